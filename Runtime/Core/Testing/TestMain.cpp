@@ -1,0 +1,14 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+
+#include <gmock/gmock.h>
+
+// Test programs start the engine core the way the player does before running their cases.
+int main(int argc, char** argv)
+{
+    ParseCommandLine(argc, argv);
+    InitializeMemoryManager();
+    testing::InitGoogleMock(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    return result;
+}

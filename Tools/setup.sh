@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs everything the project needs from Debian's packages, skipping what is already there.
+set -euo pipefail
+
+packages=(
+  cmake g++ clang libclang-rt-14-dev ninja-build ccache pkg-config clang-format
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsparsehash-dev libtbb-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

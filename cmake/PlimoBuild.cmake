@@ -1,0 +1,65 @@
+# Build settings shared by every target: language level, warnings, sanitizers, ccache and the
+# helpers that turn a subsystem folder into a library and a test executable.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+set(PLIMO_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")
+option(PLIMO_SYSTEM_HEAP "Serve every memory label from the system heap so that sanitizers see each block" OFF)
+option(PLIMO_BUILD_TESTS "Build the test executables" ON)
+option(PLIMO_BUILD_BENCHMARKS "Build the benchmark programs" ON)
+
+find_program(PLIMO_CCACHE ccache)
+if(PLIMO_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${PLIMO_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${PLIMO_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -mcx16)
+
+if(PLIMO_SANITIZE)
+    add_compile_options(-fsanitize=${PLIMO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${PLIMO_SANITIZE})
+endif()
+
+find_package(Threads REQUIRED)
+if(PLIMO_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+
+# plimo_add_subsystem(<target> <folder>): one static library from every source of the folder except
+# its Tests/ and the fuzz targets; headers are included by their path from the repository root.
+function(plimo_add_subsystem target)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    list(FILTER sources EXCLUDE REGEX "/Tests/")
+    list(FILTER sources EXCLUDE REGEX "/Testing/")
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Threads::Threads)
+    if(PLIMO_SYSTEM_HEAP)
+        target_compile_definitions(${target} PUBLIC PLIMO_SYSTEM_HEAP=1)
+    endif()
+endfunction()
+
+# plimo_add_subsystem_tests(<target> <libraries...>): the subsystem's one test executable, from its
+# Tests/*.cpp, registered test by test with CTest.
+function(plimo_add_subsystem_tests target)
+    if(NOT PLIMO_BUILD_TESTS)
+        return()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "Fuzzer\\.cpp$")
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARGN} PlimoTesting GTest::gmock)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300)
+endfunction()
