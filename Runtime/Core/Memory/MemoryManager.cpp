@@ -56,3 +56,24 @@ void operator delete(void* p, MemLabelIdentifier label, size_t, const char*, int
 {
     FreeWithLabel(p, label);
 }
+
+// Minimal manager surface until the labelled manager lands.
+#include "Runtime/Core/Memory/LabelledMemoryManager.h"
+
+LabelledMemoryManager::LabelledMemoryManager() {}
+LabelledMemoryManager::~LabelledMemoryManager() {}
+
+LabelledMemoryManager& GetMemoryManager()
+{
+    static LabelledMemoryManager* manager = new (std::malloc(sizeof(LabelledMemoryManager))) LabelledMemoryManager();
+    return *manager;
+}
+
+void LabelledMemoryManager::PrepareForThread(size_t) {}
+void LabelledMemoryManager::ReleaseForThread() {}
+void LabelledMemoryManager::PerFrameUpkeep(bool) {}
+void LabelledMemoryManager::ThreadPerFrameUpkeep() {}
+BaseAllocator* LabelledMemoryManager::GetAllocator(MemLabelIdentifier) const
+{
+    return nullptr;
+}
