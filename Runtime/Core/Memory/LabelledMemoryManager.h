@@ -115,6 +115,10 @@ private:
 
 LabelledMemoryManager& GetMemoryManager();
 
+// Picks the manager's mode: the guard-page allocator when "debugallocator" is on the command line
+// (its value "0" or "1" selects the guard protection), else the build's default.
+void ConfigureMemoryManagerFromCommandLine(LabelledMemoryManager& manager);
+
 void ReportOutOfMemory(size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file);
 
 // Called by the collector of unreferenced assets around its walk of the managed heap.

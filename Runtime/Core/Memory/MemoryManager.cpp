@@ -1,55 +1,96 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <malloc.h>
+#include "Runtime/Core/Memory/LabelledMemoryManager.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 
-// Temporary entries over the system heap; the labelled manager replaces them.
+#include <new>
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier, int, const char*, int)
+namespace
 {
-    if (alignment < 16)
-        alignment = 16;
-    void* p = nullptr;
-    if (posix_memalign(&p, alignment, size == 0 ? 1 : size) != 0)
-        return nullptr;
-    return p;
+// The manager is made in place on first use, which happens during static initialisation, and is
+// never destroyed: blocks may be freed by static destructors after main returns.
+alignas(LabelledMemoryManager) unsigned char s_ManagerStorage[sizeof(LabelledMemoryManager)];
+LabelledMemoryManager* s_Manager = nullptr;
+
+MemoryManagerMode BuildDefaultMode()
+{
+#if PLIMO_SYSTEM_HEAP
+    return MemoryManagerMode::kSystemHeap;
+#else
+    return MemoryManagerMode::kStandard;
+#endif
+}
+} // namespace
+
+LabelledMemoryManager& GetMemoryManager()
+{
+    if (__builtin_expect(s_Manager == nullptr, 0))
+        s_Manager = new (s_ManagerStorage) LabelledMemoryManager();
+    return *s_Manager;
+}
+
+void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                        const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelIdentifier label, int options,
                           const char* file, int line)
 {
-    if (p == nullptr)
-        return AllocateWithLabel(size, alignment, label, options, file, line);
-    if (size == 0)
-    {
-        std::free(p);
-        return nullptr;
-    }
-    void* q = AllocateWithLabel(size, alignment, label, options, file, line);
-    if (q == nullptr)
-        return nullptr;
-    size_t old = malloc_usable_size(p);
-    std::memcpy(q, p, old < size ? old : size);
-    std::free(p);
-    return q;
+    return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* p, MemLabelIdentifier)
+void FreeWithLabel(void* p, MemLabelIdentifier label)
 {
-    std::free(p);
+    if (p != nullptr)
+        GetMemoryManager().Deallocate(p, label);
+}
+
+void ConfigureMemoryManagerFromCommandLine(LabelledMemoryManager& manager)
+{
+    if (HasCommandLineArgument("debugallocator"))
+    {
+        const auto value = GetCommandLineValue("debugallocator");
+        const int guardMode = value == "0" ? 0 : value == "1" ? 1 : 2;
+        manager.SetMode(MemoryManagerMode::kDebugAllocator, guardMode);
+    }
+    else
+    {
+        manager.SetMode(BuildDefaultMode());
+    }
 }
 
 void InitializeMemoryManager()
 {
+    LabelledMemoryManager& manager = GetMemoryManager();
+    if (manager.IsSetUp())
+        return;
+    ConfigureMemoryManagerFromCommandLine(manager);
+    manager.PrepareForThread(LabelledMemoryManager::kMainThreadTempBlockSize);
 }
+
 void ReleaseMemoryManager()
+{
+    GetMemoryManager().ReleaseForThread();
+}
+
+void ReportOutOfMemory(size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file)
+{
+    GetMemoryManager().ReportOutOfMemory(size, alignment, label, line, file);
+}
+
+void MemoryManagerBeforeGarbageCollection()
+{
+}
+
+void MemoryManagerAfterGarbageCollection()
 {
 }
 
 void* operator new(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
 {
-    return AllocateWithLabel(size, alignment, label, 0, file, line);
+    return AllocateWithLabel(size, alignment, label, kAllocateOptionsNone, file, line);
 }
 
 void operator delete(void* p, MemLabelIdentifier label, size_t, const char*, int) noexcept
@@ -57,23 +98,96 @@ void operator delete(void* p, MemLabelIdentifier label, size_t, const char*, int
     FreeWithLabel(p, label);
 }
 
-// Minimal manager surface until the labelled manager lands.
-#include "Runtime/Core/Memory/LabelledMemoryManager.h"
-
-LabelledMemoryManager::LabelledMemoryManager() {}
-LabelledMemoryManager::~LabelledMemoryManager() {}
-
-LabelledMemoryManager& GetMemoryManager()
+// Global new and delete go through the manager under their own label. The language requires a
+// throwing new never to return null, so a refused request ends in bad_alloc after the report.
+namespace
 {
-    static LabelledMemoryManager* manager = new (std::malloc(sizeof(LabelledMemoryManager))) LabelledMemoryManager();
-    return *manager;
+void* GlobalNew(size_t size, size_t alignment, const char* file)
+{
+    void* p =
+        AllocateWithLabel(size == 0 ? 4 : size, alignment, kMemNewDelete, kAllocateOptionsNone, file, 0);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    return GlobalNew(size, 16, "Overloaded New");
 }
 
-void LabelledMemoryManager::PrepareForThread(size_t) {}
-void LabelledMemoryManager::ReleaseForThread() {}
-void LabelledMemoryManager::PerFrameUpkeep(bool) {}
-void LabelledMemoryManager::ThreadPerFrameUpkeep() {}
-BaseAllocator* LabelledMemoryManager::GetAllocator(MemLabelIdentifier) const
+void* operator new[](size_t size)
 {
-    return nullptr;
+    return GlobalNew(size, 16, "Overloaded New[]");
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateWithLabel(size, 16, kMemNewDelete, kAllocateOptionsNone, "Overloaded New", 0);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateWithLabel(size, 16, kMemNewDelete, kAllocateOptionsNone, "Overloaded New[]", 0);
+}
+
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return GlobalNew(size, static_cast<size_t>(alignment), "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return GlobalNew(size, static_cast<size_t>(alignment), "Overloaded New[]");
+}
+
+void operator delete(void* p) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete[](void* p) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete[](void* p, size_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(p, kMemNewDelete);
 }

@@ -1,0 +1,381 @@
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/AlignedBlockHeader.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/Tlsf.h"
+
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+namespace
+{
+constexpr int kDirectBlockAttempts = 5;
+
+void SleepSeconds(double seconds)
+{
+    timespec duration;
+    duration.tv_sec = static_cast<time_t>(seconds);
+    duration.tv_nsec = static_cast<long>((seconds - static_cast<double>(duration.tv_sec)) * 1e9);
+    while (nanosleep(&duration, &duration) != 0)
+    {
+    }
+}
+
+void NoOpWalker(void*, size_t, bool, void*)
+{
+}
+} // namespace
+
+template <typename LLAllocator>
+DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(uint32_t poolSize, size_t splitThreshold,
+                                                        bool threadSafe, const char* name)
+    : BaseAllocator(name), m_SplitThreshold(splitThreshold), m_ThreadSafe(threadSafe), m_PoolSize(poolSize)
+{
+}
+
+template <typename LLAllocator>
+DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        while (list->head != nullptr)
+        {
+            Pool* pool = list->head;
+            Unlink(*list, pool);
+            tlsf::Destroy(pool->tlsf);
+            LLAllocator::Free(pool->memory);
+            LLAllocator::Free(pool);
+        }
+    }
+}
+
+template <typename LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::RoundToSizeClass(size_t size, size_t alignment)
+{
+    if (size > SIZE_MAX - (alignment - 1))
+        return 0;
+    size_t rounded = (size + alignment - 1) & ~(alignment - 1);
+    if (rounded > 32)
+    {
+        const int log2 = 63 - __builtin_clzll(rounded);
+        const size_t granule = size_t(1) << (log2 - 5);
+        if (rounded > SIZE_MAX - (granule - 1))
+            return 0;
+        rounded = (rounded + granule - 1) & ~(granule - 1);
+    }
+    return rounded;
+}
+
+template <typename LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::LinkFront(PoolList& list, Pool* pool)
+{
+    if (list.head == nullptr)
+    {
+        pool->previous = pool->next = pool;
+    }
+    else
+    {
+        pool->next = list.head;
+        pool->previous = list.head->previous;
+        pool->previous->next = pool;
+        list.head->previous = pool;
+    }
+    list.head = pool;
+}
+
+template <typename LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::Unlink(PoolList& list, Pool* pool)
+{
+    if (pool->next == pool)
+    {
+        list.head = nullptr;
+    }
+    else
+    {
+        pool->previous->next = pool->next;
+        pool->next->previous = pool->previous;
+        if (list.head == pool)
+            list.head = pool->next;
+    }
+    pool->previous = pool->next = nullptr;
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateFromPool(Pool* pool, size_t roundedSize, size_t alignment)
+{
+    void* p = tlsf::AllocateAligned(pool->tlsf, alignment, roundedSize);
+    if (p != nullptr)
+    {
+        pool->liveBlocks++;
+        RegisterAllocationStats(tlsf::BlockSize(p), 0);
+    }
+    return p;
+}
+
+template <typename LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::Pool*
+DynamicHeapAllocator<LLAllocator>::CreatePool(PoolList& list, size_t size)
+{
+    size_t poolSize = m_PoolSize;
+    void* memory = LLAllocator::Malloc(poolSize);
+    while (memory == nullptr && poolSize / 2 > 2 * size)
+    {
+        poolSize /= 2;
+        memory = LLAllocator::Malloc(poolSize);
+    }
+    if (memory == nullptr)
+        return nullptr;
+    Pool* pool = static_cast<Pool*>(LLAllocator::Malloc(sizeof(Pool)));
+    tlsf::Control* control = pool != nullptr ? tlsf::Create(memory, poolSize) : nullptr;
+    if (control == nullptr)
+    {
+        LLAllocator::Free(pool);
+        LLAllocator::Free(memory);
+        return nullptr;
+    }
+    *pool = {nullptr, nullptr, control, memory, static_cast<uint32_t>(poolSize), 0};
+    m_ReservedBytes += poolSize;
+    LinkFront(list, pool);
+    return pool;
+}
+
+template <typename LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::DestroyPool(PoolList& list, Pool* pool)
+{
+    Unlink(list, pool);
+    tlsf::Destroy(pool->tlsf);
+    LLAllocator::Free(pool->memory);
+    m_ReservedBytes -= pool->size;
+    LLAllocator::Free(pool);
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_t size, size_t roundedSize,
+                                                           size_t alignment)
+{
+    if (size < m_PoolSize && list.head != nullptr)
+    {
+        if (void* p = AllocateFromPool(list.head, roundedSize, alignment))
+            return p;
+    }
+    if (size >= m_PoolSize / 4)
+        return nullptr;
+
+    if (list.head != nullptr)
+    {
+        Pool* pool = list.head->previous;
+        for (;;)
+        {
+            if (void* p = AllocateFromPool(pool, roundedSize, alignment))
+            {
+                Unlink(list, pool);
+                LinkFront(list, pool);
+                return p;
+            }
+            if (pool == list.head)
+                break;
+            pool = pool->previous;
+        }
+    }
+    Pool* pool = CreatePool(list, size);
+    return pool != nullptr ? AllocateFromPool(pool, roundedSize, alignment) : nullptr;
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alignment)
+{
+    const size_t systemSize = AlignedBlockHeader::SystemBlockSize(size, alignment);
+    void* systemBlock = nullptr;
+    for (int attempt = 1; attempt <= kDirectBlockAttempts; ++attempt)
+    {
+        systemBlock = LLAllocator::Malloc(systemSize);
+        if (systemBlock != nullptr)
+            break;
+        if (attempt == kDirectBlockAttempts)
+        {
+            ConsolePrintf(
+                "DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                static_cast<unsigned long long>(size));
+            return nullptr;
+        }
+        ConsolePrintf(
+            "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation "
+            "%llu.\n",
+            attempt, static_cast<unsigned long long>(size));
+        SleepSeconds(attempt * 0.05);
+    }
+    DirectBlock* record = static_cast<DirectBlock*>(LLAllocator::Malloc(sizeof(DirectBlock)));
+    if (record == nullptr)
+    {
+        LLAllocator::Free(systemBlock);
+        return nullptr;
+    }
+    void* p = AlignedBlockHeader::Write(systemBlock, size, alignment);
+    *record = {m_DirectBlocks, systemBlock, p, systemSize, size};
+    m_DirectBlocks = record;
+    m_ReservedBytes += size;
+    RegisterAllocationStats(size, systemSize - size);
+    return p;
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
+{
+    OptionalLock lock(m_Mutex, m_ThreadSafe);
+    const size_t roundedSize = RoundToSizeClass(size, alignment);
+    if (roundedSize == 0 && size != 0)
+    {
+        LogMessage("Size overflow in allocator.", 0, "", 0, kLogModeInternalError, 0);
+        return nullptr;
+    }
+    PoolList& list = m_SplitThreshold > roundedSize ? m_SmallPools : m_LargePools;
+    if (void* p = AllocateFromPools(list, size, roundedSize, alignment))
+        return p;
+    return AllocateDirect(size, alignment);
+}
+
+template <typename LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::Pool*
+DynamicHeapAllocator<LLAllocator>::FindPool(const void* p, PoolList** owner) const
+{
+    for (PoolList* list : {const_cast<PoolList*>(&m_SmallPools), const_cast<PoolList*>(&m_LargePools)})
+    {
+        Pool* pool = list->head;
+        if (pool == nullptr)
+            continue;
+        do
+        {
+            const unsigned char* start = static_cast<const unsigned char*>(pool->memory);
+            if (p >= start && p < start + pool->size)
+            {
+                if (owner != nullptr)
+                    *owner = list;
+                return pool;
+            }
+            pool = pool->next;
+        } while (pool != list->head);
+    }
+    return nullptr;
+}
+
+template <typename LLAllocator>
+typename DynamicHeapAllocator<LLAllocator>::DirectBlock*
+DynamicHeapAllocator<LLAllocator>::FindDirectBlock(const void* p, DirectBlock** previous) const
+{
+    DirectBlock* before = nullptr;
+    for (DirectBlock* block = m_DirectBlocks; block != nullptr; before = block, block = block->next)
+    {
+        if (block->pointer == p)
+        {
+            if (previous != nullptr)
+                *previous = before;
+            return block;
+        }
+    }
+    return nullptr;
+}
+
+template <typename LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::DeallocateIfOwned(void* p)
+{
+    if (p == nullptr)
+        return true;
+    OptionalLock lock(m_Mutex, m_ThreadSafe);
+    PoolList* owner = nullptr;
+    if (Pool* pool = FindPool(p, &owner))
+    {
+        RegisterDeallocationStats(tlsf::BlockSize(p), 0);
+        tlsf::Free(pool->tlsf, p);
+        if (--pool->liveBlocks == 0)
+            DestroyPool(*owner, pool);
+        return true;
+    }
+    DirectBlock* previous = nullptr;
+    DirectBlock* block = FindDirectBlock(p, &previous);
+    if (block == nullptr)
+        return false;
+    RegisterDeallocationStats(block->size, block->systemSize - block->size);
+    (previous != nullptr ? previous->next : m_DirectBlocks) = block->next;
+    m_ReservedBytes -= block->size;
+    LLAllocator::Free(block->systemBlock);
+    LLAllocator::Free(block);
+    return true;
+}
+
+template <typename LLAllocator>
+void DynamicHeapAllocator<LLAllocator>::Deallocate(void* p)
+{
+    DeallocateIfOwned(p);
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_t alignment)
+{
+    if (p == nullptr)
+        return Allocate(size, alignment);
+    if (size == 0)
+    {
+        Deallocate(p);
+        return nullptr;
+    }
+    OptionalLock lock(m_Mutex, m_ThreadSafe);
+    if (Pool* pool = FindPool(p))
+    {
+        const size_t oldBlockSize = tlsf::BlockSize(p);
+        const size_t alignedSize = (size + alignment - 1) & ~(alignment - 1);
+        if (void* q = tlsf::ReallocateAligned(pool->tlsf, p, alignment, alignedSize))
+        {
+            m_UsedBytes -= oldBlockSize;
+            m_UsedBytes += tlsf::BlockSize(q);
+            UpdatePeak();
+            return q;
+        }
+    }
+    const size_t oldSize = GetBlockSize(p);
+    void* q = Allocate(size, alignment);
+    if (q == nullptr)
+        return nullptr;
+    std::memcpy(q, p, oldSize < size ? oldSize : size);
+    Deallocate(p);
+    return q;
+}
+
+template <typename LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::Owns(const void* p) const
+{
+    OptionalLock lock(m_Mutex, true);
+    return FindPool(p) != nullptr || FindDirectBlock(p, nullptr) != nullptr;
+}
+
+template <typename LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::GetBlockSize(const void* p) const
+{
+    OptionalLock lock(m_Mutex, true);
+    if (FindPool(p) != nullptr)
+        return tlsf::BlockSize(p);
+    return AlignedBlockHeader::RequestedSize(p);
+}
+
+template <typename LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::VerifyHeap()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    for (PoolList* list : {&m_SmallPools, &m_LargePools})
+    {
+        Pool* pool = list->head;
+        if (pool == nullptr)
+            continue;
+        do
+        {
+            tlsf::CheckIntegrity(pool->tlsf);
+            tlsf::Walk(pool->tlsf, &NoOpWalker, nullptr);
+            pool = pool->next;
+        } while (pool != list->head);
+    }
+    return true;
+}
+
+template class DynamicHeapAllocator<LowLevelAllocator>;

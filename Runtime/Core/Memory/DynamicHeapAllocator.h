@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
+namespace tlsf
+{
+struct Control;
+}
+
+// A heap of pools, each placed with two-level segregated fit; requests too big for a pool get a
+// system block of their own. Pools are made on demand and returned as soon as they empty.
+template <typename LLAllocator>
+class DynamicHeapAllocator : public BaseAllocator
+{
+public:
+    DynamicHeapAllocator(uint32_t poolSize, size_t splitThreshold, bool threadSafe, const char* name);
+    ~DynamicHeapAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* p, size_t size, size_t alignment) override;
+    void Deallocate(void* p) override;
+    bool DeallocateIfOwned(void* p) override;
+    bool Owns(const void* p) const override;
+    size_t GetBlockSize(const void* p) const override;
+    bool VerifyHeap() override;
+
+    // Size-class rounding of a request: to the alignment, then, above 32 bytes, to a multiple of
+    // 2^(floor(log2 size) - 5). Returns 0 when the rounding overflows.
+    static size_t RoundToSizeClass(size_t size, size_t alignment);
+
+private:
+    struct Pool
+    {
+        Pool* previous;
+        Pool* next;
+        tlsf::Control* tlsf;
+        void* memory;
+        uint32_t size;
+        uint32_t liveBlocks;
+    };
+
+    struct DirectBlock
+    {
+        DirectBlock* next;
+        void* systemBlock;
+        void* pointer;
+        uint64_t systemSize;
+        uint64_t size;
+    };
+
+    // A pool list is circular with the most recently successful pool first.
+    struct PoolList
+    {
+        Pool* head = nullptr;
+    };
+
+    class OptionalLock
+    {
+    public:
+        OptionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
+        {
+            if (m_Mutex != nullptr)
+                m_Mutex->Lock();
+        }
+        ~OptionalLock()
+        {
+            if (m_Mutex != nullptr)
+                m_Mutex->Unlock();
+        }
+
+    private:
+        Mutex* m_Mutex;
+    };
+
+    void* AllocateFromPools(PoolList& list, size_t size, size_t roundedSize, size_t alignment);
+    void* AllocateFromPool(Pool* pool, size_t roundedSize, size_t alignment);
+    Pool* CreatePool(PoolList& list, size_t size);
+    void DestroyPool(PoolList& list, Pool* pool);
+    void* AllocateDirect(size_t size, size_t alignment);
+    Pool* FindPool(const void* p, PoolList** owner = nullptr) const;
+    DirectBlock* FindDirectBlock(const void* p, DirectBlock** previous) const;
+    static void LinkFront(PoolList& list, Pool* pool);
+    static void Unlink(PoolList& list, Pool* pool);
+
+    size_t m_SplitThreshold;
+    PoolList m_SmallPools;
+    PoolList m_LargePools;
+    mutable Mutex m_Mutex;
+    bool m_ThreadSafe;
+    uint32_t m_PoolSize;
+    DirectBlock* m_DirectBlocks = nullptr;
+};
