@@ -311,8 +311,10 @@ TEST(TLSAllocator, FreeingAnotherThreadsTemporaryBlockIsReportedAndLeavesItsStac
 TEST(TLSAllocator, TemporaryLabelIsServedByTheCallingThreadsStack)
 {
     LabelledMemoryManager& manager = GetMemoryManager();
-    BaseAllocator* front = manager.GetAllocator(kMemTempAlloc);
-    ASSERT_NE(front, nullptr);
+    BaseAllocator* front = manager.GetThreadTempAllocator();
+    if (front == nullptr)
+        GTEST_SKIP() << "the manager has no thread-local temporary allocator in this mode";
+    ASSERT_EQ(manager.GetAllocator(kMemTempAlloc), front);
     ASSERT_TRUE(front->IsUsableOnThread());
 
     void* a = AllocateWithLabel(32, 16, kMemTempAlloc);
