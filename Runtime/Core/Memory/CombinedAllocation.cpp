@@ -7,7 +7,7 @@
 
 namespace
 {
-inline uint64_t RoundUp(uint64_t value, uint64_t alignment)
+inline uint64_t RoundUpLayout(uint64_t value, uint64_t alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
@@ -30,7 +30,7 @@ int CombinedAllocationLayout::Add(uintptr_t slot, int parent, size_t count, size
         m_Refused = true;
         return -1;
     }
-    const uint64_t offset = RoundUp(m_TotalSize, alignment);
+    const uint64_t offset = RoundUpLayout(m_TotalSize, alignment);
     m_Entries[m_EntryCount] = {parent, offset, byteSize, slot};
     m_TotalSize = offset + byteSize;
     m_BlockAlignment = ((m_BlockAlignment - 1) | (alignment - 1)) + 1;
@@ -39,7 +39,7 @@ int CombinedAllocationLayout::Add(uintptr_t slot, int parent, size_t count, size
 
 void CombinedAllocationLayout::AlignTo64()
 {
-    m_TotalSize = RoundUp(m_TotalSize, 64);
+    m_TotalSize = RoundUpLayout(m_TotalSize, 64);
     if (m_BlockAlignment < 64)
         m_BlockAlignment = 64;
 }

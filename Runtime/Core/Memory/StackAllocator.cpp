@@ -22,23 +22,23 @@ constexpr uint32_t kFreedBit = 1;
 // Sizes are kept in 31 bits; anything larger overflows.
 constexpr size_t kMaxStackAllocation = 0x7FFFFFFF;
 
-inline StackHeader* HeaderOf(const void* p)
+inline StackHeader* StackHeaderOf(const void* p)
 {
     return reinterpret_cast<StackHeader*>(const_cast<char*>(static_cast<const char*>(p)) - kHeaderSize);
 }
 
-inline size_t SizeOf(const StackHeader* header)
+inline size_t StackSizeOf(const StackHeader* header)
 {
     return header->sizeAndFreed >> 1;
 }
 
-inline uintptr_t RoundUp(uintptr_t value, size_t alignment)
+inline uintptr_t RoundUpToAlignment(uintptr_t value, size_t alignment)
 {
     return (value + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
 }
 
 // Headers need 8-byte alignment and the manager hands out at least 16.
-inline size_t NormalizeAlignment(size_t alignment)
+inline size_t NormalizeStackAlignment(size_t alignment)
 {
     return alignment < 16 ? 16 : alignment;
 }
@@ -64,27 +64,27 @@ BaseAllocator* StackAllocator::GetOverflowAllocator() const
 
 size_t StackAllocator::GetAllocationSize(const void* p)
 {
-    return SizeOf(HeaderOf(p));
+    return StackSizeOf(StackHeaderOf(p));
 }
 
 char* StackAllocator::GetEndOfTop() const
 {
-    return m_Top != nullptr ? m_Top + SizeOf(HeaderOf(m_Top)) : m_Block;
+    return m_Top != nullptr ? m_Top + StackSizeOf(StackHeaderOf(m_Top)) : m_Block;
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-    alignment = NormalizeAlignment(alignment);
+    alignment = NormalizeStackAlignment(alignment);
     if (size <= kMaxStackAllocation && m_Block != nullptr)
     {
         const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-        const uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(GetEndOfTop()), alignment);
-        const size_t headerSpace = RoundUp(kHeaderSize, alignment);
-        const size_t needed = RoundUp(size + headerSpace, alignment);
+        const uintptr_t start = RoundUpToAlignment(reinterpret_cast<uintptr_t>(GetEndOfTop()), alignment);
+        const size_t headerSpace = RoundUpToAlignment(kHeaderSize, alignment);
+        const size_t needed = RoundUpToAlignment(size + headerSpace, alignment);
         if (start < blockEnd && blockEnd - start >= needed)
         {
             char* p = reinterpret_cast<char*>(start + headerSpace);
-            StackHeader* header = HeaderOf(p);
+            StackHeader* header = StackHeaderOf(p);
             header->previousTop = m_Top;
             header->sizeAndFreed = static_cast<uint32_t>(size) << 1;
             m_Top = p;
@@ -93,14 +93,14 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         }
     }
     BaseAllocator* overflow = GetOverflowAllocator();
-    return overflow != nullptr ? overflow->Allocate(size, RoundUp(alignment, 16)) : nullptr;
+    return overflow != nullptr ? overflow->Allocate(size, RoundUpToAlignment(alignment, 16)) : nullptr;
 }
 
 void StackAllocator::Pop()
 {
-    m_Top = HeaderOf(m_Top)->previousTop;
-    while (m_Top != nullptr && (HeaderOf(m_Top)->sizeAndFreed & kFreedBit) != 0)
-        m_Top = HeaderOf(m_Top)->previousTop;
+    m_Top = StackHeaderOf(m_Top)->previousTop;
+    while (m_Top != nullptr && (StackHeaderOf(m_Top)->sizeAndFreed & kFreedBit) != 0)
+        m_Top = StackHeaderOf(m_Top)->previousTop;
 }
 
 void StackAllocator::Deallocate(void* p)
@@ -109,8 +109,8 @@ void StackAllocator::Deallocate(void* p)
         return;
     if (p == m_Top || IsInBlock(p))
     {
-        StackHeader* header = HeaderOf(p);
-        RegisterDeallocationStats(SizeOf(header), kHeaderSize);
+        StackHeader* header = StackHeaderOf(p);
+        RegisterDeallocationStats(StackSizeOf(header), kHeaderSize);
         header->sizeAndFreed |= kFreedBit;
         if (p == m_Top)
             Pop();
@@ -130,17 +130,18 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
 {
     if (p == nullptr)
         return Allocate(size, alignment);
-    alignment = NormalizeAlignment(alignment);
+    alignment = NormalizeStackAlignment(alignment);
     if (!IsInBlock(p))
     {
         BaseAllocator* overflow = GetOverflowAllocator();
-        return overflow != nullptr ? overflow->Reallocate(p, size, RoundUp(alignment, 16)) : nullptr;
+        return overflow != nullptr ? overflow->Reallocate(p, size, RoundUpToAlignment(alignment, 16))
+                                   : nullptr;
     }
 
-    StackHeader* header = HeaderOf(p);
-    const size_t oldSize = SizeOf(header);
+    StackHeader* header = StackHeaderOf(p);
+    const size_t oldSize = StackSizeOf(header);
     const uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-    const uintptr_t freeStart = RoundUp(reinterpret_cast<uintptr_t>(GetEndOfTop()), alignment);
+    const uintptr_t freeStart = RoundUpToAlignment(reinterpret_cast<uintptr_t>(GetEndOfTop()), alignment);
     const size_t freeBytes = freeStart < blockEnd ? blockEnd - freeStart : 0;
     const bool aligned = (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
     if ((oldSize >= size || p == m_Top) && aligned && oldSize + freeBytes > size &&
@@ -171,7 +172,7 @@ bool StackAllocator::Owns(const void* p) const
 size_t StackAllocator::GetBlockSize(const void* p) const
 {
     if (IsInBlock(p))
-        return SizeOf(HeaderOf(p));
+        return StackSizeOf(StackHeaderOf(p));
     // Overflow blocks carry their own allocator's header, not ours.
     const BaseAllocator* overflow = GetOverflowAllocator();
     return overflow != nullptr ? overflow->GetBlockSize(p) : 0;

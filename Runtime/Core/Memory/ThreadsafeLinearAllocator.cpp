@@ -18,20 +18,20 @@ struct JobHeader
 };
 static_assert(sizeof(JobHeader) == 16, "the header is the 16 bytes before each allocation");
 
-inline JobHeader* HeaderOf(const void* p)
+inline JobHeader* JobHeaderOf(const void* p)
 {
     return reinterpret_cast<JobHeader*>(const_cast<char*>(static_cast<const char*>(p))) - 1;
 }
 
 // The block index has 8 bits in the tag.
-constexpr int kMaxBlockLimit = 255;
+constexpr int kMaxJobBlocks = 255;
 // The distance from the raw memory has 23 bits in the tag.
-constexpr size_t kMaxAlignment = 1u << 22;
+constexpr size_t kMaxJobAlignment = 1u << 22;
 } // namespace
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name)
     : BaseAllocator(name), m_BlockSize(blockSize > 0 ? blockSize : 0),
-      m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxBlockLimit ? kMaxBlockLimit : maxBlocks))
+      m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxJobBlocks ? kMaxJobBlocks : maxBlocks))
 {
     m_Blocks =
         static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks > 0 ? m_MaxBlocks : 1)));
@@ -103,7 +103,7 @@ void* ThreadsafeLinearAllocator::FinishAllocation(char* raw, size_t size, size_t
     char* p = reinterpret_cast<char*>(aligned);
     const uint64_t distance = static_cast<uint64_t>(p - raw);
     const uint64_t frame = static_cast<uint64_t>(m_FrameIndex.load(std::memory_order_relaxed));
-    JobHeader* header = HeaderOf(p);
+    JobHeader* header = JobHeaderOf(p);
     header->size = size;
     header->tag =
         source | (distance << kDistanceShift) | (kLiveMagic << kMagicShift) | (frame << kFrameShift);
@@ -127,7 +127,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
 {
     if (alignment < 16)
         alignment = 16;
-    if (alignment > kMaxAlignment)
+    if (alignment > kMaxJobAlignment)
         return nullptr;
     const size_t total = size + alignment + 15;
     if (size >= static_cast<size_t>(m_BlockSize) || total >= static_cast<size_t>(m_BlockSize))
@@ -172,7 +172,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    JobHeader* header = HeaderOf(p);
+    JobHeader* header = JobHeaderOf(p);
     const uint64_t tag = header->tag;
     if (((tag >> kMagicShift) & kMagicMask) != kLiveMagic)
     {
@@ -204,7 +204,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* p, size_t size, size_t alignme
         return Allocate(size, alignment);
     if (alignment < 16)
         alignment = 16;
-    const size_t oldSize = HeaderOf(p)->size;
+    const size_t oldSize = JobHeaderOf(p)->size;
     if (oldSize >= size && (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0)
         return p;
     void* moved = Allocate(size, alignment);
@@ -232,7 +232,7 @@ bool ThreadsafeLinearAllocator::Owns(const void* p) const
 
 size_t ThreadsafeLinearAllocator::GetBlockSize(const void* p) const
 {
-    return HeaderOf(p)->size;
+    return JobHeaderOf(p)->size;
 }
 
 uint64_t ThreadsafeLinearAllocator::GetUsedBytes() const

@@ -14,7 +14,7 @@
 
 namespace
 {
-bool IsAligned(const void* p, size_t alignment)
+bool IsPageAligned(const void* p, size_t alignment)
 {
     return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
 }
@@ -28,7 +28,7 @@ TEST(PageAllocator, PagesPastTheLimitAreRefusedWithTheMaximumInTheMessage)
     {
         void* page = pool->AllocatePage(32);
         ASSERT_NE(page, nullptr) << i;
-        ASSERT_TRUE(IsAligned(page, 64));
+        ASSERT_TRUE(IsPageAligned(page, 64));
     }
     EXPECT_TRUE(log.Entries().empty());
     EXPECT_EQ(pool->AllocatePage(32), nullptr);
@@ -91,7 +91,7 @@ TEST(CombinedAllocation, ArraysArePlacedAtAlignedOffsetsInOneBlock)
 
     void* block = layout.Commit(kMemDefault);
     ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(IsAligned(block, 16));
+    EXPECT_TRUE(IsPageAligned(block, 16));
     EXPECT_EQ(static_cast<void*>(items), block);
     EXPECT_EQ(reinterpret_cast<char*>(vectors), static_cast<char*>(block) + 48);
     FreeWithLabel(block, kMemDefault);
@@ -116,7 +116,7 @@ TEST(CombinedAllocation, ChildArraysAreLinkedIntoTheirParentAndAlignTo64RoundsTh
 
     char* block = static_cast<char*>(layout.Commit(kMemDefault));
     ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(IsAligned(block, 64));
+    EXPECT_TRUE(IsPageAligned(block, 64));
     EXPECT_EQ(reinterpret_cast<char*>(nodes), block);
     EXPECT_EQ(reinterpret_cast<char*>(nodes[0].values), block + layout.GetEntry(childOfFirst).offset);
     EXPECT_EQ(reinterpret_cast<char*>(nodes[1].values), block + layout.GetEntry(childOfSecond).offset);

@@ -14,9 +14,9 @@
 
 namespace
 {
-constexpr size_t kBlockSize = 1024;
+constexpr size_t kStackBlockSize = 1024;
 
-bool IsAligned(const void* p, size_t alignment)
+bool IsStackAligned(const void* p, size_t alignment)
 {
     return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
 }
@@ -24,14 +24,14 @@ bool IsAligned(const void* p, size_t alignment)
 class StackAllocatorTest : public testing::Test
 {
 protected:
-    StackAllocator stack{kBlockSize, kMemTempOverflow, "TestStack"};
+    StackAllocator stack{kStackBlockSize, kMemTempOverflow, "TestStack"};
 
     // Bytes left after the top allocation, as the stack counts them for a 16-aligned request.
     size_t FreeBytesAfter(const void* top, size_t size) const
     {
         const uintptr_t end = (reinterpret_cast<uintptr_t>(top) + size + 15) & ~uintptr_t(15);
         const uintptr_t blockEnd =
-            reinterpret_cast<uintptr_t>(top) - 16 + kBlockSize; // first allocation only
+            reinterpret_cast<uintptr_t>(top) - 16 + kStackBlockSize; // first allocation only
         return blockEnd - end;
     }
 };
@@ -78,10 +78,10 @@ TEST_F(StackAllocatorTest, AllocationsHonourAlignmentAndRecordTheRequestedSize)
         void* p = stack.Allocate(c.size, c.alignment);
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(stack.IsInBlock(p));
-        EXPECT_TRUE(IsAligned(p, c.alignment < 16 ? 16 : c.alignment)) << c.alignment;
+        EXPECT_TRUE(IsStackAligned(p, c.alignment < 16 ? 16 : c.alignment)) << c.alignment;
         EXPECT_EQ(stack.GetBlockSize(p), c.size);
     }
-    EXPECT_EQ(stack.GetReservedBytes(), kBlockSize);
+    EXPECT_EQ(stack.GetReservedBytes(), kStackBlockSize);
 }
 
 TEST_F(StackAllocatorTest, GrowingTheTopStaysInPlaceWhileSizePlusFreeSpaceExceedsTheNewSize)
@@ -130,7 +130,7 @@ TEST_F(StackAllocatorTest, ReallocatingBelowTheTopShrinksInPlaceAndMovesToGrow)
     // A stricter alignment moves the block when it is not already on it.
     char* realigned = static_cast<char*>(stack.Reallocate(grown, 80, 64));
     ASSERT_NE(realigned, nullptr);
-    EXPECT_TRUE(IsAligned(realigned, 64));
+    EXPECT_TRUE(IsStackAligned(realigned, 64));
     EXPECT_TRUE(stack.IsInBlock(realigned));
     for (int i = 0; i < 32; ++i)
         ASSERT_EQ(realigned[i], static_cast<char>(i));
@@ -144,16 +144,16 @@ TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTheOverflowLabel)
     BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
     ASSERT_NE(overflow, nullptr);
     void* small = stack.Allocate(16, 16);
-    void* big = stack.Allocate(kBlockSize, 16);
+    void* big = stack.Allocate(kStackBlockSize, 16);
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(stack.IsInBlock(big));
     EXPECT_TRUE(overflow->Owns(big));
     EXPECT_TRUE(stack.Owns(big));
-    EXPECT_EQ(stack.GetBlockSize(big), kBlockSize);
+    EXPECT_EQ(stack.GetBlockSize(big), kStackBlockSize);
     EXPECT_EQ(stack.GetAllocationCount(), 1);
 
     // Overflow blocks reallocate and free through their own allocator.
-    big = stack.Reallocate(big, 2 * kBlockSize, 16);
+    big = stack.Reallocate(big, 2 * kStackBlockSize, 16);
     ASSERT_NE(big, nullptr);
     EXPECT_TRUE(overflow->Owns(big));
     stack.Deallocate(big);
@@ -197,7 +197,7 @@ void RunOnThreadWithStack(TempFront& front, Body body)
     std::thread thread(
         [&]
         {
-            front.PrepareForThread(NewStack(kBlockSize));
+            front.PrepareForThread(NewStack(kStackBlockSize));
             body();
             front.ReleaseForThread();
         });
@@ -213,8 +213,8 @@ TEST(TLSAllocator, ASecondInstanceLogsAnErrorAndStillServesItsThreads)
     EXPECT_TRUE(log.Contains(kOnlyOneInstance, kLogModeError));
 
     // The two fronts keep separate per-thread stacks.
-    first.PrepareForThread(NewStack(kBlockSize));
-    second.PrepareForThread(NewStack(kBlockSize));
+    first.PrepareForThread(NewStack(kStackBlockSize));
+    second.PrepareForThread(NewStack(kStackBlockSize));
     void* a = first.Allocate(64, 16);
     void* b = second.Allocate(64, 16);
     EXPECT_TRUE(first.GetThreadAllocator()->IsInBlock(a));
@@ -241,7 +241,7 @@ TEST(TLSAllocator, AThreadWithoutAStackIsRefusedSoTheManagerCanOverflow)
 TEST(TLSAllocator, EachThreadIsServedFromItsOwnStackAndStatisticsSumOverThem)
 {
     TempFront front("ALLOC_TEMP_THREAD");
-    front.PrepareForThread(NewStack(2 * kBlockSize));
+    front.PrepareForThread(NewStack(2 * kStackBlockSize));
     void* mainBlock = front.Allocate(100, 16);
     ASSERT_TRUE(front.GetThreadAllocator()->IsInBlock(mainBlock));
 
@@ -252,14 +252,14 @@ TEST(TLSAllocator, EachThreadIsServedFromItsOwnStackAndStatisticsSumOverThem)
                              EXPECT_TRUE(front.GetThreadAllocator()->IsInBlock(p));
                              EXPECT_FALSE(front.Owns(mainBlock));
                              EXPECT_EQ(front.GetUsedBytes(), 150u);
-                             EXPECT_EQ(front.GetReservedBytes(), 3 * kBlockSize);
+                             EXPECT_EQ(front.GetReservedBytes(), 3 * kStackBlockSize);
                              EXPECT_EQ(front.GetOverheadBytes(), 32u);
                              void* grown = front.Reallocate(p, 60, 16);
                              EXPECT_EQ(grown, p);
                              front.Deallocate(grown);
                          });
 
-    EXPECT_EQ(front.GetReservedBytes(), 2 * kBlockSize);
+    EXPECT_EQ(front.GetReservedBytes(), 2 * kStackBlockSize);
     EXPECT_EQ(front.GetBlockSize(mainBlock), 100u);
     EXPECT_TRUE(front.DeallocateIfOwned(mainBlock));
     EXPECT_EQ(front.GetUsedBytes(), 0u);
@@ -269,7 +269,7 @@ TEST(TLSAllocator, EachThreadIsServedFromItsOwnStackAndStatisticsSumOverThem)
 TEST(TLSAllocator, FreeingAnotherThreadsTemporaryBlockIsReportedAndLeavesItsStackAlone)
 {
     TempFront front("ALLOC_TEMP_THREAD");
-    front.PrepareForThread(NewStack(kBlockSize));
+    front.PrepareForThread(NewStack(kStackBlockSize));
     StackAllocator* mainStack = front.GetThreadAllocator();
     char* p = static_cast<char*>(front.Allocate(48, 16));
     std::memset(p, 0x33, 48);
