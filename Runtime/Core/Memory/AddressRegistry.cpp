@@ -166,40 +166,43 @@ bool AddressRegistry::Add(const void* p)
     return true;
 }
 
-void AddressRegistry::Remove(const void* p)
+bool AddressRegistry::Remove(const void* p)
 {
+    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0)
+        return false;
     const AddressPath path = Decompose(p);
     Window* window = FindWindow(path.upper);
     if (window == nullptr)
-        return;
+        return false;
     RootTable* root = window->root;
     SecondTable* second = root->entries[path.root];
     if (second == nullptr)
-        return;
+        return false;
     ThirdTable* third = second->entries[path.second];
     if (third == nullptr)
-        return;
+        return false;
     LeafTable* leaf = third->entries[path.third];
     const uint32_t mask = 1u << path.bit;
     if (leaf == nullptr || (leaf->words[path.word] & mask) == 0)
-        return;
+        return false;
 
     leaf->words[path.word] &= ~mask;
     if (--leaf->count != 0)
-        return;
+        return true;
     FreeTable(leaf, sizeof(LeafTable));
     third->entries[path.third] = nullptr;
     if (--third->count != 0)
-        return;
+        return true;
     FreeTable(third, sizeof(ThirdTable));
     second->entries[path.second] = nullptr;
     if (--second->count != 0)
-        return;
+        return true;
     FreeTable(second, sizeof(SecondTable));
     root->entries[path.root] = nullptr;
     if (--root->count != 0)
-        return;
+        return true;
     RemoveWindow(window);
+    return true;
 }
 
 bool AddressRegistry::Contains(const void* p) const

@@ -19,7 +19,8 @@ public:
 
     // False only when the system refused memory for a table; the block is then not recorded.
     bool Add(const void* p);
-    void Remove(const void* p);
+    // Removes the block's record; false when it had none.
+    bool Remove(const void* p);
     bool Contains(const void* p) const;
 
     // Bytes held by the tables and the window list.

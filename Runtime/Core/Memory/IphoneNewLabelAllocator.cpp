@@ -1,5 +1,6 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -8,7 +9,8 @@ namespace
 {
 void* SystemAllocate(size_t size, size_t alignment)
 {
-    if (alignment <= 8)
+    // malloc already gives the alignment of max_align_t; posix_memalign only for stricter ones.
+    if (alignment <= alignof(std::max_align_t))
         return std::malloc(size);
     void* p = nullptr;
     return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
@@ -20,7 +22,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
     void* p = SystemAllocate(size, alignment);
     if (p == nullptr)
         return nullptr;
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     if (!m_Registry.Add(p))
     {
         std::free(p);
@@ -31,11 +33,8 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 
 bool IphoneNewLabelAllocator::Forget(void* p)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Registry.Contains(p))
-        return false;
-    m_Registry.Remove(p);
-    return true;
+    HeapLock::AutoLock lock(m_Lock);
+    return m_Registry.Remove(p);
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -65,7 +64,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     // and comes back if the system refuses.
     Forget(p);
     void* q = std::realloc(p, size);
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     m_Registry.Add(q != nullptr ? q : p);
     return q;
 }
@@ -90,7 +89,7 @@ bool IphoneNewLabelAllocator::Owns(const void* p) const
 {
     if (p == nullptr)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     return m_Registry.Contains(p);
 }
 

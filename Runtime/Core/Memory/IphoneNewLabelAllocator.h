@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/HeapLock.h"
 
 // The system heap as an engine allocator: plain malloc blocks with no header, serving global
 // new/delete. The C library cannot tell its own blocks from foreign pointers safely, so live blocks
@@ -23,6 +23,6 @@ public:
 private:
     bool Forget(void* p);
 
-    mutable Mutex m_Mutex;
+    mutable HeapLock m_Lock;
     AddressRegistry m_Registry;
 };

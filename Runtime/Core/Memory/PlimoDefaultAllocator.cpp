@@ -13,7 +13,7 @@ PlimoDefaultAllocator<LLAllocator>::PlimoDefaultAllocator(const char* name) : Ba
 template <typename LLAllocator>
 void PlimoDefaultAllocator<LLAllocator>::RegisterBlock(void* p, size_t size)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     const size_t registryBefore = m_Registry.GetOverheadBytes();
     m_Registry.Add(p);
     m_OverheadBytes += m_Registry.GetOverheadBytes() - registryBefore;
@@ -24,7 +24,7 @@ void PlimoDefaultAllocator<LLAllocator>::RegisterBlock(void* p, size_t size)
 template <typename LLAllocator>
 void PlimoDefaultAllocator<LLAllocator>::UnregisterBlock(void* p, size_t size)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     const size_t registryBefore = m_Registry.GetOverheadBytes();
     m_Registry.Remove(p);
     m_OverheadBytes -= registryBefore - m_Registry.GetOverheadBytes();
@@ -74,14 +74,32 @@ void PlimoDefaultAllocator<LLAllocator>::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    UnregisterBlock(p, AlignedBlockHeader::RequestedSize(p));
+    DeallocateIfOwned(p);
+}
+
+// Ownership test and release under one lock: frees under a label other than the block's own test
+// ownership first, and this is the common free path.
+template <typename LLAllocator>
+bool PlimoDefaultAllocator<LLAllocator>::DeallocateIfOwned(void* p)
+{
+    {
+        HeapLock::AutoLock lock(m_Lock);
+        const size_t registryBefore = m_Registry.GetOverheadBytes();
+        if (!m_Registry.Remove(p))
+            return false;
+        const size_t size = AlignedBlockHeader::RequestedSize(p);
+        m_OverheadBytes -= registryBefore - m_Registry.GetOverheadBytes();
+        m_ReservedBytes -= size + kBlockOverhead;
+        RegisterDeallocationStats(size, kBlockOverhead);
+    }
     LLAllocator::Free(AlignedBlockHeader::SystemBlockOf(p));
+    return true;
 }
 
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::Owns(const void* p) const
 {
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     return m_Registry.Contains(p);
 }
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/HeapLock.h"
 
 // The engine's general heap: system blocks with an aligned header, recorded in an exact address
 // registry so that ownership can be answered for any pointer.
@@ -16,6 +16,7 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     void Deallocate(void* p) override;
+    bool DeallocateIfOwned(void* p) override;
     bool Owns(const void* p) const override;
     size_t GetBlockSize(const void* p) const override;
 
@@ -26,6 +27,6 @@ private:
     void RegisterBlock(void* p, size_t size);
     void UnregisterBlock(void* p, size_t size);
 
-    mutable Mutex m_Mutex;
+    mutable HeapLock m_Lock;
     AddressRegistry m_Registry;
 };
