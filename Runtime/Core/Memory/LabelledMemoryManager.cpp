@@ -7,6 +7,9 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/PlimoDefaultAllocator.h"
+#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory/TLSAllocator.h"
+#include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 namespace
 {
 constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
+constexpr int kJobTempBlockSize = 256 * 1024;
+constexpr int kJobTempMaxBlocks = 64;
 // Headroom kept below 2^64 so that no allocator's own rounding can wrap.
 constexpr size_t kOverflowHeadroom = 65536;
 constexpr size_t kReportBufferSize = 32768;
@@ -39,7 +44,6 @@ bool IsCustomLabel(MemLabelIdentifier label)
     return label >= kMemFirstCustomLabel;
 }
 
-pthread_t s_SetUpThread;
 } // namespace
 
 template <typename T, typename... Args>
@@ -88,7 +92,7 @@ void LabelledMemoryManager::RegisterAllocator(BaseAllocator* allocator)
 
 void LabelledMemoryManager::CreateAllocators()
 {
-    s_SetUpThread = pthread_self();
+    m_SetUpThread = pthread_self();
     m_Mode = m_RequestedMode;
     switch (m_Mode)
     {
@@ -113,6 +117,10 @@ void LabelledMemoryManager::CreateAllocators()
         RegisterAllocator(main);
         SetAllLabels(main);
 
+        BaseAllocator* jobTemp = Construct<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
+        RegisterAllocator(jobTemp);
+        m_Labels[kMemTempJobAlloc].allocator = jobTemp;
+
         BaseAllocator* newDelete = Construct<IphoneNewLabelAllocator>("IOS new_delete");
         RegisterAllocator(newDelete);
         m_Labels[kMemNewDelete].allocator = newDelete;
@@ -136,23 +144,37 @@ void LabelledMemoryManager::CreateAllocators()
         break;
     }
     }
-    m_Labels[kMemTempAlloc].alternativeLabel = kMemTempJobAlloc;
+    // In the single-allocator modes the front has no per-thread stacks and passes label 1 on to 3.
+    m_ThreadTempAllocator = Construct<TLSAllocator<StackAllocator>>("ALLOC_TEMP_THREAD");
+    RegisterAllocator(m_ThreadTempAllocator);
+    m_Labels[kMemTempAlloc] = {m_ThreadTempAllocator, kMemTempJobAlloc};
     m_SetUp = true;
     m_Active = true;
 }
 
 void LabelledMemoryManager::PrepareForThread(size_t tempBlockSize)
 {
-    (void)tempBlockSize;
     if (!m_SetUp)
         CreateAllocators();
+    if (m_Mode != MemoryManagerMode::kStandard || m_ThreadTempAllocator == nullptr)
+        return;
+    // The main thread's stack overflows into the job allocator, whose blocks outlive a frame's
+    // scratch work; other threads' stacks overflow into the default heap.
+    const MemLabelIdentifier overflowLabel =
+        pthread_equal(pthread_self(), m_SetUpThread) ? kMemTempJobAlloc : kMemTempOverflow;
+    // The front frees the record through the global entry when the thread ends, so it comes from there.
+    void* record = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager);
+    if (record == nullptr)
+        return;
+    StackAllocator* stack = new (record) StackAllocator(tempBlockSize, overflowLabel, "ALLOC_TEMP_THREAD");
+    m_ThreadTempAllocator->PrepareForThread(stack);
 }
 
 void LabelledMemoryManager::ReleaseForThread()
 {
     for (int i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->ReleaseForThread();
-    if (!m_Active || !pthread_equal(pthread_self(), s_SetUpThread))
+    if (!m_Active || !pthread_equal(pthread_self(), m_SetUpThread))
         return;
 
     m_ThreadTempAllocator = nullptr;

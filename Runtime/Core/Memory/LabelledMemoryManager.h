@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 
 class BaseAllocator;
 
@@ -102,6 +103,8 @@ private:
     MemoryManagerMode m_RequestedMode = MemoryManagerMode::kStandard;
     int m_DebugGuardMode = 2;
     BaseAllocator* m_ThreadTempAllocator = nullptr;
+    // The thread that set the manager up; only it tears the manager down.
+    pthread_t m_SetUpThread{};
     BaseAllocator* m_FallbackHeap = nullptr;
     Mutex m_CustomLabelMutex;
     // A slot holds an allocator pointer, or (as a small integer) the next free slot.

@@ -57,7 +57,7 @@ TEST_F(StandardManager, RoutesLabelsToTheirAllocators)
         MemLabelIdentifier label;
         const char* allocator;
     } cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT"},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"}, {kMemTempJobAlloc, "ALLOC_TEMP_JOB"}, {kMemDefault, "ALLOC_DEFAULT"},
         {kMemTempOverflow, "ALLOC_DEFAULT"},
         {kMemString, "ALLOC_DEFAULT"},
         {kMemParticles, "ALLOC_DEFAULT"},
@@ -82,6 +82,22 @@ TEST_F(StandardManager, RoutesLabelsToTheirAllocators)
         EXPECT_EQ(Manager().GetAllocator(c.label)->GetName(), std::string(c.allocator));
         Manager().Deallocate(p, c.label);
     }
+}
+
+TEST_F(StandardManager, TheMainThreadsFullStackOverflowsIntoTheJobAllocator)
+{
+    void* filler = Allocate(LabelledMemoryManager::kMainThreadTempBlockSize - 4096, kMemTempAlloc);
+    void* fits = Allocate(1000, kMemTempAlloc);
+    void* overflows = Allocate(100000, kMemTempAlloc);
+    EXPECT_EQ(OwnerName(filler), "ALLOC_TEMP_THREAD");
+    EXPECT_EQ(OwnerName(fits), "ALLOC_TEMP_THREAD");
+    EXPECT_EQ(OwnerName(overflows), "ALLOC_TEMP_JOB");
+    BaseAllocator* jobTemp = Manager().GetAllocator(kMemTempJobAlloc);
+    EXPECT_GE(jobTemp->GetUsedBytes(), 100000u);
+    for (void* p : {overflows, fits, filler})
+        Manager().Deallocate(p, kMemTempAlloc);
+    EXPECT_EQ(jobTemp->GetUsedBytes(), 0u);
+    EXPECT_EQ(Manager().GetThreadTempAllocator()->GetUsedBytes(), 0u);
 }
 
 TEST_F(StandardManager, NormalisesSizeAndAlignment)
