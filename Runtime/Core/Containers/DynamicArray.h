@@ -105,41 +105,10 @@ public:
     {
         if (capacity() >= n)
             return true;
-        size_t bytes;
-        if (!dynamic_array_detail::StorageSize(n, sizeof(T), &bytes))
+        T* storage = grow_storage(m_data, m_size, owns_data(), m_label, n);
+        if (storage == nullptr)
             return false;
-
-        if (!owns_data() || !std::is_trivially_copyable_v<T>)
-        {
-            T* storage = static_cast<T*>(AllocateWithLabel(bytes, kAlignment, m_label, kAllocateOptionsNone));
-            if (storage == nullptr)
-                return false;
-            if (owns_data())
-            {
-                // Types that may point into themselves are moved, never copied bytewise.
-                for (size_t i = 0; i < m_size; ++i)
-                {
-                    new (storage + i) T(std::move(m_data[i]));
-                    m_data[i].~T();
-                }
-                if (m_data != nullptr)
-                    FreeWithLabel(m_data, m_label);
-            }
-            else if (m_size != 0)
-            {
-                // The viewed memory belongs to someone else: copy out of it, leave it untouched.
-                std::memcpy(static_cast<void*>(storage), m_data, m_size * sizeof(T));
-            }
-            m_data = storage;
-        }
-        else
-        {
-            T* storage = static_cast<T*>(
-                ReallocateWithLabel(m_data, bytes, kAlignment, m_label, kAllocateOptionsNone));
-            if (storage == nullptr)
-                return false;
-            m_data = storage;
-        }
+        m_data = storage;
         m_capacity = n;
         return true;
     }
@@ -187,37 +156,38 @@ public:
 
     void push_back(const T& value)
     {
-        if (m_size == capacity() && is_inside(&value))
+        if (m_size < capacity()) [[likely]]
         {
-            T copy(value);
-            push_back(std::move(copy));
+            new (m_data + m_size) T(value);
+            ++m_size;
             return;
         }
-        if (grow_for_append())
-            new (m_data + m_size++) T(value);
+        // Copied before growing: the value may be one of this array's elements.
+        append_growing(T(value));
     }
 
     void push_back(T&& value)
     {
-        if (m_size == capacity() && is_inside(&value))
+        if (m_size < capacity()) [[likely]]
         {
-            T moved(std::move(value));
-            push_back(std::move(moved));
+            new (m_data + m_size) T(std::move(value));
+            ++m_size;
             return;
         }
-        if (grow_for_append())
-            new (m_data + m_size++) T(std::move(value));
+        append_growing(T(std::move(value)));
     }
 
     // Constructs an element at the end. Gives null when there was no room to be had.
     template <typename... Args>
     T* emplace_back(Args&&... args)
     {
-        if (!grow_for_append())
-            return nullptr;
-        T* element = new (m_data + m_size) T(std::forward<Args>(args)...);
-        ++m_size;
-        return element;
+        if (m_size < capacity()) [[likely]]
+        {
+            T* element = new (m_data + m_size) T(std::forward<Args>(args)...);
+            ++m_size;
+            return element;
+        }
+        return append_growing(T(std::forward<Args>(args)...));
     }
 
     void pop_back()
@@ -396,11 +366,46 @@ private:
         return reserve(exact || n >= doubled ? n : doubled);
     }
 
-    bool grow_for_append()
+    // Storage for n elements holding the current ones, or null. Out of line and given the fields by
+    // value, so that a local array's fields can stay in registers across its appends.
+    __attribute__((noinline)) static T* grow_storage(T* data, size_t size, bool owned,
+                                                     MemLabelIdentifier label, size_t n)
     {
-        if (m_size < capacity())
-            return true;
-        return grow_for(m_size + 1, false);
+        size_t bytes;
+        if (!dynamic_array_detail::StorageSize(n, sizeof(T), &bytes))
+            return nullptr;
+        if (owned && std::is_trivially_copyable_v<T>)
+            return static_cast<T*>(ReallocateWithLabel(data, bytes, kAlignment, label, kAllocateOptionsNone));
+
+        T* storage = static_cast<T*>(AllocateWithLabel(bytes, kAlignment, label, kAllocateOptionsNone));
+        if (storage == nullptr)
+            return nullptr;
+        if (owned)
+        {
+            // Types that may point into themselves are moved, never copied bytewise.
+            for (size_t i = 0; i < size; ++i)
+            {
+                new (storage + i) T(std::move(data[i]));
+                data[i].~T();
+            }
+            if (data != nullptr)
+                FreeWithLabel(data, label);
+        }
+        else if (size != 0)
+        {
+            // The viewed memory belongs to someone else: copy out of it, leave it untouched.
+            std::memcpy(static_cast<void*>(storage), data, size * sizeof(T));
+        }
+        return storage;
+    }
+
+    T* append_growing(T&& value)
+    {
+        if (!grow_for(m_size + 1, false))
+            return nullptr;
+        T* element = new (m_data + m_size) T(std::move(value));
+        ++m_size;
+        return element;
     }
 
     void destroy_range(size_t from, size_t to)

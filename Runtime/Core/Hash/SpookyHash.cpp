@@ -32,48 +32,133 @@ inline uint64_t Rot64(uint64_t x, int k)
     return (x << k) | (x >> (64 - k));
 }
 
-struct State
-{
-    uint64_t h[kNumVars];
-};
-
 // One 96-byte block into the twelve-word state.
-inline void Mix(const uint8_t* data, State& st)
+inline void Mix(const uint8_t* data, uint64_t& s0, uint64_t& s1, uint64_t& s2, uint64_t& s3, uint64_t& s4,
+                uint64_t& s5, uint64_t& s6, uint64_t& s7, uint64_t& s8, uint64_t& s9, uint64_t& s10,
+                uint64_t& s11)
 {
-    uint64_t* s = st.h;
-    static const int kRot[kNumVars] = {11, 32, 43, 31, 17, 28, 39, 57, 55, 54, 22, 46};
-    for (size_t i = 0; i < kNumVars; ++i)
-    {
-        s[i] += Read64(data + 8 * i);
-        s[(i + 2) % kNumVars] ^= s[(i + 10) % kNumVars];
-        s[(i + 11) % kNumVars] ^= s[i];
-        s[i] = Rot64(s[i], kRot[i]);
-        s[(i + 11) % kNumVars] += s[(i + 1) % kNumVars];
-    }
+    s0 += Read64(data + 0);
+    s2 ^= s10;
+    s11 ^= s0;
+    s0 = Rot64(s0, 11);
+    s11 += s1;
+    s1 += Read64(data + 8);
+    s3 ^= s11;
+    s0 ^= s1;
+    s1 = Rot64(s1, 32);
+    s0 += s2;
+    s2 += Read64(data + 16);
+    s4 ^= s0;
+    s1 ^= s2;
+    s2 = Rot64(s2, 43);
+    s1 += s3;
+    s3 += Read64(data + 24);
+    s5 ^= s1;
+    s2 ^= s3;
+    s3 = Rot64(s3, 31);
+    s2 += s4;
+    s4 += Read64(data + 32);
+    s6 ^= s2;
+    s3 ^= s4;
+    s4 = Rot64(s4, 17);
+    s3 += s5;
+    s5 += Read64(data + 40);
+    s7 ^= s3;
+    s4 ^= s5;
+    s5 = Rot64(s5, 28);
+    s4 += s6;
+    s6 += Read64(data + 48);
+    s8 ^= s4;
+    s5 ^= s6;
+    s6 = Rot64(s6, 39);
+    s5 += s7;
+    s7 += Read64(data + 56);
+    s9 ^= s5;
+    s6 ^= s7;
+    s7 = Rot64(s7, 57);
+    s6 += s8;
+    s8 += Read64(data + 64);
+    s10 ^= s6;
+    s7 ^= s8;
+    s8 = Rot64(s8, 55);
+    s7 += s9;
+    s9 += Read64(data + 72);
+    s11 ^= s7;
+    s8 ^= s9;
+    s9 = Rot64(s9, 54);
+    s8 += s10;
+    s10 += Read64(data + 80);
+    s0 ^= s8;
+    s9 ^= s10;
+    s10 = Rot64(s10, 22);
+    s9 += s11;
+    s11 += Read64(data + 88);
+    s1 ^= s9;
+    s10 ^= s11;
+    s11 = Rot64(s11, 46);
+    s10 += s0;
 }
 
-inline void EndPartial(State& st)
+inline void EndPartial(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3, uint64_t& h4, uint64_t& h5,
+                       uint64_t& h6, uint64_t& h7, uint64_t& h8, uint64_t& h9, uint64_t& h10, uint64_t& h11)
 {
-    uint64_t* h = st.h;
-    static const int kRot[kNumVars] = {44, 15, 34, 21, 38, 33, 10, 13, 38, 53, 42, 54};
-    for (size_t i = 0; i < kNumVars; ++i)
-    {
-        // Round i: h[i-1] += h[i+1]; h[i+2] ^= h[i-1]; h[i+1] = rot(h[i+1]).
-        const size_t prev = (i + kNumVars - 1) % kNumVars;
-        const size_t next = (i + 1) % kNumVars;
-        h[prev] += h[next];
-        h[(i + 2) % kNumVars] ^= h[prev];
-        h[next] = Rot64(h[next], kRot[i]);
-    }
+    h11 += h1;
+    h2 ^= h11;
+    h1 = Rot64(h1, 44);
+    h0 += h2;
+    h3 ^= h0;
+    h2 = Rot64(h2, 15);
+    h1 += h3;
+    h4 ^= h1;
+    h3 = Rot64(h3, 34);
+    h2 += h4;
+    h5 ^= h2;
+    h4 = Rot64(h4, 21);
+    h3 += h5;
+    h6 ^= h3;
+    h5 = Rot64(h5, 38);
+    h4 += h6;
+    h7 ^= h4;
+    h6 = Rot64(h6, 33);
+    h5 += h7;
+    h8 ^= h5;
+    h7 = Rot64(h7, 10);
+    h6 += h8;
+    h9 ^= h6;
+    h8 = Rot64(h8, 13);
+    h7 += h9;
+    h10 ^= h7;
+    h9 = Rot64(h9, 38);
+    h8 += h10;
+    h11 ^= h8;
+    h10 = Rot64(h10, 53);
+    h9 += h11;
+    h0 ^= h9;
+    h11 = Rot64(h11, 42);
+    h10 += h0;
+    h1 ^= h10;
+    h0 = Rot64(h0, 54);
 }
 
-inline void End(const uint8_t* data, State& st)
+inline void End(const uint8_t* data, uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3, uint64_t& h4,
+                uint64_t& h5, uint64_t& h6, uint64_t& h7, uint64_t& h8, uint64_t& h9, uint64_t& h10,
+                uint64_t& h11)
 {
-    for (size_t i = 0; i < kNumVars; ++i)
-        st.h[i] += Read64(data + 8 * i);
-    EndPartial(st);
-    EndPartial(st);
-    EndPartial(st);
+    h0 += Read64(data + 0);
+    h1 += Read64(data + 8);
+    h2 += Read64(data + 16);
+    h3 += Read64(data + 24);
+    h4 += Read64(data + 32);
+    h5 += Read64(data + 40);
+    h6 += Read64(data + 48);
+    h7 += Read64(data + 56);
+    h8 += Read64(data + 64);
+    h9 += Read64(data + 72);
+    h10 += Read64(data + 80);
+    h11 += Read64(data + 88);
+    EndPartial(h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11);
+    EndPartial(h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11);
+    EndPartial(h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11);
 }
 
 inline void ShortMix(uint64_t& h0, uint64_t& h1, uint64_t& h2, uint64_t& h3)
@@ -252,25 +337,21 @@ void SpookyHash::Hash128(const void* message, size_t length, uint64_t* hash1, ui
         return;
     }
 
-    State st;
-    for (size_t i = 0; i < kNumVars; i += 3)
-    {
-        st.h[i] = *hash1;
-        st.h[i + 1] = *hash2;
-        st.h[i + 2] = kConst;
-    }
+    uint64_t h0 = *hash1, h3 = *hash1, h6 = *hash1, h9 = *hash1;
+    uint64_t h1 = *hash2, h4 = *hash2, h7 = *hash2, h10 = *hash2;
+    uint64_t h2 = kConst, h5 = kConst, h8 = kConst, h11 = kConst;
 
     const uint8_t* end = p + (length / kBlockSize) * kBlockSize;
     for (; p < end; p += kBlockSize)
-        Mix(p, st);
+        Mix(p, h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11);
 
     // The tail goes into a zero-filled block whose last byte holds its length.
     const size_t remainder = length - (end - static_cast<const uint8_t*>(message));
     uint8_t block[kBlockSize] = {};
     std::memcpy(block, end, remainder);
     block[kBlockSize - 1] = static_cast<uint8_t>(remainder);
-    End(block, st);
+    End(block, h0, h1, h2, h3, h4, h5, h6, h7, h8, h9, h10, h11);
 
-    *hash1 = st.h[0];
-    *hash2 = st.h[1];
+    *hash1 = h0;
+    *hash2 = h1;
 }

@@ -61,9 +61,7 @@ TEST(HashFunctions, IntegerFunctorSpreadsSequentialIdsOverMaskedBuckets)
 TEST(DenseHashMap, InstanceIdMapAgreesWithAnOrderedModel)
 {
     // Keys -1 and -2 are the empty and deleted markers, so they are never stored.
-    dense_hash_map<int, intptr_t> map;
-    map.set_empty_key(-1);
-    map.set_deleted_key(-2);
+    dense_hash_map<int, intptr_t> map(-1, -2);
     std::map<int, intptr_t> model;
 
     std::mt19937 random(1234);
@@ -105,13 +103,11 @@ TEST(DenseHashMap, InstanceIdMapAgreesWithAnOrderedModel)
 
 TEST(DenseHashMap, BytesKeyedMapFindsAndErases)
 {
-    dense_hash_map<RenderDataKey, int, SpookyHash32Functor<RenderDataKey>> map;
     // An all-zero GUID names nothing and the all-ones key cannot be produced by the engine.
     RenderDataKey empty = {};
     RenderDataKey deleted;
     std::memset(&deleted, 0xff, sizeof(deleted));
-    map.set_empty_key(empty);
-    map.set_deleted_key(deleted);
+    dense_hash_map<RenderDataKey, int, SpookyHash32Functor<RenderDataKey>> map(empty, deleted);
 
     for (uint32_t i = 1; i <= 500; ++i)
         map[MakeKey(i, int64_t(i) << 33)] = int(i);
