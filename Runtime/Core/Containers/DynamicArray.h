@@ -117,8 +117,9 @@ public:
     // capacity, else twice the capacity.
     bool resize_uninitialized(size_t n, bool exact = false)
     {
-        static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_default_constructible_v<T>,
-                      "only elements without constructors may be left uninitialised");
+        // Value types with an empty default constructor (vectors, colours) qualify; owners of memory do not.
+        static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>,
+                      "only plain values may be left uninitialised");
         if (!grow_for(n, exact))
             return false;
         m_size = n;

@@ -6,7 +6,8 @@
 
 static_assert(std::endian::native == std::endian::little, "hash words are read as little-endian");
 
-namespace
+// Named, so that jumbo builds cannot mix these helpers up with another file's.
+namespace city_v1_1
 {
 const uint64_t k0 = 0xc3a5c85c97cb3127ull;
 const uint64_t k1 = 0xb492b66fbe98f273ull;
@@ -130,10 +131,11 @@ inline std::pair<uint64_t, uint64_t> WeakHashLen32WithSeeds(const uint8_t* s, ui
 {
     return WeakHashLen32WithSeeds(Fetch64(s), Fetch64(s + 8), Fetch64(s + 16), Fetch64(s + 24), a, b);
 }
-} // namespace
+} // namespace city_v1_1
 
 uint64_t CityHash64(const void* data, size_t length)
 {
+    using namespace city_v1_1;
     const uint8_t* s = static_cast<const uint8_t*>(data);
     size_t len = length;
     if (len <= 32)

@@ -5,7 +5,8 @@
 
 static_assert(std::endian::native == std::endian::little, "hash words are read as little-endian");
 
-namespace
+// Named, so that jumbo builds cannot mix these helpers up with another file's.
+namespace spooky_v2
 {
 const size_t kNumVars = 12;
 const size_t kBlockSize = kNumVars * 8;    // 96
@@ -326,10 +327,11 @@ void HashShort(const uint8_t* p, size_t length, uint64_t* hash1, uint64_t* hash2
     *hash1 = a;
     *hash2 = b;
 }
-} // namespace
+} // namespace spooky_v2
 
 void SpookyHash::Hash128(const void* message, size_t length, uint64_t* hash1, uint64_t* hash2)
 {
+    using namespace spooky_v2;
     const uint8_t* p = static_cast<const uint8_t*>(message);
     if (length < kShortLimit)
     {
