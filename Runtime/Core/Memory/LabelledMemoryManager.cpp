@@ -117,7 +117,8 @@ void LabelledMemoryManager::CreateAllocators()
         RegisterAllocator(main);
         SetAllLabels(main);
 
-        BaseAllocator* jobTemp = Construct<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks, "ALLOC_TEMP_JOB");
+        BaseAllocator* jobTemp = Construct<ThreadsafeLinearAllocator>(kJobTempBlockSize, kJobTempMaxBlocks,
+                                                                      "ALLOC_TEMP_JOB", this);
         RegisterAllocator(jobTemp);
         m_Labels[kMemTempJobAlloc].allocator = jobTemp;
 
@@ -166,7 +167,8 @@ void LabelledMemoryManager::PrepareForThread(size_t tempBlockSize)
     void* record = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager);
     if (record == nullptr)
         return;
-    StackAllocator* stack = new (record) StackAllocator(tempBlockSize, overflowLabel, "ALLOC_TEMP_THREAD");
+    StackAllocator* stack =
+        new (record) StackAllocator(tempBlockSize, overflowLabel, "ALLOC_TEMP_THREAD", this);
     m_ThreadTempAllocator->PrepareForThread(stack);
 }
 

@@ -44,10 +44,11 @@ inline size_t NormalizeStackAlignment(size_t alignment)
 }
 } // namespace
 
-StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name)
+StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name,
+                               LabelledMemoryManager* manager)
     : BaseAllocator(name), m_Block(static_cast<char*>(LowLevelAllocator::Malloc(blockSize))),
       m_BlockSize(m_Block != nullptr ? blockSize : 0), m_ConfiguredSize(blockSize),
-      m_OverflowLabel(overflowLabel)
+      m_OverflowLabel(overflowLabel), m_Manager(manager)
 {
     m_ReservedBytes = m_BlockSize;
 }
@@ -59,7 +60,7 @@ StackAllocator::~StackAllocator()
 
 BaseAllocator* StackAllocator::GetOverflowAllocator() const
 {
-    return GetMemoryManager().GetAllocator(m_OverflowLabel);
+    return (m_Manager != nullptr ? *m_Manager : GetMemoryManager()).GetAllocator(m_OverflowLabel);
 }
 
 size_t StackAllocator::GetAllocationSize(const void* p)

@@ -6,10 +6,14 @@
 // A per-thread stack of temporary allocations in one system block. Allocation bumps a pointer past a
 // 16-byte header; freeing the top pops it together with every freed allocation directly below it.
 // What does not fit goes to the overflow label's allocator. Used by one thread only, so no lock.
+class LabelledMemoryManager;
+
 class StackAllocator final : public BaseAllocator
 {
 public:
-    StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name);
+    // Overflow goes to the given manager's allocator for the label; the process-wide one by default.
+    StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabel, const char* name,
+                   LabelledMemoryManager* manager = nullptr);
     ~StackAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -41,5 +45,6 @@ private:
     size_t m_BlockSize;
     size_t m_ConfiguredSize;
     MemLabelIdentifier m_OverflowLabel;
+    LabelledMemoryManager* m_Manager;
     char* m_Top = nullptr;
 };

@@ -29,9 +29,11 @@ constexpr int kMaxJobBlocks = 255;
 constexpr size_t kMaxJobAlignment = 1u << 22;
 } // namespace
 
-ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name)
+ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name,
+                                                     LabelledMemoryManager* manager)
     : BaseAllocator(name), m_BlockSize(blockSize > 0 ? blockSize : 0),
-      m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxJobBlocks ? kMaxJobBlocks : maxBlocks))
+      m_MaxBlocks(maxBlocks < 0 ? 0 : (maxBlocks > kMaxJobBlocks ? kMaxJobBlocks : maxBlocks)),
+      m_Manager(manager)
 {
     m_Blocks =
         static_cast<Block*>(LowLevelAllocator::Malloc(sizeof(Block) * (m_MaxBlocks > 0 ? m_MaxBlocks : 1)));
@@ -44,6 +46,11 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
         new (&m_Blocks[i]) Block{nullptr, {0}, {0}};
     Mutex::AutoLock lock(m_Mutex);
     MakeNewCurrentBlock(-1);
+}
+
+LabelledMemoryManager& ThreadsafeLinearAllocator::OverflowManager() const
+{
+    return m_Manager != nullptr ? *m_Manager : GetMemoryManager();
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
@@ -114,7 +121,8 @@ void* ThreadsafeLinearAllocator::FinishAllocation(char* raw, size_t size, size_t
 void* ThreadsafeLinearAllocator::AllocateOverflow(size_t size, size_t total, size_t alignment)
 {
     m_OverflowCount.fetch_add(1);
-    char* raw = static_cast<char*>(AllocateWithLabel(total, 16, kMemTempOverflow, kAllocateOptionsNone));
+    char* raw = static_cast<char*>(
+        OverflowManager().Allocate(total, 16, kMemTempOverflow, kAllocateOptionsNone, "", 0));
     if (raw == nullptr)
     {
         m_OverflowCount.fetch_sub(1);
@@ -185,7 +193,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
     if ((tag & kOverflowBit) != 0)
     {
         const uint64_t distance = (tag >> kDistanceShift) & kDistanceMask;
-        FreeWithLabel(static_cast<char*>(p) - distance, kMemTempOverflow);
+        OverflowManager().Deallocate(static_cast<char*>(p) - distance, kMemTempOverflow);
         m_OverflowCount.fetch_sub(1);
         return;
     }
@@ -224,7 +232,7 @@ bool ThreadsafeLinearAllocator::Owns(const void* p) const
             return true;
     if (m_OverflowCount.load() > 0)
     {
-        const BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+        const BaseAllocator* overflow = OverflowManager().GetAllocator(kMemTempOverflow);
         return overflow != nullptr && overflow->Owns(p);
     }
     return false;

@@ -8,12 +8,16 @@
 // Temporary memory handed to jobs and freed by them within a few frames, from any thread. Blocks are
 // filled linearly with atomic adds; a block is reused once everything in it has been freed. What does
 // not fit goes to the overflow label. Allocations are expected back within 4 frames.
+class LabelledMemoryManager;
+
 class ThreadsafeLinearAllocator final : public BaseAllocator
 {
 public:
     static constexpr int kFrameCount = 4;
 
-    ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name);
+    // Overflow goes to the given manager's label 3; the process-wide one by default.
+    ThreadsafeLinearAllocator(int blockSize, int maxBlocks, const char* name,
+                              LabelledMemoryManager* manager = nullptr);
     ~ThreadsafeLinearAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -44,6 +48,7 @@ public:
     static uint64_t GetTag(const void* p) { return static_cast<const uint64_t*>(p)[-1]; }
 
 private:
+    LabelledMemoryManager& OverflowManager() const;
     struct Block
     {
         char* memory;
@@ -63,6 +68,7 @@ private:
     int m_BlockSize;
     int m_MaxBlocks;
     Mutex m_Mutex;
+    LabelledMemoryManager* m_Manager;
     std::atomic<int> m_FrameIndex{0};
     std::atomic<int> m_FrameCounters[kFrameCount] = {};
 };

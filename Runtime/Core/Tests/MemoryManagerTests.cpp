@@ -57,7 +57,9 @@ TEST_F(StandardManager, RoutesLabelsToTheirAllocators)
         MemLabelIdentifier label;
         const char* allocator;
     } cases[] = {
-        {kMemTempAlloc, "ALLOC_TEMP_THREAD"}, {kMemTempJobAlloc, "ALLOC_TEMP_JOB"}, {kMemDefault, "ALLOC_DEFAULT"},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"},
+        {kMemTempJobAlloc, "ALLOC_TEMP_JOB"},
+        {kMemDefault, "ALLOC_DEFAULT"},
         {kMemTempOverflow, "ALLOC_DEFAULT"},
         {kMemString, "ALLOC_DEFAULT"},
         {kMemParticles, "ALLOC_DEFAULT"},
