@@ -17,7 +17,13 @@ int s_StackTraceLogTypes[kStackTraceLogTypeCount] = {kStackTraceLogScriptOnly, k
 
 ConsoleLogHandler s_ConsoleLogHandler = nullptr;
 ScriptingStackTraceHandler s_ScriptingStackTraceHandler = nullptr;
-FILE* const s_StandardOutput = stdout;
+
+// Looked up on first use: reports raised by static initialisers must not find it unset.
+FILE* GetStandardOutput()
+{
+    static FILE* const stream = stdout;
+    return stream;
+}
 
 thread_local bool t_WritingReport = false;
 
@@ -183,10 +189,11 @@ void ConsoleVPrintf(int level, const char* format, va_list args)
         if ((result & 1) == 0)
             return;
     }
-    if (s_StandardOutput == nullptr)
+    FILE* stream = GetStandardOutput();
+    if (stream == nullptr)
         return;
-    std::vfprintf(s_StandardOutput, format, args);
-    std::fflush(s_StandardOutput);
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
 }
 
 void ConsolePrintf(const char* format, ...)

@@ -216,6 +216,15 @@ basic_string<char>& basic_string<char>::append(const char* text, size_t n)
     if (n == 0)
         return *this;
     const size_t oldSize = m_size;
+    if (m_data == nullptr ? oldSize + n <= kInlineCapacity : (m_capacity != 0 && oldSize + n <= m_capacity))
+    {
+        // Room already: no storage change, so a source inside the string stays valid.
+        char* characters = writable_chars();
+        std::memmove(characters + oldSize, text, n);
+        m_size = oldSize + n;
+        characters[m_size] = '\0';
+        return *this;
+    }
     const char* own = chars();
     const bool fromSelf = oldSize != 0 && IsWithin(text, own, oldSize);
     const size_t offset = fromSelf ? static_cast<size_t>(text - own) : 0;
