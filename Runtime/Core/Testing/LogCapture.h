@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Threads/Mutex.h"
+
 #include <string>
 #include <vector>
 
-// Records every report logged while it exists, for tests that check what the engine said.
+struct LogEntry;
+
+// Records every report raised on the engine's log event list while it exists, for tests that check
+// what the engine said. Reports from any thread are recorded.
 class LogCapture
 {
 public:
@@ -11,6 +17,15 @@ public:
     {
         std::string message;
         int mode;
+        LogType logType;
+        std::string file;
+        int line;
+        int errorNumber;
+        int instanceID;
+        int identifier;
+        std::string stackTrace;
+        std::string processedStackTrace;
+        bool mainThread;
     };
 
     LogCapture();
@@ -19,13 +34,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<Entry>& Entries() const { return m_Entries; }
+    // A copy: other threads may still be adding.
+    std::vector<Entry> Entries() const;
     bool Contains(const std::string& message) const;
     bool Contains(const std::string& message, int mode) const;
     int Count(const std::string& message) const;
-    void Clear() { m_Entries.clear(); }
+    void Clear();
 
 private:
-    static void Record(const char* message, int mode, void* user);
+    static void Record(void* user, const LogEntry& entry, LogType logType, bool mainThread);
+
+    mutable Mutex m_Mutex;
     std::vector<Entry> m_Entries;
 };
