@@ -2,30 +2,15 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-// The pool's memory limit as a byte count; kept to the engine's byte formatting ("256.0 MB").
-constexpr uint64_t kMaxPoolBytes = 268435456;
-
-void FormatByteCount(uint64_t bytes, char* out, size_t outSize)
-{
-    static const char* const kUnits[] = {"B", "KB", "MB", "GB", "TB"};
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 4)
-    {
-        value /= 1024.0;
-        ++unit;
-    }
-    if (unit == 0)
-        std::snprintf(out, outSize, "%llu B", static_cast<unsigned long long>(bytes));
-    else
-        std::snprintf(out, outSize, "%.1f %s", value, kUnits[unit]);
-}
+// 8,192 pages of the default 32 KiB.
+constexpr int64_t kMaxPoolBytes = 268435456;
 } // namespace
 
 PageAllocator::PageAllocator(const char* name, MemLabelIdentifier label) : m_Label(label), m_Name(name)
@@ -43,11 +28,10 @@ void* PageAllocator::AllocatePage(size_t size)
     const int index = m_PageCount.fetch_add(1);
     if (index >= kMaxPages)
     {
-        char limit[32];
-        FormatByteCount(kMaxPoolBytes, limit, sizeof(limit));
+        const core::string limit = FormatBytes(kMaxPoolBytes);
         char message[256];
         std::snprintf(message, sizeof(message), "%s Page Allocator out of memory. Maximum allowed memory: %s",
-                      m_Name, limit);
+                      m_Name, limit.c_str());
         LogMessage(message, 0, "", 0, kLogModeInternalError, 0);
         return nullptr;
     }

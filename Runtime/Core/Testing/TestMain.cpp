@@ -1,3 +1,4 @@
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 
@@ -8,7 +9,9 @@ int main(int argc, char** argv)
 {
     ParseCommandLine(argc, argv);
     InitializeMemoryManager();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     testing::InitGoogleMock(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     return result;
 }

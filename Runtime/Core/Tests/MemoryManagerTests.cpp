@@ -184,7 +184,7 @@ TEST_F(StandardManager, OutOfMemoryIsReportedWithAnOverview)
     EXPECT_EQ(Allocate(kImpossibleSize, kMemTexture), nullptr);
     const std::string console = testing::internal::GetCapturedStdout();
     ASSERT_EQ(log.Entries().size(), 1u);
-    const LogCapture::Entry& report = log.Entries()[0];
+    const LogCapture::Entry report = log.Entries()[0];
     EXPECT_EQ(report.mode, 0x8011);
     const std::string head =
         "Could not allocate memory: System out of memory!\n"
@@ -304,7 +304,8 @@ TEST(MemoryManagerCommandLine, DebugAllocatorOptionSelectsTheModeAndGuard)
             manager.Deallocate(p, kMemDefault);
         }
     }
-    ParseCommandLine(0, nullptr);
+    static const char* const kNoArguments[] = {"PlimoCoreTests"};
+    ParseCommandLine(1, kNoArguments);
 }
 
 TEST(GlobalMemoryManager, GlobalNewAndDeleteUseTheNewDeleteLabel)

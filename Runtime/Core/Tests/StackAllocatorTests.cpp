@@ -312,8 +312,8 @@ TEST(TLSAllocator, TemporaryLabelIsServedByTheCallingThreadsStack)
 {
     LabelledMemoryManager& manager = GetMemoryManager();
     BaseAllocator* front = manager.GetThreadTempAllocator();
-    if (front == nullptr)
-        GTEST_SKIP() << "the manager has no thread-local temporary allocator in this mode";
+    if (front == nullptr || manager.GetMode() != MemoryManagerMode::kStandard)
+        GTEST_SKIP() << "the manager keeps no per-thread stacks in this mode";
     ASSERT_EQ(manager.GetAllocator(kMemTempAlloc), front);
     ASSERT_TRUE(front->IsUsableOnThread());
 
