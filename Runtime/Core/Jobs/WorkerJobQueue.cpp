@@ -11,6 +11,9 @@
 
 namespace
 {
+// About 100 microseconds of polling before an idle worker sleeps.
+constexpr int kIdleSpinsBeforeSleep = 2000;
+
 AtomicStack* s_FreeGroups = nullptr;
 AtomicStack* s_FreeJobs = nullptr;
 int s_FreeListUsers = 0;
@@ -432,11 +435,13 @@ bool WorkerJobQueue::ExecuteJob(JobInfo* job, uint32_t, uint32_t decrement)
 bool WorkerJobQueue::FinishJob(JobInfo* job, uint32_t decrement, bool runCombine)
 {
     JobGroup* group = job->group;
+    // Read before the decrement: once other jobs see it, the group may complete and be reused.
+    const JobFunc combine = group->combineFunction;
     uint32_t remaining = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
-    if (group->combineFunction != nullptr && (remaining & ~JobGroup::kQueueReference) == 1)
+    if (combine != nullptr && (remaining & ~JobGroup::kQueueReference) == 1)
     {
         if (runCombine)
-            group->combineFunction(group->combineUserData);
+            combine(group->combineUserData);
         remaining = group->remaining.fetch_sub(1, std::memory_order_acq_rel) - 1;
     }
     else if ((remaining & ~JobGroup::kQueueReference) != 0)
@@ -560,18 +565,30 @@ void* WorkerJobQueue::WorkerMain(void* argument)
 {
     WorkerJobQueue* queue = static_cast<WorkerJobQueue*>(argument);
     queue->m_AwakeWorkers.fetch_add(1, std::memory_order_relaxed);
+    int idleSpins = 0;
     for (;;)
     {
         const int quitMode = queue->m_QuitMode.load(std::memory_order_acquire);
         if (quitMode == kQuitAtOnce)
             break;
         if (queue->ExecuteOneJob())
+        {
+            idleSpins = 0;
             continue;
+        }
         if (quitMode == kQuitWhenIdle)
             break;
         if (queue->m_PendingJobs.load(std::memory_order_relaxed) <
             queue->m_AwakeWorkers.load(std::memory_order_relaxed))
         {
+            // Frame work comes in bursts: stay awake briefly, so that the next burst neither pays for
+            // a system wake-up nor waits for one.
+            if (idleSpins++ < kIdleSpinsBeforeSleep)
+            {
+                __builtin_ia32_pause();
+                continue;
+            }
+            idleSpins = 0;
             queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_relaxed);
             queue->m_WakeSemaphore.Wait();
             queue->m_AwakeWorkers.fetch_add(1, std::memory_order_relaxed);

@@ -167,10 +167,9 @@ TEST(Thread, JoiningItselfIsReportedAndDoesNotBlock)
         },
         &context));
     started = true;
-    WaitUntil([&] { return log.Entries().size() >= 2; });
-    // The thread has cleared its own handle: wait for it through its running flag.
+    // The thread has cleared its own handle: wait for it through its running flag, which it clears
+    // after its reports.
     WaitUntil([&] { return !thread.IsRunning(); });
-    Thread::Sleep(0.01);
     ASSERT_EQ(log.Entries().size(), 2u);
     EXPECT_EQ(log.Entries()[0].message, "***Thread 'SelfJoiner' tried to join itself!***");
     EXPECT_EQ(log.Entries()[1].message, "Error joining threads: " + std::to_string(EDEADLK));

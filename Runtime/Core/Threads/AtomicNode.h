@@ -51,3 +51,15 @@ struct alignas(16) AtomicTaggedPointer
     }
 };
 static_assert(sizeof(AtomicTaggedPointer) == 16);
+
+// A full memory barrier. ThreadSanitizer does not model fences, so under it a sequentially consistent
+// read-modify-write stands in, which it does follow.
+inline void FullMemoryBarrier()
+{
+#if defined(__SANITIZE_THREAD__)
+    static int s_Barrier;
+    __atomic_fetch_add(&s_Barrier, 0, __ATOMIC_SEQ_CST);
+#else
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+#endif
+}

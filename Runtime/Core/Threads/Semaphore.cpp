@@ -1,4 +1,5 @@
 #include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/AtomicNode.h"
 
 #include <cerrno>
 #include <climits>
@@ -43,7 +44,7 @@ void Semaphore::Reset()
 
 void CountingSemaphore::Release(int n)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     int oldCount = m_Count.load(std::memory_order_relaxed);
     int newCount;
     for (;;)
@@ -78,5 +79,5 @@ void CountingSemaphore::Wait()
     }
     if (oldCount <= 0)
         m_Semaphore.WaitForSignal();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
 }

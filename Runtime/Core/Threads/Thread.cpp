@@ -1,4 +1,5 @@
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/AtomicNode.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
@@ -119,7 +120,7 @@ void* Thread::ThreadMain(void* argument)
     }
     void* result = thread->m_Entry(thread->m_UserData);
     thread->m_Running.store(false, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     GetMemoryManager().ReleaseForThread();
     return result;
 }
@@ -142,6 +143,9 @@ void Thread::Join()
             char message[64];
             std::snprintf(message, sizeof(message), "Error joining threads: %d", result);
             LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+            // Nobody can join a thread whose handle is dropped: let it release itself when it ends.
+            if (result == EDEADLK)
+                pthread_detach(m_Handle);
         }
     }
     m_HasHandle = false;
@@ -159,7 +163,7 @@ void Thread::WaitForExit(bool signalQuit)
 void Thread::SignalQuit()
 {
     m_QuitRequested.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
 }
 
 void Thread::SetPriority(int priority)

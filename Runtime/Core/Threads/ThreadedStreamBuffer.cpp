@@ -1,4 +1,5 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Core/Threads/AtomicNode.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -140,18 +141,18 @@ void ThreadedStreamBuffer::WakeReader()
 
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     StoreShared(&m_PublishedWritePosition, m_Writer.base + m_Writer.position);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     if (m_Mode == kModeThreaded)
         WakeReader();
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     StoreShared(&m_PublishedReadPosition, m_Reader.base + m_Reader.position);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     if (m_Mode == kModeThreaded)
         WakeWriter();
 }
@@ -215,7 +216,7 @@ void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
     {
         const int seen = LoadShared(&m_PublishedReadPosition);
         __atomic_add_fetch(&m_WriterWaiting, 1, __ATOMIC_SEQ_CST);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullMemoryBarrier();
         // A release racing with the decision to block either shows here or sees our flag.
         if (LoadShared(&m_PublishedReadPosition) != seen)
             WakeWriter();
@@ -266,7 +267,7 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
     {
         const int seen = LoadShared(&m_PublishedWritePosition);
         __atomic_add_fetch(&m_ReaderWaiting, 1, __ATOMIC_SEQ_CST);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullMemoryBarrier();
         if (LoadShared(&m_PublishedWritePosition) != seen)
             WakeReader();
         WakeWriter();
