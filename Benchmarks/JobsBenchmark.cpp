@@ -1,0 +1,171 @@
+// The job system side by side with oneTBB in the same run: one empty job scheduled and waited for,
+// 4,096 empty jobs under one fence, and a parallel-for over 4,096 items. Each pair prints the ratio
+// (ours / oneTBB time) in the summary after the run.
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
+#include "Runtime/Core/Jobs/WorkerJobQueue.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace
+{
+constexpr unsigned kJobCount = 4096;
+constexpr unsigned kItemCount = 4096;
+float g_Items[kItemCount];
+
+// Both sides get the same number of threads: our workers plus the waiting thread.
+int ThreadCount()
+{
+    return static_cast<int>(ComputeJobWorkerCount(GetProcessorCount())) + 1;
+}
+
+void EmptyJob(void*)
+{
+}
+void EmptyForEachJob(void*, unsigned)
+{
+}
+
+void BM_Plimo_SingleJob(benchmark::State& state)
+{
+    JobDoneFence fence;
+    for (auto _ : state)
+    {
+        EnqueueJob(&fence, &EmptyJob, nullptr, 1);
+        WaitForJobFence(fence);
+    }
+}
+
+void BM_TBB_SingleJob(benchmark::State& state)
+{
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        group.run([] {});
+        group.wait();
+    }
+}
+
+void BM_Plimo_ManyJobs(benchmark::State& state)
+{
+    JobDoneFence fence;
+    for (auto _ : state)
+    {
+        EnqueueJobForEach(&fence, &EmptyForEachJob, nullptr, kJobCount, nullptr, 1);
+        WaitForJobFence(fence);
+    }
+    state.SetItemsProcessed(state.iterations() * kJobCount);
+}
+
+void BM_TBB_ManyJobs(benchmark::State& state)
+{
+    tbb::task_group group;
+    for (auto _ : state)
+    {
+        for (unsigned i = 0; i < kJobCount; ++i)
+            group.run([] {});
+        group.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * kJobCount);
+}
+
+struct ParallelForData
+{
+    JobRange ranges[kMaxParallelForRanges];
+};
+
+void ScaleRange(void* user, unsigned index)
+{
+    const JobRange& range = static_cast<ParallelForData*>(user)->ranges[index];
+    for (uint64_t i = range.start; i < range.start + range.count; ++i)
+        g_Items[i] = g_Items[i] * 0.5f + 1.0f;
+}
+
+void BM_Plimo_ParallelFor(benchmark::State& state)
+{
+    ParallelForData data;
+    JobDoneFence fence;
+    for (auto _ : state)
+    {
+        const unsigned ranges = PrepareParallelForRanges(data.ranges, kItemCount, 64);
+        EnqueueJobForEach(&fence, &ScaleRange, &data, ranges, nullptr, 1);
+        WaitForJobFence(fence);
+    }
+    benchmark::DoNotOptimize(g_Items);
+    state.SetItemsProcessed(state.iterations() * kItemCount);
+}
+
+void BM_TBB_ParallelFor(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<unsigned>(0, kItemCount, 64),
+                          [](const tbb::blocked_range<unsigned>& r)
+                          {
+                              for (unsigned i = r.begin(); i != r.end(); ++i)
+                                  g_Items[i] = g_Items[i] * 0.5f + 1.0f;
+                          });
+    }
+    benchmark::DoNotOptimize(g_Items);
+    state.SetItemsProcessed(state.iterations() * kItemCount);
+}
+
+BENCHMARK(BM_Plimo_SingleJob);
+BENCHMARK(BM_TBB_SingleJob);
+BENCHMARK(BM_Plimo_ManyJobs);
+BENCHMARK(BM_TBB_ManyJobs);
+BENCHMARK(BM_Plimo_ParallelFor);
+BENCHMARK(BM_TBB_ParallelFor);
+
+// Keeps each run's time per iteration, to print the ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\nRatio (Plimo / oneTBB time, <= 1.0 is as fast or faster):\n");
+        for (const char* name : {"SingleJob", "ManyJobs", "ParallelFor"})
+        {
+            const auto ours = m_Times.find(std::string("BM_Plimo_") + name);
+            const auto theirs = m_Times.find(std::string("BM_TBB_") + name);
+            if (ours != m_Times.end() && theirs != m_Times.end() && theirs->second > 0.0)
+                std::printf("  %-12s %.2f\n", name, ours->second / theirs->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CreateJobSystemQueue();
+    int result = 0;
+    {
+        tbb::global_control threads(tbb::global_control::max_allowed_parallelism, ThreadCount());
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintRatios();
+    }
+    DestroyJobSystemQueue();
+    benchmark::Shutdown();
+    return result;
+}

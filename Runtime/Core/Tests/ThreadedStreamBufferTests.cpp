@@ -1,0 +1,194 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct Value16
+{
+    int a, b, c, d;
+};
+} // namespace
+
+TEST(ThreadedStreamBuffer, ValueThatDoesNotFitBeforeTheEndGoesToTheStart)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64, kMemThread);
+    for (int i = 0; i < 14; ++i)
+        stream.WriteValueType<int>(i);
+    stream.WriteSubmitData();
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(stream.ReadValueType<int>(), i);
+    stream.ReadReleaseData();
+    // 56 bytes used: 8 remain before the end.
+    stream.WriteValueType(Value16{1, 2, 3, 4});
+    EXPECT_EQ(stream.GetWritePosition(), 16);
+    stream.WriteSubmitData();
+    const Value16 value = stream.ReadValueType<Value16>();
+    EXPECT_EQ(stream.GetReadPosition(), 16);
+    EXPECT_EQ(value.a, 1);
+    EXPECT_EQ(value.d, 4);
+    EXPECT_EQ(std::memcmp(stream.GetReadBuffer(), &value, sizeof(value)), 0);
+}
+
+TEST(ThreadedStreamBuffer, WriterBlocksOnAFullRingUntilTheReaderReleases)
+{
+    struct Context
+    {
+        ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, 64, kMemThread};
+        std::atomic<int> written{0};
+    } c;
+    c.stream.SetSpinCount(10);
+    Thread writer;
+    writer.Run(
+        [](void* user) -> void*
+        {
+            Context* c = static_cast<Context*>(user);
+            for (int i = 0; i < 17; ++i)
+            {
+                c->stream.WriteValueType<int>(i);
+                c->stream.WriteSubmitData();
+                c->written = i + 1;
+            }
+            return nullptr;
+        },
+        &c);
+    // Sixteen values fill the ring; the seventeenth waits for room.
+    while (c.written.load() < 16)
+        Thread::Sleep(0.0005);
+    Thread::Sleep(0.02);
+    EXPECT_EQ(c.written.load(), 16);
+    EXPECT_EQ(c.stream.ReadValueType<int>(), 0);
+    c.stream.ReadReleaseData();
+    writer.WaitForExit();
+    EXPECT_EQ(c.written.load(), 17);
+    EXPECT_GT(c.stream.GetWriteWaitTime(), 0.0);
+    for (int i = 1; i < 17; ++i)
+        EXPECT_EQ(c.stream.ReadValueType<int>(), i);
+}
+
+TEST(ThreadedStreamBuffer, GrowableStreamGrowsByAtLeastTheStep)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemThread);
+    for (int i = 0; i < 3; ++i)
+        stream.WriteValueType<uint64_t>(i);
+    EXPECT_EQ(stream.GetCurrentSize(), 24);
+    stream.ResetPositions();
+    std::vector<char> block(20000, 7);
+    stream.WriteData(block.data(), 20000);
+    EXPECT_EQ(stream.GetBufferSize(), 20000);
+    stream.WriteData(block.data(), 100);
+    EXPECT_EQ(stream.GetBufferSize(), 28192);
+    std::vector<char> back(20000);
+    EXPECT_TRUE(stream.ReadData(back.data(), 20000));
+    EXPECT_EQ(back, block);
+}
+
+TEST(ThreadedStreamBuffer, ReadOnlyViewReportsReadsPastItsEnd)
+{
+    const int data[3] = {10, 20, 30};
+    ThreadedStreamBuffer stream;
+    stream.CreateReadOnly(data, sizeof(data));
+    EXPECT_EQ(stream.ReadValueType<int>(), 10);
+    EXPECT_EQ(stream.ReadValueType<int>(), 20);
+    EXPECT_EQ(stream.ReadValueType<int>(), 30);
+    LogCapture log;
+    EXPECT_EQ(stream.ReadValueType<int>(), 0);
+    EXPECT_EQ(stream.GetReadDataPointer(4, 4), nullptr);
+    EXPECT_EQ(log.Entries().size(), 2u);
+    stream.Destroy();
+    EXPECT_EQ(stream.GetReadBuffer(), nullptr);
+}
+
+TEST(ThreadedStreamBuffer, StreamingDataPublishesChunkByChunk)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemThread);
+    std::vector<unsigned char> data(10000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7);
+    stream.WriteStreamingData(data.data(), 10000, 16, 4096);
+    // The size, then 4096, 4096 and 1808 bytes, each slot 16-aligned and followed by the marker.
+    const char* base = stream.GetReadBuffer();
+    int size;
+    std::memcpy(&size, base, 4);
+    EXPECT_EQ(size, 10000);
+    const int chunkStarts[3] = {16, 16 + 4096 + 16, 16 + 2 * (4096 + 16)};
+    const int chunkSizes[3] = {4096, 4096, 1808};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(std::memcmp(base + chunkStarts[i], data.data() + i * 4096, chunkSizes[i]), 0) << i;
+        int marker;
+        std::memcpy(&marker, base + chunkStarts[i] + chunkSizes[i], 4);
+        EXPECT_EQ(marker, 1234) << i;
+    }
+    stream.ReadStreamingData(nullptr, 10000, 16, 4096);
+    EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition());
+}
+
+namespace
+{
+struct RingStress
+{
+    ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, 256, kMemThread};
+    static constexpr int kValues = 50000;
+    std::vector<unsigned char> blob = std::vector<unsigned char>(3000);
+};
+
+void* RingWriter(void* user)
+{
+    RingStress* s = static_cast<RingStress*>(user);
+    for (int i = 0; i < RingStress::kValues; ++i)
+    {
+        // Mixed sizes, so that values wrap at varying points.
+        if (i % 3 == 0)
+            s->stream.WriteValueType(Value16{i, i + 1, i + 2, i + 3});
+        else
+            s->stream.WriteValueType<int>(i);
+        if (i % 5 == 0)
+            s->stream.WriteSubmitData();
+        if (i % 10000 == 0)
+            s->stream.WriteStreamingData(s->blob.data(), 3000, 16, 64);
+    }
+    s->stream.WriteSubmitData();
+    return nullptr;
+}
+} // namespace
+
+TEST(ThreadedStreamBuffer, StressWriterAndReaderAgreeOnEveryValue)
+{
+    RingStress s;
+    for (size_t i = 0; i < s.blob.size(); ++i)
+        s.blob[i] = static_cast<unsigned char>(i);
+    s.stream.SetSpinCount(50);
+    Thread writer;
+    writer.Run(&RingWriter, &s);
+    int mismatches = 0;
+    std::vector<unsigned char> blob(3000);
+    for (int i = 0; i < RingStress::kValues; ++i)
+    {
+        if (i % 3 == 0)
+        {
+            const Value16 v = s.stream.ReadValueType<Value16>();
+            mismatches += v.a != i || v.d != i + 3;
+        }
+        else
+        {
+            mismatches += s.stream.ReadValueType<int>() != i;
+        }
+        if (i % 4 == 0)
+            s.stream.ReadReleaseData();
+        if (i % 10000 == 0)
+        {
+            s.stream.ReadStreamingData(blob.data(), 3000, 16, 64);
+            mismatches += blob != s.blob;
+        }
+    }
+    s.stream.ReadReleaseData();
+    writer.WaitForExit();
+    EXPECT_EQ(mismatches, 0);
+}

@@ -1,0 +1,311 @@
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Core/Threads/AtomicNode.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace
+{
+double NowSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int LoadShared(const int* value)
+{
+    return __atomic_load_n(value, __ATOMIC_ACQUIRE);
+}
+
+void StoreShared(int* value, int newValue)
+{
+    __atomic_store_n(value, newValue, __ATOMIC_RELEASE);
+}
+
+int Clamp(int value, int maximum)
+{
+    return value < 0 ? 0 : (value > maximum ? maximum : value);
+}
+} // namespace
+
+ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, int size, MemLabelIdentifier label)
+{
+    SetDefaults();
+    Create(mode, size, label);
+}
+
+ThreadedStreamBuffer::~ThreadedStreamBuffer()
+{
+    Destroy();
+}
+
+void ThreadedStreamBuffer::SetDefaults()
+{
+    m_Mode = kModeReadOnly;
+    m_OwnedBuffer = nullptr;
+    m_Label = 0;
+    m_SizeField = 0;
+    m_WriteReserve = 0;
+    m_GrowStep = kDefaultGrowStep;
+    m_SpinCount = kDefaultSpinCount;
+    m_WriterSemaphore = nullptr;
+    m_ReaderSemaphore = nullptr;
+    m_WriterWaiting = 0;
+    m_ReaderWaiting = 0;
+    m_ReadWaitTime = 0.0;
+    m_WriteWaitTime = 0.0;
+    m_PublishedReadPosition = 0;
+    m_PublishedWritePosition = 0;
+    m_Reader = ReaderCursor{0, 0, 0, 0, nullptr};
+    m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+}
+
+void ThreadedStreamBuffer::Create(Mode mode, int size, MemLabelIdentifier label)
+{
+    m_Mode = mode;
+    m_Label = label;
+    char* buffer = nullptr;
+    if (size != 0)
+        buffer = static_cast<char*>(AllocateWithLabel(size, 64, label));
+    m_OwnedBuffer = buffer;
+    m_PublishedReadPosition = 0;
+    m_PublishedWritePosition = 0;
+    m_Reader = ReaderCursor{0, 0, 0, size, buffer};
+    m_Writer = WriterCursor{0, size, 0, size, buffer};
+    if (mode == kModeThreaded)
+    {
+        m_WriterSemaphore = new Semaphore();
+        m_ReaderSemaphore = new Semaphore();
+    }
+}
+
+void ThreadedStreamBuffer::CreateReadOnly(const void* data, int size)
+{
+    m_Mode = kModeReadOnly;
+    char* buffer = static_cast<char*>(const_cast<void*>(data));
+    m_Reader = ReaderCursor{0, size, 0, size, buffer};
+    m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+    m_PublishedReadPosition = 0;
+    m_PublishedWritePosition = size;
+}
+
+void ThreadedStreamBuffer::ResetPositions()
+{
+    m_Reader.position = 0;
+    m_Reader.readableEnd = 0;
+    m_Reader.base = 0;
+    m_Writer.position = 0;
+    m_Writer.base = 0;
+    m_Writer.writableEnd = m_Writer.size;
+    m_PublishedReadPosition = 0;
+    m_PublishedWritePosition = 0;
+}
+
+void ThreadedStreamBuffer::Destroy()
+{
+    if (m_OwnedBuffer != nullptr || m_Reader.buffer != nullptr)
+    {
+        if (m_Mode != kModeReadOnly)
+            FreeWithLabel(m_OwnedBuffer, m_Label);
+        m_Reader = ReaderCursor{0, 0, 0, 0, nullptr};
+        m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+    }
+    if (m_Mode == kModeThreaded)
+    {
+        delete m_WriterSemaphore;
+        delete m_ReaderSemaphore;
+    }
+    SetDefaults();
+}
+
+void ThreadedStreamBuffer::WakeWriter()
+{
+    int expected = 1;
+    if (__atomic_compare_exchange_n(&m_WriterWaiting, &expected, 0, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST))
+        m_WriterSemaphore->Signal();
+}
+
+void ThreadedStreamBuffer::WakeReader()
+{
+    int expected = 1;
+    if (__atomic_compare_exchange_n(&m_ReaderWaiting, &expected, 0, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST))
+        m_ReaderSemaphore->Signal();
+}
+
+void ThreadedStreamBuffer::WriteSubmitData()
+{
+    FullMemoryBarrier();
+    StoreShared(&m_PublishedWritePosition, m_Writer.base + m_Writer.position);
+    FullMemoryBarrier();
+    if (m_Mode == kModeThreaded)
+        WakeReader();
+}
+
+void ThreadedStreamBuffer::ReadReleaseData()
+{
+    FullMemoryBarrier();
+    StoreShared(&m_PublishedReadPosition, m_Reader.base + m_Reader.position);
+    FullMemoryBarrier();
+    if (m_Mode == kModeThreaded)
+        WakeWriter();
+}
+
+// The writer may run at most one full ring ahead of what the reader has released. Positions are
+// compared by difference so that the 32-bit stream positions may wrap.
+int ThreadedStreamBuffer::ComputeWritableEnd()
+{
+    const int released = LoadShared(&m_PublishedReadPosition);
+    const int writable = Clamp(static_cast<int>(static_cast<unsigned>(released) + m_Reader.size -
+                                                static_cast<unsigned>(m_Writer.base)),
+                               m_Writer.size);
+    m_Writer.writableEnd = writable;
+    return writable;
+}
+
+int ThreadedStreamBuffer::ComputeReadableEnd()
+{
+    const int published = LoadShared(&m_PublishedWritePosition);
+    const int readable =
+        Clamp(static_cast<int>(static_cast<unsigned>(published) - static_cast<unsigned>(m_Reader.base)),
+              m_Reader.size);
+    m_Reader.readableEnd = readable;
+    return readable;
+}
+
+void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
+{
+    if (m_Mode == kModeGrowable)
+    {
+        const int grown = m_Writer.size + m_GrowStep;
+        const int newSize = end > grown ? end : grown;
+        char* buffer = static_cast<char*>(ReallocateWithLabel(m_OwnedBuffer, newSize, 64, m_Label));
+        m_OwnedBuffer = buffer;
+        m_Writer.size = m_Reader.size = newSize;
+        m_Writer.buffer = m_Reader.buffer = buffer;
+        m_Writer.writableEnd = newSize;
+        return;
+    }
+    if (m_Mode != kModeThreaded)
+    {
+        HandleCustomWriteOverflow(start, end);
+        return;
+    }
+
+    if (end > m_Writer.size)
+    {
+        end -= start;
+        start = 0;
+        m_Writer.position = 0;
+        m_Writer.base += m_Writer.size;
+    }
+    if (end <= ComputeWritableEnd())
+        return;
+    for (int i = 0; i < m_SpinCount; ++i)
+    {
+        if (end <= ComputeWritableEnd())
+            return;
+    }
+    do
+    {
+        const int seen = LoadShared(&m_PublishedReadPosition);
+        __atomic_add_fetch(&m_WriterWaiting, 1, __ATOMIC_SEQ_CST);
+        FullMemoryBarrier();
+        // A release racing with the decision to block either shows here or sees our flag.
+        if (LoadShared(&m_PublishedReadPosition) != seen)
+            WakeWriter();
+        WakeReader();
+        const double before = NowSeconds();
+        m_WriterSemaphore->WaitForSignal();
+        m_WriteWaitTime += NowSeconds() - before;
+    } while (end > ComputeWritableEnd());
+}
+
+bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
+{
+    if (m_Mode == kModeReadOnly)
+    {
+        // A finished recording has no writer to wait for, and wrapping would read it again.
+        if (end <= ComputeReadableEnd())
+            return true;
+        LogMessage("Read past the end of a read-only ThreadedStreamBuffer", 0, __FILE__, __LINE__,
+                   kLogModeError, 0);
+        return false;
+    }
+    if (m_Mode == kModeGrowable)
+    {
+        // Written first and read afterwards: everything written is readable.
+        m_Reader.readableEnd = m_Writer.position;
+        if (end <= m_Reader.readableEnd)
+            return true;
+        LogMessage("Read past the end of a recorded ThreadedStreamBuffer", 0, __FILE__, __LINE__,
+                   kLogModeError, 0);
+        return false;
+    }
+
+    if (end > m_Reader.size)
+    {
+        end -= start;
+        start = 0;
+        m_Reader.position = 0;
+        m_Reader.base += m_Reader.size;
+    }
+    if (end <= ComputeReadableEnd())
+        return true;
+    for (int i = 0; i < m_SpinCount; ++i)
+    {
+        if (end <= ComputeReadableEnd())
+            return true;
+    }
+    do
+    {
+        const int seen = LoadShared(&m_PublishedWritePosition);
+        __atomic_add_fetch(&m_ReaderWaiting, 1, __ATOMIC_SEQ_CST);
+        FullMemoryBarrier();
+        if (LoadShared(&m_PublishedWritePosition) != seen)
+            WakeReader();
+        WakeWriter();
+        const double before = NowSeconds();
+        m_ReaderSemaphore->WaitForSignal();
+        m_ReadWaitTime += NowSeconds() - before;
+    } while (end > ComputeReadableEnd());
+    return true;
+}
+
+void ThreadedStreamBuffer::WriteStreamingData(const void* data, int size, int alignment, int chunkSize)
+{
+    WriteValueType<int>(size);
+    const char* source = static_cast<const char*>(data);
+    for (int offset = 0; offset < size; offset += chunkSize)
+    {
+        const int n = size - offset < chunkSize ? size - offset : chunkSize;
+        void* slot = GetWriteDataPointer(n, alignment);
+        std::memcpy(slot, source + offset, n);
+        WriteValueType<int>(kStreamingMarker);
+        WriteSubmitData();
+    }
+    WriteSubmitData();
+}
+
+void ThreadedStreamBuffer::ReadStreamingData(void* destination, int size, int alignment, int chunkSize)
+{
+    ReadValueType<int>();
+    char* target = static_cast<char*>(destination);
+    for (int offset = 0; offset < size; offset += chunkSize)
+    {
+        const int n = size - offset < chunkSize ? size - offset : chunkSize;
+        const void* slot = GetReadDataPointer(n, alignment);
+        if (slot == nullptr)
+            return;
+        if (target != nullptr)
+            std::memcpy(target + offset, slot, n);
+        ReadValueType<int>();
+        ReadReleaseData();
+    }
+}
