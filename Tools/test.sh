@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label served
-# from the system heap so the sanitizers see each block, and runs every test. Then builds the core
-# tests once more with ThreadSanitizer and runs the thread, lock-free and job tests under it.
+# from the system heap so the sanitizers see each block, and runs every test. The core tests are also
+# built with ThreadSanitizer, which runs the thread, lock-free and job tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +14,6 @@ cmake -S . -B "$build" -G Ninja \
     -DPLIMO_SANITIZE=address,undefined -DPLIMO_SYSTEM_HEAP=ON
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
-
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
@@ -26,4 +22,9 @@ cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
-'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
+'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
+
+# The full run last, so its summary closes the output.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
