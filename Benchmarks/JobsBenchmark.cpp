@@ -1,10 +1,13 @@
 // The job system side by side with oneTBB in the same run: one empty job scheduled and waited for,
 // 4,096 empty jobs under one fence, and a parallel-for over 4,096 items. Each pair prints the ratio
 // (ours / oneTBB time) in the summary after the run.
+#include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Jobs/WorkerJobQueue.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/global_control.h>
@@ -13,7 +16,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace
@@ -126,36 +128,12 @@ BENCHMARK(BM_TBB_ManyJobs);
 BENCHMARK(BM_Plimo_ParallelFor);
 BENCHMARK(BM_TBB_ParallelFor);
 
-// Keeps each run's time per iteration, to print the ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nRatio (Plimo / oneTBB time, <= 1.0 is as fast or faster):\n");
-        for (const char* name : {"SingleJob", "ManyJobs", "ParallelFor"})
-        {
-            const auto ours = m_Times.find(std::string("BM_Plimo_") + name);
-            const auto theirs = m_Times.find(std::string("BM_TBB_") + name);
-            if (ours != m_Times.end() && theirs != m_Times.end() && theirs->second > 0.0)
-                std::printf("  %-12s %.2f\n", name, ours->second / theirs->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ParseCommandLine(argc, argv);
+    InitializeMemoryManager();
     benchmark::Initialize(&argc, argv);
     CreateJobSystemQueue();
     int result = 0;
@@ -163,7 +141,9 @@ int main(int argc, char** argv)
         tbb::global_control threads(tbb::global_control::max_allowed_parallelism, ThreadCount());
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        reporter.PrintRatios();
+        reporter.PrintRatios({{"BM_Plimo_SingleJob", "BM_TBB_SingleJob"},
+                              {"BM_Plimo_ManyJobs", "BM_TBB_ManyJobs"},
+                              {"BM_Plimo_ParallelFor", "BM_TBB_ParallelFor"}});
     }
     DestroyJobSystemQueue();
     benchmark::Shutdown();
