@@ -35,16 +35,25 @@ if(PLIMO_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-# plimo_add_subsystem(<target> <folder>): one static library from every source of the folder except
-# its Tests/ and the fuzz targets; headers are included by their path from the repository root.
+# plimo_add_subsystem(<target> [DEPENDS <libraries...>]): one static library from every source of the
+# calling folder except its Tests/, Testing/ and fuzz targets; headers are included by their path
+# from the repository root. A folder with no sources yet still gives a (empty) library.
 function(plimo_add_subsystem target)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
     list(FILTER sources EXCLUDE REGEX "/Tests/")
     list(FILTER sources EXCLUDE REGEX "/Testing/")
+    list(FILTER sources EXCLUDE REGEX "Fuzzer\\.cpp$")
+    if(NOT sources)
+        set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}Empty.cpp)
+        file(WRITE ${empty} "// ${target} has no sources yet.\n")
+        set(sources ${empty})
+    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC Threads::Threads)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} Threads::Threads)
+    set_property(GLOBAL APPEND PROPERTY PLIMO_ENGINE_LIBRARIES ${target})
     if(PLIMO_SYSTEM_HEAP)
         target_compile_definitions(${target} PUBLIC PLIMO_SYSTEM_HEAP=1)
     endif()
