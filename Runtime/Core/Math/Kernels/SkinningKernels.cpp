@@ -51,19 +51,24 @@ inline BlendedMatrix Blend(const Matrix4x4f* matrices, const BoneWeights4& w)
     return Sum(b, Weighted(matrices, w.boneIndex[3], w.weight[3]));
 }
 
-inline __m128 Rotate(const BlendedMatrix& b, const unsigned char* src)
+inline __m128 Broadcast(const unsigned char* src)
 {
-    float v[3];
-    std::memcpy(v, src, sizeof(v));
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, _mm_set1_ps(v[0])), _mm_mul_ps(b.c1, _mm_set1_ps(v[1]))),
-                      _mm_mul_ps(b.c2, _mm_set1_ps(v[2])));
+    float v;
+    std::memcpy(&v, src, sizeof(v));
+    return _mm_set1_ps(v);
 }
 
+inline __m128 Rotate(const BlendedMatrix& b, const unsigned char* src)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.c0, Broadcast(src)), _mm_mul_ps(b.c1, Broadcast(src + 4))),
+                      _mm_mul_ps(b.c2, Broadcast(src + 8)));
+}
+
+// Exactly 12 bytes, straight from the register.
 inline void Store3(unsigned char* dst, __m128 v)
 {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    std::memcpy(dst, lanes, 12);
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
+    _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
 }
 
 // kAttributes: 0 position, 1 with normal, 2 with normal and tangent.

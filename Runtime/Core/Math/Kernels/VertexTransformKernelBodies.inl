@@ -19,26 +19,29 @@ static inline __m128 MulAdd(__m128 a, __m128 b, __m128 c)
 #endif
 }
 
+// Exactly 12 bytes, straight from the register.
 static inline void Store3(unsigned char* dst, __m128 v)
 {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    std::memcpy(dst, lanes, 12);
+    _mm_storel_pi(reinterpret_cast<__m64*>(dst), v);
+    _mm_store_ss(reinterpret_cast<float*>(dst + 8), _mm_movehl_ps(v, v));
+}
+
+static inline __m128 Broadcast(const unsigned char* src)
+{
+    float v;
+    std::memcpy(&v, src, sizeof(v));
+    return _mm_set1_ps(v);
 }
 
 // c3 + c0 x + c1 y + c2 z, accumulated in that order.
 static inline __m128 TransformPoint(const unsigned char* src, __m128 c0, __m128 c1, __m128 c2, __m128 c3)
 {
-    float v[3];
-    std::memcpy(v, src, sizeof(v));
-    return MulAdd(c2, _mm_set1_ps(v[2]), MulAdd(c1, _mm_set1_ps(v[1]), MulAdd(c0, _mm_set1_ps(v[0]), c3)));
+    return MulAdd(c2, Broadcast(src + 8), MulAdd(c1, Broadcast(src + 4), MulAdd(c0, Broadcast(src), c3)));
 }
 
 static inline __m128 TransformDirection(const unsigned char* src, __m128 c0, __m128 c1, __m128 c2)
 {
-    float v[3];
-    std::memcpy(v, src, sizeof(v));
-    return MulAdd(c2, _mm_set1_ps(v[2]), MulAdd(c1, _mm_set1_ps(v[1]), _mm_mul_ps(c0, _mm_set1_ps(v[0]))));
+    return MulAdd(c2, Broadcast(src + 8), MulAdd(c1, Broadcast(src + 4), _mm_mul_ps(c0, Broadcast(src))));
 }
 
 template <int kRow, int kExtraBytes>
