@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Runtime/Core/Math/Vector3.h"
+
+// Box by centre and half size per axis.
+struct AABB
+{
+    Vector3f m_Center;
+    Vector3f m_Extent;
+
+    AABB() = default;
+    constexpr AABB(const Vector3f& center, const Vector3f& extent) : m_Center(center), m_Extent(extent) {}
+
+    Vector3f GetMin() const { return m_Center - m_Extent; }
+    Vector3f GetMax() const { return m_Center + m_Extent; }
+};
+static_assert(sizeof(AABB) == 24);
+
+// Box by its corners.
+struct MinMaxAABB
+{
+    Vector3f m_Min;
+    Vector3f m_Max;
+
+    MinMaxAABB() = default;
+    constexpr MinMaxAABB(const Vector3f& mn, const Vector3f& mx) : m_Min(mn), m_Max(mx) {}
+
+    Vector3f GetCenter() const { return (m_Min + m_Max) * 0.5f; }
+    Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5f; }
+};
+static_assert(sizeof(MinMaxAABB) == 24);
