@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label served
 # from the system heap so the sanitizers see each block, and runs every test. The core tests are also
-# built with ThreadSanitizer, which runs the thread, lock-free and job tests.
+# built with ThreadSanitizer, which runs the thread, lock-free and job tests, and every fuzz target runs
+# for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,15 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
+
+# The fuzz targets, built with clang and run side by side for a bounded time.
+fuzz=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+    -DPLIMO_SANITIZE=address,undefined -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_FUZZERS=ON \
+    -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
+cmake --build "$fuzz" -j "$jobs" --target fuzzers
+ASAN_OPTIONS=allocator_may_return_null=1 bash Tools/run-fuzzers.sh "$fuzz" "${PLIMO_FUZZ_SECONDS:-60}"
 
 # The full run last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1

@@ -15,6 +15,7 @@ set(PLIMO_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,und
 option(PLIMO_SYSTEM_HEAP "Serve every memory label from the system heap so that sanitizers see each block" OFF)
 option(PLIMO_BUILD_TESTS "Build the test executables" ON)
 option(PLIMO_BUILD_BENCHMARKS "Build the benchmark programs" ON)
+option(PLIMO_BUILD_FUZZERS "Build the libFuzzer targets (clang only; combine with PLIMO_SANITIZE)" OFF)
 
 find_program(PLIMO_CCACHE ccache)
 if(PLIMO_CCACHE)
@@ -23,6 +24,12 @@ if(PLIMO_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -mcx16)
+
+if(PLIMO_BUILD_FUZZERS)
+    # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_custom_target(fuzzers)
+endif()
 
 if(PLIMO_SANITIZE)
     add_compile_options(-fsanitize=${PLIMO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -59,14 +66,37 @@ function(plimo_add_subsystem target)
     endif()
 endfunction()
 
+# plimo_add_fuzzers(<libraries...>): each Tests/<Name>Fuzzer.cpp becomes a libFuzzer target, and a
+# Tests/<Name>FuzzerSeeds.cpp beside it a program that writes its seed inputs into the folder named
+# by its one argument (Tools/run-fuzzers.sh runs both).
+function(plimo_add_fuzzers)
+    if(NOT PLIMO_BUILD_FUZZERS)
+        return()
+    endif()
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*Fuzzer.cpp)
+    foreach(source ${fuzzers})
+        get_filename_component(name ${source} NAME_WE)
+        add_executable(${name} ${source})
+        target_link_libraries(${name} PRIVATE ${ARGN})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        add_dependencies(fuzzers ${name})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${name}Seeds.cpp)
+            add_executable(${name}Seeds ${CMAKE_CURRENT_SOURCE_DIR}/Tests/${name}Seeds.cpp)
+            target_link_libraries(${name}Seeds PRIVATE ${ARGN})
+            add_dependencies(fuzzers ${name}Seeds)
+        endif()
+    endforeach()
+endfunction()
+
 # plimo_add_subsystem_tests(<target> <libraries...>): the subsystem's one test executable, from its
-# Tests/*.cpp, registered test by test with CTest.
+# Tests/*.cpp, registered test by test with CTest; and the subsystem's fuzz targets.
 function(plimo_add_subsystem_tests target)
+    plimo_add_fuzzers(${ARGN})
     if(NOT PLIMO_BUILD_TESTS)
         return()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "Fuzzer\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "Fuzzer(Seeds)?\\.cpp$")
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARGN} PlimoTesting GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

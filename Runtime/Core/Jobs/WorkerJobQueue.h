@@ -101,6 +101,7 @@ public:
     int GetPendingJobs() const { return m_PendingJobs.load(std::memory_order_relaxed); }
     int GetAwakeWorkers() const { return m_AwakeWorkers.load(std::memory_order_relaxed); }
     int GetQuitMode() const { return m_QuitMode.load(std::memory_order_acquire); }
+    int GetFlags() const { return m_Flags; }
     Thread* GetThread(unsigned index) const { return m_Threads + index; }
 
 private:

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Math/Kernels/MatrixKernels.h"
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Kernels/FusedKernelTarget.h"
 #include "Runtime/Core/Math/Kernels/KernelFeatures.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -9,14 +10,13 @@
 #include <cstring>
 #include <immintrin.h>
 
-#pragma GCC push_options
-#pragma GCC target("fma")
+PLIMO_BEGIN_FMA_TARGET
 #define PLIMO_KERNEL_FMA 1
 #define PLIMO_KERNEL_NAMESPACE FusedKernels
 #include "Runtime/Core/Math/Kernels/MatrixKernelBodies.inl"
 #undef PLIMO_KERNEL_NAMESPACE
 #undef PLIMO_KERNEL_FMA
-#pragma GCC pop_options
+PLIMO_END_FMA_TARGET
 
 #define PLIMO_KERNEL_FMA 0
 #define PLIMO_KERNEL_NAMESPACE PortableKernels
