@@ -891,6 +891,12 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     const uint64_t c = block.compressedSize;
     if (u > kArchiveMaxWholeBlockSize || c > kArchiveMaxWholeBlockSize)
         return -1;
+    // No codec expands its input beyond these ratios; a table that claims more is damaged, and its size
+    // must not be allocated.
+    if (code == kCompressionLZMA && u > c * 10000 + 4096)
+        return -1;
+    if ((code == kCompressionLZ4 || code == kCompressionLZ4HC) && u > c * 255 + 64)
+        return -1;
     if (!entry->output.resize_uninitialized(static_cast<size_t>(u)))
         return -1;
     m_DecodeCount.fetch_add(1, std::memory_order_relaxed);
