@@ -82,7 +82,9 @@ TEST(CompressionFactory, CodesGiveTheirDecompressorsOrAreRefused)
         DecompressorPtr decompressor(CreateDecompressor(c.code, kMemFile));
         EXPECT_EQ(decompressor != nullptr, c.created) << c.code;
         if (decompressor)
+        {
             EXPECT_EQ(decompressor->GetCompressionType(), c.reportedType) << c.code;
+        }
         EXPECT_EQ(static_cast<int>(log.Entries().size()), c.errors) << c.code;
         if (c.errors != 0)
         {
