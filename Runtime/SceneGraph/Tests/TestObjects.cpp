@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -15,6 +16,21 @@ PLIMO_REGISTER_CLASS(DerivedRecordingComponent, 900002);
 PLIMO_REGISTER_CLASS(OverridingComponent, 900003, .initializer = &OverridingComponent::InitializeClass);
 PLIMO_REGISTER_CLASS(ScriptLikeComponent, 900004, .initializer = &ScriptLikeComponent::InitializeClass);
 PLIMO_REGISTER_CLASS(TestTransform, 900005, .initializer = &TestTransform::InitializeClass);
+PLIMO_REGISTER_CLASS(ProbeObject, 900006);
+
+ProbeObject::~ProbeObject()
+{
+    if (destructed != nullptr)
+        *destructed = true;
+}
+
+void ProbeObject::OnWillDestroy()
+{
+    if (inMapAtWillDestroy != nullptr)
+        *inMapAtWillDestroy = Object::FindInstanceIDInMap(GetInstanceID()) == this;
+    if (idAtWillDestroy != nullptr)
+        *idAtWillDestroy = GetInstanceID();
+}
 
 std::vector<std::string>& TestEventLog()
 {
@@ -24,6 +40,8 @@ std::vector<std::string>& TestEventLog()
 
 namespace
 {
+ObjectModelStartState s_StartState;
+
 void Record(const RecordingComponent& self, const std::string& event)
 {
     TestEventLog().push_back(self.tag + ":" + event);
@@ -95,6 +113,7 @@ class ObjectModelEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        s_StartState.initialBucketCount = GetInstanceIDMap()->bucket_count();
         TypeRegistry& registry = GetTypeRegistry();
         RegisterBuiltinValueTypes(registry);
         RegisterStaticClasses();
@@ -103,6 +122,14 @@ public:
         registry.CallClassInitializers();
         registry.CallClassPostInitializers();
         GetMessageHandler().BuildSupportedBits();
+
+        // The first objects of the process, before any test made one.
+        GameObject* first = NewObject<GameObject>();
+        GameObject* second = NewObject<GameObject>();
+        s_StartState.firstRuntimeInstanceID = first->GetInstanceID();
+        s_StartState.secondRuntimeInstanceID = second->GetInstanceID();
+        Object::DestroyAndFree(first);
+        Object::DestroyAndFree(second);
     }
     void TearDown() override
     {
@@ -113,6 +140,11 @@ public:
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelEnvironment);
 } // namespace
+
+const ObjectModelStartState& GetObjectModelStartState()
+{
+    return s_StartState;
+}
 
 void RecordingComponent::InitializeClass()
 {

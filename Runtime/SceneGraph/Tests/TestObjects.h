@@ -87,3 +87,27 @@ T* NewObject()
 GameObject* NewGameObjectWithTransform(const char* name);
 // Destroys the components first, then the game object (children are not followed).
 void DestroyGameObject(GameObject* gameObject);
+
+// A bare object that records its destruction steps.
+class ProbeObject : public EditorExtension
+{
+    PLIMO_DECLARE_OBJECT_CLASS(ProbeObject, EditorExtension)
+public:
+    ProbeObject(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    ~ProbeObject() override;
+    void OnWillDestroy() override;
+
+    // Filled by OnWillDestroy: whether the map still held the object and the ID it still had.
+    bool* inMapAtWillDestroy = nullptr;
+    int32_t* idAtWillDestroy = nullptr;
+    bool* destructed = nullptr;
+};
+
+// What the environment saw before any test ran.
+struct ObjectModelStartState
+{
+    int32_t firstRuntimeInstanceID;
+    int32_t secondRuntimeInstanceID;
+    size_t initialBucketCount;
+};
+const ObjectModelStartState& GetObjectModelStartState();
