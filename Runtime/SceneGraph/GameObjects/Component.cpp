@@ -15,9 +15,10 @@ Component::Component(MemLabelIdentifier label, ObjectCreationMode mode)
 void Component::SetEnabled(bool)
 {
     char message[512];
-    std::snprintf(message, sizeof(message),
-                  "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
-                  GetClassName());
+    std::snprintf(
+        message, sizeof(message),
+        "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
+        GetClassName());
     LogMessage(message, 0, __FILE__, __LINE__, kLogModeWarning, GetInstanceID());
 }
 

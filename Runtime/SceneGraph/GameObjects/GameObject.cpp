@@ -41,8 +41,8 @@ void GameObject::InitializeClass()
 {
     if (s_ActiveLists != nullptr)
         return;
-    s_ActiveLists =
-        static_cast<GameObjectListNode*>(AllocateWithLabel(2 * sizeof(GameObjectListNode), 16, kMemBaseObject));
+    s_ActiveLists = static_cast<GameObjectListNode*>(
+        AllocateWithLabel(2 * sizeof(GameObjectListNode), 16, kMemBaseObject));
     for (int i = 0; i < 2; ++i)
         s_ActiveLists[i] = {&s_ActiveLists[i], &s_ActiveLists[i], nullptr};
 }
@@ -72,9 +72,9 @@ const GameObjectListNode* GameObject::GetActiveList(int list)
 }
 
 GameObject::GameObject(MemLabelIdentifier label, ObjectCreationMode mode)
-    : EditorExtension(label, mode), m_Component(label), m_Reserved(kReservedWordDefault), m_Layer(0), m_Tag(0),
-      m_IsActive(0), m_ActiveCache(kActiveCacheNotComputed), m_ActivationState(0), m_SupportedMessages(0),
-      m_ActiveListNode{nullptr, nullptr, this}
+    : EditorExtension(label, mode), m_Component(label), m_Reserved(kReservedWordDefault), m_Layer(0),
+      m_Tag(0), m_IsActive(0), m_ActiveCache(kActiveCacheNotComputed), m_ActivationState(0),
+      m_SupportedMessages(0), m_ActiveListNode{nullptr, nullptr, this}
 {
     m_Name.assign("", label);
 }
@@ -229,8 +229,8 @@ void GameObject::ActivateTreeAndAwake(int deactivateMode)
 
 void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)
 {
-    if ((m_ActivationState & (kActivatingCheck | kActivatingComponents | kDeactivatingCheck |
-                              kDeactivatingComponents)) != 0)
+    if ((m_ActivationState &
+         (kActivatingCheck | kActivatingComponents | kDeactivatingCheck | kDeactivatingComponents)) != 0)
     {
         LogGameObjectError("GameObject is already being activated or deactivated.", *this);
         return;
@@ -253,7 +253,8 @@ void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)
 
     // Children first, so that their components are queued before this game object's.
     Component* transform = GetTransformComponent();
-    if (transform != nullptr && s_TransformAccess.getChildCount != nullptr && s_TransformAccess.getChild != nullptr)
+    if (transform != nullptr && s_TransformAccess.getChildCount != nullptr &&
+        s_TransformAccess.getChild != nullptr)
     {
         for (int i = 0; i < s_TransformAccess.getChildCount(transform); ++i)
         {
@@ -298,8 +299,8 @@ void GameObject::SetLayer(uint32_t layer)
 {
     if (layer > 31)
     {
-        LogGameObjectError("A game object can only be in one layer. The layer needs to be in the range [0...31]",
-                           *this);
+        LogGameObjectError(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]", *this);
         return;
     }
     m_Layer = layer;
@@ -326,7 +327,8 @@ uint64_t GameObject::GetSceneCullingMask() const
         while (Component* parent = s_TransformAccess.getParent(root))
             root = parent;
     }
-    return s_TransformAccess.getSceneCullingMask != nullptr ? s_TransformAccess.getSceneCullingMask(root) : ~0ull;
+    return s_TransformAccess.getSceneCullingMask != nullptr ? s_TransformAccess.getSceneCullingMask(root)
+                                                            : ~0ull;
 }
 
 void GameObject::UpdateSupportedMessages()

@@ -20,7 +20,8 @@ MessageDef kOnDidAddComponent("OnDidAddComponent", 0, Component::GetClassTypeRec
 MessageDef kOnDidRemoveComponent("OnDidRemoveComponent", 0, Component::GetClassTypeRecord());
 MessageDef kOnDidModifyMeshDelete("OnDidModifyMeshDelete", 0, MessageParameterTypeName{"Mesh"});
 MessageDef kOnSetPolygon2D("OnSetPolygon2D", 0, &BuiltinValueTypes::Polygon2D);
-MessageDef kOnSpriteTilingPropertyChange("OnSpriteTilingPropertyChange", 0, MessageParameterTypeName{"SpriteRenderer"});
+MessageDef kOnSpriteTilingPropertyChange("OnSpriteTilingPropertyChange", 0,
+                                         MessageParameterTypeName{"SpriteRenderer"});
 MessageDef kOnBecameVisible("OnBecameVisible", 1);
 MessageDef kOnBecameInvisible("OnBecameInvisible", 1);
 MessageDef kOnApplicationQuit("OnApplicationQuit", 1);
@@ -35,16 +36,20 @@ MessageDef kOnCanvasGroupChanged("OnCanvasGroupChanged", 1);
 MessageDef kOnApplicationPause("OnApplicationPause", 1, &BuiltinValueTypes::Bool);
 MessageDef kOnApplicationFocus("OnApplicationFocus", 1, &BuiltinValueTypes::Bool);
 MessageDef kOnLevelWasLoaded("OnLevelWasLoaded", 1, &BuiltinValueTypes::Int);
-MessageDef kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 1, &BuiltinValueTypes::Int, "NetworkConnectionError");
+MessageDef kOnFailedToConnectToMasterServer("OnFailedToConnectToMasterServer", 1, &BuiltinValueTypes::Int,
+                                            "NetworkConnectionError");
 MessageDef kOnFailedToConnect("OnFailedToConnect", 1, &BuiltinValueTypes::Int, "NetworkConnectionError");
-MessageDef kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", 1, &BuiltinValueTypes::Int, "NetworkDisconnection");
-MessageDef kOnDisconnectedFromServer("OnDisconnectedFromServer", 1, &BuiltinValueTypes::Int, "NetworkDisconnection");
+MessageDef kOnDisconnectedFromMasterServer("OnDisconnectedFromMasterServer", 1, &BuiltinValueTypes::Int,
+                                           "NetworkDisconnection");
+MessageDef kOnDisconnectedFromServer("OnDisconnectedFromServer", 1, &BuiltinValueTypes::Int,
+                                     "NetworkDisconnection");
 MessageDef kOnMasterServerEvent("OnMasterServerEvent", 1, &BuiltinValueTypes::Int, "MasterServerEvent");
 MessageDef kOnServerInitialized("OnServerInitialized", 1, &BuiltinValueTypes::Int, "NetworkPlayer");
 MessageDef kOnPlayerConnected("OnPlayerConnected", 1, &BuiltinValueTypes::Int, "NetworkPlayer");
 MessageDef kOnPlayerDisconnected("OnPlayerDisconnected", 1, &BuiltinValueTypes::Int, "NetworkPlayer");
 MessageDef kOnTerrainChanged("OnTerrainChanged", 1, &BuiltinValueTypes::Int, "TerrainChangedFlags");
-MessageDef kOnControllerColliderHit("OnControllerColliderHit", 1, MessageParameterTypeName{"ControllerColliderHit"});
+MessageDef kOnControllerColliderHit("OnControllerColliderHit", 1,
+                                    MessageParameterTypeName{"ControllerColliderHit"});
 MessageDef kOnPreCull("OnPreCull", 5);
 MessageDef kOnPostRender("OnPostRender", 5);
 MessageDef kOnPreRender("OnPreRender", 5);
@@ -67,8 +72,10 @@ MessageDef kOnJointBreak("OnJointBreak", 1, &BuiltinValueTypes::Float);
 MessageDef kOnDidVelocityChange("OnDidVelocityChange", 12, &BuiltinValueTypes::Vector3f);
 
 // Composite colliders.
-MessageDef kOnCompositeColliderAdded("OnCompositeColliderAdded", 0, MessageParameterTypeName{"CompositeCollider2D"});
-MessageDef kOnCompositeColliderRemoved("OnCompositeColliderRemoved", 0, MessageParameterTypeName{"CompositeCollider2D"});
+MessageDef kOnCompositeColliderAdded("OnCompositeColliderAdded", 0,
+                                     MessageParameterTypeName{"CompositeCollider2D"});
+MessageDef kOnCompositeColliderRemoved("OnCompositeColliderRemoved", 0,
+                                       MessageParameterTypeName{"CompositeCollider2D"});
 
 // Two-dimensional physics.
 MessageDef kOnCollisionEnter2D("OnCollisionEnter2D", 9, &BuiltinValueTypes::Collision2D);

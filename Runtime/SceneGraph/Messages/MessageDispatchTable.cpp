@@ -96,7 +96,8 @@ const TypeRecord* MessageDispatchTable::ResolveParameterType(const char* name)
     return placeholder;
 }
 
-void MessageDispatchTable::Initialize(TypeRegistry* registry, const TypeRecord* baseRecord, MessageList* messages)
+void MessageDispatchTable::Initialize(TypeRegistry* registry, const TypeRecord* baseRecord,
+                                      MessageList* messages)
 {
     LinkBuiltinMessages();
     m_Registry = registry;
@@ -120,21 +121,25 @@ void MessageDispatchTable::Initialize(TypeRegistry* registry, const TypeRecord* 
                 continue;
             if (earlier.parameterType != message.parameterType)
                 LogError(core::string("There are conflicting definitions of the message: ") + message.name +
-                         ". The parameter of one message has to be the same across all definitions of that message.");
+                         ". The parameter of one message has to be the same across all definitions of that "
+                         "message.");
             if (!SameText(earlier.parameterClassName, message.parameterClassName))
                 LogError(core::string("There are conflicting definitions of the message: ") + message.name +
-                         ". The parameter of one message has to be the same across all definitions of that message.");
+                         ". The parameter of one message has to be the same across all definitions of that "
+                         "message.");
             if (earlier.options != message.options)
                 LogError(core::string("There are conflicting options of the message: ") + message.name);
             break;
         }
     }
 
-    std::stable_sort(list.begin(), list.end(), [](const MessageDef* a, const MessageDef* b) {
-        if (a->IsFast() != b->IsFast())
-            return a->IsFast();
-        return std::strcmp(a->name, b->name) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MessageDef* a, const MessageDef* b)
+                     {
+                         if (a->IsFast() != b->IsFast())
+                             return a->IsFast();
+                         return std::strcmp(a->name, b->name) < 0;
+                     });
 
     m_FastMessageCount = 0;
     for (size_t i = 0; i < list.size(); ++i)
@@ -198,7 +203,8 @@ void MessageDispatchTable::BuildSupportedBits()
     // Nearest ancestor first, so a class takes the closest base's handler for each message it lacks.
     for (size_t i = 0; i < m_Classes.size(); ++i)
     {
-        const TypeRecord* type = m_Registry != nullptr ? m_Registry->GetRuntimeType(static_cast<uint32_t>(i)) : nullptr;
+        const TypeRecord* type =
+            m_Registry != nullptr ? m_Registry->GetRuntimeType(static_cast<uint32_t>(i)) : nullptr;
         if (type == nullptr)
             continue;
         ClassEntry& entry = m_Classes[i];
@@ -240,7 +246,8 @@ void MessageDispatchTable::BuildSupportedBits()
         for (int j = 0; j < m_MessageCount; ++j)
         {
             const MessageDef& message = *(*m_Messages)[j];
-            const bool hasOwn = static_cast<size_t>(j) < entry.handlers.size() && entry.handlers[j] != nullptr;
+            const bool hasOwn =
+                static_cast<size_t>(j) < entry.handlers.size() && entry.handlers[j] != nullptr;
             bool handles = hasOwn || (entry.allMessagesHandler != nullptr && message.SendsToScripts());
             if (hasOwn)
             {
@@ -248,11 +255,12 @@ void MessageDispatchTable::BuildSupportedBits()
                 if (expected != nullptr && expected != message.parameterType)
                 {
                     char text[4096];
-                    std::snprintf(text, sizeof(text),
-                                  "The message: %s in the class with type index: %d uses a parameter type that is "
-                                  "different from the message's parameter type: %s != %s.",
-                                  message.name, i, expected->className,
-                                  message.parameterType != nullptr ? message.parameterType->className : "null");
+                    std::snprintf(
+                        text, sizeof(text),
+                        "The message: %s in the class with type index: %d uses a parameter type that is "
+                        "different from the message's parameter type: %s != %s.",
+                        message.name, i, expected->className,
+                        message.parameterType != nullptr ? message.parameterType->className : "null");
                     LogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0);
                     handles = false;
                 }
@@ -293,15 +301,16 @@ void MessageDispatchTable::Clear()
         SetObjectLinkMessageSender(nullptr);
 }
 
-void MessageDispatchTable::SendMessageToObject(Object* object, const MessageDef& message, MessageData& data) const
+void MessageDispatchTable::SendMessageToObject(Object* object, const MessageDef& message,
+                                               MessageData& data) const
 {
     const uint32_t index = object->GetRuntimeTypeIndex();
     if (HasMessageCallback(index, message.messageIndex))
         HandleMessage(object, index, message.messageIndex, data);
 }
 
-bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex, const MessageDef& message,
-                                             MessageData& data) const
+bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex,
+                                             const MessageDef& message, MessageData& data) const
 {
     if (runtimeTypeIndex >= m_Classes.size() || message.messageIndex < 0)
         return false;
@@ -309,8 +318,8 @@ bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeT
     const size_t index = static_cast<size_t>(message.messageIndex);
     if (index < entry.handlers.size() && entry.handlers[index] != nullptr)
         return true;
-    return entry.allMessagesHandler != nullptr && message.SendsToScripts() && entry.allMessagesQuery != nullptr &&
-           entry.allMessagesQuery(receiver, message.messageIndex, data);
+    return entry.allMessagesHandler != nullptr && message.SendsToScripts() &&
+           entry.allMessagesQuery != nullptr && entry.allMessagesQuery(receiver, message.messageIndex, data);
 }
 
 const MessageDef* MessageDispatchTable::GetMessageByIndex(int index) const

@@ -51,7 +51,8 @@ void InitializeObjectUnit(void*)
 {
     GetMapMutex();
     s_TypeRegistry = PLIMO_NEW(TypeRegistry, kMemBaseObject);
-    s_InstanceIDMap = PLIMO_NEW(InstanceIDMap, kMemBaseObject)(kInstanceIDMapEmptyKey, kInstanceIDMapDeletedKey);
+    s_InstanceIDMap =
+        PLIMO_NEW(InstanceIDMap, kMemBaseObject)(kInstanceIDMapEmptyKey, kInstanceIDMapDeletedKey);
     // The library doubles past half full: ask for just under half the buckets' worth of items.
     s_InstanceIDMap->resize(kInstanceIDMapInitialBuckets / 2 - 1);
 
@@ -74,7 +75,8 @@ void CleanupObjectUnit(void*)
 
 void InitializeEventPool(void*)
 {
-    s_EventPool = PLIMO_NEW(FixedSizePool, kMemManager)("EventManager", sizeof(ObjectEventNode), 4096, kMemManager);
+    s_EventPool =
+        PLIMO_NEW(FixedSizePool, kMemManager)("EventManager", sizeof(ObjectEventNode), 4096, kMemManager);
 }
 
 void CleanupEventPool(void*)
@@ -193,7 +195,8 @@ uint32_t SetDisallowedCallsMask(uint32_t mask)
 }
 
 Object::Object(MemLabelIdentifier label, ObjectCreationMode)
-    : m_InstanceID(0), m_Flags(0xFFE00000u | (static_cast<uint32_t>(label) & kLabelMask)), m_EventList(nullptr)
+    : m_InstanceID(0), m_Flags(0xFFE00000u | (static_cast<uint32_t>(label) & kLabelMask)),
+      m_EventList(nullptr)
 {
 }
 
@@ -303,7 +306,8 @@ bool Object::IsInstanceIDAvailable(int32_t instanceID)
 {
     if (FindInstanceIDInMap(instanceID) != nullptr)
         return true;
-    return s_PersistenceHooks.isObjectAvailable != nullptr && s_PersistenceHooks.isObjectAvailable(instanceID);
+    return s_PersistenceHooks.isObjectAvailable != nullptr &&
+           s_PersistenceHooks.isObjectAvailable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)

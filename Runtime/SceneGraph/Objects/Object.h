@@ -58,7 +58,8 @@ public:
     static Object* FindInstanceIDInMap(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);
     static void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
-    static void FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& result, bool sorted = false);
+    static void FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& result,
+                                  bool sorted = false);
     static void FindInstanceIDsOfType(const TypeRecord* type, dynamic_array<int32_t>& result,
                                       bool sorted = false);
     static void LockInstanceIDMap();
@@ -76,7 +77,10 @@ public:
     static bool HasEventCallback(const Object* object, ObjectEventCallback callback, void* userData);
     static void InvokeEvent(Object* object, int32_t eventKind);
 
-    MemLabelIdentifier GetMemoryLabel() const { return static_cast<MemLabelIdentifier>(m_Flags & kLabelMask); }
+    MemLabelIdentifier GetMemoryLabel() const
+    {
+        return static_cast<MemLabelIdentifier>(m_Flags & kLabelMask);
+    }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
     void SetIsPersistent(bool persistent)
     {
@@ -86,7 +90,10 @@ public:
     uint32_t GetRuntimeTypeIndex() const { return m_Flags >> kTypeIndexShift; }
 
     // This class or one derived from it: one subtraction and one unsigned comparison.
-    bool IsDerivedFrom(const TypeRecord* type) const { return IsRuntimeTypeIndexInRange(GetRuntimeTypeIndex(), type); }
+    bool IsDerivedFrom(const TypeRecord* type) const
+    {
+        return IsRuntimeTypeIndexInRange(GetRuntimeTypeIndex(), type);
+    }
     template <typename T>
     bool Is() const
     {

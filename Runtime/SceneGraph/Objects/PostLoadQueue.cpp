@@ -47,13 +47,15 @@ void PostLoadQueue::Process(int mode, bool checkConsistency)
     dynamic_array<Entry>& last = m_Lists[kListCount - 1];
     if (s_ExecutionOrder != nullptr && last.size() > 1)
     {
-        std::stable_sort(last.begin(), last.end(), [](const Entry& a, const Entry& b) {
-            const int orderA = s_ExecutionOrder(a.object);
-            const int orderB = s_ExecutionOrder(b.object);
-            if (orderA != orderB)
-                return orderA < orderB;
-            return a.instanceID > b.instanceID;
-        });
+        std::stable_sort(last.begin(), last.end(),
+                         [](const Entry& a, const Entry& b)
+                         {
+                             const int orderA = s_ExecutionOrder(a.object);
+                             const int orderB = s_ExecutionOrder(b.object);
+                             if (orderA != orderB)
+                                 return orderA < orderB;
+                             return a.instanceID > b.instanceID;
+                         });
     }
 
     for (auto& list : m_Lists)

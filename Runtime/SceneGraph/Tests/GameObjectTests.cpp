@@ -24,7 +24,10 @@ struct GameObjectFixture : testing::Test
         made.push_back(gameObject);
         return gameObject;
     }
-    static TestTransform* Transform(GameObject* gameObject) { return gameObject->QueryComponent<TestTransform>(); }
+    static TestTransform* Transform(GameObject* gameObject)
+    {
+        return gameObject->QueryComponent<TestTransform>();
+    }
     RecordingComponent* AddRecorder(GameObject* gameObject, const char* tag)
     {
         RecordingComponent* component = NewObject<RecordingComponent>();
@@ -93,10 +96,12 @@ TEST_F(GameObjectFixture, HandlersThatRemoveComponentsDuringASendDoNotRunPastThe
     static RecordingComponent* s_Removed;
     s_Removed = nullptr;
     // The first one told removes the last component.
-    a->onMessage = [](RecordingComponent& self, MessageData&) {
+    a->onMessage = [](RecordingComponent& self, MessageData&)
+    {
         self.onMessage = nullptr;
         GameObject& owner = self.GetGameObject();
-        s_Removed = static_cast<RecordingComponent*>(&owner.GetComponentAtIndex(owner.GetComponentCount() - 1));
+        s_Removed =
+            static_cast<RecordingComponent*>(&owner.GetComponentAtIndex(owner.GetComponentCount() - 1));
         owner.RemoveComponentAtIndex(owner.GetComponentCount() - 1);
     };
     gameObject->RemoveComponentAtIndex(gameObject->GetComponentIndex(b));
@@ -199,8 +204,9 @@ TEST_F(GameObjectFixture, LayersOutsideTheRangeAreRefused)
     gameObject->SetLayer(32);
     EXPECT_EQ(gameObject->GetLayer(), 31u);
     EXPECT_EQ(component->layersChanged, 1);
-    EXPECT_TRUE(log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                     kLogModeError));
 }
 
 TEST_F(GameObjectFixture, TaggingAnActiveGameObjectMovesItBetweenTheLists)
@@ -242,13 +248,15 @@ TEST_F(GameObjectFixture, SupportedMessagesAreTheOrOfTheComponentsMasks)
     TestEventLog().clear();
     gameObject->UpdateSupportedMessages();
     EXPECT_EQ(gameObject->GetSupportedMessages(), 0x5u);
-    EXPECT_EQ(TestEventLog(), (std::vector<std::string>{"a:SupportedMessagesChanged5", "b:SupportedMessagesChanged5"}));
+    EXPECT_EQ(TestEventLog(),
+              (std::vector<std::string>{"a:SupportedMessagesChanged5", "b:SupportedMessagesChanged5"}));
     TestEventLog().clear();
     gameObject->UpdateSupportedMessages();
     EXPECT_TRUE(TestEventLog().empty()); // unchanged: nobody is told
     b->supportedMask = 0;
     gameObject->UpdateSupportedMessages();
-    EXPECT_EQ(TestEventLog(), (std::vector<std::string>{"a:SupportedMessagesChanged1", "b:SupportedMessagesChanged1"}));
+    EXPECT_EQ(TestEventLog(),
+              (std::vector<std::string>{"a:SupportedMessagesChanged1", "b:SupportedMessagesChanged1"}));
 }
 
 TEST_F(GameObjectFixture, HideFlagsReachEveryComponent)
@@ -304,9 +312,10 @@ TEST_F(GameObjectFixture, ComponentsWithoutAnEnabledFlagRefuseSetEnabled)
     EXPECT_TRUE(component->GetEnabled());
     LogCapture log;
     component->SetEnabled(false);
-    EXPECT_TRUE(log.Contains("Component of class 'RecordingComponent' does not support SetEnabled calls. Do not call "
-                             "SetEnabled on this class.",
-                             512));
+    EXPECT_TRUE(
+        log.Contains("Component of class 'RecordingComponent' does not support SetEnabled calls. Do not call "
+                     "SetEnabled on this class.",
+                     512));
     EXPECT_EQ(component->VisitGameObjectReference(), gameObject->GetInstanceID());
 }
 } // namespace

@@ -15,10 +15,10 @@ TEST(Messages, BuiltinMessagesAreNumberedFastFirstThenByName)
     const MessageDispatchTable& table = GetMessageHandler();
     EXPECT_EQ(table.GetMessageCount(), 67);
     EXPECT_EQ(table.GetFastMessageCount(), 12);
-    const char* expected[] = {"OnAnimatorIK",       "OnAnimatorMove",      "OnCollisionEnter",
-                              "OnCollisionEnter2D", "OnCollisionExit",     "OnCollisionExit2D",
-                              "OnCollisionStay",    "OnCollisionStay2D",   "OnDidVelocityChange",
-                              "OnTransformChanged", "OnTriggerStay",       "OnWillRenderObject",
+    const char* expected[] = {"OnAnimatorIK",          "OnAnimatorMove",       "OnCollisionEnter",
+                              "OnCollisionEnter2D",    "OnCollisionExit",      "OnCollisionExit2D",
+                              "OnCollisionStay",       "OnCollisionStay2D",    "OnDidVelocityChange",
+                              "OnTransformChanged",    "OnTriggerStay",        "OnWillRenderObject",
                               "ForceRecreateCollider", "OnAnimatorMoveBuiltin"};
     for (int i = 0; i < 14; ++i)
         EXPECT_STREQ(table.GetMessageByIndex(i)->name, expected[i]) << i;
@@ -57,9 +57,10 @@ TEST(Messages, ConflictingDefinitionsAreReportedAndKept)
     LogCapture log;
     MessageDispatchTable table;
     table.Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord(), &local.list);
-    EXPECT_EQ(log.Count("There are conflicting definitions of the message: OnSame. The parameter of one message "
-                        "has to be the same across all definitions of that message."),
-              1);
+    EXPECT_EQ(
+        log.Count("There are conflicting definitions of the message: OnSame. The parameter of one message "
+                  "has to be the same across all definitions of that message."),
+        1);
     EXPECT_EQ(log.Count("There are conflicting definitions of the message: OnClassName. The parameter of one "
                         "message has to be the same across all definitions of that message."),
               1);
@@ -75,17 +76,20 @@ TEST(Messages, HandlerWithADifferentParameterTypeIsReportedAndUnused)
     MessageDef message(local.list, "OnTyped", 0, &BuiltinValueTypes::Int);
     MessageDispatchTable table;
     table.Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord(), &local.list);
-    table.RegisterClassCallback(RecordingComponent::GetClassTypeRecord(), message,
-                                [](Object*, int, MessageData&) {}, &BuiltinValueTypes::Float);
+    table.RegisterClassCallback(
+        RecordingComponent::GetClassTypeRecord(), message, [](Object*, int, MessageData&) {},
+        &BuiltinValueTypes::Float);
     LogCapture log;
     table.BuildSupportedBits();
-    const std::string text = "The message: OnTyped in the class with type index: " +
-                             std::to_string(RecordingComponent::GetClassTypeRecord()->runtimeTypeIndex) +
-                             " uses a parameter type that is different from the message's parameter type: float != int.";
+    const std::string text =
+        "The message: OnTyped in the class with type index: " +
+        std::to_string(RecordingComponent::GetClassTypeRecord()->runtimeTypeIndex) +
+        " uses a parameter type that is different from the message's parameter type: float != int.";
     EXPECT_TRUE(log.Contains(text));
     EXPECT_FALSE(table.HasMessageCallback(RecordingComponent::GetClassTypeRecord()->runtimeTypeIndex, 0));
     // Derived classes inherit the same mismatching handler.
-    EXPECT_FALSE(table.HasMessageCallback(DerivedRecordingComponent::GetClassTypeRecord()->runtimeTypeIndex, 0));
+    EXPECT_FALSE(
+        table.HasMessageCallback(DerivedRecordingComponent::GetClassTypeRecord()->runtimeTypeIndex, 0));
 }
 
 struct MessageFixture : testing::Test
@@ -124,8 +128,8 @@ TEST_F(MessageFixture, ScriptComponentsGetOnlyMessagesMeantForScripts)
 {
     ScriptLikeComponent* script = Add<ScriptLikeComponent>();
     MessageData none;
-    gameObject->SendMessageToComponents(kOnBecameVisible, none);      // option bit 0
-    gameObject->SendMessageToComponents(kOnLayersChanged, none);      // no option bit 0
+    gameObject->SendMessageToComponents(kOnBecameVisible, none); // option bit 0
+    gameObject->SendMessageToComponents(kOnLayersChanged, none); // no option bit 0
     MessageData value;
     value.SetInt(1);
     gameObject->SendMessageToComponents(kOnTransformChanged, value); // fast, option 8 only
@@ -144,12 +148,14 @@ TEST_F(MessageFixture, SendingWhileDisallowedWarnsOncePerSendAndStillDelivers)
     RecordingComponent* first = Add<RecordingComponent>();
     RecordingComponent* second = Add<RecordingComponent>();
     LogCapture log;
-    const uint32_t previous = SetDisallowedCallsMask(GetDisallowedCallsMask() | kDisallowSendMessageToGameObject);
+    const uint32_t previous =
+        SetDisallowedCallsMask(GetDisallowedCallsMask() | kDisallowSendMessageToGameObject);
     MessageData none;
     gameObject->SendMessageToComponents(kOnLayersChanged, none);
     SetDisallowedCallsMask(previous);
     EXPECT_EQ(log.Count("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate"), 1);
-    EXPECT_TRUE(log.Contains("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 512));
+    EXPECT_TRUE(
+        log.Contains("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 512));
     EXPECT_EQ(first->layersChanged, 1);
     EXPECT_EQ(second->layersChanged, 1);
 }

@@ -25,15 +25,18 @@ struct PersistenceProbe
         lastForgotten = 0;
         loadResult = nullptr;
         ObjectPersistenceHooks hooks;
-        hooks.loadPersistentObject = [](int32_t) {
+        hooks.loadPersistentObject = [](int32_t)
+        {
             ++loads;
             return loadResult;
         };
-        hooks.loadObjectThreadSafe = [](int32_t) {
+        hooks.loadObjectThreadSafe = [](int32_t)
+        {
             ++loads;
             return loadResult;
         };
-        hooks.forgetObject = [](int32_t id, int) {
+        hooks.forgetObject = [](int32_t id, int)
+        {
             ++forgets;
             lastForgotten = id;
         };
@@ -64,7 +67,8 @@ TEST(InstanceIDs, RunTimeObjectsGetNegativeEvenIDsFromMinusTwelveDown)
 
 TEST(InstanceIDs, MapStartsWithItsFullBucketCountAndMarkersAreNoIDs)
 {
-    EXPECT_EQ(GetObjectModelStartState().initialBucketCount, static_cast<size_t>(kInstanceIDMapInitialBuckets));
+    EXPECT_EQ(GetObjectModelStartState().initialBucketCount,
+              static_cast<size_t>(kInstanceIDMapInitialBuckets));
     EXPECT_EQ(GetInstanceIDMap()->empty_key(), -1);
     EXPECT_EQ(GetInstanceIDMap()->deleted_key(), -2);
 }
@@ -208,7 +212,8 @@ TEST(InstanceIDs, ConcurrentReadersUnderTheMapMutexSeeConsistentEntries)
     std::atomic<bool> stop{false};
     std::atomic<int> misses{0};
     std::atomic<int> strangers{0};
-    auto reader = [&]() {
+    auto reader = [&]()
+    {
         while (!stop.load())
         {
             for (size_t i = 0; i < stableIDs.size(); ++i)
@@ -323,15 +328,15 @@ TEST(ObjectDestruction, ACachedManagedObjectLosesItsBackPointerBeforeTheHandleGo
     static std::vector<std::string> calls;
     calls.clear();
     ScriptingHandleHooks hooks;
-    hooks.acquire = [](void*, int32_t type) {
+    hooks.acquire = [](void*, int32_t type)
+    {
         calls.push_back("acquire" + std::to_string(type));
         return 42;
     };
     hooks.release = [](int32_t handle) { calls.push_back("release" + std::to_string(handle)); };
     hooks.getTarget = [](int32_t) -> void* { return &calls; };
-    hooks.clearNativeObjectPointer = [](void* managed) {
-        calls.push_back(managed == &calls ? "clear" : "clear-wrong");
-    };
+    hooks.clearNativeObjectPointer = [](void* managed)
+    { calls.push_back(managed == &calls ? "clear" : "clear-wrong"); };
     SetScriptingHandleHooks(hooks);
 
     ProbeObject* object = NewObject<ProbeObject>();
@@ -400,7 +405,8 @@ TEST(ObjectEvents, ManyCallbacksAllRunInOneWalk)
 
 TEST(DisallowedCalls, SetReturnsThePreviousMask)
 {
-    const uint32_t previous = SetDisallowedCallsMask(GetDisallowedCallsMask() | kDisallowImmediateDestruction);
+    const uint32_t previous =
+        SetDisallowedCallsMask(GetDisallowedCallsMask() | kDisallowImmediateDestruction);
     EXPECT_EQ(GetDisallowedCallsMask() & kDisallowImmediateDestruction, kDisallowImmediateDestruction);
     EXPECT_EQ(SetDisallowedCallsMask(previous), previous | kDisallowImmediateDestruction);
     EXPECT_EQ(GetDisallowedCallsMask(), previous);

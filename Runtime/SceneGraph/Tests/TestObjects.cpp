@@ -149,8 +149,8 @@ const ObjectModelStartState& GetObjectModelStartState()
 void RecordingComponent::InitializeClass()
 {
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnLayersChanged, &OnLayersChanged);
-    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidRemoveComponent, &OnDidRemoveComponent,
-                                              Component::GetClassTypeRecord());
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidRemoveComponent,
+                                              &OnDidRemoveComponent, Component::GetClassTypeRecord());
 }
 
 void RecordingComponent::PostLoad(int mode)

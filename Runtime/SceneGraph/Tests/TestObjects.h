@@ -39,7 +39,10 @@ class DerivedRecordingComponent : public RecordingComponent
 {
     PLIMO_DECLARE_OBJECT_CLASS(DerivedRecordingComponent, RecordingComponent)
 public:
-    DerivedRecordingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : RecordingComponent(label, mode) {}
+    DerivedRecordingComponent(MemLabelIdentifier label, ObjectCreationMode mode)
+        : RecordingComponent(label, mode)
+    {
+    }
 };
 
 // Overrides one inherited handler with its own.
@@ -47,7 +50,9 @@ class OverridingComponent : public RecordingComponent
 {
     PLIMO_DECLARE_OBJECT_CLASS(OverridingComponent, RecordingComponent)
 public:
-    OverridingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : RecordingComponent(label, mode) {}
+    OverridingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : RecordingComponent(label, mode)
+    {
+    }
     static void InitializeClass();
     int ownLayersChanged = 0;
 };

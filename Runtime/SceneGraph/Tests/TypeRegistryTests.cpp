@@ -56,9 +56,9 @@ TEST(TypeRegistry, NumbersThePreOrderWalkWithSiblingsByName)
         int32_t descendants;
     };
     const Expected table[] = {
-        {&tree.object, 0, 8},     {&tree.behaviour, 1, 2}, {&tree.camera, 2, 1},
-        {&tree.collider, 3, 5},   {&tree.box, 4, 1},       {&tree.capsule, 5, 1},
-        {&tree.mesh, 6, 1},       {&tree.sphere, 7, 1},    {&tree.integer, 8, 1},
+        {&tree.object, 0, 8},   {&tree.behaviour, 1, 2}, {&tree.camera, 2, 1},
+        {&tree.collider, 3, 5}, {&tree.box, 4, 1},       {&tree.capsule, 5, 1},
+        {&tree.mesh, 6, 1},     {&tree.sphere, 7, 1},    {&tree.integer, 8, 1},
     };
     for (const Expected& row : table)
     {
@@ -80,15 +80,16 @@ TEST(TypeRegistry, ClassTestIsOneRangeComparison)
     };
     TypeRecord placeholder;
     const Case cases[] = {
-        {&tree.box, &tree.collider, true},       {&tree.sphere, &tree.collider, true},
-        {&tree.collider, &tree.collider, true},  {&tree.camera, &tree.collider, false},
-        {&tree.collider, &tree.box, false},      {&tree.camera, &tree.object, true},
-        {&tree.integer, &tree.object, false},    {&tree.box, &tree.behaviour, false},
-        {&placeholder, &tree.object, false},     {&tree.box, &placeholder, false},
+        {&tree.box, &tree.collider, true},      {&tree.sphere, &tree.collider, true},
+        {&tree.collider, &tree.collider, true}, {&tree.camera, &tree.collider, false},
+        {&tree.collider, &tree.box, false},     {&tree.camera, &tree.object, true},
+        {&tree.integer, &tree.object, false},   {&tree.box, &tree.behaviour, false},
+        {&placeholder, &tree.object, false},    {&tree.box, &placeholder, false},
         {&placeholder, &placeholder, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.type->IsDerivedFrom(c.base), c.derived) << c.type->className << " / " << c.base->className;
+        EXPECT_EQ(c.type->IsDerivedFrom(c.base), c.derived)
+            << c.type->className << " / " << c.base->className;
 }
 
 TEST(TypeRegistry, DuplicateClassIDIsReportedAndTheLaterRegistrationWins)
@@ -99,8 +100,8 @@ TEST(TypeRegistry, DuplicateClassIDIsReportedAndTheLaterRegistrationWins)
     tree.Register(second, "Replacement", 65, &tree.collider, false);
     const auto entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message,
-              "ClassID 65 (Replacement) conflicts with that of another class (BoxCollider). Please resolve the conflict.");
+    EXPECT_EQ(entries[0].message, "ClassID 65 (Replacement) conflicts with that of another class "
+                                  "(BoxCollider). Please resolve the conflict.");
     EXPECT_EQ(entries[0].mode, 32785);
     EXPECT_EQ(tree.registry.FindTypeByClassID(65), &second);
 }
@@ -136,8 +137,9 @@ TEST(TypeRegistry, FindAllDerivedClassesCanSkipAbstractOnes)
     SmallTree tree;
     dynamic_array<const TypeRecord*> all(kMemTest);
     tree.registry.FindAllDerivedClasses(&tree.collider, all, false);
-    EXPECT_EQ(std::vector<const TypeRecord*>(all.begin(), all.end()),
-              (std::vector<const TypeRecord*>{&tree.collider, &tree.box, &tree.capsule, &tree.mesh, &tree.sphere}));
+    EXPECT_EQ(
+        std::vector<const TypeRecord*>(all.begin(), all.end()),
+        (std::vector<const TypeRecord*>{&tree.collider, &tree.box, &tree.capsule, &tree.mesh, &tree.sphere}));
     dynamic_array<const TypeRecord*> concrete(kMemTest);
     tree.registry.FindAllDerivedClasses(&tree.collider, concrete, true);
     EXPECT_EQ(concrete.size(), 4u);

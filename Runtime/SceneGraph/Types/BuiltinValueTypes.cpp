@@ -23,8 +23,10 @@ void RegisterBuiltinValueTypes(TypeRegistry& registry)
     registry.RegisterBuiltinValueType(100011, &BuiltinValueTypes::Void, "void", "");
     registry.RegisterBuiltinValueType(100010, &BuiltinValueTypes::Polygon2D, "Polygon2D", "");
     registry.RegisterBuiltinValueType(100005, &BuiltinValueTypes::Vector3f, "Vector3f", "");
-    registry.RegisterBuiltinValueType(100009, &BuiltinValueTypes::AudioMixerLiveUpdateBool, "AudioMixerLiveUpdateBool", "");
-    registry.RegisterBuiltinValueType(100008, &BuiltinValueTypes::AudioMixerLiveUpdateFloat, "AudioMixerLiveUpdateFloat", "");
+    registry.RegisterBuiltinValueType(100009, &BuiltinValueTypes::AudioMixerLiveUpdateBool,
+                                      "AudioMixerLiveUpdateBool", "");
+    registry.RegisterBuiltinValueType(100008, &BuiltinValueTypes::AudioMixerLiveUpdateFloat,
+                                      "AudioMixerLiveUpdateFloat", "");
     registry.RegisterBuiltinValueType(100004, &BuiltinValueTypes::Collision, "Collision", "");
     registry.RegisterBuiltinValueType(100007, &BuiltinValueTypes::Collision2D, "Collision2D", "");
     registry.RegisterBuiltinValueType(100003, &BuiltinValueTypes::MonoObject, "MonoObject", "");

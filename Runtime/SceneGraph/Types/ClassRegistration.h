@@ -13,17 +13,24 @@ class TypeRegistry;
 //         PLIMO_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
 //     public:
 //         GameObject(MemLabelIdentifier label, ObjectCreationMode mode);
-#define PLIMO_DECLARE_OBJECT_CLASS(Name, Base)                                                                 \
+#define PLIMO_DECLARE_OBJECT_CLASS(Name, Base)                                                               \
 public:                                                                                                      \
     typedef Base Super;                                                                                      \
     static TypeRecord s_TypeRecord;                                                                          \
-    static const TypeRecord* GetClassTypeRecord() { return &s_TypeRecord; }                                  \
-    const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }                               \
+    static const TypeRecord* GetClassTypeRecord()                                                            \
+    {                                                                                                        \
+        return &s_TypeRecord;                                                                                \
+    }                                                                                                        \
+    const TypeRecord* GetTypeRecord() const override                                                         \
+    {                                                                                                        \
+        return &s_TypeRecord;                                                                                \
+    }                                                                                                        \
                                                                                                              \
 private:
 
 // What a registration may add to the class's ID and name; designated initialisers keep it one line:
-//     PLIMO_REGISTER_CLASS(Component, 2, .classNamespace = "Plimo", .initializer = &Component::InitializeClass);
+//     PLIMO_REGISTER_CLASS(Component, 2, .classNamespace = "Plimo", .initializer =
+//     &Component::InitializeClass);
 struct ClassRegistrationOptions
 {
     const char* classNamespace = "";
@@ -38,7 +45,7 @@ struct ClassRegistrationOptions
 };
 
 // Defines the record home in the class's source file and queues the class for RegisterEngineClasses.
-#define PLIMO_REGISTER_CLASS(Name, classID, ...)                                                              \
+#define PLIMO_REGISTER_CLASS(Name, classID, ...)                                                             \
     TypeRecord Name::s_TypeRecord;                                                                           \
     static ClassRegistration s_ClassRegistration##Name(                                                      \
         ClassRegistration::Describe<Name>(classID, #Name, ClassRegistrationOptions{__VA_ARGS__}))

@@ -45,9 +45,10 @@ void TypeRegistry::RegisterType(const TypeRegistrationDescriptor& descriptor)
     if (existing != m_ClassIDs.end())
     {
         char message[512];
-        std::snprintf(message, sizeof(message),
-                      "ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
-                      record.persistentTypeID, record.className, existing->second->className);
+        std::snprintf(
+            message, sizeof(message),
+            "ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
+            record.persistentTypeID, record.className, existing->second->className);
         LogMessage(message, 0, __FILE__, __LINE__, 32785, 0);
     }
 
