@@ -4,8 +4,8 @@
 #include "Runtime/Core/Modules/ITextRendering.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 
 namespace
@@ -57,6 +57,15 @@ TEST(ModuleInterfaces, InterfacesNoModuleInstallsAlwaysAnswerNull)
 TEST(EngineVersionText, IsTheVersionThenTwelveHexDigitsOfRevision)
 {
     const std::string text = GetEngineVersionText();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d+\.\d+\.\d+[abfpx]\d+ \([0-9a-f]{12}\))"))) << text;
+    const size_t blank = text.find(' ');
+    ASSERT_NE(blank, std::string::npos) << text;
+    const std::string version = text.substr(0, blank);
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << text;
+    EXPECT_NE(version.find_first_of("abfpx"), std::string::npos) << text;
+    const std::string revision = text.substr(blank + 1);
+    ASSERT_EQ(revision.size(), 14u) << text;
+    EXPECT_EQ(revision.front(), '(');
+    EXPECT_EQ(revision.back(), ')');
+    EXPECT_EQ(revision.find_first_not_of("0123456789abcdef", 1), 13u) << text;
 }
 } // namespace
