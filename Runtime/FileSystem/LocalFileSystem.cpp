@@ -309,23 +309,31 @@ bool LocalFileSystemPosix::IsLocked(FilePathRecord& record)
             fileSystem->Enumerate(record.path, rows, false, 0);
         else
             EnumerateFolder(record.path, rows, false, 0);
+        // Visited in the order of their names relative to the current directory; each is checked by its
+        // full path, since the C calls would resolve a relative name against the process's own directory.
         core::string current = FileSystem::GetCurrentDirectory();
         if (!current.empty() && current.back() != '/')
             current.append("/", 1);
-        dynamic_array<core::string> names(kMemTempAlloc);
-        names.reserve(rows.size());
+        struct Child
+        {
+            const char* name;
+            const char* path;
+        };
+        dynamic_array<Child> children(kMemTempAlloc);
+        children.reserve(rows.size());
         for (const DirectoryEntryInfo& row : rows)
         {
             const char* name = row.path;
             if (!current.empty() && std::strncmp(name, current.c_str(), current.size()) == 0)
                 name += current.size();
-            names.push_back(core::string(name, kMemTempAlloc));
+            children.push_back(Child{name, row.path});
         }
-        std::sort(names.begin(), names.end());
-        for (const core::string& name : names)
+        std::sort(children.begin(), children.end(),
+                  [](const Child& a, const Child& b) { return std::strcmp(a.name, b.name) < 0; });
+        for (const Child& child : children)
         {
-            FilePathRecord child = RecordFor(name.c_str(), this);
-            if (child.IsLocked())
+            FilePathRecord childRecord = RecordFor(child.path, this);
+            if (childRecord.IsLocked())
                 return true;
         }
         return false;
