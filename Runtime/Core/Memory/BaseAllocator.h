@@ -41,6 +41,10 @@ public:
     int GetSerialNumber() const { return m_SerialNumber; }
 
 protected:
+    // Reallocation by moving: a new block from this allocator, the smaller of the two sizes copied and
+    // the old block freed. When no new block can be had, null is returned and the old block stays.
+    void* MoveToNewBlock(void* p, size_t oldSize, size_t size, size_t alignment);
+
     // Statistics helpers; callers hold whatever lock guards the allocator's statistics.
     void RegisterAllocationStats(uint64_t usedBytes, uint64_t overheadBytes)
     {

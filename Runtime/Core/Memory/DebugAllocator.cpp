@@ -121,14 +121,9 @@ void* DebugAllocator::Allocate(size_t size, size_t alignment)
 
 void* DebugAllocator::Reallocate(void* p, size_t size, size_t alignment)
 {
-    void* q = Allocate(size, alignment);
-    if (p != nullptr && q != nullptr)
-    {
-        const size_t oldSize = HeaderOf(p)->size;
-        std::memcpy(q, p, oldSize < size ? oldSize : size);
-        Deallocate(p);
-    }
-    return q;
+    if (p == nullptr)
+        return Allocate(size, alignment);
+    return MoveToNewBlock(p, HeaderOf(p)->size, size, alignment);
 }
 
 void DebugAllocator::Deallocate(void* p)

@@ -334,13 +334,7 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_t
             return q;
         }
     }
-    const size_t oldSize = GetBlockSize(p);
-    void* q = Allocate(size, alignment);
-    if (q == nullptr)
-        return nullptr;
-    std::memcpy(q, p, oldSize < size ? oldSize : size);
-    Deallocate(p);
-    return q;
+    return MoveToNewBlock(p, GetBlockSize(p), size, alignment);
 }
 
 template <typename LLAllocator>

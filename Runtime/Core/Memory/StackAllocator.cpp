@@ -154,12 +154,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
         return p;
     }
 
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, p, oldSize < size ? oldSize : size);
-    Deallocate(p);
-    return moved;
+    return MoveToNewBlock(p, oldSize, size, alignment);
 }
 
 bool StackAllocator::Owns(const void* p) const

@@ -215,12 +215,7 @@ void* ThreadsafeLinearAllocator::Reallocate(void* p, size_t size, size_t alignme
     const size_t oldSize = JobHeaderOf(p)->size;
     if (oldSize >= size && (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0)
         return p;
-    void* moved = Allocate(size, alignment);
-    if (moved == nullptr)
-        return nullptr;
-    std::memcpy(moved, p, oldSize < size ? oldSize : size);
-    Deallocate(p);
-    return moved;
+    return MoveToNewBlock(p, oldSize, size, alignment);
 }
 
 bool ThreadsafeLinearAllocator::Owns(const void* p) const

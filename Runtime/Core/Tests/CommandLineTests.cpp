@@ -1,4 +1,5 @@
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Testing/StackTraceSettingsGuard.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@ namespace
 class CommandLineTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < kStackTraceLogTypeCount; ++i)
-            m_Saved[i] = GetStackTraceLogType(i);
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < kStackTraceLogTypeCount; ++i)
-            SetStackTraceLogType(i, m_Saved[i]);
-        ParseCommandLine(1, m_Program);
-    }
+    void TearDown() override { ParseCommandLine(1, m_Program); }
     void Parse(std::vector<const char*> arguments)
     {
         m_Arguments = std::move(arguments);
@@ -37,7 +28,7 @@ protected:
 
     std::vector<const char*> m_Arguments;
     const char* m_Program[1] = {"/path/player"};
-    int m_Saved[kStackTraceLogTypeCount];
+    StackTraceSettingsGuard m_SettingsGuard;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StackTraceSettingsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,8 @@ namespace
 class LogMessageTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i < kStackTraceLogTypeCount; ++i)
-            m_Saved[i] = GetStackTraceLogType(i);
-    }
     void TearDown() override
     {
-        for (int i = 0; i < kStackTraceLogTypeCount; ++i)
-            SetStackTraceLogType(i, m_Saved[i]);
         SetConsoleLogHandler(nullptr);
         SetScriptingStackTraceHandler(nullptr);
     }
@@ -38,7 +32,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    int m_Saved[kStackTraceLogTypeCount];
+    StackTraceSettingsGuard m_SettingsGuard;
 };
 
 const char kLongEmpty[] = "msg\n \n(Filename:  Line: 0)\n\n";
@@ -68,11 +62,10 @@ TEST_F(LogMessageTest, ConsoleTextByModeAndSetting)
     };
     for (const auto& c : cases)
     {
-        SetUp();
+        StackTraceSettingsGuard caseSettings;
         if (c.logType >= 0)
             SetStackTraceLogType(c.logType, c.setting);
         EXPECT_EQ(Printed(c.mode), c.expected) << std::hex << c.mode << " " << c.logType << " " << c.setting;
-        TearDown();
     }
     EXPECT_EQ(Printed(kLogModeError, 5, "a.cpp", 12), "msg\n \n(Error: 5 Filename: a.cpp Line: 12)\n\n");
 }
@@ -270,7 +263,6 @@ class LogMessageOnceTest : public LogMessageTest
 protected:
     void SetUp() override
     {
-        LogMessageTest::SetUp();
         // The set of seen reports is made by the runtime initialisations.
         RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
         ClearLogMessageOnceSet();

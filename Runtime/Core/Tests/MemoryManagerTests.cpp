@@ -102,6 +102,27 @@ TEST_F(StandardManager, TheMainThreadsFullStackOverflowsIntoTheJobAllocator)
     EXPECT_EQ(Manager().GetThreadTempAllocator()->GetUsedBytes(), 0u);
 }
 
+TEST_F(StandardManager, FrameUpkeepReachesEveryAllocator)
+{
+    // The job allocator ages its allocations by frame and checks for leaks at shutdown; both are
+    // driven only through the manager's upkeep.
+    LogCapture log;
+    void* p = Allocate(64, kMemTempJobAlloc);
+    for (int frame = 0; frame < 4; ++frame)
+        Manager().PerFrameUpkeep(false);
+    EXPECT_EQ(
+        log.Count("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
+                  "allowed and likely a leak"),
+        1);
+    Manager().PerFrameUpkeep(true);
+    EXPECT_TRUE(
+        log.Contains("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and "
+                     "will impact performance",
+                     0x200));
+    Manager().Deallocate(p, kMemTempJobAlloc);
+    Manager().ThreadPerFrameUpkeep();
+}
+
 TEST_F(StandardManager, NormalisesSizeAndAlignment)
 {
     void* a = Allocate(0, kMemDefault);

@@ -12,14 +12,14 @@
 
 PLIMO_BEGIN_FMA_TARGET
 #define PLIMO_KERNEL_FMA 1
-#define PLIMO_KERNEL_NAMESPACE FusedKernels
+#define PLIMO_KERNEL_NAMESPACE FusedMatrixKernels
 #include "Runtime/Core/Math/Kernels/MatrixKernelBodies.inl"
 #undef PLIMO_KERNEL_NAMESPACE
 #undef PLIMO_KERNEL_FMA
 PLIMO_END_FMA_TARGET
 
 #define PLIMO_KERNEL_FMA 0
-#define PLIMO_KERNEL_NAMESPACE PortableKernels
+#define PLIMO_KERNEL_NAMESPACE PortableMatrixKernels
 #include "Runtime/Core/Math/Kernels/MatrixKernelBodies.inl"
 #undef PLIMO_KERNEL_NAMESPACE
 #undef PLIMO_KERNEL_FMA
@@ -45,26 +45,26 @@ void CopyTransposedMatrix4x4(const Matrix4x4f& src, Matrix4x4f& dst)
 void MultiplyMatrices4x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
 {
     if (KernelsUseFusedMultiplyAdd())
-        FusedKernels::MultiplyMatrices(lhs.m_Data, rhs.m_Data, out.m_Data);
+        FusedMatrixKernels::MultiplyMatrices(lhs.m_Data, rhs.m_Data, out.m_Data);
     else
-        PortableKernels::MultiplyMatrices(lhs.m_Data, rhs.m_Data, out.m_Data);
+        PortableMatrixKernels::MultiplyMatrices(lhs.m_Data, rhs.m_Data, out.m_Data);
 }
 
 void MultiplyMatrixPairs4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
 {
     if (KernelsUseFusedMultiplyAdd())
-        FusedKernels::MultiplyPairs(a, b, out, count);
+        FusedMatrixKernels::MultiplyPairs(a, b, out, count);
     else
-        PortableKernels::MultiplyPairs(a, b, out, count);
+        PortableMatrixKernels::MultiplyPairs(a, b, out, count);
 }
 
 void MultiplyMatrixTriples4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b,
                               Matrix4x4f* out, size_t count)
 {
     if (KernelsUseFusedMultiplyAdd())
-        FusedKernels::MultiplyTriples(base.m_Data, a, b, out, count);
+        FusedMatrixKernels::MultiplyTriples(base.m_Data, a, b, out, count);
     else
-        PortableKernels::MultiplyTriples(base.m_Data, a, b, out, count);
+        PortableMatrixKernels::MultiplyTriples(base.m_Data, a, b, out, count);
 }
 
 bool AnyAABBOverlapsFourAABBs(const Vector4f centres[3], const Vector4f extents[3], const AABB* boxes,

@@ -11,14 +11,14 @@
 
 PLIMO_BEGIN_FMA_TARGET
 #define PLIMO_KERNEL_FMA 1
-#define PLIMO_KERNEL_NAMESPACE FusedKernels
+#define PLIMO_KERNEL_NAMESPACE FusedVertexKernels
 #include "Runtime/Core/Math/Kernels/VertexTransformKernelBodies.inl"
 #undef PLIMO_KERNEL_NAMESPACE
 #undef PLIMO_KERNEL_FMA
 PLIMO_END_FMA_TARGET
 
 #define PLIMO_KERNEL_FMA 0
-#define PLIMO_KERNEL_NAMESPACE PortableKernels
+#define PLIMO_KERNEL_NAMESPACE PortableVertexKernels
 #include "Runtime/Core/Math/Kernels/VertexTransformKernelBodies.inl"
 #undef PLIMO_KERNEL_NAMESPACE
 #undef PLIMO_KERNEL_FMA
@@ -30,10 +30,10 @@ void VertexKernelEntry(const void* positionsBegin, const void* positionsEnd, con
                        const Matrix4x4f& matrix, void* out, int stride, const void* tangentsBegin)
 {
     if (KernelsUseFusedMultiplyAdd())
-        FusedKernels::TransformVertices<kRow, kColumn * 4>(positionsBegin, positionsEnd, extraBegin,
+        FusedVertexKernels::TransformVertices<kRow, kColumn * 4>(positionsBegin, positionsEnd, extraBegin,
                                                            matrix.m_Data, out, stride, tangentsBegin);
     else
-        PortableKernels::TransformVertices<kRow, kColumn * 4>(positionsBegin, positionsEnd, extraBegin,
+        PortableVertexKernels::TransformVertices<kRow, kColumn * 4>(positionsBegin, positionsEnd, extraBegin,
                                                               matrix.m_Data, out, stride, tangentsBegin);
 }
 
@@ -42,9 +42,9 @@ void SpriteKernelEntry(const void* inBegin, const void* inEnd, const Matrix4x4f&
                        uint32_t colour)
 {
     if (KernelsUseFusedMultiplyAdd())
-        FusedKernels::TransformSprite<kKind>(inBegin, inEnd, matrix.m_Data, out, colour);
+        FusedVertexKernels::TransformSprite<kKind>(inBegin, inEnd, matrix.m_Data, out, colour);
     else
-        PortableKernels::TransformSprite<kKind>(inBegin, inEnd, matrix.m_Data, out, colour);
+        PortableVertexKernels::TransformSprite<kKind>(inBegin, inEnd, matrix.m_Data, out, colour);
 }
 } // namespace
 

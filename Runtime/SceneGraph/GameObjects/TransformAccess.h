@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+class Component;
+struct TypeRecord;
+
+// What game objects need of their transforms: the class range and the hierarchy. The transform unit
+// installs these when it registers its classes; until then game objects have no hierarchy.
+struct TransformAccess
+{
+    const TypeRecord* transformType = nullptr;
+    Component* (*getParent)(Component* transform) = nullptr;
+    int (*getChildCount)(Component* transform) = nullptr;
+    Component* (*getChild)(Component* transform, int index) = nullptr;
+    // Culling mask of the scene record a root transform points to.
+    uint64_t (*getSceneCullingMask)(Component* rootTransform) = nullptr;
+    // Moves the old transform's place among its parent's children (or the scene roots), its children
+    // and its hierarchy storage to the new transform.
+    void (*handOverHierarchy)(Component* oldTransform, Component* newTransform) = nullptr;
+};
+
+void SetTransformAccess(const TransformAccess& access);
+const TransformAccess& GetTransformAccess();
