@@ -77,3 +77,40 @@ bool ArchiveLocalFileSource::ReadAt(uint64_t position, uint64_t size, void* buff
     *bytesRead = total;
     return true;
 }
+
+bool ArchiveFileAccessorSource::Open()
+{
+    if (m_Open)
+        return true;
+    if (!m_Accessor.OpenPath(m_Path.c_str(), kFileModeRead))
+        return false;
+    m_Size = m_Accessor.Size();
+    m_Open = true;
+    return true;
+}
+
+void ArchiveFileAccessorSource::Close()
+{
+    if (m_Open)
+        m_Accessor.Close();
+    m_Open = false;
+    m_Size = 0;
+}
+
+bool ArchiveFileAccessorSource::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    if (!m_Open)
+        return false;
+    uint64_t total = 0;
+    while (total < size)
+    {
+        uint64_t got = 0;
+        if (!m_Accessor.ReadAt(position + total, size - total, static_cast<char*>(buffer) + total, &got))
+            return false;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    *bytesRead = total;
+    return true;
+}

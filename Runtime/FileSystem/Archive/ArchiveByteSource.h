@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/FileSystem/FileAccessor.h"
 
 #include <cstdint>
 
@@ -51,4 +52,22 @@ private:
     core::string m_Path;
     int m_Descriptor;
     uint64_t m_Size;
+};
+
+// A file reached through the file system by path, whatever handler owns it.
+class ArchiveFileAccessorSource : public ArchiveByteSource
+{
+public:
+    explicit ArchiveFileAccessorSource(const char* path) : m_Path(path, kMemFile), m_Size(0), m_Open(false) {}
+    ~ArchiveFileAccessorSource() override { Close(); }
+    bool Open() override;
+    void Close() override;
+    bool ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    uint64_t Size() const override { return m_Size; }
+
+private:
+    core::string m_Path;
+    FileAccessor m_Accessor;
+    uint64_t m_Size;
+    bool m_Open;
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/FileSystem/Archive/ArchiveByteSource.h"
 #include "Runtime/FileSystem/Archive/ArchiveCursor.h"
+#include "Runtime/FileSystem/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,7 +139,11 @@ int ArchiveStorageReader::GetOpenCount() const
 
 int ArchiveStorageReader::ReadHeader(const char* path, uint64_t archiveStart)
 {
-    ArchiveByteSource* source = PLIMO_NEW(ArchiveLocalFileSource, kMemFile)(path);
+    // Through the file system when there is one, so archives in any handler's space can be read.
+    ArchiveByteSource* source =
+        GetFileSystem() != nullptr
+            ? static_cast<ArchiveByteSource*>(PLIMO_NEW(ArchiveFileAccessorSource, kMemFile)(path))
+            : PLIMO_NEW(ArchiveLocalFileSource, kMemFile)(path);
     return ReadHeader(source, path, archiveStart);
 }
 
