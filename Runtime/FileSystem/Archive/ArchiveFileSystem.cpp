@@ -92,25 +92,30 @@ bool ArchiveFileSystem::Mount(const char* archivePath, const char* mountPrefix)
     reader->LoadDirectory();
     reader->SetMountPrefix(mountPrefix);
 
-    Mutex::AutoLock lock(m_Lock);
-    const core::string key(archivePath, kMemFile);
-    if (m_MountedArchives.find(key) != m_MountedArchives.end())
+    // A reader's file lock is never taken while this lock is held: opening an archive file may come
+    // back here through the handler chain.
+    bool mounted = false;
     {
-        reader->CloseFile();
-        reader->Release();
-        return false;
-    }
-    m_MountedArchives[key] = reader;
-    reader->SetFolder(DirectoryPart(archivePath));
-    m_Readers.push_back(reader);
-    for (const ArchiveDirectoryEntry& entry : reader->GetDirectory())
-    {
-        core::string name(reader->GetMountPrefix(), kMemFile);
-        name.append(entry.path);
-        m_Entries[name] = Entry{reader, &entry};
+        Mutex::AutoLock lock(m_Lock);
+        const core::string key(archivePath, kMemFile);
+        if (m_MountedArchives.find(key) == m_MountedArchives.end())
+        {
+            m_MountedArchives[key] = reader;
+            reader->SetFolder(DirectoryPart(archivePath));
+            m_Readers.push_back(reader);
+            for (const ArchiveDirectoryEntry& entry : reader->GetDirectory())
+            {
+                core::string name(reader->GetMountPrefix(), kMemFile);
+                name.append(entry.path);
+                m_Entries[name] = Entry{reader, &entry};
+            }
+            mounted = true;
+        }
     }
     reader->CloseFile();
-    return true;
+    if (!mounted)
+        reader->Release();
+    return mounted;
 }
 
 bool ArchiveFileSystem::PathToKey(const char* path, core::string& key)
@@ -156,11 +161,16 @@ bool ArchiveFileSystem::Open(FilePathRecord& record, uint32_t mode, uint32_t)
 {
     if (mode != kFileModeRead)
         return false;
-    Mutex::AutoLock lock(m_Lock);
-    const Entry* found = FindEntry(record.path);
-    if (found == nullptr)
-        return false;
-    ArchiveReadFile* file = PLIMO_NEW(ArchiveReadFile, kMemFile)(found->reader, found->entry);
+    ArchiveReadFile* file = nullptr;
+    {
+        Mutex::AutoLock lock(m_Lock);
+        const Entry* found = FindEntry(record.path);
+        if (found == nullptr)
+            return false;
+        file = PLIMO_NEW(ArchiveReadFile, kMemFile)(found->reader, found->entry);
+    }
+    // Outside the lock (see Mount); the file's reference keeps the reader alive meanwhile.
+    file->OpenArchive();
     if (!file->IsOpen())
     {
         PLIMO_DELETE(file, kMemFile);
@@ -334,8 +344,14 @@ ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveDire
     : m_Reader(reader), m_Entry(entry), m_Position(0)
 {
     m_Reader->AddRef();
-    // A file that cannot be opened still gives an object; its reads fail.
-    m_Reader->OpenFile();
+}
+
+void ArchiveReadFile::OpenArchive()
+{
+    // A file whose archive cannot be opened still gives an object; its reads fail. The open count is
+    // taken either way and given back by Close.
+    if (m_Reader != nullptr)
+        m_Reader->OpenFile();
 }
 
 ArchiveReadFile::~ArchiveReadFile()

@@ -99,8 +99,10 @@ private:
 class ArchiveReadFile : public IFile
 {
 public:
+    // Takes a reference on the reader; OpenArchive then opens the archive file for this file.
     ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveDirectoryEntry* entry);
     ~ArchiveReadFile() override;
+    void OpenArchive();
 
     bool IsOpen() override { return m_Reader != nullptr; }
     bool Close() override;
