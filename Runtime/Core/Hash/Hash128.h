@@ -15,7 +15,10 @@ struct Hash128
                 return true;
         return false;
     }
-    friend bool operator==(const Hash128& a, const Hash128& b) { return std::memcmp(a.bytes, b.bytes, 16) == 0; }
+    friend bool operator==(const Hash128& a, const Hash128& b)
+    {
+        return std::memcmp(a.bytes, b.bytes, 16) == 0;
+    }
     friend bool operator!=(const Hash128& a, const Hash128& b) { return !(a == b); }
 };
 static_assert(sizeof(Hash128) == 16);

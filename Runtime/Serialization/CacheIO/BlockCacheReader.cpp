@@ -48,7 +48,8 @@ bool BlockCacheReader::CheckBounds(uint64_t position, uint64_t size)
 {
     if (m_Error)
         return false;
-    static const char* const kSuffix = "' is corrupted! Remove it and launch plimo again!\n[Position out of bounds!]";
+    static const char* const kSuffix =
+        "' is corrupted! Remove it and launch plimo again!\n[Position out of bounds!]";
     const bool pastFile = position > m_Cacher->GetFileLength() || m_Cacher->GetFileLength() - position < size;
     const bool pastStream = position > m_StreamEnd || m_StreamEnd - position < size;
     const bool beforeStream = position < m_StreamStart;
@@ -139,7 +140,8 @@ void BlockCacheReader::ReadRun(void* destination, uint64_t size)
         position += head;
     }
     const uint64_t fileLength = m_Cacher->GetFileLength();
-    const uint64_t wholeBlocks = std::min(size, fileLength > position ? fileLength - position : 0) / m_BlockSize;
+    const uint64_t wholeBlocks =
+        std::min(size, fileLength > position ? fileLength - position : 0) / m_BlockSize;
     if (wholeBlocks > 0)
     {
         const uint64_t bytes = wholeBlocks * m_BlockSize;

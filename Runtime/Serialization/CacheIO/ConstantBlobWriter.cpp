@@ -16,7 +16,8 @@ uint64_t RoundUp(uint64_t value, uint32_t alignment)
 
 ConstantBlobWriter::ConstantBlobWriter(uint32_t transferFlags, int targetPlatform, MemLabelIdentifier label)
     : m_Flags(transferFlags), m_Blob(label), m_TargetPlatform(targetPlatform),
-      m_WideOffsets(targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25 || targetPlatform == -2),
+      m_WideOffsets(targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25 ||
+                    targetPlatform == -2),
       m_SwapEndian((transferFlags & kSwapEndianess) != 0), m_Contexts(label)
 {
 }
@@ -108,7 +109,8 @@ void ConstantBlobWriter::ShareEqualData(const OffsetPtrRecord& record, uint32_t 
     {
         if (std::memcmp(m_Blob.data() + candidate, m_Blob.data() + target, length) != 0)
             continue;
-        const int64_t relative = static_cast<int64_t>(candidate) - static_cast<int64_t>(record.pointerPosition);
+        const int64_t relative =
+            static_cast<int64_t>(candidate) - static_cast<int64_t>(record.pointerPosition);
         if (m_WideOffsets)
         {
             int64_t value = relative;

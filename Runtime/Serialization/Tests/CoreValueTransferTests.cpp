@@ -31,7 +31,8 @@ void ExpectRoundTrip(T value, size_t streamBytes)
     {
         dynamic_array<uint8_t> again = WriteToBytes(*result);
         ASSERT_EQ(bytes.size(), again.size());
-        EXPECT_EQ(0, std::memcmp(bytes.data(), again.data(), bytes.size())) << SerializeTraits<T>::GetTypeString();
+        EXPECT_EQ(0, std::memcmp(bytes.data(), again.data(), bytes.size()))
+            << SerializeTraits<T>::GetTypeString();
     }
 }
 
@@ -113,7 +114,8 @@ TEST(CoreValueTransferTests, TreesHaveTheDocumentedNodes)
                              {1, "float", "g", 4, kCompact | 1, 1, false},
                              {1, "float", "b", 4, kCompact | 1, 1, false},
                              {1, "float", "a", 4, kCompact | 1, 1, false}});
-    ExpectTree(ColorRGBA8(), {{0, "ColorRGBA", "Base", 4, 0, 2, false}, {1, "unsigned int", "rgba", 4, 1, 1, false}});
+    ExpectTree(ColorRGBA8(),
+               {{0, "ColorRGBA", "Base", 4, 0, 2, false}, {1, "unsigned int", "rgba", 4, 1, 1, false}});
     ExpectTree(BitField(), {{0, "BitField", "Base", 4, 0, 2, false},
                             {1, "unsigned int", "m_Bits", 4, kMetaBitMask, 1, false}});
     ExpectTree(GUID(), {{0, "GUID", "Base", 16, 0, 1, false},
@@ -203,13 +205,14 @@ TEST(CoreValueTransferTests, ByteValuedTypesReadTheSameFromSwappedData)
 
 TEST(CoreValueTransferTests, SwappedPathIDIsReversedAsAWhole)
 {
-    dynamic_array<uint8_t> bytes(
-        std::initializer_list<uint8_t>{0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8}, kMemSerialization);
+    dynamic_array<uint8_t> bytes(std::initializer_list<uint8_t>{0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8},
+                                 kMemSerialization);
     int64_t seen = 0;
     PersistentReferenceHooks hooks;
     static int64_t* s_Seen;
     s_Seen = &seen;
-    hooks.localFileAndPathIDToInstanceID = [](int32_t fileID, int64_t pathID) {
+    hooks.localFileAndPathIDToInstanceID = [](int32_t fileID, int64_t pathID)
+    {
         *s_Seen = pathID;
         return fileID;
     };

@@ -34,8 +34,8 @@ uint64_t SwapDataByTypeTree(const TypeTreeIterator& node, uint8_t* data, uint64_
     return position;
 }
 
-TypeTreeIterator TreeMaker::Add(int level, const char* type, const char* name, int32_t byteSize, uint32_t metaFlags,
-                                bool isArray, int version)
+TypeTreeIterator TreeMaker::Add(int level, const char* type, const char* name, int32_t byteSize,
+                                uint32_t metaFlags, bool isArray, int version)
 {
     TypeTreeIterator node;
     if (first)

@@ -160,6 +160,6 @@ struct TreeMaker
 {
     TypeTree tree;
     bool first = true;
-    TypeTreeIterator Add(int level, const char* type, const char* name, int32_t byteSize, uint32_t metaFlags = 0,
-                         bool isArray = false, int version = 1);
+    TypeTreeIterator Add(int level, const char* type, const char* name, int32_t byteSize,
+                         uint32_t metaFlags = 0, bool isArray = false, int version = 1);
 };

@@ -58,7 +58,8 @@ TEST(TypeTreeTests, BuilderRecordsIndicesOffsetsAndAlignment)
     const TypeTreeIterator byte = root.FindPath("m_Byte");
     EXPECT_TRUE(byte.GetNode().m_MetaFlag & kMetaAlignAfter);
     EXPECT_EQ(static_cast<int32_t>(offsetof(SampleData, m_Int)), root.FindPath("m_Int").ByteOffset());
-    EXPECT_EQ(kMetaStrongReference, root.FindPath("m_Reference.m_PathID").GetNode().m_MetaFlag & kMetaStrongReference);
+    EXPECT_EQ(kMetaStrongReference,
+              root.FindPath("m_Reference.m_PathID").GetNode().m_MetaFlag & kMetaStrongReference);
     const TypeTreeIterator blob = root.FindPath("m_Blob");
     EXPECT_STREQ("TypelessData", blob.Type());
     EXPECT_TRUE(blob.GetNode().m_IsArray);
@@ -151,7 +152,8 @@ TEST(TypeTreeIOTests, OldFormMapsThirtyTwoBitNames)
     const uint8_t* cursor = bytes.data();
     ASSERT_TRUE(ReadTypeTree(back, &cursor, bytes.data() + bytes.size(), 9, false));
     EXPECT_STREQ("int", back.Root().Children().Type());
-    EXPECT_EQ(kCommonStringUnsignedInt | kCommonStringOffsetBit, back.Root().Children().Next().GetNode().m_TypeStrOffset);
+    EXPECT_EQ(kCommonStringUnsignedInt | kCommonStringOffsetBit,
+              back.Root().Children().Next().GetNode().m_TypeStrOffset);
 }
 
 TEST(TypeTreeIOTests, OldFormChildLimit)
@@ -204,7 +206,8 @@ TEST(TypeTreeIOTests, DamagedStoredTreesFail)
         {
             TypeTree back;
             const uint8_t* cursor = bytes.data();
-            EXPECT_FALSE(ReadTypeTree(back, &cursor, bytes.data() + cut, version, false)) << version << " " << cut;
+            EXPECT_FALSE(ReadTypeTree(back, &cursor, bytes.data() + cut, version, false))
+                << version << " " << cut;
             EXPECT_EQ(bytes.data(), cursor);
             EXPECT_EQ(1u, back.GetNodeCount());
         }
@@ -214,11 +217,11 @@ TEST(TypeTreeIOTests, DamagedStoredTreesFail)
         size_t offset;
         uint32_t value;
     } damages[] = {
-        {0, 0},                       // no nodes
-        {0, 0x7FFFFFFF},              // node count beyond the data
-        {4, 0xFFFFFFF0},              // string size beyond the data
-        {8 + 4, 0x00000100},          // root level not 0 (version 1, level 1)
-        {8 + 24 + 8, 0x7FFFFF00},     // local name offset outside the buffer
+        {0, 0},                          // no nodes
+        {0, 0x7FFFFFFF},                 // node count beyond the data
+        {4, 0xFFFFFFF0},                 // string size beyond the data
+        {8 + 4, 0x00000100},             // root level not 0 (version 1, level 1)
+        {8 + 24 + 8, 0x7FFFFF00},        // local name offset outside the buffer
         {8 + 24 + 4, 0x80000000 | 5000}, // common offset outside the table
     };
     for (const Damage& d : damages)

@@ -20,7 +20,10 @@ public:
     {
     }
 
-    void SetCacheReader(CacheReaderBase& cacher, uint64_t start, uint64_t size) { m_Cache.InitRead(cacher, start, size); }
+    void SetCacheReader(CacheReaderBase& cacher, uint64_t start, uint64_t size)
+    {
+        m_Cache.InitRead(cacher, start, size);
+    }
     uint64_t EndReading() { return m_Cache.EndReading(); }
     BlockCacheReader& GetCacheReader() { return m_Cache; }
     bool HasError() const { return m_Cache.HasError(); }
@@ -131,7 +134,8 @@ private:
     bool CheckStoredCount(int32_t count, uint64_t minElementSize)
     {
         const uint64_t needed =
-            count < 0 ? UINT64_MAX : static_cast<uint64_t>(count) * (minElementSize == 0 ? 1 : minElementSize);
+            count < 0 ? UINT64_MAX
+                      : static_cast<uint64_t>(count) * (minElementSize == 0 ? 1 : minElementSize);
         if (needed == 0)
             return true;
         return m_Cache.CheckBounds(m_Cache.GetPosition(), needed);

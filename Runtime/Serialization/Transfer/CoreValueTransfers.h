@@ -18,23 +18,23 @@
 // Serialized layouts of the core value types. These are fixed by the data files: node names, versions
 // and field order must not change.
 
-#define PLIMO_VALUE_SERIALIZE_TRAITS(CppType, Name, MinSize)                                                     \
-    template <>                                                                                                  \
-    struct SerializeTraits<CppType>                                                                              \
-    {                                                                                                            \
-        static const char* GetTypeString() { return Name; }                                                      \
-        static constexpr bool kIsBasicType = false;                                                              \
-        static constexpr bool kIsContainer = false;                                                              \
-        static constexpr uint64_t kMinStreamedSize = MinSize;                                                    \
-        template <class TransferFunction>                                                                        \
-        static void Transfer(CppType& data, TransferFunction& transfer);                                         \
-    };                                                                                                           \
-    template <>                                                                                                  \
-    struct MightContainObjectReference<CppType>                                                                  \
-    {                                                                                                            \
-        static constexpr bool value = false;                                                                     \
-    };                                                                                                           \
-    template <class TransferFunction>                                                                            \
+#define PLIMO_VALUE_SERIALIZE_TRAITS(CppType, Name, MinSize)                                                 \
+    template <>                                                                                              \
+    struct SerializeTraits<CppType>                                                                          \
+    {                                                                                                        \
+        static const char* GetTypeString() { return Name; }                                                  \
+        static constexpr bool kIsBasicType = false;                                                          \
+        static constexpr bool kIsContainer = false;                                                          \
+        static constexpr uint64_t kMinStreamedSize = MinSize;                                                \
+        template <class TransferFunction>                                                                    \
+        static void Transfer(CppType& data, TransferFunction& transfer);                                     \
+    };                                                                                                       \
+    template <>                                                                                              \
+    struct MightContainObjectReference<CppType>                                                              \
+    {                                                                                                        \
+        static constexpr bool value = false;                                                                 \
+    };                                                                                                       \
+    template <class TransferFunction>                                                                        \
     void SerializeTraits<CppType>::Transfer(CppType& data, TransferFunction& transfer)
 
 PLIMO_VALUE_SERIALIZE_TRAITS(Vector2f, "Vector2f", 8)
@@ -116,10 +116,9 @@ PLIMO_VALUE_SERIALIZE_TRAITS(GUID, "GUID", 16)
 
 PLIMO_VALUE_SERIALIZE_TRAITS(Hash128, "Hash128", 16)
 {
-    static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
-                                           "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
-                                           "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
-                                           "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+    static const char* const kNames[16] = {
+        "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+        "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
     for (int i = 0; i < 16; ++i)
         transfer.Transfer(data.bytes[i], kNames[i]);
 }

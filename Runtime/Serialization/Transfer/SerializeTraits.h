@@ -29,19 +29,19 @@ struct SerializeTraits
 };
 
 // Plain numbers move as their bytes; the names are the common-table type names.
-#define PLIMO_BASIC_SERIALIZE_TRAITS(CppType, Name)                                                              \
-    template <>                                                                                                  \
-    struct SerializeTraits<CppType>                                                                              \
-    {                                                                                                            \
-        static const char* GetTypeString() { return Name; }                                                      \
-        static constexpr bool kIsBasicType = true;                                                               \
-        static constexpr bool kIsContainer = false;                                                              \
-        static constexpr uint64_t kMinStreamedSize = sizeof(CppType);                                            \
-        template <class TransferFunction>                                                                        \
-        static void Transfer(CppType& data, TransferFunction& transfer)                                          \
-        {                                                                                                        \
-            transfer.TransferBasicData(data);                                                                    \
-        }                                                                                                        \
+#define PLIMO_BASIC_SERIALIZE_TRAITS(CppType, Name)                                                          \
+    template <>                                                                                              \
+    struct SerializeTraits<CppType>                                                                          \
+    {                                                                                                        \
+        static const char* GetTypeString() { return Name; }                                                  \
+        static constexpr bool kIsBasicType = true;                                                           \
+        static constexpr bool kIsContainer = false;                                                          \
+        static constexpr uint64_t kMinStreamedSize = sizeof(CppType);                                        \
+        template <class TransferFunction>                                                                    \
+        static void Transfer(CppType& data, TransferFunction& transfer)                                      \
+        {                                                                                                    \
+            transfer.TransferBasicData(data);                                                                \
+        }                                                                                                    \
     };
 
 PLIMO_BASIC_SERIALIZE_TRAITS(bool, "bool")
@@ -64,9 +64,12 @@ PLIMO_BASIC_SERIALIZE_TRAITS(double, "double")
 // stores remapped IDs through AssignRemappedInstanceID(int) when the type has one (the class check),
 // else through SetInstanceID.
 template <typename T>
-concept ObjectReference = requires(T& ref, const T& constRef) {
+concept ObjectReference = requires(T& ref, const T& constRef)
+{
     requires T::kIsObjectReference;
-    { constRef.GetInstanceID() } -> std::convertible_to<int>;
+    {
+        constRef.GetInstanceID()
+        } -> std::convertible_to<int>;
     ref.SetInstanceID(0);
 };
 

@@ -5,8 +5,8 @@
 #define TRANSFER_WITH_FLAGS(field, metaFlags) transfer.Transfer(field, #field, metaFlags)
 
 // The type name given by a serializable class.
-#define DECLARE_SERIALIZE_TYPE(Name)                                                                             \
-    static const char* GetTypeString()                                                                           \
-    {                                                                                                            \
-        return Name;                                                                                             \
+#define DECLARE_SERIALIZE_TYPE(Name)                                                                         \
+    static const char* GetTypeString()                                                                       \
+    {                                                                                                        \
+        return Name;                                                                                         \
     }

@@ -77,7 +77,8 @@ const char* TypeTree::GetString(uint32_t offset) const
                                                  : GetCommonTypeName(kCommonStringEmpty);
     }
     // Read trees are checked to end their buffer with a terminator.
-    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset : GetCommonTypeName(kCommonStringEmpty);
+    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset
+                                          : GetCommonTypeName(kCommonStringEmpty);
 }
 
 void TypeTree::SetType(const TypeTreeIterator& node, const char* name)

@@ -35,7 +35,8 @@ void TypeTreeBuildTransfer::BeginTransfer(const char* name, const char* typeName
     const uint8_t* at = static_cast<const uint8_t*>(address);
     if (at != nullptr && m_ObjectStart != nullptr && at >= m_ObjectStart && at < m_ObjectStart + m_ObjectSize)
         m_Tree->SetByteOffset(node, static_cast<int32_t>(at - m_ObjectStart));
-    else if (at != nullptr && m_SecondStart != nullptr && at >= m_SecondStart && at < m_SecondStart + m_SecondSize)
+    else if (at != nullptr && m_SecondStart != nullptr && at >= m_SecondStart &&
+             at < m_SecondStart + m_SecondSize)
         m_Tree->SetByteOffset(node, static_cast<int32_t>(uint32_t(at - m_SecondStart) | 0x80000000u));
     m_Current = node;
 }
@@ -57,8 +58,8 @@ void TypeTreeBuildTransfer::EndTransfer()
     m_Current = father;
 }
 
-void TypeTreeBuildTransfer::BeginArrayTransfer(const char* name, const char* typeName, const int32_t* sizeAddress,
-                                               uint32_t metaFlags)
+void TypeTreeBuildTransfer::BeginArrayTransfer(const char* name, const char* typeName,
+                                               const int32_t* sizeAddress, uint32_t metaFlags)
 {
     BeginTransfer(name, typeName, nullptr, metaFlags);
     m_Tree->GetNode(m_Current).m_IsArray = 1;

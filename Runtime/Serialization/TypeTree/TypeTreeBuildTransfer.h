@@ -9,7 +9,8 @@ class TypeTreeBuildTransfer : public TransferBase
 {
 public:
     // objectStart and objectSize let the nodes record where their fields lie inside the object.
-    TypeTreeBuildTransfer(TypeTree& tree, uint32_t flags, const void* objectStart = nullptr, size_t objectSize = 0);
+    TypeTreeBuildTransfer(TypeTree& tree, uint32_t flags, const void* objectStart = nullptr,
+                          size_t objectSize = 0);
 
     // Data held outside the object (a script's managed instance); offsets into it get bit 31.
     void SetSecondRange(const void* start, size_t size)
@@ -24,7 +25,8 @@ public:
         TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), metaFlags);
     }
     template <typename T>
-    void TransferWithTypeString(T& data, const char* name, const char* typeName, uint32_t metaFlags = kNoTransferFlags)
+    void TransferWithTypeString(T& data, const char* name, const char* typeName,
+                                uint32_t metaFlags = kNoTransferFlags)
     {
         BeginTransfer(name, typeName, &data, metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
@@ -59,7 +61,8 @@ public:
 
     void BeginTransfer(const char* name, const char* typeName, const void* address, uint32_t metaFlags);
     void EndTransfer();
-    void BeginArrayTransfer(const char* name, const char* typeName, const int32_t* sizeAddress, uint32_t metaFlags);
+    void BeginArrayTransfer(const char* name, const char* typeName, const int32_t* sizeAddress,
+                            uint32_t metaFlags);
     void EndArrayTransfer();
 
     void SetVersion(int version);

@@ -115,7 +115,8 @@ bool ReadNode(TypeTree& tree, const TypeTreeIterator& node, const uint8_t** curs
 
     if (static_cast<uint32_t>(childCount) > kMaxChildCount || depth >= kMaxNodeDepth)
     {
-        LogMessage("Fatal error while reading file. Header is invalid!", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage("Fatal error while reading file. Header is invalid!", 0, __FILE__, __LINE__, kLogModeError,
+                   0);
         return false;
     }
     for (int32_t i = 0; i < childCount; ++i)
@@ -159,7 +160,8 @@ bool IsTypeTreeBlobFormat(int fileVersion)
     return fileVersion == 10 || fileVersion >= 12;
 }
 
-bool ReadTypeTree(TypeTree& tree, const uint8_t** cursor, const uint8_t* end, int fileVersion, bool swapEndian)
+bool ReadTypeTree(TypeTree& tree, const uint8_t** cursor, const uint8_t* end, int fileVersion,
+                  bool swapEndian)
 {
     if (IsTypeTreeBlobFormat(fileVersion))
         return ReadTypeTreeBlob(tree, cursor, end, swapEndian);

@@ -13,7 +13,8 @@
 bool IsTypeTreeBlobFormat(int fileVersion);
 
 // Reads one tree at *cursor, moving *cursor past it; false on damaged data.
-bool ReadTypeTree(TypeTree& tree, const uint8_t** cursor, const uint8_t* end, int fileVersion, bool swapEndian);
+bool ReadTypeTree(TypeTree& tree, const uint8_t** cursor, const uint8_t* end, int fileVersion,
+                  bool swapEndian);
 bool ReadTypeTreeBlob(TypeTree& tree, const uint8_t** cursor, const uint8_t* end, bool swapEndian);
 // The recursive form from its root; the type names "SInt32" and "UInt32" become "int" and
 // "unsigned int".

@@ -32,8 +32,9 @@ TypeTreeReadTransfer::TypeTreeReadTransfer() : m_Positions(kMemSerialization), m
     m_Arrays.reserve(64);
 }
 
-void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher, uint64_t basePosition,
-                                uint64_t byteSize, uint32_t flags, MemLabelIdentifier label)
+void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher,
+                                uint64_t basePosition, uint64_t byteSize, uint32_t flags,
+                                MemLabelIdentifier label)
 {
     m_StoredRoot = storedRoot;
     m_BasePosition = basePosition;
@@ -75,7 +76,8 @@ uint64_t TypeTreeReadTransfer::SkipNode(const TypeTreeIterator& node, uint64_t p
         if (!element.IsNull() && CheckCount(count, element, position))
         {
             if (HasFixedLayout(element.GetNode()))
-                position += static_cast<uint64_t>(count) * static_cast<uint32_t>(element.GetNode().m_ByteSize);
+                position +=
+                    static_cast<uint64_t>(count) * static_cast<uint32_t>(element.GetNode().m_ByteSize);
             else
             {
                 for (int32_t i = 0; i < count && !m_Cache.HasError(); ++i)
@@ -88,7 +90,8 @@ uint64_t TypeTreeReadTransfer::SkipNode(const TypeTreeIterator& node, uint64_t p
     }
     else
     {
-        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Cache.HasError(); child = child.Next())
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Cache.HasError();
+             child = child.Next())
             position = SkipNode(child, position);
     }
     if ((stored.m_MetaFlag & kMetaAlignAfter) != 0)
@@ -109,8 +112,8 @@ bool TypeTreeReadTransfer::CheckCount(int32_t count, const TypeTreeIterator& ele
     return m_Cache.CheckBounds(position, needed);
 }
 
-int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
-                                        bool allowTypeMismatch)
+int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
+                                        ConversionFunction* conversion, bool allowTypeMismatch)
 {
     if (conversion != nullptr)
         *conversion = nullptr;
@@ -342,15 +345,18 @@ typedef dynamic_array<ConversionEntry> ConversionList;
 ConversionEntry* FindEntry(ConversionList& table, const char* storedType, const char* expectedType)
 {
     ConversionEntry* at = std::lower_bound(table.begin(), table.end(), storedType,
-                                           [expectedType](const ConversionEntry& entry, const char* stored) {
+                                           [expectedType](const ConversionEntry& entry, const char* stored)
+                                           {
                                                const int order = std::strcmp(entry.storedType, stored);
-                                               return order != 0 ? order < 0
-                                                                  : std::strcmp(entry.expectedType, expectedType) < 0;
+                                               return order != 0
+                                                          ? order < 0
+                                                          : std::strcmp(entry.expectedType, expectedType) < 0;
                                            });
     return at;
 }
 
-bool IsEntry(const ConversionList& table, const ConversionEntry* at, const char* storedType, const char* expectedType)
+bool IsEntry(const ConversionList& table, const ConversionEntry* at, const char* storedType,
+             const char* expectedType)
 {
     return at != table.end() && std::strcmp(at->storedType, storedType) == 0 &&
            std::strcmp(at->expectedType, expectedType) == 0;

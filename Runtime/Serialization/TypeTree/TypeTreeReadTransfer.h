@@ -24,8 +24,8 @@ class TypeTreeReadTransfer : public TransferBase
 public:
     TypeTreeReadTransfer();
 
-    void Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher, uint64_t basePosition, uint64_t byteSize,
-              uint32_t flags, MemLabelIdentifier label);
+    void Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher, uint64_t basePosition,
+              uint64_t byteSize, uint32_t flags, MemLabelIdentifier label);
     uint64_t EndReading() { return m_Cache.EndReading(); }
     BlockCacheReader& GetCacheReader() { return m_Cache; }
     bool HasError() const { return m_Cache.HasError(); }
@@ -38,7 +38,8 @@ public:
 
     // 0 missing; 1 found; 2 found with a fixed size and no padding inside; -1 found with another type
     // (conversion receives the registered conversion or null).
-    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion, bool allowTypeMismatch);
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* conversion,
+                      bool allowTypeMismatch);
     void EndTransfer();
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
     void EndArrayTransfer();
@@ -122,7 +123,8 @@ public:
                 if (result == 2)
                 {
                     const uint64_t start = CurrentPosition();
-                    const uint64_t stride = static_cast<uint64_t>(m_Positions[m_Positions.size() - 1].node.GetNode().m_ByteSize);
+                    const uint64_t stride =
+                        static_cast<uint64_t>(m_Positions[m_Positions.size() - 1].node.GetNode().m_ByteSize);
                     EndTransfer();
                     for (size_t i = 0; i < data.size(); ++i)
                         ReadValueAt(data[i], start + i * stride);
