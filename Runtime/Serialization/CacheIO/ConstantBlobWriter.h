@@ -46,6 +46,7 @@ public:
     bool UsesWideOffsets() const { return m_WideOffsets; }
     bool LastOffsetPtrWasNonNull() const { return m_LastPointerNonNull; }
     uint32_t GetFlags() const { return m_Flags; }
+    int GetTargetPlatform() const { return m_TargetPlatform; }
     const dynamic_array<uint8_t>& GetBlob() const { return m_Blob; }
     dynamic_array<uint8_t>& GetBlob() { return m_Blob; }
 

@@ -109,7 +109,7 @@ Expected ConvertThroughTree(const char* storedType, Stored stored, Expected init
     if (swap)
         SwapEndianBytes(stored);
     Append(bytes, stored);
-    ReadByTree(maker.tree, bytes, holder, swap ? kSwapEndianess : 0);
+    ReadByTree(maker.tree, bytes, holder, swap ? uint32_t(kSwapEndianess) : 0u);
     return holder.m_Value;
 }
 } // namespace

@@ -135,7 +135,9 @@ TEST(TypeTreeIOTests, BothStoredFormsReadBackInBothByteOrders)
             // Version 3 stores no meta flags, so its alignment bits are gone.
             EXPECT_EQ(version != 3, CompareTypeTrees(tree.Root(), back.Root())) << version;
             if (version != 3)
+            {
                 EXPECT_EQ(tree.GetNodes()[5].m_MetaFlag, back.GetNodes()[5].m_MetaFlag);
+            }
         }
     }
 }
@@ -152,7 +154,7 @@ TEST(TypeTreeIOTests, OldFormMapsThirtyTwoBitNames)
     const uint8_t* cursor = bytes.data();
     ASSERT_TRUE(ReadTypeTree(back, &cursor, bytes.data() + bytes.size(), 9, false));
     EXPECT_STREQ("int", back.Root().Children().Type());
-    EXPECT_EQ(kCommonStringUnsignedInt | kCommonStringOffsetBit,
+    EXPECT_EQ(uint32_t(kCommonStringUnsignedInt) | kCommonStringOffsetBit,
               back.Root().Children().Next().GetNode().m_TypeStrOffset);
 }
 
