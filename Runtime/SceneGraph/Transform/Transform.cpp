@@ -10,7 +10,8 @@
 
 #include <cmath>
 
-PLIMO_REGISTER_CLASS(Transform, 4, .initializer = &Transform::InitializeClass, .cleanup = &Transform::CleanupClass);
+PLIMO_REGISTER_CLASS(Transform, 4, .initializer = &Transform::InitializeClass,
+                     .cleanup = &Transform::CleanupClass);
 
 using namespace TransformMath;
 
@@ -34,7 +35,8 @@ uint64_t AccessGetSceneCullingMask(Component* root)
 {
     const SceneRootAccess& scenes = GetSceneRootAccess();
     PlimoScene* scene = static_cast<Transform*>(root)->GetScene();
-    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene) : ~0ull;
+    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene)
+                                                                     : ~0ull;
 }
 // The new transform takes the old one's place among its parent's children or the scene roots, its
 // children and, rebuilt from the dissolved nodes when it is attached, the tree's storage.
@@ -74,8 +76,8 @@ struct EulerSigns
     float b[4];
 };
 const EulerSigns kEulerSigns[6] = {
-    {{1, 1, 1, 1}, {-1, 1, -1, 1}},  {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
-    {{1, 1, 1, 1}, {-1, 1, 1, -1}},  {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
 
 void Queue(TransformHierarchy& hierarchy)
@@ -120,8 +122,8 @@ void Transform::InstallTransformAccess()
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Component(label, mode), m_Hierarchy(nullptr), m_NodeIndex(0xFFFFFFFFu), m_LocalRotation(0, 0, 0, 1),
-      m_LocalPosition(0, 0, 0), m_LocalScale(1, 1, 1), m_Children(label), m_Father(nullptr),
-      m_SceneRootNode{nullptr, nullptr, this}, m_Scene(nullptr)
+      m_LocalPosition(0, 0, 0), m_LocalScale(1, 1, 1), m_Children(label),
+      m_Father(nullptr), m_SceneRootNode{nullptr, nullptr, this}, m_Scene(nullptr)
 {
 }
 
@@ -290,7 +292,8 @@ void Transform::RebuildTransformHierarchy(Transform& transform)
     };
     dynamic_array<Pending> stack(kMemTempAlloc);
     uint32_t position = 0;
-    auto place = [&](Transform* t, int32_t parentNode) {
+    auto place = [&](Transform* t, int32_t parentNode)
+    {
         const uint32_t p = position++;
         TransformHierarchy* oldHierarchy = t->m_Hierarchy;
         const uint32_t oldNode = t->m_NodeIndex;
@@ -312,7 +315,8 @@ void Transform::RebuildTransformHierarchy(Transform& transform)
         }
         else
         {
-            h->localTRS[p].t = Vector4f(t->m_LocalPosition.x, t->m_LocalPosition.y, t->m_LocalPosition.z, 0.0f);
+            h->localTRS[p].t =
+                Vector4f(t->m_LocalPosition.x, t->m_LocalPosition.y, t->m_LocalPosition.z, 0.0f);
             h->localTRS[p].q = t->m_LocalRotation;
             h->localTRS[p].s = Vector4f(t->m_LocalScale.x, t->m_LocalScale.y, t->m_LocalScale.z, 0.0f);
             h->transformType[p] = TransformHierarchy::ComputeTransformTypeFromScale(t->m_LocalScale);
@@ -402,7 +406,8 @@ void Transform::SendTransformChangedToSubtree(uint32_t sourceFlags)
             int32_t after = n;
             for (uint32_t k = 0; k < size; ++k)
                 after = h.next[after];
-            TransformHierarchy::SendChangeMessages(h, static_cast<uint32_t>(n), (sourceFlags & 0x3C0u) | pending);
+            TransformHierarchy::SendChangeMessages(h, static_cast<uint32_t>(n),
+                                                   (sourceFlags & 0x3C0u) | pending);
             walked += size;
             n = after;
         }
@@ -544,8 +549,9 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
         TransformHierarchy::FlagSubtree(h, m_NodeIndex,
                                         rotationChanged ? h.RotationSelection() : h.PositionSelection());
     }
-    NotifyChanged(scaleChanged ? (kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged)
-                               : (kTransformRotationChanged | kTransformPositionChanged));
+    NotifyChanged(scaleChanged
+                      ? (kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged)
+                      : (kTransformRotationChanged | kTransformPositionChanged));
 }
 
 void Transform::SetLocalEulerAngles(const Vector3f& degrees, int order)
@@ -726,7 +732,8 @@ bool Transform::StorePositionAndRotation(const Vector3f& position, const Quatern
         return false;
     trs.t = Vector4f(p.x, p.y, p.z, trs.t.w);
     trs.q = q;
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, rotationChanged ? h.RotationSelection() : h.PositionSelection());
+    TransformHierarchy::FlagSubtree(h, m_NodeIndex,
+                                    rotationChanged ? h.RotationSelection() : h.PositionSelection());
     if (notify)
         NotifyChanged(kTransformPositionChanged | kTransformRotationChanged);
     return true;
@@ -737,7 +744,8 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     StorePositionAndRotation(position, rotation, true);
 }
 
-void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position,
+                                                          const Quaternionf& rotation)
 {
     StorePositionAndRotation(position, rotation, false);
 }

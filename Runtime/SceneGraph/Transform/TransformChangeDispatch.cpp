@@ -246,7 +246,8 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(SystemHandle handl
     const uint64_t queueSize = m_Queue.size();
     const unsigned target = ComputeParallelForJobCount(queueSize, 1);
     // Ranges and pass data first, then one job record and one fence per job.
-    const size_t jobsOffset = (sizeof(CollectionPass) + alignof(CollectionJob) - 1) & ~(alignof(CollectionJob) - 1);
+    const size_t jobsOffset =
+        (sizeof(CollectionPass) + alignof(CollectionJob) - 1) & ~(alignof(CollectionJob) - 1);
     const size_t fencesOffset = jobsOffset + sizeof(CollectionJob) * kMaxParallelForRanges;
     const size_t blockSize = fencesOffset + sizeof(JobDoneFence) * kMaxParallelForRanges;
     char* block = static_cast<char*>(AllocateWithLabel(blockSize, 16, kMemTempJobAlloc));
@@ -302,7 +303,8 @@ void TransformChangeDispatch::GetAndClearChangedAsBatchedJobs(SystemHandle handl
     FreeWithLabel(block, kMemTempJobAlloc);
 }
 
-uint32_t TransformChangeDispatch::GetAndClearChanged(SystemHandle handle, dynamic_array<TransformRef>& changed)
+uint32_t TransformChangeDispatch::GetAndClearChanged(SystemHandle handle,
+                                                     dynamic_array<TransformRef>& changed)
 {
     changed.clear();
     if (handle == -1)
@@ -358,8 +360,8 @@ void TransformHierarchyChangeDispatch::DestroyInstance()
     s_HierarchyChangeDispatch = nullptr;
 }
 
-TransformHierarchyChangeDispatch::SystemHandle TransformHierarchyChangeDispatch::RegisterSystem(
-    uint32_t interestKinds, Callback callback)
+TransformHierarchyChangeDispatch::SystemHandle
+TransformHierarchyChangeDispatch::RegisterSystem(uint32_t interestKinds, Callback callback)
 {
     for (int i = 0; i < kMaxSystems; ++i)
     {
@@ -405,9 +407,10 @@ class TemporaryRefList
 {
 public:
     explicit TemporaryRefList(uint32_t size)
-        : m_Data(size <= kStackListSize ? m_Stack
-                                        : static_cast<TransformRef*>(AllocateWithLabel(
-                                              size * sizeof(TransformRef), alignof(TransformRef), kMemTempAlloc)))
+        : m_Data(size <= kStackListSize
+                     ? m_Stack
+                     : static_cast<TransformRef*>(AllocateWithLabel(size * sizeof(TransformRef),
+                                                                    alignof(TransformRef), kMemTempAlloc)))
     {
     }
     ~TemporaryRefList()

@@ -39,7 +39,8 @@ class TransformChangeDispatch
 public:
     typedef int32_t SystemHandle;
     // Called from the collection jobs, possibly on several workers at once; count is 1 to 32.
-    typedef void (*BatchCallback)(void* userData, int32_t jobIndex, const TransformRef* batch, uint32_t count);
+    typedef void (*BatchCallback)(void* userData, int32_t jobIndex, const TransformRef* batch,
+                                  uint32_t count);
 
     static constexpr int kMaxSystems = 32;
     static constexpr uint32_t kBatchSize = 32;
@@ -50,7 +51,8 @@ public:
 
     SystemHandle RegisterSystem(uint32_t interestKinds);
     void UnregisterSystem(SystemHandle& handle);
-    void SetSystemInterested(TransformHierarchy& hierarchy, uint32_t node, SystemHandle handle, bool interested);
+    void SetSystemInterested(TransformHierarchy& hierarchy, uint32_t node, SystemHandle handle,
+                             bool interested);
     static bool IsSystemInterested(const TransformHierarchy& hierarchy, uint32_t node, SystemHandle handle);
     uint32_t GetInterestedSystems(uint32_t interestKinds) const;
     uint32_t GetTransformSystemMask() const { return m_TransformSystemMask; }

@@ -67,13 +67,14 @@ void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
 uint32_t TransformHierarchy::ComputeTransformTypeFromScale(const Vector3f& s)
 {
     const float kEpsilon = 0.0001f;
-    const bool oddNegative = ((__builtin_signbit(s.x) != 0) ^ (__builtin_signbit(s.y) != 0) ^
-                              (__builtin_signbit(s.z) != 0)) != 0;
+    const bool oddNegative =
+        ((__builtin_signbit(s.x) != 0) ^ (__builtin_signbit(s.y) != 0) ^ (__builtin_signbit(s.z) != 0)) != 0;
     if (oddNegative)
         return kOddNegativeScaleTransform | kNonUniformScaleTransform;
     if (std::fabs(s.x - s.y) > kEpsilon || std::fabs(s.y - s.z) > kEpsilon || std::fabs(s.z - s.x) > kEpsilon)
         return kNonUniformScaleTransform;
-    if (std::fabs(s.x - 1.0f) > kEpsilon || std::fabs(s.y - 1.0f) > kEpsilon || std::fabs(s.z - 1.0f) > kEpsilon)
+    if (std::fabs(s.x - 1.0f) > kEpsilon || std::fabs(s.y - 1.0f) > kEpsilon ||
+        std::fabs(s.z - 1.0f) > kEpsilon)
         return kUniformScaleTransform;
     return kNoScaleTransform;
 }
@@ -104,8 +105,8 @@ void CopyNodeValues(const TransformHierarchy& source, uint32_t i, TransformHiera
 }
 } // namespace
 
-void TransformHierarchy::CopyNode(const TransformHierarchy& source, uint32_t i, TransformHierarchy& destination,
-                                  uint32_t j, uint32_t value)
+void TransformHierarchy::CopyNode(const TransformHierarchy& source, uint32_t i,
+                                  TransformHierarchy& destination, uint32_t j, uint32_t value)
 {
     CopyNodeValues(source, i, destination, j);
     destination.changedMask[j] = source.changedMask[i] | (value & source.interestMask[i]);
@@ -152,7 +153,8 @@ void TransformHierarchy::MoveSubtree(const TransformHierarchy& source, uint32_t 
     for (uint32_t k = 0; k < e; ++k, n = source.next[n])
     {
         if (resetMasks)
-            CopyNodeResetMasks(source, static_cast<uint32_t>(n), destination, static_cast<uint32_t>(slot), value);
+            CopyNodeResetMasks(source, static_cast<uint32_t>(n), destination, static_cast<uint32_t>(slot),
+                               value);
         else
             CopyNode(source, static_cast<uint32_t>(n), destination, static_cast<uint32_t>(slot), value);
         last = slot;
@@ -194,7 +196,8 @@ void TransformHierarchy::LinkAfter(TransformHierarchy& hierarchy, int32_t after,
 void TransformHierarchy::AddToDeepCounts(TransformHierarchy& hierarchy, int32_t node, int32_t delta)
 {
     for (int32_t n = node; n != -1; n = hierarchy.parentIndices[n])
-        hierarchy.deepChildCount[n] = static_cast<uint32_t>(static_cast<int32_t>(hierarchy.deepChildCount[n]) + delta);
+        hierarchy.deepChildCount[n] =
+            static_cast<uint32_t>(static_cast<int32_t>(hierarchy.deepChildCount[n]) + delta);
 }
 
 void TransformHierarchy::UnlinkRunToFreeList(TransformHierarchy& hierarchy, int32_t d, int32_t z)
@@ -289,7 +292,8 @@ void TransformHierarchy::SendChangeMessages(TransformHierarchy& hierarchy, uint3
                 for (uint32_t r = 0; r < recordCount; ++r)
                     records[r] = stackRecords[r];
             }
-            records[recordCount++] = ChangeMessageRecord{hierarchy.transforms[n], static_cast<int>(flags | pending[n])};
+            records[recordCount++] =
+                ChangeMessageRecord{hierarchy.transforms[n], static_cast<int>(flags | pending[n])};
         }
         pending[n] = 0;
     }

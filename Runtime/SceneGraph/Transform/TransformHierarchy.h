@@ -65,8 +65,8 @@ struct TransformHierarchy
     void SetChangeReceiver(uint32_t node, bool receiver)
     {
         const uint32_t bit = 1u << (node & 31);
-        changeReceiverBits[node >> 5] = receiver ? (changeReceiverBits[node >> 5] | bit)
-                                                 : (changeReceiverBits[node >> 5] & ~bit);
+        changeReceiverBits[node >> 5] =
+            receiver ? (changeReceiverBits[node >> 5] | bit) : (changeReceiverBits[node >> 5] & ~bit);
     }
     // The interest copies a change of each kind selects.
     uint32_t PositionSelection() const { return positionInterest; }
@@ -110,7 +110,8 @@ struct TransformHierarchy
     static Matrix3x3f GetWorldRotationAndScale(const TransformHierarchy& hierarchy, uint32_t node);
     static Matrix3x3f GetWorldScaleMatrix(const TransformHierarchy& hierarchy, uint32_t node);
     static Matrix3x4f CalculateWorldToLocalMatrix(const TransformHierarchy& hierarchy, uint32_t node);
-    static void InverseTransformPosition(const TransformHierarchy& hierarchy, uint32_t node, Vector3f& position);
+    static void InverseTransformPosition(const TransformHierarchy& hierarchy, uint32_t node,
+                                         Vector3f& position);
     static void InverseTransformRotation(const TransformHierarchy& hierarchy, uint32_t node,
                                          Quaternionf& rotation);
     static void InverseTransformPositionAndRotation(const TransformHierarchy& hierarchy, uint32_t node,

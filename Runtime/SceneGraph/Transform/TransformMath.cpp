@@ -17,8 +17,8 @@ public:
         for (int32_t n = static_cast<int32_t>(node); n != -1; n = hierarchy.parentIndices[n])
             ++depth;
         m_Nodes = depth <= kStackDepth ? m_Stack
-                                       : static_cast<int32_t*>(AllocateWithLabel(depth * sizeof(int32_t),
-                                                                                 alignof(int32_t), kMemTempAlloc));
+                                       : static_cast<int32_t*>(AllocateWithLabel(
+                                             depth * sizeof(int32_t), alignof(int32_t), kMemTempAlloc));
         m_Count = depth;
         int32_t n = static_cast<int32_t>(node);
         for (uint32_t i = depth; i-- > 0; n = hierarchy.parentIndices[n])
@@ -47,7 +47,8 @@ Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
     Matrix3x3f r;
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
-            r.Get(row, c) = a.Get(row, 0) * b.Get(0, c) + a.Get(row, 1) * b.Get(1, c) + a.Get(row, 2) * b.Get(2, c);
+            r.Get(row, c) =
+                a.Get(row, 0) * b.Get(0, c) + a.Get(row, 1) * b.Get(1, c) + a.Get(row, 2) * b.Get(2, c);
     return r;
 }
 
@@ -172,8 +173,9 @@ void TransformHierarchy::InverseTransformRotation(const TransformHierarchy& hier
     rotation = q;
 }
 
-void TransformHierarchy::InverseTransformPositionAndRotation(const TransformHierarchy& hierarchy, uint32_t node,
-                                                             Vector3f& position, Quaternionf& rotation)
+void TransformHierarchy::InverseTransformPositionAndRotation(const TransformHierarchy& hierarchy,
+                                                             uint32_t node, Vector3f& position,
+                                                             Quaternionf& rotation)
 {
     const RootToNodeChain chain(hierarchy, node);
     Vector3f p = position;
@@ -207,7 +209,8 @@ Vector3f TransformHierarchy::InverseTransformDirection(const TransformHierarchy&
 }
 
 bool TransformHierarchy::SetWorldTRSPreservingScale(TransformHierarchy& hierarchy, uint32_t node,
-                                                    const Vector3f& worldPosition, const Quaternionf& worldRotation,
+                                                    const Vector3f& worldPosition,
+                                                    const Quaternionf& worldRotation,
                                                     const Matrix3x3f& worldScale)
 {
     Vector3f p = worldPosition;
@@ -219,11 +222,13 @@ bool TransformHierarchy::SetWorldTRSPreservingScale(TransformHierarchy& hierarch
 
     TransformTRS& trs = hierarchy.localTRS[node];
     const bool positionChanged = !(trs.t.x == p.x) || !(trs.t.y == p.y) || !(trs.t.z == p.z);
-    const bool rotationChanged = !(trs.q.x == q.x) || !(trs.q.y == q.y) || !(trs.q.z == q.z) || !(trs.q.w == q.w);
+    const bool rotationChanged =
+        !(trs.q.x == q.x) || !(trs.q.y == q.y) || !(trs.q.z == q.z) || !(trs.q.w == q.w);
     trs.t = Vector4f(p.x, p.y, p.z, trs.t.w);
     trs.q = q;
     if (positionChanged || rotationChanged)
-        FlagSubtree(hierarchy, node, rotationChanged ? hierarchy.RotationSelection() : hierarchy.PositionSelection());
+        FlagSubtree(hierarchy, node,
+                    rotationChanged ? hierarchy.RotationSelection() : hierarchy.PositionSelection());
 
     // The old world rotation-and-scale brought into the parent's space, measured along the new local axes.
     Matrix3x3f parentInverse;
@@ -235,7 +240,8 @@ bool TransformHierarchy::SetWorldTRSPreservingScale(TransformHierarchy& hierarch
             const TransformTRS& at = hierarchy.localTRS[a];
             Matrix3x3f r;
             QuaternionToMatrix3x3(at.q, r);
-            const float inverse[3] = {ReciprocalScale(at.s.x), ReciprocalScale(at.s.y), ReciprocalScale(at.s.z)};
+            const float inverse[3] = {ReciprocalScale(at.s.x), ReciprocalScale(at.s.y),
+                                      ReciprocalScale(at.s.z)};
             Matrix3x3f step;
             for (int row = 0; row < 3; ++row)
                 for (int c = 0; c < 3; ++c)

@@ -81,8 +81,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         return false;
     if (IsBeingActivated(oldParent) || IsBeingActivated(newParent))
     {
-        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, __FILE__,
-                   __LINE__, kLogModeError, GetInstanceID());
+        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
+                   __FILE__, __LINE__, kLogModeError, GetInstanceID());
         return false;
     }
     for (Transform* t = newParent; t != nullptr; t = t->m_Father)
@@ -116,7 +116,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         const bool sameHierarchy = oldParent != nullptr && oldParent->m_Hierarchy == newParent->m_Hierarchy;
         if (!sameHierarchy)
         {
-            const uint32_t needed = m_Hierarchy->deepChildCount[m_NodeIndex] + newParent->m_Hierarchy->GetNodeCount();
+            const uint32_t needed =
+                m_Hierarchy->deepChildCount[m_NodeIndex] + newParent->m_Hierarchy->GetNodeCount();
             if (needed > newParent->m_Hierarchy->capacity)
                 newParent->GrowTransformHierarchy(needed * 2);
         }
@@ -186,14 +187,17 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     TransformHierarchy& moved = *m_Hierarchy;
     TransformHierarchy::FlagSubtree(moved, m_NodeIndex, moved.ScaleSelection());
     if (worldPositionStays)
-        TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation, savedScale);
+        TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation,
+                                                       savedScale);
     Queue(moved);
 
     DispatchSubtree(moved, m_NodeIndex, kind);
     if (oldParent != nullptr)
-        DispatchAncestors(*oldParent->m_Hierarchy, static_cast<int32_t>(oldParent->m_NodeIndex), kHierarchyChangeChildren);
+        DispatchAncestors(*oldParent->m_Hierarchy, static_cast<int32_t>(oldParent->m_NodeIndex),
+                          kHierarchyChangeChildren);
     if (newParent != nullptr)
-        DispatchAncestors(*newParent->m_Hierarchy, static_cast<int32_t>(newParent->m_NodeIndex), kHierarchyChangeChildren);
+        DispatchAncestors(*newParent->m_Hierarchy, static_cast<int32_t>(newParent->m_NodeIndex),
+                          kHierarchyChangeChildren);
 
     SendParentChangedMessages(kTransformParentChanged | kTransformScaleChanged | kTransformRotationChanged |
                               kTransformPositionChanged);
@@ -230,7 +234,8 @@ void Transform::RemoveFromParent()
     {
         TransformHierarchy& h = *m_Hierarchy;
         const int32_t e = static_cast<int32_t>(h.deepChildCount[m_NodeIndex]);
-        TransformHierarchy::UnlinkRunToFreeList(h, static_cast<int32_t>(m_NodeIndex), GetLastDescendantIndex());
+        TransformHierarchy::UnlinkRunToFreeList(h, static_cast<int32_t>(m_NodeIndex),
+                                                GetLastDescendantIndex());
         TransformHierarchy::AddToDeepCounts(h, static_cast<int32_t>(parent->m_NodeIndex), -e);
         DispatchAncestors(h, static_cast<int32_t>(parent->m_NodeIndex), kHierarchyChangeChildren);
     }
