@@ -24,7 +24,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
-"$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*'
+"$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*:TransformChangeCollectionJobs.*'
 
 # The fuzz targets, built with clang and run side by side for a bounded time.
 fuzz=build/fuzz

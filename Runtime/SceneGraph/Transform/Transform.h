@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/SceneGraph/GameObjects/Component.h"
+#include "Runtime/SceneGraph/Transform/SceneRootList.h"
+#include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
+
+#include <cstdint>
+
+struct MessageDef;
+struct MessageData;
+
+// Position, rotation, scale and place in the scene graph of a game object. The live local values sit
+// in a node of the tree's TransformHierarchy; the m_Local* fields are the serialized copies, written
+// into the node when the hierarchy is built or loaded and copied back by SyncSerializedTRS.
+class Transform : public Component
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Transform, Component)
+public:
+    typedef dynamic_array<Transform*> TransformComList;
+
+    Transform(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Transform() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+    // Points the game objects' transform hook at this class (done by the class initialiser).
+    static void InstallTransformAccess();
+    // Moves from's place among its parent's children (or the scene roots) and its children to `to`.
+    static void HandOverPlace(Transform& from, Transform& to);
+
+    // Object and Component operations.
+    void OnWillDestroy() override;
+    void PostLoad(int mode) override;
+    void ResetDefaults() override;
+    uint32_t GetSupportedMessagesMask() const override;
+    void SupportedMessagesChanged(uint32_t mask) override;
+    virtual void ResetLayout() {}
+
+    // Hierarchy.
+    Transform* GetParent() const { return m_Father; }
+    Transform* GetRoot();
+    int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
+    Transform& GetChild(int index) const { return *m_Children[index]; }
+    const TransformComList& GetChildren() const { return m_Children; }
+    TransformComList::iterator FindChildEntry(Transform* child);
+    TransformRef GetTransformAccess();
+    TransformHierarchy* GetHierarchy() const { return m_Hierarchy; }
+    uint32_t GetNodeIndex() const { return m_NodeIndex; }
+    PlimoScene* GetScene();
+    uint32_t GetTransformType();
+    bool IsChildOf(const Transform& other) const;
+    int GetDepth() const;
+    int CountTransformsInTree() const;
+    int32_t GetLastDescendantIndex() const;
+    core::string CalculatePath(const Transform* stop) const;
+    Transform* Find(const char* path, bool onlyActive);
+    bool IsInSceneRootList() const { return m_SceneRootNode.next != nullptr; }
+
+    // Hierarchy storage.
+    static void RebuildTransformHierarchy(Transform& transform);
+    Transform& EnsureTransformHierarchy();
+    void DissolveTransformHierarchy();
+    void SyncSerializedTRS();
+    void GrowTransformHierarchy(uint32_t capacity);
+    void EnsureHierarchyCapacity(uint32_t extraNodes);
+
+    // Reparenting.
+    bool SetParent(Transform* parent, bool worldPositionStays = true);
+    void RemoveFromParent();
+
+    // Change notification.
+    void SendTransformChanged(uint32_t flags);
+    void SendTransformChangedToSubtree(uint32_t sourceFlags);
+    void SendMessageToSubtree(const MessageDef& message, MessageData& data);
+    void SendParentChangedMessages(uint32_t flags);
+
+    // Local values.
+    Vector3f GetLocalPosition() const;
+    Quaternionf GetLocalRotation() const;
+    Vector3f GetLocalScale() const;
+    void SetLocalPosition(const Vector3f& position);
+    void SetLocalRotation(const Quaternionf& rotation);
+    void SetLocalScale(const Vector3f& scale);
+    void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+    void SetLocalEulerAngles(const Vector3f& degrees, int order);
+    void SetLocalPositionWithoutNotification(const Vector3f& position);
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation);
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
+
+    // World values.
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
+    Vector3f GetWorldScaleLossy() const;
+    Matrix3x3f GetWorldScaleMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrix() const;
+    void GetLocalToWorldMatrix(Matrix4x4f& out) const;
+    Matrix4x4f GetWorldToLocalMatrix() const;
+    Matrix4x4f GetLocalToWorldMatrixNoScale() const;
+    Matrix4x4f GetWorldToLocalMatrixNoScale() const;
+    Vector3f TransformPoint(const Vector3f& point) const;
+    Vector3f TransformVector(const Vector3f& vector) const;
+    Vector3f TransformDirection(const Vector3f& direction) const;
+    Vector3f InverseTransformPoint(const Vector3f& point) const;
+    Vector3f InverseTransformDirection(const Vector3f& direction) const;
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    void MoveLocalPointTo(const Vector3f& target, const Vector3f& localPoint);
+
+    // Serialized copies (the node holds the live values).
+    const Vector3f& GetSerializedLocalPosition() const { return m_LocalPosition; }
+    const Quaternionf& GetSerializedLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetSerializedLocalScale() const { return m_LocalScale; }
+    void SetSerializedTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = rotation;
+        m_LocalScale = scale;
+    }
+
+private:
+    friend struct TransformHierarchy;
+    friend struct SceneRootList;
+
+    // The node, building the hierarchy first for a transform that was never loaded.
+    TransformHierarchy& Node() const;
+    bool StorePositionAndRotation(const Vector3f& position, const Quaternionf& rotation, bool notify);
+    void NotifyChanged(uint32_t flags);
+    void AddToChosenScene(PlimoScene* scene);
+
+    TransformHierarchy* m_Hierarchy;
+    uint32_t m_NodeIndex;
+    Quaternionf m_LocalRotation;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
+    TransformComList m_Children;
+    Transform* m_Father;
+    TransformSceneRootLink m_SceneRootNode;
+    PlimoScene* m_Scene;
+};
+
+// Resolves "/a/b" among roots only and "a/b" among all active game objects.
+Transform* FindTransformByPath(const char* path);
