@@ -99,7 +99,12 @@ void SetEngineModuleCallbacks(EngineModule module, EngineModuleFunction initiali
 
 void RegisterEngineModules()
 {
-    RegisterModules(ModuleRegistry::Get(), std::make_integer_sequence<int, kEngineModuleCount>());
+    RegisterEngineModulesInto(ModuleRegistry::Get());
+}
+
+void RegisterEngineModulesInto(ModuleRegistry& registry)
+{
+    RegisterModules(registry, std::make_integer_sequence<int, kEngineModuleCount>());
 }
 
 void InstallEngineModuleRegistration()

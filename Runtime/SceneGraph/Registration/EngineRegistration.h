@@ -29,8 +29,10 @@ enum EngineModule : int
 typedef void (*EngineModuleFunction)();
 void SetEngineModuleCallbacks(EngineModule module, EngineModuleFunction initialize,
                               EngineModuleFunction cleanup);
+struct ModuleRegistry;
 // Registers the fourteen modules into the module registry, in order.
 void RegisterEngineModules();
+void RegisterEngineModulesInto(ModuleRegistry& registry);
 // Makes ModuleRegistry::RegisterModulesOnce use RegisterEngineModules.
 void InstallEngineModuleRegistration();
 

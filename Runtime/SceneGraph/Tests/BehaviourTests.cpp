@@ -92,9 +92,9 @@ TEST_F(BehaviourTest, PassesRunInExecutionOrderThenRegistrationOrder)
     TestEventLog().clear();
     FixedBehaviourManagerInstance().Update();
     LateBehaviourManagerInstance().Update();
-    EXPECT_EQ(TestEventLog(), (Events{"early:FixedUpdate", "late:FixedUpdate", "late2:FixedUpdate",
-                                      "last:FixedUpdate", "early:LateUpdate", "late:LateUpdate",
-                                      "late2:LateUpdate", "last:LateUpdate"}));
+    EXPECT_EQ(TestEventLog(),
+              (Events{"early:FixedUpdate", "late:FixedUpdate", "late2:FixedUpdate", "last:FixedUpdate",
+                      "early:LateUpdate", "late:LateUpdate", "late2:LateUpdate", "last:LateUpdate"}));
 }
 
 TEST_F(BehaviourTest, ChangesDuringAPass)
@@ -110,7 +110,8 @@ TEST_F(BehaviourTest, ChangesDuringAPass)
 
     // Enabled during another's Update: first called next frame, at the end of its bucket, even when its
     // bucket comes later in this pass.
-    first->onUpdate = [&](RecordingBehaviour&) {
+    first->onUpdate = [&](RecordingBehaviour&)
+    {
         second->SetEnabled(true);
         added = Add("new", 10);
     };
@@ -119,7 +120,8 @@ TEST_F(BehaviourTest, ChangesDuringAPass)
     EXPECT_EQ(Frame(), (Events{"first:Update", "third:Update", "second:Update", "new:Update"}));
 
     // Disabled and re-enabled before its turn: skipped this pass, then runs last in its bucket.
-    first->onUpdate = [&](RecordingBehaviour&) {
+    first->onUpdate = [&](RecordingBehaviour&)
+    {
         third->SetEnabled(false);
         third->SetEnabled(true);
     };

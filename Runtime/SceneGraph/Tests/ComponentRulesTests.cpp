@@ -64,11 +64,13 @@ TEST_F(ComponentRulesTest, RefusalsCarryTheirMessagesAndLeaveTheGameObjectAlone)
         std::string message;
     };
     const Case cases[] = {
-        {MeshRenderer::GetClassTypeRecord(),
-         "Can't add component 'MeshRenderer' to Bare because such a component is already added to the game object!"},
-        {Collider::GetClassTypeRecord(), "Cannot add component of type 'Collider' because it is abstract. Add "
-                                         "component of type that is derived from 'Collider' instead."},
-        {GameObject::GetClassTypeRecord(), "Can't add component because 'GameObject' is not derived from Component."},
+        {MeshRenderer::GetClassTypeRecord(), "Can't add component 'MeshRenderer' to Bare because such a "
+                                             "component is already added to the game object!"},
+        {Collider::GetClassTypeRecord(),
+         "Cannot add component of type 'Collider' because it is abstract. Add "
+         "component of type that is derived from 'Collider' instead."},
+        {GameObject::GetClassTypeRecord(),
+         "Can't add component because 'GameObject' is not derived from Component."},
     };
     for (const Case& c : cases)
     {
@@ -101,7 +103,8 @@ TEST_F(ComponentRulesTest, ByClassName)
     EXPECT_EQ(AddComponentByClassName(*bare, "NoSuchThing", &error), nullptr);
     EXPECT_EQ(std::string(error.c_str()), "Can't add component because class 'NoSuchThing' doesn't exist!");
     EXPECT_EQ(AddComponentByClassName(*bare, "TagManager", &error), nullptr);
-    EXPECT_EQ(std::string(error.c_str()), "Can't add component because 'TagManager' is not derived from Component.");
+    EXPECT_EQ(std::string(error.c_str()),
+              "Can't add component because 'TagManager' is not derived from Component.");
 
     LogCapture log;
     GameObject* made = NewGameObjectWithComponents("Made", "Light", "Missing", nullptr);
@@ -138,7 +141,8 @@ TEST_F(ComponentRulesTest, RemovalRules)
     EXPECT_EQ(std::string(error.c_str()), "Can't remove Camera because GUILayer depends on it");
     Component* transform = bare->GetTransformComponent();
     EXPECT_FALSE(CheckRemovable(*transform, &error));
-    EXPECT_NE(std::string(error.c_str()).find("Can't destroy Transform component of 'Bare'"), std::string::npos);
+    EXPECT_NE(std::string(error.c_str()).find("Can't destroy Transform component of 'Bare'"),
+              std::string::npos);
 
     {
         LogCapture log;
@@ -153,9 +157,10 @@ TEST_F(ComponentRulesTest, RemovalRules)
         LogCapture log;
         Component* layer = bare->FindComponentOfType(GUILayer::GetClassTypeRecord());
         DestroyObjectImmediateChecked(layer, false);
-        EXPECT_EQ(log.Count("Destroying components immediately is not permitted during physics trigger/contact, "
-                            "animation event callbacks or OnValidate. You must use Destroy instead."),
-                  1);
+        EXPECT_EQ(
+            log.Count("Destroying components immediately is not permitted during physics trigger/contact, "
+                      "animation event callbacks or OnValidate. You must use Destroy instead."),
+            1);
     }
     EXPECT_EQ(GetDisallowedCallsMask() & kDisallowImmediateDestruction, 0u);
 
@@ -240,16 +245,18 @@ TEST(DestroyHierarchy, GameObjectRules)
         ScopedDisallowedCalls scope;
         LogCapture log;
         DestroyObjectImmediateChecked(parent, false);
-        refused = log.Contains("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                               "animation event callbacks or OnValidate. You must use Destroy instead.");
+        refused = log.Contains(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+            "animation event callbacks or OnValidate. You must use Destroy instead.");
     }
     EXPECT_TRUE(refused);
     {
         LogCapture log;
         DestroyObjectImmediateChecked(child->GetTransformComponent(), true);
-        EXPECT_TRUE(log.Contains("Can't destroy TestTransform component of 'Child'. If you want to destroy the game "
-                                 "object, please call 'Destroy' on the game object instead. Destroying the "
-                                 "TestTransform component is not allowed."));
+        EXPECT_TRUE(
+            log.Contains("Can't destroy TestTransform component of 'Child'. If you want to destroy the game "
+                         "object, please call 'Destroy' on the game object instead. Destroying the "
+                         "TestTransform component is not allowed."));
     }
     const int32_t childID = child->GetInstanceID();
     DestroyObjectImmediateChecked(parent, false);

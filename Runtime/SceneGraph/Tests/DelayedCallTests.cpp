@@ -84,8 +84,8 @@ protected:
 
     void Schedule(Call& call, uint32_t mode, float delay, float rate = 0.0f, bool cleanup = true)
     {
-        manager->ScheduleCall(&RecordCall, owner->GetInstanceID(), &call, cleanup ? &RecordCleanup : nullptr, mode,
-                              delay, rate);
+        manager->ScheduleCall(&RecordCall, owner->GetInstanceID(), &call, cleanup ? &RecordCleanup : nullptr,
+                              mode, delay, rate);
     }
 
     std::vector<std::string> Pass(uint32_t mask)
@@ -148,8 +148,10 @@ TEST_F(DelayedCallTest, CallsRegisteredDuringAPassWaitForTheNextPass)
 TEST_F(DelayedCallTest, CancellingTheNextEntryFromACallback)
 {
     Call second{"second"}, third{"third"};
-    Call first{"first", [&] { manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
-                                                   const_cast<char*>("second")); }};
+    Call first{"first", [&] {
+                   manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                        const_cast<char*>("second"));
+               }};
     Schedule(first, 2, 0.0f);
     Schedule(second, 2, 0.0f);
     Schedule(third, 2, 0.0f);
@@ -162,8 +164,10 @@ TEST_F(DelayedCallTest, CancelAndQuery)
     Schedule(a, 2, 1.0f);
     Schedule(b, 2, 1.0f);
     manager->ScheduleCall(&OtherCallback, owner->GetInstanceID(), nullptr, nullptr, 2, 1.0f, 0.0f);
-    EXPECT_TRUE(manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("b")));
-    EXPECT_FALSE(manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("x")));
+    EXPECT_TRUE(
+        manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("b")));
+    EXPECT_FALSE(
+        manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("x")));
     EXPECT_FALSE(manager->HasScheduledCall(owner->GetInstanceID() - 2, &RecordCall, nullptr, nullptr));
 
     manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);

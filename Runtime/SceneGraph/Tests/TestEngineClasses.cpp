@@ -26,13 +26,14 @@ PLIMO_REGISTER_CLASS(RecordingBehaviour, 900102);
 void UseTestComponentRules()
 {
     static const RequiredComponentPair kPairs[] = {
-        {"Camera", "TestTransform"},       {"Light", "TestTransform"},    {"MeshRenderer", "TestTransform"},
-        {"Collider", "TestTransform"},     {"AudioSource", "TestTransform"}, {"GUILayer", "Camera"},
+        {"Camera", "TestTransform"},   {"Light", "TestTransform"},       {"MeshRenderer", "TestTransform"},
+        {"Collider", "TestTransform"}, {"AudioSource", "TestTransform"}, {"GUILayer", "Camera"},
     };
     ComponentRequirements::Rebuild(kPairs, std::size(kPairs), nullptr, 0);
 }
 
-RecordingBehaviour::RecordingBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode)
+RecordingBehaviour::RecordingBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Behaviour(label, mode)
 {
     m_UpdateNode.owner = this;
     m_FixedUpdateNode.owner = this;
