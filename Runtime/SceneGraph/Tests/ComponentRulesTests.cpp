@@ -23,8 +23,8 @@ protected:
     }
     void TearDown() override
     {
-        if (bare != nullptr)
-            DestroyObjectImmediateChecked(bare, false);
+        // Straight to the teardown: some cases leave the game object marked as being destroyed.
+        DestroyGameObjectHierarchy(*bare);
     }
 
     std::vector<std::string> ClassNames(const GameObject& gameObject)

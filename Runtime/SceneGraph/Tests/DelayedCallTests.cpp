@@ -113,6 +113,7 @@ TEST_F(DelayedCallTest, DueCallsRunInDueTimeThenRegistrationOrder)
     s_Clock.time = 1.0;
     EXPECT_EQ(Pass(2), (Events{"b", "b:cleanup", "a", "a:cleanup", "c", "c:cleanup"}));
     EXPECT_EQ(manager->GetEntryCount(), 1u);
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
 }
 
 TEST_F(DelayedCallTest, ModesAndFrames)
