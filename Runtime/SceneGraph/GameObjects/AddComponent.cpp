@@ -134,9 +134,10 @@ void* ScriptingClassOf(const TypeRecord* type, void* scriptClass)
 
 void* ScriptingClassOfComponent(Component* component)
 {
-    void* scriptClass = s_ScriptAccess.getComponentScriptClass != nullptr
-                            ? s_ScriptAccess.getComponentScriptClass(component)
-                            : nullptr;
+    void* scriptClass =
+        IsScriptComponentType(component->GetTypeRecord()) && s_ScriptAccess.getComponentScriptClass != nullptr
+            ? s_ScriptAccess.getComponentScriptClass(component)
+            : nullptr;
     return ScriptingClassOf(component->GetTypeRecord(), scriptClass);
 }
 
