@@ -229,7 +229,7 @@ TEST_P(DestroyHierarchyTest, ThousandObjectsAreFreedInBatchesOf256)
         EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnCallerAndOnThread, DestroyHierarchyTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(OnCallerAndOnOtherThreads, DestroyHierarchyTest, testing::Bool());
 
 TEST(DestroyHierarchy, GameObjectRules)
 {
