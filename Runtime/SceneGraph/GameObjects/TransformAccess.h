@@ -18,6 +18,9 @@ struct TransformAccess
     // Moves the old transform's place among its parent's children (or the scene roots), its children
     // and its hierarchy storage to the new transform.
     void (*handOverHierarchy)(Component* oldTransform, Component* newTransform) = nullptr;
+    // Detaches the transform and its subtree from its parent (or the scene roots), releasing its
+    // hierarchy nodes; destruction calls it before freeing a tree.
+    void (*removeFromParent)(Component* transform) = nullptr;
 };
 
 void SetTransformAccess(const TransformAccess& access);

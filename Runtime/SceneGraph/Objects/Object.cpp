@@ -506,7 +506,7 @@ void Object::InvokeEvent(Object* object, int32_t eventKind)
 }
 
 ClassRegistration::ClassRegistration(const TypeRegistrationDescriptor& descriptor)
-    : m_Descriptor(descriptor), m_Next(nullptr)
+    : m_Descriptor(descriptor), m_Next(nullptr), m_Registered(false)
 {
     if (s_LastClassRegistration != nullptr)
         s_LastClassRegistration->m_Next = this;
@@ -519,5 +519,13 @@ void ClassRegistration::RegisterAll(TypeRegistry& registry)
 {
     for (ClassRegistration* registration = s_FirstClassRegistration; registration != nullptr;
          registration = registration->m_Next)
-        registry.RegisterType(registration->m_Descriptor);
+        registration->Register(registry);
+}
+
+void ClassRegistration::Register(TypeRegistry& registry)
+{
+    if (m_Registered)
+        return;
+    m_Registered = true;
+    registry.RegisterType(m_Descriptor);
 }

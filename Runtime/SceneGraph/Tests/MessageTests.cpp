@@ -32,8 +32,8 @@ TEST(Messages, ParameterTypesOfMissingClassesShareOnePlaceholderPerName)
     EXPECT_EQ(kOnCompositeColliderAdded.parameterType, kOnCompositeColliderRemoved.parameterType);
     EXPECT_EQ(kOnTriggerEnter2D.parameterType, kOnTriggerStay2D.parameterType);
     EXPECT_NE(kOnTriggerEnter2D.parameterType, kOnJointBreak2D.parameterType);
-    ASSERT_NE(kOnTriggerEnter.parameterType, nullptr);
-    EXPECT_FALSE(kOnTriggerEnter.parameterType->IsRegistered());
+    ASSERT_NE(kOnTriggerEnter2D.parameterType, nullptr);
+    EXPECT_FALSE(kOnTriggerEnter2D.parameterType->IsRegistered());
     EXPECT_EQ(kOnDidAddComponent.parameterType, Component::GetClassTypeRecord());
     EXPECT_EQ(kOnTransformChanged.parameterType, &BuiltinValueTypes::Int);
     EXPECT_STREQ(kOnPlayerConnected.parameterClassName, "NetworkPlayer");

@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
@@ -93,6 +94,10 @@ uint64_t GetSceneCullingMask(Component* root)
     TestTransform* t = static_cast<TestTransform*>(root);
     return t->hasScene ? t->sceneCullingMask : ~0ull;
 }
+void RemoveFromParent(Component* transform)
+{
+    static_cast<TestTransform*>(transform)->SetParent(nullptr);
+}
 void HandOverHierarchy(Component* oldTransform, Component* newTransform)
 {
     TestTransform* from = static_cast<TestTransform*>(oldTransform);
@@ -115,7 +120,7 @@ public:
     {
         s_StartState.initialBucketCount = GetInstanceIDMap()->bucket_count();
         TypeRegistry& registry = GetTypeRegistry();
-        RegisterBuiltinValueTypes(registry);
+        RegisterEngineClasses();
         RegisterStaticClasses();
         registry.AssignRuntimeTypeIndices();
         GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
@@ -194,6 +199,7 @@ void TestTransform::InitializeClass()
     access.getChild = &GetChild;
     access.getSceneCullingMask = &::GetSceneCullingMask;
     access.handOverHierarchy = &HandOverHierarchy;
+    access.removeFromParent = &RemoveFromParent;
     SetTransformAccess(access);
 }
 

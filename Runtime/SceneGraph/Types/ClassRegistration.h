@@ -44,11 +44,19 @@ struct ClassRegistrationOptions
     uint64_t attributeCount = 0;
 };
 
-// Defines the record home in the class's source file and queues the class for RegisterEngineClasses.
+// Defines the record home in the class's source file and queues the class. The accessor lets
+// RegisterEngineClasses name every engine class explicitly, which also keeps the class's unit from being
+// dropped out of a static library.
 #define PLIMO_REGISTER_CLASS(Name, classID, ...)                                                             \
     TypeRecord Name::s_TypeRecord;                                                                           \
     static ClassRegistration s_ClassRegistration##Name(                                                      \
-        ClassRegistration::Describe<Name>(classID, #Name, ClassRegistrationOptions{__VA_ARGS__}))
+        ClassRegistration::Describe<Name>(classID, #Name, ClassRegistrationOptions{__VA_ARGS__}));           \
+    ClassRegistration& GetClassRegistration_##Name()                                                         \
+    {                                                                                                        \
+        return s_ClassRegistration##Name;                                                                    \
+    }
+
+#define PLIMO_DECLARE_CLASS_REGISTRATION(Name) ClassRegistration& GetClassRegistration_##Name()
 
 // Objects are allocated under the caller's label with 16-byte alignment and constructed in place.
 template <typename T>
@@ -96,10 +104,15 @@ public:
         return descriptor;
     }
 
-    // Every queued class, in the order the static initialisers ran.
+    // Once per process; later calls do nothing.
+    void Register(TypeRegistry& registry);
+    bool IsRegistered() const { return m_Registered; }
+
+    // Every queued class not registered yet, in the order the static initialisers ran.
     static void RegisterAll(TypeRegistry& registry);
 
 private:
     TypeRegistrationDescriptor m_Descriptor;
     ClassRegistration* m_Next;
+    bool m_Registered;
 };

@@ -1,0 +1,143 @@
+#include "Runtime/SceneGraph/Destruction/BatchDelete.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+enum
+{
+    kBatchDeleteStreamSize = 1024 * 1024,
+};
+constexpr MemLabelIdentifier kBatchDeleteStreamLabel = kMemGarbageCollector;
+
+struct BatchDeleteThreadState
+{
+    Thread thread;
+    ThreadedStreamBuffer stream;
+};
+
+BatchDeleteThreadState* s_State = nullptr;
+std::atomic<int32_t> s_PendingBatches{0};
+void (*s_CommitObserver)(int32_t) = nullptr;
+
+void FreeBatch(BatchDelete* batch)
+{
+    for (int32_t i = 0; i < batch->objectCount; ++i)
+        Object::FreeAfterPreDestroy(batch->objects[i]);
+    FreeWithLabel(batch, kMemBaseObject);
+}
+
+void* BatchDeleteThreadMain(void*)
+{
+    ThreadedStreamBuffer& stream = s_State->stream;
+    for (;;)
+    {
+        BatchDelete* batch = stream.ReadValueType<BatchDelete*>();
+        stream.ReadReleaseData();
+        // A null batch is the stop request.
+        if (batch == nullptr)
+            break;
+        FreeBatch(batch);
+        s_PendingBatches.fetch_sub(1, std::memory_order_release);
+    }
+    return nullptr;
+}
+} // namespace
+
+BatchDelete* CreateBatchDelete(uint32_t objectCount)
+{
+    const uint32_t count = std::min<uint32_t>(std::max<uint32_t>(objectCount, 1), kMaxObjectsPerBatchDelete);
+    // Header and pointers in one block, freed by whichever thread frees the objects.
+    void* block = AllocateWithLabel(sizeof(BatchDelete) + count * sizeof(Object*), 16, kMemBaseObject);
+    BatchDelete* batch = static_cast<BatchDelete*>(block);
+    batch->reservedCount = static_cast<int32_t>(count);
+    batch->objectCount = 0;
+    batch->objects = reinterpret_cast<Object**>(batch + 1);
+    return batch;
+}
+
+void AddToBatchDelete(BatchDelete*& batch, Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+    {
+        const ObjectPersistenceHooks& hooks = GetObjectPersistenceHooks();
+        if (hooks.forgetObject != nullptr)
+            hooks.forgetObject(object->GetInstanceID(), 1);
+    }
+    batch->objects[batch->objectCount++] = object;
+    if (batch->objectCount == batch->reservedCount)
+    {
+        CommitBatchDelete(batch);
+        batch = CreateBatchDelete(kMaxObjectsPerBatchDelete);
+    }
+}
+
+void CommitBatchDelete(BatchDelete* batch)
+{
+    if (batch == nullptr)
+        return;
+    if (s_CommitObserver != nullptr && batch->objectCount > 0)
+        s_CommitObserver(batch->objectCount);
+
+    Object::LockInstanceIDMap();
+    for (int32_t i = 0; i < batch->objectCount; ++i)
+        Object::RunPreDestroySteps(batch->objects[i]);
+    Object::UnlockInstanceIDMap();
+
+    if (s_State == nullptr || batch->objectCount == 0)
+    {
+        FreeBatch(batch);
+        return;
+    }
+    s_PendingBatches.fetch_add(1, std::memory_order_relaxed);
+    s_State->stream.WriteValueType<BatchDelete*>(batch);
+    s_State->stream.WriteSubmitData();
+}
+
+void StartBatchDeleteThread()
+{
+    if (s_State != nullptr)
+        return;
+    s_State = PLIMO_NEW(BatchDeleteThreadState, kMemBaseObject);
+    s_State->stream.Create(ThreadedStreamBuffer::kModeThreaded, kBatchDeleteStreamSize,
+                           kBatchDeleteStreamLabel);
+    s_State->thread.SetName("BatchDeleteObjects");
+    s_State->thread.Run(&BatchDeleteThreadMain, nullptr);
+    s_State->thread.SetPriority(kBelowNormalPriority);
+}
+
+void StopBatchDeleteThread()
+{
+    if (s_State == nullptr)
+        return;
+    s_State->stream.WriteValueType<BatchDelete*>(nullptr);
+    s_State->stream.WriteSubmitData();
+    s_State->thread.WaitForExit(false);
+    PLIMO_DELETE(s_State, kMemBaseObject);
+    s_State = nullptr;
+}
+
+bool IsBatchDeleteThreadRunning()
+{
+    return s_State != nullptr;
+}
+
+void WaitForPendingBatchDeletes()
+{
+    while (s_PendingBatches.load(std::memory_order_acquire) != 0)
+        Thread::Sleep(0.0005);
+}
+
+void SetBatchDeleteCommitObserver(void (*observer)(int32_t objectCount))
+{
+    s_CommitObserver = observer;
+}

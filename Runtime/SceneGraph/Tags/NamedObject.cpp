@@ -1,0 +1,22 @@
+#include "Runtime/SceneGraph/Tags/NamedObject.h"
+
+#include <cstring>
+
+PLIMO_REGISTER_CLASS(NamedObject, 130, .isAbstract = true);
+
+NamedObject::NamedObject(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode)
+{
+}
+
+NamedObject::~NamedObject()
+{
+    m_Name.reset();
+}
+
+void NamedObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (std::strcmp(m_Name.c_str(), name) != 0)
+        m_Name.assign(name, GetMemoryLabel());
+}

@@ -1,0 +1,247 @@
+#include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/SceneGraph/Tests/TestObjects.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct FakeClock
+{
+    double time = 0.0;
+    double fixedTime = 0.0;
+    int32_t frame = 0;
+};
+FakeClock s_Clock;
+
+std::vector<std::string>& Log()
+{
+    return TestEventLog();
+}
+
+// User data is the call's name; callbacks record it and may run an action.
+struct Call
+{
+    explicit Call(const char* callName, std::function<void()> callAction = nullptr)
+        : name(callName), action(std::move(callAction))
+    {
+    }
+    std::string name;
+    std::function<void()> action;
+    int result = 1;
+};
+
+int RecordCall(Object*, void* userData)
+{
+    Call* call = static_cast<Call*>(userData);
+    Log().push_back(call->name);
+    if (call->action)
+        call->action();
+    return call->result;
+}
+
+int OtherCallback(Object*, void*)
+{
+    return 0;
+}
+
+void RecordCleanup(void* userData)
+{
+    Log().push_back(static_cast<Call*>(userData)->name + ":cleanup");
+}
+
+int MatchName(void* userData, void* argument)
+{
+    return static_cast<Call*>(userData)->name == static_cast<const char*>(argument) ? 1 : 0;
+}
+
+class DelayedCallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Clock = FakeClock();
+        GameTimeSource source;
+        source.currentTime = [] { return s_Clock.time; };
+        source.fixedTime = [] { return s_Clock.fixedTime; };
+        source.frameTime = [] { return s_Clock.time; };
+        source.frameCount = [] { return s_Clock.frame; };
+        SetGameTimeSource(source);
+        manager = static_cast<DelayedCallManager*>(
+            Object::CreateObjectOfType(DelayedCallManager::GetClassTypeRecord(), 0, kMemBaseObject));
+        SetGameManager(kDelayedCallManager, manager);
+        owner = NewObject<ProbeObject>();
+        Log().clear();
+    }
+    void TearDown() override
+    {
+        if (GetDelayedCallManager() != nullptr)
+            Object::DestroyAndFree(manager);
+        if (owner != nullptr)
+            Object::DestroyAndFree(owner);
+        SetGameTimeSource(GameTimeSource());
+        Log().clear();
+    }
+
+    void Schedule(Call& call, uint32_t mode, float delay, float rate = 0.0f, bool cleanup = true)
+    {
+        manager->ScheduleCall(&RecordCall, owner->GetInstanceID(), &call, cleanup ? &RecordCleanup : nullptr,
+                              mode, delay, rate);
+    }
+
+    std::vector<std::string> Pass(uint32_t mask)
+    {
+        Log().clear();
+        manager->Update(mask);
+        return Log();
+    }
+
+    DelayedCallManager* manager = nullptr;
+    ProbeObject* owner = nullptr;
+};
+
+typedef std::vector<std::string> Events;
+
+TEST_F(DelayedCallTest, DueCallsRunInDueTimeThenRegistrationOrder)
+{
+    Call a{"a"}, b{"b"}, c{"c"}, d{"d"};
+    Schedule(a, 2, 1.0f);
+    Schedule(b, 2, 0.5f);
+    Schedule(c, 2, 1.0f);
+    Schedule(d, 2, 5.0f);
+    s_Clock.time = 0.4;
+    EXPECT_EQ(Pass(2), Events{});
+    s_Clock.time = 1.0;
+    EXPECT_EQ(Pass(2), (Events{"b", "b:cleanup", "a", "a:cleanup", "c", "c:cleanup"}));
+    EXPECT_EQ(manager->GetEntryCount(), 1u);
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
+}
+
+TEST_F(DelayedCallTest, ModesAndFrames)
+{
+    Call fixed{"fixed"}, nextFrame{"nextFrame"}, startup{"startup"};
+    Schedule(fixed, 1, 0.0f);
+    Schedule(nextFrame, 10, 0.0f);
+    Schedule(startup, 4, -10.0f);
+    // A fixed-step call is never run by a per-frame pass; a next-frame call waits for the frame count.
+    EXPECT_EQ(Pass(2), Events{});
+    EXPECT_EQ(Pass(4), (Events{"startup", "startup:cleanup"}));
+    s_Clock.frame = 1;
+    EXPECT_EQ(Pass(2), (Events{"nextFrame", "nextFrame:cleanup"}));
+    EXPECT_EQ(Pass(1), (Events{"fixed", "fixed:cleanup"}));
+
+    // Mode 3 counts from the smaller of the fixed-step time and the frame time.
+    s_Clock.time = 5.0;
+    s_Clock.fixedTime = 4.0;
+    Call both{"both"};
+    Schedule(both, 3, 1.0f);
+    EXPECT_EQ(Pass(2), (Events{"both", "both:cleanup"}));
+}
+
+TEST_F(DelayedCallTest, CallsRegisteredDuringAPassWaitForTheNextPass)
+{
+    Call inner{"inner"};
+    Call outer{"outer", [&] { Schedule(inner, 2, -1.0f); }};
+    Schedule(outer, 2, 0.0f);
+    EXPECT_EQ(Pass(2), (Events{"outer", "outer:cleanup"}));
+    EXPECT_EQ(Pass(2), (Events{"inner", "inner:cleanup"}));
+}
+
+TEST_F(DelayedCallTest, CancellingTheNextEntryFromACallback)
+{
+    Call second{"second"}, third{"third"};
+    Call first{"first", [&] {
+                   manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                        const_cast<char*>("second"));
+               }};
+    Schedule(first, 2, 0.0f);
+    Schedule(second, 2, 0.0f);
+    Schedule(third, 2, 0.0f);
+    EXPECT_EQ(Pass(2), (Events{"first", "second:cleanup", "first:cleanup", "third", "third:cleanup"}));
+}
+
+TEST_F(DelayedCallTest, CancelAndQuery)
+{
+    Call a{"a"}, b{"b"};
+    Schedule(a, 2, 1.0f);
+    Schedule(b, 2, 1.0f);
+    manager->ScheduleCall(&OtherCallback, owner->GetInstanceID(), nullptr, nullptr, 2, 1.0f, 0.0f);
+    EXPECT_TRUE(
+        manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("b")));
+    EXPECT_FALSE(
+        manager->HasScheduledCall(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("x")));
+    EXPECT_FALSE(manager->HasScheduledCall(owner->GetInstanceID() - 2, &RecordCall, nullptr, nullptr));
+
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
+    EXPECT_EQ(Log(), (Events{"a:cleanup", "b:cleanup"}));
+    EXPECT_EQ(manager->GetEntryCount(), 1u);
+    manager->CancelCallsOfEither(owner->GetInstanceID(), &RecordCall, &OtherCallback);
+    EXPECT_EQ(manager->GetEntryCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CleanupOnlyWhenTheCallbackReturnsOne)
+{
+    Call keeps{"keeps"};
+    keeps.result = 0;
+    Schedule(keeps, 2, 0.0f);
+    EXPECT_EQ(Pass(2), Events{"keeps"});
+}
+
+TEST_F(DelayedCallTest, DestroyedObjectsCallIsDroppedWithItsCleanupWhenDue)
+{
+    Call a{"a"};
+    Schedule(a, 2, 1.0f);
+    Object::DestroyAndFree(owner);
+    owner = nullptr;
+    EXPECT_EQ(Pass(2), Events{});
+    s_Clock.time = 1.0;
+    EXPECT_EQ(Pass(1), Events{});
+    EXPECT_EQ(Pass(2), Events{"a:cleanup"});
+    EXPECT_EQ(manager->GetEntryCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, RepeatingCallsAdvanceFromTheirDueTime)
+{
+    Call repeat{"repeat"};
+    Schedule(repeat, 3, 0.1f, 0.1f);
+    // After a stall of 1 s with nothing else in the set: once per pass.
+    s_Clock.time = 1.0;
+    EXPECT_EQ(Pass(2), Events{"repeat"});
+    EXPECT_EQ(Pass(2), Events{"repeat"});
+
+    // A due entry between the old and the new due time lets the pass reach the copy again.
+    Call between{"between"};
+    Schedule(between, 2, -0.65f, 0.0f, false);
+    EXPECT_EQ(Pass(2), (Events{"repeat", "between", "repeat"}));
+
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
+    EXPECT_EQ(Log().back(), "repeat:cleanup");
+}
+
+TEST_F(DelayedCallTest, TeardownRunsPendingDestructionsAndReleasesEverything)
+{
+    Call pending{"pending"};
+    Schedule(pending, 2, 100.0f);
+    ProbeObject* doomed = NewObject<ProbeObject>();
+    bool destructed = false;
+    doomed->destructed = &destructed;
+    ScheduleDestroy(doomed, 50.0f);
+
+    Object::DestroyAndFree(manager);
+    EXPECT_TRUE(destructed);
+    EXPECT_EQ(Log(), Events{"pending:cleanup"});
+    EXPECT_FALSE(GetGameManagerIfExists(kDelayedCallManager));
+}
+
+TEST_F(DelayedCallTest, DelayedDestructionRunsWhenDue)
+{
+    ProbeObject* doomed = NewObject<ProbeObject>();
+    const int32_t id = doomed->GetInstanceID();
+    ScheduleDestroy(doomed, 2.0f);
+    s_Clock.time = 1.0;
+    manager->Update(2);
+    EXPECT_NE(Object::FindInstanceIDInMap(id), nullptr);
+    s_Clock.time = 2.0;
+    manager->Update(1);
+    EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr);
+}
+} // namespace
