@@ -42,13 +42,25 @@ if(PLIMO_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-# plimo_add_subsystem(<target> [DEPENDS <libraries...>]): one static library from every source of the
-# calling folder except its Tests/, Testing/ and fuzz targets; headers are included by their path
-# from the repository root. A folder with no sources yet still gives a (empty) library.
+# plimo_add_subsystem(<target> [FOLDERS <subfolders...>] [EXCLUDE_FOLDERS <subfolders...>]
+#                     [DEPENDS <libraries...>]): one static library from every source of the calling
+# folder (or only of the named subfolders, or all but the excluded ones) except its Tests/, Testing/
+# and fuzz targets; headers are included by their path from the repository root. A folder with no
+# sources yet still gives a (empty) library.
 function(plimo_add_subsystem target)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;FOLDERS;EXCLUDE_FOLDERS" ${ARGN})
+    set(roots ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_FOLDERS)
+        list(TRANSFORM ARG_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE roots)
+    endif()
+    set(sources)
+    foreach(root ${roots})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(excluded ${ARG_EXCLUDE_FOLDERS})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${excluded}/")
+    endforeach()
     list(FILTER sources EXCLUDE REGEX "/Tests/")
     list(FILTER sources EXCLUDE REGEX "/Testing/")
     list(FILTER sources EXCLUDE REGEX "Fuzzer\\.cpp$")
