@@ -299,7 +299,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
     if (file == nullptr)
         return false;
     const TypeRecord* type = file->GetClassOfObject(key.localIdentifier);
-    return type != nullptr && !type->isAbstract;
+    return type != nullptr && type->IsRegistered() && !type->isAbstract;
 }
 
 void PersistentManager::SetPathRemap(const core::string& name, const core::string& replacement)
