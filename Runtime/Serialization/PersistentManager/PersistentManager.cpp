@@ -66,7 +66,8 @@ core::string CanonicalPath(const core::string& path)
 
 bool IsInsideFolder(const core::string& path, const core::string& folder)
 {
-    if (folder.empty() || path.size() < folder.size() || std::memcmp(path.c_str(), folder.c_str(), folder.size()) != 0)
+    if (folder.empty() || path.size() < folder.size() ||
+        std::memcmp(path.c_str(), folder.c_str(), folder.size()) != 0)
         return false;
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
@@ -107,15 +108,17 @@ LocalFileAndPathID MakeReferenceHook(int32_t instanceID)
 
 int32_t FileIndexMap::Find(int32_t key) const
 {
-    const auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
-                                        [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    const auto found =
+        std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                         [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
     return found != m_Pairs.end() && found->first == key ? found->second : -1;
 }
 
 void FileIndexMap::Set(int32_t key, int32_t value)
 {
-    auto found = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
-                                  [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    auto found =
+        std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                         [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
     if (found != m_Pairs.end() && found->first == key)
         found->second = value;
     else
@@ -235,7 +238,8 @@ void PersistentManager::ReleasePersistentObject(int32_t instanceID, int mode)
             if (slot.file != nullptr)
             {
                 if (slot.destroyedObjects == nullptr)
-                    slot.destroyedObjects = PLIMO_NEW(dynamic_array<int64_t>, kMemSerialization)(kMemSerialization);
+                    slot.destroyedObjects =
+                        PLIMO_NEW(dynamic_array<int64_t>, kMemSerialization)(kMemSerialization);
                 slot.destroyedObjects->push_back(key.localIdentifier);
             }
         }
@@ -304,12 +308,12 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 
 void PersistentManager::SetPathRemap(const core::string& name, const core::string& replacement)
 {
-    const auto position = std::lower_bound(
-        m_PathRemaps.begin(), m_PathRemaps.end(), name,
-        [](const std::pair<core::string, core::string>& p, const core::string& n) {
-            return StrICmp(p.first.c_str(), n.c_str()) < 0;
-        });
-    const bool present = position != m_PathRemaps.end() && StrICmp(position->first.c_str(), name.c_str()) == 0;
+    const auto position =
+        std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), name,
+                         [](const std::pair<core::string, core::string>& p, const core::string& n)
+                         { return StrICmp(p.first.c_str(), n.c_str()) < 0; });
+    const bool present =
+        position != m_PathRemaps.end() && StrICmp(position->first.c_str(), name.c_str()) == 0;
     if (replacement.empty())
     {
         if (present)
@@ -322,11 +326,10 @@ void PersistentManager::SetPathRemap(const core::string& name, const core::strin
 
 core::string PersistentManager::ResolveFilePath(const core::string& name) const
 {
-    const auto position = std::lower_bound(
-        m_PathRemaps.begin(), m_PathRemaps.end(), name,
-        [](const std::pair<core::string, core::string>& p, const core::string& n) {
-            return StrICmp(p.first.c_str(), n.c_str()) < 0;
-        });
+    const auto position =
+        std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), name,
+                         [](const std::pair<core::string, core::string>& p, const core::string& n)
+                         { return StrICmp(p.first.c_str(), n.c_str()) < 0; });
     if (position != m_PathRemaps.end() && StrICmp(position->first.c_str(), name.c_str()) == 0)
         return position->second;
     return PathToAbsolutePath(name);
@@ -382,10 +385,10 @@ SerializedFileSlot& PersistentManager::OpenFileSlot(int32_t index)
         if (!m_Slots[index].refusalReported)
         {
             m_Slots[index].refusalReported = 1;
-            const core::string message =
-                Format("Refusing to open '%s': files named by other serialized files must lie in the data, bundle "
-                       "or cache folders.",
-                       absolute.c_str());
+            const core::string message = Format(
+                "Refusing to open '%s': files named by other serialized files must lie in the data, bundle "
+                "or cache folders.",
+                absolute.c_str());
             LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
         }
         return m_Slots[index];
@@ -457,9 +460,10 @@ core::string PersistentManager::DescribeFileLoadError(const core::string& path)
     const int32_t index = FindOrAddEnginePath(path);
     const SerializedFileSlot& slot = OpenFileSlot(index);
     if (slot.openResult == kSerializedFileVersionTooNew)
-        return Format("Failed to load '%s' because its serialized file version is higher than what this version of "
-                      "Plimo supports.",
-                      path.c_str());
+        return Format(
+            "Failed to load '%s' because its serialized file version is higher than what this version of "
+            "Plimo supports.",
+            path.c_str());
     if (slot.openResult == kSerializedFileOpenFailed)
         return Format("Unknown error occurred while loading '%s'.", path.c_str());
     return core::string();
@@ -485,7 +489,8 @@ void PersistentManager::ListLoadableObjectsWithClasses(const core::string& path,
     }
 }
 
-void PersistentManager::ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& localIdentifiers)
+void PersistentManager::ListLoadableObjects(const core::string& path,
+                                            dynamic_array<int64_t>& localIdentifiers)
 {
     dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
     ListLoadableObjectsWithClasses(path, localIdentifiers, classes);
@@ -544,7 +549,8 @@ void PersistentManager::UnloadUnusedFiles()
         m_GlobalToLocal[i].Clear();
         ++unloaded;
     }
-    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, stillLoaded);
+    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded,
+                  stillLoaded);
 }
 
 PersistentManager& GetPersistentManager()

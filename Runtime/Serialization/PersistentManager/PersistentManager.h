@@ -74,7 +74,8 @@ public:
     // mode 1: destroyed (never read again); mode 0: stops being persistent.
     void ReleasePersistentObject(int32_t instanceID, int mode);
     const TypeRecord* ClassOfPersistentObject(int32_t instanceID);
-    void ClassesOfPersistentObjects(const dynamic_array<int32_t>& instanceIDs, dynamic_array<const TypeRecord*>& classes,
+    void ClassesOfPersistentObjects(const dynamic_array<int32_t>& instanceIDs,
+                                    dynamic_array<const TypeRecord*>& classes,
                                     dynamic_array<FileObjectKey>& keys);
     // Caller holds the manager mutex.
     LoadedSerializedFile* FileHoldingObject(const FileObjectKey& key);
@@ -132,7 +133,8 @@ private:
     Mutex m_ManagerMutex;
     Mutex m_PendingObjectsMutex;
     Mutex m_KeepLoadedMutex;
-    std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemManager, 16>> m_KeepLoaded;
+    std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemManager, 16>>
+        m_KeepLoaded;
     dynamic_array<std::pair<core::string, core::string>> m_PathRemaps;
     dynamic_array<core::string> m_TrustedFolders;
 };

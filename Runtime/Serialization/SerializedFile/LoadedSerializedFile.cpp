@@ -4,8 +4,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/Serialization/CacheIO/FileCacherRead.h"
 #include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
+#include "Runtime/Serialization/CacheIO/FileCacherRead.h"
 #include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileScriptingHooks.h"
 
@@ -35,7 +35,8 @@ const SerializedFileScriptingHooks& GetSerializedFileScriptingHooks()
 }
 
 LoadedSerializedFile::LoadedSerializedFile(MemLabelIdentifier label)
-    : m_Label(label), m_RefCount(1), m_Types(label), m_Objects(label), m_ScriptTypes(label), m_Externals(label)
+    : m_Label(label), m_RefCount(1), m_Types(label), m_Objects(label), m_ScriptTypes(label),
+      m_Externals(label)
 {
 }
 
@@ -83,13 +84,16 @@ SerializedFileOpenResult LoadedSerializedFile::OpenForReading(const core::string
     const uint64_t size = m_Cacher->GetFileLength();
     if (size >= 0x100000000ull)
     {
-        const core::string message = Format(
-            "Serialized file size of %s (%llu bytes) exceeds maximum. File name: %s.  Serialized files over %s "
-            "(%llu bytes) cannot be loaded by the player.  Some likely ways to reduce this are utilizing asset "
-            "bundles, re-balancing asset locations, or limiting their serialized size e.g. limiting the maximum "
-            "texture sizes.",
-            FormatBytes(static_cast<int64_t>(size)).c_str(), static_cast<unsigned long long>(size),
-            m_Cacher->GetPathName().c_str(), FormatBytes(4294967295LL).c_str(), 4294967295ULL);
+        const core::string message =
+            Format("Serialized file size of %s (%llu bytes) exceeds maximum. File name: %s.  Serialized "
+                   "files over %s "
+                   "(%llu bytes) cannot be loaded by the player.  Some likely ways to reduce this are "
+                   "utilizing asset "
+                   "bundles, re-balancing asset locations, or limiting their serialized size e.g. limiting "
+                   "the maximum "
+                   "texture sizes.",
+                   FormatBytes(static_cast<int64_t>(size)).c_str(), static_cast<unsigned long long>(size),
+                   m_Cacher->GetPathName().c_str(), FormatBytes(4294967295LL).c_str(), 4294967295ULL);
         LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
         for (int i = 0; i < kResourceImageCount; ++i)
             m_ResourceImages[i] = images != nullptr ? images[i] : nullptr;
@@ -135,9 +139,9 @@ SerializedFileOpenResult LoadedSerializedFile::FinishOpen(ResourceImage* images[
 
 const SerializedObjectEntry* LoadedSerializedFile::FindObject(int64_t localIdentifier) const
 {
-    const SerializedObjectEntry* found = std::lower_bound(
-        m_Objects.begin(), m_Objects.end(), localIdentifier,
-        [](const SerializedObjectEntry& entry, int64_t id) { return entry.localIdentifier < id; });
+    const SerializedObjectEntry* found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
+                                                          [](const SerializedObjectEntry& entry, int64_t id)
+                                                          { return entry.localIdentifier < id; });
     return found != m_Objects.end() && found->localIdentifier == localIdentifier ? found : nullptr;
 }
 
@@ -147,8 +151,8 @@ const TypeRecord* LoadedSerializedFile::GetClassOfObject(int64_t localIdentifier
     return entry != nullptr ? m_Types[entry->typeIndex].type : nullptr;
 }
 
-int LoadedSerializedFile::FindOrAddTypeEntry(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex,
-                                             int templateIndex)
+int LoadedSerializedFile::FindOrAddTypeEntry(const TypeRecord* type, uint8_t stripped,
+                                             int16_t scriptTypeIndex, int templateIndex)
 {
     const int32_t classID = type != nullptr ? type->persistentTypeID : -1;
     const bool templateMatches = templateIndex < 0 || m_Types[templateIndex].GetClassID() == classID;
@@ -157,7 +161,8 @@ int LoadedSerializedFile::FindOrAddTypeEntry(const TypeRecord* type, uint8_t str
         for (size_t i = 0; i < m_Types.size(); ++i)
         {
             const SerializedTypeEntry& entry = m_Types[i];
-            if (entry.GetClassID() == classID && entry.stripped == stripped && entry.scriptTypeIndex == scriptTypeIndex)
+            if (entry.GetClassID() == classID && entry.stripped == stripped &&
+                entry.scriptTypeIndex == scriptTypeIndex)
                 return static_cast<int>(i);
         }
     }
@@ -191,9 +196,10 @@ bool LoadedSerializedFile::ReadObject(int64_t localIdentifier, int loadMode, boo
     {
         TypeTree running(kMemTypeTree);
         GenerateTypeTreeForObject(object, running, m_Options + kTypeTreeForComparisonFlag);
-        type.conversionState = type.storedTree != nullptr && CompareTypeTrees(running.Root(), type.storedTree->Root())
-                                   ? kTypeEqualsRunningLayout
-                                   : kTypeDiffersFromRunningLayout;
+        type.conversionState =
+            type.storedTree != nullptr && CompareTypeTrees(running.Root(), type.storedTree->Root())
+                ? kTypeEqualsRunningLayout
+                : kTypeDiffersFromRunningLayout;
     }
 
     uint32_t flags = m_Options + (m_Swapped ? (kSwapEndianess | kReadWriteFromSerializedFile)
@@ -254,8 +260,8 @@ bool LoadedSerializedFile::ReadObject(int64_t localIdentifier, int loadMode, boo
     return complete;
 }
 
-void LoadedSerializedFile::ReportSizeMismatch(Object& object, const SerializedTypeEntry& type, uint32_t expected,
-                                              uint64_t read)
+void LoadedSerializedFile::ReportSizeMismatch(Object& object, const SerializedTypeEntry& type,
+                                              uint32_t expected, uint64_t read)
 {
     const int readBytes = static_cast<int>(read);
     const int expectedBytes = static_cast<int>(expected);
@@ -264,23 +270,27 @@ void LoadedSerializedFile::ReportSizeMismatch(Object& object, const SerializedTy
     {
         core::string scriptName;
         core::string guess("script unknown or not yet loaded");
-        if (g_ScriptingHooks.getScriptClassName != nullptr && g_ScriptingHooks.getScriptClassName(object, &scriptName))
+        if (g_ScriptingHooks.getScriptClassName != nullptr &&
+            g_ScriptingHooks.getScriptClassName(object, &scriptName))
             guess = Format("probably %s?", scriptName.c_str());
-        message = Format("A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes "
-                         "but expected %d bytes)\nDid you #ifdef PLIMO_EDITOR a section of your serialized "
-                         "properties in any of your scripts?",
-                         guess.c_str(), readBytes, expectedBytes);
+        message = Format(
+            "A script behaviour (%s) has a different serialization layout when loading. (Read %d bytes "
+            "but expected %d bytes)\nDid you #ifdef PLIMO_EDITOR a section of your serialized "
+            "properties in any of your scripts?",
+            guess.c_str(), readBytes, expectedBytes);
     }
     else if (type.type == nullptr)
-        message = Format("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)",
-                         readBytes, expectedBytes);
+        message =
+            Format("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)",
+                   readBytes, expectedBytes);
     else if (type.type->factory != nullptr)
-        message = Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                         type.type->className, readBytes, expectedBytes);
-    else
         message = Format(
-            "Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes but expected %d bytes)",
-            type.type->persistentTypeID, readBytes, expectedBytes);
+            "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+            type.type->className, readBytes, expectedBytes);
+    else
+        message = Format("Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes "
+                         "but expected %d bytes)",
+                         type.type->persistentTypeID, readBytes, expectedBytes);
     LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, object.GetInstanceID());
 }
 

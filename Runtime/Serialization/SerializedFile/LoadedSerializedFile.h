@@ -25,12 +25,14 @@ public:
 
     // Opens a file on disk and reads its header and metadata. The resource images belong to the file
     // from here on, whatever the result. end -1 reads to the end of the file.
-    SerializedFileOpenResult OpenForReading(const core::string& path, ResourceImage* images[kResourceImageCount],
+    SerializedFileOpenResult OpenForReading(const core::string& path,
+                                            ResourceImage* images[kResourceImageCount],
                                             uint64_t cacheBlockSize, int cacherOption, uint32_t options,
                                             uint32_t start, int64_t end);
     // The same over a cacher the caller made (bytes in memory); the file takes it over.
-    SerializedFileOpenResult OpenWithCacher(CacheReaderBase* cacher, ResourceImage* images[kResourceImageCount],
-                                            uint32_t options, uint32_t start, int64_t end);
+    SerializedFileOpenResult OpenWithCacher(CacheReaderBase* cacher,
+                                            ResourceImage* images[kResourceImageCount], uint32_t options,
+                                            uint32_t start, int64_t end);
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last reference destroys the file.
@@ -49,7 +51,8 @@ public:
     // The class of an object's type entry (null for unknown scripts or an absent object).
     const TypeRecord* GetClassOfObject(int64_t localIdentifier) const;
 
-    int FindOrAddTypeEntry(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex, int templateIndex);
+    int FindOrAddTypeEntry(const TypeRecord* type, uint8_t stripped, int16_t scriptTypeIndex,
+                           int templateIndex);
 
     const dynamic_array<SerializedTypeEntry>& GetTypes() const { return m_Types; }
     dynamic_array<SerializedTypeEntry>& GetTypes() { return m_Types; }
@@ -81,9 +84,10 @@ public:
 
 private:
     ~LoadedSerializedFile();
-    SerializedFileOpenResult FinishOpen(ResourceImage* images[kResourceImageCount], uint32_t options, uint32_t start,
-                                        int64_t end);
-    void ReportSizeMismatch(Object& object, const SerializedTypeEntry& type, uint32_t expected, uint64_t read);
+    SerializedFileOpenResult FinishOpen(ResourceImage* images[kResourceImageCount], uint32_t options,
+                                        uint32_t start, int64_t end);
+    void ReportSizeMismatch(Object& object, const SerializedTypeEntry& type, uint32_t expected,
+                            uint64_t read);
     // Reads failed underneath the reader since the last call (short or failed disk reads).
     uint64_t GetCacherFailureCount() const;
 
@@ -111,7 +115,8 @@ private:
 int32_t ReadSerializedFileHeader(LoadedSerializedFile& file);
 // Reads one metadata block (the bytes after the header, or before the end in old files).
 bool ReadSerializedFileMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset,
-                                const uint8_t* metadata, uint32_t metadataSize, uint32_t dataEnd, bool swapped);
+                                const uint8_t* metadata, uint32_t metadataSize, uint32_t dataEnd,
+                                bool swapped);
 // Moves objects of retired class IDs to their current classes; after a successful metadata read.
 void RemapLegacyClassIDs(LoadedSerializedFile& file);
 

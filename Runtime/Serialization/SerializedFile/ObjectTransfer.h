@@ -19,12 +19,30 @@
     void VirtualRedirectTransfer(TypeTreeReadTransfer& transfer) override
 
 #define PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Class)                                                              \
-    void Class::VirtualRedirectTransfer(BlockWriteTransfer& transfer) { Transfer(transfer); }                \
-    void Class::VirtualRedirectTransfer(BlockReadTransferNative& transfer) { Transfer(transfer); }           \
-    void Class::VirtualRedirectTransfer(ReferenceRemapTransfer& transfer) { Transfer(transfer); }            \
-    void Class::VirtualRedirectTransfer(TypeTreeBuildTransfer& transfer) { Transfer(transfer); }             \
-    void Class::VirtualRedirectTransfer(BlockReadTransferSwapped& transfer) { Transfer(transfer); }          \
-    void Class::VirtualRedirectTransfer(TypeTreeReadTransfer& transfer) { Transfer(transfer); }
+    void Class::VirtualRedirectTransfer(BlockWriteTransfer& transfer)                                        \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::VirtualRedirectTransfer(BlockReadTransferNative& transfer)                                   \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::VirtualRedirectTransfer(ReferenceRemapTransfer& transfer)                                    \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::VirtualRedirectTransfer(TypeTreeBuildTransfer& transfer)                                     \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::VirtualRedirectTransfer(BlockReadTransferSwapped& transfer)                                  \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }                                                                                                        \
+    void Class::VirtualRedirectTransfer(TypeTreeReadTransfer& transfer)                                      \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
 
 // The streamed back ends have no node for the object itself.
 template <class TransferFunction>

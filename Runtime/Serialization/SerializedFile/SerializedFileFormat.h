@@ -93,7 +93,8 @@ struct ExternalFileEntry
 // Reads a 32-bit big-endian value.
 inline uint32_t ReadBigEndian32(const uint8_t* bytes)
 {
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
+           uint32_t(bytes[3]);
 }
 inline void WriteBigEndian32(uint8_t* bytes, uint32_t value)
 {

@@ -163,7 +163,8 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         {
             const core::string message = Format(
                 "The file can not be loaded because it was created for another build target that is not "
-                "compatible with this platform.\nPlease make sure to build AssetBundles using the build target "
+                "compatible with this platform.\nPlease make sure to build AssetBundles using the build "
+                "target "
                 "platform that it is used by.\nFile's Build target is: %d\n",
                 platform);
             LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
@@ -218,9 +219,8 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         }
     }
     std::stable_sort(classIDToIndex.begin(), classIDToIndex.end(),
-                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
-                         return a.first < b.first;
-                     });
+                     [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
+                     { return a.first < b.first; });
 
     if (version >= 7 && version <= 13)
     {
@@ -236,7 +236,8 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     dynamic_array<SerializedObjectEntry>& objects = file.GetObjects();
     if (!objects.reserve(static_cast<size_t>(objectCount)))
         return false;
-    dynamic_array<uint8_t> firstObjectSeen(static_cast<size_t>(typeCount), version >= 17 ? 1 : 0, kMemTempAlloc);
+    dynamic_array<uint8_t> firstObjectSeen(static_cast<size_t>(typeCount), version >= 17 ? 1 : 0,
+                                           kMemTempAlloc);
     const uint64_t fileStart = file.GetStartOffset();
     for (int32_t i = 0; i < objectCount; ++i)
     {
@@ -283,9 +284,9 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         else
         {
             const int32_t storedClassID = static_cast<int32_t>(typeField);
-            const auto found = std::lower_bound(
-                classIDToIndex.begin(), classIDToIndex.end(), storedClassID,
-                [](const std::pair<int32_t, int32_t>& a, int32_t id) { return a.first < id; });
+            const auto found = std::lower_bound(classIDToIndex.begin(), classIDToIndex.end(), storedClassID,
+                                                [](const std::pair<int32_t, int32_t>& a, int32_t id)
+                                                { return a.first < id; });
             if (found == classIDToIndex.end() || found->first != storedClassID)
                 return false;
             typeIndex = found->second;
@@ -351,21 +352,21 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                 }
                 if (scriptTypeIndex != types[typeIndex].scriptTypeIndex)
                 {
-                    typeIndex = file.FindOrAddTypeEntry(types[typeIndex].type, stripped, scriptTypeIndex, typeIndex);
+                    typeIndex =
+                        file.FindOrAddTypeEntry(types[typeIndex].type, stripped, scriptTypeIndex, typeIndex);
                     firstObjectSeen.resize_initialized(types.size(), 1);
                 }
             }
         }
 
-        objects.push_back(SerializedObjectEntry{localIdentifier, static_cast<uint32_t>(absoluteStart), byteSize,
-                                                static_cast<uint32_t>(typeIndex)});
+        objects.push_back(SerializedObjectEntry{localIdentifier, static_cast<uint32_t>(absoluteStart),
+                                                byteSize, static_cast<uint32_t>(typeIndex)});
     }
 
     // Lookups are binary searches: a table out of order is put in order, one with a local identifier
     // twice cannot be looked up and is refused.
-    const auto byIdentifier = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b) {
-        return a.localIdentifier < b.localIdentifier;
-    };
+    const auto byIdentifier = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b)
+    { return a.localIdentifier < b.localIdentifier; };
     if (!std::is_sorted(objects.begin(), objects.end(), byIdentifier))
         std::stable_sort(objects.begin(), objects.end(), byIdentifier);
     for (size_t i = 1; i < objects.size(); ++i)
@@ -375,12 +376,13 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     if (!objects.empty() && !hasTypeTrees && (file.GetOptions() & kSerializedFileDefaultResources) == 0)
     {
         const char* newline = std::strchr(engineVersion.c_str(), '\n');
-        const bool matches = newline != nullptr ? std::strcmp(newline + 1, "2") == 0
-                                                : std::strcmp(engineVersion.c_str(), GetEngineVersionString()) == 0;
+        const bool matches = newline != nullptr
+                                 ? std::strcmp(newline + 1, "2") == 0
+                                 : std::strcmp(engineVersion.c_str(), GetEngineVersionString()) == 0;
         if (!matches)
         {
-            core::string message =
-                Format("Invalid serialized file version. File: \"%s\". Expected version: ", file.GetPathName().c_str());
+            core::string message = Format("Invalid serialized file version. File: \"%s\". Expected version: ",
+                                          file.GetPathName().c_str());
             message += GetEngineVersionString();
             message += Format(". Actual version: %s.", engineVersion.c_str());
             LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
@@ -456,7 +458,8 @@ const char* GetEngineVersionString()
 }
 
 bool ReadSerializedFileMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset,
-                                const uint8_t* metadata, uint32_t metadataSize, uint32_t dataEnd, bool swapped)
+                                const uint8_t* metadata, uint32_t metadataSize, uint32_t dataEnd,
+                                bool swapped)
 {
     file.SetFormatVersion(version);
     return ReadMetadata(file, version, dataOffset, metadata, metadataSize, dataEnd, swapped);
@@ -518,8 +521,8 @@ int32_t ReadSerializedFileHeader(LoadedSerializedFile& file)
     std::memset(metadata.data(), 0, metadata.size());
     ReadCacherRange(*cacher, metadata.data(), metadataStart, metadataLength);
     file.SetSwapped(endianness == 1);
-    if (!ReadSerializedFileMetadata(file, static_cast<int32_t>(version), dataOffset, metadata.data(), metadataLength,
-                                    dataEnd, endianness == 1))
+    if (!ReadSerializedFileMetadata(file, static_cast<int32_t>(version), dataOffset, metadata.data(),
+                                    metadataLength, dataEnd, endianness == 1))
         return kSerializedFileOpenFailed;
     RemapLegacyClassIDs(file);
     return kSerializedFileOpenSucceeded;
@@ -539,15 +542,25 @@ void RemapLegacyClassIDs(LoadedSerializedFile& file)
         int32_t newClassID = classID;
         switch (classID)
         {
-        case 241: newClassID = 240; break;
-        case 243: newClassID = 273; break;
-        case 245: newClassID = 272; break;
+        case 241:
+            newClassID = 240;
+            break;
+        case 243:
+            newClassID = 273;
+            break;
+        case 245:
+            newClassID = 272;
+            break;
         case 1011:
-        case 1012: newClassID = 319; break;
+        case 1012:
+            newClassID = 319;
+            break;
         case 1046:
         case 1052:
         case 1053:
-        case 1054: newClassID = 1055; break;
+        case 1054:
+            newClassID = 1055;
+            break;
         case kMonoBehaviourClassID:
         {
             const int16_t script = entry.scriptTypeIndex;
@@ -573,8 +586,7 @@ void RemapLegacyClassIDs(LoadedSerializedFile& file)
         if (newClassID == classID)
             continue;
         const uint8_t stripped = entry.stripped;
-        object.typeIndex =
-            static_cast<uint32_t>(file.FindOrAddTypeEntry(TypeForClassID(newClassID), stripped, -1,
-                                                          static_cast<int>(object.typeIndex)));
+        object.typeIndex = static_cast<uint32_t>(file.FindOrAddTypeEntry(
+            TypeForClassID(newClassID), stripped, -1, static_cast<int>(object.typeIndex)));
     }
 }

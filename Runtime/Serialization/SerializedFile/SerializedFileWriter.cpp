@@ -94,15 +94,15 @@ SerializedFileWriter::~SerializedFileWriter()
         PLIMO_DELETE(entry.tree, kMemSerialization);
 }
 
-int SerializedFileWriter::AddType(int32_t classID, const TypeTree& tree, int16_t scriptTypeIndex, uint8_t stripped,
-                                  const Hash128& scriptID)
+int SerializedFileWriter::AddType(int32_t classID, const TypeTree& tree, int16_t scriptTypeIndex,
+                                  uint8_t stripped, const Hash128& scriptID)
 {
     const Hash128 typeHash = HashTree(tree);
     for (size_t i = 0; i < m_Types.size(); ++i)
     {
         const TypeEntry& entry = m_Types[i];
-        if (entry.classID == classID && entry.scriptTypeIndex == scriptTypeIndex && entry.stripped == stripped &&
-            entry.typeHash == typeHash && entry.scriptID == scriptID)
+        if (entry.classID == classID && entry.scriptTypeIndex == scriptTypeIndex &&
+            entry.stripped == stripped && entry.typeHash == typeHash && entry.scriptID == scriptID)
             return static_cast<int>(i);
     }
     TypeEntry entry;
@@ -116,7 +116,8 @@ int SerializedFileWriter::AddType(int32_t classID, const TypeTree& tree, int16_t
     return static_cast<int>(m_Types.size() - 1);
 }
 
-void SerializedFileWriter::AddObjectData(int64_t localIdentifier, int typeIndex, const void* data, size_t size)
+void SerializedFileWriter::AddObjectData(int64_t localIdentifier, int typeIndex, const void* data,
+                                         size_t size)
 {
     // Every object starts on a 4-byte boundary of the data.
     while (m_Data.size() % 4 != 0)
@@ -194,9 +195,9 @@ bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& out) const
     dynamic_array<const ObjectEntry*> order(kMemTempAlloc);
     for (const ObjectEntry& entry : m_Objects)
         order.push_back(&entry);
-    std::stable_sort(order.begin(), order.end(), [](const ObjectEntry* a, const ObjectEntry* b) {
-        return a->localIdentifier < b->localIdentifier;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const ObjectEntry* a, const ObjectEntry* b)
+                     { return a->localIdentifier < b->localIdentifier; });
     for (size_t i = 1; i < order.size(); ++i)
         if (order[i - 1]->localIdentifier == order[i]->localIdentifier)
             return false;

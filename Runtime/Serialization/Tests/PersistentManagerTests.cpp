@@ -251,7 +251,8 @@ TEST_F(PersistentManagerTest, DestroyedObjectsAreNeverReadAgainAndKeepTheirFileL
     EXPECT_NE(again, id);
     {
         Mutex::AutoLock lock(m_Manager->GetManagerMutex());
-        EXPECT_EQ(m_Manager->FileHoldingObject(FileObjectKey{m_Manager->FindOrAddPath(CorePath("assets"), false), 2}),
+        EXPECT_EQ(m_Manager->FileHoldingObject(
+                      FileObjectKey{m_Manager->FindOrAddPath(CorePath("assets"), false), 2}),
                   nullptr);
     }
     EXPECT_FALSE(m_Manager->IsObjectAvailable(again));
@@ -265,9 +266,11 @@ TEST_F(PersistentManagerTest, DestroyedObjectsAreNeverReadAgainAndKeepTheirFileL
     m_Manager->UnloadUnusedFiles();
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::vector<LogCapture::Entry> entries = m_Log.Entries();
-    const bool logged = m_Log.Contains("Unloading 1 Unused Serialized files (Serialized files now loaded: 1)\n");
-    EXPECT_TRUE(logged || printed.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 1)") !=
-                              std::string::npos)
+    const bool logged =
+        m_Log.Contains("Unloading 1 Unused Serialized files (Serialized files now loaded: 1)\n");
+    EXPECT_TRUE(logged ||
+                printed.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 1)") !=
+                    std::string::npos)
         << printed;
     const int32_t unused = m_Manager->FindOrAddPath(CorePath("unused"), false);
     EXPECT_EQ(m_Manager->GetSlot(unused).file, nullptr);
@@ -316,10 +319,13 @@ TEST_F(PersistentManagerTest, AbstractAndUnknownClassesAreNotAvailable)
     record.typeField = 1;
     builder.objects.push_back(record);
     ASSERT_TRUE(WriteBytesToFile(Path("classes"), builder.Build()));
-    EXPECT_FALSE(m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 1)));
-    EXPECT_FALSE(m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 2)));
-    EXPECT_EQ(m_Manager->ClassOfPersistentObject(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 1)),
-              AbstractAsset::GetClassTypeRecord());
+    EXPECT_FALSE(
+        m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 1)));
+    EXPECT_FALSE(
+        m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 2)));
+    EXPECT_EQ(
+        m_Manager->ClassOfPersistentObject(m_Manager->InstanceIDForPathAndLocalID(CorePath("classes"), 1)),
+        AbstractAsset::GetClassTypeRecord());
     dynamic_array<int64_t> loadable(kMemTempAlloc);
     m_Manager->ListLoadableObjects(CorePath("classes"), loadable);
     EXPECT_TRUE(loadable.empty());
@@ -388,12 +394,15 @@ TEST_F(PersistentManagerTest, FilesNamedByOtherFilesOpenOnlyInsideTrustedFolders
     trusted.push_back(CorePath("data"));
     m_Manager->SetTrustedFolders(trusted);
     ASSERT_NE(m_Manager->FileForPath(CorePath("data/level")), nullptr);
-    const int32_t secret = m_Manager->FindOrAddPath(core::string((Path("data") + "/../outside/secret").c_str()), false);
+    const int32_t secret =
+        m_Manager->FindOrAddPath(core::string((Path("data") + "/../outside/secret").c_str()), false);
     ASSERT_GE(secret, 0);
-    EXPECT_FALSE(m_Manager->IsObjectAvailable(m_Manager->GetInstanceIDTable().FindOrAllocate(FileObjectKey{secret, 1})));
+    EXPECT_FALSE(m_Manager->IsObjectAvailable(
+        m_Manager->GetInstanceIDTable().FindOrAllocate(FileObjectKey{secret, 1})));
     EXPECT_EQ(m_Manager->GetSlot(secret).file, nullptr);
-    EXPECT_EQ(m_Log.Count("Refusing to open '" + Path("data") + "/../outside/secret" +
-                          "': files named by other serialized files must lie in the data, bundle or cache folders."),
+    EXPECT_EQ(m_Log.Count(
+                  "Refusing to open '" + Path("data") + "/../outside/secret" +
+                  "': files named by other serialized files must lie in the data, bundle or cache folders."),
               1);
     // The engine asking for the path itself opens it wherever it is.
     EXPECT_NE(m_Manager->FileForPath(core::string((Path("data") + "/../outside/secret").c_str())), nullptr);

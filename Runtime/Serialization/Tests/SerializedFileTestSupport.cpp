@@ -22,19 +22,22 @@ std::vector<int> SampleAsset::s_PostLoads;
 void EnsureSerializedFileTestClasses()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        TypeRegistry& registry = GetTypeRegistry();
-        RegisterBuiltinValueTypes(registry);
-        RegisterStaticClasses();
-        registry.AssignRuntimeTypeIndices();
-    });
+    std::call_once(once,
+                   []
+                   {
+                       TypeRegistry& registry = GetTypeRegistry();
+                       RegisterBuiltinValueTypes(registry);
+                       RegisterStaticClasses();
+                       registry.AssignRuntimeTypeIndices();
+                   });
 }
 
 SampleAsset* NewSampleAsset(int32_t instanceID)
 {
     EnsureSerializedFileTestClasses();
-    Object* object = Object::CreateObjectOfType(SampleAsset::GetClassTypeRecord(), instanceID, kMemBaseObject,
-                                                instanceID == 0 ? kCreateObjectDefault : ObjectCreationMode(kCreateObjectFromNonMainThread));
+    Object* object = Object::CreateObjectOfType(
+        SampleAsset::GetClassTypeRecord(), instanceID, kMemBaseObject,
+        instanceID == 0 ? kCreateObjectDefault : ObjectCreationMode(kCreateObjectFromNonMainThread));
     return static_cast<SampleAsset*>(object);
 }
 
@@ -108,7 +111,8 @@ private:
 };
 
 // Where each object's bytes go, relative to the data offset.
-std::vector<uint32_t> LayOutObjects(const std::vector<LegacyFileBuilder::ObjectRecord>& objects, uint32_t base)
+std::vector<uint32_t> LayOutObjects(const std::vector<LegacyFileBuilder::ObjectRecord>& objects,
+                                    uint32_t base)
 {
     std::vector<uint32_t> positions;
     uint32_t position = base;
@@ -158,7 +162,8 @@ std::vector<uint8_t> LegacyFileBuilder::Metadata() const
     if (version >= 7 && version <= 13)
         meta.Put<int32_t>(0);
     meta.Put<int32_t>(static_cast<int32_t>(objects.size()));
-    const std::vector<uint32_t> positions = LayOutObjects(objects, version >= 9 ? 0 : kSerializedFileHeaderSize);
+    const std::vector<uint32_t> positions =
+        LayOutObjects(objects, version >= 9 ? 0 : kSerializedFileHeaderSize);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const ObjectRecord& object = objects[i];
@@ -226,7 +231,8 @@ std::vector<uint8_t> LegacyFileBuilder::Build() const
             file.push_back(0);
         dataOffset = static_cast<uint32_t>(file.size());
     }
-    const std::vector<uint32_t> positions = LayOutObjects(objects, version >= 9 ? dataOffset : kSerializedFileHeaderSize);
+    const std::vector<uint32_t> positions =
+        LayOutObjects(objects, version >= 9 ? dataOffset : kSerializedFileHeaderSize);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         file.resize(positions[i], 0);

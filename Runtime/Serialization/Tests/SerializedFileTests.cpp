@@ -1,9 +1,9 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -197,17 +197,20 @@ TEST_F(SerializedFileTest, HeaderChecksRefuseDamagedHeadersAndAcceptTheEdges)
         {"untouched", [](std::vector<uint8_t>&) {}, kSerializedFileOpenSucceeded},
         {"shorter than a header", [](std::vector<uint8_t>& b) { b.resize(19); }, kSerializedFileOpenFailed},
         {"version 1", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 8, 1); }, kSerializedFileOpenFailed},
-        {"version 18", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 8, 18); }, kSerializedFileVersionTooNew},
+        {"version 18", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 8, 18); },
+         kSerializedFileVersionTooNew},
         {"metadata size all ones", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 0, 0xFFFFFFFFu); },
          kSerializedFileOpenFailed},
         {"data offset past the file", [&](std::vector<uint8_t>& b) { PatchBigEndian32(b, 12, fileSize + 1); },
          kSerializedFileOpenFailed},
-        {"file size 0", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 4, 0); }, kSerializedFileOpenFailed},
-        {"file longer than the stream", [&](std::vector<uint8_t>& b) { PatchBigEndian32(b, 4, fileSize + 1); },
+        {"file size 0", [](std::vector<uint8_t>& b) { PatchBigEndian32(b, 4, 0); },
          kSerializedFileOpenFailed},
+        {"file longer than the stream",
+         [&](std::vector<uint8_t>& b) { PatchBigEndian32(b, 4, fileSize + 1); }, kSerializedFileOpenFailed},
         {"endianness 2", [](std::vector<uint8_t>& b) { b[16] = 2; }, kSerializedFileOpenFailed},
         {"object one byte past the data",
-         [](std::vector<uint8_t>& b) {
+         [](std::vector<uint8_t>& b)
+         {
              b.pop_back();
              PatchBigEndian32(b, 4, static_cast<uint32_t>(b.size()));
          },
@@ -289,11 +292,12 @@ TEST_F(SerializedFileTest, MetadataMessagesNameTheTargetTheFileAndTheVersion)
         int32_t result;
         Open(builder.Build(), &result);
         EXPECT_EQ(result, kSerializedFileOpenFailed);
-        EXPECT_TRUE(m_Log.Contains(
-            "The file can not be loaded because it was created for another build target that is not compatible "
-            "with this platform.\nPlease make sure to build AssetBundles using the build target platform that it "
-            "is used by.\nFile's Build target is: 5\n",
-            kLogModeError));
+        EXPECT_TRUE(m_Log.Contains("The file can not be loaded because it was created for another build "
+                                   "target that is not compatible "
+                                   "with this platform.\nPlease make sure to build AssetBundles using the "
+                                   "build target platform that it "
+                                   "is used by.\nFile's Build target is: 5\n",
+                                   kLogModeError));
     }
     {
         m_Log.Clear();
@@ -329,16 +333,16 @@ TEST_F(SerializedFileTest, MetadataMessagesNameTheTargetTheFileAndTheVersion)
         EXPECT_EQ(result == kSerializedFileOpenSucceeded, c.opens);
         if (!c.opens)
         {
-            EXPECT_TRUE(m_Log.Contains("Invalid serialized file version. File: \"" + m_Folder.File("untyped") +
-                                       "\". Expected version: " + GetEngineVersionString() +
-                                       ". Actual version: " + c.stored + "."));
+            EXPECT_TRUE(m_Log.Contains(
+                "Invalid serialized file version. File: \"" + m_Folder.File("untyped") +
+                "\". Expected version: " + GetEngineVersionString() + ". Actual version: " + c.stored + "."));
         }
     }
 }
 
 TEST_F(SerializedFileTest, LegacyClassIDsMoveToTheirCurrentClasses)
 {
-    const std::pair<int32_t, int32_t> remaps[] = {{241, 240},  {243, 273},  {245, 272}, {1011, 319},
+    const std::pair<int32_t, int32_t> remaps[] = {{241, 240},  {243, 273},   {245, 272},   {1011, 319},
                                                   {1012, 319}, {1046, 1055}, {1054, 1055}, {-7, -1}};
     for (const auto& [stored, expected] : remaps)
     {
@@ -457,13 +461,16 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedPerKindOfClassAndTheReadIsNo
         std::string message;
     };
     const Case cases[] = {
-        {kSampleAssetClassID, "Mismatched serialization in the builtin class 'SampleAsset'. (Read %d bytes but "
-                              "expected %d bytes)"},
-        {4242, "Mismatched serialization in the unknown class with type id '4242'. (Read %d bytes but expected %d "
-               "bytes)"},
+        {kSampleAssetClassID,
+         "Mismatched serialization in the builtin class 'SampleAsset'. (Read %d bytes but "
+         "expected %d bytes)"},
+        {4242,
+         "Mismatched serialization in the unknown class with type id '4242'. (Read %d bytes but expected %d "
+         "bytes)"},
         {-1, "Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)"},
         {kMonoBehaviourClassID,
-         "A script behaviour (script unknown or not yet loaded) has a different serialization layout when loading. "
+         "A script behaviour (script unknown or not yet loaded) has a different serialization layout when "
+         "loading. "
          "(Read %d bytes but expected %d bytes)\nDid you #ifdef PLIMO_EDITOR a section of your serialized "
          "properties in any of your scripts?"},
     };
@@ -483,7 +490,8 @@ TEST_F(SerializedFileTest, SizeMismatchesAreReportedPerKindOfClassAndTheReadIsNo
         EXPECT_FALSE(file->ReadObject(1, 0, false, nullptr, &found, *read));
         EXPECT_TRUE(found);
         EXPECT_EQ(read->m_Value, 1);
-        const core::string expected = Format(c.message.c_str(), static_cast<int>(size), static_cast<int>(size + 4));
+        const core::string expected =
+            Format(c.message.c_str(), static_cast<int>(size), static_cast<int>(size + 4));
         EXPECT_TRUE(m_Log.Contains(expected.c_str(), kLogModeError)) << expected.c_str();
         DeleteObject(read);
     }
@@ -529,7 +537,8 @@ TEST_F(SerializedFileTest, ObjectCutShortOrTruncatedOnDiskIsNotReadAsComplete)
 TEST_F(SerializedFileTest, SwappedFilesUseTheSwappedReaderAndDefaultResourcesHideTheirObjects)
 {
     int32_t result;
-    LoadedSerializedFile* file = Open(SampleFile(17, true, {2}).Build(), &result, kSerializedFileDefaultResources);
+    LoadedSerializedFile* file =
+        Open(SampleFile(17, true, {2}).Build(), &result, kSerializedFileDefaultResources);
     ASSERT_EQ(result, kSerializedFileOpenSucceeded);
     SampleAsset* read = NewSampleAsset();
     bool found = false;
@@ -558,8 +567,10 @@ TEST_F(SerializedFileTest, FilesOfFourGigabytesOrMoreAreRefusedWithTheLimitMessa
             EXPECT_EQ(result, kSerializedFileTooLarge);
             EXPECT_TRUE(m_Log.Contains(
                 "Serialized file size of 4.00 GB (4294967296 bytes) exceeds maximum. File name: " + path +
-                    ".  Serialized files over 4.00 GB (4294967295 bytes) cannot be loaded by the player.  Some "
-                    "likely ways to reduce this are utilizing asset bundles, re-balancing asset locations, or "
+                    ".  Serialized files over 4.00 GB (4294967295 bytes) cannot be loaded by the player.  "
+                    "Some "
+                    "likely ways to reduce this are utilizing asset bundles, re-balancing asset locations, "
+                    "or "
                     "limiting their serialized size e.g. limiting the maximum texture sizes.",
                 kLogModeError));
         }
