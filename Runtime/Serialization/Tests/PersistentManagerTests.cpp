@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -301,6 +303,31 @@ TEST_F(PersistentManagerTest, ReleasingAnObjectThatIsNotPersistentChangesNothing
     EXPECT_NE(m_Manager->InstanceIDForPathAndLocalID(CorePath("assets"), 1), id);
     EXPECT_TRUE(m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("assets"), 1)));
     DeleteObject(persistent);
+}
+
+TEST_F(PersistentManagerTest, ReleasingReadsTheInstanceIDMapUnderItsLockWhileAnotherThreadFillsIt)
+{
+    // A loading thread enters objects into the map while the main thread releases others: the map may
+    // grow under the reader, so the reader must hold the map's lock.
+    constexpr int kCount = 3000;
+    std::vector<SampleAsset*> produced(kCount, nullptr);
+    for (int i = 0; i < kCount; ++i)
+        produced[i] = NewSampleAsset(m_Manager->InstanceIDForPathAndLocalID(core::string("threads"), i + 1));
+    std::atomic<bool> started{false};
+    std::thread loader(
+        [&]
+        {
+            started = true;
+            for (SampleAsset* asset : produced)
+                Object::RegisterInstanceID(asset);
+        });
+    while (!started)
+        std::this_thread::yield();
+    for (int i = 0; i < kCount; ++i)
+        m_Manager->ReleasePersistentObject(produced[i]->GetInstanceID(), 1);
+    loader.join();
+    for (SampleAsset* asset : produced)
+        DeleteObject(asset);
 }
 
 TEST_F(PersistentManagerTest, AbstractAndUnknownClassesAreNotAvailable)

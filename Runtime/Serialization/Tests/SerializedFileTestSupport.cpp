@@ -232,7 +232,7 @@ std::vector<uint8_t> LegacyFileBuilder::Build() const
         dataOffset = static_cast<uint32_t>(file.size());
     }
     const std::vector<uint32_t> positions =
-        LayOutObjects(objects, version >= 9 ? dataOffset : kSerializedFileHeaderSize);
+        LayOutObjects(objects, version >= 9 ? dataOffset : uint32_t(kSerializedFileHeaderSize));
     for (size_t i = 0; i < objects.size(); ++i)
     {
         file.resize(positions[i], 0);
