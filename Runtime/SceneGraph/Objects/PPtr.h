@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <cstdint>
+#include <string>
 
 // A reference to an engine object held as its instance ID (0 = none) and resolved on use. The typed
 // dereference does not check the class it finds; callers that need it test the type index.
@@ -10,6 +11,14 @@ template <typename T>
 class PPtr
 {
 public:
+    // What the transfer visitors need of a reference: see SerializeTraits' ObjectReference.
+    static constexpr bool kIsObjectReference = true;
+    static const char* GetTypeString()
+    {
+        static const std::string name = std::string("PPtr<") + T::GetClassTypeRecord()->className + ">";
+        return name.c_str();
+    }
+
     PPtr() : m_InstanceID(0) {}
     explicit PPtr(int32_t instanceID) : m_InstanceID(instanceID) {}
     PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}

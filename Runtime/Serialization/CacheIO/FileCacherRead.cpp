@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -69,9 +70,11 @@ void FileCacherRead::FillSlot(Slot& slot, int64_t block)
     slot.bytes = 0;
     if (start >= m_FileSize)
         return;
-    // A short read leaves the rest of the buffer as it was; readers check against the file length.
-    slot.bytes = std::min(m_BlockSize, m_FileSize - start);
-    ReadAt(slot.buffer, start, slot.bytes);
+    // Only what was really read counts: a short read must not hand out the buffer's old bytes.
+    const uint64_t wanted = std::min(m_BlockSize, m_FileSize - start);
+    slot.bytes = ReadAt(slot.buffer, start, wanted);
+    if (slot.bytes != wanted)
+        ++m_ReadFailures;
 }
 
 void FileCacherRead::LockCacheBlock(int64_t block, uint8_t** begin, uint8_t** end)
@@ -108,5 +111,10 @@ void FileCacherRead::DirectRead(void* destination, uint64_t position, uint64_t s
 {
     if (position > m_FileSize || m_FileSize - position < size)
         LogMessage("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogModeFatal, 0);
-    ReadAt(destination, position, size);
+    const uint64_t done = ReadAt(destination, position, size);
+    if (done != size)
+    {
+        std::memset(static_cast<uint8_t*>(destination) + done, 0, size - done);
+        ++m_ReadFailures;
+    }
 }

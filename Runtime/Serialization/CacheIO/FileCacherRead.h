@@ -22,6 +22,8 @@ public:
     uint64_t GetFileLength() const override { return m_FileSize; }
 
     bool IsOpen() const { return m_File >= 0; }
+    // Block fills and direct reads that got fewer bytes than the file length promised.
+    uint64_t GetReadFailureCount() const { return m_ReadFailures; }
 
 private:
     struct Slot
@@ -41,5 +43,6 @@ private:
     bool m_ReadAhead;
     uint64_t m_FileSize = 0;
     int m_File = -1;
+    uint64_t m_ReadFailures = 0;
     Slot m_Slots[2];
 };

@@ -146,3 +146,16 @@ private:
 
 typedef BlockReadTransfer<false> StreamedBinaryRead;
 typedef BlockReadTransfer<true> StreamedBinaryReadSwapped;
+
+// The names under which objects' virtual transfer operations take the two readers.
+class BlockReadTransferNative : public BlockReadTransfer<false>
+{
+public:
+    using BlockReadTransfer<false>::BlockReadTransfer;
+};
+
+class BlockReadTransferSwapped : public BlockReadTransfer<true>
+{
+public:
+    using BlockReadTransfer<true>::BlockReadTransfer;
+};

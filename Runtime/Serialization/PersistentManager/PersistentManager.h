@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Serialization/PersistentManager/InstanceIDTable.h"
+#include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
+#include "Runtime/Serialization/Transfer/PersistentReferenceHooks.h"
+
+#include <cstdint>
+#include <set>
+#include <utility>
+
+class LoadedSerializedFile;
+struct TypeRecord;
+
+// A map from file index to file index kept as a sorted array of pairs.
+class FileIndexMap
+{
+public:
+    FileIndexMap() : m_Pairs(kMemSerialization) {}
+    // -1 when the key is absent.
+    int32_t Find(int32_t key) const;
+    void Set(int32_t key, int32_t value);
+    void Clear() { m_Pairs.clear_dealloc(); }
+    size_t Size() const { return m_Pairs.size(); }
+
+private:
+    dynamic_array<std::pair<int32_t, int32_t>> m_Pairs;
+};
+
+// One per global file index: the open file (one reference held), the objects of the file destroyed
+// in this run, and what the last open attempt gave.
+struct SerializedFileSlot
+{
+    LoadedSerializedFile* file = nullptr;
+    dynamic_array<int64_t>* destroyedObjects = nullptr;
+    int32_t openResult = kSerializedFileOpenSucceeded;
+    // Registered only because another file names it: opened only from inside the trusted folders.
+    uint8_t namedByFile = 0;
+    uint8_t refusalReported = 0;
+};
+
+// Ties every persistent object's instance ID to its (file, local identifier) for the whole run, keeps
+// one slot per known serialized file and converts the references stored in files. Exactly one exists,
+// a PathNamePersistentManager, between CreatePersistentManager and DestroyPersistentManager.
+class PersistentManager
+{
+public:
+    explicit PersistentManager(MemLabelIdentifier label);
+    virtual ~PersistentManager();
+
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    virtual int32_t FindOrAddFileReference(const ExternalFileEntry& entry, bool create) = 0;
+    virtual int32_t FindOrAddPath(const core::string& path, bool create) = 0;
+    virtual core::string PathForIndex(int32_t index) const = 0;
+    virtual ExternalFileEntry FileReferenceForIndex(int32_t index) const = 0;
+
+    void LockManager() { m_ManagerMutex.Lock(); }
+    void UnlockManager() { m_ManagerMutex.Unlock(); }
+    Mutex& GetManagerMutex() { return m_ManagerMutex; }
+    // Callers hold the manager mutex.
+    InstanceIDTable& GetInstanceIDTable() { return m_InstanceIDs; }
+
+    int32_t InstanceIDForPathAndLocalID(const core::string& path, int64_t localIdentifier);
+    // Reading conversion for the file being read; the reader already holds the manager mutex.
+    int32_t ResolveFileReference(int32_t fileID, int64_t pathID);
+    int32_t ResolveFileReferenceInFile(int32_t fileIndex, int32_t fileID, int64_t pathID);
+    // Writing conversion for the file being written; (0, 0) when no file is being written.
+    LocalFileAndPathID MakeFileReference(int32_t instanceID);
+    // mode 1: destroyed (never read again); mode 0: stops being persistent.
+    void ReleasePersistentObject(int32_t instanceID, int mode);
+    const TypeRecord* ClassOfPersistentObject(int32_t instanceID);
+    void ClassesOfPersistentObjects(const dynamic_array<int32_t>& instanceIDs,
+                                    dynamic_array<const TypeRecord*>& classes,
+                                    dynamic_array<FileObjectKey>& keys);
+    // Caller holds the manager mutex.
+    LoadedSerializedFile* FileHoldingObject(const FileObjectKey& key);
+    bool IsObjectAvailable(int32_t instanceID);
+
+    void SetActiveReadingFile(int32_t fileIndex) { m_ActiveReadingFile = fileIndex; }
+    int32_t GetActiveReadingFile() const { return m_ActiveReadingFile; }
+    void SetActiveWritingFile(int32_t fileIndex) { m_ActiveWritingFile = fileIndex; }
+    int32_t GetActiveWritingFile() const { return m_ActiveWritingFile; }
+
+    // Paths and files.
+    void SetPathRemap(const core::string& name, const core::string& replacement);
+    core::string ResolveFilePath(const core::string& name) const;
+    // The slot with its file opened when it can be; valid until the next call that may add paths.
+    SerializedFileSlot& OpenFileSlot(int32_t index);
+    void RegisterFileExternals(int32_t index);
+    LoadedSerializedFile* FileForPath(const core::string& path);
+    core::string DescribeFileLoadError(const core::string& path);
+    void ListLoadableObjects(const core::string& path, dynamic_array<int64_t>& localIdentifiers);
+    void ListLoadableObjectsWithClasses(const core::string& path, dynamic_array<int64_t>& localIdentifiers,
+                                        dynamic_array<const TypeRecord*>& classes);
+    void UnloadFile(const core::string& path, bool freeDestroyedList);
+    bool IsFileKeptLoaded(const core::string& path);
+    void UnloadUnusedFiles();
+    void CloseFileSlot(SerializedFileSlot& slot, bool freeDestroyedList);
+
+    // Folders that files named inside other files may be opened from. Empty: the data, bundle and caches
+    // folders of the local file system.
+    void SetTrustedFolders(const dynamic_array<core::string>& folders);
+
+    size_t GetSlotCount() const { return m_Slots.size(); }
+    SerializedFileSlot& GetSlot(int32_t index) { return m_Slots[index]; }
+    const FileIndexMap& GetLocalToGlobal(int32_t index) const { return m_LocalToGlobal[index]; }
+    const FileIndexMap& GetGlobalToLocal(int32_t index) const { return m_GlobalToLocal[index]; }
+
+protected:
+    // A path was added: one slot and one empty map in each direction.
+    void AddSlot();
+    // The engine itself asked for the path: it may be opened wherever it lies.
+    void MarkRequestedByEngine(int32_t index);
+
+    MemLabelIdentifier m_Label;
+
+private:
+    int32_t FindOrAddEnginePath(const core::string& path);
+    bool IsInsideTrustedFolders(const core::string& absolutePath) const;
+    bool IsDestroyed(const SerializedFileSlot& slot, int64_t localIdentifier) const;
+
+    dynamic_array<SerializedFileSlot> m_Slots;
+    dynamic_array<FileIndexMap> m_LocalToGlobal;
+    dynamic_array<FileIndexMap> m_GlobalToLocal;
+    InstanceIDTable m_InstanceIDs;
+    int32_t m_ActiveReadingFile = -1;
+    int32_t m_ActiveWritingFile = -1;
+    Mutex m_ManagerMutex;
+    Mutex m_PendingObjectsMutex;
+    Mutex m_KeepLoadedMutex;
+    std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemManager, 16>>
+        m_KeepLoaded;
+    dynamic_array<std::pair<core::string, core::string>> m_PathRemaps;
+    dynamic_array<core::string> m_TrustedFolders;
+};
+
+PersistentManager& GetPersistentManager();
+PersistentManager* GetPersistentManagerPtr();
+// Start-up and shutdown of the one manager; creation installs the reference conversions and the
+// object model's persistence hooks, destruction removes them.
+void CreatePersistentManager();
+void DestroyPersistentManager();

@@ -1,0 +1,33 @@
+#include "Runtime/Serialization/SerializedFile/ResourceImage.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/FileSystem/FileUtilities.h"
+
+const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
+
+ResourceImage::ResourceImage(const core::string& path)
+{
+    const uint64_t size = GetFileLength(path);
+    uint8_t* data = static_cast<uint8_t*>(AllocateWithLabel(size != 0 ? size : 1, 16, kMemResource,
+                                                            kAllocateOptionMayFail, __FILE__, __LINE__));
+    if (data == nullptr)
+    {
+        LogMessage("Resource image couldn't be loaded completely", 0, __FILE__, __LINE__, kLogModeError, 0);
+        return;
+    }
+    if (ReadFromFile(PathToAbsolutePath(path), data, 0, size) != size)
+    {
+        // A partly read image would hand stale bytes to its readers: drop it instead.
+        LogMessage("Resource image couldn't be loaded completely", 0, __FILE__, __LINE__, kLogModeError, 0);
+        FreeWithLabel(data, kMemResource);
+        return;
+    }
+    m_Data = data;
+    m_Size = size;
+}
+
+ResourceImage::~ResourceImage()
+{
+    FreeWithLabel(m_Data, kMemResource);
+}

@@ -1,0 +1,270 @@
+#include "Tools/DataWriter/DataDescription.h"
+
+#include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+typedef rapidjson::Value Json;
+
+bool ApplyValue(DescribedField& field, const Json& value, std::string& error);
+
+bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& field, std::string& error)
+{
+    if (!spec.IsObject())
+    {
+        error = "a field must be an object";
+        return false;
+    }
+    field.name = spec.HasMember("name") && spec["name"].IsString() ? spec["name"].GetString() : defaultName;
+    if (!spec.HasMember("type") || !spec["type"].IsString())
+    {
+        error = "field '" + field.name + "' has no type";
+        return false;
+    }
+    field.type = spec["type"].GetString();
+    if (spec.HasMember("align"))
+        field.alignAfter = spec["align"].IsBool() && spec["align"].GetBool();
+    if (spec.HasMember("version") && spec["version"].IsInt())
+        field.version = spec["version"].GetInt();
+    if (spec.HasMember("flags") && spec["flags"].IsUint())
+        field.metaFlags = spec["flags"].GetUint();
+
+    if (IsBasicTypeName(field.type))
+        field.kind = DescribedField::kBasic;
+    else if (field.type == "string")
+        field.kind = DescribedField::kString;
+    else if (field.type.compare(0, 5, "PPtr<") == 0)
+        field.kind = DescribedField::kReference;
+    else if (spec.HasMember("element"))
+    {
+        field.kind = DescribedField::kArray;
+        field.element = std::make_shared<DescribedField>();
+        if (!ParseLayout(spec["element"], "data", *field.element, error))
+            return false;
+    }
+    else if (spec.HasMember("fields") && spec["fields"].IsArray())
+    {
+        field.kind = DescribedField::kStruct;
+        for (const Json& member : spec["fields"].GetArray())
+        {
+            field.children.emplace_back();
+            if (!ParseLayout(member, "", field.children.back(), error))
+                return false;
+        }
+    }
+    else
+    {
+        error =
+            "field '" + field.name + "' has type '" + field.type + "', which is neither basic nor described";
+        return false;
+    }
+    if (spec.HasMember("value"))
+        return ApplyValue(field, spec["value"], error);
+    return true;
+}
+
+bool ApplyValue(DescribedField& field, const Json& value, std::string& error)
+{
+    switch (field.kind)
+    {
+    case DescribedField::kBasic:
+        if (value.IsBool())
+        {
+            field.integer = value.GetBool() ? 1 : 0;
+            field.unsignedInteger = static_cast<uint64_t>(field.integer);
+            field.real = static_cast<double>(field.integer);
+        }
+        else if (value.IsNumber())
+        {
+            field.real = value.GetDouble();
+            if (value.IsInt64())
+            {
+                field.integer = value.GetInt64();
+                field.unsignedInteger = static_cast<uint64_t>(field.integer);
+            }
+            else if (value.IsUint64())
+            {
+                field.unsignedInteger = value.GetUint64();
+                field.integer = static_cast<int64_t>(field.unsignedInteger);
+            }
+            else
+            {
+                field.integer = static_cast<int64_t>(field.real);
+                field.unsignedInteger = static_cast<uint64_t>(field.integer);
+            }
+        }
+        else
+        {
+            error = "field '" + field.name + "' needs a number";
+            return false;
+        }
+        return true;
+    case DescribedField::kString:
+        if (!value.IsString())
+        {
+            error = "field '" + field.name + "' needs text";
+            return false;
+        }
+        field.text.assign(value.GetString(), value.GetStringLength());
+        return true;
+    case DescribedField::kReference:
+        if (value.IsObject() && value.HasMember("fileID") && value["fileID"].IsInt() &&
+            value.HasMember("pathID") && value["pathID"].IsInt64())
+        {
+            field.fileID = value["fileID"].GetInt();
+            field.pathID = value["pathID"].GetInt64();
+            return true;
+        }
+        error = "field '" + field.name + "' needs {\"fileID\": n, \"pathID\": n}";
+        return false;
+    case DescribedField::kArray:
+        if (!value.IsArray())
+        {
+            error = "field '" + field.name + "' needs a list";
+            return false;
+        }
+        field.children.clear();
+        for (const Json& item : value.GetArray())
+        {
+            field.children.push_back(*field.element);
+            if (!ApplyValue(field.children.back(), item, error))
+                return false;
+        }
+        return true;
+    case DescribedField::kStruct:
+        if (!value.IsObject())
+        {
+            error = "field '" + field.name + "' needs an object of member values";
+            return false;
+        }
+        for (DescribedField& member : field.children)
+            if (value.HasMember(member.name.c_str()) &&
+                !ApplyValue(member, value[member.name.c_str()], error))
+                return false;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error)
+{
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    if (document.HasParseError())
+    {
+        error = std::string("JSON error at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
+                rapidjson::GetParseError_En(document.GetParseError());
+        return false;
+    }
+    if (!document.IsObject())
+    {
+        error = "the description must be an object";
+        return false;
+    }
+    if (document.HasMember("engineVersion") && document["engineVersion"].IsString())
+        description.engineVersion = document["engineVersion"].GetString();
+    if (document.HasMember("externals") && document["externals"].IsArray())
+    {
+        for (const Json& entry : document["externals"].GetArray())
+        {
+            if (!entry.IsObject() || !entry.HasMember("path") || !entry["path"].IsString())
+            {
+                error = "an external needs a path";
+                return false;
+            }
+            DataDescription::External external;
+            external.path = entry["path"].GetString();
+            if (entry.HasMember("type") && entry["type"].IsInt())
+                external.type = entry["type"].GetInt();
+            if (entry.HasMember("guid") && entry["guid"].IsArray() && entry["guid"].Size() == 4)
+                for (rapidjson::SizeType i = 0; i < 4; ++i)
+                    external.guid.data[i] = entry["guid"][i].IsUint() ? entry["guid"][i].GetUint() : 0;
+            description.externals.push_back(external);
+        }
+    }
+    if (!document.HasMember("objects") || !document["objects"].IsArray())
+    {
+        error = "the description has no objects list";
+        return false;
+    }
+    for (const Json& entry : document["objects"].GetArray())
+    {
+        DescribedObject object;
+        if (!entry.IsObject() || !entry.HasMember("localIdentifier") || !entry["localIdentifier"].IsInt64() ||
+            !entry.HasMember("classID") || !entry["classID"].IsInt() || !entry.HasMember("className") ||
+            !entry["className"].IsString())
+        {
+            error = "an object needs localIdentifier, classID and className";
+            return false;
+        }
+        object.localIdentifier = entry["localIdentifier"].GetInt64();
+        object.classID = entry["classID"].GetInt();
+        object.className = entry["className"].GetString();
+        if (entry.HasMember("version") && entry["version"].IsInt())
+            object.version = entry["version"].GetInt();
+        if (entry.HasMember("fields") && entry["fields"].IsArray())
+        {
+            for (const Json& field : entry["fields"].GetArray())
+            {
+                object.fields.emplace_back();
+                if (!ParseLayout(field, "", object.fields.back(), error))
+                {
+                    error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+                    return false;
+                }
+            }
+        }
+        description.objects.push_back(std::move(object));
+    }
+    return true;
+}
+
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes)
+{
+    SerializedFileWriter writer;
+    if (!description.engineVersion.empty())
+        writer.SetEngineVersion(description.engineVersion.c_str());
+    for (const DataDescription::External& external : description.externals)
+        writer.AddExternal(external.path.c_str(), external.guid, external.type);
+    for (const DescribedObject& object : description.objects)
+        AddDescribedObject(writer, object);
+    return writer.WriteToMemory(bytes);
+}
+
+bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
+                                        std::string& error)
+{
+    std::ifstream input(descriptionPath, std::ios::binary);
+    if (!input)
+    {
+        error = "cannot read " + descriptionPath;
+        return false;
+    }
+    std::stringstream text;
+    text << input.rdbuf();
+    DataDescription description;
+    if (!ParseDataDescription(text.str(), description, error))
+        return false;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    if (!WriteDataDescription(description, bytes))
+    {
+        error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+        return false;
+    }
+    std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
+    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    output.close();
+    if (!output)
+    {
+        error = "cannot write " + outputPath;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Tools/DataWriter/DescribedObject.h"
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Utilities/GUID.h"
+
+#include <string>
+#include <vector>
+
+// A serialized file described in JSON:
+// {
+//   "engineVersion": "...",                        optional; the build's own by default
+//   "externals": [ {"path": "sharedassets0.assets", "guid": [0, 0, 0, 0], "type": 0} ],
+//   "objects": [ {"localIdentifier": 1, "classID": 31001, "className": "SampleAsset", "version": 1,
+//                 "fields": [ <field>, ... ]} ]
+// }
+// <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} where type is
+// a basic type ("int", "float", "UInt8", ...; value a number or bool), "string" (value text), "PPtr<Class>"
+// (value {"fileID": 0, "pathID": 5}), an array type with "element": <field> (value a list of element
+// values), or a structure type with "fields": [<field>, ...] (value an object of member values; members
+// without one keep their own "value").
+struct DataDescription
+{
+    struct External
+    {
+        std::string path;
+        GUID guid = {{0, 0, 0, 0}};
+        int32_t type = 0;
+    };
+    std::string engineVersion;
+    std::vector<External> externals;
+    std::vector<DescribedObject> objects;
+};
+
+// False with a message naming what is wrong.
+bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error);
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes);
+bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
+                                        std::string& error);

@@ -1,0 +1,204 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
+#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Tools/DataWriter/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+// What the description below describes, as a class of the engine would write it.
+class DescribedAsset : public EditorExtension
+{
+    PLIMO_DECLARE_OBJECT_CLASS(DescribedAsset, EditorExtension)
+public:
+    DescribedAsset(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(m_Enabled);
+        transfer.Align();
+        TRANSFER(m_Value);
+        TRANSFER(m_Scale);
+        TRANSFER(m_Name);
+        TRANSFER(m_Other);
+        TRANSFER(m_Position);
+        TRANSFER(m_List);
+        TRANSFER(m_Names);
+        TRANSFER(m_Big);
+    }
+
+    bool m_Enabled = false;
+    int32_t m_Value = 0;
+    float m_Scale = 0;
+    core::string m_Name;
+    PPtr<Object> m_Other;
+    Vector3f m_Position{0, 0, 0};
+    dynamic_array<int32_t> m_List;
+    dynamic_array<core::string> m_Names;
+    uint64_t m_Big = 0;
+};
+
+PLIMO_REGISTER_CLASS(DescribedAsset, 31101);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(DescribedAsset)
+
+const char* const kDescription = R"({
+  "externals": [ {"path": "sharedassets0.assets", "guid": [1, 2, 3, 4], "type": 3} ],
+  "objects": [
+    {"localIdentifier": 7, "classID": 31101, "className": "DescribedAsset", "version": 2, "fields": [
+      {"name": "m_Enabled", "type": "bool", "value": true, "align": true},
+      {"name": "m_Value", "type": "int", "value": -42},
+      {"name": "m_Scale", "type": "float", "value": 1.25},
+      {"name": "m_Name", "type": "string", "value": "described"},
+      {"name": "m_Other", "type": "PPtr<Object>", "value": {"fileID": 1, "pathID": 9}},
+      {"name": "m_Position", "type": "Vector3f", "flags": 2097152, "fields": [
+        {"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float", "value": 3}],
+       "value": {"x": 1, "y": 2}},
+      {"name": "m_List", "type": "vector", "element": {"type": "int"}, "value": [5, 6, 7]},
+      {"name": "m_Names", "type": "vector", "element": {"type": "string"}, "value": ["a", "bc"]},
+      {"name": "m_Big", "type": "UInt64", "value": 18446744073709551615}
+    ]},
+    {"localIdentifier": 3, "classID": 31101, "className": "DescribedAsset", "version": 2, "fields": [
+      {"name": "m_Enabled", "type": "bool", "value": false, "align": true},
+      {"name": "m_Value", "type": "int", "value": 1},
+      {"name": "m_Scale", "type": "float"},
+      {"name": "m_Name", "type": "string", "value": ""},
+      {"name": "m_Other", "type": "PPtr<Object>", "value": {"fileID": 0, "pathID": 7}},
+      {"name": "m_Position", "type": "Vector3f", "flags": 2097152, "fields": [
+        {"name": "x", "type": "float"}, {"name": "y", "type": "float"}, {"name": "z", "type": "float"}]},
+      {"name": "m_List", "type": "vector", "element": {"type": "int"}, "value": []},
+      {"name": "m_Names", "type": "vector", "element": {"type": "string"}, "value": []},
+      {"name": "m_Big", "type": "UInt64", "value": 0}
+    ]}
+  ]
+})";
+
+class DataWriterTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static std::once_flag once;
+        std::call_once(once,
+                       []
+                       {
+                           TypeRegistry& registry = GetTypeRegistry();
+                           RegisterBuiltinValueTypes(registry);
+                           RegisterStaticClasses();
+                           registry.AssignRuntimeTypeIndices();
+                       });
+    }
+
+    LogCapture m_Log;
+};
+
+TEST_F(DataWriterTest, DescribedObjectsAreLaidOutLikeTheClassAndReadByTheStreamedReader)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(kDescription, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(WriteDataDescription(description, bytes));
+
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    ASSERT_EQ(file->GetTypes().size(), 1u);
+    ASSERT_EQ(file->GetObjects().size(), 2u);
+    EXPECT_EQ(file->GetObjects()[0].localIdentifier, 3);
+    ASSERT_EQ(file->GetExternals().size(), 1u);
+    EXPECT_EQ(file->GetExternals()[0].guid.data[2], 3u);
+    EXPECT_EQ(file->GetExternals()[0].type, 3);
+
+    DescribedAsset* asset = static_cast<DescribedAsset*>(
+        Object::CreateObjectOfType(DescribedAsset::GetClassTypeRecord(), 0, kMemBaseObject));
+    bool found = false;
+    EXPECT_TRUE(file->ReadObject(7, 0, false, nullptr, &found, *asset));
+    // The described layout is the class's own: the fast reader was chosen.
+    EXPECT_EQ(file->GetTypes()[0].conversionState, kTypeEqualsRunningLayout);
+    EXPECT_TRUE(asset->m_Enabled);
+    EXPECT_EQ(asset->m_Value, -42);
+    EXPECT_FLOAT_EQ(asset->m_Scale, 1.25f);
+    EXPECT_STREQ(asset->m_Name.c_str(), "described");
+    EXPECT_EQ(asset->m_Other.GetInstanceID(), 9);
+    EXPECT_FLOAT_EQ(asset->m_Position.y, 2.0f);
+    EXPECT_FLOAT_EQ(asset->m_Position.z, 3.0f);
+    ASSERT_EQ(asset->m_List.size(), 3u);
+    EXPECT_EQ(asset->m_List[2], 7);
+    ASSERT_EQ(asset->m_Names.size(), 2u);
+    EXPECT_STREQ(asset->m_Names[1].c_str(), "bc");
+    EXPECT_EQ(asset->m_Big, UINT64_MAX);
+    EXPECT_TRUE(file->ReadObject(3, 0, false, nullptr, &found, *asset));
+    EXPECT_EQ(asset->m_List.size(), 0u);
+    EXPECT_TRUE(m_Log.Entries().empty());
+    Object::DestroyAndFree(asset);
+    file->Release();
+}
+
+TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "JSON error at offset 1"},
+        {"[]", "the description must be an object"},
+        {"{}", "the description has no objects list"},
+        {R"({"objects": [{"classID": 1}]})", "an object needs localIdentifier, classID and className"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f"}]}]})",
+         "object 1: field 'f' has no type"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "Odd"}]}]})",
+         "object 1: field 'f' has type 'Odd', which is neither basic nor described"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "int", "value": "x"}]}]})",
+         "object 1: field 'f' needs a number"},
+        {R"({"externals": [{}], "objects": []})", "an external needs a path"},
+    };
+    for (const auto& [json, message] : cases)
+    {
+        SCOPED_TRACE(json);
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(json, description, error));
+        EXPECT_EQ(error.compare(0, std::strlen(message), message), 0) << error;
+    }
+    DataDescription twice;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(
+        R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A"}, {"localIdentifier": 1, "classID": 1, "className": "A"}]})",
+        twice, error));
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    EXPECT_FALSE(WriteDataDescription(twice, bytes));
+}
+
+TEST_F(DataWriterTest, DescriptionFilesBecomeSerializedFilesOnDisk)
+{
+    char folder[] = "/tmp/plimo-datawriter-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string input = std::string(folder) + "/level.json";
+    const std::string output = std::string(folder) + "/level0";
+    std::ofstream(input) << kDescription;
+    std::string error;
+    ASSERT_TRUE(WriteSerializedFileFromDescription(input, output, error)) << error;
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    EXPECT_EQ(file->OpenForReading(core::string(output.c_str()), nullptr, 7168, 0, 0, 0, -1),
+              kSerializedFileOpenSucceeded);
+    EXPECT_EQ(file->GetObjects().size(), 2u);
+    file->Release();
+    EXPECT_FALSE(WriteSerializedFileFromDescription(std::string(folder) + "/missing.json", output, error));
+    EXPECT_EQ(error, "cannot read " + std::string(folder) + "/missing.json");
+    unlink(input.c_str());
+    unlink(output.c_str());
+    rmdir(folder);
+}
+} // namespace
