@@ -5,8 +5,8 @@
 
 namespace
 {
-RuntimeRegisteredGlobal<AdvertisingIdentifierRequest> s_Request("", "", kRuntimeGlobalCreateAtInitialization, 0,
-                                                                kMemManager, 16);
+RuntimeRegisteredGlobal<AdvertisingIdentifierRequest> s_Request("", "", kRuntimeGlobalCreateAtInitialization,
+                                                                0, kMemManager, 16);
 } // namespace
 
 bool AdvertisingIdentifierRequest::Request(AdvertisingIdentifierCallback callback, void* userData)
@@ -32,8 +32,8 @@ AdvertisingIdentifierRequest* GetAdvertisingIdentifierRequest()
     return s_Request.GetIfExists();
 }
 
-bool RequestAdvertisingIdentifier(AdvertisingIdentifierRequest& request, AdvertisingIdentifierCallback callback,
-                                  void* userData)
+bool RequestAdvertisingIdentifier(AdvertisingIdentifierRequest& request,
+                                  AdvertisingIdentifierCallback callback, void* userData)
 {
     return request.Request(callback, userData);
 }

@@ -39,5 +39,5 @@ private:
 
 // The process's request, created by the runtime initialisation.
 AdvertisingIdentifierRequest* GetAdvertisingIdentifierRequest();
-bool RequestAdvertisingIdentifier(AdvertisingIdentifierRequest& request, AdvertisingIdentifierCallback callback,
-                                  void* userData);
+bool RequestAdvertisingIdentifier(AdvertisingIdentifierRequest& request,
+                                  AdvertisingIdentifierCallback callback, void* userData);

@@ -6,8 +6,8 @@
 
 namespace
 {
-RuntimeRegisteredGlobal<ApplicationInfoCache> s_Cache("", "", kRuntimeGlobalCreateAtInitialization, 0, kMemManager,
-                                                      16);
+RuntimeRegisteredGlobal<ApplicationInfoCache> s_Cache("", "", kRuntimeGlobalCreateAtInitialization, 0,
+                                                      kMemManager, 16);
 
 // The registered source, copied so that callers may pass temporary text.
 Mutex s_SourceLock;

@@ -49,7 +49,8 @@ bool ResolveStreamedResourcePath(const core::string& source, core::string* resol
     path = PathToAbsolutePath(path);
     if (HasParentStep(path))
         return false;
-    bool allowed = BeginsWith(path.c_str(), "archive:/") || IsInsideFolder(path, FileSystem::GetCurrentDirectory()) ||
+    bool allowed = BeginsWith(path.c_str(), "archive:/") ||
+                   IsInsideFolder(path, FileSystem::GetCurrentDirectory()) ||
                    IsInsideFolder(path, GetLocalCacheRoot());
     const char* bundle = GetBundlePath();
     const char* caches = GetCachesPath();

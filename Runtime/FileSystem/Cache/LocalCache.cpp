@@ -333,9 +333,9 @@ void LocalCache::Scan()
     dynamic_array<LocalCacheEntry> found(kMemFile);
     if (IsRealDirectory(m_Folder))
         CollectItemFolders(m_Folder, true, found, 0);
-    std::sort(found.begin(), found.end(), [](const LocalCacheEntry& a, const LocalCacheEntry& b) {
-        return std::strcmp(a.path.c_str(), b.path.c_str()) < 0;
-    });
+    std::sort(found.begin(), found.end(),
+              [](const LocalCacheEntry& a, const LocalCacheEntry& b)
+              { return std::strcmp(a.path.c_str(), b.path.c_str()) < 0; });
     for (const LocalCacheEntry& entry : found)
     {
         if (IsIndexReady() || m_IndexThread.IsQuitSignaled())
@@ -351,7 +351,8 @@ void LocalCache::RegisterItem(const core::string& path, uint64_t size)
 {
     if (!PathLiesInsideFolder(path, m_Folder))
     {
-        Report(Format("Cache item %s lies outside the cache %s", path.c_str(), m_Folder.c_str()), kLogModeWarning);
+        Report(Format("Cache item %s lies outside the cache %s", path.c_str(), m_Folder.c_str()),
+               kLogModeWarning);
         return;
     }
     int64_t lastUsed = 0;
@@ -398,7 +399,8 @@ bool LocalCache::MakeRoom(int64_t bytes)
     while (m_MaximumBytes - m_UsedBytes < bytes && it != m_Items.end())
     {
         const LocalCacheEntry& entry = *it;
-        const bool evicted = IsRealDirectory(entry.path) && m_LockedFolders.find(entry.path) == m_LockedFolders.end() &&
+        const bool evicted = IsRealDirectory(entry.path) &&
+                             m_LockedFolders.find(entry.path) == m_LockedFolders.end() &&
                              !IsInUse(entry.path, 0) && DeleteFileOrDirectoryIfExists(entry.path, true);
         if (!evicted)
         {
@@ -410,8 +412,8 @@ bool LocalCache::MakeRoom(int64_t bytes)
     }
     const bool enough = m_MaximumBytes - m_UsedBytes >= bytes;
     if (!enough)
-        Report(Format("Cache %s cannot make room for %lld bytes: no more items can be evicted", m_Name.c_str(),
-                      static_cast<long long>(bytes)),
+        Report(Format("Cache %s cannot make room for %lld bytes: no more items can be evicted",
+                      m_Name.c_str(), static_cast<long long>(bytes)),
                kLogModeWarning);
     return enough;
 }
@@ -424,7 +426,8 @@ void LocalCache::WriteCacheInfo(bool moveExpiry)
     if (moveExpiry)
         m_ExpiryTime = CurrentTime() + m_ExpirationDelay;
     const int64_t oldest = m_Items.empty() ? 0 : m_Items.begin()->lastUsed;
-    WriteTextFile(AppendPathName(m_Folder, core::string(kInfoFileName)), FormatCacheInfo(m_ExpiryTime, oldest));
+    WriteTextFile(AppendPathName(m_Folder, core::string(kInfoFileName)),
+                  FormatCacheInfo(m_ExpiryTime, oldest));
 }
 
 bool LocalCache::LockFolder(const core::string& folder)

@@ -26,7 +26,10 @@ struct LocalCacheEntry
 // Oldest first; equal times keep the order of insertion.
 struct LocalCacheEntryOlder
 {
-    bool operator()(const LocalCacheEntry& a, const LocalCacheEntry& b) const { return a.lastUsed < b.lastUsed; }
+    bool operator()(const LocalCacheEntry& a, const LocalCacheEntry& b) const
+    {
+        return a.lastUsed < b.lastUsed;
+    }
 };
 
 // A named folder of the cache root whose item folders are scanned at start, expired after a delay and

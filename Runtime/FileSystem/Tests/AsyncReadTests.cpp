@@ -38,7 +38,8 @@ protected:
         FileSystemTest::TearDown();
     }
 
-    void Prepare(AsyncReadRequest& request, const std::string& path, uint64_t offset, uint64_t size, char* buffer)
+    void Prepare(AsyncReadRequest& request, const std::string& path, uint64_t offset, uint64_t size,
+                 char* buffer)
     {
         request.path = path.c_str();
         request.offset = offset;
@@ -114,17 +115,16 @@ TEST_F(AsyncReadManagerTest, ImmediateAndQueuedReadsReportTheBytesThatArrived)
         uint64_t arrived;
     };
     const Case cases[] = {
-        {0, 1000, kAsyncReadDone, 1000},
-        {990, 10, kAsyncReadDone, 10},
+        {0, 1000, kAsyncReadDone, 1000},  {990, 10, kAsyncReadDone, 10},
         {990, 100, kAsyncReadFailed, 10}, // short read: the bytes there are still delivered
-        {2000, 5, kAsyncReadFailed, 0},
-        {500, 0, kAsyncReadDone, 0},
+        {2000, 5, kAsyncReadFailed, 0},   {500, 0, kAsyncReadDone, 0},
     };
     for (const bool queued : {false, true})
     {
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << "queued " << queued << " offset " << c.offset << " size " << c.size);
+            SCOPED_TRACE(testing::Message()
+                         << "queued " << queued << " offset " << c.offset << " size " << c.size);
             fstest::ConsoleCapture console;
             std::vector<char> buffer(c.size + 1, '#');
             AsyncReadRequest request;
@@ -139,7 +139,8 @@ TEST_F(AsyncReadManagerTest, ImmediateAndQueuedReadsReportTheBytesThatArrived)
                 m_Manager->ReadNow(request);
             }
             EXPECT_EQ(request.status, c.status);
-            EXPECT_EQ(std::string(buffer.data(), c.arrived), content.substr(c.offset < 1000 ? c.offset : 0, c.arrived));
+            EXPECT_EQ(std::string(buffer.data(), c.arrived),
+                      content.substr(c.offset < 1000 ? c.offset : 0, c.arrived));
             EXPECT_EQ(buffer[c.arrived], '#');
         }
     }
@@ -188,7 +189,8 @@ TEST_F(AsyncReadManagerTest, RequestsFromOtherThreadsAllComplete)
         paths.push_back(Path("part" + std::to_string(i)));
         fstest::WriteFile(paths.back(), content);
     }
-    auto reader = [&](int first) {
+    auto reader = [&](int first)
+    {
         for (int round = 0; round < 40; ++round)
         {
             AsyncReadRequest requests[4];
@@ -290,7 +292,8 @@ struct RecordingTransfer
     template <typename T>
     void Transfer(T&, const char* name, int metaFlags)
     {
-        fields.push_back(std::string(name) + ":" + std::to_string(sizeof(T)) + ":" + std::to_string(metaFlags));
+        fields.push_back(std::string(name) + ":" + std::to_string(sizeof(T)) + ":" +
+                         std::to_string(metaFlags));
     }
 };
 
@@ -346,12 +349,9 @@ TEST_F(FileSystemTest, StreamedResourcePreparesOnlyRangesInsideTheFile)
         bool prepared;
     };
     const Case cases[] = {
-        {"level0.resS", 0, 200, true},
-        {"level0.resS", 150, 50, true},
-        {"level0.resS", 150, 51, false},
-        {"level0.resS", 1, UINT64_MAX, false}, // offset + size would wrap
-        {"level0.resS", 201, 0, false},
-        {"/etc/hostname", 0, 1, false},
+        {"level0.resS", 0, 200, true},   {"level0.resS", 150, 50, true},
+        {"level0.resS", 150, 51, false}, {"level0.resS", 1, UINT64_MAX, false}, // offset + size would wrap
+        {"level0.resS", 201, 0, false},  {"/etc/hostname", 0, 1, false},
     };
     for (const Case& c : cases)
     {
