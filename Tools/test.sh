@@ -26,7 +26,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
 "$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*'
 "$tsan"/Runtime/FileSystem/PlimoFileSystemTests --gtest_filter='AsyncReadManager*:LocalCache*:LimitedCache*:'\
-'AdvertisingIdentifierRequest*'
+'AdvertisingIdentifierRequest*:AssetBundleManagerTest.Queries*'
 
 # The fuzz targets, built with clang and run side by side for a bounded time.
 fuzz=build/fuzz
