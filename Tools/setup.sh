@@ -6,6 +6,7 @@ packages=(
   cmake g++ clang libclang-rt-14-dev ninja-build ccache pkg-config clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev libtbb-dev
+  liblz4-dev lzma-dev
 )
 
 missing=()

@@ -118,6 +118,7 @@ public:
     bool Flush() override { return true; }
 
     MemoryFileData* GetContents() { return m_Contents; }
+    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
 
 private:
     MemoryFileData* m_Contents;

@@ -20,7 +20,9 @@
 
 namespace
 {
+#if !PLIMO_SYSTEM_HEAP
 constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
+#endif
 constexpr int kJobTempBlockSize = 256 * 1024;
 constexpr int kJobTempMaxBlocks = 64;
 // Headroom kept below 2^64 so that no allocator's own rounding can wrap.

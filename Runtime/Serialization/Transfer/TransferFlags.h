@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+// Options of one transfer, given by the caller and carried by every visitor.
+enum TransferInstructionFlags : uint32_t
+{
+    kNoTransferInstructionFlags = 0,
+    // References are converted between instance IDs and (file ID, path ID) pairs.
+    kReadWriteFromSerializedFile = 1u << 0,
+    // Type-tree generation gives index -1 to fields marked kMetaNoIndexInTypeTree.
+    kIgnoreIndexedFieldsInTypeTree = 1u << 5,
+    kLoadedByPersistentManager = 1u << 8,
+    kSwapEndianess = 1u << 9,
+    kTypeTreeForComparison = 1u << 13,
+    // A copy of an object's state in memory: components keep their own game-object reference.
+    kInMemoryObjectCopy = 1u << 14,
+    kReadInLoadModeOne = 1u << 23,
+};
+
+// Flags given with each field.
+enum TransferMetaFlags : uint32_t
+{
+    kNoTransferFlags = 0,
+    kMetaHideInEditor = 1u << 0,
+    kMetaNoIndexInTypeTree = 1u << 4,
+    // A reference that dependency collection follows.
+    kMetaStrongReference = 1u << 6,
+    // The field's data is followed by padding to 4 bytes.
+    kMetaAlignAfter = 1u << 14,
+    // Some descendant is followed by padding; set by the type-tree builder only.
+    kMetaChildAligned = 1u << 15,
+    // Small value types written as one compact group (vectors, quaternions, colours).
+    kMetaCompactValue = 1u << 21,
+    // An integer shown as a bit mask.
+    kMetaBitMask = 1u << 22,
+};
