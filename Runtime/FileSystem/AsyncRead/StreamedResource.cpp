@@ -46,6 +46,12 @@ bool ResolveStreamedResourcePath(const core::string& source, core::string* resol
     ConvertBackslashesInPlace(path.data());
     if (path.empty() || HasParentStep(path))
         return false;
+    // Files inside mounted bundles are named as they are.
+    if (BeginsWith(path.c_str(), "archive:/"))
+    {
+        *resolved = path;
+        return true;
+    }
     path = PathToAbsolutePath(path);
     if (HasParentStep(path))
         return false;

@@ -1,4 +1,11 @@
+#include "Runtime/FileSystem/Archive/ArchiveFileSystem.h"
+#include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
+#include "Runtime/FileSystem/AssetBundles/ArchiveDirectoryView.h"
 #include "Runtime/FileSystem/AssetBundles/AssetBundleManager.h"
+#include "Runtime/FileSystem/AsyncRead/StreamedResource.h"
+#include "Runtime/FileSystem/FileAccessor.h"
+#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
+#include "Tools/ArchiveWriter/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +16,8 @@
 
 namespace
 {
+using fstest::FileSystemTest;
+
 std::vector<int32_t> ToVector(const dynamic_array<int32_t>& ids)
 {
     return std::vector<int32_t>(ids.begin(), ids.end());
@@ -336,5 +345,65 @@ TEST_F(AssetBundleManagerTest, QueriesRunWhileBundlesComeAndGo)
             m_Manager.RemoveBundle(&bundle);
     }
     reader.join();
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A scene bundle packed by the archive writer: its scene resolves to an "archive:/" path that the archive
+// file system mounted under "archive:" answers, down to a streamed read of the scene's bytes.
+TEST_F(FileSystemTest, SceneOfAPackedBundleIsReadThroughItsArchivePath)
+{
+    const std::string bundleFile = Path("levels.bundle");
+    std::vector<archivewriter::File> files(3);
+    files[0].path = "BuildPlayer-Level1";
+    files[0].data = Bytes("scene bytes of Level1");
+    files[1].path = "BuildPlayer-Level1.sharedAssets";
+    files[1].data = Bytes("shared");
+    files[2].path = "BuildPlayer-Level1.resS";
+    files[2].data = Bytes("0123456789streamed");
+    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, archivewriter::Options(), bundleFile));
+
+    ArchiveStorageReader* reader = ArchiveStorageReader::Create();
+    ASSERT_EQ(reader->ReadHeader(bundleFile.c_str()), 0);
+    ArchiveDirectoryView view(reader);
+    reader->Release();
+    ASSERT_EQ(view.GetFileCount(), 3u);
+    EXPECT_EQ(view.GetFileName(3), nullptr);
+
+    AssetBundleRecord bundle;
+    bundle.m_Name.assign("levels", kMemFile);
+    bundle.m_ScenePaths = {"Assets/Scenes/Level1.plimo"};
+    bundle.m_Archive = &view;
+    AssetBundleManager manager;
+    ASSERT_TRUE(manager.AddBundle(&bundle));
+    core::string bundlePath, scenePath;
+    ASSERT_TRUE(GetSceneFilePath(manager, core::string("Level1"), &bundlePath, &scenePath));
+    EXPECT_EQ(std::string(bundlePath.c_str()), "archive:/BuildPlayer-Level1/");
+    EXPECT_EQ(std::string(scenePath.c_str()), "archive:/BuildPlayer-Level1/BuildPlayer-Level1");
+
+    // The archive file system rooted at "archive:" answers the scene path from the bundle mounted under its
+    // folder name. It is asked directly: registered as a prefix handler it would also claim the folder of
+    // the bundle file itself.
+    ArchiveFileSystem archives("archive:");
+    ASSERT_TRUE(archives.Mount(bundleFile.c_str(), "BuildPlayer-Level1/"));
+    ASSERT_TRUE(archives.HandlesPath(scenePath.c_str()));
+    FileAccessor scene;
+    ASSERT_TRUE(scene.Open(FilePathRecord(scenePath.c_str(), &archives), kFileModeRead));
+    char buffer[22] = {};
+    uint64_t bytesRead = 0;
+    ASSERT_TRUE(scene.ReadAt(0, 21, buffer, &bytesRead));
+    EXPECT_EQ(bytesRead, 21u);
+    EXPECT_STREQ(buffer, "scene bytes of Level1");
+    scene.Close();
+
+    // Streamed data of the bundle may name "archive:/" paths.
+    StreamedResource resource;
+    resource.m_Source = "archive:/BuildPlayer-Level1/BuildPlayer-Level1.resS";
+    core::string resolved;
+    EXPECT_TRUE(ResolveStreamedResourcePath(resource.m_Source, &resolved));
+    EXPECT_EQ(std::string(resolved.c_str()), resource.m_Source.c_str());
 }
 } // namespace
