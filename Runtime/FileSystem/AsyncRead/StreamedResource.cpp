@@ -26,18 +26,6 @@ bool HasParentStep(const core::string& path)
     return false;
 }
 
-// Inside root, at a path boundary; an empty root holds nothing.
-bool IsInsideFolder(const core::string& path, const core::string& root)
-{
-    if (root.empty())
-        return false;
-    size_t length = root.size();
-    while (length > 1 && root[length - 1] == '/')
-        --length;
-    if (path.size() <= length || std::strncmp(path.c_str(), root.c_str(), length) != 0)
-        return false;
-    return path[length] == '/' || root[length - 1] == '/';
-}
 } // namespace
 
 bool ResolveStreamedResourcePath(const core::string& source, core::string* resolved)
@@ -53,15 +41,12 @@ bool ResolveStreamedResourcePath(const core::string& source, core::string* resol
         return true;
     }
     path = PathToAbsolutePath(path);
-    if (HasParentStep(path))
-        return false;
-    bool allowed = BeginsWith(path.c_str(), "archive:/") ||
-                   IsInsideFolder(path, FileSystem::GetCurrentDirectory()) ||
-                   IsInsideFolder(path, GetLocalCacheRoot());
     const char* bundle = GetBundlePath();
     const char* caches = GetCachesPath();
-    allowed = allowed || (bundle != nullptr && IsInsideFolder(path, core::string(bundle)));
-    allowed = allowed || (caches != nullptr && IsInsideFolder(path, core::string(caches)));
+    const bool allowed = PathLiesInsideFolder(path, FileSystem::GetCurrentDirectory()) ||
+                         PathLiesInsideFolder(path, GetLocalCacheRoot()) ||
+                         (bundle != nullptr && PathLiesInsideFolder(path, core::string(bundle))) ||
+                         (caches != nullptr && PathLiesInsideFolder(path, core::string(caches)));
     if (!allowed)
         return false;
     *resolved = path;
