@@ -29,7 +29,8 @@ public:
     virtual void WriteValue(const BoundCurve& bound, float value) const = 0;
     virtual void WriteReference(const BoundCurve& bound, int32_t instanceID) const = 0;
     virtual int32_t ReadReference(const BoundCurve& bound) const = 0;
-    virtual bool MatchAttribute(const core::string& attribute, bool isReferenceCurve, GenericBinding& out) const = 0;
+    virtual bool MatchAttribute(const core::string& attribute, bool isReferenceCurve,
+                                GenericBinding& out) const = 0;
     virtual const TypeRecord* ResolveValueType(Object* target, const GenericBinding& binding) const = 0;
     virtual core::string PathForAttributeName(const char* attribute) const = 0;
     virtual core::string BoundPropertyPath() const = 0;

@@ -67,6 +67,6 @@ void Component::Transfer(TransferFunction& transfer)
     // An in-memory copy keeps the copy's own owner.
     if (transfer.IsInMemoryObjectCopy())
         return;
-    scenegraph_transfer::TransferPointer(m_GameObject, "m_GameObject", kMetaHideInEditor | kMetaStrongReference,
-                                         transfer);
+    scenegraph_transfer::TransferPointer(m_GameObject, "m_GameObject",
+                                         kMetaHideInEditor | kMetaStrongReference, transfer);
 }

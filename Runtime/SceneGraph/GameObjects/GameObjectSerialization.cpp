@@ -55,7 +55,8 @@ void GameObject::Transfer(TransferFunction& transfer)
                 m_Component.reserve(oldPairs.size());
                 for (const auto& pair : oldPairs)
                 {
-                    if (Component* component = ResolveReference<Component>(pair.second.GetInstanceID(), transfer))
+                    if (Component* component =
+                            ResolveReference<Component>(pair.second.GetInstanceID(), transfer))
                         m_Component.push_back(ComponentPair::FromComponent(component));
                 }
             }
@@ -75,8 +76,10 @@ void GameObject::Transfer(TransferFunction& transfer)
                 m_Component.resize_uninitialized(pairs.size());
                 for (size_t i = 0; i < pairs.size(); ++i)
                 {
-                    Component* component = ResolveReference<Component>(pairs[i].component.GetInstanceID(), transfer);
-                    m_Component[i] = {component != nullptr ? component->GetRuntimeTypeIndex() : 0u, component};
+                    Component* component =
+                        ResolveReference<Component>(pairs[i].component.GetInstanceID(), transfer);
+                    m_Component[i] = {component != nullptr ? component->GetRuntimeTypeIndex() : 0u,
+                                      component};
                 }
             }
         }
@@ -111,8 +114,8 @@ void Component::CheckConsistency()
     if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1)
         return;
     char message[256];
-    std::snprintf(message, sizeof(message), "CheckConsistency: GameObject does not reference component %s. Fixing.",
-                  GetClassName());
+    std::snprintf(message, sizeof(message),
+                  "CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName());
     LogError(message, gameObject->GetInstanceID());
     gameObject->AppendComponentNoNotify(this);
     gameObject->AttachComponent(*this);
@@ -135,11 +138,12 @@ void GameObject::CheckConsistency()
                 ++j;
                 continue;
             }
-            const TypeRecord* type = m_Component[i].component != nullptr ? m_Component[i].component->GetTypeRecord()
-                                                                          : nullptr;
-            std::snprintf(message, sizeof(message),
-                          "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
-                          GetClassName(), GetName(), type != nullptr ? type->className : "");
+            const TypeRecord* type =
+                m_Component[i].component != nullptr ? m_Component[i].component->GetTypeRecord() : nullptr;
+            std::snprintf(
+                message, sizeof(message),
+                "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                GetClassName(), GetName(), type != nullptr ? type->className : "");
             LogError(message, id);
             m_Component.erase(m_Component.begin() + j);
         }
@@ -172,7 +176,8 @@ void GameObject::CheckConsistency()
         }
         if (component != nullptr && owner == nullptr)
         {
-            std::snprintf(message, sizeof(message), "Component (%s) has a broken GameObject reference. Fixing!",
+            std::snprintf(message, sizeof(message),
+                          "Component (%s) has a broken GameObject reference. Fixing!",
                           component->GetClassName());
             LogError(message, id);
             component->m_GameObject = this;
@@ -189,9 +194,10 @@ void GameObject::CheckConsistency()
 
     if (EnsureUniqueTransform(false, false))
     {
-        LogError(IsPersistent() ? "Prefab has multiple Transform components! Removing them automatically would not "
-                                  "be safe."
-                                : "GameObject has multiple Transform components! Merged into single one.",
+        LogError(IsPersistent()
+                     ? "Prefab has multiple Transform components! Removing them automatically would not "
+                       "be safe."
+                     : "GameObject has multiple Transform components! Merged into single one.",
                  id);
     }
 }
@@ -215,7 +221,8 @@ void CopyLocalValues(Transform& from, Transform& to)
     }
     if (IsRectTransform(&to))
     {
-        const Vector3f p = from.GetHierarchy() != nullptr ? from.GetLocalPosition() : from.GetSerializedLocalPosition();
+        const Vector3f p =
+            from.GetHierarchy() != nullptr ? from.GetLocalPosition() : from.GetSerializedLocalPosition();
         static_cast<RectTransform&>(to).SetAnchoredPositionWithoutNotification(Vector2f(p.x, p.y));
     }
 }

@@ -13,8 +13,8 @@
 
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(RectTransform, 224, .classNamespace = "UI", .initializer = &RectTransform::InitializeClass,
-                     .cleanup = &RectTransform::CleanupClass);
+PLIMO_REGISTER_CLASS(RectTransform, 224, .classNamespace = "UI",
+                     .initializer = &RectTransform::InitializeClass, .cleanup = &RectTransform::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
 
 namespace
@@ -62,7 +62,8 @@ bool ApproximatelyEqualULP(const Vector2f& a, const Vector2f& b, int32_t maxDist
 void RectTransform::InitializeClass()
 {
     RegisterFieldNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
-    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged, &OnTransformChangedHandler);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
+                                              &OnTransformChangedHandler);
     if (GetIAnimation() != nullptr && GetCustomBindingRegistrar() != nullptr)
     {
         s_Binding = PLIMO_NEW(RectTransformPropertyBinding, kMemAnimation)();
@@ -306,7 +307,8 @@ void RectTransform::GetWorldPositionAndSize(Vector3f& position, float& width, fl
     height = m_Rect.height;
 }
 
-void RectTransform::RestoreWorldPositionAndSize(const Vector3f& position, float width, float height, bool notify)
+void RectTransform::RestoreWorldPositionAndSize(const Vector3f& position, float width, float height,
+                                                bool notify)
 {
     const Rectf r = GetRectInParentSpace();
     m_SizeDelta.x += width - r.width;
@@ -361,7 +363,8 @@ const TypeRecord* RectTransformPropertyBinding::ResolveValueType(Object*, const 
 
 core::string RectTransformPropertyBinding::PathForAttributeName(const char* attribute) const
 {
-    return core::string(attribute != nullptr && std::strcmp(attribute, kLocalPositionZ) == 0 ? kLocalPositionZ : "",
+    return core::string(attribute != nullptr && std::strcmp(attribute, kLocalPositionZ) == 0 ? kLocalPositionZ
+                                                                                             : "",
                         kMemString);
 }
 

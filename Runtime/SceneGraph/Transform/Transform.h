@@ -138,8 +138,10 @@ public:
         m_LocalScale = scale;
     }
 
-    // Cloning: fills the new tree's links directly.
-    void SetParentAndChildrenForClone(Transform* father, const TransformComList& children);
+    // Cloning: links a copied subtree's root directly; the nodes are spliced in by the caller.
+    void AppendChildForClone(Transform* child) { m_Children.push_back(child); }
+    // Sets only the parent link, as loading does before the repair runs.
+    void SetParentLinkInternal(Transform* father) { m_Father = father; }
 
 private:
     friend struct TransformHierarchy;

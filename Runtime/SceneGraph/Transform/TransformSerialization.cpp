@@ -96,7 +96,8 @@ void Transform::CheckConsistency()
             }
         }
         if (removed)
-            LogError("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links "
+            LogError("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                     "extraneous links "
                      "from parent",
                      child->GetInstanceID());
         ++i;
@@ -149,10 +150,4 @@ void Transform::MergeInto(Transform& surplus, Transform& kept)
         child->m_Father = &kept;
     }
     surplus.m_Children.clear();
-}
-
-void Transform::SetParentAndChildrenForClone(Transform* father, const TransformComList& children)
-{
-    m_Father = father;
-    m_Children.assign(children.begin(), children.end());
 }
