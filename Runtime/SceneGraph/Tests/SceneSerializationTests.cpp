@@ -459,4 +459,61 @@ TEST_F(SceneSerialization, RectTransformReadsOldAnchoredPositionName)
     EXPECT_TRUE(copy->IsRectDirty());
     Object::DestroyAndFree(copy);
 }
+// A game object as version 3 wrote it: (class ID, component) pairs and an active flag that assets ignore.
+struct OldGameObjectData
+{
+    static const char* GetTypeString() { return "GameObject"; }
+    dynamic_array<std::pair<int32_t, PPtr<Component>>> components{kMemTempAlloc};
+    uint32_t layer = 2;
+    core::string name{"Old", kMemTempAlloc};
+    uint16_t tag = 0;
+    bool active = false;
+
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(components, "m_Component");
+        transfer.Align();
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(tag, "m_Tag");
+        transfer.Transfer(active, "m_IsActive");
+    }
+};
+
+TEST_F(SceneSerialization, OldGameObjectsReadPairListsAndAssetsComeActive)
+{
+    Transform* t = LooseTransform(nullptr);
+    OldGameObjectData old;
+    old.components.push_back({4, PPtr<Component>(t)});
+    old.components.push_back({4, PPtr<Component>(0)});
+    TypeTree tree;
+    GenerateTypeTree(old, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter writer(bytes);
+    BlockWriteTransfer write(0);
+    write.SetCacheWriter(writer);
+    old.Transfer(write);
+    write.CompleteWriting();
+
+    for (bool persistent : {false, true})
+    {
+        GameObject* go = Loose("");
+        go->SetIsPersistent(persistent);
+        MemoryCacheReader reader(bytes);
+        TypeTreeReadTransfer transfer;
+        transfer.Init(tree.Root(), reader, 0, bytes.size(), 0, kMemBaseObject);
+        TransferObjectData(*go, transfer);
+        EXPECT_STREQ(go->GetName(), "Old");
+        EXPECT_EQ(go->GetLayer(), 2u);
+        // The null entry is dropped.
+        ASSERT_EQ(go->GetComponentCount(), 1);
+        EXPECT_EQ(&go->GetComponentAtIndex(0), t);
+        EXPECT_EQ(go->IsActive(), persistent);
+        go->SetIsPersistent(false);
+        go->SetComponentListForClone(GameObject::Container(kMemTempAlloc));
+    }
+    Object::DestroyAndFree(t);
+}
 } // namespace
