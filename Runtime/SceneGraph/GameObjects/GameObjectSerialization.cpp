@@ -162,7 +162,10 @@ void GameObject::CheckConsistency()
     }
 
     for (ComponentPair& pair : m_Component)
-        pair.typeIndex = pair.component->GetRuntimeTypeIndex();
+    {
+        if (pair.component != nullptr)
+            pair.typeIndex = pair.component->GetRuntimeTypeIndex();
+    }
 
     // Back links.
     for (size_t i = 0; i < m_Component.size();)
