@@ -1,0 +1,70 @@
+// plimo-player: the Linux stand-in for the platform layer's application loop. It calls the engine's
+// platform entry points in the order the application delegate and the display link would.
+//   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode] [engine options...]
+
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef PLIMO_SAMPLE_BUNDLE
+#define PLIMO_SAMPLE_BUNDLE "SampleBundle"
+#endif
+
+namespace
+{
+bool s_DisplayLinkRunning = true;
+
+void StopDisplayLink()
+{
+    s_DisplayLinkRunning = false;
+}
+
+void EndProcess()
+{
+    std::exit(0);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PlatformPreInit(argc, argv);
+    // The batch flag is overwritten before every frame; remember what the command line asked for.
+    const bool batchMode = IsBatchMode();
+
+    core::string bundle = GetCommandLineValue("bundle");
+    if (bundle.empty())
+        bundle = PLIMO_SAMPLE_BUNDLE;
+    long frames = 0;
+    const core::string framesText = GetCommandLineValue("frames");
+    if (!framesText.empty())
+    {
+        char* end = nullptr;
+        frames = std::strtol(framesText.c_str(), &end, 10);
+        if (end == framesText.c_str() || *end != '\0' || frames < 0)
+        {
+            std::fprintf(stderr, "plimo-player: -frames needs a count, got \"%s\"\n", framesText.c_str());
+            return 2;
+        }
+    }
+
+    PlatformEntryHooks& hooks = GetPlatformEntryHooks();
+    hooks.applicationQuitHandler = &EndProcess;
+    hooks.playerQuitHandler = &StopDisplayLink;
+
+    PlatformInitApplication(bundle.c_str());
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+
+    for (long frame = 0; s_DisplayLinkRunning && (frames == 0 || frame < frames); ++frame)
+    {
+        PlatformBeforeFrame();
+        // Headless: the frame runs with rendering disabled, so nothing is drawn or presented, while
+        // time, input, scripts and delayed calls go on.
+        PlatformFrameStep(batchMode);
+    }
+    if (s_DisplayLinkRunning)
+        PlatformQuit();
+    return 0;
+}
