@@ -5,6 +5,7 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,7 +54,14 @@ int main(int argc, char** argv)
     hooks.applicationQuitHandler = &EndProcess;
     hooks.playerQuitHandler = &StopDisplayLink;
 
-    PlatformInitApplication(bundle.c_str());
+    // The engine is handed an absolute bundle path, as the application bundle always is.
+    char absolute[PATH_MAX];
+    if (realpath(bundle.c_str(), absolute) == nullptr)
+    {
+        std::fprintf(stderr, "plimo-player: no bundle folder at %s\n", bundle.c_str());
+        return 1;
+    }
+    PlatformInitApplication(absolute);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
 

@@ -9,7 +9,8 @@ GfxDevice* CurrentGfxDevicePtr();
 bool IsGfxDevice();
 
 // A back end that creates its device for the selected API; null when it cannot. Back ends install
-// theirs before graphics start; without one, or when batch mode asks for no graphics, the null device is made.
+// theirs before graphics start; without one, or when batch mode asks for no graphics, the null device is
+// made.
 typedef GfxDevice* (*GfxDeviceFactory)();
 void SetGfxDeviceFactory(GfxDeviceFactory factory);
 bool InitializeGfxDevice();

@@ -145,8 +145,8 @@ void PlayerRenderFrame(bool presentNow)
     {
         if (!device->HandleInvalidState())
         {
-            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "", 782,
-                       kLogModeLog, 0);
+            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "",
+                       782, kLogModeLog, 0);
             return;
         }
     }
@@ -159,8 +159,8 @@ void PlayerRenderFrame(bool presentNow)
     const int displayCount = s_Services.getDisplayCount != nullptr ? s_Services.getDisplayCount() : 1;
     for (int display = 0; display < displayCount; ++display)
     {
-        const bool active = s_Services.isDisplayActive != nullptr ? s_Services.isDisplayActive(display)
-                                                                  : display == 0;
+        const bool active =
+            s_Services.isDisplayActive != nullptr ? s_Services.isDisplayActive(display) : display == 0;
         if (!active)
             continue;
         s_DisplayIndex = display;

@@ -60,8 +60,8 @@ void MainThreadJobCallbacks()
 
 void CursorInsideScreen()
 {
-    if (IsBatchMode() || Services().setCursorInsideScreen == nullptr || Services().getMousePosition == nullptr ||
-        Services().getScreenSize == nullptr)
+    if (IsBatchMode() || Services().setCursorInsideScreen == nullptr ||
+        Services().getMousePosition == nullptr || Services().getScreenSize == nullptr)
         return;
     float x = 0.0f, y = 0.0f;
     int width = 0, height = 0;
@@ -146,8 +146,8 @@ void SampleInputReset()
 
 void SendMouseEvents()
 {
-    if (IsWorldPlayingThisFrame() && Services().usesOnMouseEvents != nullptr && Services().usesOnMouseEvents() &&
-        Services().sendMouseEvents != nullptr)
+    if (IsWorldPlayingThisFrame() && Services().usesOnMouseEvents != nullptr &&
+        Services().usesOnMouseEvents() && Services().sendMouseEvents != nullptr)
         Services().sendMouseEvents(1);
 }
 
@@ -290,8 +290,8 @@ void DeferredShaderCleanup()
 
 void ResetInputIfRequested()
 {
-    if (Services().isInputResetRequested != nullptr && Services().isInputResetRequested() && !s_InputResetSample &&
-        Services().resetInputState != nullptr)
+    if (Services().isInputResetRequested != nullptr && Services().isInputResetRequested() &&
+        !s_InputResetSample && Services().resetInputState != nullptr)
         Services().resetInputState();
 }
 

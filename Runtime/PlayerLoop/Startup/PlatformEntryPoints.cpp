@@ -173,8 +173,8 @@ void PlatformFrameStep(bool paused)
     SetPlayerRenderingEnabled(!paused);
     PlayerLoop();
 
-    if (SplashScreenEnabled() && s_PendingFirstScene != nullptr && s_Hooks.isSplashPastFirstStage != nullptr &&
-        s_Hooks.isSplashPastFirstStage())
+    if (SplashScreenEnabled() && s_PendingFirstScene != nullptr &&
+        s_Hooks.isSplashPastFirstStage != nullptr && s_Hooks.isSplashPastFirstStage())
     {
         if (s_Hooks.isOperationDone != nullptr && s_Hooks.isOperationDone(s_PendingFirstScene))
         {
@@ -184,7 +184,8 @@ void PlatformFrameStep(bool paused)
             if (s_Hooks.setSplashTimerPaused != nullptr)
                 s_Hooks.setSplashTimerPaused(false);
         }
-        else if (s_Hooks.isSceneActivationAllowed != nullptr && s_Hooks.isSceneActivationAllowed(s_PendingFirstScene))
+        else if (s_Hooks.isSceneActivationAllowed != nullptr &&
+                 s_Hooks.isSceneActivationAllowed(s_PendingFirstScene))
         {
         }
         else

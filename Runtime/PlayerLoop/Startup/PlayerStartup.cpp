@@ -4,21 +4,23 @@
 #include "Runtime/Core/Callbacks/ModuleRegistry.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Modules/EngineVersionText.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/FileSystem/Archive/ArchiveFileSystem.h"
 #include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
-#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
@@ -96,6 +98,7 @@ void InitializeRuntimeEarly()
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     RegisterArchiveFileSystem();
+    InstallFileSystemCacherBackend();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -169,6 +172,7 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
+    CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
@@ -204,7 +208,8 @@ Object* LoadFirstScene(bool asynchronous)
         s_Services.detachDontDestroyOnLoadRoots();
     if (s_Services.resetTime != nullptr)
         s_Services.resetTime();
-    const core::string scenePath = s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
+    const core::string scenePath =
+        s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
     if (s_Services.loadScene == nullptr)
         return nullptr;
     Object* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
@@ -213,6 +218,7 @@ Object* LoadFirstScene(bool asynchronous)
 
 Object* PlayerLoadFirstScene(bool asynchronous)
 {
+    InstallStandInSceneLoading(s_Services);
     if (s_Services.createFirstRuntimeScene != nullptr)
         s_Services.createFirstRuntimeScene();
     EngineCallbackHub::Get().beforeFirstSceneLoad.Invoke();
@@ -236,6 +242,7 @@ bool PlayerShutdown()
     CleanupEngine();
     if (s_Services.shutdownScriptingRuntime != nullptr)
         s_Services.shutdownScriptingRuntime();
+    DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();
     if (GetAsyncReadManager() != nullptr)
@@ -272,7 +279,8 @@ void DestroyWorld()
     // Roots first so that destroying a hierarchy never meets a half-destroyed parent; then whatever
     // was left without a parent.
     dynamic_array<int32_t> ids(kMemTempAlloc);
-    auto destroyGameObjects = [&](bool rootsOnly) {
+    auto destroyGameObjects = [&](bool rootsOnly)
+    {
         ids.clear();
         Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
         for (int32_t id : ids)
@@ -326,6 +334,7 @@ void CleanupRuntimeLate()
         return;
     s_EarlyInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    RemoveFileSystemCacherBackend();
     if (GetFileSystem() != nullptr)
         SetCurrentDirectory(core::string());
 }

@@ -1,5 +1,7 @@
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
 
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+
 #include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -18,7 +20,9 @@ public:
     static TypeRecord s_TypeRecord;
     static const TypeRecord* GetClassTypeRecord() { return &s_TypeRecord; }
     const TypeRecord* GetTypeRecord() const override { return &s_TypeRecord; }
-    StandInGlobalManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    StandInGlobalManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+    {
+    }
 };
 template <int ClassID>
 TypeRecord StandInGlobalManager<ClassID>::s_TypeRecord;
@@ -78,7 +82,8 @@ Object* LoadPersistentObject(int32_t instanceID)
     if (type == nullptr || type->factory == nullptr || type->isAbstract)
         return nullptr;
     // Out of the map until it is read completely.
-    Object* object = Object::CreateObjectOfType(type, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
+    Object* object =
+        Object::CreateObjectOfType(type, instanceID, kMemBaseObject, kCreateObjectFromNonMainThread);
     if (object == nullptr)
         return nullptr;
     const int32_t previous = manager->GetActiveReadingFile();
@@ -96,7 +101,25 @@ Object* LoadPersistentObject(int32_t instanceID)
     object->PostLoad(3);
     return object;
 }
+// Loads every object of the scene's shared assets and level file at once, synchronously.
+Object* LoadSceneWhole(const core::string& scenePath, const char* levelFile, const char* sharedAssets,
+                       bool asynchronous)
+{
+    (void)scenePath;
+    (void)asynchronous;
+    if (GetPersistentManagerPtr() == nullptr)
+        return nullptr;
+    LoadFileByDereference(sharedAssets);
+    LoadFileByDereference(levelFile);
+    return nullptr;
+}
 } // namespace
+
+void InstallStandInSceneLoading(PlayerStartupServices& services)
+{
+    if (services.loadScene == nullptr)
+        services.loadScene = &LoadSceneWhole;
+}
 
 void RegisterStandInSettingsManagers(TypeRegistry& registry)
 {

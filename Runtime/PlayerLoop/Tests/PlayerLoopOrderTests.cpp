@@ -113,7 +113,8 @@ TEST_F(PlayerLoopOrder, EverySlotRunsInTheFrameOrderWithTheFixedBlockOncePerStep
 
 TEST_F(PlayerLoopOrder, EmptySlotsAreSkippedAndAStageMayFillALaterSlot)
 {
-    PlayerLoopCallbacks[0] = [] {
+    PlayerLoopCallbacks[0] = []
+    {
         s_Calls.push_back(0);
         PlayerLoopCallbacks[110] = &Record<110>;
     };
@@ -131,10 +132,11 @@ TEST_F(PlayerLoopOrder, ReentryIsRefusedOnceAndTheOuterFrameCompletes)
     EXPECT_EQ((std::vector<int>{-1, 110}), s_Calls);
     const auto entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ("An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
-              "Please contact Customer Support with a sample project so that we can reproduce the problem and "
-              "troubleshoot it.",
-              entries[0].message);
+    EXPECT_EQ(
+        "An abnormal situation has occurred: the PlayerLoop internal function has been called recursively. "
+        "Please contact Customer Support with a sample project so that we can reproduce the problem and "
+        "troubleshoot it.",
+        entries[0].message);
     EXPECT_EQ(51, entries[0].line);
     EXPECT_FALSE(IsPlayerLoopRunning());
 
@@ -154,8 +156,8 @@ TEST_F(PlayerLoopOrder, TheInstalledStagesFillExactlyTheLoopsOwnSlots)
         if (PlayerLoopCallbacks[slot] != nullptr)
             filled.push_back(slot);
     }
-    EXPECT_EQ((std::vector<int>{0,  1,  8,  13, 14, 16,  17, 18, 19,  21,  22,  23,  26,  29,  31,  37,
-                                40, 47, 48, 53, 55, 60,  62, 68, 69,  73,  74,  76,  80,  83,  84,  85,
-                                88, 93, 94, 95, 96, 98,  99, 101, 102, 103, 104, 105, 108, 110, 111, 124}),
+    EXPECT_EQ((std::vector<int>{0,  1,  8,  13, 14, 16, 17, 18,  19,  21,  22,  23,  26,  29,  31,  37,
+                                40, 47, 48, 53, 55, 60, 62, 68,  69,  73,  74,  76,  80,  83,  84,  85,
+                                88, 93, 94, 95, 96, 98, 99, 101, 102, 103, 104, 105, 108, 110, 111, 124}),
               filled);
 }
