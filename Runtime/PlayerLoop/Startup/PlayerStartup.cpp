@@ -6,6 +6,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -336,5 +337,10 @@ void CleanupRuntimeLate()
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     RemoveFileSystemCacherBackend();
     if (GetFileSystem() != nullptr)
+    {
         SetCurrentDirectory(core::string());
+        DestroyFileSystem();
+    }
+    GetMemoryManager().PerFrameUpkeep(true);
+    ReleaseMemoryManager();
 }
