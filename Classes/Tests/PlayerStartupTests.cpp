@@ -72,10 +72,12 @@ bool StartScripting(const char* managedFolder)
     return true;
 }
 
-Object* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets, bool asynchronous)
+Object* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets,
+                  bool asynchronous)
 {
     Step("loadScene");
-    s_LoadedScene = std::string(path.c_str()) + "|" + levelFile + "|" + sharedAssets + (asynchronous ? "|async" : "|sync");
+    s_LoadedScene = std::string(path.c_str()) + "|" + levelFile + "|" + sharedAssets +
+                    (asynchronous ? "|async" : "|sync");
     return nullptr;
 }
 
@@ -204,15 +206,16 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
     EXPECT_FALSE(IsGfxDevice());
 
     const std::vector<std::string> expected = {
-        "startScriptingRuntime", "createScreenManager", "settingsLoaded", "setAllowedOrientationsFromSettings",
-        "clearStoredResetValue", "createLowerResBlitTexture", "graphicsReady", "startMotionSensors",
-        "enableInputProcessing", "createFirstRuntimeScene", "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots",
-        "resetTime", "loadScene", "enableInputProcessing", "frame", "frame", "frame",
+        "startScriptingRuntime", "createScreenManager", "settingsLoaded",
+        "setAllowedOrientationsFromSettings", "clearStoredResetValue", "createLowerResBlitTexture",
+        "graphicsReady", "startMotionSensors", "enableInputProcessing", "createFirstRuntimeScene",
+        "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots", "resetTime", "loadScene",
+        "enableInputProcessing", "frame", "frame", "frame",
         // The quit request ends the engine after the third frame's loop.
         "setTimePaused(true)", "screenPauseStep", "pauseChanged(true)", "setQuitRequests", "screenQuitStep",
-        "stopPreloadManager", "releaseRuntimeScenes", "playerQuitList", "destroyPreloadManager", "syncPlayerPrefs",
-        "cleanupFirst", "cleanupLast", "releaseScreenManager", "shutdownScriptingRuntime", "releaseDisplays",
-        "applicationQuitHandler"};
+        "stopPreloadManager", "releaseRuntimeScenes", "playerQuitList", "destroyPreloadManager",
+        "syncPlayerPrefs", "cleanupFirst", "cleanupLast", "releaseScreenManager", "shutdownScriptingRuntime",
+        "releaseDisplays", "applicationQuitHandler"};
     EXPECT_EQ(expected, s_Steps);
 }
 
