@@ -37,6 +37,11 @@ CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja \
 cmake --build "$fuzz" -j "$jobs" --target fuzzers
 ASAN_OPTIONS=allocator_may_return_null=1 bash Tools/run-fuzzers.sh "$fuzz" "${PLIMO_FUZZ_SECONDS:-60}"
 
+# The player runs headless on both sample bundles, loose and packed, and must quit cleanly.
+for bundle in SampleBundle SampleBundlePacked; do
+    "$build"/Classes/plimo-player -batchmode -frames 200 -bundle "$build/$bundle"
+done
+
 # The full run last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
