@@ -99,8 +99,10 @@ fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool pack
             WriteBytes(bundle / "Data" / file, bytes);
     }
     if (packed)
+    {
         EXPECT_TRUE(archivewriter::WriteArchiveFile(members, archivewriter::Options(),
                                                     (bundle / "Data" / "data.plimo3d").string()));
+    }
     return bundle;
 }
 
