@@ -23,6 +23,7 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -152,6 +153,7 @@ bool InitializeEngineNoGraphics()
     RegisterClassesOnce();
     if (GetAsyncReadManager() == nullptr)
         CreateAsyncReadManager();
+    GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
     GameManagerTable::LookUpManagerTypes();
 
     GlobalManagerLoadingHooks hooks = GetPlayerGlobalManagerLoadingHooks();
@@ -175,6 +177,7 @@ bool InitializeEngineGraphics()
     ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
     CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
+    GetMessageHandler().BuildSupportedBits();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -256,6 +259,7 @@ void CleanupEngine()
     if (GfxDevice* device = CurrentGfxDevicePtr())
         device->FinishRendering();
     DestroyWorld();
+    GetMessageHandler().Clear();
     GetTypeRegistry().CallClassCleanups();
     ModuleRegistry::Get().cleanupModules.Invoke();
     CleanupEngineGraphics();
