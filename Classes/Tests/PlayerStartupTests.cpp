@@ -62,7 +62,6 @@ PLIMO_STEP(beforeFirstSceneLoad)
 PLIMO_STEP(playerQuitList)
 PLIMO_STEP(cleanupFirst)
 PLIMO_STEP(cleanupLast)
-PLIMO_STEP(frame)
 #undef PLIMO_STEP
 
 bool StartScripting(const char* managedFolder)

@@ -7,6 +7,8 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
+#include <iterator>
+
 // The player loop's own stages. Work of subsystems that are not part of the build yet is reached
 // through PlayerLoopServices and does nothing while its entry is empty.
 
