@@ -28,16 +28,14 @@ void EndProcess()
 }
 } // namespace
 
-int main(int argc, char** argv)
+// The options as plain values: engine strings must be gone before the quit releases the memory
+// manager. False (with the exit status) when they are unusable.
+static bool ReadOptions(char (&bundlePath)[PATH_MAX], long& frames, int& status)
 {
-    PlatformPreInit(argc, argv);
-    // The batch flag is overwritten before every frame; remember what the command line asked for.
-    const bool batchMode = IsBatchMode();
-
     core::string bundle = GetCommandLineValue("bundle");
     if (bundle.empty())
         bundle = PLIMO_SAMPLE_BUNDLE;
-    long frames = 0;
+    frames = 0;
     const core::string framesText = GetCommandLineValue("frames");
     if (!framesText.empty())
     {
@@ -46,22 +44,37 @@ int main(int argc, char** argv)
         if (end == framesText.c_str() || *end != '\0' || frames < 0)
         {
             std::fprintf(stderr, "plimo-player: -frames needs a count, got \"%s\"\n", framesText.c_str());
-            return 2;
+            status = 2;
+            return false;
         }
     }
+    // The engine is handed an absolute bundle path, as the application bundle always is.
+    if (realpath(bundle.c_str(), bundlePath) == nullptr)
+    {
+        std::fprintf(stderr, "plimo-player: no bundle folder at %s\n", bundle.c_str());
+        status = 1;
+        return false;
+    }
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    PlatformPreInit(argc, argv);
+    // The batch flag is overwritten before every frame; remember what the command line asked for.
+    const bool batchMode = IsBatchMode();
+
+    char bundlePath[PATH_MAX];
+    long frames = 0;
+    int status = 0;
+    if (!ReadOptions(bundlePath, frames, status))
+        return status;
 
     PlatformEntryHooks& hooks = GetPlatformEntryHooks();
     hooks.applicationQuitHandler = &EndProcess;
     hooks.playerQuitHandler = &StopDisplayLink;
 
-    // The engine is handed an absolute bundle path, as the application bundle always is.
-    char absolute[PATH_MAX];
-    if (realpath(bundle.c_str(), absolute) == nullptr)
-    {
-        std::fprintf(stderr, "plimo-player: no bundle folder at %s\n", bundle.c_str());
-        return 1;
-    }
-    PlatformInitApplication(absolute);
+    PlatformInitApplication(bundlePath);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
 
