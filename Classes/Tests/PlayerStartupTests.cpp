@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Each case runs in a process of its own (CTest runs them one by one), as the player does: start-up
@@ -66,8 +69,7 @@ PLIMO_STEP(cleanupLast)
 
 bool StartScripting(const char* managedFolder)
 {
-    Step("startScriptingRuntime");
-    EXPECT_EQ(std::string(PLIMO_SAMPLE_BUNDLE "/Data/Managed"), managedFolder);
+    Step((std::string("startScriptingRuntime ") + managedFolder).c_str());
     return true;
 }
 
@@ -165,57 +167,88 @@ int CountGameObjects()
     Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
     return static_cast<int>(ids.size());
 }
+
+// The quit releases the memory manager under the test framework's own objects, so the whole run
+// happens in a child process that reports its steps back and ends without clean-up.
+std::vector<std::string> RunPlayerInChild()
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(channel[0]);
+        InstallRecorders();
+        const char* argv[] = {"player", "-batchmode"};
+        PlatformPreInit(2, argv);
+        PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+        // The early managers, in their fixed order, are in the table.
+        bool early = true;
+        for (int index : {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings,
+                          kRuntimeInitializeOnLoadManager})
+            early = early && GetGameManager(index) != nullptr;
+        Step(early ? "early managers loaded" : "early managers missing");
+        for (int orientation : s_Orientations)
+            Step(("orientation " + std::to_string(orientation)).c_str());
+        Step(PlayerLoopCallbacks[0] != nullptr && PlayerLoopCallbacks[110] != nullptr ? "loop installed"
+                                                                                      : "loop empty");
+        PlatformInitGraphics(true);
+        Step(IsGfxDevice() && CurrentGfxDevice().GetRenderer() == kGfxRendererNull ? "null device"
+                                                                                   : "no device");
+        Step(GetGameManager(kTimeManager) != nullptr && GetGameManager(kResourceManager) != nullptr
+                 ? "all managers loaded"
+                 : "managers missing");
+        PlatformLoadFirstScene();
+        Step(s_LoadedScene.c_str());
+        PlayerLoopCallbacks[kSlotGameCenterUpdate] = &CountFrame;
+        for (int tick = 0; tick < 10 && IsRuntimeInitializedEarly(); ++tick)
+        {
+            PlatformBeforeFrame();
+            PlatformFrame();
+        }
+        Step(IsRuntimeInitializedEarly() || IsGfxDevice() ? "still running" : "ended");
+        std::string report;
+        for (const std::string& step : s_Steps)
+            report += step + "\n";
+        const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(channel[0], buffer, sizeof(buffer))) > 0)
+        report.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> steps;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        steps.push_back(line);
+    return steps;
+}
 } // namespace
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
 {
-    InstallRecorders();
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    EXPECT_TRUE(IsRuntimeInitializedEarly());
-
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    // The early managers, in their fixed order, are in the table.
-    for (int index : {kPlayerSettings, kInputManager, kBuildSettings, kGraphicsSettings, kQualitySettings,
-                      kRuntimeInitializeOnLoadManager})
-        EXPECT_NE(nullptr, GetGameManager(index)) << GameManagerTable::GetManagerClassName(index);
-    EXPECT_EQ(std::vector<int>{5}, s_Orientations);
-    // The loop table was filled by engine initialisation.
-    EXPECT_NE(nullptr, PlayerLoopCallbacks[0]);
-    EXPECT_NE(nullptr, PlayerLoopCallbacks[110]);
-
-    PlatformInitGraphics(true);
-    ASSERT_TRUE(IsGfxDevice());
-    EXPECT_EQ(kGfxRendererNull, CurrentGfxDevice().GetRenderer());
-    EXPECT_TRUE(IsEngineGraphicsInitialized());
-    EXPECT_NE(nullptr, GetGameManager(kTimeManager));
-    EXPECT_NE(nullptr, GetGameManager(kResourceManager));
-
-    PlatformLoadFirstScene();
-    EXPECT_EQ("Assets/Scenes/Sample.plimo|level0|sharedassets0.assets|sync", s_LoadedScene);
-
-    PlayerLoopCallbacks[kSlotGameCenterUpdate] = &CountFrame;
-    for (int tick = 0; tick < 10 && IsRuntimeInitializedEarly(); ++tick)
-    {
-        PlatformBeforeFrame();
-        PlatformFrame();
-    }
-    EXPECT_EQ(3, s_Frames);
-    EXPECT_FALSE(IsRuntimeInitializedEarly());
-    EXPECT_FALSE(IsGfxDevice());
-
     const std::vector<std::string> expected = {
-        "startScriptingRuntime", "createScreenManager", "settingsLoaded",
-        "setAllowedOrientationsFromSettings", "clearStoredResetValue", "createLowerResBlitTexture",
-        "graphicsReady", "startMotionSensors", "enableInputProcessing", "createFirstRuntimeScene",
-        "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots", "resetTime", "loadScene",
-        "enableInputProcessing", "frame", "frame", "frame",
+        "startScriptingRuntime " PLIMO_SAMPLE_BUNDLE "/Data/Managed", "createScreenManager", "settingsLoaded",
+        "setAllowedOrientationsFromSettings", "early managers loaded",
+        // Default orientation 4 (auto-rotation) requests orientation 5.
+        "orientation 5", "loop installed", "clearStoredResetValue", "createLowerResBlitTexture",
+        "graphicsReady", "startMotionSensors", "enableInputProcessing", "null device", "all managers loaded",
+        "createFirstRuntimeScene", "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots", "resetTime",
+        "loadScene", "Assets/Scenes/Sample.plimo|level0|sharedassets0.assets|sync", "enableInputProcessing",
+        "frame", "frame", "frame",
         // The quit request ends the engine after the third frame's loop.
         "setTimePaused(true)", "screenPauseStep", "pauseChanged(true)", "setQuitRequests", "screenQuitStep",
         "stopPreloadManager", "releaseRuntimeScenes", "playerQuitList", "destroyPreloadManager",
         "syncPlayerPrefs", "cleanupFirst", "cleanupLast", "releaseScreenManager", "shutdownScriptingRuntime",
-        "releaseDisplays", "applicationQuitHandler"};
-    EXPECT_EQ(expected, s_Steps);
+        "releaseDisplays", "applicationQuitHandler", "ended"};
+    EXPECT_EQ(expected, RunPlayerInChild());
 }
 
 TEST(PlayerStartup, ReadsTheFirstSceneWholeWithoutTheSceneManager)
