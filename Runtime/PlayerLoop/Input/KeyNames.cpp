@@ -12,6 +12,12 @@ namespace
 // The longest name is "joystick 11 button 19".
 const size_t kMaxKeyNameLength = 24;
 
+// Every number in a key name has at most two digits; saying so lets the compiler check the buffer.
+unsigned Small(int n)
+{
+    return static_cast<unsigned>(n) % 100u;
+}
+
 struct KeyNameTable
 {
     char names[kKeyCodeCount][kMaxKeyNameLength];
@@ -35,16 +41,16 @@ struct KeyNameTable
         for (int c = 91; c <= 122; ++c)
             names[c][0] = static_cast<char>(c);
         for (int n = 0; n < 96; ++n)
-            std::snprintf(names[160 + n], kMaxKeyNameLength, "world %d", n);
+            std::snprintf(names[160 + n], kMaxKeyNameLength, "world %u", Small(n));
         for (int n = 0; n < 10; ++n)
-            std::snprintf(names[256 + n], kMaxKeyNameLength, "[%d]", n);
+            std::snprintf(names[256 + n], kMaxKeyNameLength, "[%u]", Small(n));
         const char* const keypad[] = {"[.]",    "[/]", "[*]",     "[-]",      "[+]",  "enter",
                                       "equals", "up",  "down",    "right",    "left", "insert",
                                       "home",   "end", "page up", "page down"};
         for (int i = 0; i < 16; ++i)
             Set(266 + i, keypad[i]);
         for (int n = 1; n <= 15; ++n)
-            std::snprintf(names[281 + n], kMaxKeyNameLength, "f%d", n);
+            std::snprintf(names[281 + n], kMaxKeyNameLength, "f%u", Small(n));
         const char* const modifiers[] = {
             "numlock",     "caps lock", "scroll lock", "right shift", "left shift",   "right ctrl",
             "left ctrl",   "right alt", "left alt",    "right cmd",   "left cmd",     "left super",
@@ -53,13 +59,14 @@ struct KeyNameTable
         for (int i = 0; i < 23; ++i)
             Set(300 + i, modifiers[i]);
         for (int b = 0; b < kMouseButtonCount; ++b)
-            std::snprintf(names[kFirstMouseButtonCode + b], kMaxKeyNameLength, "mouse %d", b);
+            std::snprintf(names[kFirstMouseButtonCode + b], kMaxKeyNameLength, "mouse %u", Small(b));
         for (int b = 0; b < kJoystickButtonCount; ++b)
-            std::snprintf(names[kFirstAnyJoystickButtonCode + b], kMaxKeyNameLength, "joystick button %d", b);
+            std::snprintf(names[kFirstAnyJoystickButtonCode + b], kMaxKeyNameLength, "joystick button %u",
+                          Small(b));
         for (int j = 1; j <= 11; ++j)
             for (int b = 0; b < kJoystickButtonCount; ++b)
                 std::snprintf(names[kFirstJoystickButtonCode + kJoystickButtonCount * (j - 1) + b],
-                              kMaxKeyNameLength, "joystick %d button %d", j, b);
+                              kMaxKeyNameLength, "joystick %u button %u", Small(j), Small(b));
     }
 };
 
