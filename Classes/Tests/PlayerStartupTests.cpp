@@ -3,6 +3,7 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
@@ -260,7 +261,13 @@ TEST(PlayerStartup, ReadsTheFirstSceneWholeWithoutTheSceneManager)
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
     EXPECT_EQ(4, CountGameObjects());
+    // The frame runs the time manager read from the sample's settings.
+    ASSERT_NE(nullptr, FindTimeManager());
+    EXPECT_FLOAT_EQ(0.02f, FindTimeManager()->GetFixedDeltaTime());
+    const int32_t framesBefore = FindTimeManager()->GetFrameCount();
     PlatformFrame();
+    PlatformFrame();
+    EXPECT_EQ(framesBefore + 2, FindTimeManager()->GetFrameCount());
     PlayerShutdown();
     EXPECT_EQ(0, CountGameObjects());
 }

@@ -18,6 +18,7 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -148,6 +149,7 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
 bool InitializeEngineNoGraphics()
 {
     s_MainThread = pthread_self();
+    InstallPlayerManagerServices();
     if (!IsBatchDeleteThreadRunning())
         StartBatchDeleteThread();
     RegisterClassesOnce();
