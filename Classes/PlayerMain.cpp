@@ -2,7 +2,9 @@
 // platform entry points in the order the application delegate and the display link would.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode] [engine options...]
 
+#include "Platform/Clock/PlatformClock.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
 #include <climits>
@@ -60,6 +62,7 @@ static bool ReadOptions(char (&bundlePath)[PATH_MAX], long& frames, int& status)
 
 int main(int argc, char** argv)
 {
+    StartPlatformClock(GetPlatformTicks());
     PlatformPreInit(argc, argv);
     // The batch flag is overwritten before every frame; remember what the command line asked for.
     const bool batchMode = IsBatchMode();

@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
 
 #include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -166,6 +167,7 @@ void InstallPlayerManagerServices()
     Fill(loop.getScreenSize, &ScreenSize);
     Fill(loop.setCursorInsideScreen, &SetCursorInside);
     Fill(loop.applyRequestedScreenChanges, &ApplyScreenChanges);
+    Fill(loop.isDisplayActive, &IsDisplayActive);
 
     PlayerStartupServices& startup = GetPlayerStartupServices();
     Fill(startup.createScreenManager, &CreateScreen);
