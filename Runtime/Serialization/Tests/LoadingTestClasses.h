@@ -79,7 +79,6 @@ public:
 
 LOADING_TEST_CLASS(TestLevelManager, LevelGameManager)
 LOADING_TEST_CLASS(Texture, EditorExtension)
-LOADING_TEST_CLASS(Texture2D, Texture)
 LOADING_TEST_CLASS(Shader, EditorExtension)
 LOADING_TEST_CLASS(Material, EditorExtension)
 LOADING_TEST_CLASS(TerrainData, EditorExtension)
@@ -92,6 +91,14 @@ LOADING_TEST_CLASS(MonoScript, EditorExtension)
 LOADING_TEST_CLASS(NavMeshAgent, Component)
 LOADING_TEST_CLASS(ResourceManager, GlobalGameManager)
 LOADING_TEST_CLASS(AssetBundle, EditorExtension)
+
+// Shares its base's fields and recording.
+class Texture2D : public Texture
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
+public:
+    Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
+};
 
 // Registered only, never made.
 class RectTransform : public Transform
