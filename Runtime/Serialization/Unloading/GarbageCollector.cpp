@@ -83,10 +83,10 @@ typedef dense_hash_map<int32_t, int32_t, IntegerHashFunctor, std::equal_to<int32
 // The collector state of one run; the marker scans through it.
 struct GarbageCollectorObjectMapping : public GenerateIDFunctor
 {
-    dynamic_array<GarbageCollectorEntry> objects{kMemDynamicArray};
+    dynamic_array<GarbageCollectorEntry> objects = dynamic_array<GarbageCollectorEntry>(kMemDynamicArray);
     CollectorObjectMap objectMap{-1, -2};
-    dynamic_array<int32_t> rootStack{kMemDynamicArray};
-    dynamic_array<int32_t> scanStack{kMemDynamicArray};
+    dynamic_array<int32_t> rootStack = dynamic_array<int32_t>(kMemDynamicArray);
+    dynamic_array<int32_t> scanStack = dynamic_array<int32_t>(kMemDynamicArray);
     std::atomic<int32_t> rootCursor{0};
     bool includeScripting = false;
     bool inRootPhase = true;

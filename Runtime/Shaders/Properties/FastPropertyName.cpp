@@ -18,7 +18,7 @@ struct PropertyNameTable
     std::map<core::string, int32_t, std::less<core::string>,
              stl_allocator<std::pair<const core::string, int32_t>, kMemShader, 16>>
         ids;
-    dynamic_array<const char*> names{kMemShader};
+    dynamic_array<const char*> names = dynamic_array<const char*>(kMemShader);
 };
 
 PropertyNameTable& GetTable()
