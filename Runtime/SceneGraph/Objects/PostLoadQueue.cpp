@@ -1,9 +1,11 @@
 #include "Runtime/SceneGraph/Objects/PostLoadQueue.h"
 
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace
@@ -26,8 +28,10 @@ struct QueueClasses
 
 const TypeRecord s_AbsentClass;
 QueueClasses s_Classes;
-// The registry's class count when the records were looked up: tests and start-up add classes later.
-uint32_t s_ClassesResolvedFor = 0;
+// The registry's class count when the records were looked up: start-up (and tests) add classes later.
+// Queues are filled on the loading thread too, so the look-up is guarded.
+std::atomic<uint32_t> s_ClassesResolvedFor{0};
+Mutex s_ClassesMutex;
 
 const TypeRecord* FindClass(TypeRegistry& registry, const char* name)
 {
@@ -39,7 +43,15 @@ const QueueClasses& GetQueueClasses()
 {
     TypeRegistry* registry = GetTypeRegistryIfExists();
     const uint32_t count = registry != nullptr ? registry->GetRuntimeTypeCount() : 0;
-    if (count != s_ClassesResolvedFor && registry != nullptr)
+    if (count == s_ClassesResolvedFor.load(std::memory_order_acquire) && count != 0)
+        return s_Classes;
+    Mutex::AutoLock lock(s_ClassesMutex);
+    if (registry == nullptr || count == 0)
+    {
+        const TypeRecord* absent = &s_AbsentClass;
+        s_Classes = {absent, absent, absent, absent, absent, absent, absent, absent, absent, absent};
+    }
+    else if (count != s_ClassesResolvedFor.load(std::memory_order_relaxed))
     {
         s_Classes.transform = FindClass(*registry, "Transform");
         s_Classes.monoBehaviour = FindClass(*registry, "MonoBehaviour");
@@ -51,14 +63,8 @@ const QueueClasses& GetQueueClasses()
         s_Classes.material = FindClass(*registry, "Material");
         s_Classes.shader = FindClass(*registry, "Shader");
         s_Classes.texture = FindClass(*registry, "Texture");
-        s_ClassesResolvedFor = count;
     }
-    else if (registry == nullptr)
-    {
-        const TypeRecord* absent = &s_AbsentClass;
-        s_Classes = {absent, absent, absent, absent, absent, absent, absent, absent, absent, absent};
-        s_ClassesResolvedFor = 0;
-    }
+    s_ClassesResolvedFor.store(count, std::memory_order_release);
     return s_Classes;
 }
 
