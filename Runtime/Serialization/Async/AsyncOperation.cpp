@@ -35,10 +35,9 @@ void CompletionCallback::Discard()
 
 void AsyncOperation::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_release) != 1)
+    // A full barrier: everything other holders wrote is visible to the destructor.
+    if (m_RefCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
         return;
-    // Everything other holders wrote is visible to the destructor.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     const MemLabelIdentifier label = m_Label;
     PLIMO_DELETE(this, label);
 }

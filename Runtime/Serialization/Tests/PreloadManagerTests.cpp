@@ -275,8 +275,10 @@ TEST_F(PreloadManagerTest, CompletionCallsTheCallbackAndStoppingDiscardsWhatIsLe
         manager.WaitForAllOperations();
         EXPECT_EQ(done.calls, 1);
         EXPECT_EQ(done.cleanups, 1);
-
-        // Never started: stopping leaves them pending.
+    }
+    {
+        // Its thread never started: stopping leaves these pending.
+        PreloadManager manager;
         for (Completion& completion : dropped)
             Queue(manager, 2)->GetCompletionCallback().Set(&OnComplete, waiter, &completion, &OnCleanup);
         manager.Stop();

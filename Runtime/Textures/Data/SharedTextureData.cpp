@@ -34,9 +34,9 @@ SharedTextureData* SharedTextureData::Create(MemLabelIdentifier label, int32_t w
 
 void SharedTextureData::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_release) != 1)
+    // Release for every drop, acquire for the last: the freeing thread sees every holder's writes.
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     const MemLabelIdentifier label = m_Label;
     m_Data.clear_dealloc();
     this->~SharedTextureData();
