@@ -35,9 +35,21 @@
     X(DelayedCallManager)                                                                                    \
     X(NamedObject)
 
+// Classes of higher layers, one line each. Their registrations are weak references: a program built
+// without their library (this layer's own tests) simply leaves them out.
+#define PLIMO_UPPER_LAYER_ENGINE_CLASSES(X)                                                                  \
+    X(PlayerSettings)                                                                                        \
+    X(BuildSettings)                                                                                         \
+    X(ResourceManager)                                                                                       \
+    X(PreloadData)                                                                                           \
+    X(RuntimeInitializeOnLoadManager)
+
 #define PLIMO_DECLARE_ENGINE_CLASS(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_ENGINE_CLASSES(PLIMO_DECLARE_ENGINE_CLASS)
 #undef PLIMO_DECLARE_ENGINE_CLASS
+#define PLIMO_DECLARE_UPPER_LAYER_CLASS(Name) __attribute__((weak)) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
+PLIMO_UPPER_LAYER_ENGINE_CLASSES(PLIMO_DECLARE_UPPER_LAYER_CLASS)
+#undef PLIMO_DECLARE_UPPER_LAYER_CLASS
 
 namespace
 {
@@ -89,6 +101,11 @@ void RegisterEngineClasses()
 #define PLIMO_REGISTER_ENGINE_CLASS(Name) GetClassRegistration_##Name().Register(registry);
     PLIMO_ENGINE_CLASSES(PLIMO_REGISTER_ENGINE_CLASS)
 #undef PLIMO_REGISTER_ENGINE_CLASS
+#define PLIMO_REGISTER_UPPER_LAYER_CLASS(Name)                                                               \
+    if (&GetClassRegistration_##Name != nullptr)                                                             \
+        GetClassRegistration_##Name().Register(registry);
+    PLIMO_UPPER_LAYER_ENGINE_CLASSES(PLIMO_REGISTER_UPPER_LAYER_CLASS)
+#undef PLIMO_REGISTER_UPPER_LAYER_CLASS
 }
 
 void SetEngineModuleCallbacks(EngineModule module, EngineModuleFunction initialize,
