@@ -19,12 +19,14 @@ tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
     -DPLIMO_SANITIZE=thread -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests PlimoSceneGraphTests
+cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests PlimoSceneGraphTests PlimoFileSystemTests
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
 "$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*:TransformChangeCollectionJobs.*'
+"$tsan"/Runtime/FileSystem/PlimoFileSystemTests --gtest_filter='AsyncReadManager*:LocalCache*:LimitedCache*:'\
+'AdvertisingIdentifierRequest*:AssetBundleManagerTest.Queries*:ArchiveStorageReader*'
 
 # The fuzz targets, built with clang and run side by side for a bounded time.
 fuzz=build/fuzz

@@ -1,0 +1,8 @@
+#include "Platform/AdvertisingIdentifier/AdvertisingIdentifier.h"
+
+const char* GetAdvertisingIdentifier(bool* trackingEnabled)
+{
+    if (trackingEnabled != nullptr)
+        *trackingEnabled = false;
+    return nullptr;
+}

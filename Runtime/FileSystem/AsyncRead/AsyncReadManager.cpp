@@ -1,0 +1,231 @@
+#include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
+#include "Runtime/FileSystem/FileSystemHandler.h"
+
+#include <atomic>
+#include <utility>
+
+namespace
+{
+std::atomic<AsyncReadManager*> s_Instance{nullptr};
+} // namespace
+
+FileHandleCache::FileHandleCache() : m_Counter(0)
+{
+}
+
+void FileHandleCache::Free(Slot& slot)
+{
+    if (slot.file.IsOpen())
+        slot.file.Close();
+    slot.path.clear();
+    slot.stamp = 0;
+}
+
+int FileHandleCache::FindSlot(const core::string& path) const
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        if (!m_Slots[i].path.empty() && m_Slots[i].path == path)
+            return i;
+    return -1;
+}
+
+File* FileHandleCache::Open(const core::string& path)
+{
+    ++m_Counter;
+    const int existing = FindSlot(path);
+    if (existing >= 0)
+    {
+        m_Slots[existing].stamp = m_Counter;
+        return &m_Slots[existing].file;
+    }
+    int chosen = 0;
+    for (int i = 1; i < kSlotCount; ++i)
+        if (m_Slots[i].stamp < m_Slots[chosen].stamp)
+            chosen = i;
+    Slot& slot = m_Slots[chosen];
+    if (slot.file.IsOpen())
+        slot.file.Close();
+    if (!slot.file.Open(path, kFileModeRead, 0))
+    {
+        const core::string message = Format("Could not open file %s for read", path.c_str());
+        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        slot.stamp = 0;
+        slot.path.clear();
+        return nullptr;
+    }
+    slot.stamp = m_Counter;
+    slot.path = path;
+    return &slot.file;
+}
+
+void FileHandleCache::Close(const core::string& path)
+{
+    const int slot = FindSlot(path);
+    if (slot >= 0)
+        Free(m_Slots[slot]);
+}
+
+void FileHandleCache::CloseAll()
+{
+    for (Slot& slot : m_Slots)
+        if (slot.file.IsOpen())
+            Free(slot);
+}
+
+AsyncReadManager::AsyncReadManager() : m_Stopped(false), m_Started(false)
+{
+    m_Queue.reserve(16);
+    m_Worker.SetName("AsyncReadManager");
+}
+
+AsyncReadManager::~AsyncReadManager()
+{
+    Stop();
+    Mutex::AutoLock lock(m_CacheLock);
+    m_FileCache.CloseAll();
+}
+
+bool AsyncReadManager::Start()
+{
+    if (m_Started)
+        return true;
+    m_Started = m_Worker.Run(&WorkerEntry, this);
+    if (!m_Started)
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        m_Stopped = true;
+    }
+    return m_Started;
+}
+
+void AsyncReadManager::Stop()
+{
+    if (m_Started)
+    {
+        m_Worker.SignalQuit();
+        m_Wake.Signal();
+        m_Worker.WaitForExit(false);
+        m_Started = false;
+    }
+    // Nothing will take these any more: fail them rather than leave their waiters asleep.
+    dynamic_array<AsyncReadRequest*> leftover(kMemFile);
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        m_Stopped = true;
+        leftover.swap(m_Queue);
+    }
+    for (AsyncReadRequest* request : leftover)
+        Complete(*request, kAsyncReadFailed);
+}
+
+void AsyncReadManager::Request(AsyncReadRequest& request)
+{
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (!m_Stopped)
+        {
+            request.status = kAsyncReadQueued;
+            m_Queue.push_back(&request);
+            m_Wake.Signal();
+            return;
+        }
+    }
+    Complete(request, kAsyncReadFailed);
+}
+
+void AsyncReadManager::Wait(AsyncReadRequest& request)
+{
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        if (request.status != kAsyncReadQueued)
+            return;
+        request.waiting = 1;
+    }
+    request.completion.WaitForSignal();
+    Mutex::AutoLock lock(m_QueueLock);
+    request.waiting = 0;
+}
+
+uint32_t AsyncReadManager::ReadThroughCache(AsyncReadRequest& request)
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    File* file = m_FileCache.Open(request.path);
+    if (file == nullptr)
+        return kAsyncReadFailed;
+    const uint64_t bytesRead = file->Read(request.offset, request.buffer, request.size);
+    return bytesRead == request.size ? kAsyncReadDone : kAsyncReadFailed;
+}
+
+void AsyncReadManager::ReadNow(AsyncReadRequest& request)
+{
+    const uint32_t status = ReadThroughCache(request);
+    Mutex::AutoLock lock(m_QueueLock);
+    request.status = status;
+}
+
+void AsyncReadManager::CloseCachedFile(const core::string& path)
+{
+    Mutex::AutoLock lock(m_CacheLock);
+    m_FileCache.Close(path);
+}
+
+void AsyncReadManager::Complete(AsyncReadRequest& request, uint32_t status)
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    request.status = status;
+    if (request.waiting)
+        request.completion.Signal();
+}
+
+void* AsyncReadManager::WorkerEntry(void* self)
+{
+    static_cast<AsyncReadManager*>(self)->WorkerLoop();
+    return nullptr;
+}
+
+void AsyncReadManager::WorkerLoop()
+{
+    dynamic_array<AsyncReadRequest*> batch(kMemFile);
+    batch.reserve(16);
+    while (!m_Worker.IsQuitSignaled())
+    {
+        m_Wake.WaitForSignal();
+        {
+            // Swapping keeps both arrays' storage, so steady reading allocates nothing.
+            Mutex::AutoLock lock(m_QueueLock);
+            batch.swap(m_Queue);
+        }
+        for (AsyncReadRequest* request : batch)
+        {
+            if (request->skip != 0)
+                Complete(*request, kAsyncReadFailed);
+            else
+                Complete(*request, ReadThroughCache(*request));
+        }
+        batch.clear();
+    }
+}
+
+AsyncReadManager* GetAsyncReadManager()
+{
+    return s_Instance.load(std::memory_order_acquire);
+}
+
+void CreateAsyncReadManager()
+{
+    if (GetAsyncReadManager() != nullptr)
+        return;
+    AsyncReadManager* manager = PLIMO_NEW(AsyncReadManager, kMemFile)();
+    manager->Start();
+    s_Instance.store(manager, std::memory_order_release);
+}
+
+void DestroyAsyncReadManager()
+{
+    AsyncReadManager* manager = s_Instance.exchange(nullptr, std::memory_order_acq_rel);
+    PLIMO_DELETE(manager, kMemFile);
+}
