@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
 #include "Runtime/Serialization/Tests/SerializationTestSupport.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
 
 #include <string>
