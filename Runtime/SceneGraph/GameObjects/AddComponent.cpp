@@ -316,6 +316,8 @@ Component* AttachNewComponent(GameObject& gameObject, const TypeRecord* type, vo
         if (gameObject.GetTransformComponent() != nullptr)
         {
             gameObject.ReplaceTransform(component);
+            if (GetTransformAccess().resetLayout != nullptr)
+                GetTransformAccess().resetLayout(component);
         }
         else
         {

@@ -311,23 +311,25 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
     dynamic_array<GameObject*> skipped(kMemTempAlloc);
     const uint32_t count = MarkTree(gameObject, skipped);
+    // Caught in an activation itself: it stays where it is, as a refused destruction does.
+    if (!skipped.empty() && skipped[0] == &gameObject)
+        return;
 
+    // A game object caught in an activation cannot go now, but it must not stay under a parent that is
+    // about to be freed, nor be forgotten: it becomes a root before the tree leaves its parent (so it is
+    // not announced as destroyed with it) and its destruction is scheduled for later.
     const TransformAccess& access = GetTransformAccess();
+    for (GameObject* left : skipped)
+    {
+        Component* leftTransform = left->GetTransformComponent();
+        if (leftTransform != nullptr && access.detachAsRoot != nullptr)
+            access.detachAsRoot(leftTransform);
+        ScheduleDestroy(left, 0.0f);
+    }
+
     Component* transform = gameObject.GetTransformComponent();
     if (transform != nullptr && access.removeFromParent != nullptr)
         access.removeFromParent(transform);
-
-    // A game object caught in an activation cannot go now, but it must not stay under a parent that is
-    // about to be freed, nor be forgotten: it is detached and its destruction scheduled for later.
-    for (GameObject* left : skipped)
-    {
-        if (left == &gameObject)
-            continue;
-        Component* leftTransform = left->GetTransformComponent();
-        if (leftTransform != nullptr && access.removeFromParent != nullptr)
-            access.removeFromParent(leftTransform);
-        ScheduleDestroy(left, 0.0f);
-    }
 
     if (count == 0)
         return;

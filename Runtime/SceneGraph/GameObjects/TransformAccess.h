@@ -5,8 +5,8 @@
 class Component;
 struct TypeRecord;
 
-// What game objects need of their transforms: the class range and the hierarchy. The transform unit
-// installs these when it registers its classes; until then game objects have no hierarchy.
+// What game objects need of their transforms: the class range and the hierarchy. Transform's class
+// initialiser installs these and its clean-up removes them; until then game objects have no hierarchy.
 struct TransformAccess
 {
     const TypeRecord* transformType = nullptr;
@@ -21,6 +21,11 @@ struct TransformAccess
     // Detaches the transform and its subtree from its parent (or the scene roots), releasing its
     // hierarchy nodes; destruction calls it before freeing a tree.
     void (*removeFromParent)(Component* transform) = nullptr;
+    // Makes the transform a root with storage of its own, keeping its subtree: for a game object that
+    // outlives the tree it was in.
+    void (*detachAsRoot)(Component* transform) = nullptr;
+    // Brings a transform that replaced another back to its class's default layout.
+    void (*resetLayout)(Component* transform) = nullptr;
 };
 
 void SetTransformAccess(const TransformAccess& access);

@@ -29,6 +29,7 @@
     X(EditorExtension)                                                                                       \
     X(GameObject)                                                                                            \
     X(LevelGameManager)                                                                                      \
+    X(Transform)                                                                                             \
     X(GlobalGameManager)                                                                                     \
     X(GameManager)                                                                                           \
     X(TagManager)                                                                                            \

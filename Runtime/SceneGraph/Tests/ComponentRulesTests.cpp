@@ -16,7 +16,7 @@ class ComponentRulesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        UseTestComponentRules();
+        UseEngineComponentRules();
         bare = NewObject<GameObject>();
         bare->SetName("Bare");
         bare->Activate();
@@ -45,7 +45,7 @@ TEST_F(ComponentRulesTest, RequiredComponentsAreAttachedFirst)
     core::string error;
     Component* layer = AddComponent(*bare, GUILayer::GetClassTypeRecord(), nullptr, &error);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(ClassNames(*bare), (Names{"TestTransform", "Camera", "GUILayer"}));
+    EXPECT_EQ(ClassNames(*bare), (Names{"Transform", "Camera", "GUILayer"}));
     EXPECT_TRUE(error.empty());
     EXPECT_TRUE(static_cast<Behaviour*>(layer)->IsActiveAndEnabled());
 
@@ -110,7 +110,7 @@ TEST_F(ComponentRulesTest, ByClassName)
     GameObject* made = NewGameObjectWithComponents("Made", "Light", "Missing", nullptr);
     EXPECT_EQ(std::string(made->GetName()), "Made");
     EXPECT_TRUE(made->IsActiveInHierarchy());
-    EXPECT_EQ(ClassNames(*made), (Names{"TestTransform", "Light"}));
+    EXPECT_EQ(ClassNames(*made), (Names{"Transform", "Light"}));
     EXPECT_TRUE(log.Contains("Can't add component because class 'Missing' doesn't exist!", kLogModeError));
     DestroyObjectImmediateChecked(made, false);
 
@@ -168,9 +168,32 @@ TEST_F(ComponentRulesTest, RemovalRules)
     Behaviour* layer = static_cast<Behaviour*>(bare->FindComponentOfType(GUILayer::GetClassTypeRecord()));
     EXPECT_TRUE(layer->IsActiveAndEnabled());
     DestroyObjectImmediateChecked(layer, false);
-    EXPECT_EQ(ClassNames(*bare), (Names{"TestTransform", "Camera"}));
+    EXPECT_EQ(ClassNames(*bare), (Names{"Transform", "Camera"}));
     DestroyObjectImmediateChecked(camera, false);
-    EXPECT_EQ(ClassNames(*bare), (Names{"TestTransform"}));
+    EXPECT_EQ(ClassNames(*bare), (Names{"Transform"}));
+}
+
+TEST_F(ComponentRulesTest, AddingATransformClassReplacesTheTransformAndResetsItsLayout)
+{
+    GameObject* child = NewGameObjectWithTransform("Child");
+    AddComponent(*bare, Light::GetClassTypeRecord());
+    TransformOf(child)->SetParent(TransformOf(bare));
+    Transform* old = TransformOf(bare);
+    old->SetLocalPosition(Vector3f(4, 5, 6));
+    const int32_t oldID = old->GetInstanceID();
+
+    core::string error;
+    Component* added = AddComponent(*bare, LayoutTransform::GetClassTypeRecord(), nullptr, &error);
+    ASSERT_NE(added, nullptr) << error.c_str();
+    EXPECT_EQ(Object::FindInstanceIDInMap(oldID), nullptr);
+    EXPECT_EQ(ClassNames(*bare), (Names{"LayoutTransform", "Light"}));
+    LayoutTransform* replacement = static_cast<LayoutTransform*>(added);
+    EXPECT_EQ(replacement->layoutResets, 1);
+    EXPECT_EQ(TransformOf(child)->GetParent(), replacement);
+    EXPECT_EQ(TransformOf(child)->GetHierarchy(), replacement->GetHierarchy());
+    EXPECT_EQ(replacement->GetLocalPosition(), Vector3f(4, 5, 6));
+    // A transform class is not repeatable: the game object keeps one.
+    EXPECT_EQ(AddComponent(*bare, Transform::GetClassTypeRecord(), nullptr, &error), nullptr);
 }
 
 TEST_F(ComponentRulesTest, CheckDestroyAllowedRefusesProtectedObjects)
@@ -218,8 +241,7 @@ TEST_P(DestroyHierarchyTest, ThousandObjectsAreFreedInBatchesOf256)
     for (int i = 1; i < 500; ++i)
     {
         GameObject* child = NewGameObjectWithTransform("Child");
-        static_cast<TestTransform*>(child->GetTransformComponent())
-            ->SetParent(static_cast<TestTransform*>(root->GetTransformComponent()));
+        TransformOf(child)->SetParent(TransformOf(root));
         child->Activate();
         ids.push_back(child->GetInstanceID());
     }
@@ -235,8 +257,7 @@ TEST(DestroyHierarchy, GameObjectRules)
 {
     GameObject* parent = NewGameObjectWithTransform("Parent");
     GameObject* child = NewGameObjectWithTransform("Child");
-    static_cast<TestTransform*>(child->GetTransformComponent())
-        ->SetParent(static_cast<TestTransform*>(parent->GetTransformComponent()));
+    TransformOf(child)->SetParent(TransformOf(parent));
     parent->Activate();
     RecordingComponent* probe = NewObject<RecordingComponent>();
     bool refused = false;
@@ -254,9 +275,9 @@ TEST(DestroyHierarchy, GameObjectRules)
         LogCapture log;
         DestroyObjectImmediateChecked(child->GetTransformComponent(), true);
         EXPECT_TRUE(
-            log.Contains("Can't destroy TestTransform component of 'Child'. If you want to destroy the game "
+            log.Contains("Can't destroy Transform component of 'Child'. If you want to destroy the game "
                          "object, please call 'Destroy' on the game object instead. Destroying the "
-                         "TestTransform component is not allowed."));
+                         "Transform component is not allowed."));
     }
     const int32_t childID = child->GetInstanceID();
     DestroyObjectImmediateChecked(parent, false);
@@ -271,8 +292,12 @@ TEST(DestroyHierarchy, ObjectInActivationIsDetachedAndDestroyedLater)
 
     GameObject* parent = NewGameObjectWithTransform("Parent");
     GameObject* child = NewGameObjectWithTransform("Child");
-    TestTransform* childTransform = static_cast<TestTransform*>(child->GetTransformComponent());
-    childTransform->SetParent(static_cast<TestTransform*>(parent->GetTransformComponent()));
+    GameObject* grandchild = NewGameObjectWithTransform("Grandchild");
+    Transform* childTransform = TransformOf(child);
+    childTransform->SetParent(TransformOf(parent));
+    TransformOf(grandchild)->SetParent(childTransform);
+    TransformOf(parent)->SetLocalPosition(Vector3f(10, 0, 0));
+    childTransform->SetLocalPosition(Vector3f(0, 1, 0));
     parent->Activate();
     child->Activate();
 
@@ -284,17 +309,25 @@ TEST(DestroyHierarchy, ObjectInActivationIsDetachedAndDestroyedLater)
     child->AddComponentInternal(killer);
     const int32_t parentID = parent->GetInstanceID();
     const int32_t childID = child->GetInstanceID();
+    const int32_t grandchildID = grandchild->GetInstanceID();
 
     LogCapture log;
     child->Deactivate(0);
     EXPECT_EQ(Object::FindInstanceIDInMap(parentID), nullptr);
     EXPECT_TRUE(log.Contains("Cannot destroy GameObject while it is being activated or deactivated."));
-    // Not left under the freed parent, and not forgotten.
+    // Not left under the freed parent, and not forgotten: a root with its subtree in storage of its own.
     ASSERT_EQ(Object::FindInstanceIDInMap(childID), child);
-    EXPECT_EQ(childTransform->parent, nullptr);
+    EXPECT_EQ(childTransform->GetParent(), nullptr);
+    ASSERT_NE(childTransform->GetHierarchy(), nullptr);
+    EXPECT_EQ(childTransform->GetNodeIndex(), 0u);
+    EXPECT_EQ(childTransform->GetHierarchy()->GetNodeCount(), 2u);
+    EXPECT_EQ(TransformOf(grandchild)->GetParent(), childTransform);
+    EXPECT_EQ(TransformOf(grandchild)->GetHierarchy(), childTransform->GetHierarchy());
+    EXPECT_EQ(TransformOf(grandchild)->GetPosition(), Vector3f(0, 1, 0));
     killer->onDeactivate = nullptr;
     manager->Update(kRunDynamicFrameRate);
     EXPECT_EQ(Object::FindInstanceIDInMap(childID), nullptr);
+    EXPECT_EQ(Object::FindInstanceIDInMap(grandchildID), nullptr);
     Object::DestroyAndFree(manager);
 }
 } // namespace

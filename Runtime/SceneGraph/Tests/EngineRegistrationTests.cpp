@@ -21,17 +21,10 @@ TEST(EngineRegistration, ClassesKeepTheirPersistentIDs)
         bool isAbstract;
     };
     const Case cases[] = {
-        {0, "Object", true},
-        {1, "GameObject", false},
-        {2, "Component", false},
-        {3, "LevelGameManager", true},
-        {6, "GlobalGameManager", true},
-        {8, "Behaviour", true},
-        {9, "GameManager", true},
-        {18, "EditorExtension", true},
-        {78, "TagManager", false},
-        {98, "DelayedCallManager", false},
-        {130, "NamedObject", true},
+        {0, "Object", true},           {1, "GameObject", false},          {2, "Component", false},
+        {3, "LevelGameManager", true}, {4, "Transform", false},           {6, "GlobalGameManager", true},
+        {8, "Behaviour", true},        {9, "GameManager", true},          {18, "EditorExtension", true},
+        {78, "TagManager", false},     {98, "DelayedCallManager", false}, {130, "NamedObject", true},
     };
     for (const Case& c : cases)
     {

@@ -15,8 +15,7 @@ namespace
 GameObject* Child(const char* name, GameObject* parent)
 {
     GameObject* child = NewGameObjectWithTransform(name);
-    static_cast<TestTransform*>(child->GetTransformComponent())
-        ->SetParent(static_cast<TestTransform*>(parent->GetTransformComponent()));
+    TransformOf(child)->SetParent(TransformOf(parent));
     child->Activate();
     return child;
 }
@@ -26,7 +25,7 @@ class GameObjectQueryTest : public testing::Test
 protected:
     void SetUp() override
     {
-        UseTestComponentRules();
+        UseEngineComponentRules();
         body = NewGameObjectWithTransform("Body");
         body->Activate();
         arm = Child("Arm", body);

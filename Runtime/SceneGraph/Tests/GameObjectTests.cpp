@@ -1,5 +1,6 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Tests/TestObjects.h"
+#include "Runtime/SceneGraph/Tests/TransformTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -20,13 +21,9 @@ struct GameObjectFixture : testing::Test
     {
         GameObject* gameObject = NewGameObjectWithTransform(name);
         if (parent != nullptr)
-            Transform(gameObject)->SetParent(Transform(parent));
+            TransformOf(gameObject)->SetParent(TransformOf(parent));
         made.push_back(gameObject);
         return gameObject;
-    }
-    static TestTransform* Transform(GameObject* gameObject)
-    {
-        return gameObject->QueryComponent<TestTransform>();
     }
     RecordingComponent* AddRecorder(GameObject* gameObject, const char* tag)
     {
@@ -230,12 +227,24 @@ TEST_F(GameObjectFixture, TaggingAnActiveGameObjectMovesItBetweenTheLists)
 
 TEST_F(GameObjectFixture, SceneCullingMaskComesFromTheRootTransformsScene)
 {
-    GameObject* root = Make("root");
-    GameObject* child = Make("child", root);
+    // Made while there are no scenes: in none.
+    GameObject* loose = Make("loose");
+    FakeScene scene;
+    InstallFakeScenes(&scene, nullptr);
+    GameObject* root = NewGameObjectWithTransform("root");
+    GameObject* child = NewGameObjectWithTransform("child");
+    TransformOf(child)->SetParent(TransformOf(root));
+    EXPECT_EQ(TransformOf(root)->GetScene(), scene.AsScene());
     EXPECT_EQ(child->GetSceneCullingMask(), ~0ull);
-    Transform(root)->hasScene = true;
-    Transform(root)->sceneCullingMask = 0x30;
+    scene.cullingMask = 0x30;
     EXPECT_EQ(child->GetSceneCullingMask(), 0x30u);
+    EXPECT_EQ(root->GetSceneCullingMask(), 0x30u);
+    EXPECT_EQ(loose->GetSceneCullingMask(), ~0ull);
+    // The roots leave the scene before it goes.
+    DestroyGameObject(child);
+    DestroyGameObject(root);
+    EXPECT_TRUE(scene.roots.IsEmpty());
+    UninstallFakeScenes();
 }
 
 TEST_F(GameObjectFixture, SupportedMessagesAreTheOrOfTheComponentsMasks)
@@ -274,16 +283,26 @@ TEST_F(GameObjectFixture, ReplaceTransformHandsOverTheHierarchyAndDestroysTheOld
     GameObject* parent = Make("parent");
     GameObject* middle = Make("middle", parent);
     GameObject* child = Make("child", middle);
-    TestTransform* old = Transform(middle);
+    TransformOf(middle)->SetLocalPosition(Vector3f(1, 2, 3));
+    TransformOf(child)->SetLocalPosition(Vector3f(0, 0, 5));
+    Transform* old = TransformOf(middle);
     const int32_t oldID = old->GetInstanceID();
-    TestTransform* replacement = NewObject<TestTransform>();
+    Transform* replacement = NewObject<Transform>();
+    replacement->ResetDefaults();
     middle->ReplaceTransform(replacement);
     EXPECT_EQ(Object::IDToPointer(oldID), nullptr);
     EXPECT_EQ(&middle->GetComponentAtIndex(0), replacement);
     EXPECT_EQ(middle->GetComponentTypeIndexAtIndex(0), replacement->GetRuntimeTypeIndex());
-    EXPECT_EQ(replacement->parent, Transform(parent));
-    EXPECT_EQ(Transform(child)->parent, replacement);
-    EXPECT_EQ(Transform(parent)->children, std::vector<TestTransform*>{replacement});
+    EXPECT_EQ(replacement->GetParent(), TransformOf(parent));
+    EXPECT_EQ(TransformOf(child)->GetParent(), replacement);
+    ASSERT_EQ(TransformOf(parent)->GetChildrenCount(), 1);
+    EXPECT_EQ(&TransformOf(parent)->GetChild(0), replacement);
+    // The storage is rebuilt around the new transform with the values the old one had.
+    EXPECT_EQ(TransformOf(parent)->CountTransformsInTree(), 3);
+    EXPECT_EQ(replacement->GetHierarchy(), TransformOf(parent)->GetHierarchy());
+    EXPECT_EQ(TransformOf(child)->GetHierarchy(), TransformOf(parent)->GetHierarchy());
+    EXPECT_EQ(replacement->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(TransformOf(child)->GetPosition(), Vector3f(1, 2, 8));
 }
 
 TEST_F(GameObjectFixture, CopyBasicsAndDefaults)

@@ -120,7 +120,7 @@ class ScriptComponentRulesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        UseTestComponentRules();
+        UseEngineComponentRules();
         InstallFakeScripting();
         gameObject = NewGameObjectWithTransform("Hero");
         gameObject->Activate();

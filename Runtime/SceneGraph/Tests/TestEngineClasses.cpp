@@ -22,14 +22,11 @@ PLIMO_REGISTER_CLASS(SphereCollider, 135);
 PLIMO_REGISTER_CLASS(CapsuleCollider, 136);
 PLIMO_REGISTER_CLASS(MeshCollider, 64);
 PLIMO_REGISTER_CLASS(RecordingBehaviour, 900102);
+PLIMO_REGISTER_CLASS(LayoutTransform, 900103);
 
-void UseTestComponentRules()
+void UseEngineComponentRules()
 {
-    static const RequiredComponentPair kPairs[] = {
-        {"Camera", "TestTransform"},   {"Light", "TestTransform"},       {"MeshRenderer", "TestTransform"},
-        {"Collider", "TestTransform"}, {"AudioSource", "TestTransform"}, {"GUILayer", "Camera"},
-    };
-    ComponentRequirements::Rebuild(kPairs, std::size(kPairs), nullptr, 0);
+    ComponentRequirements::Rebuild(nullptr, 0, nullptr, 0);
 }
 
 RecordingBehaviour::RecordingBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)

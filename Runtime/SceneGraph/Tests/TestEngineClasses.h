@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <functional>
 #include <string>
@@ -62,8 +63,18 @@ PLIMO_TEST_COMPONENT(CapsuleCollider, Collider)
 PLIMO_TEST_COMPONENT(MeshCollider, Collider)
 #undef PLIMO_TEST_COMPONENT
 
-// Installs the engine's requirement pairs with the test transform in place of Transform.
-void UseTestComponentRules();
+// A transform class with a layout of its own, as a UI transform has; counts its layout resets.
+class LayoutTransform : public Transform
+{
+    PLIMO_DECLARE_OBJECT_CLASS(LayoutTransform, Transform)
+public:
+    LayoutTransform(MemLabelIdentifier label, ObjectCreationMode mode) : Transform(label, mode) {}
+    void ResetLayout() override { ++layoutResets; }
+    int layoutResets = 0;
+};
+
+// Puts the engine's requirement pairs back after a case that replaced them.
+void UseEngineComponentRules();
 
 // A behaviour that records its calls in TestEventLog as "<name>:<call>" and enlists with the three
 // script managers, like a script component.

@@ -1,6 +1,5 @@
 #include "Runtime/SceneGraph/Tests/TestObjects.h"
 
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
@@ -9,14 +8,12 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 PLIMO_REGISTER_CLASS(RecordingComponent, 900001, .initializer = &RecordingComponent::InitializeClass);
 PLIMO_REGISTER_CLASS(DerivedRecordingComponent, 900002);
 PLIMO_REGISTER_CLASS(OverridingComponent, 900003, .initializer = &OverridingComponent::InitializeClass);
 PLIMO_REGISTER_CLASS(ScriptLikeComponent, 900004, .initializer = &ScriptLikeComponent::InitializeClass);
-PLIMO_REGISTER_CLASS(TestTransform, 900005, .initializer = &TestTransform::InitializeClass);
 PLIMO_REGISTER_CLASS(ProbeObject, 900006);
 
 ProbeObject::~ProbeObject()
@@ -75,41 +72,6 @@ void ScriptHandler(Object* receiver, int messageIndex, MessageData&)
 bool ScriptQuery(Object* receiver, int, MessageData&)
 {
     return static_cast<ScriptLikeComponent*>(receiver)->answersQuery;
-}
-
-Component* GetParent(Component* transform)
-{
-    return static_cast<TestTransform*>(transform)->parent;
-}
-int GetChildCount(Component* transform)
-{
-    return static_cast<int>(static_cast<TestTransform*>(transform)->children.size());
-}
-Component* GetChild(Component* transform, int index)
-{
-    return static_cast<TestTransform*>(transform)->children[index];
-}
-uint64_t GetSceneCullingMask(Component* root)
-{
-    TestTransform* t = static_cast<TestTransform*>(root);
-    return t->hasScene ? t->sceneCullingMask : ~0ull;
-}
-void RemoveFromParent(Component* transform)
-{
-    static_cast<TestTransform*>(transform)->SetParent(nullptr);
-}
-void HandOverHierarchy(Component* oldTransform, Component* newTransform)
-{
-    TestTransform* from = static_cast<TestTransform*>(oldTransform);
-    TestTransform* to = static_cast<TestTransform*>(newTransform);
-    to->parent = from->parent;
-    if (from->parent != nullptr)
-        std::replace(from->parent->children.begin(), from->parent->children.end(), from, to);
-    to->children = from->children;
-    for (TestTransform* child : to->children)
-        child->parent = to;
-    from->children.clear();
-    from->parent = nullptr;
 }
 
 // Starts the object model the way the player's engine start does.
@@ -190,44 +152,34 @@ void ScriptLikeComponent::InitializeClass()
     GetMessageHandler().RegisterAllMessagesHandler(GetClassTypeRecord(), &ScriptHandler, &ScriptQuery);
 }
 
-void TestTransform::InitializeClass()
-{
-    TransformAccess access;
-    access.transformType = GetClassTypeRecord();
-    access.getParent = &GetParent;
-    access.getChildCount = &GetChildCount;
-    access.getChild = &GetChild;
-    access.getSceneCullingMask = &::GetSceneCullingMask;
-    access.handOverHierarchy = &HandOverHierarchy;
-    access.removeFromParent = &RemoveFromParent;
-    SetTransformAccess(access);
-}
-
-void TestTransform::SetParent(TestTransform* newParent)
-{
-    if (parent != nullptr)
-        parent->children.erase(std::find(parent->children.begin(), parent->children.end(), this));
-    parent = newParent;
-    if (parent != nullptr)
-        parent->children.push_back(this);
-}
-
 GameObject* NewGameObjectWithTransform(const char* name)
 {
     GameObject* gameObject = NewObject<GameObject>();
     gameObject->SetName(name);
-    gameObject->AddComponentInternal(NewObject<TestTransform>());
+    Transform* transform = NewObject<Transform>();
+    transform->ResetDefaults();
+    gameObject->AddComponentInternal(transform);
     return gameObject;
+}
+
+Transform* TransformOf(GameObject* gameObject)
+{
+    return gameObject->QueryComponent<Transform>();
 }
 
 void DestroyGameObject(GameObject* gameObject)
 {
+    if (Transform* transform = TransformOf(gameObject))
+    {
+        while (transform->GetChildrenCount() > 0)
+            transform->GetChild(transform->GetChildrenCount() - 1).DetachAsRoot();
+    }
     gameObject->WillDestroyGameObject();
+    if (Transform* transform = TransformOf(gameObject))
+        transform->RemoveFromParent();
     while (gameObject->GetComponentCount() > 0)
     {
         Component* component = &gameObject->GetComponentAtIndex(gameObject->GetComponentCount() - 1);
-        if (TestTransform* transform = ObjectCast<TestTransform>(component))
-            transform->SetParent(nullptr);
         gameObject->RemoveComponentAtIndex(gameObject->GetComponentCount() - 1);
         Object::DestroyAndFree(component);
     }

@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <string>
 #include <vector>
@@ -68,29 +69,17 @@ public:
     bool answersQuery = true;
 };
 
-// A transform stand-in with a parent and children, installed through TransformAccess for the tests.
-class TestTransform : public Component
-{
-    PLIMO_DECLARE_OBJECT_CLASS(TestTransform, Component)
-public:
-    TestTransform(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
-    static void InitializeClass();
-    void SetParent(TestTransform* parent);
-
-    TestTransform* parent = nullptr;
-    std::vector<TestTransform*> children;
-    uint64_t sceneCullingMask = ~0ull;
-    bool hasScene = false;
-};
-
 template <typename T>
 T* NewObject()
 {
     return static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject));
 }
 
+// A new inactive game object with a Transform.
 GameObject* NewGameObjectWithTransform(const char* name);
-// Destroys the components first, then the game object (children are not followed).
+Transform* TransformOf(GameObject* gameObject);
+// Destroys the components first, then the game object; its children are not followed but stay behind
+// as roots.
 void DestroyGameObject(GameObject* gameObject);
 
 // A bare object that records its destruction steps.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-PLIMO_REGISTER_CLASS(TransformMessageRecorder, 900101,
+PLIMO_REGISTER_CLASS(TransformMessageRecorder, 900007,
                      .initializer = &TransformMessageRecorder::InitializeClass);
 
 namespace
@@ -56,6 +56,10 @@ SceneRootList* RootList(PlimoScene* scene)
 {
     return &reinterpret_cast<FakeScene*>(scene)->roots;
 }
+uint64_t CullingMask(PlimoScene* scene)
+{
+    return reinterpret_cast<FakeScene*>(scene)->cullingMask;
+}
 
 void CollectPreOrder(Transform* t, std::vector<Transform*>& out)
 {
@@ -81,17 +85,28 @@ void TransformMessageRecorder::InitializeClass()
     table.RegisterClassCallback(GetClassTypeRecord(), kOnTransformChildrenChanged, &OnChildren);
 }
 
-void TransformFixture::SetUp()
+void InstallFakeScenes(FakeScene* active, FakeScene** loading)
 {
-    m_PreviousAccess = GetTransformAccess();
-    Transform::InstallTransformAccess();
-    s_Active = &m_ActiveScene;
-    s_Loading = &m_LoadingScene;
+    s_Active = active;
+    s_Loading = loading;
     SceneRootAccess scenes;
     scenes.getLoadingScene = &LoadingScene;
     scenes.getActiveScene = &ActiveScene;
     scenes.getRootList = &RootList;
+    scenes.getSceneCullingMask = &CullingMask;
     SetSceneRootAccess(scenes);
+}
+
+void UninstallFakeScenes()
+{
+    SetSceneRootAccess(SceneRootAccess());
+    s_Active = nullptr;
+    s_Loading = nullptr;
+}
+
+void TransformFixture::SetUp()
+{
+    InstallFakeScenes(&m_ActiveScene, &m_LoadingScene);
     TransformMessageLog().clear();
 }
 
@@ -99,10 +114,7 @@ void TransformFixture::TearDown()
 {
     while (!m_Roots.empty())
         DestroyTree(m_Roots.back());
-    SetSceneRootAccess(SceneRootAccess());
-    s_Active = nullptr;
-    s_Loading = nullptr;
-    SetTransformAccess(m_PreviousAccess);
+    UninstallFakeScenes();
 }
 
 GameObject* TransformFixture::MakeGameObject(const char* name)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Transform/SceneRootList.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
@@ -21,16 +20,21 @@ public:
     static void InitializeClass();
 };
 
-// A scene as the transform code sees it: a root list.
+// A scene as the transform code sees it: a root list and a culling mask.
 struct FakeScene
 {
     SceneRootList roots;
+    uint64_t cullingMask = ~0ull;
     FakeScene() { roots.Initialize(); }
     PlimoScene* AsScene() { return reinterpret_cast<PlimoScene*>(this); }
 };
 
-// Installs the real transform hooks and a scene registration for each case, restores the object-model
-// tests' stand-ins afterwards, and destroys every tree a case made.
+// Stands in for the scene manager: new roots go to *loading when it is set, else to active. The scenes
+// must outlive the roots listed in them.
+void InstallFakeScenes(FakeScene* active, FakeScene** loading);
+void UninstallFakeScenes();
+
+// Installs a scene registration for each case and destroys every tree a case made.
 class TransformFixture : public testing::Test
 {
 protected:
@@ -52,7 +56,4 @@ protected:
     FakeScene m_ActiveScene;
     FakeScene* m_LoadingScene = nullptr;
     std::vector<Transform*> m_Roots;
-
-private:
-    TransformAccess m_PreviousAccess;
 };

@@ -50,6 +50,19 @@ void AccessHandOverHierarchy(Component* oldComponent, Component* newComponent)
     Transform::HandOverPlace(*from, *to);
 }
 
+void AccessRemoveFromParent(Component* transform)
+{
+    static_cast<Transform*>(transform)->RemoveFromParent();
+}
+void AccessDetachAsRoot(Component* transform)
+{
+    static_cast<Transform*>(transform)->DetachAsRoot();
+}
+void AccessResetLayout(Component* transform)
+{
+    static_cast<Transform*>(transform)->ResetLayout();
+}
+
 bool OnTransformChangedHandled(const GameObject* gameObject)
 {
     if (gameObject == nullptr || (kOnTransformChanged.options & kFastMessage) == 0)
@@ -95,7 +108,17 @@ void Transform::InitializeClass()
                                                      kTransformInterestScale);
         dispatch->SetTransformSystemMask(s_TransformSystem != -1 ? 1u << s_TransformSystem : 0);
     }
-    InstallTransformAccess();
+    TransformAccess access;
+    access.transformType = GetClassTypeRecord();
+    access.getParent = &AccessGetParent;
+    access.getChildCount = &AccessGetChildCount;
+    access.getChild = &AccessGetChild;
+    access.getSceneCullingMask = &AccessGetSceneCullingMask;
+    access.handOverHierarchy = &AccessHandOverHierarchy;
+    access.removeFromParent = &AccessRemoveFromParent;
+    access.detachAsRoot = &AccessDetachAsRoot;
+    access.resetLayout = &AccessResetLayout;
+    SetTransformAccess(access);
 }
 
 void Transform::CleanupClass()
@@ -106,18 +129,7 @@ void Transform::CleanupClass()
         dispatch->SetTransformSystemMask(0);
     }
     s_TransformSystem = -1;
-}
-
-void Transform::InstallTransformAccess()
-{
-    TransformAccess access;
-    access.transformType = GetClassTypeRecord();
-    access.getParent = &AccessGetParent;
-    access.getChildCount = &AccessGetChildCount;
-    access.getChild = &AccessGetChild;
-    access.getSceneCullingMask = &AccessGetSceneCullingMask;
-    access.handOverHierarchy = &AccessHandOverHierarchy;
-    SetTransformAccess(access);
+    SetTransformAccess(TransformAccess());
 }
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)

@@ -29,8 +29,6 @@ public:
 
     static void InitializeClass();
     static void CleanupClass();
-    // Points the game objects' transform hook at this class (done by the class initialiser).
-    static void InstallTransformAccess();
     // Moves from's place among its parent's children (or the scene roots) and its children to `to`.
     static void HandOverPlace(Transform& from, Transform& to);
 
@@ -73,6 +71,8 @@ public:
     // Reparenting.
     bool SetParent(Transform* parent, bool worldPositionStays = true);
     void RemoveFromParent();
+    // Leaves a parent whose tree is being destroyed, as a root with its own storage and its subtree.
+    void DetachAsRoot();
 
     // Change notification.
     void SendTransformChanged(uint32_t flags);

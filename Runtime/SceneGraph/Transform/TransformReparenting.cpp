@@ -410,3 +410,32 @@ Transform* FindTransformByPath(const char* path)
     }
     return nullptr;
 }
+
+void Transform::DetachAsRoot()
+{
+    Transform* parent = m_Father;
+    if (parent == nullptr)
+        return;
+    EraseChildEntry(parent->m_Children, this);
+    m_Father = nullptr;
+    if (m_Hierarchy != nullptr)
+    {
+        // The parent's storage goes with its tree: the subtree moves to a block of its own.
+        TransformHierarchy* h = m_Hierarchy;
+        const int32_t d = static_cast<int32_t>(m_NodeIndex);
+        const int32_t e = static_cast<int32_t>(h->deepChildCount[d]);
+        const int32_t z = GetLastDescendantIndex();
+        TransformHierarchy* n = TransformHierarchy::Create(static_cast<uint32_t>(e), GetMemoryLabel());
+        TransformHierarchy::CopySubtreeToNew(*h, static_cast<uint32_t>(d), *n, 0, false);
+        TransformHierarchy::UnlinkRunToFreeList(*h, d, z);
+        TransformHierarchy::AddToDeepCounts(*h, static_cast<int32_t>(parent->m_NodeIndex), -e);
+        TransformHierarchy::UpdateBackPointers(*n, 0);
+        Queue(*n);
+        DispatchSubtree(*n, 0, kHierarchyChangeReparentedToOther);
+        DispatchAncestors(*h, static_cast<int32_t>(parent->m_NodeIndex), kHierarchyChangeChildren);
+    }
+    PlimoScene* scene = parent->GetScene();
+    if (scene == nullptr && GetSceneRootAccess().getActiveScene != nullptr)
+        scene = GetSceneRootAccess().getActiveScene();
+    AddToChosenScene(scene);
+}
