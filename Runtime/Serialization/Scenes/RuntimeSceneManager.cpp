@@ -168,36 +168,6 @@ bool RuntimeSceneManager::FindSceneInfo(const core::string& name, int32_t buildI
     return true;
 }
 
-AsyncOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const core::string& name, int32_t buildIndex,
-                                                            bool additive, bool mustCompleteNextFrame)
-{
-    SceneInfo info;
-    if (FindSceneInfo(name, buildIndex, info))
-    {
-        RuntimeScene* scene = nullptr;
-        return LoadSceneAsync(info.path, info.levelFile, info.sharedAssetsPath, kZeroGUID, info.buildIndex,
-                              additive ? kLoadSceneAdditive : kLoadSceneSingle, mustCompleteNextFrame,
-                              &scene);
-    }
-    core::string message;
-    if (buildIndex >= 0)
-        message = Format("Scene with build index: %d couldn't be loaded because it has not been added to the "
-                         "build settings.\nTo add a scene to the build settings use the menu File->Build "
-                         "Settings...",
-                         buildIndex);
-    else if (!name.empty())
-        message =
-            Format("Scene '%s' couldn't be loaded because it has not been added to the build settings or "
-                   "the AssetBundle has not been loaded.\nTo add a scene to the build settings use the "
-                   "menu File->Build Settings...",
-                   name.c_str());
-    else
-        message = Format("Cannot load scene: Invalid scene name (empty string) and invalid build index %d",
-                         buildIndex);
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
-    return nullptr;
-}
-
 RuntimeScene* RuntimeSceneManager::CreateScene()
 {
     RuntimeScene* scene =
