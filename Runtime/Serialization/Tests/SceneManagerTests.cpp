@@ -109,6 +109,8 @@ TEST_F(SceneManagerTest, CreatedScenesGetDefaultLevelManagersAndTheFirstBecomesA
 TEST_F(SceneManagerTest, DuplicateLevelManagersAreReportedAndTheFirstIsKept)
 {
     RuntimeScene* scene = m_Scenes->CreateScene();
+    // Assigning again forgets the created scene's default manager: it is the caller's to destroy.
+    Object* createdDefault = m_Scenes->GetLevelManager(scene, kRenderSettings);
     RenderSettings* a = NewObject<RenderSettings>();
     RenderSettings* b = NewObject<RenderSettings>();
     dynamic_array<Object*> candidates(kMemTempAlloc);
@@ -118,6 +120,7 @@ TEST_F(SceneManagerTest, DuplicateLevelManagersAreReportedAndTheFirstIsKept)
     EXPECT_EQ(m_Scenes->GetLevelManager(scene, kRenderSettings), a);
     EXPECT_TRUE(m_Log.Contains("Multiple managers are loaded of type: RenderSettings", kLogModeError));
     DeleteObject(b);
+    DeleteObject(createdDefault);
 }
 
 TEST_F(SceneManagerTest, NewRootsJoinTheActiveSceneAndDontDestroyOnLoadTakesOnlyRoots)
