@@ -36,9 +36,11 @@
     X(DelayedCallManager)                                                                                    \
     X(NamedObject)
 
-// Classes of higher layers, one line each. Their registrations are weak references: a program built
-// without their library (this layer's own tests) simply leaves them out.
+// Classes of the layers above, named weakly: the scene graph links without them, and a build that has
+// them registers them here.
 #define PLIMO_UPPER_LAYER_ENGINE_CLASSES(X)                                                                  \
+    X(TimeManager)                                                                                           \
+    X(InputManager)                                                                                          \
     X(PlayerSettings)                                                                                        \
     X(BuildSettings)                                                                                         \
     X(ResourceManager)                                                                                       \
