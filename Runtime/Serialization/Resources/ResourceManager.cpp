@@ -2,6 +2,7 @@
 
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Resources/NoReferenceScan.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ bool PathLess(const ResourceManager::ContainerEntry& a, const ResourceManager::C
 }
 } // namespace
 
-PLIMO_REGISTER_CLASS(ResourceManager, 147);
+PLIMO_REGISTER_CLASS(ResourceManager, 147, .attributes = GetNoReferenceScanAttribute(), .attributeCount = 1);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ResourceManager)
 
 void SetResourceScriptClass(const TypeRecord* scriptClass)

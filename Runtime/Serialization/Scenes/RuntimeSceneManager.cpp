@@ -12,6 +12,7 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <algorithm>
 
@@ -83,6 +84,7 @@ RuntimeSceneManager::RuntimeSceneManager()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.sceneUnloading.Register(&RuntimeSceneManager::OnSceneUnloading);
     hub.activeSceneChanged.Register(&RuntimeSceneManager::OnActiveSceneChanged);
+    hub.collectingUnusedAssets.Register(&RuntimeSceneManager::OnCollectGarbageRoots);
     SceneRootAccess access;
     access.getLoadingScene = &GetLoadingSceneForRoots;
     access.getActiveScene = &GetActiveSceneForRoots;
@@ -97,6 +99,7 @@ RuntimeSceneManager::~RuntimeSceneManager()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.sceneUnloading.Unregister(&RuntimeSceneManager::OnSceneUnloading);
     hub.activeSceneChanged.Unregister(&RuntimeSceneManager::OnActiveSceneChanged);
+    hub.collectingUnusedAssets.Unregister(&RuntimeSceneManager::OnCollectGarbageRoots);
     for (RuntimeScene* scene : m_LoadingScenes)
         scene->Release();
     for (RuntimeScene* scene : m_Scenes)
@@ -114,6 +117,18 @@ void RuntimeSceneManager::OnSceneUnloading(PlimoScene* scene)
 {
     if (s_ScriptingHooks.sceneUnloaded != nullptr)
         s_ScriptingHooks.sceneUnloaded(HandleOf(RuntimeScene::FromPlimoScene(scene)));
+}
+
+void RuntimeSceneManager::OnCollectGarbageRoots(GarbageCollectorObjectMapping* collector)
+{
+    // The level managers belong to their scenes: nothing else may hold them.
+    RuntimeSceneManager* manager = GetSceneManagerPtr();
+    if (manager == nullptr)
+        return;
+    for (RuntimeScene* scene : manager->m_Scenes)
+        for (int slot = RuntimeScene::kFirstLevelManagerSlot; slot < kManagerCount; ++slot)
+            if (scene->GetLevelManagerID(slot) != 0)
+                GarbageCollector::MarkInstanceID(scene->GetLevelManagerID(slot), collector);
 }
 
 void RuntimeSceneManager::OnActiveSceneChanged(PlimoScene* previous, PlimoScene* next)

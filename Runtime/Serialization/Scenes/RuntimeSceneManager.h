@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class AsyncOperation;
+struct GarbageCollectorObjectMapping;
 class Object;
 class Transform;
 
@@ -58,6 +59,10 @@ public:
                             const core::string& sharedAssetsPath, const GUID& guid, int32_t buildIndex,
                             SceneLoadMode mode);
 
+    // The first scene of the build settings at start-up (load mode 2), waited for. Null, with an
+    // error, when the build lists no scene.
+    RuntimeScene* LoadFirstScene();
+
     RuntimeScene* CreateScene();
     bool CreateSceneAndMakeActive();
 
@@ -78,6 +83,8 @@ public:
     // UnloadScenesBeingUnloaded finishes it.
     void MarkLoadedScenesForReplacement(RuntimeScene* replacement);
     void UnloadScenesBeingUnloaded();
+    // A load that could not read its level file: the scene is dropped, nothing else changes.
+    void AbandonSceneLoad(RuntimeScene* scene);
 
     // candidates: the loaded objects of manager classes (the post-load queue's first list).
     void AssignLevelManagers(RuntimeScene* scene, const dynamic_array<Object*>& candidates);
@@ -102,6 +109,7 @@ private:
     void RemoveFromScenes(RuntimeScene* scene);
     static void OnSceneUnloading(PlimoScene* scene);
     static void OnActiveSceneChanged(PlimoScene* previous, PlimoScene* next);
+    static void OnCollectGarbageRoots(GarbageCollectorObjectMapping* collector);
 
     dynamic_array<RuntimeScene*> m_Scenes;
     dynamic_array<RuntimeScene*> m_LoadingScenes;

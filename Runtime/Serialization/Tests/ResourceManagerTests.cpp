@@ -6,6 +6,7 @@
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Runtime/Serialization/Tests/LoadingTestClasses.h"
 #include "Runtime/Serialization/Tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,25 +180,16 @@ TEST_F(ResourceTest, DependenciesLoadScriptsFirstAndVisitEachObjectOncePerPass)
 
 namespace
 {
-// Stand-ins for the classes of the built-in resources.
-#define PLIMO_TEST_RESOURCE_CLASS(Name, Base)                                                                \
-    class Name : public Base                                                                                 \
-    {                                                                                                        \
-        PLIMO_DECLARE_OBJECT_CLASS(Name, Base)                                                               \
-    public:                                                                                                  \
-        Name(MemLabelIdentifier label, ObjectCreationMode mode) : Base(label, mode) {}                       \
-    };
-PLIMO_TEST_RESOURCE_CLASS(Shader, EditorExtension)
-PLIMO_TEST_RESOURCE_CLASS(Texture2D, EditorExtension)
-PLIMO_TEST_RESOURCE_CLASS(Font, EditorExtension)
-PLIMO_TEST_RESOURCE_CLASS(Material, EditorExtension)
-#undef PLIMO_TEST_RESOURCE_CLASS
+// The font of the built-in resources; the other classes are the loading tests' stand-ins.
+class Font : public EditorExtension
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Font, EditorExtension)
+public:
+    Font(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
 } // namespace
 
-PLIMO_REGISTER_CLASS(Shader, 31401);
-PLIMO_REGISTER_CLASS(Texture2D, 31402);
 PLIMO_REGISTER_CLASS(Font, 31403);
-PLIMO_REGISTER_CLASS(Material, 31404);
 
 TEST_F(ResourceTest, BuiltinResourcesAreFoundByNameAndClass)
 {
