@@ -27,7 +27,8 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
 "$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*:TransformChangeCollectionJobs.*'
 "$tsan"/Runtime/Serialization/PlimoSerializationTests --gtest_filter='PersistentManager*:PreloadManager*:'\
-'PersistentLoadingTest.TwoThreads*:PersistentLoadingTest.BatchFromTheLoadingThread*:BatchDeleteTest.*:AsyncOperation.*'
+'PersistentLoadingTest.TwoThreads*:PersistentLoadingTest.BatchFromTheLoadingThread*:BatchDeleteTest.*:AsyncOperation.*:'\
+'LoadedObjectQueueTest.*:SceneLoadingTest.*'
 "$tsan"/Runtime/FileSystem/PlimoFileSystemTests --gtest_filter='AsyncReadManager*:LocalCache*:LimitedCache*:'\
 'AdvertisingIdentifierRequest*:AssetBundleManagerTest.Queries*:ArchiveStorageReader*'
 

@@ -40,7 +40,12 @@
 // them registers them here.
 #define PLIMO_UPPER_LAYER_ENGINE_CLASSES(X)                                                                  \
     X(TimeManager)                                                                                           \
-    X(InputManager)
+    X(InputManager)                                                                                          \
+    X(PlayerSettings)                                                                                        \
+    X(BuildSettings)                                                                                         \
+    X(ResourceManager)                                                                                       \
+    X(PreloadData)                                                                                           \
+    X(RuntimeInitializeOnLoadManager)
 
 #define PLIMO_DECLARE_ENGINE_CLASS(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_ENGINE_CLASSES(PLIMO_DECLARE_ENGINE_CLASS)

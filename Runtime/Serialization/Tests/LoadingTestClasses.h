@@ -6,6 +6,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
@@ -89,7 +90,6 @@ LOADING_TEST_CLASS(MeshRenderer, Component)
 LOADING_TEST_CLASS(MonoBehaviour, Component)
 LOADING_TEST_CLASS(MonoScript, EditorExtension)
 LOADING_TEST_CLASS(NavMeshAgent, Component)
-LOADING_TEST_CLASS(ResourceManager, GlobalGameManager)
 LOADING_TEST_CLASS(AssetBundle, EditorExtension)
 
 // Shares its base's fields and recording.

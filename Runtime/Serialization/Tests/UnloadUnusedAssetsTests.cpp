@@ -84,7 +84,7 @@ TEST_F(UnloadUnusedAssetsTest, OnlyWhatRootsReachSurvives)
     // The resource table is never scanned, so it keeps nothing alive.
     Texture2D* listedOnly = Make<Texture2D>(true);
     ResourceManager* resources = Make<ResourceManager>(true);
-    resources->m_Refs.push_back(PPtr<Object>(listedOnly));
+    resources->AddResource(core::string("listed"), listedOnly->GetInstanceID());
     Object* previousResources = GetGameManager(kResourceManager);
     SetGameManager(kResourceManager, resources);
 
