@@ -19,6 +19,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,17 +38,21 @@ public:
     }
 };
 
+// The loading thread prints too, so the captured lines are guarded.
+std::mutex s_ConsoleMutex;
 std::vector<std::string> s_Console;
 int CaptureConsole(int, const char* format, va_list args)
 {
     char buffer[512];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
     s_Console.push_back(buffer);
     return 1;
 }
 
 int CountConsole(const char* prefix)
 {
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
     int count = 0;
     for (const std::string& line : s_Console)
         count += line.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -74,7 +79,10 @@ protected:
         GetPersistentManager().SetTrustedFolders(trusted);
         m_Scenes = &GetSceneManager();
         ResetSceneManager(*m_Scenes);
-        s_Console.clear();
+        {
+            std::lock_guard<std::mutex> lock(s_ConsoleMutex);
+            s_Console.clear();
+        }
         s_Events.clear();
         s_Timings.clear();
         SampleAsset::s_PostLoads.clear();
