@@ -1,3 +1,4 @@
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetConsoleLogHandler(&DiscardConsole);
     SetSettingsExitFunction(&KeepRunning);
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     TypeRegistry& registry = GetTypeRegistry();
     RegisterBuiltinValueTypes(registry);
     RegisterStaticClasses();

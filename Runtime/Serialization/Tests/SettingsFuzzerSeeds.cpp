@@ -1,3 +1,4 @@
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 1;
     InitializeMemoryManager();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     TypeRegistry& registry = GetTypeRegistry();
     RegisterBuiltinValueTypes(registry);
     RegisterStaticClasses();
