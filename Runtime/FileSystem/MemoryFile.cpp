@@ -1,5 +1,7 @@
 #include "Runtime/FileSystem/MemoryFile.h"
 
+#include "Runtime/FileSystem/IFileAdapter.h"
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
@@ -376,88 +378,6 @@ uint64_t MemoryFile::Size()
 
 // ---- Files over a caller's buffer ----
 
-namespace
-{
-// Lets a FileAccessor use one IFile; it frees itself when that file is closed.
-class SingleFileAdapter : public FileAccessorHandler
-{
-public:
-    SingleFileAdapter(IFile* file, MemLabelIdentifier label, bool ownsFile)
-        : m_File(file), m_Label(label), m_OwnsFile(ownsFile)
-    {
-    }
-
-    bool Open(FilePathRecord& record, uint32_t, uint32_t) override
-    {
-        record.file = m_File;
-        return true;
-    }
-    bool ReadAt(FilePathRecord& record, uint64_t position, uint64_t size, void* buffer,
-                uint64_t* bytesRead) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
-    }
-    bool Read(FilePathRecord& record, uint64_t size, void* buffer, uint64_t* bytesRead) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->Read(size, buffer, bytesRead);
-    }
-    bool WriteAt(FilePathRecord& record, uint64_t position, uint64_t size, const void* data,
-                 uint64_t* bytesWritten) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
-    }
-    bool Write(FilePathRecord& record, uint64_t size, const void* data, uint64_t* bytesWritten) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->Write(size, data, bytesWritten);
-    }
-    bool Seek(FilePathRecord& record, int64_t offset, uint32_t origin) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->Seek(offset, origin);
-    }
-    uint64_t Position(FilePathRecord& record) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr ? file->Position() : 0;
-    }
-    bool SetLength(FilePathRecord& record, uint64_t length) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr && file->SetLength(length);
-    }
-    uint64_t Size(FilePathRecord& record) override
-    {
-        IFile* file = FileOf(record);
-        return file != nullptr ? file->Size() : 0;
-    }
-    bool Close(FilePathRecord& record) override
-    {
-        bool result = true;
-        if (m_OwnsFile && m_File != nullptr)
-        {
-            result = m_File->Close();
-            DeleteWithLabel(m_File, m_Label);
-        }
-        record.file = nullptr;
-        record.accessorHandler = nullptr;
-        const MemLabelIdentifier label = m_Label;
-        DeleteWithLabel(this, label);
-        return result;
-    }
-
-private:
-    static IFile* FileOf(FilePathRecord& record) { return static_cast<IFile*>(record.file); }
-
-    IFile* m_File;
-    MemLabelIdentifier m_Label;
-    bool m_OwnsFile;
-};
-} // namespace
-
 FilePathRecord CreateFileOverMemory(MemLabelIdentifier label, uint32_t mode, void* buffer, uint64_t length,
                                     bool takeOwnership)
 {
@@ -466,6 +386,6 @@ FilePathRecord CreateFileOverMemory(MemLabelIdentifier label, uint32_t mode, voi
     MemoryFile* file = PLIMO_NEW(MemoryFile, label)(label, contents, mode);
     contents->Release();
     FilePathRecord record;
-    record.accessorHandler = PLIMO_NEW(SingleFileAdapter, label)(file, label, true);
+    record.accessorHandler = PLIMO_NEW(IFileAdapter, label)(label, file, true);
     return record;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/FileSystem/Archive/ArchiveFileSystem.h"
 
+#include "Runtime/FileSystem/IFileAdapter.h"
+
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
@@ -187,27 +189,23 @@ bool ArchiveFileSystem::Open(FilePathRecord& record, uint32_t mode, uint32_t)
 bool ArchiveFileSystem::ReadAt(FilePathRecord& record, uint64_t position, uint64_t size, void* buffer,
                                uint64_t* bytesRead)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
+    return RecordIFile::ReadAt(record, position, size, buffer, bytesRead);
 }
 
 bool ArchiveFileSystem::Read(FilePathRecord& record, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
+    return RecordIFile::Read(record, size, buffer, bytesRead);
 }
 
 bool ArchiveFileSystem::WriteAt(FilePathRecord& record, uint64_t position, uint64_t size, const void* data,
                                 uint64_t* bytesWritten)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
+    return RecordIFile::WriteAt(record, position, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Write(FilePathRecord& record, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Write(size, data, bytesWritten);
+    return RecordIFile::Write(record, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Close(FilePathRecord& record)
@@ -223,14 +221,12 @@ bool ArchiveFileSystem::Close(FilePathRecord& record)
 
 bool ArchiveFileSystem::Seek(FilePathRecord& record, int64_t offset, uint32_t origin)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Seek(offset, origin);
+    return RecordIFile::Seek(record, offset, origin);
 }
 
 uint64_t ArchiveFileSystem::Position(FilePathRecord& record)
 {
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr ? file->Position() : 0;
+    return RecordIFile::Position(record);
 }
 
 uint64_t ArchiveFileSystem::Size(FilePathRecord& record)
@@ -414,91 +410,6 @@ bool ArchiveReadFile::Seek(int64_t offset, uint32_t origin)
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-bool IFileAdapter::Open(FilePathRecord& record, uint32_t, uint32_t)
-{
-    record.file = m_File;
-    record.accessorHandler = this;
-    return true;
-}
-
-bool IFileAdapter::ReadAt(FilePathRecord& record, uint64_t position, uint64_t size, void* buffer,
-                          uint64_t* bytesRead)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->ReadAt(position, size, buffer, bytesRead);
-}
-
-bool IFileAdapter::Read(FilePathRecord& record, uint64_t size, void* buffer, uint64_t* bytesRead)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Read(size, buffer, bytesRead);
-}
-
-bool IFileAdapter::WriteAt(FilePathRecord& record, uint64_t position, uint64_t size, const void* data,
-                           uint64_t* bytesWritten)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->WriteAt(position, size, data, bytesWritten);
-}
-
-bool IFileAdapter::Write(FilePathRecord& record, uint64_t size, const void* data, uint64_t* bytesWritten)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Write(size, data, bytesWritten);
-}
-
-bool IFileAdapter::Close(FilePathRecord& record)
-{
-    bool result = true;
-    if (m_OwnsFile && m_File != nullptr)
-    {
-        result = m_File->Close();
-        m_File->~IFile();
-        FreeWithLabel(m_File, m_Label);
-    }
-    m_File = nullptr;
-    record.file = nullptr;
-    record.accessorHandler = nullptr;
-    const MemLabelIdentifier label = m_Label;
-    this->~IFileAdapter();
-    FreeWithLabel(this, label);
-    return result;
-}
-
-bool IFileAdapter::Seek(FilePathRecord& record, int64_t offset, uint32_t origin)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->Seek(offset, origin);
-}
-
-uint64_t IFileAdapter::Position(FilePathRecord& record)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr ? file->Position() : 0;
-}
-
-bool IFileAdapter::SetLength(FilePathRecord& record, uint64_t length)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr && file->SetLength(length);
-}
-
-uint64_t IFileAdapter::Size(FilePathRecord& record)
-{
-    IFile* file = static_cast<IFile*>(record.file);
-    return file != nullptr ? file->Size() : 0;
-}
-
-void InitializeIFileAdapterRecord(FilePathRecord& record, MemLabelIdentifier label, IFile* file,
-                                  bool ownsFile)
-{
-    record.Clear();
-    IFileAdapter* adapter =
-        new (label, alignof(IFileAdapter), __FILE__, __LINE__) IFileAdapter(label, file, ownsFile);
-    record.accessorHandler = adapter;
-    adapter->Open(record, kFileModeRead, 0);
-}
 
 // ---------------------------------------------------------------------------------------------------
 

@@ -122,39 +122,5 @@ private:
     uint64_t m_Position;
 };
 
-// Lets a FileAccessor read any IFile: the handler of one record around that file. Frees itself when
-// the record is closed, and the file too when it owns it.
-class IFileAdapter : public FileAccessorHandler
-{
-public:
-    IFileAdapter(MemLabelIdentifier label, IFile* file, bool ownsFile)
-        : m_File(file), m_Label(label), m_OwnsFile(ownsFile)
-    {
-    }
-
-    bool Open(FilePathRecord& record, uint32_t mode, uint32_t flags) override;
-    bool ReadAt(FilePathRecord& record, uint64_t position, uint64_t size, void* buffer,
-                uint64_t* bytesRead) override;
-    bool Read(FilePathRecord& record, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FilePathRecord& record, uint64_t position, uint64_t size, const void* data,
-                 uint64_t* bytesWritten) override;
-    bool Write(FilePathRecord& record, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Close(FilePathRecord& record) override;
-    bool Seek(FilePathRecord& record, int64_t offset, uint32_t origin) override;
-    uint64_t Position(FilePathRecord& record) override;
-    bool SetLength(FilePathRecord& record, uint64_t length) override;
-    uint64_t Size(FilePathRecord& record) override;
-
-private:
-    IFile* m_File;
-    MemLabelIdentifier m_Label;
-    bool m_OwnsFile;
-};
-
-// Makes record (cleared first) a record of file: its accessor handler is a new adapter allocated under
-// label, and it is open.
-void InitializeIFileAdapterRecord(FilePathRecord& record, MemLabelIdentifier label, IFile* file,
-                                  bool ownsFile);
-
 // Installs the archive file system into the file system's player-archive mount point.
 void RegisterArchiveFileSystem();

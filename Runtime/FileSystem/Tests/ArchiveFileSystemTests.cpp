@@ -3,6 +3,7 @@
 #include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
 #include "Runtime/FileSystem/FileAccessor.h"
 #include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/FileSystem/IFileAdapter.h"
 #include "Runtime/FileSystem/Tests/ArchiveTestData.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 

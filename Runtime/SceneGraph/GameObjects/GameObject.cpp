@@ -224,7 +224,7 @@ void GameObject::ActivateTreeAndAwake(int deactivateMode)
 {
     PostLoadQueue queue(kMemTempAlloc);
     ActivateRecursively(deactivateMode, queue);
-    queue.Process(kPostLoadActivated, false);
+    queue.PostLoadInOrder(kPostLoadActivated);
 }
 
 void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)

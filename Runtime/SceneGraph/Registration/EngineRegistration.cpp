@@ -37,9 +37,23 @@
     X(DelayedCallManager)                                                                                    \
     X(NamedObject)
 
+// Classes of the layers above, named weakly: the scene graph links without them, and a build that has
+// them registers them here.
+#define PLIMO_UPPER_LAYER_ENGINE_CLASSES(X)                                                                  \
+    X(TimeManager)                                                                                           \
+    X(InputManager)                                                                                          \
+    X(PlayerSettings)                                                                                        \
+    X(BuildSettings)                                                                                         \
+    X(ResourceManager)                                                                                       \
+    X(PreloadData)                                                                                           \
+    X(RuntimeInitializeOnLoadManager)
+
 #define PLIMO_DECLARE_ENGINE_CLASS(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_ENGINE_CLASSES(PLIMO_DECLARE_ENGINE_CLASS)
 #undef PLIMO_DECLARE_ENGINE_CLASS
+#define PLIMO_DECLARE_UPPER_LAYER_CLASS(Name) __attribute__((weak)) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
+PLIMO_UPPER_LAYER_ENGINE_CLASSES(PLIMO_DECLARE_UPPER_LAYER_CLASS)
+#undef PLIMO_DECLARE_UPPER_LAYER_CLASS
 
 namespace
 {
@@ -91,6 +105,11 @@ void RegisterEngineClasses()
 #define PLIMO_REGISTER_ENGINE_CLASS(Name) GetClassRegistration_##Name().Register(registry);
     PLIMO_ENGINE_CLASSES(PLIMO_REGISTER_ENGINE_CLASS)
 #undef PLIMO_REGISTER_ENGINE_CLASS
+#define PLIMO_REGISTER_UPPER_LAYER_CLASS(Name)                                                               \
+    if (&GetClassRegistration_##Name != nullptr)                                                             \
+        GetClassRegistration_##Name().Register(registry);
+    PLIMO_UPPER_LAYER_ENGINE_CLASSES(PLIMO_REGISTER_UPPER_LAYER_CLASS)
+#undef PLIMO_REGISTER_UPPER_LAYER_CLASS
 }
 
 void SetEngineModuleCallbacks(EngineModule module, EngineModuleFunction initialize,

@@ -51,7 +51,7 @@ struct ClassRegistrationOptions
     TypeRecord Name::s_TypeRecord;                                                                           \
     static ClassRegistration s_ClassRegistration##Name(                                                      \
         ClassRegistration::Describe<Name>(classID, #Name, ClassRegistrationOptions{__VA_ARGS__}));           \
-    ClassRegistration& GetClassRegistration_##Name()                                                         \
+    [[maybe_unused]] ClassRegistration& GetClassRegistration_##Name()                                        \
     {                                                                                                        \
         return s_ClassRegistration##Name;                                                                    \
     }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 
 namespace
 {
+std::atomic<const FileCacherReadBackend*> s_Backend{nullptr};
+
 core::string MakeAbsolute(const core::string& path)
 {
     if (!path.empty() && path[0] == '/')
@@ -35,6 +38,12 @@ FileCacherRead::FileCacherRead(MemLabelIdentifier label, const core::string& pat
     struct stat info;
     if (m_File >= 0 && fstat(m_File, &info) == 0)
         m_FileSize = static_cast<uint64_t>(info.st_size);
+    if (m_File < 0)
+    {
+        m_Backend = s_Backend.load(std::memory_order_acquire);
+        if (m_Backend != nullptr)
+            m_BackendFile = m_Backend->open(m_Path.c_str(), &m_FileSize);
+    }
     for (Slot& slot : m_Slots)
         slot.buffer = static_cast<uint8_t*>(AllocateWithLabel(m_BlockSize, 16, m_Label));
 }
@@ -45,12 +54,21 @@ FileCacherRead::~FileCacherRead()
         FreeWithLabel(slot.buffer, m_Label);
     if (m_File >= 0)
         close(m_File);
+    if (m_BackendFile != nullptr)
+        m_Backend->close(m_BackendFile);
+}
+
+void SetFileCacherReadBackend(const FileCacherReadBackend* backend)
+{
+    s_Backend.store(backend, std::memory_order_release);
 }
 
 uint64_t FileCacherRead::ReadAt(void* destination, uint64_t position, uint64_t size)
 {
     uint64_t done = 0;
     uint8_t* out = static_cast<uint8_t*>(destination);
+    if (m_BackendFile != nullptr)
+        return m_Backend->readAt(m_BackendFile, position, destination, size);
     while (m_File >= 0 && done < size)
     {
         const ssize_t got = pread(m_File, out + done, size - done, static_cast<off_t>(position + done));

@@ -3,6 +3,17 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 
+// Files that are not plain local files (inside the mounted player archive) are read through the
+// engine's file system, which lives beside this layer; it installs these. Null: POSIX files only.
+struct FileCacherReadBackend
+{
+    // Null when the file cannot be opened; size receives its length.
+    void* (*open)(const char* path, uint64_t* size);
+    uint64_t (*readAt)(void* file, uint64_t position, void* destination, uint64_t size);
+    void (*close)(void* file);
+};
+void SetFileCacherReadBackend(const FileCacherReadBackend* backend);
+
 // Reads a file through two block-sized cache slots, optionally reading the next block ahead.
 // Blocks are read synchronously with positioned reads until the asynchronous read manager exists.
 class FileCacherRead : public CacheReaderBase
@@ -21,7 +32,7 @@ public:
     core::string GetPathName() const override { return m_Path; }
     uint64_t GetFileLength() const override { return m_FileSize; }
 
-    bool IsOpen() const { return m_File >= 0; }
+    bool IsOpen() const { return m_File >= 0 || m_BackendFile != nullptr; }
     // Block fills and direct reads that got fewer bytes than the file length promised.
     uint64_t GetReadFailureCount() const { return m_ReadFailures; }
 
@@ -43,6 +54,8 @@ private:
     bool m_ReadAhead;
     uint64_t m_FileSize = 0;
     int m_File = -1;
+    void* m_BackendFile = nullptr;
+    const FileCacherReadBackend* m_Backend = nullptr;
     uint64_t m_ReadFailures = 0;
     Slot m_Slots[2];
 };

@@ -78,6 +78,16 @@ void ForgetObjectHook(int32_t instanceID, int mode)
     GetPersistentManager().ReleasePersistentObject(instanceID, mode);
 }
 
+Object* LoadPersistentObjectHook(int32_t instanceID)
+{
+    return instanceID > 0 ? GetPersistentManager().LoadObjectOnDemand(instanceID) : nullptr;
+}
+
+Object* FindFinishedPendingObjectHook(int32_t instanceID)
+{
+    return GetPersistentManager().FindFinishedPendingObject(instanceID);
+}
+
 bool IsObjectAvailableHook(int32_t instanceID)
 {
     return GetPersistentManager().IsObjectAvailable(instanceID);
@@ -136,6 +146,13 @@ PersistentManager::~PersistentManager()
     Mutex::AutoLock lock(m_ManagerMutex);
     for (SerializedFileSlot& slot : m_Slots)
         CloseFileSlot(slot, true);
+    // Objects never handed over belong to nobody else.
+    Mutex::AutoLock pending(m_PendingObjectsMutex);
+    Object::LockInstanceIDMap();
+    for (auto& entry : m_PendingObjects)
+        Object::DestroyAndFreeNoLock(entry.second.object);
+    Object::UnlockInstanceIDMap();
+    m_PendingObjects.clear();
 }
 
 void PersistentManager::AddSlot()
@@ -572,6 +589,8 @@ void CreatePersistentManager()
 
     ObjectPersistenceHooks objectHooks = GetObjectPersistenceHooks();
     objectHooks.forgetObject = &ForgetObjectHook;
+    objectHooks.loadPersistentObject = &LoadPersistentObjectHook;
+    objectHooks.loadObjectThreadSafe = &FindFinishedPendingObjectHook;
     objectHooks.isObjectAvailable = &IsObjectAvailableHook;
     objectHooks.instanceIDToLocalFileAndPathID = &InstanceIDToFileHook;
     objectHooks.localFileAndPathIDToInstanceID = &FileToInstanceIDHook;
@@ -589,6 +608,8 @@ void DestroyPersistentManager()
         return;
     ObjectPersistenceHooks objectHooks = GetObjectPersistenceHooks();
     objectHooks.forgetObject = nullptr;
+    objectHooks.loadPersistentObject = nullptr;
+    objectHooks.loadObjectThreadSafe = nullptr;
     objectHooks.isObjectAvailable = nullptr;
     objectHooks.instanceIDToLocalFileAndPathID = nullptr;
     objectHooks.localFileAndPathIDToInstanceID = nullptr;

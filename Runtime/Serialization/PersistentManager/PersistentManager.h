@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DenseHashMap.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Serialization/PersistentManager/InstanceIDTable.h"
+#include "Runtime/Serialization/PersistentManager/LoadProgress.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Serialization/Transfer/PersistentReferenceHooks.h"
 
@@ -13,7 +15,28 @@
 #include <utility>
 
 class LoadedSerializedFile;
+class Object;
+class PostLoadQueue;
 struct TypeRecord;
+
+// An object produced for loading and not yet handed over to the main thread.
+struct PendingObjectEntry
+{
+    Object* object = nullptr;
+    // Data read and threaded PostLoad done.
+    uint8_t readDone = 0;
+    // Produced to be read; without it the object was produced only so a reference could name it.
+    uint8_t readRequested = 0;
+};
+
+// What loading asks of the scripting bridge for script components; installed when it starts. Without
+// it a script component keeps no script.
+struct PersistentManagerScriptHooks
+{
+    // Records the script reference on the behaviour and, with a script, attaches the script's class.
+    void (*attachScript)(Object* behaviour, int32_t scriptInstanceID, Object* script) = nullptr;
+};
+void SetPersistentManagerScriptHooks(const PersistentManagerScriptHooks& hooks);
 
 // A map from file index to file index kept as a sorted array of pairs.
 class FileIndexMap
@@ -106,6 +129,42 @@ public:
     // folders of the local file system.
     void SetTrustedFolders(const dynamic_array<core::string>& folders);
 
+    // Loading on the main thread.
+    Object* LoadObjectOnDemand(int32_t instanceID);
+    // Caller holds the pending-objects mutex; it is released on every path.
+    Object* TakeFinishedObject(int32_t instanceID);
+    void PostLoadAllPending();
+    void FinishPendingObjects();
+    bool RereadObject(Object& object);
+    void PostLoadObject(Object& object, int mode);
+
+    // Loading thread: each holds the manager mutex for its whole run. The objects stay pending.
+    void LoadObjectList(const int32_t* instanceIDs, int count, LoadProgress& progress);
+    // count -1: every loadable object of the file. 0 when the file could be used, 1 when not.
+    int LoadWholeFile(const core::string& path, int64_t* localIdentifiers, int32_t* instanceIDs, int count,
+                      bool preallocate, LoadProgress& progress);
+    int LoadWholeFileNow(const core::string& path);
+    void MovePendingObjectsToQueue(const int32_t* instanceIDs, int count, PostLoadQueue& queue);
+    // In post-load queue order.
+    void ListPendingInstanceIDs(dynamic_array<int32_t>& list);
+
+    // Either thread.
+    Object* FindFinishedPendingObject(int32_t instanceID);
+    Object* FindPendingObject(int32_t instanceID);
+    Object* ProduceWithoutReading(int32_t instanceID);
+    Mutex& GetPendingObjectsMutex() { return m_PendingObjectsMutex; }
+    size_t GetPendingObjectCount();
+
+    // Steps of the above, public for the loaders built on them.
+    Object* ReadObjectNow(int32_t instanceID);
+    void ReadUnrequestedObjects();
+    PendingObjectEntry* FindOrProducePending(LoadedSerializedFile& file, int32_t fileIndex,
+                                             int64_t localIdentifier, int32_t instanceID, bool requested);
+    Object* ProduceFromFile(LoadedSerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                            int32_t instanceID);
+    void MarkObjectRead(int32_t instanceID);
+    void DropKnownInstanceIDs(int32_t* instanceIDs, int count);
+
     size_t GetSlotCount() const { return m_Slots.size(); }
     SerializedFileSlot& GetSlot(int32_t index) { return m_Slots[index]; }
     const FileIndexMap& GetLocalToGlobal(int32_t index) const { return m_LocalToGlobal[index]; }
@@ -123,6 +182,14 @@ private:
     int32_t FindOrAddEnginePath(const core::string& path);
     bool IsInsideTrustedFolders(const core::string& absolutePath) const;
     bool IsDestroyed(const SerializedFileSlot& slot, int64_t localIdentifier) const;
+    void ReadPendingObject(LoadedSerializedFile& file, int32_t fileIndex, int64_t localIdentifier,
+                           int32_t instanceID, Object& object, bool makePersistent, bool keepActiveFile);
+    void AttachScriptAtProduction(LoadedSerializedFile& file, int32_t fileIndex, Object& behaviour,
+                                  int32_t scriptFileID, int64_t scriptLocalIdentifier);
+
+    typedef dense_hash_map<int32_t, PendingObjectEntry, IntegerHashFunctor, std::equal_to<int32_t>,
+                           stl_allocator<std::pair<const int32_t, PendingObjectEntry>, kMemSerialization, 16>>
+        PendingObjectTable;
 
     dynamic_array<SerializedFileSlot> m_Slots;
     dynamic_array<FileIndexMap> m_LocalToGlobal;
@@ -132,6 +199,7 @@ private:
     int32_t m_ActiveWritingFile = -1;
     Mutex m_ManagerMutex;
     Mutex m_PendingObjectsMutex;
+    PendingObjectTable m_PendingObjects{-1, -2};
     Mutex m_KeepLoadedMutex;
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemManager, 16>>
         m_KeepLoaded;

@@ -76,6 +76,9 @@ public:
     void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }
     uint32_t GetOptions() const { return m_Options; }
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
+    // The label objects produced from this file are made under; the scene loader gives its own.
+    MemLabelIdentifier GetObjectMemoryLabel() const { return m_ObjectLabel; }
+    void SetObjectMemoryLabel(MemLabelIdentifier label) { m_ObjectLabel = label; }
     // Format version of the file read (0 before).
     int32_t GetFormatVersion() const { return m_FormatVersion; }
     void SetFormatVersion(int32_t version) { m_FormatVersion = version; }
@@ -92,6 +95,7 @@ private:
     uint64_t GetCacherFailureCount() const;
 
     MemLabelIdentifier m_Label;
+    MemLabelIdentifier m_ObjectLabel = kMemBaseObject;
     std::atomic<uint32_t> m_RefCount;
     dynamic_array<SerializedTypeEntry> m_Types;
     dynamic_array<SerializedObjectEntry> m_Objects;

@@ -1,0 +1,240 @@
+#include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/DataWriter/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+// The player program on bundles written by the data writer: each damaged bundle must end with its
+// exact console lines and exit status, and a sound one must run its frames and exit 0.
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Described
+{
+    int localIdentifier;
+    int classID;
+    const char* className;
+};
+
+std::string Describe(const std::vector<Described>& objects)
+{
+    std::ostringstream json;
+    json << "{\"objects\": [";
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        json << (i ? ", " : "") << "{\"localIdentifier\": " << objects[i].localIdentifier
+             << ", \"classID\": " << objects[i].classID << ", \"className\": \"" << objects[i].className
+             << "\", \"fields\": []}";
+    }
+    json << "]}";
+    return json.str();
+}
+
+std::vector<uint8_t> Serialize(const std::string& json)
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::vector<Described> kSoundManagers = {
+    {1, 129, "PlayerSettings"},   {2, 13, "InputManager"},
+    {7, 30, "GraphicsSettings"},  {8, 5, "TimeManager"},
+    {11, 141, "BuildSettings"},   {12, 47, "QualitySettings"},
+    {13, 147, "ResourceManager"}, {19, 300, "RuntimeInitializeOnLoadManager"}};
+
+// The sample's files by name, each replaceable; an empty entry leaves the file out.
+typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
+
+BundleFiles SampleFiles()
+{
+    BundleFiles files;
+    for (const char* name :
+         {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
+        files[name] =
+            Serialize(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (std::string(name) + ".json")));
+    return files;
+}
+
+fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed)
+{
+    const fs::path bundle = fs::path(PLIMO_TEST_SCRATCH) / name;
+    fs::remove_all(bundle);
+    fs::create_directories(bundle / "Data");
+    std::vector<archivewriter::File> members;
+    for (const auto& [file, bytes] : files)
+    {
+        if (bytes.empty())
+            continue;
+        if (packed)
+            members.push_back({file, bytes, 0});
+        else
+            WriteBytes(bundle / "Data" / file, bytes);
+    }
+    if (packed)
+    {
+        EXPECT_TRUE(archivewriter::WriteArchiveFile(members, archivewriter::Options(),
+                                                    (bundle / "Data" / "data.plimo3d").string()));
+    }
+    return bundle;
+}
+
+struct PlayerRun
+{
+    std::string output;
+    int status = -1;
+};
+
+PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batchmode -frames 5")
+{
+    const std::string command =
+        std::string("'") + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options + " 2>&1";
+    PlayerRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Data(const fs::path& bundle)
+{
+    return (fs::canonical(bundle) / "Data").string();
+}
+
+const char* const kFailedToLoad =
+    "PlayerInitEngineNoGraphics settings: Failed to load %s (internal index #%d).\r\n"
+    "Most likely data file is corrupted, or built with mismatching\r\neditor and "
+    "platform support versions.\n   engine intialization failed\n";
+
+std::string FailedToLoad(const char* className, int index)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), kFailedToLoad, className, index);
+    return text;
+}
+
+std::vector<Described> Without(int localIdentifier)
+{
+    std::vector<Described> managers;
+    for (const Described& d : kSoundManagers)
+    {
+        if (d.localIdentifier != localIdentifier)
+            managers.push_back(d);
+    }
+    return managers;
+}
+
+std::vector<Described> Replacing(int localIdentifier, Described by)
+{
+    std::vector<Described> managers = Without(localIdentifier);
+    managers.push_back(by);
+    return managers;
+}
+} // namespace
+
+TEST(PlayerProgram, SoundBundlesLooseAndPackedRunTheirFramesAndExitZero)
+{
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed);
+        const fs::path bundle = MakeBundle(packed ? "SoundPacked" : "SoundLoose", SampleFiles(), packed);
+        const PlayerRun run = RunPlayer(bundle);
+        EXPECT_EQ(0, run.status) << run.output;
+        const bool reportedMissingArchive =
+            run.output.find("Player data archive not found at `" + Data(bundle) +
+                            "/data.plimo3d`, using local filesystem\n") != std::string::npos;
+        EXPECT_EQ(!packed, reportedMissingArchive) << run.output;
+    }
+}
+
+TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::string replacement; // empty: the file is left out
+        bool packed;
+        std::string expected; // %s: the bundle's Data folder
+    };
+    const std::string noManagers = "No GlobalGameManagers file was found at %s, quitting player!\n"
+                                   "   engine intialization failed\n";
+    const std::string noPreloadData = "PlayerInitEngineGraphics: PreloadData is missing. It should always be "
+                                      "there.\n   gfx intialization failed\n";
+    const Case cases[] = {
+        {"NoManagers", "globalgamemanagers", "", false, noManagers},
+        {"NoManagersInArchive", "globalgamemanagers", "", true, noManagers},
+        {"NoPlayerSettings", "globalgamemanagers", Describe(Without(1)), false,
+         FailedToLoad("PlayerSettings", 0)},
+        {"TagManagerForBuildSettings", "globalgamemanagers", Describe(Replacing(11, {11, 78, "TagManager"})),
+         false, FailedToLoad("BuildSettings", 10)},
+        {"NoQualitySettingsPacked", "globalgamemanagers", Describe(Without(12)), true,
+         FailedToLoad("QualitySettings", 11)},
+        {"NoManagerAssets", "globalgamemanagers.assets", "", false, noPreloadData},
+        {"ManagerAssetsWithoutPreloadData", "globalgamemanagers.assets", Describe({{1, 78, "TagManager"}}),
+         false, noPreloadData},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BundleFiles files = SampleFiles();
+        files[c.file] = c.replacement.empty() ? std::vector<uint8_t>() : Serialize(c.replacement);
+        const fs::path bundle = MakeBundle(c.name, files, c.packed);
+        const PlayerRun run = RunPlayer(bundle);
+        EXPECT_EQ(1, run.status) << run.output;
+        char expected[2048];
+        std::snprintf(expected, sizeof(expected), c.expected.c_str(), Data(bundle).c_str());
+        // The failure lines end the output.
+        const std::string tail = expected;
+        ASSERT_GE(run.output.size(), tail.size()) << run.output;
+        EXPECT_EQ(tail, run.output.substr(run.output.size() - tail.size())) << run.output;
+    }
+}
+
+TEST(PlayerProgram, AnUnreadableArchiveFallsBackToTheLooseFiles)
+{
+    const fs::path bundle = MakeBundle("GarbageArchive", SampleFiles(), false);
+    WriteBytes(bundle / "Data" / "data.plimo3d", std::vector<uint8_t>(300, 0x5A));
+    const PlayerRun run = RunPlayer(bundle);
+    EXPECT_EQ(0, run.status) << run.output;
+}
+
+TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
+{
+    const fs::path bundle = MakeBundle("FrameCount", SampleFiles(), false);
+    EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames many").status);
+    EXPECT_EQ(1, RunPlayer(fs::path(PLIMO_TEST_SCRATCH) / "NoSuchBundle").status);
+}

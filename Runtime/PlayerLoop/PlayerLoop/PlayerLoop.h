@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+
+// The frame: a table of stage slots called in one fixed order. Subsystems store their callbacks into
+// their own slots while they initialise; an empty slot is skipped.
+typedef void (*PlayerLoopCallback)();
+
+enum
+{
+    kPlayerLoopSlotCount = 126,
+    kPlayerLoopFixedStepFirst = 37,
+};
+
+// Slots of other subsystems' stages, and the extension slots stages call.
+enum PlayerLoopSlot : int
+{
+    kSlotAnalyticsUpdate = 9,
+    kSlotCloudWebServicesUpdate = 10,
+    kSlotWebRequestUpdate = 12,
+    kSlotDirectorSampleTime = 33,
+    kSlotPhysicsPreSimulation = 34,
+    kSlotSpriteAtlasUpdate = 36,
+    kSlotDirectorFixedSampleTime = 38,
+    kSlotAudioFixedUpdate = 39,
+    kSlotDirectorFixedUpdate = 41,
+    kSlotLegacyAnimationFixedUpdate = 42,
+    kSlotPhysicsFixedUpdate = 44,
+    kSlotDirectorFixedUpdatePostPhysics = 46,
+    kSlotPhysicsInterpolation = 51,
+    kSlotGUIInputEvents = 54,
+    kSlotNavMeshUpdate = 56,
+    kSlotTreeWindUpdate = 57,
+    kSlotDirectorUpdate = 61,
+    kSlotNavAgentsUpdate = 63,
+    kSlotLegacyAnimationUpdate = 65,
+    kSlotGfxDeviceFrameStep = 71,
+    kSlotParticlesUpdate = 72,
+    kSlotAudioUpdate = 77,
+    kSlotDirectorLateUpdate = 79,
+    kSlotParticlesEndOfFrame = 82,
+    kSlotGIUpdate = 86,
+    kSlotGPUSkinning = 87,
+    kSlotRegisteredObjectLists = 89,
+    kSlotAudioGfxUpdate = 90,
+    kSlotDirectorRenderUpdate = 91,
+    kSlotGameCenterUpdate = 109,
+    kSlotExtensionAfterRender = 100,
+    kSlotExtensionCamerasFirst = 115,
+    kSlotExtensionCamerasSecond = 116,
+    kSlotExtensionBeforeRenderLast = 117,
+    kSlotExtensionBeforeRenderFirst = 118,
+    kSlotExtensionDisplayRender = 119,
+    kSlotExtensionDisplayGUI = 120,
+    kSlotExtensionBeforeRender121 = 121,
+    kSlotExtensionEndOfFrame = 122,
+    kSlotExtensionBeforeRender123 = 123,
+    kSlotExtensionBeforeRenderManaged = 124,
+    kSlotExtensionTextCache = 125,
+};
+
+extern PlayerLoopCallback PlayerLoopCallbacks[kPlayerLoopSlotCount];
+
+// The calling order outside and inside the fixed-step loop; what the frame walks.
+extern const uint8_t kPlayerLoopPreFixedOrder[];
+extern const int kPlayerLoopPreFixedCount;
+extern const uint8_t kPlayerLoopFixedOrder[];
+extern const int kPlayerLoopFixedCount;
+extern const uint8_t kPlayerLoopPostFixedOrder[];
+extern const int kPlayerLoopPostFixedCount;
+
+void PlayerLoop();
+bool IsPlayerLoopRunning();
+// Stores the player loop's own stages; the last step of engine initialisation.
+void InstallPlayerLoopCallbacks();
+void ClearPlayerLoopCallbacks();
+
+bool IsWorldPlayingThisFrame();
+bool IsPlayerRenderingEnabled();
+void SetPlayerRenderingEnabled(bool enabled);
+int32_t GetTargetFrameRate();
+bool IsFrameAwaitingPresent();
+
+void PlayerRenderFrame(bool presentNow);
+void PresentFrame();
+void RunEndOfFrameCalls(bool runExtension);
+void InvokeCameraExtensionSlots();
+void SleepTenMilliseconds();
+// The display the per-display extension slots (119, 120) are being called for.
+int GetPlayerLoopDisplayIndex();
+// Renderer frame counter (meshes own it once they arrive); returns the value before the step.
+uint32_t AdvanceRendererFrameCounter();
+void SetFrameAwaitingPresent(bool awaiting);
+bool IsForcedPresent();
+
+// What the loop's own stages need of subsystems that live elsewhere or arrive later; each one fills
+// its entries while it initialises, and an empty entry makes its stage do nothing.
+struct PlayerLoopServices
+{
+    // Time manager.
+    void (*timeUpdate)() = nullptr;
+    bool (*stepFixedTime)() = nullptr;
+    // Input manager.
+    void (*processInput)() = nullptr;
+    bool (*isInputResetRequested)() = nullptr;
+    void (*resetInputState)() = nullptr;
+    void (*inputEndFrame)() = nullptr;
+    void (*getMousePosition)(float* x, float* y) = nullptr;
+    // Screen manager.
+    void (*getScreenSize)(int* width, int* height) = nullptr;
+    void (*setCursorInsideScreen)(bool inside) = nullptr;
+    bool (*applyRequestedScreenChanges)() = nullptr;
+    // Loading.
+    void (*preloadIntegrate)() = nullptr;
+    // Platform layer queues.
+    void (*deliverPlatformEvents)() = nullptr;
+    void (*deliverPlatformMessages)() = nullptr;
+    void (*flushQueuedSendMessages)() = nullptr;
+    // GUI event queue.
+    void (*clearGUIEvents)() = nullptr;
+    // Cameras, renderers and displays.
+    void (*renderOffscreenCameras)() = nullptr;
+    void (*renderDisplayCameras)(int display) = nullptr;
+    void (*updateCamerasWithoutRendering)() = nullptr;
+    int (*getDisplayCount)() = nullptr;
+    bool (*isDisplayActive)(int display) = nullptr;
+    // Managed statics of slots 48, 55 and 124.
+    void (*executeSynchronizationContextTasks)() = nullptr;
+    void (*sendMouseEvents)(int mouseUsed) = nullptr;
+    bool (*usesOnMouseEvents)() = nullptr;
+    void (*invokeOnBeforeRender)() = nullptr;
+    // Legacy networking: the network manager's and the master server's per-frame update.
+    void (*networkManagerUpdate)() = nullptr;
+    void (*masterServerUpdate)() = nullptr;
+};
+
+PlayerLoopServices& GetPlayerLoopServices();

@@ -1,0 +1,352 @@
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Callbacks/ModuleRegistry.h"
+#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/LabelledMemoryManager.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineVersionText.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/FileSystem/Archive/ArchiveFileSystem.h"
+#include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
+#include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/FileSystem/FileUtilities.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
+#include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
+#include "Runtime/SceneGraph/Destruction/BatchDelete.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+
+#include <pthread.h>
+
+namespace
+{
+bool s_EarlyInitialized = false;
+bool s_GraphicsInitialized = false;
+bool s_ClassesRegistered = false;
+pthread_t s_MainThread = {};
+PlayerStartupServices s_Services;
+
+// The file system keeps the current directory in a fixed buffer; longer paths are cut.
+const size_t kCurrentDirectoryCapacity = 1040;
+
+int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->InstanceIDForPathAndLocalID(core::string(path), localIdentifier) : 0;
+}
+
+void RegisterClassesOnce()
+{
+    if (s_ClassesRegistered)
+        return;
+    s_ClassesRegistered = true;
+    TypeRegistry& registry = GetTypeRegistry();
+    RegisterEngineClasses();
+    if (s_Services.registerClasses != nullptr)
+        s_Services.registerClasses();
+    ClassRegistration::RegisterAll(registry);
+    RegisterStandInSettingsManagers(registry);
+    registry.AssignRuntimeTypeIndices();
+}
+
+bool IsRootGameObject(const GameObject& gameObject)
+{
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    return transform == nullptr || transform->GetParent() == nullptr;
+}
+} // namespace
+
+PlayerStartupServices& GetPlayerStartupServices()
+{
+    return s_Services;
+}
+
+bool IsRuntimeInitializedEarly()
+{
+    return s_EarlyInitialized;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_GraphicsInitialized;
+}
+
+bool IsMainThread()
+{
+    return pthread_equal(pthread_self(), s_MainThread) != 0;
+}
+
+void InitializeRuntimeEarly()
+{
+    if (s_EarlyInitialized)
+        return;
+    s_MainThread = pthread_self();
+    s_EarlyInitialized = true;
+    InitializeMemoryManager();
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    RegisterArchiveFileSystem();
+    InstallFileSystemCacherBackend();
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+}
+
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationFolder)
+{
+    SetCurrentDirectory(dataFolder.size() < kCurrentDirectoryCapacity
+                            ? dataFolder
+                            : core::string(dataFolder.c_str(), kCurrentDirectoryCapacity - 1));
+    if (GetPersistentManagerPtr() == nullptr)
+        CreatePersistentManager();
+    InstallStandInPersistentObjectLoader();
+    GetPersistentManager().SetPathRemap("library/plimo default resources",
+                                        AppendPathName(applicationFolder, "Data/plimo default resources"));
+    core::string builtinExtra("Resources/plimo_builtin_extra");
+    core::string lowered(builtinExtra);
+    for (char& c : lowered)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    GetPersistentManager().SetPathRemap(lowered, builtinExtra);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    // A missing or unmountable archive is reported by the mount and the local files are used.
+    const core::string archivePath = AppendPathName(dataFolder, "data.plimo3d");
+    InstallPlayerDataArchive(dataFolder.c_str(), archivePath.c_str());
+
+    if (!FileExists(AppendPathName(dataFolder, "globalgamemanagers")))
+    {
+        ConsolePrintf("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
+        return false;
+    }
+    const core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    EngineCallbackHub::Get().initializedEngineNoGraphics.Invoke();
+    return true;
+}
+
+bool InitializeEngineNoGraphics()
+{
+    s_MainThread = pthread_self();
+    InstallPlayerManagerServices();
+    if (!IsBatchDeleteThreadRunning())
+        StartBatchDeleteThread();
+    RegisterClassesOnce();
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
+    GameManagerTable::LookUpManagerTypes();
+
+    GlobalManagerLoadingHooks hooks = GetPlayerGlobalManagerLoadingHooks();
+    hooks.instanceIDFromPathAndLocalID = &InstanceIDFromPathAndLocalID;
+    SetGlobalManagerLoadingHooks(hooks);
+
+    InstallEngineModuleRegistration();
+    ModuleRegistry::RegisterModulesOnce(ModuleRegistry::Get());
+    ModuleRegistry::Get().initializeModules.Invoke();
+    if (s_Services.createScreenManager != nullptr)
+        s_Services.createScreenManager();
+    GetTypeRegistry().CallClassInitializers();
+    InstallPlayerLoopCallbacks();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
+    CreateJobSystemQueue();
+    GetTypeRegistry().CallClassPostInitializers();
+    GetMessageHandler().BuildSupportedBits();
+    s_GraphicsInitialized = true;
+    EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const core::string unsupported = GetGraphicsCapsSupportMessage();
+    if (!unsupported.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
+        return false;
+    }
+    const core::string error = LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", ~0u);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    EngineCallbackHub::Get().initializedEngineWithGraphics.Invoke();
+    return true;
+}
+
+Object* LoadFirstScene(bool asynchronous)
+{
+    if (s_Services.detachDontDestroyOnLoadRoots != nullptr)
+        s_Services.detachDontDestroyOnLoadRoots();
+    if (s_Services.resetTime != nullptr)
+        s_Services.resetTime();
+    const core::string scenePath =
+        s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
+    if (s_Services.loadScene == nullptr)
+        return nullptr;
+    Object* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
+    return asynchronous ? operation : nullptr;
+}
+
+Object* PlayerLoadFirstScene(bool asynchronous)
+{
+    InstallStandInSceneLoading(s_Services);
+    if (s_Services.createFirstRuntimeScene != nullptr)
+        s_Services.createFirstRuntimeScene();
+    EngineCallbackHub::Get().beforeFirstSceneLoad.Invoke();
+    return LoadFirstScene(asynchronous);
+}
+
+Object* GetRuntimeInitializeOnLoadManager()
+{
+    return GetGameManager(kRuntimeInitializeOnLoadManager);
+}
+
+bool PlayerShutdown()
+{
+    SetPlayerPause(true, true);
+    NotifyQuit();
+    EngineCallbackHub::Get().playerQuit.Invoke();
+    if (s_Services.destroyPreloadManager != nullptr)
+        s_Services.destroyPreloadManager();
+    if (s_Services.syncPlayerPrefs != nullptr)
+        s_Services.syncPlayerPrefs();
+    CleanupEngine();
+    if (s_Services.shutdownScriptingRuntime != nullptr)
+        s_Services.shutdownScriptingRuntime();
+    DestroyJobSystemQueue();
+    if (GetPersistentManagerPtr() != nullptr)
+        DestroyPersistentManager();
+    if (GetAsyncReadManager() != nullptr)
+        DestroyAsyncReadManager();
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (GfxDevice* device = CurrentGfxDevicePtr())
+        device->FinishRendering();
+    DestroyWorld();
+    GetMessageHandler().Clear();
+    GetTypeRegistry().CallClassCleanups();
+    ModuleRegistry::Get().cleanupModules.Invoke();
+    CleanupEngineGraphics();
+    if (IsBatchDeleteThreadRunning())
+        StopBatchDeleteThread();
+    if (s_Services.releaseScreenManager != nullptr)
+        s_Services.releaseScreenManager();
+}
+
+void CleanupEngineGraphics()
+{
+    if (!s_GraphicsInitialized)
+        return;
+    s_GraphicsInitialized = false;
+}
+
+void DestroyWorld()
+{
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.cleanupEngineFirst.Invoke();
+
+    // Roots first so that destroying a hierarchy never meets a half-destroyed parent; then whatever
+    // was left without a parent.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    auto destroyGameObjects = [&](bool rootsOnly)
+    {
+        ids.clear();
+        Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+        for (int32_t id : ids)
+        {
+            GameObject* gameObject = static_cast<GameObject*>(Object::FindInstanceIDInMap(id));
+            if (gameObject == nullptr || gameObject->IsPersistent())
+                continue;
+            if (rootsOnly && !IsRootGameObject(*gameObject))
+                continue;
+            DestroyObjectImmediateChecked(gameObject, true);
+        }
+    };
+    destroyGameObjects(true);
+    destroyGameObjects(false);
+
+    ids.clear();
+    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    const TypeRecord* managerType = GameManager::GetClassTypeRecord();
+    for (int32_t id : ids)
+    {
+        Object* object = Object::FindInstanceIDInMap(id);
+        if (object != nullptr && !object->IsDerivedFrom(managerType))
+            Object::DestroyAndFree(object);
+    }
+    hub.cleanupEngineAfterSceneObjects.Invoke();
+
+    // Managers from the last index down; the player settings go with the rest.
+    for (int index = kManagerCount - 1; index >= 1; --index)
+    {
+        Object* manager = GetGameManager(index);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* persistent = GetPersistentManagerPtr())
+            persistent->ReleasePersistentObject(manager->GetInstanceID(), 1);
+        Object::DestroyAndFree(manager);
+        SetGameManager(index, nullptr);
+    }
+    ids.clear();
+    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        if (Object* object = Object::FindInstanceIDInMap(id))
+            Object::DestroyAndFree(object);
+    }
+    hub.cleanupEngineLast.Invoke();
+}
+
+void CleanupRuntimeLate()
+{
+    if (!s_EarlyInitialized)
+        return;
+    s_EarlyInitialized = false;
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    RemoveFileSystemCacherBackend();
+    if (GetFileSystem() != nullptr)
+    {
+        SetCurrentDirectory(core::string());
+        DestroyFileSystem();
+    }
+    GetMemoryManager().PerFrameUpkeep(true);
+    ReleaseMemoryManager();
+}

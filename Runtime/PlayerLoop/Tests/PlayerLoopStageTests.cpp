@@ -1,0 +1,227 @@
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> s_Events;
+GfxDevice* s_NextDevice = nullptr;
+
+// A device that records what the frame asks of it; it may present late or be lost.
+class RecordingDevice final : public GfxDevice
+{
+public:
+    RecordingDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
+    bool HasGPUPrograms() const override { return true; }
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        s_Events.push_back("handleInvalid");
+        return false;
+    }
+    void BeginFrame() override
+    {
+        s_Events.push_back("begin");
+        GfxDevice::BeginFrame();
+    }
+    void EndFrame() override
+    {
+        s_Events.push_back("end");
+        GfxDevice::EndFrame();
+    }
+    void PresentFrame() override
+    {
+        s_Events.push_back("present");
+        GfxDevice::PresentFrame();
+    }
+    bool PresentsAtFrameEnd() const override { return presentsAtEnd; }
+    void ResetFrameStats() override { s_Events.push_back("resetStats"); }
+
+    bool valid = true;
+    bool presentsAtEnd = true;
+};
+
+GfxDevice* TakeNextDevice()
+{
+    return s_NextDevice;
+}
+
+bool s_ScreenChanged = false;
+
+void RecordCamerasWithoutRendering()
+{
+    s_Events.push_back("camerasStep");
+}
+void RecordCursorInside(bool inside)
+{
+    s_Events.push_back(inside ? "cursorInside" : "cursorOutside");
+}
+void MouseAt(float* x, float* y)
+{
+    *x = 10.0f;
+    *y = 480.0f;
+}
+void ScreenSize(int* width, int* height)
+{
+    *width = 640;
+    *height = 480;
+}
+bool ApplyScreenChanges()
+{
+    const bool changed = s_ScreenChanged;
+    s_ScreenChanged = false;
+    return changed;
+}
+
+class PlayerLoopStages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Events.clear();
+        CreateJobSystemQueue();
+        m_Device = PLIMO_NEW(RecordingDevice, kMemGfxDevice)();
+        s_NextDevice = m_Device;
+        SetGfxDeviceFactory(&TakeNextDevice);
+        SetBatchMode(false);
+        ASSERT_TRUE(InitializeGfxDevice());
+        ClearPlayerLoopCallbacks();
+        InstallPlayerLoopCallbacks();
+        // The behaviour managers come with the engine classes, which these cases do not start.
+        PlayerLoopCallbacks[40] = PlayerLoopCallbacks[60] = PlayerLoopCallbacks[73] = nullptr;
+        m_SavedServices = GetPlayerLoopServices();
+        PlayerLoopServices& services = GetPlayerLoopServices();
+        services = PlayerLoopServices();
+        services.updateCamerasWithoutRendering = &RecordCamerasWithoutRendering;
+        services.setCursorInsideScreen = &RecordCursorInside;
+        services.getMousePosition = &MouseAt;
+        services.getScreenSize = &ScreenSize;
+        services.applyRequestedScreenChanges = &ApplyScreenChanges;
+        // Settle the start-up values of the present flags.
+        Frame(true, false);
+        s_Events.clear();
+    }
+    void TearDown() override
+    {
+        ClearPlayerLoopCallbacks();
+        GetPlayerLoopServices() = m_SavedServices;
+        DestroyGfxDevice();
+        SetGfxDeviceFactory(nullptr);
+        SetBatchMode(false);
+        SetPlayerRenderingEnabled(true);
+        DestroyJobSystemQueue();
+    }
+    static void Frame(bool renderingEnabled, bool batchMode)
+    {
+        SetPlayerRenderingEnabled(renderingEnabled);
+        SetBatchMode(batchMode);
+        PlayerLoop();
+    }
+    RecordingDevice* m_Device = nullptr;
+    PlayerLoopServices m_SavedServices;
+};
+} // namespace
+
+TEST_F(PlayerLoopStages, RenderingBatchAndDisabledFramesDrawPresentAndStepCamerasAsTheyMay)
+{
+    struct Case
+    {
+        const char* name;
+        bool renderingEnabled;
+        bool batchMode;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"rendering", true, false, {"cursorInside", "begin", "end", "present", "resetStats"}},
+        {"batch mode", true, true, {"camerasStep", "resetStats"}},
+        {"rendering disabled (paused)", false, false, {"cursorInside", "resetStats"}},
+        {"disabled and batch", false, true, {"resetStats"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Events.clear();
+        Frame(c.renderingEnabled, c.batchMode);
+        EXPECT_EQ(c.events, s_Events);
+        EXPECT_FALSE(m_Device->IsInsideFrame());
+    }
+}
+
+TEST_F(PlayerLoopStages, ALostDeviceSkipsRenderingWithOneLogEntryPerFrame)
+{
+    LogCapture log;
+    m_Device->valid = false;
+    for (int frame = 0; frame < 2; ++frame)
+        Frame(true, false);
+    const auto entries = log.Entries();
+    ASSERT_EQ(2u, entries.size());
+    for (const auto& entry : entries)
+    {
+        EXPECT_EQ("Skipped rendering frame because GfxDevice is in invalid state (device lost)",
+                  entry.message);
+        EXPECT_EQ(782, entry.line);
+    }
+    EXPECT_EQ(0, std::count(s_Events.begin(), s_Events.end(), "begin"));
+}
+
+TEST_F(PlayerLoopStages, ALatePresentingDeviceShowsTheFrameAtTheStartOfTheNextUnlessTheScreenChanged)
+{
+    m_Device->presentsAtEnd = false;
+    // A frame rendered before the change is presented at the start of the next frame only.
+    Frame(true, false);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end"}), s_Events);
+    EXPECT_TRUE(IsFrameAwaitingPresent());
+
+    s_Events.clear();
+    s_ScreenChanged = true;
+    Frame(true, false);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "present", "resetStats", "begin", "end"}), s_Events);
+    // The screen change drops the drawn frame and forces the next one out at its end.
+    EXPECT_FALSE(IsFrameAwaitingPresent());
+    EXPECT_TRUE(IsForcedPresent());
+
+    s_Events.clear();
+    Frame(true, false);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end", "present"}), s_Events);
+    EXPECT_FALSE(IsForcedPresent());
+}
+
+TEST(PlatformQueries, RenderingAPIsFollowTheBuildSettingsAndDisplayLinkRateTheTarget)
+{
+    struct Case
+    {
+        std::vector<int> configured;
+        int maxCount;
+        std::vector<int> selected;
+    };
+    static std::vector<int> s_Configured;
+    const Case cases[] = {
+        {{16, 8}, 3, {4, 2}}, {{17}, 3, {2}}, {{8, 16}, 1, {2}}, {{}, 2, {2}}, {{11, 99, 16}, 3, {3, 4}},
+    };
+    PlatformEntryHooks saved = GetPlatformEntryHooks();
+    GetPlatformEntryHooks().getGraphicsAPIs = [](const int** apis, int* count)
+    {
+        *apis = s_Configured.data();
+        *count = static_cast<int>(s_Configured.size());
+    };
+    for (const Case& c : cases)
+    {
+        s_Configured = c.configured;
+        int apis[4] = {};
+        const int count = SelectRenderingAPIs(c.maxCount, apis);
+        EXPECT_EQ(c.selected, std::vector<int>(apis, apis + count));
+    }
+    GetPlatformEntryHooks() = saved;
+    // The target frame rate stays -1, so the display link runs at 30.
+    EXPECT_EQ(-1, GetTargetFrameRate());
+    EXPECT_EQ(30, GetDisplayLinkFrameRate());
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+
+// Deletes the objects registered under the IDs, in batches of at most 256 handed to the
+// "BatchDeleteObjects" thread. Only what the instance-ID map holds is deleted: nothing is loaded, and
+// persistent objects stay loadable from their files (they are unloaded, not destroyed).
+void BatchDeleteObjectsByInstanceID(const int32_t* instanceIDs, int count);

@@ -1,0 +1,148 @@
+#include "Runtime/Serialization/Scenes/LoadOperation.h"
+
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+
+#include <chrono>
+
+namespace
+{
+LoadOperationHooks s_UploadHooks;
+
+struct QueuedClasses
+{
+    const TypeRecord* texture;
+    const TypeRecord* animationClip;
+    const TypeRecord* audioClip;
+    const TypeRecord* mesh;
+};
+
+// Classes of later layers, looked up by name; a class the build lacks matches nothing.
+const QueuedClasses& GetQueuedClasses()
+{
+    static const QueuedClasses classes = []
+    {
+        const TypeRegistry& registry = GetTypeRegistry();
+        return QueuedClasses{registry.FindTypeByName("Texture"), registry.FindTypeByName("AnimationClip"),
+                             registry.FindTypeByName("AudioClip"), registry.FindTypeByName("Mesh")};
+    }();
+    return classes;
+}
+
+bool IsOf(const Object& object, const TypeRecord* type)
+{
+    return type != nullptr && object.IsDerivedFrom(type);
+}
+
+int64_t ElapsedWholeMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// One object handed over, or false when the pending-objects mutex is busy.
+bool TakeOne(int32_t instanceID)
+{
+    PersistentManager& manager = GetPersistentManager();
+    if (!manager.GetPendingObjectsMutex().TryLock())
+        return false;
+    manager.TakeFinishedObject(instanceID);
+    return true;
+}
+} // namespace
+
+void SetLoadOperationHooks(const LoadOperationHooks& hooks)
+{
+    s_UploadHooks = hooks;
+}
+
+const LoadOperationHooks& GetLoadOperationHooks()
+{
+    return s_UploadHooks;
+}
+
+void OnObjectLoadedOnThread(Object* object, void* userData)
+{
+    if (object == nullptr)
+        return;
+    LoadedObjectQueues& queues = *static_cast<LoadedObjectQueues*>(userData);
+    const QueuedClasses& classes = GetQueuedClasses();
+    const bool texture = IsOf(*object, classes.texture);
+    void* command = nullptr;
+    int32_t fence = 0;
+    if (texture && s_UploadHooks.getPendingUpload != nullptr &&
+        s_UploadHooks.getPendingUpload(object, &command, &fence) && fence != 0)
+    {
+        queues.uploads.Push(LoadedObjectQueues::UploadWait{command, fence, object->GetInstanceID()});
+        return;
+    }
+    if (texture || IsOf(*object, classes.animationClip) || IsOf(*object, classes.audioClip) ||
+        IsOf(*object, classes.mesh))
+        queues.ids.Push(object->GetInstanceID());
+}
+
+bool IntegrateLoadedObjects(LoadedObjectQueues& queues, int budgetMs)
+{
+    if (queues.uploads.IsEmpty() && queues.ids.IsEmpty())
+        return true;
+    const auto start = std::chrono::steady_clock::now();
+    while (ElapsedWholeMs(start) < budgetMs)
+    {
+        const LoadedObjectQueues::UploadWait* wait = queues.uploads.Peek();
+        if (wait == nullptr)
+            break;
+        if (s_UploadHooks.getCurrentFence != nullptr &&
+            s_UploadHooks.getCurrentFence(wait->command) == wait->fence)
+            return false;
+        if (!TakeOne(wait->instanceID))
+            return false;
+        queues.uploads.Pop();
+    }
+    while (ElapsedWholeMs(start) < budgetMs)
+    {
+        const int32_t* id = queues.ids.Peek();
+        if (id == nullptr)
+            break;
+        if (!TakeOne(*id))
+            return false;
+        queues.ids.Pop();
+    }
+    return queues.uploads.IsEmpty() && queues.ids.IsEmpty();
+}
+
+LoadOperation::LoadOperation(MemLabelIdentifier label)
+    : PreloadManagerOperation(label), m_PreloadIDs(label),
+      m_Queues(PLIMO_NEW(LoadedObjectQueues, kMemSerialization)()), m_BatchProgress(0.0f)
+{
+    GetQueuedClasses();
+}
+
+LoadOperation::~LoadOperation()
+{
+    FreeQueues();
+}
+
+void LoadOperation::FreeQueues()
+{
+    if (m_Queues != nullptr)
+    {
+        PLIMO_DELETE(m_Queues, kMemSerialization);
+        m_Queues = nullptr;
+    }
+}
+
+bool LoadOperation::IntegrateTimeSliced(int budgetMs)
+{
+    if (m_Queues == nullptr)
+        return true;
+    const bool drained = IntegrateLoadedObjects(*m_Queues, budgetMs);
+    if (drained && s_UploadHooks.hasProceduralMaterialWork != nullptr)
+        return !s_UploadHooks.hasProceduralMaterialWork();
+    return drained;
+}
+
+void LoadOperation::IntegrateMainThread()
+{
+    FreeQueues();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
+#include "Runtime/Serialization/Scenes/LoadedObjectQueue.h"
+
+#include <cstdint>
+
+class Object;
+
+// The loaded objects that the main thread hands over in time slices while the loading thread still
+// reads: textures whose upload must finish first, and the assets that need no class-ordered step.
+struct LoadedObjectQueues
+{
+    struct UploadWait
+    {
+        void* command;
+        int32_t fence;
+        int32_t instanceID;
+    };
+
+    LoadedObjectQueues() : ids(4096), uploads(32768) {}
+
+    LoadedObjectQueue<int32_t> ids;
+    LoadedObjectQueue<UploadWait> uploads;
+};
+
+// What the loaders need of the texture and procedural-material systems, which install it.
+struct LoadOperationHooks
+{
+    // True with the upload command and its fence when the texture's upload has not been waited for.
+    bool (*getPendingUpload)(Object* texture, void** command, int32_t* fence) = nullptr;
+    // The command's fence value now; the upload is complete once it differs from the stored one.
+    int32_t (*getCurrentFence)(void* command) = nullptr;
+    // A scene load counts as loading in the procedural-material system while it reads.
+    void (*beginProceduralLoading)() = nullptr;
+    bool (*hasProceduralMaterialWork)() = nullptr;
+};
+void SetLoadOperationHooks(const LoadOperationHooks& hooks);
+const LoadOperationHooks& GetLoadOperationHooks();
+
+// The after-read callback of every batch read for a load operation (loading thread).
+void OnObjectLoadedOnThread(Object* object, void* queues);
+// Main thread: hands over queued objects until the budget is spent. True when both queues are empty.
+bool IntegrateLoadedObjects(LoadedObjectQueues& queues, int budgetMs);
+
+// Base of the scene load: loads a list of objects and integrates them in time slices.
+class LoadOperation : public PreloadManagerOperation
+{
+public:
+    explicit LoadOperation(MemLabelIdentifier label);
+    ~LoadOperation() override;
+
+    bool IsDone() const override { return GetState() == kDone; }
+    float GetProgress() const override { return PreloadManagerOperation::GetProgress(); }
+    bool IntegrateTimeSliced(int budgetMs) override;
+    void IntegrateMainThread() override;
+
+protected:
+    void FreeQueues();
+
+    dynamic_array<int32_t> m_PreloadIDs;
+    LoadedObjectQueues* m_Queues;
+    // Where the persistent manager writes the progress of a batch.
+    float m_BatchProgress;
+};

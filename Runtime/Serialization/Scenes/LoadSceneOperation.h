@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Runtime/Core/Callbacks/CallbackList.h"
+#include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Serialization/Scenes/LoadOperation.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+
+class PostLoadQueue;
+class RuntimeScene;
+
+// Timing of one scene load, in milliseconds.
+struct SceneLoadTimes
+{
+    int32_t buildIndex;
+    double threadMs;
+    double integrateMainThreadMs;
+    double timeSlicedMs;
+    double totalMs;
+};
+typedef CallbackList<const SceneLoadTimes&, const char*> SceneLoadTimingListeners;
+SceneLoadTimingListeners& GetSceneLoadTimingListeners();
+// Run after a single-mode load has destroyed the previous scenes' objects.
+CallbackList<>& GetAfterSceneObjectsUnloadedCallbacks();
+
+// What a level change drives in later subsystems; each installs its step.
+struct LevelChangeHooks
+{
+    void (*hideOnScreenKeyboard)() = nullptr;
+    // Before the previous scenes' objects are destroyed.
+    void (*audioSceneChangeStep)() = nullptr;
+    // Destroys temporary render textures not used this frame.
+    void (*releaseUnusedRenderTextures)() = nullptr;
+    void (*invalidateGraphicsState)() = nullptr;
+    void (*collectManagedGarbage)() = nullptr;
+    void (*runPreRenderUpdates)() = nullptr;
+    void (*reapplyQualitySettings)() = nullptr;
+    void (*timeManagerDidLoadLevel)() = nullptr;
+};
+void SetLevelChangeHooks(const LevelChangeHooks& hooks);
+
+// Loads a scene's level file with its shared assets on the loading thread and turns it into live
+// objects on the main thread.
+class LoadSceneOperation : public LoadOperation
+{
+public:
+    LoadSceneOperation(RuntimeScene* scene, const core::string& levelFile, SceneLoadMode mode,
+                       bool mustCompleteNextFrame);
+    ~LoadSceneOperation() override;
+
+    bool GetAllowSceneActivation() const override { return m_AllowSceneActivation; }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation = allow; }
+    void ReportTimes(double threadMs, double integrateMainThreadMs, double timeSlicedMs,
+                     double totalMs) override;
+    void Perform() override;
+    bool IntegrateTimeSliced(int budgetMs) override;
+    void IntegrateMainThread() override;
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    core::string GetDebugName() override { return m_LevelFile; }
+
+    RuntimeScene* GetScene() const { return m_Scene; }
+    SceneLoadMode GetLoadMode() const { return m_LoadMode; }
+    // The level file could not be read: the scene was dropped instead of loaded.
+    bool HasFailed() const { return m_Failed; }
+    PostLoadQueue* GetPostLoadQueue() const { return m_PostLoadQueue; }
+    float GetBatchProgress() const { return m_BatchProgress; }
+
+private:
+    void IntegrateSingle();
+    void AwakeScene();
+    void UnloadPreviousSceneObjects();
+    void CompleteLevelChange();
+
+    RuntimeScene* m_Scene;
+    core::string m_LevelFile;
+    PostLoadQueue* m_PostLoadQueue;
+    SceneLoadMode m_LoadMode;
+    bool m_AllowSceneActivation;
+    bool m_IntegrationDelayed;
+    bool m_MustCompleteNextFrame;
+    bool m_Failed;
+};
+
+// Closes files nothing uses on the loading thread, then collects unused assets on the main thread.
+class UnloadUnusedAssetsOperation : public PreloadManagerOperation
+{
+public:
+    UnloadUnusedAssetsOperation(MemLabelIdentifier label, int includeScripting);
+    void Perform() override;
+    void IntegrateMainThread() override;
+    bool ContinuesWithoutIntegration() override { return false; }
+    core::string GetDebugName() override { return core::string("UnloadUnusedAssets"); }
+
+private:
+    int32_t m_IncludeScripting;
+};
+
+// Queued with the preload manager; the caller owns one reference.
+UnloadUnusedAssetsOperation* QueueUnloadUnusedAssets(int includeScripting);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Textures/Data/TextureFormat.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The reference-counted CPU copy of a texture's pixels: the texture holds one reference, uploads that
+// read the pixels take more. Image k starts at k x image size; inside an image the mip levels follow
+// one another from the largest.
+class SharedTextureData
+{
+public:
+    // With allocate, room for every image plus one pixel, filled with 0xCD when asked.
+    SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+                      int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill, bool allocate);
+
+    SharedTextureData(const SharedTextureData&) = delete;
+    SharedTextureData& operator=(const SharedTextureData&) = delete;
+
+    static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+                                     int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
+                                     bool allocate);
+    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // The last reference frees the pixels and the record under the record's label.
+    void Release();
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+
+    // False, output untouched, when there are no pixels or the format is block-compressed. Neither the
+    // image index nor the mip level is checked.
+    bool GetImageReference(ImageReference* image, int32_t imageIndex, int32_t mipLevel) const;
+    ImageReference GetImageReference(int32_t imageIndex, int32_t mipLevel) const;
+
+    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
+    uint8_t* GetData() { return m_Data.data(); }
+    size_t GetDataSize() const { return m_Data.size(); }
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    int32_t GetFormat() const { return m_Format; }
+    int64_t GetImageSize() const { return m_ImageSize; }
+    int32_t GetImageCount() const { return m_ImageCount; }
+    int32_t GetMipCount() const { return m_MipCount; }
+
+private:
+    ~SharedTextureData() = default;
+
+    MemLabelIdentifier m_Label;
+    std::atomic<int32_t> m_RefCount;
+    dynamic_array<uint8_t> m_Data;
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_Format;
+    int64_t m_ImageSize;
+    int32_t m_ImageCount;
+    int32_t m_MipCount;
+};
+
+// One of the two image sets a texture upload command describes.
+struct TextureUploadImageDesc
+{
+    uint8_t* pixels = nullptr;
+    int64_t imageSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t imageCount = 0;
+    int32_t format = 0;
+    int32_t mipCount = 0;
+
+    // No emptiness or format check.
+    ImageReference GetImageReference(int32_t imageIndex, int32_t mipLevel) const;
+};
