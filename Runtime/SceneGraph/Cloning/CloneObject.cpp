@@ -255,7 +255,7 @@ void WakeClones(Object*& result, ClonePairTable& pairs)
             queue.Add(clone);
         }
     }
-    queue.Process(4, false);
+    queue.PostLoadInOrder(kPostLoadCloned);
     if (remembered != nullptr)
         result = remembered->GetTransformComponent();
 }

@@ -9,15 +9,15 @@
 // references in data. These helpers move them through any transfer visitor.
 namespace scenegraph_transfer
 {
-// The pointer a reference read or remapped by the transfer names: dereferenced (thread-safely on the
-// loading thread) and kept only when it is of the expected class.
+// The pointer a reference read or remapped by the transfer names: dereferenced (through the loader
+// while a file is read) and kept only when it is of the expected class.
 template <class T, class TransferFunction>
 T* ResolveReference(int32_t instanceID, const TransferFunction& transfer)
 {
     if (instanceID == 0)
         return nullptr;
     const bool threaded = (transfer.GetFlags() & kReadInLoadModeOne) != 0;
-    return ObjectCast<T>(Object::IDToPointerThreadSafe(instanceID, threaded));
+    return ObjectCast<T>(Object::IDToPointerWhileReading(instanceID, threaded));
 }
 
 // Whether the transfer hands back references that must be turned into pointers.

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
@@ -62,6 +63,37 @@ protected:
         m_Manager->SetActiveReadingFile(-1);
     }
 
+    // A parent game object with a transform and one child, as objects 1 to 4 of a file.
+    void WriteParentAndChild(const char* name)
+    {
+    GameObject* parentObject = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    parentObject->SetName("Parent");
+    parentObject->SetLayer(4);
+    Transform* parent = static_cast<Transform*>(
+        Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+    parentObject->AppendComponentNoNotify(parent);
+    GameObject* childObject = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    childObject->SetName("Child");
+    Transform* child = static_cast<Transform*>(
+        Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+    childObject->AppendComponentNoNotify(child);
+    child->SetParentLinkInternal(parent);
+    parent->AppendChildForClone(child);
+    child->SetSerializedTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+
+    SerializedFileWriter writer;
+    Object* objects[] = {parentObject, parent, childObject, child};
+    for (int i = 0; i < 4; ++i)
+        writer.MapObject(i + 1, *objects[i]);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(writer.AddObject(i + 1, *objects[i]));
+    ASSERT_TRUE(writer.WriteToFile(CorePath(name)));
+    for (Object* object : objects)
+        Object::DestroyAndFree(object);
+    }
+
     TemporaryFolder m_Folder;
     PersistentManager* m_Manager = nullptr;
     bool m_CreatedFileSystem = false;
@@ -70,34 +102,7 @@ protected:
 
 TEST_F(SceneObjectFile, GameObjectAndTransformsRoundTripThroughAFile)
 {
-    {
-        GameObject* parentObject = static_cast<GameObject*>(
-            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
-        parentObject->SetName("Parent");
-        parentObject->SetLayer(4);
-        Transform* parent = static_cast<Transform*>(
-            Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
-        parentObject->AppendComponentNoNotify(parent);
-        GameObject* childObject = static_cast<GameObject*>(
-            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
-        childObject->SetName("Child");
-        Transform* child = static_cast<Transform*>(
-            Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
-        childObject->AppendComponentNoNotify(child);
-        child->SetParentLinkInternal(parent);
-        parent->AppendChildForClone(child);
-        child->SetSerializedTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
-
-        SerializedFileWriter writer;
-        Object* objects[] = {parentObject, parent, childObject, child};
-        for (int i = 0; i < 4; ++i)
-            writer.MapObject(i + 1, *objects[i]);
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(writer.AddObject(i + 1, *objects[i]));
-        ASSERT_TRUE(writer.WriteToFile(CorePath("scene")));
-        for (Object* object : objects)
-            Object::DestroyAndFree(object);
-    }
+    WriteParentAndChild("scene");
 
     LoadAll("scene", {{1, GameObject::GetClassTypeRecord()},
                       {2, Transform::GetClassTypeRecord()},
@@ -125,5 +130,45 @@ TEST_F(SceneObjectFile, GameObjectAndTransformsRoundTripThroughAFile)
     // Leave the links out before destruction frees the objects one by one.
     child->SetParentLinkInternal(nullptr);
     parent->SetParentLinkInternal(nullptr);
+}
+
+// The loaders read a game object before the components it lists, and one object alone when a reference
+// is dereferenced: either way the links must resolve, and the objects wake with a built hierarchy.
+TEST_F(SceneObjectFile, LoadersResolveLinksToObjectsNotReadYet)
+{
+    // Destroying the tree walks it through the transform class's hooks.
+    Transform::InitializeClass();
+    for (const bool wholeFile : {false, true})
+    {
+        SCOPED_TRACE(wholeFile ? "whole file" : "on demand");
+        const char* name = wholeFile ? "whole" : "demand";
+        WriteParentAndChild(name);
+        const core::string path = CorePath(name);
+        LogCapture log;
+        if (wholeFile)
+            ASSERT_EQ(m_Manager->LoadWholeFileNow(path), 0);
+        int32_t ids[4];
+        for (int i = 0; i < 4; ++i)
+            ids[i] = m_Manager->InstanceIDForPathAndLocalID(path, i + 1);
+        GameObject* childObject = dynamic_cast<GameObject*>(Object::IDToPointer(ids[2]));
+        ASSERT_NE(childObject, nullptr);
+        GameObject* parentObject = dynamic_cast<GameObject*>(Object::FindInstanceIDInMap(ids[0]));
+        Transform* parent = dynamic_cast<Transform*>(Object::FindInstanceIDInMap(ids[1]));
+        Transform* child = dynamic_cast<Transform*>(Object::FindInstanceIDInMap(ids[3]));
+        ASSERT_NE(parentObject, nullptr);
+        ASSERT_NE(parent, nullptr);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(childObject->GetComponentCount(), 1);
+        EXPECT_EQ(&childObject->GetComponentAtIndex(0), child);
+        EXPECT_EQ(child->GetParent(), parent);
+        EXPECT_EQ(&parentObject->GetComponentAtIndex(0), parent);
+        EXPECT_EQ(parent->CountTransformsInTree(), 2);
+        EXPECT_EQ(child->GetLocalPosition(), Vector3f(1, 2, 3));
+        EXPECT_TRUE(log.Entries().empty());
+        DestroyGameObjectHierarchy(*parentObject);
+        for (int32_t id : ids)
+            EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr) << id;
+    }
+    Transform::CleanupClass();
 }
 } // namespace
