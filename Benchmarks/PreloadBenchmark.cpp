@@ -9,7 +9,7 @@
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"

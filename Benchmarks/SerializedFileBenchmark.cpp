@@ -5,7 +5,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"

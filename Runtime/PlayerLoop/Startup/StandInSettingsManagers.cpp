@@ -98,6 +98,7 @@ Object* LoadPersistentObject(int32_t instanceID)
     }
     Object::RegisterInstanceID(object);
     object->PostLoadThreaded();
+    object->CheckConsistency();
     object->PostLoad(3);
     return object;
 }

@@ -29,10 +29,19 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     void PostLoad(int mode) override { (void)mode; }
+    void CheckConsistency() override;
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    // Defined in ComponentTransfer.h for the classes that serialize a component's fields.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void SendMessageToGameObject(const MessageDef& message, MessageData& data);
     // The reference the unused-asset collection follows: the game object's ID, or 0.
     int32_t VisitGameObjectReference() const;
+
+    // Sets the owner without attaching (cloning fills new component lists this way).
+    void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
 
 private:
     friend class GameObject;

@@ -131,6 +131,16 @@ public:
     void SetHideFlags(uint32_t hideFlags) override;
     void ResetDefaults() override;
     void PostLoad(int mode) override;
+    void CheckConsistency() override;
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Keeps one transform at index 0, merging surplus ones; true when several were found.
+    bool EnsureUniqueTransform(bool preferLater, bool allowInAsset);
+    // Cloning sizes a new list and fills it without attaching.
+    void SetComponentListForClone(const Container& components);
 
 private:
     void UnlinkFromActiveList();

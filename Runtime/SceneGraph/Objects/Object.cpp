@@ -302,6 +302,15 @@ Object* Object::IDToPointerThreadSafe(int32_t instanceID, bool threaded)
     return s_PersistenceHooks.loadObjectThreadSafe(instanceID);
 }
 
+Object* Object::IDToPointerWhileReading(int32_t instanceID, bool threaded)
+{
+    if (!threaded || s_PersistenceHooks.produceReferencedObject == nullptr)
+        return IDToPointerThreadSafe(instanceID, threaded);
+    if (instanceID == 0)
+        return nullptr;
+    return s_PersistenceHooks.produceReferencedObject(instanceID);
+}
+
 bool Object::IsInstanceIDAvailable(int32_t instanceID)
 {
     if (FindInstanceIDInMap(instanceID) != nullptr)

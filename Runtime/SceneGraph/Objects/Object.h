@@ -54,6 +54,9 @@ public:
     // Main-thread dereference: the map without its lock, then the persistent manager.
     static Object* IDToPointer(int32_t instanceID);
     static Object* IDToPointerThreadSafe(int32_t instanceID, bool threaded);
+    // Resolves a reference while an object is being read from a file in load mode 1: links between
+    // objects of one load must resolve even when their target has not been read yet.
+    static Object* IDToPointerWhileReading(int32_t instanceID, bool threaded);
     // Only what is in the map; nothing is loaded.
     static Object* FindInstanceIDInMap(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);

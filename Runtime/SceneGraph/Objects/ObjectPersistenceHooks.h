@@ -14,6 +14,9 @@ struct ObjectPersistenceHooks
     Object* (*loadPersistentObject)(int32_t instanceID) = nullptr;
     // Any thread: the object being produced or loaded on the calling thread.
     Object* (*loadObjectThreadSafe)(int32_t instanceID) = nullptr;
+    // Inside an object read: the object a reference names, produced (and read later in the same load)
+    // when it is neither live nor being loaded yet.
+    Object* (*produceReferencedObject)(int32_t instanceID) = nullptr;
     bool (*isObjectAvailable)(int32_t instanceID) = nullptr;
     void (*instanceIDToLocalFileAndPathID)(int32_t instanceID, int32_t* fileID, int64_t* pathID) = nullptr;
     void (*localFileAndPathIDToInstanceID)(int32_t fileID, int64_t pathID, int32_t* instanceID) = nullptr;

@@ -213,6 +213,18 @@ void PostLoadQueue::Run(dynamic_array<Item>& queue, int mode)
     }
 }
 
+void PostLoadQueue::CheckConsistencyAll()
+{
+    for (auto& queue : m_Queues)
+    {
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            if (Object* object = Object::IDToPointer(queue[i].instanceID))
+                object->CheckConsistency();
+        }
+    }
+}
+
 void PostLoadQueue::PostLoadByInstanceID(int mode)
 {
     for (int i = 0; i < kQueueCount; ++i)

@@ -67,6 +67,9 @@ public:
     void Add(Object* object);
     // Objects produced by a load are not in the instance-ID map yet.
     void RegisterAllInInstanceIDMap();
+    // After reading, before any PostLoad: every object repairs what its data left inconsistent
+    // (queue order; objects destroyed by an earlier repair are skipped).
+    void CheckConsistencyAll();
     // After loading: each queue by ascending instance ID; SendMessage is refused during the game
     // objects' queue.
     void PostLoadByInstanceID(int mode);

@@ -30,6 +30,7 @@
     X(GameObject)                                                                                            \
     X(LevelGameManager)                                                                                      \
     X(Transform)                                                                                             \
+    X(RectTransform)                                                                                         \
     X(GlobalGameManager)                                                                                     \
     X(GameManager)                                                                                           \
     X(TagManager)                                                                                            \

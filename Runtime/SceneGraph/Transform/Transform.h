@@ -39,6 +39,18 @@ public:
     uint32_t GetSupportedMessagesMask() const override;
     void SupportedMessagesChanged(uint32_t mask) override;
     virtual void ResetLayout() {}
+    void CheckConsistency() override;
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    // Defined in TransformTransfer.h.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Merges a surplus transform of the same game object into the kept one: the kept one takes the
+    // surplus one's place under its parent (or among the scene roots) and its children.
+    static void MergeInto(Transform& surplus, Transform& kept);
+    // Breaks a loop in the parent chain above (or through) this transform; true when one was found.
+    bool BreakParentCycle();
 
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
@@ -125,6 +137,11 @@ public:
         m_LocalRotation = rotation;
         m_LocalScale = scale;
     }
+
+    // Cloning: links a copied subtree's root directly; the nodes are spliced in by the caller.
+    void AppendChildForClone(Transform* child) { m_Children.push_back(child); }
+    // Sets only the parent link, as loading does before the repair runs.
+    void SetParentLinkInternal(Transform* father) { m_Father = father; }
 
 private:
     friend struct TransformHierarchy;

@@ -88,6 +88,11 @@ Object* FindFinishedPendingObjectHook(int32_t instanceID)
     return GetPersistentManager().FindFinishedPendingObject(instanceID);
 }
 
+Object* ProduceReferencedObjectHook(int32_t instanceID)
+{
+    return GetPersistentManager().ProduceWithoutReading(instanceID);
+}
+
 bool IsObjectAvailableHook(int32_t instanceID)
 {
     return GetPersistentManager().IsObjectAvailable(instanceID);
@@ -591,6 +596,7 @@ void CreatePersistentManager()
     objectHooks.forgetObject = &ForgetObjectHook;
     objectHooks.loadPersistentObject = &LoadPersistentObjectHook;
     objectHooks.loadObjectThreadSafe = &FindFinishedPendingObjectHook;
+    objectHooks.produceReferencedObject = &ProduceReferencedObjectHook;
     objectHooks.isObjectAvailable = &IsObjectAvailableHook;
     objectHooks.instanceIDToLocalFileAndPathID = &InstanceIDToFileHook;
     objectHooks.localFileAndPathIDToInstanceID = &FileToInstanceIDHook;
@@ -610,6 +616,7 @@ void DestroyPersistentManager()
     objectHooks.forgetObject = nullptr;
     objectHooks.loadPersistentObject = nullptr;
     objectHooks.loadObjectThreadSafe = nullptr;
+    objectHooks.produceReferencedObject = nullptr;
     objectHooks.isObjectAvailable = nullptr;
     objectHooks.instanceIDToLocalFileAndPathID = nullptr;
     objectHooks.localFileAndPathIDToInstanceID = nullptr;

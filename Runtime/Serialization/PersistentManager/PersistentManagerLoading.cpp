@@ -227,6 +227,7 @@ Object* PersistentManager::TakeFinishedObject(int32_t instanceID)
 
 void PersistentManager::PostLoadObject(Object& object, int mode)
 {
+    object.CheckConsistency();
     object.PostLoad(mode);
 }
 
@@ -301,6 +302,7 @@ void PersistentManager::PostLoadAllPending()
         m_PendingObjects.clear();
     }
     queue.RegisterAllInInstanceIDMap();
+    queue.CheckConsistencyAll();
     queue.PostLoadByInstanceID(kPostLoadFromFile);
 }
 

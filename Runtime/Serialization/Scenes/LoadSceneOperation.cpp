@@ -382,6 +382,7 @@ void LoadSceneOperation::AwakeScene()
         scenes.InstallLevelManagers(m_Scene);
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.beforeSceneIntegration.Invoke(m_Scene, this, m_LoadMode);
+    m_PostLoadQueue->CheckConsistencyAll();
     m_PostLoadQueue->PostLoadByInstanceID(kPostLoadFromFile);
     hub.afterSceneIntegration.Invoke(m_Scene, this, m_LoadMode);
 }

@@ -6,7 +6,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
 #include "Runtime/Serialization/CacheIO/FileCacherRead.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileScriptingHooks.h"
 
 #include <algorithm>

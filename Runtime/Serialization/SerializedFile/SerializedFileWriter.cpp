@@ -5,7 +5,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Serialization/Transfer/PersistentReferenceHooks.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"

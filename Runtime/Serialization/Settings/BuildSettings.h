@@ -5,7 +5,7 @@
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
 
 #include <utility>

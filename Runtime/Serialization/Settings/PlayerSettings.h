@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
 
 // A reference whose type-tree name names a class this layer does not know (textures, sprites).

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
 
 struct PlimoScene;

@@ -7,7 +7,7 @@
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Serialization/Tests/SerializationTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Tests/SerializationTestSupport.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"

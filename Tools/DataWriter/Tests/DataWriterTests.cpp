@@ -4,7 +4,7 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/SerializedFile/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
 #include "Tools/DataWriter/DataDescription.h"

@@ -10,14 +10,6 @@
 // Wires an object class's member template Transfer to the object's six virtual transfer operations.
 // In the class:   PLIMO_DECLARE_OBJECT_SERIALIZE();   and   template <class T> void Transfer(T&);
 // In its source:  PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ClassName)   (after including this header).
-#define PLIMO_DECLARE_OBJECT_SERIALIZE()                                                                     \
-    void VirtualRedirectTransfer(BlockWriteTransfer& transfer) override;                                     \
-    void VirtualRedirectTransfer(BlockReadTransferNative& transfer) override;                                \
-    void VirtualRedirectTransfer(ReferenceRemapTransfer& transfer) override;                                 \
-    void VirtualRedirectTransfer(TypeTreeBuildTransfer& transfer) override;                                  \
-    void VirtualRedirectTransfer(BlockReadTransferSwapped& transfer) override;                               \
-    void VirtualRedirectTransfer(TypeTreeReadTransfer& transfer) override
-
 #define PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Class)                                                              \
     void Class::VirtualRedirectTransfer(BlockWriteTransfer& transfer)                                        \
     {                                                                                                        \

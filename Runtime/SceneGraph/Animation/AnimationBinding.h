@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Runtime/Core/Strings/CoreString.h"
+
+#include <cstdint>
+
+class Object;
+struct TypeRecord;
+
+// What the animation module hands a custom binding: the object a bound curve drives.
+struct BoundCurve
+{
+    Object* targetObject = nullptr;
+};
+
+// The attribute a custom binding matched for a curve.
+struct GenericBinding
+{
+    uint32_t attribute = 0;
+};
+
+// A property the animation module cannot reach by field path and asks its owner class to read and
+// write. The animation module keeps a table of them by custom binding type.
+class IAnimationBinding
+{
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float ReadValue(const BoundCurve& bound) const = 0;
+    virtual void WriteValue(const BoundCurve& bound, float value) const = 0;
+    virtual void WriteReference(const BoundCurve& bound, int32_t instanceID) const = 0;
+    virtual int32_t ReadReference(const BoundCurve& bound) const = 0;
+    virtual bool MatchAttribute(const core::string& attribute, bool isReferenceCurve,
+                                GenericBinding& out) const = 0;
+    virtual const TypeRecord* ResolveValueType(Object* target, const GenericBinding& binding) const = 0;
+    virtual core::string PathForAttributeName(const char* attribute) const = 0;
+    virtual core::string BoundPropertyPath() const = 0;
+};
+
+// The animation module installs its registration of custom bindings here (it sits above the scene
+// graph); classes register their bindings through it when the module exists.
+typedef void (*CustomBindingRegistrar)(const TypeRecord* type, int bindingType, IAnimationBinding* binding);
+void SetCustomBindingRegistrar(CustomBindingRegistrar registrar);
+CustomBindingRegistrar GetCustomBindingRegistrar();
