@@ -4,6 +4,7 @@
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <cstdio>
 #include <utility>
@@ -34,6 +35,13 @@ void LogError(const char* message, int32_t instanceID)
 int32_t InstanceIDOf(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// The class an entry was stored with; its component may be gone.
+const char* StoredClassName(const ComponentPair& pair)
+{
+    const TypeRecord* type = GetTypeRegistry().GetRuntimeType(pair.typeIndex);
+    return type != nullptr ? type->className : "";
 }
 } // namespace
 
@@ -138,12 +146,10 @@ void GameObject::CheckConsistency()
                 ++j;
                 continue;
             }
-            const TypeRecord* type =
-                m_Component[i].component != nullptr ? m_Component[i].component->GetTypeRecord() : nullptr;
             std::snprintf(
                 message, sizeof(message),
                 "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
-                GetClassName(), GetName(), type != nullptr ? type->className : "");
+                GetClassName(), GetName(), StoredClassName(m_Component[i]));
             LogError(message, id);
             m_Component.erase(m_Component.begin() + j);
         }
@@ -190,7 +196,7 @@ void GameObject::CheckConsistency()
         if (component != nullptr)
             component->SetHideFlags(61);
         std::snprintf(message, sizeof(message), "Failed to load component (%s)! Removing it!",
-                      component != nullptr ? component->GetClassName() : "");
+                      component != nullptr ? component->GetClassName() : StoredClassName(m_Component[i]));
         LogError(message, id);
         m_Component.erase(m_Component.begin() + i);
     }
