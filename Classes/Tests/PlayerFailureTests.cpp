@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,12 +64,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
-const std::vector<Described> kSoundManagers = {
-    {1, 129, "PlayerSettings"},   {2, 13, "InputManager"},
-    {7, 30, "GraphicsSettings"},  {8, 5, "TimeManager"},
-    {11, 141, "BuildSettings"},   {12, 47, "QualitySettings"},
-    {13, 147, "ResourceManager"}, {19, 300, "RuntimeInitializeOnLoadManager"}};
 
 // The sample's files by name, each replaceable; an empty entry leaves the file out.
 typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
@@ -146,22 +141,31 @@ std::string FailedToLoad(const char* className, int index)
     return text;
 }
 
-std::vector<Described> Without(int localIdentifier)
+// The sample's global managers with one object left out, or replaced by a field-less object of another
+// class; every other manager keeps its real data.
+std::vector<uint8_t> SampleManagersWith(int localIdentifier, const Described* replacement)
 {
-    std::vector<Described> managers;
-    for (const Described& d : kSoundManagers)
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(
+        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), description, error))
+        << error;
+    std::vector<DescribedObject>& objects = description.objects;
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const DescribedObject& object)
+                                 { return object.localIdentifier == localIdentifier; }),
+                  objects.end());
+    if (replacement != nullptr)
     {
-        if (d.localIdentifier != localIdentifier)
-            managers.push_back(d);
+        DescribedObject object;
+        object.localIdentifier = replacement->localIdentifier;
+        object.classID = replacement->classID;
+        object.className = replacement->className;
+        objects.push_back(object);
     }
-    return managers;
-}
-
-std::vector<Described> Replacing(int localIdentifier, Described by)
-{
-    std::vector<Described> managers = Without(localIdentifier);
-    managers.push_back(by);
-    return managers;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 } // namespace
 
@@ -186,7 +190,7 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
     {
         const char* name;
         const char* file;
-        std::string replacement; // empty: the file is left out
+        std::vector<uint8_t> replacement; // empty: the file is left out
         bool packed;
         std::string expected; // %s: the bundle's Data folder
     };
@@ -194,24 +198,25 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
                                    "   engine intialization failed\n";
     const std::string noPreloadData = "PlayerInitEngineGraphics: PreloadData is missing. It should always be "
                                       "there.\n   gfx intialization failed\n";
+    const Described tagManagerForBuildSettings = {11, 78, "TagManager"};
     const Case cases[] = {
-        {"NoManagers", "globalgamemanagers", "", false, noManagers},
-        {"NoManagersInArchive", "globalgamemanagers", "", true, noManagers},
-        {"NoPlayerSettings", "globalgamemanagers", Describe(Without(1)), false,
+        {"NoManagers", "globalgamemanagers", {}, false, noManagers},
+        {"NoManagersInArchive", "globalgamemanagers", {}, true, noManagers},
+        {"NoPlayerSettings", "globalgamemanagers", SampleManagersWith(1, nullptr), false,
          FailedToLoad("PlayerSettings", 0)},
-        {"TagManagerForBuildSettings", "globalgamemanagers", Describe(Replacing(11, {11, 78, "TagManager"})),
-         false, FailedToLoad("BuildSettings", 10)},
-        {"NoQualitySettingsPacked", "globalgamemanagers", Describe(Without(12)), true,
+        {"TagManagerForBuildSettings", "globalgamemanagers",
+         SampleManagersWith(11, &tagManagerForBuildSettings), false, FailedToLoad("BuildSettings", 10)},
+        {"NoQualitySettingsPacked", "globalgamemanagers", SampleManagersWith(12, nullptr), true,
          FailedToLoad("QualitySettings", 11)},
-        {"NoManagerAssets", "globalgamemanagers.assets", "", false, noPreloadData},
-        {"ManagerAssetsWithoutPreloadData", "globalgamemanagers.assets", Describe({{1, 78, "TagManager"}}),
-         false, noPreloadData},
+        {"NoManagerAssets", "globalgamemanagers.assets", {}, false, noPreloadData},
+        {"ManagerAssetsWithoutPreloadData", "globalgamemanagers.assets",
+         Serialize(Describe({{1, 78, "TagManager"}})), false, noPreloadData},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         BundleFiles files = SampleFiles();
-        files[c.file] = c.replacement.empty() ? std::vector<uint8_t>() : Serialize(c.replacement);
+        files[c.file] = c.replacement;
         const fs::path bundle = MakeBundle(c.name, files, c.packed);
         const PlayerRun run = RunPlayer(bundle);
         EXPECT_EQ(1, run.status) << run.output;

@@ -6,6 +6,8 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +76,8 @@ bool StartScripting(const char* managedFolder)
     return true;
 }
 
-Object* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets,
-                  bool asynchronous)
+AsyncOperation* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets,
+                          bool asynchronous)
 {
     Step("loadScene");
     s_LoadedScene = std::string(path.c_str()) + "|" + levelFile + "|" + sharedAssets +
@@ -252,7 +254,7 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
     EXPECT_EQ(expected, RunPlayerInChild());
 }
 
-TEST(PlayerStartup, ReadsTheFirstSceneWholeWithoutTheSceneManager)
+TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
@@ -261,6 +263,22 @@ TEST(PlayerStartup, ReadsTheFirstSceneWholeWithoutTheSceneManager)
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
     EXPECT_EQ(4, CountGameObjects());
+    // The build settings' first scene is the loaded, active one, and its game objects are its roots
+    // with their transforms linked.
+    RuntimeScene* scene = GetSceneManager().GetActiveScene();
+    ASSERT_NE(nullptr, scene);
+    EXPECT_TRUE(scene->IsLoaded());
+    ASSERT_FALSE(GetBuildSettings().scenes.empty());
+    EXPECT_EQ(GetBuildSettings().scenes[0], scene->GetPath());
+    EXPECT_FALSE(scene->GetRoots().IsEmpty());
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        const GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
+        ASSERT_NE(nullptr, gameObject->GetTransformComponent()) << gameObject->GetName();
+        EXPECT_EQ(gameObject, gameObject->GetTransformComponent()->GetGameObjectPtr());
+    }
     // The frame runs the time manager read from the sample's settings.
     ASSERT_NE(nullptr, FindTimeManager());
     EXPECT_FLOAT_EQ(0.02f, FindTimeManager()->GetFixedDeltaTime());

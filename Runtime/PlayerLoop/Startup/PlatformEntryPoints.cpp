@@ -21,7 +21,7 @@ namespace
 PlatformEntryHooks s_Hooks;
 PlayerPauseState s_PauseState = kPlayerRunning;
 AssetCatalogFileSystemHandler* s_AssetCatalogHandler = nullptr;
-Object* s_PendingFirstScene = nullptr;
+AsyncOperation* s_PendingFirstScene = nullptr;
 bool s_PauseMessageSent = false;
 bool s_InputStarted = false;
 bool s_ApplicationHasFocus = false;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class Object;
+class AsyncOperation;
 
 // The plain functions the platform layer calls: start and stop the player, run a frame, pass on the
 // application's life cycle. Main thread only.
@@ -71,10 +71,10 @@ struct PlatformEntryHooks
     void (*fadeOutSplashScreen)() = nullptr;
     void (*setSplashTimerPaused)(bool paused) = nullptr;
     // The first scene's load operation behind the splash screen.
-    bool (*isOperationDone)(Object* operation) = nullptr;
-    bool (*isSceneActivationAllowed)(Object* operation) = nullptr;
-    void (*allowSceneActivation)(Object* operation) = nullptr;
-    void (*releaseOperation)(Object* operation) = nullptr;
+    bool (*isOperationDone)(AsyncOperation* operation) = nullptr;
+    bool (*isSceneActivationAllowed)(AsyncOperation* operation) = nullptr;
+    void (*allowSceneActivation)(AsyncOperation* operation) = nullptr;
+    void (*releaseOperation)(AsyncOperation* operation) = nullptr;
 };
 
 PlatformEntryHooks& GetPlatformEntryHooks();

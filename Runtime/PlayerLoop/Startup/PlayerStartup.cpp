@@ -19,7 +19,9 @@
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
+#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
+#include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -56,6 +58,7 @@ void RegisterClassesOnce()
         return;
     s_ClassesRegistered = true;
     TypeRegistry& registry = GetTypeRegistry();
+    LinkUpperLayerEngineClasses();
     RegisterEngineClasses();
     if (s_Services.registerClasses != nullptr)
         s_Services.registerClasses();
@@ -112,7 +115,6 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
                             : core::string(dataFolder.c_str(), kCurrentDirectoryCapacity - 1));
     if (GetPersistentManagerPtr() == nullptr)
         CreatePersistentManager();
-    InstallStandInPersistentObjectLoader();
     GetPersistentManager().SetPathRemap("library/plimo default resources",
                                         AppendPathName(applicationFolder, "Data/plimo default resources"));
     core::string builtinExtra("Resources/plimo_builtin_extra");
@@ -150,6 +152,7 @@ bool InitializeEngineNoGraphics()
 {
     s_MainThread = pthread_self();
     InstallPlayerManagerServices();
+    InstallPlayerSceneServices();
     if (!IsBatchDeleteThreadRunning())
         StartBatchDeleteThread();
     RegisterClassesOnce();
@@ -158,7 +161,7 @@ bool InitializeEngineNoGraphics()
     GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
     GameManagerTable::LookUpManagerTypes();
 
-    GlobalManagerLoadingHooks hooks = GetPlayerGlobalManagerLoadingHooks();
+    GlobalManagerLoadingHooks hooks = MakePlayerGlobalManagerLoadingHooks();
     hooks.instanceIDFromPathAndLocalID = &InstanceIDFromPathAndLocalID;
     SetGlobalManagerLoadingHooks(hooks);
 
@@ -208,7 +211,7 @@ bool PlayerInitEngineGraphics()
     return true;
 }
 
-Object* LoadFirstScene(bool asynchronous)
+AsyncOperation* LoadFirstScene(bool asynchronous)
 {
     if (s_Services.detachDontDestroyOnLoadRoots != nullptr)
         s_Services.detachDontDestroyOnLoadRoots();
@@ -218,22 +221,16 @@ Object* LoadFirstScene(bool asynchronous)
         s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
     if (s_Services.loadScene == nullptr)
         return nullptr;
-    Object* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
+    AsyncOperation* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
     return asynchronous ? operation : nullptr;
 }
 
-Object* PlayerLoadFirstScene(bool asynchronous)
+AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
 {
-    InstallStandInSceneLoading(s_Services);
     if (s_Services.createFirstRuntimeScene != nullptr)
         s_Services.createFirstRuntimeScene();
     EngineCallbackHub::Get().beforeFirstSceneLoad.Invoke();
     return LoadFirstScene(asynchronous);
-}
-
-Object* GetRuntimeInitializeOnLoadManager()
-{
-    return GetGameManager(kRuntimeInitializeOnLoadManager);
 }
 
 bool PlayerShutdown()

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Strings/CoreString.h"
 
+class AsyncOperation;
 class Object;
 
 // Bringing the player up and down: early runtime start, the engine without and with graphics, the
@@ -12,8 +13,8 @@ bool InitializeEngineNoGraphics();
 bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 // The first scene's load operation when asynchronous, else null.
-Object* PlayerLoadFirstScene(bool asynchronous);
-Object* LoadFirstScene(bool asynchronous);
+AsyncOperation* PlayerLoadFirstScene(bool asynchronous);
+AsyncOperation* LoadFirstScene(bool asynchronous);
 bool PlayerShutdown();
 void CleanupEngine();
 void CleanupEngineGraphics();
@@ -23,7 +24,6 @@ void CleanupRuntimeLate();
 bool IsRuntimeInitializedEarly();
 bool IsEngineGraphicsInitialized();
 bool IsMainThread();
-Object* GetRuntimeInitializeOnLoadManager();
 
 // Steps of subsystems that join the build separately (loading, scenes, time, screen, input, scripting).
 // Each fills its entries while it registers; an empty entry is a step that does nothing.
@@ -42,7 +42,7 @@ struct PlayerStartupServices
     void (*createFirstRuntimeScene)() = nullptr;
     void (*detachDontDestroyOnLoadRoots)() = nullptr;
     // Loads the scene from its level file and shared assets; returns the operation when asynchronous.
-    Object* (*loadScene)(const core::string& scenePath, const char* levelFile, const char* sharedAssets,
+    AsyncOperation* (*loadScene)(const core::string& scenePath, const char* levelFile, const char* sharedAssets,
                          bool asynchronous) = nullptr;
     void (*stopPreloadManager)() = nullptr;
     void (*destroyPreloadManager)() = nullptr;

@@ -1,6 +1,7 @@
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 
 #include "Runtime/Core/Callbacks/ModuleRegistry.h"
+#include "Runtime/SceneGraph/Registration/UpperLayerEngineClasses.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -36,17 +37,6 @@
     X(TagManager)                                                                                            \
     X(DelayedCallManager)                                                                                    \
     X(NamedObject)
-
-// Classes of the layers above, named weakly: the scene graph links without them, and a build that has
-// them registers them here.
-#define PLIMO_UPPER_LAYER_ENGINE_CLASSES(X)                                                                  \
-    X(TimeManager)                                                                                           \
-    X(InputManager)                                                                                          \
-    X(PlayerSettings)                                                                                        \
-    X(BuildSettings)                                                                                         \
-    X(ResourceManager)                                                                                       \
-    X(PreloadData)                                                                                           \
-    X(RuntimeInitializeOnLoadManager)
 
 #define PLIMO_DECLARE_ENGINE_CLASS(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_ENGINE_CLASSES(PLIMO_DECLARE_ENGINE_CLASS)
