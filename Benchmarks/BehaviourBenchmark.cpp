@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -95,15 +96,8 @@ BENCHMARK(BM_VirtualCallLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterEngineClasses();
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
-    GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
-    registry.CallClassInitializers();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
+    StartBenchmarkMessages(registry);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -72,16 +73,8 @@ BENCHMARK(BM_UnorderedMapLookup);
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterEngineClasses();
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
-    GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
-    registry.CallClassInitializers();
-    GetMessageHandler().BuildSupportedBits();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
+    StartBenchmarkMessages(registry);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,15 +1,16 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
@@ -206,13 +207,7 @@ BENCHMARK(LoadOnMainThreadAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)-
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterBuiltinValueTypes(registry);
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     const bool ownFileSystem = GetFileSystem() == nullptr;
     if (ownFileSystem)
         CreateFileSystem();

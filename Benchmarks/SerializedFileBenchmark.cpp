@@ -1,11 +1,12 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
 #include "Runtime/Serialization/Transfer/TransferMacros.h"
@@ -176,13 +177,7 @@ BENCHMARK(RawReadLargeFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterBuiltinValueTypes(registry);
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     WriteFiles();
 
     benchmark::Initialize(&argc, argv);

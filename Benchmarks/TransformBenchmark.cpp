@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -228,16 +229,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterBuiltinValueTypes(registry);
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
-    GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
-    registry.CallClassInitializers();
-    GetMessageHandler().BuildSupportedBits();
+    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    StartBenchmarkMessages(registry);
     CreateJobSystemQueue();
 
     benchmark::Initialize(&argc, argv);
