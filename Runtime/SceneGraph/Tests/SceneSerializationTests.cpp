@@ -382,6 +382,33 @@ TEST_F(SceneSerialization, ParentLoopIsBrokenAndTheTreeBuilds)
     ExpectHierarchyInvariants(root);
 }
 
+TEST_F(SceneSerialization, TransformsMergeBeforeTheirParentLoopIsBroken)
+{
+    // Game objects are repaired before transforms: the merge meets the loop first.
+    GameObject* goA = Loose("A");
+    Transform* a = LooseTransform(goA);
+    Transform* b = LooseTransform(Loose("B"));
+    a->SetParentLinkInternal(b);
+    b->SetParentLinkInternal(a);
+    a->AppendChildForClone(b);
+    b->AppendChildForClone(a);
+    RectTransform* rect = Produce<RectTransform>();
+    goA->AppendComponentNoNotify(rect);
+
+    LogCapture log;
+    goA->CheckConsistency();
+    ASSERT_EQ(goA->GetComponentCount(), 1);
+    EXPECT_EQ(&goA->GetComponentAtIndex(0), rect);
+    rect->CheckConsistency();
+    b->CheckConsistency();
+    Transform* root = b->GetRoot();
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(rect->GetRoot(), root);
+    EXPECT_EQ(root->CountTransformsInTree(), 2);
+    root->EnsureTransformHierarchy();
+    ExpectHierarchyInvariants(root);
+}
+
 TEST_F(SceneSerialization, ReferencesOfTheWrongClassBecomeNull)
 {
     GameObject* go = Loose("G");

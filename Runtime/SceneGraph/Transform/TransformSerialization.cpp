@@ -106,9 +106,12 @@ void Transform::CheckConsistency()
 
 void Transform::MergeInto(Transform& surplus, Transform& kept)
 {
-    // Both trees give up their storage; it is rebuilt on next use.
-    surplus.GetRoot()->DissolveTransformHierarchy();
-    kept.GetRoot()->DissolveTransformHierarchy();
+    // Both trees give up their storage; it is rebuilt on next use. Loaded transforms have none yet, and
+    // their parent links may still form a loop that only their own repair breaks: no walk to the root then.
+    if (surplus.GetHierarchy() != nullptr)
+        surplus.GetRoot()->DissolveTransformHierarchy();
+    if (kept.GetHierarchy() != nullptr)
+        kept.GetRoot()->DissolveTransformHierarchy();
 
     if (surplus.IsInSceneRootList() && (!kept.IsInSceneRootList() || kept.m_Scene != surplus.m_Scene))
     {
