@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
 
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Startup/FillIfEmpty.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -14,13 +15,6 @@
 
 namespace
 {
-template <typename Function>
-void Fill(Function*& entry, Function* function)
-{
-    if (entry == nullptr)
-        entry = function;
-}
-
 void PreloadIntegrate()
 {
     if (PreloadManager* preload = GetPreloadManagerPtr())
@@ -112,22 +106,22 @@ void PreloadDataAssets(Object* preloadData, dynamic_array<int32_t>& assets)
 
 void InstallPlayerSceneServices()
 {
-    Fill(GetPlayerLoopServices().preloadIntegrate, &PreloadIntegrate);
+    FillIfEmpty(GetPlayerLoopServices().preloadIntegrate, &PreloadIntegrate);
 
     PlayerStartupServices& startup = GetPlayerStartupServices();
-    Fill(startup.firstScenePath, &FirstScenePath);
-    Fill(startup.createFirstRuntimeScene, &CreateFirstRuntimeScene);
-    Fill(startup.detachDontDestroyOnLoadRoots, &DetachDontDestroyOnLoadRoots);
-    Fill(startup.loadScene, &LoadScene);
-    Fill(startup.stopPreloadManager, &StopPreloadManager);
-    Fill(startup.destroyPreloadManager, &DestroyPreloadManager);
-    Fill(startup.releaseRuntimeScenes, &ReleaseRuntimeScenes);
+    FillIfEmpty(startup.firstScenePath, &FirstScenePath);
+    FillIfEmpty(startup.createFirstRuntimeScene, &CreateFirstRuntimeScene);
+    FillIfEmpty(startup.detachDontDestroyOnLoadRoots, &DetachDontDestroyOnLoadRoots);
+    FillIfEmpty(startup.loadScene, &LoadScene);
+    FillIfEmpty(startup.stopPreloadManager, &StopPreloadManager);
+    FillIfEmpty(startup.destroyPreloadManager, &DestroyPreloadManager);
+    FillIfEmpty(startup.releaseRuntimeScenes, &ReleaseRuntimeScenes);
 
     PlatformEntryHooks& platform = GetPlatformEntryHooks();
-    Fill(platform.isOperationDone, &IsOperationDone);
-    Fill(platform.isSceneActivationAllowed, &IsSceneActivationAllowed);
-    Fill(platform.allowSceneActivation, &AllowSceneActivation);
-    Fill(platform.releaseOperation, &ReleaseOperation);
+    FillIfEmpty(platform.isOperationDone, &IsOperationDone);
+    FillIfEmpty(platform.isSceneActivationAllowed, &IsSceneActivationAllowed);
+    FillIfEmpty(platform.allowSceneActivation, &AllowSceneActivation);
+    FillIfEmpty(platform.releaseOperation, &ReleaseOperation);
 }
 
 GlobalManagerLoadingHooks MakePlayerGlobalManagerLoadingHooks()

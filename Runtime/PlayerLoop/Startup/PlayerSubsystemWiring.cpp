@@ -4,6 +4,7 @@
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/PlayerLoop/Startup/FillIfEmpty.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
@@ -11,13 +12,6 @@
 namespace
 {
 bool s_ScreenManagerExists = false;
-
-template <typename Function>
-void Fill(Function*& entry, Function* function)
-{
-    if (entry == nullptr)
-        entry = function;
-}
 
 void TimeUpdate()
 {
@@ -157,30 +151,30 @@ void RequestOrientation(int orientation)
 void InstallPlayerManagerServices()
 {
     PlayerLoopServices& loop = GetPlayerLoopServices();
-    Fill(loop.timeUpdate, &TimeUpdate);
-    Fill(loop.stepFixedTime, &StepFixedTime);
-    Fill(loop.processInput, &ProcessInput);
-    Fill(loop.isInputResetRequested, &IsInputResetRequested);
-    Fill(loop.resetInputState, &ResetInputState);
-    Fill(loop.inputEndFrame, &InputEndFrame);
-    Fill(loop.getMousePosition, &MousePosition);
-    Fill(loop.getScreenSize, &ScreenSize);
-    Fill(loop.setCursorInsideScreen, &SetCursorInside);
-    Fill(loop.applyRequestedScreenChanges, &ApplyScreenChanges);
-    Fill(loop.isDisplayActive, &IsDisplayActive);
+    FillIfEmpty(loop.timeUpdate, &TimeUpdate);
+    FillIfEmpty(loop.stepFixedTime, &StepFixedTime);
+    FillIfEmpty(loop.processInput, &ProcessInput);
+    FillIfEmpty(loop.isInputResetRequested, &IsInputResetRequested);
+    FillIfEmpty(loop.resetInputState, &ResetInputState);
+    FillIfEmpty(loop.inputEndFrame, &InputEndFrame);
+    FillIfEmpty(loop.getMousePosition, &MousePosition);
+    FillIfEmpty(loop.getScreenSize, &ScreenSize);
+    FillIfEmpty(loop.setCursorInsideScreen, &SetCursorInside);
+    FillIfEmpty(loop.applyRequestedScreenChanges, &ApplyScreenChanges);
+    FillIfEmpty(loop.isDisplayActive, &IsDisplayActive);
 
     PlayerStartupServices& startup = GetPlayerStartupServices();
-    Fill(startup.createScreenManager, &CreateScreen);
-    Fill(startup.releaseScreenManager, &ReleaseScreen);
-    Fill(startup.resetTime, &ResetTime);
-    Fill(startup.setTimePaused, &SetTimePaused);
-    Fill(startup.setQuitRequests, &SetQuitRequests);
-    Fill(startup.screenPauseStep, &ScreenPauseStep);
-    Fill(startup.screenQuitStep, &ScreenQuitStep);
+    FillIfEmpty(startup.createScreenManager, &CreateScreen);
+    FillIfEmpty(startup.releaseScreenManager, &ReleaseScreen);
+    FillIfEmpty(startup.resetTime, &ResetTime);
+    FillIfEmpty(startup.setTimePaused, &SetTimePaused);
+    FillIfEmpty(startup.setQuitRequests, &SetQuitRequests);
+    FillIfEmpty(startup.screenPauseStep, &ScreenPauseStep);
+    FillIfEmpty(startup.screenQuitStep, &ScreenQuitStep);
 
     PlatformEntryHooks& platform = GetPlatformEntryHooks();
-    Fill(platform.isQuitApplicationRequested, &IsQuitApplicationRequested);
-    Fill(platform.isQuitPlayerRequested, &IsQuitPlayerRequested);
-    Fill(platform.enabledOrientationMask, &EnabledOrientations);
-    Fill(platform.requestOrientation, &RequestOrientation);
+    FillIfEmpty(platform.isQuitApplicationRequested, &IsQuitApplicationRequested);
+    FillIfEmpty(platform.isQuitPlayerRequested, &IsQuitPlayerRequested);
+    FillIfEmpty(platform.enabledOrientationMask, &EnabledOrientations);
+    FillIfEmpty(platform.requestOrientation, &RequestOrientation);
 }
