@@ -71,6 +71,24 @@ protected:
             owner->AppendComponentNoNotify(t);
         return t;
     }
+    // Two transforms naming each other as parent and child, as damaged data can.
+    void LinkAsParentLoop(Transform* a, Transform* b)
+    {
+        a->SetParentLinkInternal(b);
+        b->SetParentLinkInternal(a);
+        a->AppendChildForClone(b);
+        b->AppendChildForClone(a);
+    }
+    // Every walk to the root ends and the tree builds.
+    void ExpectOneBuildableTree(Transform* member, Transform* other)
+    {
+        Transform* root = member->GetRoot();
+        EXPECT_EQ(root->GetParent(), nullptr);
+        EXPECT_EQ(other->GetRoot(), root);
+        EXPECT_EQ(root->CountTransformsInTree(), 2);
+        root->EnsureTransformHierarchy();
+        ExpectHierarchyInvariants(root);
+    }
     void TearDown() override
     {
         for (GameObject* go : m_Loose)
@@ -365,21 +383,13 @@ TEST_F(SceneSerialization, ParentLoopIsBrokenAndTheTreeBuilds)
 {
     Transform* a = LooseTransform(Loose("A"));
     Transform* b = LooseTransform(Loose("B"));
-    a->SetParentLinkInternal(b);
-    b->SetParentLinkInternal(a);
-    a->AppendChildForClone(b);
-    b->AppendChildForClone(a);
+    LinkAsParentLoop(a, b);
 
     LogCapture log;
     a->CheckConsistency();
     b->CheckConsistency();
     EXPECT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(a->GetRoot()->GetParent(), nullptr);
-    EXPECT_EQ(b->GetRoot(), a->GetRoot());
-    Transform* root = a->GetRoot();
-    EXPECT_EQ(root->CountTransformsInTree(), 2);
-    root->EnsureTransformHierarchy();
-    ExpectHierarchyInvariants(root);
+    ExpectOneBuildableTree(a, b);
 }
 
 TEST_F(SceneSerialization, TransformsMergeBeforeTheirParentLoopIsBroken)
@@ -388,10 +398,7 @@ TEST_F(SceneSerialization, TransformsMergeBeforeTheirParentLoopIsBroken)
     GameObject* goA = Loose("A");
     Transform* a = LooseTransform(goA);
     Transform* b = LooseTransform(Loose("B"));
-    a->SetParentLinkInternal(b);
-    b->SetParentLinkInternal(a);
-    a->AppendChildForClone(b);
-    b->AppendChildForClone(a);
+    LinkAsParentLoop(a, b);
     RectTransform* rect = Produce<RectTransform>();
     goA->AppendComponentNoNotify(rect);
 
@@ -401,12 +408,7 @@ TEST_F(SceneSerialization, TransformsMergeBeforeTheirParentLoopIsBroken)
     EXPECT_EQ(&goA->GetComponentAtIndex(0), rect);
     rect->CheckConsistency();
     b->CheckConsistency();
-    Transform* root = b->GetRoot();
-    EXPECT_EQ(root->GetParent(), nullptr);
-    EXPECT_EQ(rect->GetRoot(), root);
-    EXPECT_EQ(root->CountTransformsInTree(), 2);
-    root->EnsureTransformHierarchy();
-    ExpectHierarchyInvariants(root);
+    ExpectOneBuildableTree(b, rect);
 }
 
 TEST_F(SceneSerialization, ReferencesOfTheWrongClassBecomeNull)
