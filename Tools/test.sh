@@ -1,52 +1,90 @@
 #!/usr/bin/env bash
-# Builds the engine with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label served
-# from the system heap so the sanitizers see each block, and runs every test. The core tests are also
-# built with ThreadSanitizer, which runs the thread, lock-free and job tests, and every fuzz target runs
-# for a bounded time.
+# What CI runs. One clang build with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label
+# served from the system heap so the sanitizers see each block, gives both the tests and the libFuzzer
+# targets; each fuzz target runs for a bounded time. A ThreadSanitizer build of the test programs with
+# cases labelled "threads" runs those cases. The player the README builds (Release, g++) is built with
+# the benchmarks and runs on both sample bundles. Every test runs last, in parallel through CTest.
+# Each stage's time is printed as it ends and again in a summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash Tools/setup.sh
-
 jobs=$(nproc)
+stage_times=()
+run_start=$SECONDS
+
+print_stage_times() {
+    echo "== stage times (s), $jobs cores:"
+    local line
+    for line in "${stage_times[@]}"; do
+        echo "   $line"
+    done
+    echo "   total: $((SECONDS - run_start))"
+}
+trap print_stage_times EXIT
+
+# stage <name> <command...>: runs one stage and records how long it took.
+stage() {
+    local name=$1
+    shift
+    echo "== $name"
+    local start=$SECONDS
+    "$@"
+    stage_times+=("$name: $((SECONDS - start))")
+    echo "== $name took $((SECONDS - start)) s"
+}
+
+# The sanitized builds compile at -O1: fast to build, still quick to run.
+configure() {
+    local folder=$1
+    shift
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+        -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DPLIMO_SYSTEM_HEAP=ON -DCMAKE_UNITY_BUILD=ON "$@"
+}
+
+stage setup bash Tools/setup.sh
+
 build=build/ci
-cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-    -DPLIMO_SANITIZE=address,undefined -DPLIMO_SYSTEM_HEAP=ON
-cmake --build "$build" -j "$jobs"
+build_sanitized() {
+    CC=clang CXX=clang++ configure "$build" -DPLIMO_SANITIZE=address,undefined -DPLIMO_BUILD_FUZZERS=ON \
+        -DPLIMO_BUILD_BENCHMARKS=OFF
+    cmake --build "$build" -j "$jobs" --target all fuzzers
+}
+stage "sanitized build (clang, tests and fuzz targets)" build_sanitized
+
+stage "fuzz targets (${PLIMO_FUZZ_SECONDS:-60} s each)" env ASAN_OPTIONS=allocator_may_return_null=1 \
+    bash Tools/run-fuzzers.sh "$build" "${PLIMO_FUZZ_SECONDS:-60}"
 
 tsan=build/tsan
-cmake -S . -B "$tsan" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-    -DPLIMO_SANITIZE=thread -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests PlimoSceneGraphTests PlimoFileSystemTests \
-    PlimoSerializationTests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
-"$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
-'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
-"$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*:TransformChangeCollectionJobs.*'
-"$tsan"/Runtime/Serialization/PlimoSerializationTests --gtest_filter='PersistentManager*:PreloadManager*:'\
-'PersistentLoadingTest.TwoThreads*:PersistentLoadingTest.BatchFromTheLoadingThread*:BatchDeleteTest.*:AsyncOperation.*:'\
-'LoadedObjectQueueTest.*:SceneLoadingTest.*'
-"$tsan"/Runtime/FileSystem/PlimoFileSystemTests --gtest_filter='AsyncReadManager*:LocalCache*:LimitedCache*:'\
-'AdvertisingIdentifierRequest*:AssetBundleManagerTest.Queries*:ArchiveStorageReader*'
+build_tsan() {
+    configure "$tsan" -DPLIMO_SANITIZE=thread -DPLIMO_BUILD_BENCHMARKS=OFF
+    cmake --build "$tsan" -j "$jobs" --target threaded-tests
+}
+stage "ThreadSanitizer build (test programs with threaded cases)" build_tsan
+stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure --timeout 300
 
-# The fuzz targets, built with clang and run side by side for a bounded time.
-fuzz=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
-    -DPLIMO_SANITIZE=address,undefined -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_FUZZERS=ON \
-    -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
-cmake --build "$fuzz" -j "$jobs" --target fuzzers
-ASAN_OPTIONS=allocator_may_return_null=1 bash Tools/run-fuzzers.sh "$fuzz" "${PLIMO_FUZZ_SECONDS:-60}"
+# The README's player: Release with g++, together with the benchmark programs.
+release=build/ci-release
+build_release() {
+    CC=gcc CXX=g++ cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF \
+        -DCMAKE_UNITY_BUILD=ON
+    cmake --build "$release" -j "$jobs"
+}
+stage "Release build (g++, player and benchmarks)" build_release
 
-# The player runs headless on both sample bundles, loose and packed, and must quit cleanly.
-for bundle in SampleBundle SampleBundlePacked; do
-    "$build"/Classes/plimo-player -batchmode -frames 200 -bundle "$build/$bundle"
-done
+# The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
+# quit cleanly.
+run_players() {
+    local player bundle
+    for player in "$release" "$build"; do
+        for bundle in SampleBundle SampleBundlePacked; do
+            "$player"/Classes/plimo-player -batchmode -frames 200 -bundle "$player/$bundle"
+        done
+    done
+}
+stage "player on both sample bundles" run_players
 
-# The full run last, so its summary closes the output.
+# Every test last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+stage "tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300

@@ -100,17 +100,96 @@ function(plimo_add_fuzzers)
     endforeach()
 endfunction()
 
-# plimo_add_subsystem_tests(<target> <libraries...>): the subsystem's one test executable, from its
-# Tests/*.cpp, registered test by test with CTest; and the subsystem's fuzz targets.
+# plimo_gtest_patterns_regex(<out> <patterns...>): gtest filter patterns ('*' any text, '?' one
+# character) as one anchored regular expression matching any of them.
+function(plimo_gtest_patterns_regex out)
+    set(alternatives)
+    foreach(pattern ${ARGN})
+        string(REGEX REPLACE "([][.+^$|(){}\\\\])" "\\\\\\1" pattern "${pattern}")
+        string(REPLACE "*" ".*" pattern "${pattern}")
+        string(REPLACE "?" "." pattern "${pattern}")
+        list(APPEND alternatives "${pattern}")
+    endforeach()
+    list(JOIN alternatives "|" joined)
+    set(${out} "^(${joined})$" PARENT_SCOPE)
+endfunction()
+
+# Labels that pick a subset of a test program's cases, by gtest filter patterns (a leading '-' excludes):
+#   threads  the cases with threads, locks, lock-free containers and jobs, run again under
+#            ThreadSanitizer (Tools/test.sh builds the target threaded-tests and runs this label);
+#   slow     long stress loops: they start first and get a longer timeout; their size is bounded in
+#            sanitized builds (PLIMO_SANITIZED).
+# The labels are set when CTest reads the discovered cases, so new cases matching a pattern join.
+set(PLIMO_TEST_TIMEOUT 300)
+set(PLIMO_SLOW_TEST_TIMEOUT 900)
+if(PLIMO_BUILD_TESTS)
+    add_custom_target(threaded-tests)
+endif()
+
+function(plimo_label_tests target)
+    cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS" ${ARGN})
+    set(script "# Labels for the cases of ${target}, read after its discovered cases.\n")
+    string(APPEND script "foreach(test IN LISTS ${target}_TESTS)\n    set(labels)\n")
+    foreach(label threads slow)
+        if(label STREQUAL "threads")
+            set(patterns ${ARG_THREAD_TESTS})
+        else()
+            set(patterns ${ARG_SLOW_TESTS})
+        endif()
+        if(NOT patterns)
+            continue()
+        endif()
+        set(included ${patterns})
+        list(FILTER included EXCLUDE REGEX "^-")
+        set(excluded ${patterns})
+        list(FILTER excluded INCLUDE REGEX "^-")
+        list(TRANSFORM excluded REPLACE "^-" "")
+        plimo_gtest_patterns_regex(included_regex ${included})
+        set(condition "test MATCHES [==[${included_regex}]==]")
+        if(excluded)
+            plimo_gtest_patterns_regex(excluded_regex ${excluded})
+            string(APPEND condition " AND NOT test MATCHES [==[${excluded_regex}]==]")
+        endif()
+        string(APPEND script "    if(${condition})\n        list(APPEND labels ${label})\n    endif()\n")
+    endforeach()
+    string(APPEND script "    if(labels)\n"
+        "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
+        "    endif()\n"
+        "    if(\"slow\" IN_LIST labels)\n"
+        "        set_tests_properties(\"\${test}\" PROPERTIES COST 1000 TIMEOUT ${PLIMO_SLOW_TEST_TIMEOUT})\n"
+        "    endif()\n"
+        "endforeach()\n")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}Labels.cmake)
+    file(WRITE ${file} "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    if(ARG_THREAD_TESTS)
+        add_dependencies(threaded-tests ${target})
+    endif()
+endfunction()
+
+# plimo_add_test_program(<target> <sources...> LIBRARIES <libraries...> [THREAD_TESTS <patterns...>]
+#                        [SLOW_TESTS <patterns...>]): a test executable on the shared test main,
+# registered case by case with CTest, each case with a timeout, and labelled as above.
+function(plimo_add_test_program target)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;THREAD_TESTS;SLOW_TESTS" ${ARGN})
+    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} PlimoTesting GTest::gmock)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${PLIMO_TEST_TIMEOUT})
+    plimo_label_tests(${target} THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS ${ARG_SLOW_TESTS})
+endfunction()
+
+# plimo_add_subsystem_tests(<target> <libraries...> [THREAD_TESTS <patterns...>]
+#                           [SLOW_TESTS <patterns...>]): the subsystem's one test executable, from its
+# Tests/*.cpp, and the subsystem's fuzz targets.
 function(plimo_add_subsystem_tests target)
-    plimo_add_fuzzers(${ARGN})
+    cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS" ${ARGN})
+    plimo_add_fuzzers(${ARG_UNPARSED_ARGUMENTS})
     if(NOT PLIMO_BUILD_TESTS)
         return()
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
     list(FILTER sources EXCLUDE REGEX "Fuzzer(Seeds)?\\.cpp$")
-    add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE ${ARGN} PlimoTesting GTest::gmock)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+    plimo_add_test_program(${target} ${sources} LIBRARIES ${ARG_UNPARSED_ARGUMENTS}
+        THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS ${ARG_SLOW_TESTS})
 endfunction()

@@ -5,9 +5,11 @@
 
 #include <functional>
 // The library copies its deleted-key slot on paths that run only once that key is set; GCC cannot
-// see that and warns at -O1.
+// see that and warns at -O1 (clang has no such warning).
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <sparsehash/dense_hash_map>
 #pragma GCC diagnostic pop
 #include <utility>

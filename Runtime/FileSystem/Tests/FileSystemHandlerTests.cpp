@@ -75,7 +75,10 @@ TEST(FilePathRecord, AssignmentRebindsButNeverCopiesTheOpenFile)
     EXPECT_EQ(copy.accessorHandler, &handler);
     EXPECT_EQ(copy.file, nullptr);
     EXPECT_EQ(copy.error, kFileErrorNone);
-    copy = copy;
+    // Self-assignment, through a reference as real code would reach it, keeps the record intact.
+    const FilePathRecord& self = copy;
+    copy = self;
+    EXPECT_STREQ(copy.path, "fake:one");
     EXPECT_EQ(copy.handler, &handler);
 }
 
