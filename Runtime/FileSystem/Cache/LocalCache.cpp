@@ -27,7 +27,7 @@ const int kMaximumScanDepth = 32;
 std::atomic<int32_t> s_CacheCounter{0};
 Mutex s_DirectoryMutex;
 Mutex s_ManagerMutex;
-LocalCacheManager* s_Manager = nullptr;
+LocalCacheManager* s_CacheManager = nullptr;
 
 void Report(const core::string& message, int mode)
 {
@@ -522,19 +522,19 @@ LocalCache* LocalCacheManager::AddCache(const core::string& name, int64_t maximu
 LocalCacheManager& GetLocalCacheManager()
 {
     Mutex::AutoLock lock(s_ManagerMutex);
-    if (s_Manager == nullptr)
+    if (s_CacheManager == nullptr)
     {
-        s_Manager = PLIMO_NEW(LocalCacheManager, kMemFile)();
-        s_Manager->Initialize();
+        s_CacheManager = PLIMO_NEW(LocalCacheManager, kMemFile)();
+        s_CacheManager->Initialize();
     }
-    return *s_Manager;
+    return *s_CacheManager;
 }
 
 void DestroyLocalCacheManager()
 {
     Mutex::AutoLock lock(s_ManagerMutex);
-    PLIMO_DELETE(s_Manager, kMemFile);
-    s_Manager = nullptr;
+    PLIMO_DELETE(s_CacheManager, kMemFile);
+    s_CacheManager = nullptr;
 }
 
 LocalCache* GetCurrentCache(LocalCacheManager& manager)

@@ -15,14 +15,12 @@
 #include <sys/stat.h>
 #include <thread>
 
-using namespace archivewriter;
-
 namespace
 {
-std::vector<File> FilesWithHiddenAndNested()
+std::vector<archivewriter::File> FilesWithHiddenAndNested()
 {
-    std::vector<File> files = MakeArchiveTestFiles();
-    File hidden;
+    std::vector<archivewriter::File> files = MakeArchiveTestFiles();
+    archivewriter::File hidden;
     hidden.path = ".hidden";
     hidden.data = {'h'};
     files.push_back(hidden);
@@ -38,11 +36,11 @@ protected:
         m_Data = Path("Data");
         ASSERT_EQ(mkdir(m_Data.c_str(), 0755), 0);
         m_Files = FilesWithHiddenAndNested();
-        Options options;
-        options.blockCodec = kCodecLZMA;
+        archivewriter::Options options;
+        options.blockCodec = archivewriter::kCodecLZMA;
         options.blockSize = 65536;
         std::string error;
-        ASSERT_TRUE(WriteArchiveFile(m_Files, options, m_Data + "/data.plimo3d", &error)) << error;
+        ASSERT_TRUE(archivewriter::WriteArchiveFile(m_Files, options, m_Data + "/data.plimo3d", &error)) << error;
         m_Archive = PLIMO_NEW(ArchiveFileSystem, kMemFile)(m_Data.c_str());
     }
     void TearDown() override
@@ -54,13 +52,13 @@ protected:
     // A record bound to the archive handler alone.
     FilePathRecord Record(const std::string& path) { return FilePathRecord(path.c_str(), m_Archive); }
 
-    const File& FileNamed(const char* name)
+    const archivewriter::File& FileNamed(const char* name)
     {
-        return *std::find_if(m_Files.begin(), m_Files.end(), [&](const File& f) { return f.path == name; });
+        return *std::find_if(m_Files.begin(), m_Files.end(), [&](const archivewriter::File& f) { return f.path == name; });
     }
 
     std::string m_Data;
-    std::vector<File> m_Files;
+    std::vector<archivewriter::File> m_Files;
     ArchiveFileSystem* m_Archive = nullptr;
 };
 } // namespace
@@ -101,14 +99,14 @@ TEST_F(ArchiveFileSystemTest, MountedEntriesExistOpenAndRead)
 TEST_F(ArchiveFileSystemTest, ArchivesAnswerOnlyInsideTheirFolder)
 {
     // An archive whose entry names climb out of the folder, or name a file elsewhere.
-    std::vector<File> files(3);
+    std::vector<archivewriter::File> files(3);
     files[0].path = "etc/passwd";
     files[1].path = "../outside";
     files[2].path = "level0";
-    for (File& f : files)
+    for (archivewriter::File& f : files)
         f.data = {'x'};
     std::string error;
-    ASSERT_TRUE(WriteArchiveFile(files, Options(), m_Data + "/evil.plimo3d", &error)) << error;
+    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, archivewriter::Options(), m_Data + "/evil.plimo3d", &error)) << error;
     ASSERT_TRUE(m_Archive->Mount((m_Data + "/evil.plimo3d").c_str(), nullptr));
 
     const struct
@@ -148,11 +146,11 @@ TEST_F(ArchiveFileSystemTest, MountsTwiceRefusedAndLaterEntriesWin)
     FilePathRecord before = Record(m_Data + "/level0");
     EXPECT_EQ(m_Archive->Size(before), FileNamed("level0").data.size());
 
-    std::vector<File> patch(1);
+    std::vector<archivewriter::File> patch(1);
     patch[0].path = "level0";
     patch[0].data = {'n', 'e', 'w'};
     std::string error;
-    ASSERT_TRUE(WriteArchiveFile(patch, Options(), m_Data + "/patch.plimo3d", &error));
+    ASSERT_TRUE(archivewriter::WriteArchiveFile(patch, archivewriter::Options(), m_Data + "/patch.plimo3d", &error));
     EXPECT_FALSE(m_Archive->Mount((m_Data + "/missing.plimo3d").c_str(), nullptr));
     ASSERT_TRUE(m_Archive->Mount((m_Data + "/patch.plimo3d").c_str(), nullptr));
     FilePathRecord record = Record(m_Data + "/level0");
@@ -310,9 +308,9 @@ TEST_F(PlayerDataArchiveTest, MountedArchiveAnswersBeforeTheLocalFolder)
     RegisterArchiveFileSystem();
     const std::string data = Path("Data");
     ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
-    const std::vector<File> files = MakeArchiveTestFiles();
+    const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     std::string error;
-    ASSERT_TRUE(WriteArchiveFile(files, Options(), data + "/data.plimo3d", &error)) << error;
+    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, archivewriter::Options(), data + "/data.plimo3d", &error)) << error;
     fstest::WriteFile(data + "/level0", "local level0");
     fstest::WriteFile(data + "/level1", "local level1");
 
@@ -344,7 +342,7 @@ TEST_F(PlayerDataArchiveTest, MountedArchiveAnswersBeforeTheLocalFolder)
     {
         for (int i = 0; i < 5; ++i)
         {
-            const File& file = files[index];
+            const archivewriter::File& file = files[index];
             if (readAll(data + "/" + file.path) != std::string(file.data.begin(), file.data.end()))
                 failures.fetch_add(1);
         }

@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace archivewriter;
-
 namespace
 {
 struct ReaderRef
@@ -41,11 +39,11 @@ ArchiveStorageReader* OpenBytes(const std::vector<uint8_t>& bytes, int* result)
     return reader;
 }
 
-std::vector<uint8_t> Write(const std::vector<File>& files, const Options& options)
+std::vector<uint8_t> Write(const std::vector<archivewriter::File>& files, const archivewriter::Options& options)
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(WriteArchive(files, options, bytes, &error)) << error;
+    EXPECT_TRUE(archivewriter::WriteArchive(files, options, bytes, &error)) << error;
     return bytes;
 }
 
@@ -70,12 +68,12 @@ const ArchiveDirectoryEntry* FindEntry(ArchiveStorageReader* reader, const char*
 }
 
 // Every file of the archive, read whole and in odd pieces, equals what was packed.
-void ExpectFilesReadBack(ArchiveStorageReader* reader, const std::vector<File>& files,
+void ExpectFilesReadBack(ArchiveStorageReader* reader, const std::vector<archivewriter::File>& files,
                          const std::string& label)
 {
     ASSERT_TRUE(reader->IsDirectoryReady()) << label;
     ASSERT_EQ(reader->GetDirectory().size(), files.size()) << label;
-    for (const File& file : files)
+    for (const archivewriter::File& file : files)
     {
         const ArchiveDirectoryEntry* entry = FindEntry(reader, file.path.c_str());
         ASSERT_NE(entry, nullptr) << label << " " << file.path;
@@ -100,10 +98,10 @@ void ExpectFilesReadBack(ArchiveStorageReader* reader, const std::vector<File>& 
     }
 }
 
-std::vector<File> WithoutFolders(std::vector<File> files)
+std::vector<archivewriter::File> WithoutFolders(std::vector<archivewriter::File> files)
 {
     // Legacy directories carry no flags of their own; flags follow from the names.
-    for (File& file : files)
+    for (archivewriter::File& file : files)
         file.flags = 0;
     return files;
 }
@@ -111,35 +109,35 @@ std::vector<File> WithoutFolders(std::vector<File> files)
 
 TEST(ArchiveStorageReader, EveryLayoutAndCodecReadsBackByteExact)
 {
-    const std::vector<File> files = MakeArchiveTestFiles();
+    const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     struct Case
     {
         const char* name;
-        Layout layout;
-        Codec codec;
+        archivewriter::Layout layout;
+        archivewriter::Codec codec;
         bool streamed;
-        Codec info;
+        archivewriter::Codec info;
         bool atEnd;
         bool fixed36;
         uint32_t blockSize;
         uint32_t version;
     };
     const Case cases[] = {
-        {"stored", kLayoutFS, kCodecNone, false, kCodecNone, false, false, 65536, 6},
-        {"lz4", kLayoutFS, kCodecLZ4, false, kCodecLZ4, false, false, 65536, 6},
-        {"lz4hc at end", kLayoutFS, kCodecLZ4HC, false, kCodecLZ4HC, true, false, 100000, 6},
-        {"lzma blocks", kLayoutFS, kCodecLZMA, false, kCodecLZMA, false, false, 131072, 6},
-        {"lzma streamed one block", kLayoutFS, kCodecLZMA, true, kCodecNone, false, false, 0, 6},
-        {"lzma streamed blocks", kLayoutFS, kCodecLZMA, true, kCodecLZMA, true, true, 200000, 6},
-        {"stored streamed", kLayoutFS, kCodecNone, true, kCodecLZ4, false, true, 90000, 6},
-        {"version 0", kLayoutFS, kCodecLZ4, false, kCodecNone, false, false, 65536, 0},
-        {"old name", kLayoutWebCurrent, kCodecLZ4, false, kCodecLZ4, false, false, 65536, 6},
-        {"indexed lz4", kLayoutIndexed, kCodecLZ4, false, kCodecNone, false, false, 65536, 5},
-        {"indexed lzma streamed", kLayoutIndexed, kCodecLZMA, true, kCodecNone, false, false, 250000, 5},
+        {"stored", archivewriter::kLayoutFS, archivewriter::kCodecNone, false, archivewriter::kCodecNone, false, false, 65536, 6},
+        {"lz4", archivewriter::kLayoutFS, archivewriter::kCodecLZ4, false, archivewriter::kCodecLZ4, false, false, 65536, 6},
+        {"lz4hc at end", archivewriter::kLayoutFS, archivewriter::kCodecLZ4HC, false, archivewriter::kCodecLZ4HC, true, false, 100000, 6},
+        {"lzma blocks", archivewriter::kLayoutFS, archivewriter::kCodecLZMA, false, archivewriter::kCodecLZMA, false, false, 131072, 6},
+        {"lzma streamed one block", archivewriter::kLayoutFS, archivewriter::kCodecLZMA, true, archivewriter::kCodecNone, false, false, 0, 6},
+        {"lzma streamed blocks", archivewriter::kLayoutFS, archivewriter::kCodecLZMA, true, archivewriter::kCodecLZMA, true, true, 200000, 6},
+        {"stored streamed", archivewriter::kLayoutFS, archivewriter::kCodecNone, true, archivewriter::kCodecLZ4, false, true, 90000, 6},
+        {"version 0", archivewriter::kLayoutFS, archivewriter::kCodecLZ4, false, archivewriter::kCodecNone, false, false, 65536, 0},
+        {"old name", archivewriter::kLayoutWebCurrent, archivewriter::kCodecLZ4, false, archivewriter::kCodecLZ4, false, false, 65536, 6},
+        {"indexed lz4", archivewriter::kLayoutIndexed, archivewriter::kCodecLZ4, false, archivewriter::kCodecNone, false, false, 65536, 5},
+        {"indexed lzma streamed", archivewriter::kLayoutIndexed, archivewriter::kCodecLZMA, true, archivewriter::kCodecNone, false, false, 250000, 5},
     };
     for (const Case& c : cases)
     {
-        Options options;
+        archivewriter::Options options;
         options.layout = c.layout;
         options.blockCodec = c.codec;
         options.streamed = c.streamed;
@@ -152,7 +150,7 @@ TEST(ArchiveStorageReader, EveryLayoutAndCodecReadsBackByteExact)
         int result = -5;
         ReaderRef reader(OpenBytes(bytes, &result));
         ASSERT_EQ(result, kArchiveHeaderOk) << c.name;
-        if (c.codec != kCodecNone && c.layout == kLayoutFS)
+        if (c.codec != archivewriter::kCodecNone && c.layout == archivewriter::kLayoutFS)
         {
             bool compressedBlock = false;
             for (const ArchiveStorageBlock& block : reader->GetBlocks())
@@ -166,23 +164,23 @@ TEST(ArchiveStorageReader, EveryLayoutAndCodecReadsBackByteExact)
 
 TEST(ArchiveStorageReader, LegacyStreamedArchivesFindTheirDirectory)
 {
-    const std::vector<File> files = WithoutFolders(MakeArchiveTestFiles());
-    for (Layout layout : {kLayoutWebLegacy, kLayoutRaw})
+    const std::vector<archivewriter::File> files = WithoutFolders(MakeArchiveTestFiles());
+    for (archivewriter::Layout layout : {archivewriter::kLayoutWebLegacy, archivewriter::kLayoutRaw})
     {
         for (uint32_t version : {1u, 2u, 3u, 4u, 5u})
         {
-            Options options;
+            archivewriter::Options options;
             options.layout = layout;
             options.formatVersion = version;
             options.lzmaEndMark = version % 2 == 0;
-            const std::string label = (layout == kLayoutRaw ? "raw v" : "web v") + std::to_string(version);
+            const std::string label = (layout == archivewriter::kLayoutRaw ? "raw v" : "web v") + std::to_string(version);
             const std::vector<uint8_t> bytes = Write(files, options);
             int result = -5;
             ReaderRef reader(OpenBytes(bytes, &result));
             ASSERT_EQ(result, kArchiveHeaderOk) << label;
             ASSERT_EQ(reader->GetBlocks().size(), 1u);
-            EXPECT_EQ(reader->GetBlocks()[0].flags, layout == kLayoutRaw ? 0x40 : 0x41) << label;
-            EXPECT_EQ(reader->IsDirectoryReady(), layout == kLayoutRaw) << label;
+            EXPECT_EQ(reader->GetBlocks()[0].flags, layout == archivewriter::kLayoutRaw ? 0x40 : 0x41) << label;
+            EXPECT_EQ(reader->IsDirectoryReady(), layout == archivewriter::kLayoutRaw) << label;
             EXPECT_TRUE(reader->LoadDirectory()) << label;
             ExpectFilesReadBack(reader.reader, files, label);
             EXPECT_EQ(FindEntry(reader.reader, "level0")->flags, kArchiveEntrySerializedFile);
@@ -194,9 +192,9 @@ TEST(ArchiveStorageReader, LegacyStreamedArchivesFindTheirDirectory)
 
 TEST(ArchiveStorageReader, LegacyDirectoryIsFoundFromReadsInPieces)
 {
-    const std::vector<File> files = WithoutFolders(MakeArchiveTestFiles());
-    Options options;
-    options.layout = kLayoutWebLegacy;
+    const std::vector<archivewriter::File> files = WithoutFolders(MakeArchiveTestFiles());
+    archivewriter::Options options;
+    options.layout = archivewriter::kLayoutWebLegacy;
     options.formatVersion = 3;
     const std::vector<uint8_t> bytes = Write(files, options);
     int result = -5;
@@ -218,10 +216,10 @@ TEST(ArchiveStorageReader, LegacyDirectoryIsFoundFromReadsInPieces)
 
 TEST(ArchiveStorageReader, HeaderLengthAndPositionsFollowTheFlags)
 {
-    std::vector<File> files = MakeArchiveTestFiles();
-    Options options;
+    std::vector<archivewriter::File> files = MakeArchiveTestFiles();
+    archivewriter::Options options;
     options.engineVersion = "5.0.0f1abc"; // ten characters
-    options.blocksInfoCodec = kCodecLZ4HC;
+    options.blocksInfoCodec = archivewriter::kCodecLZ4HC;
     for (bool atEnd : {false, true})
     {
         options.blocksInfoAtEnd = atEnd;
@@ -482,17 +480,17 @@ TEST(ArchiveStorageReader, RefusedAndDamagedHeaders)
 
 TEST(ArchiveStorageReader, EveryTruncationOfAnArchiveIsRefusedCleanly)
 {
-    Options options;
+    archivewriter::Options options;
     options.blockSize = 1000;
-    std::vector<File> files = MakeArchiveTestFiles();
+    std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     files.resize(3);
     files[1].data.resize(3000);
-    for (Layout layout : {kLayoutFS, kLayoutIndexed, kLayoutRaw})
+    for (archivewriter::Layout layout : {archivewriter::kLayoutFS, archivewriter::kLayoutIndexed, archivewriter::kLayoutRaw})
     {
         options.layout = layout;
-        options.formatVersion = layout == kLayoutFS ? 6 : layout == kLayoutIndexed ? 5 : 4;
+        options.formatVersion = layout == archivewriter::kLayoutFS ? 6 : layout == archivewriter::kLayoutIndexed ? 5 : 4;
         const std::vector<uint8_t> whole =
-            Write(layout == kLayoutRaw ? WithoutFolders(files) : files, options);
+            Write(layout == archivewriter::kLayoutRaw ? WithoutFolders(files) : files, options);
         for (size_t size = 0; size < whole.size(); ++size)
         {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
@@ -506,10 +504,10 @@ TEST(ArchiveStorageReader, EveryTruncationOfAnArchiveIsRefusedCleanly)
 
 TEST(ArchiveStorageReader, ReadsAcrossBlocksAndAtTheEdges)
 {
-    Options options;
+    archivewriter::Options options;
     options.blockSize = 1000;
-    options.blocksInfoCodec = kCodecNone;
-    std::vector<File> files(1);
+    options.blocksInfoCodec = archivewriter::kCodecNone;
+    std::vector<archivewriter::File> files(1);
     files[0].path = "data";
     files[0].data = MakeArchiveTestContent(5500, 3);
     const std::vector<uint8_t> bytes = Write(files, options);
@@ -556,11 +554,11 @@ TEST(ArchiveStorageReader, ReadsAcrossBlocksAndAtTheEdges)
 TEST(ArchiveStorageReader, StoredBytesUnderACompressionCodeAreCopied)
 {
     // Code 1 with compressed size equal to uncompressed size: copied, never handed to the decoder.
-    Options options;
-    options.blockCodec = kCodecNone;
-    options.extraBlockFlags = kCodecLZMA;
-    options.blocksInfoCodec = kCodecNone;
-    std::vector<File> files(1);
+    archivewriter::Options options;
+    options.blockCodec = archivewriter::kCodecNone;
+    options.extraBlockFlags = archivewriter::kCodecLZMA;
+    options.blocksInfoCodec = archivewriter::kCodecNone;
+    std::vector<archivewriter::File> files(1);
     files[0].path = "plain";
     files[0].data = MakeArchiveTestContent(3000, 4);
     const std::vector<uint8_t> bytes = Write(files, options);
@@ -575,24 +573,24 @@ TEST(ArchiveStorageReader, StoredBytesUnderACompressionCodeAreCopied)
 
 TEST(ArchiveStorageReader, DamagedBlocksFailTheRead)
 {
-    std::vector<File> files(1);
+    std::vector<archivewriter::File> files(1);
     files[0].path = "data";
     files[0].data = MakeArchiveTestContent(40000, 5);
     struct Case
     {
         const char* name;
-        Codec codec;
+        archivewriter::Codec codec;
         bool streamed;
     };
     const Case cases[] = {
-        {"lz4", kCodecLZ4, false}, {"lzma", kCodecLZMA, false}, {"lzma streamed", kCodecLZMA, true}};
+        {"lz4", archivewriter::kCodecLZ4, false}, {"lzma", archivewriter::kCodecLZMA, false}, {"lzma streamed", archivewriter::kCodecLZMA, true}};
     for (const Case& c : cases)
     {
-        Options options;
+        archivewriter::Options options;
         options.blockCodec = c.codec;
         options.streamed = c.streamed;
         options.blockSize = 0;
-        options.blocksInfoCodec = kCodecNone;
+        options.blocksInfoCodec = archivewriter::kCodecNone;
         std::vector<uint8_t> bytes = Write(files, options);
         // The block table's uncompressed size, one more than the data gives (directory entry stays valid).
         const size_t tableAt = 34 + 5 + 7 + 16 + 4;
@@ -608,8 +606,8 @@ TEST(ArchiveStorageReader, DamagedBlocksFailTheRead)
     }
 
     // A streamed LZ4 block has no incremental decoder.
-    Options options;
-    options.blockCodec = kCodecLZ4;
+    archivewriter::Options options;
+    options.blockCodec = archivewriter::kCodecLZ4;
     options.streamed = true;
     const std::vector<uint8_t> bytes = Write(files, options);
     int result = -5;
@@ -623,11 +621,11 @@ TEST(ArchiveStorageReader, DamagedBlocksFailTheRead)
 
 TEST(ArchiveStorageReader, SeveralThreadsReadTheSameArchive)
 {
-    const std::vector<File> files = MakeArchiveTestFiles();
+    const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     for (bool streamed : {false, true})
     {
-        Options options;
-        options.blockCodec = streamed ? kCodecLZMA : kCodecLZ4;
+        archivewriter::Options options;
+        options.blockCodec = streamed ? archivewriter::kCodecLZMA : archivewriter::kCodecLZ4;
         options.streamed = streamed;
         options.blockSize = streamed ? 200000 : 20000;
         const std::vector<uint8_t> bytes = Write(files, options);
@@ -635,7 +633,7 @@ TEST(ArchiveStorageReader, SeveralThreadsReadTheSameArchive)
         ReaderRef reader(OpenBytes(bytes, &result));
         ASSERT_EQ(result, kArchiveHeaderOk);
         std::vector<uint8_t> stream;
-        for (const File& file : files)
+        for (const archivewriter::File& file : files)
             stream.insert(stream.end(), file.data.begin(), file.data.end());
 
         std::atomic<int> mismatches(0);
@@ -667,11 +665,11 @@ TEST(ArchiveStorageReader, SeveralThreadsReadTheSameArchive)
 
 TEST(ArchiveStorageReader, ThreadsAskingForOneBlockShareItsDecode)
 {
-    std::vector<File> files(1);
+    std::vector<archivewriter::File> files(1);
     files[0].path = "big";
     files[0].data = MakeArchiveTestContent(4 << 20, 8);
-    Options options;
-    options.blockCodec = kCodecLZMA;
+    archivewriter::Options options;
+    options.blockCodec = archivewriter::kCodecLZMA;
     options.blockSize = 0;
     const std::vector<uint8_t> bytes = Write(files, options);
     int result = -5;
@@ -697,15 +695,15 @@ TEST(ArchiveStorageReader, ThreadsAskingForOneBlockShareItsDecode)
 
 TEST(ArchiveStorageReader, ArchiveFilesOnDisk)
 {
-    const std::vector<File> files = MakeArchiveTestFiles();
+    const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     char path[] = "/tmp/plimo-archive-XXXXXX";
     const int descriptor = mkstemp(path);
     ASSERT_GE(descriptor, 0);
     close(descriptor);
-    Options options;
-    options.blockCodec = kCodecLZMA;
+    archivewriter::Options options;
+    options.blockCodec = archivewriter::kCodecLZMA;
     std::string error;
-    ASSERT_TRUE(WriteArchiveFile(files, options, path, &error)) << error;
+    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, options, path, &error)) << error;
 
     ReaderRef reader(ArchiveStorageReader::Create());
     ASSERT_EQ(reader->ReadHeader(path), kArchiveHeaderOk);
@@ -722,18 +720,18 @@ TEST(ArchiveStorageReader, ArchiveFilesOnDisk)
 
 TEST(ArchiveStorageReader, DamagedCopiesNeverCrash)
 {
-    std::vector<File> files = MakeArchiveTestFiles();
+    std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     files[1].data.resize(40000);
     files[5].data.resize(20000);
     for (int variant = 0; variant < 4; ++variant)
     {
-        Options options;
+        archivewriter::Options options;
         options.blockSize = 16384;
-        options.blockCodec = variant == 0 ? kCodecLZ4 : kCodecLZMA;
+        options.blockCodec = variant == 0 ? archivewriter::kCodecLZ4 : archivewriter::kCodecLZMA;
         options.streamed = variant == 2;
         if (variant == 3)
         {
-            options.layout = kLayoutWebLegacy;
+            options.layout = archivewriter::kLayoutWebLegacy;
             options.formatVersion = 4;
         }
         const std::vector<uint8_t> whole = Write(variant == 3 ? WithoutFolders(files) : files, options);

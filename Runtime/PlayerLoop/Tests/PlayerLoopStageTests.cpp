@@ -13,7 +13,7 @@
 
 namespace
 {
-std::vector<std::string> s_Events;
+std::vector<std::string> s_StageEvents;
 GfxDevice* s_NextDevice = nullptr;
 
 // A device that records what the frame asks of it; it may present late or be lost.
@@ -25,26 +25,26 @@ public:
     bool IsValidState() override { return valid; }
     bool HandleInvalidState() override
     {
-        s_Events.push_back("handleInvalid");
+        s_StageEvents.push_back("handleInvalid");
         return false;
     }
     void BeginFrame() override
     {
-        s_Events.push_back("begin");
+        s_StageEvents.push_back("begin");
         GfxDevice::BeginFrame();
     }
     void EndFrame() override
     {
-        s_Events.push_back("end");
+        s_StageEvents.push_back("end");
         GfxDevice::EndFrame();
     }
     void PresentFrame() override
     {
-        s_Events.push_back("present");
+        s_StageEvents.push_back("present");
         GfxDevice::PresentFrame();
     }
     bool PresentsAtFrameEnd() const override { return presentsAtEnd; }
-    void ResetFrameStats() override { s_Events.push_back("resetStats"); }
+    void ResetFrameStats() override { s_StageEvents.push_back("resetStats"); }
 
     bool valid = true;
     bool presentsAtEnd = true;
@@ -59,11 +59,11 @@ bool s_ScreenChanged = false;
 
 void RecordCamerasWithoutRendering()
 {
-    s_Events.push_back("camerasStep");
+    s_StageEvents.push_back("camerasStep");
 }
 void RecordCursorInside(bool inside)
 {
-    s_Events.push_back(inside ? "cursorInside" : "cursorOutside");
+    s_StageEvents.push_back(inside ? "cursorInside" : "cursorOutside");
 }
 void MouseAt(float* x, float* y)
 {
@@ -87,7 +87,7 @@ class PlayerLoopStages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_Events.clear();
+        s_StageEvents.clear();
         CreateJobSystemQueue();
         m_Device = PLIMO_NEW(RecordingDevice, kMemGfxDevice)();
         s_NextDevice = m_Device;
@@ -108,7 +108,7 @@ protected:
         services.applyRequestedScreenChanges = &ApplyScreenChanges;
         // Settle the start-up values of the present flags.
         Frame(true, false);
-        s_Events.clear();
+        s_StageEvents.clear();
     }
     void TearDown() override
     {
@@ -149,9 +149,9 @@ TEST_F(PlayerLoopStages, RenderingBatchAndDisabledFramesDrawPresentAndStepCamera
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        s_Events.clear();
+        s_StageEvents.clear();
         Frame(c.renderingEnabled, c.batchMode);
-        EXPECT_EQ(c.events, s_Events);
+        EXPECT_EQ(c.events, s_StageEvents);
         EXPECT_FALSE(m_Device->IsInsideFrame());
     }
 }
@@ -170,7 +170,7 @@ TEST_F(PlayerLoopStages, ALostDeviceSkipsRenderingWithOneLogEntryPerFrame)
                   entry.message);
         EXPECT_EQ(782, entry.line);
     }
-    EXPECT_EQ(0, std::count(s_Events.begin(), s_Events.end(), "begin"));
+    EXPECT_EQ(0, std::count(s_StageEvents.begin(), s_StageEvents.end(), "begin"));
 }
 
 TEST_F(PlayerLoopStages, ALatePresentingDeviceShowsTheFrameAtTheStartOfTheNextUnlessTheScreenChanged)
@@ -178,20 +178,20 @@ TEST_F(PlayerLoopStages, ALatePresentingDeviceShowsTheFrameAtTheStartOfTheNextUn
     m_Device->presentsAtEnd = false;
     // A frame rendered before the change is presented at the start of the next frame only.
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end"}), s_StageEvents);
     EXPECT_TRUE(IsFrameAwaitingPresent());
 
-    s_Events.clear();
+    s_StageEvents.clear();
     s_ScreenChanged = true;
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "present", "resetStats", "begin", "end"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "present", "resetStats", "begin", "end"}), s_StageEvents);
     // The screen change drops the drawn frame and forces the next one out at its end.
     EXPECT_FALSE(IsFrameAwaitingPresent());
     EXPECT_TRUE(IsForcedPresent());
 
-    s_Events.clear();
+    s_StageEvents.clear();
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end", "present"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end", "present"}), s_StageEvents);
     EXPECT_FALSE(IsForcedPresent());
 }
 

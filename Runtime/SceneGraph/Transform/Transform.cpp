@@ -92,12 +92,6 @@ const EulerSigns kEulerSigns[6] = {
     {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
     {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
-
-void Queue(TransformHierarchy& hierarchy)
-{
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-        dispatch->QueueHierarchy(&hierarchy);
-}
 } // namespace
 
 void Transform::InitializeClass()
@@ -197,7 +191,7 @@ void Transform::PostLoad(int mode)
         TransformHierarchy::SendChangeMessages(h, m_NodeIndex,
                                                kTransformLoaded | kTransformScaleChanged |
                                                    kTransformRotationChanged | kTransformPositionChanged);
-        Queue(h);
+        TransformChangeDispatch::QueueIfDispatching(h);
     }
 
     if (!IsInSceneRootList())
@@ -355,7 +349,7 @@ void Transform::RebuildTransformHierarchy(Transform& transform)
 
     // Pre-order numbering of a fresh block: the list is the index order.
     TransformHierarchy::Destroy(previousRootHierarchy);
-    Queue(*h);
+    TransformChangeDispatch::QueueIfDispatching(*h);
     if (TransformHierarchyChangeDispatch* hierarchyDispatch = TransformHierarchyChangeDispatch::Get())
         hierarchyDispatch->DispatchSubtree(*h, 0, kHierarchyChangeStorageMoved);
 }
@@ -394,7 +388,7 @@ void Transform::NotifyChanged(uint32_t flags)
     TransformHierarchy& h = *m_Hierarchy;
     TransformHierarchy::SendChangeMessages(h, m_NodeIndex, flags);
     // A handler may have moved this transform to other storage.
-    Queue(*m_Hierarchy);
+    TransformChangeDispatch::QueueIfDispatching(*m_Hierarchy);
 }
 
 void Transform::SendTransformChanged(uint32_t flags)
@@ -405,7 +399,7 @@ void Transform::SendTransformChanged(uint32_t flags)
 void Transform::SendTransformChangedToSubtree(uint32_t sourceFlags)
 {
     TransformHierarchy& h = Node();
-    Queue(h);
+    TransformChangeDispatch::QueueIfDispatching(h);
     const uint32_t count = h.deepChildCount[m_NodeIndex];
     int32_t n = static_cast<int32_t>(m_NodeIndex);
     uint32_t walked = 0;

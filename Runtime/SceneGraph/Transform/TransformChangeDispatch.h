@@ -62,6 +62,12 @@ public:
 
     void QueueHierarchy(TransformHierarchy* hierarchy);
     void QueueHierarchy(const TransformRef& ref) { QueueHierarchy(ref.hierarchy); }
+    // Queues the hierarchy on the dispatch when one exists (none before start-up or after shutdown).
+    static void QueueIfDispatching(TransformHierarchy& hierarchy)
+    {
+        if (TransformChangeDispatch* dispatch = Get())
+            dispatch->QueueHierarchy(&hierarchy);
+    }
     // The last queued hierarchy takes the removed one's place.
     void RemoveFromQueue(TransformHierarchy* hierarchy);
     size_t GetQueueSize() const { return m_Queue.size(); }

@@ -23,12 +23,6 @@ bool IsBeingActivated(const Transform* t)
            (t->GetGameObjectPtr()->GetActivationState() & kActivationInProgress) != 0;
 }
 
-void Queue(TransformHierarchy& hierarchy)
-{
-    if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-        dispatch->QueueHierarchy(&hierarchy);
-}
-
 void DispatchSubtree(TransformHierarchy& hierarchy, uint32_t node, uint32_t kind)
 {
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
@@ -189,7 +183,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     if (worldPositionStays)
         TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation,
                                                        savedScale);
-    Queue(moved);
+    TransformChangeDispatch::QueueIfDispatching(moved);
 
     DispatchSubtree(moved, m_NodeIndex, kind);
     if (oldParent != nullptr)
@@ -252,7 +246,7 @@ void Transform::GrowTransformHierarchy(uint32_t capacity)
     TransformHierarchy::CopySubtreeToNew(*h, 0, *n, 0, false);
     TransformHierarchy::UpdateBackPointers(*n, 0);
     TransformHierarchy::Destroy(h);
-    Queue(*n);
+    TransformChangeDispatch::QueueIfDispatching(*n);
     DispatchSubtree(*n, 0, kHierarchyChangeStorageMoved);
 }
 
@@ -430,7 +424,7 @@ void Transform::DetachAsRoot()
         TransformHierarchy::UnlinkRunToFreeList(*h, d, z);
         TransformHierarchy::AddToDeepCounts(*h, static_cast<int32_t>(parent->m_NodeIndex), -e);
         TransformHierarchy::UpdateBackPointers(*n, 0);
-        Queue(*n);
+        TransformChangeDispatch::QueueIfDispatching(*n);
         DispatchSubtree(*n, 0, kHierarchyChangeReparentedToOther);
         DispatchAncestors(*h, static_cast<int32_t>(parent->m_NodeIndex), kHierarchyChangeChildren);
     }

@@ -9,7 +9,7 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(RuntimeInitializeOnLoadManager)
 
 namespace
 {
-RuntimeInitializeMethodHooks s_Hooks;
+RuntimeInitializeMethodHooks s_MethodHooks;
 
 template <typename T>
 bool IsInside(int32_t index, const dynamic_array<T>& table)
@@ -20,7 +20,7 @@ bool IsInside(int32_t index, const dynamic_array<T>& table)
 
 void SetRuntimeInitializeMethodHooks(const RuntimeInitializeMethodHooks& hooks)
 {
-    s_Hooks = hooks;
+    s_MethodHooks = hooks;
 }
 
 template <class TransferFunction>
@@ -113,18 +113,18 @@ void RuntimeInitializeOnLoadManager::RunMethodList(const dynamic_array<int32_t>&
             !IsInside(info.m_NamespaceIndex, m_NamespaceNames))
             continue;
         const char* assembly = m_AssemblyNames[info.m_AssemblyNameIndex].c_str();
-        if (s_Hooks.findClass == nullptr || s_Hooks.findMethod == nullptr ||
-            s_Hooks.invokeStatic == nullptr || s_Hooks.isLoadedScriptAssembly == nullptr ||
-            !s_Hooks.isLoadedScriptAssembly(assembly))
+        if (s_MethodHooks.findClass == nullptr || s_MethodHooks.findMethod == nullptr ||
+            s_MethodHooks.invokeStatic == nullptr || s_MethodHooks.isLoadedScriptAssembly == nullptr ||
+            !s_MethodHooks.isLoadedScriptAssembly(assembly))
             continue;
-        void* scriptClass = s_Hooks.findClass(assembly, m_NamespaceNames[info.m_NamespaceIndex].c_str(),
+        void* scriptClass = s_MethodHooks.findClass(assembly, m_NamespaceNames[info.m_NamespaceIndex].c_str(),
                                               info.m_ClassName.c_str());
         if (scriptClass == nullptr)
             continue;
-        void* scriptMethod = s_Hooks.findMethod(scriptClass, method.m_MethodName.c_str(), -1);
+        void* scriptMethod = s_MethodHooks.findMethod(scriptClass, method.m_MethodName.c_str(), -1);
         if (scriptMethod == nullptr)
             continue;
-        s_Hooks.invokeStatic(scriptClass, scriptMethod);
+        s_MethodHooks.invokeStatic(scriptClass, scriptMethod);
     }
 }
 

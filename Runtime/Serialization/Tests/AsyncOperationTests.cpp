@@ -137,8 +137,10 @@ TEST(AssetReference, CountsFollowCopiesAndAssignments)
         EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(id), 1);
         AssetReference b(a);
         EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(id), 2);
-        // Self-assignment and assignment of the same ID change nothing.
-        a = a;
+        // Self-assignment (through a reference, as real code reaches it) and assignment of the same ID
+        // change nothing.
+        const AssetReference& self = a;
+        a = self;
         b = a;
         EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(id), 2);
         b = none;

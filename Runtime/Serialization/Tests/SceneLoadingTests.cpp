@@ -59,7 +59,7 @@ int CountConsole(const char* prefix)
     return count;
 }
 
-std::vector<std::string> s_Events;
+std::vector<std::string> s_SceneEvents;
 std::vector<std::pair<int32_t, std::string>> s_Timings;
 
 class SceneLoadingTest : public testing::Test
@@ -83,7 +83,7 @@ protected:
             std::lock_guard<std::mutex> lock(s_ConsoleMutex);
             s_Console.clear();
         }
-        s_Events.clear();
+        s_SceneEvents.clear();
         s_Timings.clear();
         SampleAsset::s_PostLoads.clear();
         SetConsoleLogHandler(&CaptureConsole);
@@ -93,7 +93,7 @@ protected:
         RuntimeInitializeOnLoadManager::InitializeClass();
         SceneManagerScriptingHooks hooks;
         hooks.sceneLoaded = [](int32_t, int32_t mode)
-        { s_Events.push_back("sceneLoaded " + std::to_string(mode)); };
+        { s_SceneEvents.push_back("sceneLoaded " + std::to_string(mode)); };
         SetSceneManagerScriptingHooks(hooks);
         WriteSceneFiles();
     }
@@ -133,12 +133,12 @@ protected:
     }
     static void RecordLoaded(PlimoScene*, LoadSceneOperation*, int mode)
     {
-        s_Events.push_back("objectsLoaded " + std::to_string(mode) + " " +
+        s_SceneEvents.push_back("objectsLoaded " + std::to_string(mode) + " " +
                            std::to_string(SampleAsset::s_PostLoads.size()));
     }
     static void RecordAwoken(PlimoScene*, LoadSceneOperation*, int mode)
     {
-        s_Events.push_back("objectsAwoken " + std::to_string(mode) + " " +
+        s_SceneEvents.push_back("objectsAwoken " + std::to_string(mode) + " " +
                            std::to_string(SampleAsset::s_PostLoads.size()));
     }
 
@@ -271,7 +271,7 @@ TEST_F(SceneLoadingTest, SingleLoadReplacesTheScenesKeepsDontDestroyOnLoadAndBec
     // The preloaded shared asset and both level assets are live; the level's got their post-load step
     // between the two listener calls.
     EXPECT_EQ(SampleAsset::s_PostLoads.size(), 3u);
-    EXPECT_EQ(s_Events,
+    EXPECT_EQ(s_SceneEvents,
               (std::vector<std::string>{"objectsLoaded 0 1", "objectsAwoken 0 3", "sceneLoaded 0"}));
     EXPECT_EQ(CountConsole("UnloadTime: "), 1);
     EXPECT_EQ(CountConsole("Unloading "), 1);
@@ -299,7 +299,7 @@ TEST_F(SceneLoadingTest, AdditiveLoadKeepsTheActiveSceneAndQueuesNoUnload)
     EXPECT_NE(Object::FindInstanceIDInMap(survivor->GetInstanceID()), nullptr);
     EXPECT_EQ(CountConsole("UnloadTime: "), 0);
     EXPECT_EQ(CountConsole("Unloading "), 0);
-    EXPECT_EQ(s_Events.back(), "sceneLoaded 1");
+    EXPECT_EQ(s_SceneEvents.back(), "sceneLoaded 1");
 }
 
 TEST_F(SceneLoadingTest, FirstSceneRunsTheStartUpMethodsAroundItsIntegration)
@@ -335,7 +335,7 @@ TEST_F(SceneLoadingTest, FirstSceneRunsTheStartUpMethodsAroundItsIntegration)
 
     struct LevelWasLoaded
     {
-        static void Handler(Object*, int, MessageData&) { s_Events.push_back("OnLevelWasLoaded"); }
+        static void Handler(Object*, int, MessageData&) { s_SceneEvents.push_back("OnLevelWasLoaded"); }
     };
     RuntimeScene* scene = nullptr;
     AsyncOperation* operation = Load(kLoadSceneFirst, &scene, m_LevelFile);
