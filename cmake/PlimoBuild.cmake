@@ -117,8 +117,8 @@ endfunction()
 # Labels that pick a subset of a test program's cases, by gtest filter patterns (a leading '-' excludes):
 #   threads  the cases with threads, locks, lock-free containers and jobs, run again under
 #            ThreadSanitizer (Tools/test.sh builds the target threaded-tests and runs this label);
-#   slow     long stress loops: they start first and get a longer timeout; their size is bounded in
-#            sanitized builds (PLIMO_SANITIZED).
+#   slow     long stress loops (every case named *Stress*, and those named): they start first and
+#            get a longer timeout.
 # The labels are set when CTest reads the discovered cases, so new cases matching a pattern join.
 set(PLIMO_TEST_TIMEOUT 300)
 set(PLIMO_SLOW_TEST_TIMEOUT 900)
@@ -128,13 +128,16 @@ endif()
 
 function(plimo_label_tests target)
     cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS" ${ARGN})
+    # CTest reads this file with the old policies: plain if/foreach/list only.
     set(script "# Labels for the cases of ${target}, read after its discovered cases.\n")
     string(APPEND script "foreach(test IN LISTS ${target}_TESTS)\n    set(labels)\n")
     foreach(label threads slow)
         if(label STREQUAL "threads")
             set(patterns ${ARG_THREAD_TESTS})
+            set(extra "")
         else()
             set(patterns ${ARG_SLOW_TESTS})
+            set(extra "        set_tests_properties(\"\${test}\" PROPERTIES COST 1000 TIMEOUT ${PLIMO_SLOW_TEST_TIMEOUT})\n")
         endif()
         if(NOT patterns)
             continue()
@@ -150,13 +153,10 @@ function(plimo_label_tests target)
             plimo_gtest_patterns_regex(excluded_regex ${excluded})
             string(APPEND condition " AND NOT test MATCHES [==[${excluded_regex}]==]")
         endif()
-        string(APPEND script "    if(${condition})\n        list(APPEND labels ${label})\n    endif()\n")
+        string(APPEND script "    if(${condition})\n        list(APPEND labels ${label})\n${extra}    endif()\n")
     endforeach()
     string(APPEND script "    if(labels)\n"
         "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
-        "    endif()\n"
-        "    if(\"slow\" IN_LIST labels)\n"
-        "        set_tests_properties(\"\${test}\" PROPERTIES COST 1000 TIMEOUT ${PLIMO_SLOW_TEST_TIMEOUT})\n"
         "    endif()\n"
         "endforeach()\n")
     set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}Labels.cmake)
@@ -176,7 +176,7 @@ function(plimo_add_test_program target)
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} PlimoTesting GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${PLIMO_TEST_TIMEOUT})
-    plimo_label_tests(${target} THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS ${ARG_SLOW_TESTS})
+    plimo_label_tests(${target} THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS *Stress* ${ARG_SLOW_TESTS})
 endfunction()
 
 # plimo_add_subsystem_tests(<target> <libraries...> [THREAD_TESTS <patterns...>]
