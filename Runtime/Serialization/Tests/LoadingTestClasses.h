@@ -100,14 +100,6 @@ public:
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
 };
 
-// Registered only, never made.
-class RectTransform : public Transform
-{
-    PLIMO_DECLARE_OBJECT_CLASS(RectTransform, Transform)
-public:
-    RectTransform(MemLabelIdentifier label, ObjectCreationMode mode) : Transform(label, mode) {}
-};
-
 // Registers every class of the build and the test classes once per process.
 void EnsureLoadingTestClasses();
 

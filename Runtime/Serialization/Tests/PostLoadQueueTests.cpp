@@ -1,4 +1,5 @@
 #include "Runtime/SceneGraph/Objects/PostLoadQueue.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/Serialization/Tests/LoadingTestClasses.h"
 
 #include <gtest/gtest.h>
