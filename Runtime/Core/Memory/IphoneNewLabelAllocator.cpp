@@ -1,5 +1,7 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Core/Memory/HeapBlockTag.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -7,34 +9,67 @@
 
 namespace
 {
+// The prefix before each block: the mark, then the prefix's own length. It is 16 bytes, or the
+// alignment when that is larger, so the block keeps its alignment.
+constexpr size_t kMarkDistance = 16;
+constexpr size_t kPrefixLengthDistance = 8;
+constexpr uintptr_t kLowestBlockAddress = 4096;
+
+size_t PrefixLength(size_t alignment)
+{
+    return alignment <= kMarkDistance ? kMarkDistance : alignment;
+}
+
+size_t PrefixOf(const void* p)
+{
+    uint64_t length;
+    std::memcpy(&length, static_cast<const unsigned char*>(p) - kPrefixLengthDistance, sizeof(length));
+    return static_cast<size_t>(length);
+}
+
+unsigned char* SystemBlockOf(void* p)
+{
+    return static_cast<unsigned char*>(p) - PrefixOf(p);
+}
+
 void* SystemAllocate(size_t size, size_t alignment)
 {
+    const size_t prefix = PrefixLength(alignment);
+    if (size > SIZE_MAX - prefix)
+        return nullptr;
     // malloc already gives the alignment of max_align_t; posix_memalign only for stricter ones.
+    void* block = nullptr;
     if (alignment <= alignof(std::max_align_t))
-        return std::malloc(size);
-    void* p = nullptr;
-    return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+        block = std::malloc(size + prefix);
+    else if (posix_memalign(&block, alignment, size + prefix) != 0)
+        block = nullptr;
+    return block;
 }
 } // namespace
 
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
+    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this))
+{
+}
+
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
-    void* p = SystemAllocate(size, alignment);
-    if (p == nullptr)
+    unsigned char* block = static_cast<unsigned char*>(SystemAllocate(size, alignment));
+    if (block == nullptr)
         return nullptr;
-    HeapLock::AutoLock lock(m_Lock);
-    if (!m_Registry.Add(p))
-    {
-        std::free(p);
-        return nullptr;
-    }
+    const uint64_t prefix = PrefixLength(alignment);
+    unsigned char* p = block + prefix;
+    std::memcpy(p - kPrefixLengthDistance, &prefix, sizeof(prefix));
+    HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
     return p;
 }
 
-bool IphoneNewLabelAllocator::Forget(void* p)
+// The mark goes first: once the memory is back, the system may hand the address to another thread.
+void IphoneNewLabelAllocator::Release(void* p)
 {
-    HeapLock::AutoLock lock(m_Lock);
-    return m_Registry.Remove(p);
+    unsigned char* block = SystemBlockOf(p);
+    HeapBlockTag::Clear(p, kMarkDistance);
+    std::free(block);
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -46,26 +81,31 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     }
     // A pointer the system heap does not know is neither copied nor freed.
     const bool known = p != nullptr && Owns(p);
-    if (alignment > 8 || !known)
+    if (alignment > 8 || !known || PrefixOf(p) != kMarkDistance)
     {
         void* q = Allocate(size, alignment);
         if (q == nullptr)
             return nullptr;
-        if (known && Forget(p))
+        if (known)
         {
-            const size_t oldSize = malloc_usable_size(p);
+            const size_t oldSize = GetBlockSize(p);
             std::memcpy(q, p, oldSize < size ? oldSize : size);
-            std::free(p);
+            Release(p);
         }
         return q;
     }
 
-    // realloc may hand the old address to another thread at once, so it leaves the registry first
-    // and comes back if the system refuses.
-    Forget(p);
-    void* q = std::realloc(p, size);
-    HeapLock::AutoLock lock(m_Lock);
-    m_Registry.Add(q != nullptr ? q : p);
+    // A block with the 16-byte prefix moves whole with realloc.
+    HeapBlockTag::Clear(p, kMarkDistance);
+    unsigned char* block = static_cast<unsigned char*>(
+        size <= SIZE_MAX - kMarkDistance ? std::realloc(SystemBlockOf(p), size + kMarkDistance) : nullptr);
+    if (block == nullptr)
+    {
+        HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
+        return nullptr;
+    }
+    unsigned char* q = block + kMarkDistance;
+    HeapBlockTag::Write(q, kMarkDistance, m_MarkKey);
     return q;
 }
 
@@ -73,27 +113,32 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    Forget(p);
-    std::free(p);
+    if (Owns(p))
+        Release(p);
+    else
+        std::free(p);
 }
 
 bool IphoneNewLabelAllocator::DeallocateIfOwned(void* p)
 {
-    if (p == nullptr || !Forget(p))
+    if (!Owns(p))
         return false;
-    std::free(p);
+    Release(p);
     return true;
 }
 
 bool IphoneNewLabelAllocator::Owns(const void* p) const
 {
-    if (p == nullptr)
+    // Every block is 16-aligned and has the prefix before it.
+    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kLowestBlockAddress)
         return false;
-    HeapLock::AutoLock lock(m_Lock);
-    return m_Registry.Contains(p);
+    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
 }
 
 size_t IphoneNewLabelAllocator::GetBlockSize(const void* p) const
 {
-    return p == nullptr ? 0 : malloc_usable_size(const_cast<void*>(p));
+    if (p == nullptr)
+        return 0;
+    unsigned char* block = SystemBlockOf(const_cast<void*>(p));
+    return malloc_usable_size(block) - PrefixOf(p);
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/HeapLock.h"
 
-// The system heap as an engine allocator: plain malloc blocks with no header, serving global
-// new/delete. The C library cannot tell its own blocks from foreign pointers safely, so live blocks
-// are kept in an address registry for an exact ownership test. Keeps no statistics.
-class IphoneNewLabelAllocator : public BaseAllocator
+// The system heap as an engine allocator, serving global new/delete. The C library cannot tell its
+// own blocks from foreign pointers safely, so each block starts with a small prefix holding an
+// address-keyed ownership mark: the test stays exact and takes no lock. Keeps no statistics.
+class IphoneNewLabelAllocator final : public BaseAllocator
 {
 public:
-    explicit IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+    explicit IphoneNewLabelAllocator(const char* name);
     ~IphoneNewLabelAllocator() override = default;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -21,8 +19,7 @@ public:
     size_t GetBlockSize(const void* p) const override;
 
 private:
-    bool Forget(void* p);
+    void Release(void* p);
 
-    mutable HeapLock m_Lock;
-    AddressRegistry m_Registry;
+    uint64_t m_MarkKey;
 };

@@ -1,45 +1,68 @@
 #include "Runtime/Core/Memory/PlimoDefaultAllocator.h"
 
 #include "Runtime/Core/Memory/AlignedBlockHeader.h"
+#include "Runtime/Core/Memory/HeapBlockTag.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 
 #include <cstring>
 
+namespace
+{
+// The smallest page the system uses: a mark on the same 4 KiB as its block is always readable.
+constexpr uintptr_t kPageSize = 4096;
+} // namespace
+
 template <typename LLAllocator>
-PlimoDefaultAllocator<LLAllocator>::PlimoDefaultAllocator(const char* name) : BaseAllocator(name)
+PlimoDefaultAllocator<LLAllocator>::PlimoDefaultAllocator(const char* name)
+    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this))
 {
 }
 
 template <typename LLAllocator>
-void PlimoDefaultAllocator<LLAllocator>::RegisterBlock(void* p, size_t size)
+bool PlimoDefaultAllocator<LLAllocator>::MarkIsOnPageBefore(const void* p)
 {
-    HeapLock::AutoLock lock(m_Lock);
-    const size_t registryBefore = m_Registry.GetOverheadBytes();
-    m_Registry.Add(p);
-    m_OverheadBytes += m_Registry.GetOverheadBytes() - registryBefore;
-    m_ReservedBytes += size + kBlockOverhead;
-    RegisterAllocationStats(size, kBlockOverhead);
+    return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) < kMarkDistance;
 }
 
 template <typename LLAllocator>
-void PlimoDefaultAllocator<LLAllocator>::UnregisterBlock(void* p, size_t size)
+unsigned char* PlimoDefaultAllocator<LLAllocator>::SystemBlockOf(void* p)
 {
-    HeapLock::AutoLock lock(m_Lock);
-    const size_t registryBefore = m_Registry.GetOverheadBytes();
-    m_Registry.Remove(p);
-    m_OverheadBytes -= registryBefore - m_Registry.GetOverheadBytes();
-    m_ReservedBytes -= size + kBlockOverhead;
-    RegisterDeallocationStats(size, kBlockOverhead);
+    return static_cast<unsigned char*>(AlignedBlockHeader::SystemBlockOf(p)) - kMarkPrefix;
+}
+
+template <typename LLAllocator>
+inline void PlimoDefaultAllocator<LLAllocator>::Mark(void* p)
+{
+    HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
+    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
+    {
+        HeapLock::AutoLock lock(m_Lock);
+        m_Registry.Add(p);
+    }
+}
+
+// Before the memory goes back: the system may hand the address to another thread at once.
+template <typename LLAllocator>
+inline void PlimoDefaultAllocator<LLAllocator>::Unmark(void* p)
+{
+    HeapBlockTag::Clear(p, kMarkDistance);
+    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
+    {
+        HeapLock::AutoLock lock(m_Lock);
+        m_Registry.Remove(p);
+    }
 }
 
 template <typename LLAllocator>
 void* PlimoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
-    void* systemBlock = LLAllocator::Malloc(AlignedBlockHeader::SystemBlockSize(size, alignment));
+    unsigned char* systemBlock = static_cast<unsigned char*>(
+        LLAllocator::Malloc(AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix));
     if (systemBlock == nullptr)
         return nullptr;
-    void* p = AlignedBlockHeader::Write(systemBlock, size, alignment);
-    RegisterBlock(p, size);
+    void* p = AlignedBlockHeader::Write(systemBlock + kMarkPrefix, size, alignment);
+    Mark(p);
+    m_Stats.AddBlock(size);
     return p;
 }
 
@@ -51,21 +74,23 @@ void* PlimoDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_
 
     const size_t oldSize = AlignedBlockHeader::RequestedSize(p);
     const size_t oldGap = AlignedBlockHeader::GapOf(p);
-    // Unregister before the system block moves: once realloc frees the old address another thread
-    // may be handed it and register it as its own.
-    UnregisterBlock(p, oldSize);
+    Unmark(p);
+    m_Stats.RemoveBlock(oldSize);
     unsigned char* systemBlock = static_cast<unsigned char*>(LLAllocator::Realloc(
-        AlignedBlockHeader::SystemBlockOf(p), AlignedBlockHeader::SystemBlockSize(size, alignment)));
+        SystemBlockOf(p), AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix));
     if (systemBlock == nullptr)
     {
-        RegisterBlock(p, oldSize);
+        Mark(p);
+        m_Stats.AddBlock(oldSize);
         return nullptr;
     }
-    const size_t newGap = AlignedBlockHeader::GapFor(systemBlock, alignment);
+    unsigned char* start = systemBlock + kMarkPrefix;
+    const size_t newGap = AlignedBlockHeader::GapFor(start, alignment);
     if (newGap != oldGap)
-        std::memmove(systemBlock + newGap + 8, systemBlock + oldGap + 8, oldSize < size ? oldSize : size);
-    void* result = AlignedBlockHeader::Write(systemBlock, size, alignment);
-    RegisterBlock(result, size);
+        std::memmove(start + newGap + 8, start + oldGap + 8, oldSize < size ? oldSize : size);
+    void* result = AlignedBlockHeader::Write(start, size, alignment);
+    Mark(result);
+    m_Stats.AddBlock(size);
     return result;
 }
 
@@ -77,36 +102,74 @@ void PlimoDefaultAllocator<LLAllocator>::Deallocate(void* p)
     DeallocateIfOwned(p);
 }
 
-// Ownership test and release under one lock: frees under a label other than the block's own test
-// ownership first, and this is the common free path.
+// Frees under a label other than the block's own test ownership first, and this is the common free
+// path.
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 {
-    {
-        HeapLock::AutoLock lock(m_Lock);
-        const size_t registryBefore = m_Registry.GetOverheadBytes();
-        if (!m_Registry.Remove(p))
-            return false;
-        const size_t size = AlignedBlockHeader::RequestedSize(p);
-        m_OverheadBytes -= registryBefore - m_Registry.GetOverheadBytes();
-        m_ReservedBytes -= size + kBlockOverhead;
-        RegisterDeallocationStats(size, kBlockOverhead);
-    }
-    LLAllocator::Free(AlignedBlockHeader::SystemBlockOf(p));
+    if (!Owns(p))
+        return false;
+    const size_t size = AlignedBlockHeader::RequestedSize(p);
+    unsigned char* systemBlock = SystemBlockOf(p);
+    Unmark(p);
+    m_Stats.RemoveBlock(size);
+    LLAllocator::Free(systemBlock);
     return true;
 }
 
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::Owns(const void* p) const
 {
-    HeapLock::AutoLock lock(m_Lock);
-    return m_Registry.Contains(p);
+    // Blocks start on the granule; anything else is inside some block, never its start.
+    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kPageSize)
+        return false;
+    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
+    {
+        HeapLock::AutoLock lock(m_Lock);
+        return m_Registry.Contains(p);
+    }
+    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
 }
 
 template <typename LLAllocator>
 size_t PlimoDefaultAllocator<LLAllocator>::GetBlockSize(const void* p) const
 {
     return AlignedBlockHeader::RequestedSize(p);
+}
+
+template <typename LLAllocator>
+uint64_t PlimoDefaultAllocator<LLAllocator>::GetUsedBytes() const
+{
+    return m_Stats.GetUsedBytes();
+}
+
+template <typename LLAllocator>
+uint64_t PlimoDefaultAllocator<LLAllocator>::GetReservedBytes() const
+{
+    return m_Stats.GetUsedBytes() + kBlockOverhead * static_cast<uint64_t>(m_Stats.GetBlockCount());
+}
+
+template <typename LLAllocator>
+uint64_t PlimoDefaultAllocator<LLAllocator>::GetPeakBytes() const
+{
+    return m_Stats.GetPeakBytes();
+}
+
+template <typename LLAllocator>
+uint64_t PlimoDefaultAllocator<LLAllocator>::GetOverheadBytes() const
+{
+    size_t registryBytes;
+    {
+        HeapLock::AutoLock lock(m_Lock);
+        registryBytes = m_Registry.GetOverheadBytes();
+    }
+    return (kBlockOverhead + kMarkPrefix) * static_cast<uint64_t>(m_Stats.GetBlockCount()) + registryBytes;
+}
+
+template <typename LLAllocator>
+int PlimoDefaultAllocator<LLAllocator>::GetAllocationCount() const
+{
+    return static_cast<int>(m_Stats.GetBlockCount());
 }
 
 template class PlimoDefaultAllocator<LowLevelAllocator>;
