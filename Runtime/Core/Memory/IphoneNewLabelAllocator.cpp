@@ -47,6 +47,19 @@ void* SystemAllocate(size_t size, size_t alignment)
 }
 } // namespace
 
+inline bool IphoneNewLabelAllocator::IsMarked(const void* p) const
+{
+    // Every block is 16-aligned and has the prefix before it.
+    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kLowestBlockAddress)
+        return false;
+    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
+}
+
+bool IphoneNewLabelAllocator::Owns(const void* p) const
+{
+    return IsMarked(p);
+}
+
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
     : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this))
 {
@@ -80,7 +93,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
         return nullptr;
     }
     // A pointer the system heap does not know is neither copied nor freed.
-    const bool known = p != nullptr && Owns(p);
+    const bool known = p != nullptr && IsMarked(p);
     if (alignment > 8 || !known || PrefixOf(p) != kMarkDistance)
     {
         void* q = Allocate(size, alignment);
@@ -113,7 +126,7 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    if (Owns(p))
+    if (IsMarked(p))
         Release(p);
     else
         std::free(p);
@@ -121,18 +134,10 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 
 bool IphoneNewLabelAllocator::DeallocateIfOwned(void* p)
 {
-    if (!Owns(p))
+    if (!IsMarked(p))
         return false;
     Release(p);
     return true;
-}
-
-bool IphoneNewLabelAllocator::Owns(const void* p) const
-{
-    // Every block is 16-aligned and has the prefix before it.
-    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kLowestBlockAddress)
-        return false;
-    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
 }
 
 size_t IphoneNewLabelAllocator::GetBlockSize(const void* p) const

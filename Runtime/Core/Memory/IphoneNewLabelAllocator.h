@@ -19,6 +19,7 @@ public:
     size_t GetBlockSize(const void* p) const override;
 
 private:
+    bool IsMarked(const void* p) const;
     void Release(void* p);
 
     uint64_t m_MarkKey;
