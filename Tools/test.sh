@@ -21,7 +21,7 @@ cmake -S . -B "$tsan" -G Ninja \
     -DPLIMO_SANITIZE=thread -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests PlimoSceneGraphTests PlimoFileSystemTests \
     PlimoSerializationTests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
 'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:'\

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
 #include "Runtime/Core/Memory/HeapBlockTag.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -9,11 +10,25 @@
 
 namespace
 {
-// The prefix before each block: the mark, then the prefix's own length. It is 16 bytes, or the
-// alignment when that is larger, so the block keeps its alignment.
+// The prefix before each block: the mark, then a word with the prefix's own length (low half) and,
+// for a block from the thread's block cache, the length it was given (high half). The prefix is 16
+// bytes, or the alignment when that is larger, so the block keeps its alignment.
 constexpr size_t kMarkDistance = 16;
-constexpr size_t kPrefixLengthDistance = 8;
+constexpr size_t kPrefixWordDistance = 8;
 constexpr uintptr_t kLowestBlockAddress = 4096;
+
+uint64_t PrefixWord(const void* p)
+{
+    uint64_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(p) - kPrefixWordDistance, sizeof(word));
+    return word;
+}
+
+void SetPrefixWord(void* p, uint64_t prefix, uint64_t cachedLength)
+{
+    const uint64_t word = prefix | (cachedLength << 32);
+    std::memcpy(static_cast<unsigned char*>(p) - kPrefixWordDistance, &word, sizeof(word));
+}
 
 size_t PrefixLength(size_t alignment)
 {
@@ -22,9 +37,7 @@ size_t PrefixLength(size_t alignment)
 
 size_t PrefixOf(const void* p)
 {
-    uint64_t length;
-    std::memcpy(&length, static_cast<const unsigned char*>(p) - kPrefixLengthDistance, sizeof(length));
-    return static_cast<size_t>(length);
+    return static_cast<size_t>(PrefixWord(p) & 0xFFFFFFFFu);
 }
 
 unsigned char* SystemBlockOf(void* p)
@@ -32,17 +45,28 @@ unsigned char* SystemBlockOf(void* p)
     return static_cast<unsigned char*>(p) - PrefixOf(p);
 }
 
-void* SystemAllocate(size_t size, size_t alignment)
+// cachedLength receives the length of a block from the thread's block cache, 0 for any other.
+void* SystemAllocate(size_t size, size_t alignment, bool threadCache, size_t* cachedLength)
 {
+    *cachedLength = 0;
     const size_t prefix = PrefixLength(alignment);
     if (size > SIZE_MAX - prefix)
         return nullptr;
     // malloc already gives the alignment of max_align_t; posix_memalign only for stricter ones.
     void* block = nullptr;
-    if (alignment <= alignof(std::max_align_t))
+    if (alignment > alignof(std::max_align_t))
+    {
+        if (posix_memalign(&block, alignment, size + prefix) != 0)
+            block = nullptr;
+    }
+    else if (threadCache && size + prefix <= ThreadBlockCache::kLargestBlock)
+    {
+        block = ThreadBlockCache::Allocate(size + prefix, cachedLength);
+    }
+    else
+    {
         block = std::malloc(size + prefix);
-    else if (posix_memalign(&block, alignment, size + prefix) != 0)
-        block = nullptr;
+    }
     return block;
 }
 } // namespace
@@ -60,19 +84,20 @@ bool IphoneNewLabelAllocator::Owns(const void* p) const
     return IsMarked(p);
 }
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
-    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this))
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, bool threadCache)
+    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this)), m_ThreadCache(threadCache)
 {
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
-    unsigned char* block = static_cast<unsigned char*>(SystemAllocate(size, alignment));
+    size_t cachedLength;
+    unsigned char* block = static_cast<unsigned char*>(SystemAllocate(size, alignment, m_ThreadCache, &cachedLength));
     if (block == nullptr)
         return nullptr;
-    const uint64_t prefix = PrefixLength(alignment);
+    const size_t prefix = PrefixLength(alignment);
     unsigned char* p = block + prefix;
-    std::memcpy(p - kPrefixLengthDistance, &prefix, sizeof(prefix));
+    SetPrefixWord(p, prefix, cachedLength);
     HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
     return p;
 }
@@ -80,9 +105,13 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 // The mark goes first: once the memory is back, the system may hand the address to another thread.
 void IphoneNewLabelAllocator::Release(void* p)
 {
-    unsigned char* block = SystemBlockOf(p);
+    const uint64_t word = PrefixWord(p);
+    unsigned char* block = static_cast<unsigned char*>(p) - (word & 0xFFFFFFFFu);
     HeapBlockTag::Clear(p, kMarkDistance);
-    std::free(block);
+    if (const size_t cachedLength = static_cast<size_t>(word >> 32))
+        ThreadBlockCache::Free(block, cachedLength);
+    else
+        std::free(block);
 }
 
 void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -118,6 +147,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
         return nullptr;
     }
     unsigned char* q = block + kMarkDistance;
+    SetPrefixWord(q, kMarkDistance, 0);
     HeapBlockTag::Write(q, kMarkDistance, m_MarkKey);
     return q;
 }

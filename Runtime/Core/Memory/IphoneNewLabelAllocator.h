@@ -5,10 +5,12 @@
 // The system heap as an engine allocator, serving global new/delete. The C library cannot tell its
 // own blocks from foreign pointers safely, so each block starts with a small prefix holding an
 // address-keyed ownership mark: the test stays exact and takes no lock. Keeps no statistics.
+// With the thread cache, small freed blocks wait in the freeing thread's block cache; without it
+// every block goes straight back to the C library, as the sanitizer builds need.
 class IphoneNewLabelAllocator final : public BaseAllocator
 {
 public:
-    explicit IphoneNewLabelAllocator(const char* name);
+    explicit IphoneNewLabelAllocator(const char* name, bool threadCache = false);
     ~IphoneNewLabelAllocator() override = default;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -23,4 +25,5 @@ private:
     void Release(void* p);
 
     uint64_t m_MarkKey;
+    bool m_ThreadCache;
 };

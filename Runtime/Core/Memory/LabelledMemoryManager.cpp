@@ -112,7 +112,7 @@ void LabelledMemoryManager::CreateAllocators()
         RegisterAllocator(jobTemp);
         m_Labels[kMemTempJobAlloc].allocator = jobTemp;
 
-        BaseAllocator* newDelete = Construct<IphoneNewLabelAllocator>("IOS new_delete");
+        BaseAllocator* newDelete = Construct<IphoneNewLabelAllocator>("IOS new_delete", true);
         RegisterAllocator(newDelete);
         m_Labels[kMemNewDelete].allocator = newDelete;
 

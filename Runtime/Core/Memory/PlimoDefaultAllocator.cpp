@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/AlignedBlockHeader.h"
 #include "Runtime/Core/Memory/HeapBlockTag.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 #include <cstring>
 
@@ -30,15 +31,45 @@ unsigned char* PlimoDefaultAllocator<LLAllocator>::SystemBlockOf(void* p)
     return static_cast<unsigned char*>(AlignedBlockHeader::SystemBlockOf(p)) - kMarkPrefix;
 }
 
+// The first word of the prefix keeps the system block's length, so that a freed block can wait in
+// the thread's cache for a request of its size.
+template <typename LLAllocator>
+void PlimoDefaultAllocator<LLAllocator>::SetSystemLength(unsigned char* systemBlock, uint64_t length)
+{
+    std::memcpy(systemBlock, &length, sizeof(length));
+}
+
+template <typename LLAllocator>
+uint64_t PlimoDefaultAllocator<LLAllocator>::SystemLength(const unsigned char* systemBlock)
+{
+    uint64_t length;
+    std::memcpy(&length, systemBlock, sizeof(length));
+    return length;
+}
+
+template <typename LLAllocator>
+void PlimoDefaultAllocator<LLAllocator>::UpdateRegistry(void* p, bool add)
+{
+    HeapLock::AutoLock lock(m_Lock);
+    if (add)
+        m_Registry.Add(p);
+    else
+        m_Registry.Remove(p);
+}
+
+template <typename LLAllocator>
+bool PlimoDefaultAllocator<LLAllocator>::IsInRegistry(const void* p) const
+{
+    HeapLock::AutoLock lock(m_Lock);
+    return m_Registry.Contains(p);
+}
+
 template <typename LLAllocator>
 inline void PlimoDefaultAllocator<LLAllocator>::Mark(void* p)
 {
     HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
     if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-    {
-        HeapLock::AutoLock lock(m_Lock);
-        m_Registry.Add(p);
-    }
+        UpdateRegistry(p, true);
 }
 
 // Before the memory goes back: the system may hand the address to another thread at once.
@@ -47,19 +78,29 @@ inline void PlimoDefaultAllocator<LLAllocator>::Unmark(void* p)
 {
     HeapBlockTag::Clear(p, kMarkDistance);
     if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-    {
-        HeapLock::AutoLock lock(m_Lock);
-        m_Registry.Remove(p);
-    }
+        UpdateRegistry(p, false);
+}
+
+template <typename LLAllocator>
+inline bool PlimoDefaultAllocator<LLAllocator>::IsMarked(const void* p) const
+{
+    // Blocks start on the granule; anything else is inside some block, never its start.
+    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kPageSize)
+        return false;
+    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
+        return IsInRegistry(p);
+    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
 }
 
 template <typename LLAllocator>
 void* PlimoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
+    size_t length;
     unsigned char* systemBlock = static_cast<unsigned char*>(
-        LLAllocator::Malloc(AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix));
+        ThreadBlockCache::Allocate(AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix, &length));
     if (systemBlock == nullptr)
         return nullptr;
+    SetSystemLength(systemBlock, length);
     void* p = AlignedBlockHeader::Write(systemBlock + kMarkPrefix, size, alignment);
     Mark(p);
     m_Stats.AddBlock(size);
@@ -76,14 +117,15 @@ void* PlimoDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_
     const size_t oldGap = AlignedBlockHeader::GapOf(p);
     Unmark(p);
     m_Stats.RemoveBlock(oldSize);
-    unsigned char* systemBlock = static_cast<unsigned char*>(LLAllocator::Realloc(
-        SystemBlockOf(p), AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix));
+    const size_t length = AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix;
+    unsigned char* systemBlock = static_cast<unsigned char*>(LLAllocator::Realloc(SystemBlockOf(p), length));
     if (systemBlock == nullptr)
     {
         Mark(p);
         m_Stats.AddBlock(oldSize);
         return nullptr;
     }
+    SetSystemLength(systemBlock, length);
     unsigned char* start = systemBlock + kMarkPrefix;
     const size_t newGap = AlignedBlockHeader::GapFor(start, alignment);
     if (newGap != oldGap)
@@ -107,28 +149,20 @@ void PlimoDefaultAllocator<LLAllocator>::Deallocate(void* p)
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 {
-    if (!Owns(p))
+    if (!IsMarked(p))
         return false;
     const size_t size = AlignedBlockHeader::RequestedSize(p);
     unsigned char* systemBlock = SystemBlockOf(p);
     Unmark(p);
     m_Stats.RemoveBlock(size);
-    LLAllocator::Free(systemBlock);
+    ThreadBlockCache::Free(systemBlock, SystemLength(systemBlock));
     return true;
 }
 
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::Owns(const void* p) const
 {
-    // Blocks start on the granule; anything else is inside some block, never its start.
-    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kPageSize)
-        return false;
-    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-    {
-        HeapLock::AutoLock lock(m_Lock);
-        return m_Registry.Contains(p);
-    }
-    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
+    return IsMarked(p);
 }
 
 template <typename LLAllocator>

@@ -7,7 +7,8 @@
 
 // The engine's general heap: system blocks with an aligned header. Ownership is exact for any
 // pointer: each block carries an address-keyed mark just before its header, and the few blocks whose
-// mark would fall on the page before them are kept in an address registry instead.
+// mark would fall on the page before them are kept in an address registry instead. Small freed
+// system blocks wait in the freeing thread's block cache for its next request of their size.
 template <typename LLAllocator>
 class PlimoDefaultAllocator final : public BaseAllocator
 {
@@ -37,8 +38,13 @@ private:
 
     static bool MarkIsOnPageBefore(const void* p);
     static unsigned char* SystemBlockOf(void* p);
+    static void SetSystemLength(unsigned char* systemBlock, uint64_t length);
+    static uint64_t SystemLength(const unsigned char* systemBlock);
     void Mark(void* p);
     void Unmark(void* p);
+    bool IsMarked(const void* p) const;
+    void UpdateRegistry(void* p, bool add);
+    bool IsInRegistry(const void* p) const;
 
     uint64_t m_MarkKey;
     ThreadLocalHeapStats m_Stats;
