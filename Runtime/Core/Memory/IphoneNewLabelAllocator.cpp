@@ -1,6 +1,5 @@
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 
-#include "Runtime/Core/Memory/HeapBlockTag.h"
 #include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 #include <cstddef>
@@ -15,7 +14,6 @@ namespace
 // bytes, or the alignment when that is larger, so the block keeps its alignment.
 constexpr size_t kMarkDistance = 16;
 constexpr size_t kPrefixWordDistance = 8;
-constexpr uintptr_t kLowestBlockAddress = 4096;
 
 uint64_t PrefixWord(const void* p)
 {
@@ -71,21 +69,13 @@ void* SystemAllocate(size_t size, size_t alignment, bool threadCache, size_t* ca
 }
 } // namespace
 
-inline bool IphoneNewLabelAllocator::IsMarked(const void* p) const
-{
-    // Every block is 16-aligned and has the prefix before it.
-    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kLowestBlockAddress)
-        return false;
-    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
-}
-
 bool IphoneNewLabelAllocator::Owns(const void* p) const
 {
-    return IsMarked(p);
+    return m_Marks.IsMarked(p);
 }
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, bool threadCache)
-    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this)), m_ThreadCache(threadCache)
+    : BaseAllocator(name), m_Marks(kMarkDistance), m_ThreadCache(threadCache)
 {
 }
 
@@ -98,7 +88,7 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
     const size_t prefix = PrefixLength(alignment);
     unsigned char* p = block + prefix;
     SetPrefixWord(p, prefix, cachedLength);
-    HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
+    m_Marks.Mark(p);
     return p;
 }
 
@@ -107,7 +97,7 @@ void IphoneNewLabelAllocator::Release(void* p)
 {
     const uint64_t word = PrefixWord(p);
     unsigned char* block = static_cast<unsigned char*>(p) - (word & 0xFFFFFFFFu);
-    HeapBlockTag::Clear(p, kMarkDistance);
+    m_Marks.Unmark(p);
     if (const size_t cachedLength = static_cast<size_t>(word >> 32))
         ThreadBlockCache::Free(block, cachedLength);
     else
@@ -122,7 +112,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
         return nullptr;
     }
     // A pointer the system heap does not know is neither copied nor freed.
-    const bool known = p != nullptr && IsMarked(p);
+    const bool known = p != nullptr && m_Marks.IsMarked(p);
     if (alignment > 8 || !known || PrefixOf(p) != kMarkDistance)
     {
         void* q = Allocate(size, alignment);
@@ -138,17 +128,17 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     }
 
     // A block with the 16-byte prefix moves whole with realloc.
-    HeapBlockTag::Clear(p, kMarkDistance);
+    m_Marks.Unmark(p);
     unsigned char* block = static_cast<unsigned char*>(
         size <= SIZE_MAX - kMarkDistance ? std::realloc(SystemBlockOf(p), size + kMarkDistance) : nullptr);
     if (block == nullptr)
     {
-        HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
+        m_Marks.Mark(p);
         return nullptr;
     }
     unsigned char* q = block + kMarkDistance;
     SetPrefixWord(q, kMarkDistance, 0);
-    HeapBlockTag::Write(q, kMarkDistance, m_MarkKey);
+    m_Marks.Mark(q);
     return q;
 }
 
@@ -156,7 +146,7 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 {
     if (p == nullptr)
         return;
-    if (IsMarked(p))
+    if (m_Marks.IsMarked(p))
         Release(p);
     else
         std::free(p);
@@ -164,7 +154,7 @@ void IphoneNewLabelAllocator::Deallocate(void* p)
 
 bool IphoneNewLabelAllocator::DeallocateIfOwned(void* p)
 {
-    if (!IsMarked(p))
+    if (!m_Marks.IsMarked(p))
         return false;
     Release(p);
     return true;

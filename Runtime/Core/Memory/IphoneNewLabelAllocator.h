@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/BlockOwnershipMarks.h"
 
 // The system heap as an engine allocator, serving global new/delete. The C library cannot tell its
 // own blocks from foreign pointers safely, so each block starts with a small prefix holding an
-// address-keyed ownership mark: the test stays exact and takes no lock. Keeps no statistics.
+// ownership mark (BlockOwnershipMarks): the test stays exact and takes no lock. Keeps no statistics.
 // With the thread cache, small freed blocks wait in the freeing thread's block cache; without it
 // every block goes straight back to the C library, as the sanitizer builds need.
 class IphoneNewLabelAllocator final : public BaseAllocator
@@ -21,9 +22,8 @@ public:
     size_t GetBlockSize(const void* p) const override;
 
 private:
-    bool IsMarked(const void* p) const;
     void Release(void* p);
 
-    uint64_t m_MarkKey;
+    BlockOwnershipMarks m_Marks;
     bool m_ThreadCache;
 };

@@ -1,28 +1,14 @@
 #include "Runtime/Core/Memory/PlimoDefaultAllocator.h"
 
 #include "Runtime/Core/Memory/AlignedBlockHeader.h"
-#include "Runtime/Core/Memory/HeapBlockTag.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/ThreadBlockCache.h"
 
 #include <cstring>
 
-namespace
-{
-// The smallest page the system uses: a mark on the same 4 KiB as its block is always readable.
-constexpr uintptr_t kPageSize = 4096;
-} // namespace
-
 template <typename LLAllocator>
-PlimoDefaultAllocator<LLAllocator>::PlimoDefaultAllocator(const char* name)
-    : BaseAllocator(name), m_MarkKey(HeapBlockTag::MakeKey(this))
+PlimoDefaultAllocator<LLAllocator>::PlimoDefaultAllocator(const char* name) : BaseAllocator(name)
 {
-}
-
-template <typename LLAllocator>
-bool PlimoDefaultAllocator<LLAllocator>::MarkIsOnPageBefore(const void* p)
-{
-    return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) < kMarkDistance;
 }
 
 template <typename LLAllocator>
@@ -48,51 +34,6 @@ uint64_t PlimoDefaultAllocator<LLAllocator>::SystemLength(const unsigned char* s
 }
 
 template <typename LLAllocator>
-void PlimoDefaultAllocator<LLAllocator>::UpdateRegistry(void* p, bool add)
-{
-    HeapLock::AutoLock lock(m_Lock);
-    if (add)
-        m_Registry.Add(p);
-    else
-        m_Registry.Remove(p);
-}
-
-template <typename LLAllocator>
-bool PlimoDefaultAllocator<LLAllocator>::IsInRegistry(const void* p) const
-{
-    HeapLock::AutoLock lock(m_Lock);
-    return m_Registry.Contains(p);
-}
-
-template <typename LLAllocator>
-inline void PlimoDefaultAllocator<LLAllocator>::Mark(void* p)
-{
-    HeapBlockTag::Write(p, kMarkDistance, m_MarkKey);
-    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-        UpdateRegistry(p, true);
-}
-
-// Before the memory goes back: the system may hand the address to another thread at once.
-template <typename LLAllocator>
-inline void PlimoDefaultAllocator<LLAllocator>::Unmark(void* p)
-{
-    HeapBlockTag::Clear(p, kMarkDistance);
-    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-        UpdateRegistry(p, false);
-}
-
-template <typename LLAllocator>
-inline bool PlimoDefaultAllocator<LLAllocator>::IsMarked(const void* p) const
-{
-    // Blocks start on the granule; anything else is inside some block, never its start.
-    if ((reinterpret_cast<uintptr_t>(p) & 15) != 0 || reinterpret_cast<uintptr_t>(p) < kPageSize)
-        return false;
-    if (__builtin_expect(MarkIsOnPageBefore(p), 0))
-        return IsInRegistry(p);
-    return HeapBlockTag::Matches(p, kMarkDistance, m_MarkKey);
-}
-
-template <typename LLAllocator>
 void* PlimoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     size_t length;
@@ -102,7 +43,7 @@ void* PlimoDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
         return nullptr;
     SetSystemLength(systemBlock, length);
     void* p = AlignedBlockHeader::Write(systemBlock + kMarkPrefix, size, alignment);
-    Mark(p);
+    m_Marks.Mark(p);
     m_Stats.AddBlock(size);
     return p;
 }
@@ -115,13 +56,13 @@ void* PlimoDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_
 
     const size_t oldSize = AlignedBlockHeader::RequestedSize(p);
     const size_t oldGap = AlignedBlockHeader::GapOf(p);
-    Unmark(p);
+    m_Marks.Unmark(p);
     m_Stats.RemoveBlock(oldSize);
     const size_t length = AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix;
     unsigned char* systemBlock = static_cast<unsigned char*>(LLAllocator::Realloc(SystemBlockOf(p), length));
     if (systemBlock == nullptr)
     {
-        Mark(p);
+        m_Marks.Mark(p);
         m_Stats.AddBlock(oldSize);
         return nullptr;
     }
@@ -131,7 +72,7 @@ void* PlimoDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_
     if (newGap != oldGap)
         std::memmove(start + newGap + 8, start + oldGap + 8, oldSize < size ? oldSize : size);
     void* result = AlignedBlockHeader::Write(start, size, alignment);
-    Mark(result);
+    m_Marks.Mark(result);
     m_Stats.AddBlock(size);
     return result;
 }
@@ -149,11 +90,11 @@ void PlimoDefaultAllocator<LLAllocator>::Deallocate(void* p)
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 {
-    if (!IsMarked(p))
+    if (!m_Marks.IsMarked(p))
         return false;
     const size_t size = AlignedBlockHeader::RequestedSize(p);
     unsigned char* systemBlock = SystemBlockOf(p);
-    Unmark(p);
+    m_Marks.Unmark(p);
     m_Stats.RemoveBlock(size);
     ThreadBlockCache::Free(systemBlock, SystemLength(systemBlock));
     return true;
@@ -162,7 +103,7 @@ bool PlimoDefaultAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 template <typename LLAllocator>
 bool PlimoDefaultAllocator<LLAllocator>::Owns(const void* p) const
 {
-    return IsMarked(p);
+    return m_Marks.IsMarked(p);
 }
 
 template <typename LLAllocator>
@@ -192,12 +133,8 @@ uint64_t PlimoDefaultAllocator<LLAllocator>::GetPeakBytes() const
 template <typename LLAllocator>
 uint64_t PlimoDefaultAllocator<LLAllocator>::GetOverheadBytes() const
 {
-    size_t registryBytes;
-    {
-        HeapLock::AutoLock lock(m_Lock);
-        registryBytes = m_Registry.GetOverheadBytes();
-    }
-    return (kBlockOverhead + kMarkPrefix) * static_cast<uint64_t>(m_Stats.GetBlockCount()) + registryBytes;
+    return (kBlockOverhead + kMarkPrefix) * static_cast<uint64_t>(m_Stats.GetBlockCount()) +
+           m_Marks.GetRegistryBytes();
 }
 
 template <typename LLAllocator>

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/HeapLock.h"
+#include "Runtime/Core/Memory/BlockOwnershipMarks.h"
 #include "Runtime/Core/Memory/ThreadLocalHeapStats.h"
 
 // The engine's general heap: system blocks with an aligned header. Ownership is exact for any
-// pointer: each block carries an address-keyed mark just before its header, and the few blocks whose
-// mark would fall on the page before them are kept in an address registry instead. Small freed
+// pointer: each block carries an ownership mark just before its header (BlockOwnershipMarks). Small freed
 // system blocks wait in the freeing thread's block cache for its next request of their size.
 template <typename LLAllocator>
 class PlimoDefaultAllocator final : public BaseAllocator
@@ -36,19 +34,10 @@ private:
     static constexpr size_t kMarkPrefix = 16;
     static constexpr size_t kMarkDistance = 24;
 
-    static bool MarkIsOnPageBefore(const void* p);
     static unsigned char* SystemBlockOf(void* p);
     static void SetSystemLength(unsigned char* systemBlock, uint64_t length);
     static uint64_t SystemLength(const unsigned char* systemBlock);
-    void Mark(void* p);
-    void Unmark(void* p);
-    bool IsMarked(const void* p) const;
-    void UpdateRegistry(void* p, bool add);
-    bool IsInRegistry(const void* p) const;
 
-    uint64_t m_MarkKey;
+    BlockOwnershipMarks m_Marks{kMarkDistance};
     ThreadLocalHeapStats m_Stats;
-    // Guards the registry, which holds only the blocks whose mark is on the page before them.
-    mutable HeapLock m_Lock;
-    AddressRegistry m_Registry;
 };

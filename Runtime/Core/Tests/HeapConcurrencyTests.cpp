@@ -68,7 +68,7 @@ TEST(HeapsAcrossThreads, OwnershipStaysExactWhileThreadsReuseMemory)
     // Two heaps of each kind take turns over the same system memory; a block must only ever be
     // claimed by the heap that made it, whatever was at its address before.
     DefaultHeap defaultA("a"), defaultB("b");
-    IphoneNewLabelAllocator systemA("a"), systemB("b");
+    IphoneNewLabelAllocator systemA("a", true), systemB("b");
     std::atomic<int> wrongAnswers{0};
     RunOnThreads([&](int t) {
         BaseAllocator* heaps[] = {&defaultA, &defaultB, &systemA, &systemB};
@@ -144,17 +144,22 @@ TEST(DefaultHeap, PeakIsExactAcrossFoldsOfTheThreadsCounts)
     EXPECT_EQ(heap.GetAllocationCount(), 0);
 }
 
-TEST(DefaultHeap, OwnershipTestReadsNothingBeforeAPageStart)
+TEST(HeapsAcrossThreads, OwnershipTestsReadNothingBeforeAPageStart)
 {
-    // A pointer at the start of a page whose previous page is not mapped: the mark would lie there.
+    // A pointer at the start of a page whose previous page is not mapped, as some allocators (the
+    // sanitizers' among them) hand out: a mark before it would lie on that page.
     const size_t page = static_cast<size_t>(getpagesize());
     void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapping, MAP_FAILED);
     ASSERT_EQ(mprotect(mapping, page, PROT_NONE), 0);
     unsigned char* pageStart = static_cast<unsigned char*>(mapping) + page;
-    DefaultHeap heap("test");
-    EXPECT_FALSE(heap.Owns(pageStart));
-    EXPECT_FALSE(heap.Owns(pageStart + 16));
-    EXPECT_FALSE(heap.DeallocateIfOwned(pageStart));
+    DefaultHeap defaultHeap("test");
+    IphoneNewLabelAllocator systemHeap("test");
+    for (BaseAllocator* heap : {static_cast<BaseAllocator*>(&defaultHeap), static_cast<BaseAllocator*>(&systemHeap)})
+    {
+        EXPECT_FALSE(heap->Owns(pageStart)) << heap->GetName();
+        EXPECT_FALSE(heap->Owns(pageStart + 16));
+        EXPECT_FALSE(heap->DeallocateIfOwned(pageStart));
+    }
     munmap(mapping, 2 * page);
 }
