@@ -17,11 +17,13 @@ uint64_t MakeKey(const void* owner)
 }
 } // namespace
 
-BlockOwnershipMarks::BlockOwnershipMarks(size_t distance) : m_Key(MakeKey(this)), m_Distance(distance)
+template <size_t Distance>
+BlockOwnershipMarks<Distance>::BlockOwnershipMarks() : m_Key(MakeKey(this))
 {
 }
 
-void BlockOwnershipMarks::UpdateRegistry(void* p, bool add)
+template <size_t Distance>
+void BlockOwnershipMarks<Distance>::UpdateRegistry(void* p, bool add)
 {
     HeapLock::AutoLock lock(m_Lock);
     if (add)
@@ -30,14 +32,20 @@ void BlockOwnershipMarks::UpdateRegistry(void* p, bool add)
         m_Registry.Remove(p);
 }
 
-bool BlockOwnershipMarks::IsInRegistry(const void* p) const
+template <size_t Distance>
+bool BlockOwnershipMarks<Distance>::IsInRegistry(const void* p) const
 {
     HeapLock::AutoLock lock(m_Lock);
     return m_Registry.Contains(p);
 }
 
-size_t BlockOwnershipMarks::GetRegistryBytes() const
+template <size_t Distance>
+size_t BlockOwnershipMarks<Distance>::GetRegistryBytes() const
 {
     HeapLock::AutoLock lock(m_Lock);
     return m_Registry.GetOverheadBytes();
 }
+
+// The default heap's mark sits before its aligned header; the system heap's starts its prefix.
+template class BlockOwnershipMarks<16>;
+template class BlockOwnershipMarks<24>;

@@ -11,11 +11,12 @@
 // at a fixed distance before it: its own address mixed with the heap's key, so a copy of another
 // block's mark never matches, and the heap clears the mark before the memory goes back. Pointers are
 // only read on the page they point into: the few blocks whose mark would lie on the page before
-// them are kept in an address registry instead.
+// them are kept in an address registry instead. Distance: how far before a block its mark sits.
+template <size_t Distance>
 class BlockOwnershipMarks
 {
 public:
-    explicit BlockOwnershipMarks(size_t distance);
+    BlockOwnershipMarks();
 
     BlockOwnershipMarks(const BlockOwnershipMarks&) = delete;
     BlockOwnershipMarks& operator=(const BlockOwnershipMarks&) = delete;
@@ -53,12 +54,12 @@ private:
 
     bool MarkIsOnPageBefore(const void* p) const
     {
-        return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) < m_Distance;
+        return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) < Distance;
     }
 
     void Store(void* p, uint64_t mark) const
     {
-        std::memcpy(static_cast<unsigned char*>(p) - m_Distance, &mark, sizeof(mark));
+        std::memcpy(static_cast<unsigned char*>(p) - Distance, &mark, sizeof(mark));
     }
 
     // Reading before a foreign block is the point, so the sanitizers leave this load alone; it is a
@@ -66,14 +67,13 @@ private:
     __attribute__((no_sanitize("address", "thread"))) uint64_t Load(const void* p) const
     {
         typedef uint64_t __attribute__((may_alias)) Word;
-        return *reinterpret_cast<const Word*>(static_cast<const unsigned char*>(p) - m_Distance);
+        return *reinterpret_cast<const Word*>(static_cast<const unsigned char*>(p) - Distance);
     }
 
     void UpdateRegistry(void* p, bool add);
     bool IsInRegistry(const void* p) const;
 
     uint64_t m_Key;
-    size_t m_Distance;
     mutable HeapLock m_Lock;
     AddressRegistry m_Registry;
 };

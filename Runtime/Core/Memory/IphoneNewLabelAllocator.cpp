@@ -12,7 +12,7 @@ namespace
 // The prefix before each block: the mark, then a word with the prefix's own length (low half) and,
 // for a block from the thread's block cache, the length it was given (high half). The prefix is 16
 // bytes, or the alignment when that is larger, so the block keeps its alignment.
-constexpr size_t kMarkDistance = 16;
+constexpr size_t kMarkPrefix = 16;
 constexpr size_t kPrefixWordDistance = 8;
 
 uint64_t PrefixWord(const void* p)
@@ -30,7 +30,7 @@ void SetPrefixWord(void* p, uint64_t prefix, uint64_t cachedLength)
 
 size_t PrefixLength(size_t alignment)
 {
-    return alignment <= kMarkDistance ? kMarkDistance : alignment;
+    return alignment <= kMarkPrefix ? kMarkPrefix : alignment;
 }
 
 size_t PrefixOf(const void* p)
@@ -75,7 +75,7 @@ bool IphoneNewLabelAllocator::Owns(const void* p) const
 }
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, bool threadCache)
-    : BaseAllocator(name), m_Marks(kMarkDistance), m_ThreadCache(threadCache)
+    : BaseAllocator(name), m_ThreadCache(threadCache)
 {
 }
 
@@ -113,7 +113,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     }
     // A pointer the system heap does not know is neither copied nor freed.
     const bool known = p != nullptr && m_Marks.IsMarked(p);
-    if (alignment > 8 || !known || PrefixOf(p) != kMarkDistance)
+    if (alignment > 8 || !known || PrefixOf(p) != kMarkPrefix)
     {
         void* q = Allocate(size, alignment);
         if (q == nullptr)
@@ -130,14 +130,14 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
     // A block with the 16-byte prefix moves whole with realloc.
     m_Marks.Unmark(p);
     unsigned char* block = static_cast<unsigned char*>(
-        size <= SIZE_MAX - kMarkDistance ? std::realloc(SystemBlockOf(p), size + kMarkDistance) : nullptr);
+        size <= SIZE_MAX - kMarkPrefix ? std::realloc(SystemBlockOf(p), size + kMarkPrefix) : nullptr);
     if (block == nullptr)
     {
         m_Marks.Mark(p);
         return nullptr;
     }
-    unsigned char* q = block + kMarkDistance;
-    SetPrefixWord(q, kMarkDistance, 0);
+    unsigned char* q = block + kMarkPrefix;
+    SetPrefixWord(q, kMarkPrefix, 0);
     m_Marks.Mark(q);
     return q;
 }

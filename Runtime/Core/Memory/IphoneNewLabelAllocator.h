@@ -24,6 +24,8 @@ public:
 private:
     void Release(void* p);
 
-    BlockOwnershipMarks m_Marks;
+    // The prefix: the mark, then a word with the prefix's length.
+    static constexpr size_t kMarkDistance = 16;
+    BlockOwnershipMarks<kMarkDistance> m_Marks;
     bool m_ThreadCache;
 };

@@ -38,6 +38,6 @@ private:
     static void SetSystemLength(unsigned char* systemBlock, uint64_t length);
     static uint64_t SystemLength(const unsigned char* systemBlock);
 
-    BlockOwnershipMarks m_Marks{kMarkDistance};
+    BlockOwnershipMarks<kMarkDistance> m_Marks;
     ThreadLocalHeapStats m_Stats;
 };
