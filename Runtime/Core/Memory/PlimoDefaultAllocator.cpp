@@ -56,9 +56,13 @@ void* PlimoDefaultAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_
 
     const size_t oldSize = AlignedBlockHeader::RequestedSize(p);
     const size_t oldGap = AlignedBlockHeader::GapOf(p);
+    const size_t length = AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix;
+    // A block made with a larger alignment may have its bytes beyond what the resized system block
+    // keeps; it moves to a new block instead.
+    if (kMarkPrefix + oldGap + 8 + (oldSize < size ? oldSize : size) > length)
+        return MoveToNewBlock(p, oldSize, size, alignment);
     m_Marks.Unmark(p);
     m_Stats.RemoveBlock(oldSize);
-    const size_t length = AlignedBlockHeader::SystemBlockSize(size, alignment) + kMarkPrefix;
     unsigned char* systemBlock = static_cast<unsigned char*>(LLAllocator::Realloc(SystemBlockOf(p), length));
     if (systemBlock == nullptr)
     {
