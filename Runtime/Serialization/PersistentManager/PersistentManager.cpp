@@ -411,7 +411,7 @@ SerializedFileSlot& PersistentManager::OpenFileSlot(int32_t index)
                 "Refusing to open '%s': files named by other serialized files must lie in the data, bundle "
                 "or cache folders.",
                 absolute.c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         }
         return m_Slots[index];
     }
