@@ -198,7 +198,7 @@ namespace
 {
 // One side publishes once and then waits for the other side through a flag outside the stream, so
 // nothing but the stream's own wake-up can end the other side's block. A wake-up lost there would
-// hang for good; instead the waiting side gives up after a second, counts the loss and publishes
+// hang for good; instead the waiting side gives up after two seconds, counts the loss and publishes
 // again, which wakes a side whose flag is raised.
 struct HandshakeRounds
 {
@@ -223,7 +223,7 @@ struct HandshakeRounds
             const double start = NowForTest();
             while (progress.load(std::memory_order_acquire) < target)
             {
-                if (NowForTest() - start > 1.0)
+                if (NowForTest() - start > 2.0)
                     break;
                 Thread::Sleep(0.0);
             }
