@@ -1,6 +1,9 @@
+#include "Classes/Startup/PlayerServices.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
@@ -25,8 +28,6 @@ namespace
 std::vector<std::string> s_Steps;
 int s_Frames = 0;
 int s_QuitAfterFrames = 3;
-std::vector<int> s_Orientations;
-std::string s_LoadedScene;
 
 void Step(const char* name)
 {
@@ -42,26 +43,11 @@ void Record()
 #define PLIMO_STEP(name)                                                                                     \
     constexpr char k##name[] = #name;                                                                        \
     void (*const name)() = &Record<k##name>;
-PLIMO_STEP(createScreenManager)
-PLIMO_STEP(releaseScreenManager)
-PLIMO_STEP(shutdownScriptingRuntime)
-PLIMO_STEP(resetTime)
-PLIMO_STEP(createFirstRuntimeScene)
-PLIMO_STEP(detachDontDestroyOnLoadRoots)
-PLIMO_STEP(stopPreloadManager)
-PLIMO_STEP(destroyPreloadManager)
-PLIMO_STEP(releaseRuntimeScenes)
-PLIMO_STEP(syncPlayerPrefs)
-PLIMO_STEP(setQuitRequests)
-PLIMO_STEP(screenQuitStep)
-PLIMO_STEP(screenPauseStep)
 PLIMO_STEP(clearStoredResetValue)
 PLIMO_STEP(startMotionSensors)
 PLIMO_STEP(enableInputProcessing)
 PLIMO_STEP(releaseDisplays)
 PLIMO_STEP(applicationQuitHandler)
-PLIMO_STEP(setAllowedOrientationsFromSettings)
-PLIMO_STEP(createLowerResBlitTexture)
 PLIMO_STEP(settingsLoaded)
 PLIMO_STEP(graphicsReady)
 PLIMO_STEP(beforeFirstSceneLoad)
@@ -70,89 +56,31 @@ PLIMO_STEP(cleanupFirst)
 PLIMO_STEP(cleanupLast)
 #undef PLIMO_STEP
 
-bool StartScripting(const char* managedFolder)
-{
-    Step((std::string("startScriptingRuntime ") + managedFolder).c_str());
-    return true;
-}
-
-AsyncOperation* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets,
-                          bool asynchronous)
-{
-    Step("loadScene");
-    s_LoadedScene = std::string(path.c_str()) + "|" + levelFile + "|" + sharedAssets +
-                    (asynchronous ? "|async" : "|sync");
-    return nullptr;
-}
-
-core::string FirstScenePath()
-{
-    return core::string("Assets/Scenes/Sample.plimo");
-}
-
-void SetTimePaused(bool paused)
-{
-    Step(paused ? "setTimePaused(true)" : "setTimePaused(false)");
-}
-
 void Paused(bool paused)
 {
     Step(paused ? "pauseChanged(true)" : "pauseChanged(false)");
 }
 
-bool QuitApplicationRequested()
-{
-    return s_Frames >= s_QuitAfterFrames;
-}
-
-int DefaultOrientation()
-{
-    return 4;
-}
-
-void RequestOrientation(int orientation)
-{
-    s_Orientations.push_back(orientation);
-}
-
+// A script's quit, after the third frame's loop.
 void CountFrame()
 {
     ++s_Frames;
     Step("frame");
+    if (s_Frames == s_QuitAfterFrames)
+        GetInputManager()->RequestQuit();
 }
 
+// Only the platform layer's entries and the engine's callback lists are recorded; everything else is
+// the player's own wiring.
 void InstallRecorders()
 {
-    PlayerStartupServices& services = GetPlayerStartupServices();
-    services.createScreenManager = createScreenManager;
-    services.releaseScreenManager = releaseScreenManager;
-    services.startScriptingRuntime = &StartScripting;
-    services.shutdownScriptingRuntime = shutdownScriptingRuntime;
-    services.resetTime = resetTime;
-    services.firstScenePath = &FirstScenePath;
-    services.createFirstRuntimeScene = createFirstRuntimeScene;
-    services.detachDontDestroyOnLoadRoots = detachDontDestroyOnLoadRoots;
-    services.loadScene = &LoadScene;
-    services.stopPreloadManager = stopPreloadManager;
-    services.destroyPreloadManager = destroyPreloadManager;
-    services.releaseRuntimeScenes = releaseRuntimeScenes;
-    services.syncPlayerPrefs = syncPlayerPrefs;
-    services.setQuitRequests = setQuitRequests;
-    services.setTimePaused = &SetTimePaused;
-    services.screenQuitStep = screenQuitStep;
-    services.screenPauseStep = screenPauseStep;
-
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformEntryHooks& hooks = GetPlatformEntryHooks();
     hooks.clearStoredResetValue = clearStoredResetValue;
     hooks.startMotionSensors = startMotionSensors;
     hooks.enableInputProcessing = enableInputProcessing;
     hooks.releaseDisplays = releaseDisplays;
     hooks.applicationQuitHandler = applicationQuitHandler;
-    hooks.setAllowedOrientationsFromSettings = setAllowedOrientationsFromSettings;
-    hooks.createLowerResBlitTexture = createLowerResBlitTexture;
-    hooks.defaultOrientation = &DefaultOrientation;
-    hooks.requestOrientation = &RequestOrientation;
-    hooks.isQuitApplicationRequested = &QuitApplicationRequested;
 
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Register(settingsLoaded);
@@ -182,9 +110,9 @@ std::vector<std::string> RunPlayerInChild()
     if (child == 0)
     {
         close(channel[0]);
-        InstallRecorders();
         const char* argv[] = {"player", "-batchmode"};
         PlatformPreInit(2, argv);
+        InstallRecorders();
         PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
         // The early managers, in their fixed order, are in the table.
         bool early = true;
@@ -192,8 +120,7 @@ std::vector<std::string> RunPlayerInChild()
                           kRuntimeInitializeOnLoadManager})
             early = early && GetGameManager(index) != nullptr;
         Step(early ? "early managers loaded" : "early managers missing");
-        for (int orientation : s_Orientations)
-            Step(("orientation " + std::to_string(orientation)).c_str());
+        Step(("orientation " + std::to_string(GetScreenManager().GetRequestedOrientation())).c_str());
         Step(PlayerLoopCallbacks[0] != nullptr && PlayerLoopCallbacks[110] != nullptr ? "loop installed"
                                                                                       : "loop empty");
         PlatformInitGraphics(true);
@@ -203,7 +130,8 @@ std::vector<std::string> RunPlayerInChild()
                  ? "all managers loaded"
                  : "managers missing");
         PlatformLoadFirstScene();
-        Step(s_LoadedScene.c_str());
+        RuntimeScene* scene = GetSceneManager().GetActiveScene();
+        Step(scene != nullptr && scene->IsLoaded() ? scene->GetPath().c_str() : "no scene");
         PlayerLoopCallbacks[kSlotGameCenterUpdate] = &CountFrame;
         for (int tick = 0; tick < 10 && IsRuntimeInitializedEarly(); ++tick)
         {
@@ -238,19 +166,14 @@ std::vector<std::string> RunPlayerInChild()
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
 {
     const std::vector<std::string> expected = {
-        "startScriptingRuntime " PLIMO_SAMPLE_BUNDLE "/Data/Managed", "createScreenManager", "settingsLoaded",
-        "setAllowedOrientationsFromSettings", "early managers loaded",
+        "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
-        "orientation 5", "loop installed", "clearStoredResetValue", "createLowerResBlitTexture",
-        "graphicsReady", "startMotionSensors", "enableInputProcessing", "null device", "all managers loaded",
-        "createFirstRuntimeScene", "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots", "resetTime",
-        "loadScene", "Assets/Scenes/Sample.plimo|level0|sharedassets0.assets|sync", "enableInputProcessing",
-        "frame", "frame", "frame",
+        "orientation 5", "loop installed", "clearStoredResetValue", "graphicsReady", "startMotionSensors",
+        "enableInputProcessing", "null device", "all managers loaded", "beforeFirstSceneLoad",
+        "Assets/Scenes/Sample.plimo", "enableInputProcessing", "frame", "frame", "frame",
         // The quit request ends the engine after the third frame's loop.
-        "setTimePaused(true)", "screenPauseStep", "pauseChanged(true)", "setQuitRequests", "screenQuitStep",
-        "stopPreloadManager", "releaseRuntimeScenes", "playerQuitList", "destroyPreloadManager",
-        "syncPlayerPrefs", "cleanupFirst", "cleanupLast", "releaseScreenManager", "shutdownScriptingRuntime",
-        "releaseDisplays", "applicationQuitHandler", "ended"};
+        "pauseChanged(true)", "playerQuitList", "cleanupFirst", "cleanupLast", "releaseDisplays",
+        "applicationQuitHandler", "ended"};
     EXPECT_EQ(expected, RunPlayerInChild());
 }
 
@@ -258,6 +181,7 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     EXPECT_EQ(0, CountGameObjects());
@@ -296,6 +220,7 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
     EXPECT_FALSE(IsRuntimeInitializedEarly());
     const char* argv[] = {"player"};
     PlatformPreInit(1, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     ASSERT_TRUE(InitializeEngineGraphics());
     ::testing::internal::CaptureStdout();

@@ -2,8 +2,6 @@
 
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/FillIfEmpty.h"
-#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
-#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/PersistentManager/LoadProgress.h"
@@ -21,63 +19,10 @@ void PreloadIntegrate()
         preload->UpdateForFrame();
 }
 
-core::string FirstScenePath()
+int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
 {
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
-}
-
-void CreateFirstRuntimeScene()
-{
-    GetSceneManager().CreateSceneAndMakeActive();
-}
-
-void DetachDontDestroyOnLoadRoots()
-{
-    SceneRootList& roots = GetSceneManager().GetDontDestroyOnLoadScene().GetRoots();
-    while (!roots.IsEmpty())
-        SceneRootList::Remove(*roots.Front());
-}
-
-// The first scene replaces whatever is loaded; the start-up method lists run around it.
-AsyncOperation* LoadScene(const core::string& scenePath, const char* levelFile, const char* sharedAssets,
-                          bool asynchronous)
-{
-    RuntimeSceneManager& scenes = GetSceneManager();
-    if (!asynchronous)
-    {
-        scenes.LoadScene(scenePath, core::string(levelFile), core::string(sharedAssets), GUID{}, 0,
-                         kLoadSceneFirst);
-        return nullptr;
-    }
-    return scenes.LoadSceneAsync(scenePath, core::string(levelFile), core::string(sharedAssets), GUID{}, 0,
-                                 kLoadSceneFirst, false, nullptr);
-}
-
-bool IsOperationDone(AsyncOperation* operation)
-{
-    return operation->IsDone();
-}
-
-bool IsSceneActivationAllowed(AsyncOperation* operation)
-{
-    return operation->GetAllowSceneActivation();
-}
-
-void AllowSceneActivation(AsyncOperation* operation)
-{
-    operation->SetAllowSceneActivation(true);
-}
-
-void ReleaseOperation(AsyncOperation* operation)
-{
-    operation->Release();
-}
-
-void ReleaseRuntimeScenes()
-{
-    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
-        scenes->UnloadAllScenes();
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->InstanceIDForPathAndLocalID(core::string(path), localIdentifier) : 0;
 }
 
 void LoadObjects(const int32_t* instanceIDs, int count)
@@ -107,26 +52,12 @@ void PreloadDataAssets(Object* preloadData, dynamic_array<int32_t>& assets)
 void InstallPlayerSceneServices()
 {
     FillIfEmpty(GetPlayerLoopServices().preloadIntegrate, &PreloadIntegrate);
-
-    PlayerStartupServices& startup = GetPlayerStartupServices();
-    FillIfEmpty(startup.firstScenePath, &FirstScenePath);
-    FillIfEmpty(startup.createFirstRuntimeScene, &CreateFirstRuntimeScene);
-    FillIfEmpty(startup.detachDontDestroyOnLoadRoots, &DetachDontDestroyOnLoadRoots);
-    FillIfEmpty(startup.loadScene, &LoadScene);
-    FillIfEmpty(startup.stopPreloadManager, &StopPreloadManager);
-    FillIfEmpty(startup.destroyPreloadManager, &DestroyPreloadManager);
-    FillIfEmpty(startup.releaseRuntimeScenes, &ReleaseRuntimeScenes);
-
-    PlatformEntryHooks& platform = GetPlatformEntryHooks();
-    FillIfEmpty(platform.isOperationDone, &IsOperationDone);
-    FillIfEmpty(platform.isSceneActivationAllowed, &IsSceneActivationAllowed);
-    FillIfEmpty(platform.allowSceneActivation, &AllowSceneActivation);
-    FillIfEmpty(platform.releaseOperation, &ReleaseOperation);
 }
 
 GlobalManagerLoadingHooks MakePlayerGlobalManagerLoadingHooks()
 {
     GlobalManagerLoadingHooks hooks;
+    hooks.instanceIDFromPathAndLocalID = &InstanceIDFromPathAndLocalID;
     hooks.loadObjects = &LoadObjects;
     hooks.loadFileCompletely = &LoadFileCompletely;
     hooks.getPreloadDataAssets = &PreloadDataAssets;

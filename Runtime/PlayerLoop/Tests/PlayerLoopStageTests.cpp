@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -203,24 +205,19 @@ TEST(PlatformQueries, RenderingAPIsFollowTheBuildSettingsAndDisplayLinkRateTheTa
         int maxCount;
         std::vector<int> selected;
     };
-    static std::vector<int> s_Configured;
     const Case cases[] = {
         {{16, 8}, 3, {4, 2}}, {{17}, 3, {2}}, {{8, 16}, 1, {2}}, {{}, 2, {2}}, {{11, 99, 16}, 3, {3, 4}},
     };
-    PlatformEntryHooks saved = GetPlatformEntryHooks();
-    GetPlatformEntryHooks().getGraphicsAPIs = [](const int** apis, int* count)
-    {
-        *apis = s_Configured.data();
-        *count = static_cast<int>(s_Configured.size());
-    };
+    ScopedManager<BuildSettings> settings(kBuildSettings);
     for (const Case& c : cases)
     {
-        s_Configured = c.configured;
+        settings->m_GraphicsAPIs.clear();
+        for (int api : c.configured)
+            settings->m_GraphicsAPIs.push_back(api);
         int apis[4] = {};
         const int count = SelectRenderingAPIs(c.maxCount, apis);
         EXPECT_EQ(c.selected, std::vector<int>(apis, apis + count));
     }
-    GetPlatformEntryHooks() = saved;
     // The target frame rate stays -1, so the display link runs at 30.
     EXPECT_EQ(-1, GetTargetFrameRate());
     EXPECT_EQ(30, GetDisplayLinkFrameRate());

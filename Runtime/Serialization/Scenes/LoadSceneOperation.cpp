@@ -63,8 +63,9 @@ void CollectHierarchy(Transform& transform, InstanceIDSet& ids)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())
     {
-        ids.insert(gameObject->GetInstanceID());
+        // Collected before it is listed: a listed object is taken as already followed.
         CollectStrongDependencies(gameObject->GetInstanceID(), ids);
+        ids.insert(gameObject->GetInstanceID());
     }
     ids.insert(transform.GetInstanceID());
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
