@@ -71,8 +71,8 @@ typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
 BundleFiles SampleFiles()
 {
     BundleFiles files;
-    for (const char* name :
-         {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets",
+                             "resources.assets", "plimo default resources"})
         files[name] =
             Serialize(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (std::string(name) + ".json")));
     return files;
@@ -182,6 +182,38 @@ TEST(PlayerProgram, SoundBundlesLooseAndPackedRunTheirFramesAndExitZero)
                             "/data.plimo3d`, using local filesystem\n") != std::string::npos;
         EXPECT_EQ(!packed, reportedMissingArchive) << run.output;
     }
+}
+
+TEST(PlayerProgram, FilesNamedByTheLevelOpenFromTheBundleAndNowhereElse)
+{
+    const std::string refusal = "Refusing to open '";
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed);
+        // The level's preload data names "resources.assets" and the remapped built-in resources.
+        const fs::path bundle = MakeBundle(packed ? "NamedFilesPacked" : "NamedFilesLoose", SampleFiles(), packed);
+        const PlayerRun run = RunPlayer(bundle);
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(refusal)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("could not be loaded")) << run.output;
+    }
+
+    // Preload data that names a file beside the bundle: that file stays closed, and the player runs on.
+    BundleFiles files = SampleFiles();
+    files["sharedassets0.assets"] = Serialize(
+        R"({"externals": [{"path": "../../outside.assets"}], "objects": [{"localIdentifier": 1,
+            "classID": 150, "className": "PreloadData", "fields": [{"name": "m_Name", "type": "string",
+            "value": ""}, {"name": "m_Assets", "type": "vector", "element": {"type": "PPtr<Object>"},
+            "value": [{"fileID": 1, "pathID": 2}]}]}]})");
+    const fs::path bundle = MakeBundle("NamedFileOutside", files, false);
+    WriteBytes(fs::path(PLIMO_TEST_SCRATCH) / "outside.assets", files["resources.assets"]);
+    const PlayerRun run = RunPlayer(bundle);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find(refusal + Data(bundle) + "/../../outside.assets': files named by other "
+                                                       "serialized files must lie in the data, bundle or cache "
+                                                       "folders."))
+        << run.output;
 }
 
 TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)

@@ -9,11 +9,17 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -186,7 +192,16 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     PlatformInitGraphics(false);
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
-    EXPECT_EQ(4, CountGameObjects());
+    // The scene's four, and the three its preload data names in the shared assets, in
+    // "resources.assets" and in the built-in resources.
+    EXPECT_EQ(7, CountGameObjects());
+    std::set<std::string> names;
+    dynamic_array<int32_t> loaded(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), loaded);
+    for (int32_t id : loaded)
+        names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
+    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker"})
+        EXPECT_EQ(1u, names.count(asset)) << asset;
     // The build settings' first scene is the loaded, active one, and its game objects are its roots
     // with their transforms linked.
     RuntimeScene* scene = GetSceneManager().GetActiveScene();
@@ -226,4 +241,39 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
     ::testing::internal::CaptureStdout();
     EXPECT_TRUE(InitializeEngineGraphics());
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+}
+
+TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+
+    // The built-in resources are listed and the tables of what may be loaded are never scanned.
+    EXPECT_TRUE(GetBuiltinResourceManager().IsReady());
+    EXPECT_FALSE(GetBuiltinResourceManager().GetEntries().empty());
+    EXPECT_TRUE(IsNoScanType(ResourceManager::GetClassTypeRecord()->runtimeTypeIndex));
+    EXPECT_TRUE(IsNoScanType(PreloadData::GetClassTypeRecord()->runtimeTypeIndex));
+    EXPECT_FALSE(IsNoScanType(GameObject::GetClassTypeRecord()->runtimeTypeIndex));
+
+    // Collecting a game object's dependencies follows its component list.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    const GameObject* crate = nullptr;
+    for (int32_t id : ids)
+        if (std::string(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName()) == "Supply Crate")
+            crate = static_cast<const GameObject*>(Object::IDToPointer(id));
+    ASSERT_NE(nullptr, crate);
+    InstanceIDSet dependencies;
+    CollectStrongDependencies(crate->GetInstanceID(), dependencies);
+    EXPECT_EQ((InstanceIDSet{crate->GetInstanceID(), crate->GetTransformComponent()->GetInstanceID()}),
+              dependencies);
+
+    // The settings' graphics APIs {GLES3, GLES2} and orientation (auto-rotation) reach the platform.
+    int apis[4] = {};
+    EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
+    EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
 }
