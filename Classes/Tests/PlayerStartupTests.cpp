@@ -276,4 +276,5 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     int apis[4] = {};
     EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
     EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
+    PlayerShutdown();
 }

@@ -21,7 +21,6 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
-#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 #include <cstdlib>
 
@@ -42,6 +41,16 @@ void FailStartup(const char* text)
         s_Hooks.exitProcess(1);
     else
         std::exit(1);
+}
+
+bool IsSplashScreenEnabled()
+{
+    return s_Hooks.isSplashScreenEnabled != nullptr && s_Hooks.isSplashScreenEnabled();
+}
+
+bool IsSplashScreenFinished()
+{
+    return !IsSplashScreenEnabled() || (s_Hooks.isSplashFinished != nullptr && s_Hooks.isSplashFinished());
 }
 
 bool BuildSettingsExist()
@@ -114,8 +123,8 @@ void PlatformInitGraphics(bool resetFlag)
         s_Hooks.startMotionSensors();
     if (s_Hooks.enableInputProcessing != nullptr)
         s_Hooks.enableInputProcessing();
-    if (IsSplashScreenEnabled())
-        BeginSplashScreen();
+    if (IsSplashScreenEnabled() && s_Hooks.beginSplashScreen != nullptr)
+        s_Hooks.beginSplashScreen();
 }
 
 void PlatformLoadFirstScene()
@@ -148,7 +157,6 @@ void PlatformQuit()
         s_PendingFirstScene = nullptr;
     }
     PlayerShutdown();
-    ResetSplashScreen();
     if (s_Hooks.releaseDisplays != nullptr)
         s_Hooks.releaseDisplays();
     DestroyGfxDevice();
@@ -182,19 +190,23 @@ void PlatformFrameStep(bool paused)
     SetPlayerRenderingEnabled(!paused);
     PlayerLoop();
 
-    if (IsSplashScreenEnabled() && s_PendingFirstScene != nullptr && IsSplashScreenPastFirstStage())
+    if (IsSplashScreenEnabled() && s_PendingFirstScene != nullptr &&
+        s_Hooks.isSplashPastFirstStage != nullptr && s_Hooks.isSplashPastFirstStage())
     {
         if (s_PendingFirstScene->IsDone())
         {
             s_PendingFirstScene->Release();
             s_PendingFirstScene = nullptr;
-            SetSplashScreenTimerPaused(false);
+            if (s_Hooks.setSplashTimerPaused != nullptr)
+                s_Hooks.setSplashTimerPaused(false);
         }
         else if (!s_PendingFirstScene->GetAllowSceneActivation())
         {
             s_PendingFirstScene->SetAllowSceneActivation(true);
-            BeginSplashScreenFade();
-            SetSplashScreenTimerPaused(true);
+            if (s_Hooks.fadeOutSplashScreen != nullptr)
+                s_Hooks.fadeOutSplashScreen();
+            if (s_Hooks.setSplashTimerPaused != nullptr)
+                s_Hooks.setSplashTimerPaused(true);
         }
     }
 
