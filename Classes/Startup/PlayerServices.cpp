@@ -24,8 +24,7 @@
 //                                                        InstallPlayerSceneServices at engine start-up
 //   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
 //                                                        motion sensors, touches, displays and the
-//                                                        pause-message queue wait for the platform layer,
-//                                                        the splash screen for the texture subsystem
+//                                                        pause-message queue wait for the platform layer
 //   EngineCallbackHub lists, ModuleRegistry lists,       each subsystem registers its own entries while it
 //   PlayerLoopCallbacks slots                            initialises
 //   GfxDeviceFactory                                     none: the null or OpenGL ES device by default

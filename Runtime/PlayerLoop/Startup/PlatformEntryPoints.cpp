@@ -21,6 +21,7 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 #include <cstdlib>
 
@@ -41,16 +42,6 @@ void FailStartup(const char* text)
         s_Hooks.exitProcess(1);
     else
         std::exit(1);
-}
-
-bool IsSplashScreenEnabled()
-{
-    return s_Hooks.isSplashScreenEnabled != nullptr && s_Hooks.isSplashScreenEnabled();
-}
-
-bool IsSplashScreenFinished()
-{
-    return !IsSplashScreenEnabled() || (s_Hooks.isSplashFinished != nullptr && s_Hooks.isSplashFinished());
 }
 
 bool BuildSettingsExist()
@@ -123,8 +114,8 @@ void PlatformInitGraphics(bool resetFlag)
         s_Hooks.startMotionSensors();
     if (s_Hooks.enableInputProcessing != nullptr)
         s_Hooks.enableInputProcessing();
-    if (IsSplashScreenEnabled() && s_Hooks.beginSplashScreen != nullptr)
-        s_Hooks.beginSplashScreen();
+    if (IsSplashScreenEnabled())
+        BeginSplashScreen();
 }
 
 void PlatformLoadFirstScene()
@@ -157,6 +148,7 @@ void PlatformQuit()
         s_PendingFirstScene = nullptr;
     }
     PlayerShutdown();
+    ResetSplashScreen();
     if (s_Hooks.releaseDisplays != nullptr)
         s_Hooks.releaseDisplays();
     DestroyGfxDevice();
@@ -190,23 +182,19 @@ void PlatformFrameStep(bool paused)
     SetPlayerRenderingEnabled(!paused);
     PlayerLoop();
 
-    if (IsSplashScreenEnabled() && s_PendingFirstScene != nullptr &&
-        s_Hooks.isSplashPastFirstStage != nullptr && s_Hooks.isSplashPastFirstStage())
+    if (IsSplashScreenEnabled() && s_PendingFirstScene != nullptr && IsSplashScreenPastFirstStage())
     {
         if (s_PendingFirstScene->IsDone())
         {
             s_PendingFirstScene->Release();
             s_PendingFirstScene = nullptr;
-            if (s_Hooks.setSplashTimerPaused != nullptr)
-                s_Hooks.setSplashTimerPaused(false);
+            SetSplashScreenTimerPaused(false);
         }
         else if (!s_PendingFirstScene->GetAllowSceneActivation())
         {
             s_PendingFirstScene->SetAllowSceneActivation(true);
-            if (s_Hooks.fadeOutSplashScreen != nullptr)
-                s_Hooks.fadeOutSplashScreen();
-            if (s_Hooks.setSplashTimerPaused != nullptr)
-                s_Hooks.setSplashTimerPaused(true);
+            BeginSplashScreenFade();
+            SetSplashScreenTimerPaused(true);
         }
     }
 

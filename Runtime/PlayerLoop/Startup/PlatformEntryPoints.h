@@ -50,14 +50,6 @@ struct PlatformEntryHooks
     void (*releaseDisplays)() = nullptr;
     void (*queuePauseMessage)(bool paused) = nullptr;
     bool (*isPauseMessageQueued)(bool paused) = nullptr;
-    // The splash screen, until the texture subsystem brings it; while it is not filled the splash counts
-    // as disabled and the first scene loads synchronously.
-    bool (*isSplashScreenEnabled)() = nullptr;
-    void (*beginSplashScreen)() = nullptr;
-    bool (*isSplashPastFirstStage)() = nullptr;
-    bool (*isSplashFinished)() = nullptr;
-    void (*fadeOutSplashScreen)() = nullptr;
-    void (*setSplashTimerPaused)(bool paused) = nullptr;
 };
 
 PlatformEntryHooks& GetPlatformEntryHooks();
