@@ -1,7 +1,9 @@
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -276,5 +279,42 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     int apis[4] = {};
     EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
     EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
+    PlayerShutdown();
+}
+
+TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageAndInputUntilItEnds)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
+    const std::string bundle = MakeBundle("SplashScreenInProcess", files, false).string();
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(bundle.c_str());
+    GetPlatformEntryHooks().enableInputProcessing = enableInputProcessing;
+    PlatformInitApplication(bundle.c_str());
+    PlatformInitGraphics(false);
+    s_Steps.clear();
+    const double start = SecondsSinceStart();
+    PlatformLoadFirstScene();
+    EXPECT_EQ(0, CountGameObjects());
+    EXPECT_FALSE(IsSplashScreenPastFirstStage());
+
+    // Without the engine logo the second logo is the one shown, for its two-second minimum; only then
+    // may the scene activate. The splash waits, paused, until the scene is in, then fades for half a
+    // second, and input starts.
+    double loadedAt = -1.0;
+    while (SecondsSinceStart() - start < 20.0 && s_Steps.empty())
+    {
+        PlatformBeforeFrame();
+        PlatformFrameStep(true);
+        if (loadedAt < 0.0 && CountGameObjects() == 7)
+            loadedAt = SecondsSinceStart();
+        usleep(1000);
+    }
+    ASSERT_GE(loadedAt, 0.0);
+    EXPECT_GE(loadedAt - start, 2.0);
+    EXPECT_EQ(std::vector<std::string>{"enableInputProcessing"}, s_Steps);
+    EXPECT_GE(SecondsSinceStart() - loadedAt, 0.5);
+    EXPECT_TRUE(IsSplashScreenFinished());
     PlayerShutdown();
 }
