@@ -2,7 +2,7 @@
 
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
+#include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
@@ -20,8 +20,6 @@
 //                                                        persistent manager
 //   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
 //   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
-//   PlayerLoopServices                                   InstallPlayerManagerServices and
-//                                                        InstallPlayerSceneServices at engine start-up
 //   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
 //                                                        motion sensors, touches, displays and the
 //                                                        pause-message queue wait for the platform layer

@@ -19,8 +19,6 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
@@ -178,8 +176,6 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
 bool InitializeEngineNoGraphics()
 {
     s_MainThread = pthread_self();
-    InstallPlayerManagerServices();
-    InstallPlayerSceneServices();
     if (!IsBatchDeleteThreadRunning())
         StartBatchDeleteThread();
     RegisterClassesOnce();

@@ -1,24 +1,12 @@
-#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
+#include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 
-#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
-#include "Runtime/PlayerLoop/Startup/FillIfEmpty.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/PersistentManager/LoadProgress.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
-#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
-#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
-#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 namespace
 {
-void PreloadIntegrate()
-{
-    if (PreloadManager* preload = GetPreloadManagerPtr())
-        preload->UpdateForFrame();
-}
-
 int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
@@ -48,11 +36,6 @@ void PreloadDataAssets(Object* preloadData, dynamic_array<int32_t>& assets)
         assets.push_back(asset.GetInstanceID());
 }
 } // namespace
-
-void InstallPlayerSceneServices()
-{
-    FillIfEmpty(GetPlayerLoopServices().preloadIntegrate, &PreloadIntegrate);
-}
 
 GlobalManagerLoadingHooks MakePlayerGlobalManagerLoadingHooks()
 {
