@@ -6,7 +6,7 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
-#include "Runtime/Serialization/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
 // are filled where the owner of their life is, or wait for the subsystem named.

@@ -16,7 +16,7 @@
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
