@@ -63,9 +63,8 @@ void CollectHierarchy(Transform& transform, InstanceIDSet& ids)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())
     {
-        // Collected before it is listed: a listed object is taken as already followed.
-        CollectStrongDependencies(gameObject->GetInstanceID(), ids);
         ids.insert(gameObject->GetInstanceID());
+        CollectStrongDependencies(gameObject->GetInstanceID(), ids);
     }
     ids.insert(transform.GetInstanceID());
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
