@@ -115,7 +115,8 @@ TEST(PlayerProgram, FilesNamedByTheLevelOpenFromTheBundleAndNowhereElse)
     {
         SCOPED_TRACE(packed);
         // The level's preload data names "resources.assets" and the remapped built-in resources.
-        const fs::path bundle = MakeBundle(packed ? "NamedFilesPacked" : "NamedFilesLoose", SampleFiles(), packed);
+        const fs::path bundle =
+            MakeBundle(packed ? "NamedFilesPacked" : "NamedFilesLoose", SampleFiles(), packed);
         const PlayerRun run = RunPlayer(bundle);
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find(refusal)) << run.output;
@@ -133,10 +134,10 @@ TEST(PlayerProgram, FilesNamedByTheLevelOpenFromTheBundleAndNowhereElse)
     WriteBytes(fs::path(PLIMO_TEST_SCRATCH) / "outside.assets", files["resources.assets"]);
     const PlayerRun run = RunPlayer(bundle);
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos,
-              run.output.find(refusal + Data(bundle) + "/../../outside.assets': files named by other "
-                                                       "serialized files must lie in the data, bundle or cache "
-                                                       "folders."))
+    EXPECT_NE(std::string::npos, run.output.find(refusal + Data(bundle) +
+                                                 "/../../outside.assets': files named by other "
+                                                 "serialized files must lie in the data, bundle or cache "
+                                                 "folders."))
         << run.output;
 }
 

@@ -16,9 +16,9 @@
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
-#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -37,8 +37,8 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 BundleFiles SampleFiles()
 {
     BundleFiles files;
-    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets",
-                             "resources.assets", "plimo default resources"})
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0",
+                             "sharedassets0.assets", "resources.assets", "plimo default resources"})
         files[name] =
             Serialize(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (std::string(name) + ".json")));
     return files;
@@ -96,7 +96,8 @@ std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount)
     const size_t value = json.find("false", field);
     EXPECT_NE(std::string::npos, value);
     json.replace(value, 5, "true");
-    std::string logos = R"({"name": "m_SplashScreenLogos", "type": "vector", "element": {"type": "SplashScreenLogo",
+    std::string logos =
+        R"({"name": "m_SplashScreenLogos", "type": "vector", "element": {"type": "SplashScreenLogo",
         "fields": [{"name": "logo", "type": "PPtr<Sprite>"}, {"name": "duration", "type": "float", "align": true}]},
         "value": [)";
     for (int i = 0; i < logoCount; ++i)

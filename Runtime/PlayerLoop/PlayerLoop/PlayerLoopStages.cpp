@@ -67,7 +67,8 @@ void CursorInsideScreen()
         return;
     const float x = input->GetMousePositionX();
     const float y = input->GetMousePositionY();
-    screen->SetCursorInsideScreen(x >= 0.0f && x <= screen->GetWidth() && y >= 0.0f && y <= screen->GetHeight());
+    screen->SetCursorInsideScreen(x >= 0.0f && x <= screen->GetWidth() && y >= 0.0f &&
+                                  y <= screen->GetHeight());
 }
 
 void PresentLateFrame()

@@ -83,10 +83,7 @@ protected:
         ClearPlayerLoopCallbacks();
         s_Calls.clear();
     }
-    void TearDown() override
-    {
-        ClearPlayerLoopCallbacks();
-    }
+    void TearDown() override { ClearPlayerLoopCallbacks(); }
 };
 
 void ReenterLoop()
