@@ -385,7 +385,8 @@ bool PersistentManager::IsInsideTrustedFolders(const core::string& absolutePath)
         if (GetBundlePath() != nullptr)
             folders.push_back(core::string(GetBundlePath()));
     }
-    const core::string path = CanonicalPath(absolutePath);
+    // A remap may name a path relative to the current directory ("Resources/plimo_builtin_extra").
+    const core::string path = CanonicalPath(PathToAbsolutePath(absolutePath));
     for (const core::string& folder : folders)
         if (!folder.empty() && IsInsideFolder(path, CanonicalPath(folder)))
             return true;
