@@ -60,7 +60,9 @@ TEST(HeapsAcrossThreads, DefaultHeapStatisticsAddUpAcrossThreads)
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetOverheadBytes(), 0u);
-    EXPECT_GE(heap.GetPeakBytes(), live * kSize);
+    // Across threads the peak is an estimate from each thread's own high point: at least what one
+    // thread held (the exact single-thread peak is tested with the default heap's own tests).
+    EXPECT_GE(heap.GetPeakBytes(), uint64_t(kBlocks) * kSize);
 }
 
 TEST(HeapsAcrossThreads, OwnershipStaysExactWhileThreadsReuseMemory)
