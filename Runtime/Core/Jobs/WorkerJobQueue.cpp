@@ -85,9 +85,42 @@ uint32_t JobCountOf(JobGroup* group)
     return group->combineFunction != nullptr ? jobs - 1 : jobs;
 }
 
+void FreeGroupMemory(JobGroup* group)
+{
+    AtomicQueueNode* holder = group->holder;
+    if (group->records != nullptr)
+        FreeWithLabel(group->records, kMemThread);
+    FreeWithLabel(group, kMemThread);
+    FreeWithLabel(holder, kMemThread);
+}
+
+// The last group a thread recycled, kept for the next group it creates: a thread that schedules and
+// waits for its own work then never touches the shared free list. Given back when the thread ends.
+struct RecycledGroupSlot
+{
+    JobGroup* group = nullptr;
+
+    ~RecycledGroupSlot()
+    {
+        if (group == nullptr)
+            return;
+        Mutex::AutoLock lock(FreeListMutex());
+        if (s_FreeGroups != nullptr)
+            s_FreeGroups->Push(group->holder);
+        else
+            FreeGroupMemory(group);
+        group = nullptr;
+    }
+};
+thread_local RecycledGroupSlot t_RecycledGroup;
+
 void RecycleGroup(JobGroup* group)
 {
-    s_FreeGroups->Push(group->holder);
+    RecycledGroupSlot& slot = t_RecycledGroup;
+    if (slot.group == nullptr)
+        slot.group = group;
+    else
+        s_FreeGroups->Push(group->holder);
 }
 
 // Appends first ... last to a running group's waiters; fails once the group left that version.
@@ -129,15 +162,16 @@ void ReleaseJobFreeLists()
     Mutex::AutoLock lock(FreeListMutex());
     if (s_FreeListUsers == 0 || --s_FreeListUsers != 0)
         return;
+    if (t_RecycledGroup.group != nullptr)
+    {
+        s_FreeGroups->Push(t_RecycledGroup.group->holder);
+        t_RecycledGroup.group = nullptr;
+    }
     for (AtomicNode* node = s_FreeGroups->PopAll(); node != nullptr;)
     {
         AtomicQueueNode* holder = static_cast<AtomicQueueNode*>(node);
         node = node->Next();
-        JobGroup* group = static_cast<JobGroup*>(holder->GetData(0));
-        if (group->records != nullptr)
-            FreeWithLabel(group->records, kMemThread);
-        FreeWithLabel(group, kMemThread);
-        FreeWithLabel(holder, kMemThread);
+        FreeGroupMemory(static_cast<JobGroup*>(holder->GetData(0)));
     }
     for (AtomicNode* node = s_RetiredRecords->PopAll(); node != nullptr;)
     {
@@ -222,8 +256,10 @@ void WorkerJobQueue::SetThreadPriority(int priority)
 
 JobGroup* WorkerJobQueue::CreateGroup(unsigned jobCount, JobGroup* dependency, uint32_t dependencyVersion)
 {
-    AtomicQueueNode* holder = static_cast<AtomicQueueNode*>(s_FreeGroups->Pop());
-    JobGroup* group;
+    JobGroup* group = t_RecycledGroup.group;
+    t_RecycledGroup.group = nullptr;
+    AtomicQueueNode* holder =
+        group != nullptr ? group->holder : static_cast<AtomicQueueNode*>(s_FreeGroups->Pop());
     if (holder != nullptr)
     {
         group = static_cast<JobGroup*>(holder->GetData(0));
@@ -266,9 +302,9 @@ JobGroup* WorkerJobQueue::CreateGroup(unsigned jobCount, JobGroup* dependency, u
     group->combineUserData = nullptr;
     group->dependency = jobCount != 0 ? dependency : nullptr;
     group->dependencyVersion = jobCount != 0 ? dependencyVersion : 0;
-    // Others may still read the version of a recycled group, never change it: this swap succeeds.
-    const AtomicTaggedPointer state = group->state.Load();
-    group->state.CompareAndSwap(state, first, state.tag);
+    // Others may still read the version of a recycled group, never change it: the version stays and
+    // only the list is set.
+    group->state.StorePointer(first);
     return group;
 }
 
@@ -324,7 +360,8 @@ JobDoneFence WorkerJobQueue::ScheduleGroup(JobGroup* group, int flags)
     m_PendingJobs.fetch_add(static_cast<int>(jobs), std::memory_order_relaxed);
     if (flags & 1)
     {
-        group->state.CompareAndSwap(state, nullptr, state.tag + 1);
+        // Not yet visible to other threads: no swap needed.
+        group->state.StoreUnshared(nullptr, state.tag + 1);
         Dispatch(static_cast<JobInfo*>(state.pointer), group->lastJob, group);
     }
     else
