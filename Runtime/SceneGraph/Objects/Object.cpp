@@ -53,7 +53,7 @@ void InitializeObjectUnit(void*)
     s_TypeRegistry = PLIMO_NEW(TypeRegistry, kMemBaseObject);
     s_InstanceIDMap =
         PLIMO_NEW(InstanceIDMap, kMemBaseObject)(kInstanceIDMapEmptyKey, kInstanceIDMapDeletedKey);
-    // The map doubles past half full: ask for just under half the buckets' worth of items.
+    // The library doubles past half full: ask for just under half the buckets' worth of items.
     s_InstanceIDMap->resize(kInstanceIDMapInitialBuckets / 2 - 1);
 
     TypeRegistrationDescriptor object;
@@ -204,7 +204,7 @@ Object::~Object() = default;
 
 void Object::InsertIntoMap(Object* object)
 {
-    s_InstanceIDMap->Insert(object->m_InstanceID, object);
+    (*s_InstanceIDMap)[object->m_InstanceID] = object;
 }
 
 Object* Object::AllocateAndRegisterInstanceID(Object* object)
@@ -269,7 +269,8 @@ Object* Object::FindInstanceIDInMap(int32_t instanceID)
 {
     if (instanceID == 0 || s_InstanceIDMap == nullptr)
         return nullptr;
-    return s_InstanceIDMap->Lookup(instanceID);
+    const auto it = s_InstanceIDMap->find(instanceID);
+    return it != s_InstanceIDMap->end() ? it->second : nullptr;
 }
 
 Object* Object::IDToPointer(int32_t instanceID)
