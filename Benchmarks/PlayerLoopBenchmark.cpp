@@ -1,3 +1,4 @@
+#include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -25,6 +26,7 @@ void StartPlayerOnce()
     if (s_Started)
         return;
     s_Started = true;
+    PrepareBenchmarkPlayer();
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();

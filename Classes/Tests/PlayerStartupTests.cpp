@@ -1,3 +1,4 @@
+#include "Classes/EngineClasses/EngineClassList.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -123,6 +124,7 @@ void CountFrame()
 
 void InstallRecorders()
 {
+    InstallEngineClassList();
     PlayerStartupServices& services = GetPlayerStartupServices();
     services.createScreenManager = createScreenManager;
     services.releaseScreenManager = releaseScreenManager;
@@ -258,6 +260,7 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
+    InstallEngineClassList();
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     EXPECT_EQ(0, CountGameObjects());
@@ -296,6 +299,7 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
     EXPECT_FALSE(IsRuntimeInitializedEarly());
     const char* argv[] = {"player"};
     PlatformPreInit(1, argv);
+    InstallEngineClassList();
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     ASSERT_TRUE(InitializeEngineGraphics());
     ::testing::internal::CaptureStdout();

@@ -20,8 +20,6 @@
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
 #include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
-#include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
-#include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -29,7 +27,6 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
@@ -57,14 +54,9 @@ void RegisterClassesOnce()
     if (s_ClassesRegistered)
         return;
     s_ClassesRegistered = true;
-    TypeRegistry& registry = GetTypeRegistry();
-    LinkUpperLayerEngineClasses();
-    RegisterEngineClasses();
     if (s_Services.registerClasses != nullptr)
         s_Services.registerClasses();
-    ClassRegistration::RegisterAll(registry);
-    RegisterStandInSettingsManagers(registry);
-    registry.AssignRuntimeTypeIndices();
+    GetTypeRegistry().AssignRuntimeTypeIndices();
 }
 
 bool IsRootGameObject(const GameObject& gameObject)

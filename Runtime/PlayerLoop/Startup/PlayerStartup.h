@@ -29,7 +29,7 @@ bool IsMainThread();
 // Each fills its entries while it registers; an empty entry is a step that does nothing.
 struct PlayerStartupServices
 {
-    // Called before the classes are numbered: a subsystem registers its classes here.
+    // The engine's class list, which lives in the top layer; run before the classes are numbered.
     void (*registerClasses)() = nullptr;
     // Engine without graphics.
     void (*createScreenManager)() = nullptr;
