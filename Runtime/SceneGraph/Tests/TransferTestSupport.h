@@ -3,8 +3,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 
 #include <cstdint>
 #include <initializer_list>
