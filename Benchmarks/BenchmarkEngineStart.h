@@ -41,10 +41,3 @@ inline void StartBenchmarkMessages(TypeRegistry& registry)
     registry.CallClassInitializers();
     GetMessageHandler().BuildSupportedBits();
 }
-
-// For benchmarks of the running player: the player's start-up takes the engine's class list, as
-// plimo-player does.
-inline void PrepareBenchmarkPlayer()
-{
-    InstallEngineClassList();
-}

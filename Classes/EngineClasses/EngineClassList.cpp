@@ -1,6 +1,5 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 
-#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -240,9 +239,4 @@ void RegisterEngineClasses()
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
     AddRecord(r, c.LowerResBlitTexture, "LowerResBlitTexture", 1480428607, &c.Texture);
-}
-
-void InstallEngineClassList()
-{
-    GetPlayerStartupServices().registerClasses = &RegisterEngineClasses;
 }

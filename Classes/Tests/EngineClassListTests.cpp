@@ -1,4 +1,4 @@
-#include "Classes/EngineClasses/EngineClassList.h"
+#include "Classes/Startup/PlayerServices.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentRequirements.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// The player's class list after its real start-up on the sample bundle. Each case runs in a process of
-// its own (CTest runs them one by one), as the player does.
+// The engine's class list after the player's real start-up on the sample bundle. Each case runs in a process
+// of its own (CTest runs them one by one), as the player does.
 
 namespace
 {
@@ -19,7 +19,7 @@ void StartPlayer()
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
-    InstallEngineClassList();
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
 }
 
