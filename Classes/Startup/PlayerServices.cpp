@@ -1,8 +1,10 @@
 #include "Classes/Startup/PlayerServices.h"
 
+#include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
@@ -17,6 +19,7 @@
 //   GlobalManagerLoadingHooks (scene graph -> loading)   here: the global managers load through the
 //                                                        persistent manager
 //   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
+//   EngineClassList (player start-up -> top layer)       here: the engine's class list
 //   PersistentReferenceHooks conversions,                CreatePersistentManager / DestroyPersistentManager,
 //   ObjectPersistenceHooks                               for the manager's life (player start-up, shutdown)
 //   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
@@ -62,4 +65,5 @@ void InstallPlayerServices(const char* bundlePath)
     SetGlobalManagerLoadingHooks(MakePlayerGlobalManagerLoadingHooks());
 
     InstallEngineModuleRegistration();
+    SetEngineClassList(&RegisterEngineClasses);
 }

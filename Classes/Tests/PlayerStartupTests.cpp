@@ -11,6 +11,7 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Tags/TagManager.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
@@ -230,6 +231,24 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     EXPECT_EQ(framesBefore + 2, FindTimeManager()->GetFrameCount());
     PlayerShutdown();
     EXPECT_EQ(0, CountGameObjects());
+}
+
+TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    const TagManager* tags = GetTagManager();
+    ASSERT_NE(nullptr, tags);
+    EXPECT_EQ(20000, tags->TagFromName("Enemy"));
+    EXPECT_EQ(20001, tags->TagFromName("Pickup"));
+    EXPECT_EQ(6, tags->TagFromName("Player"));
+    EXPECT_STREQ("Ground", tags->NameOfLayer(8).c_str());
+    ASSERT_EQ(2u, tags->GetSortingLayers().size());
+    EXPECT_STREQ("Foreground", tags->GetSortingLayers()[1].name.c_str());
+    PlayerShutdown();
 }
 
 TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)

@@ -19,8 +19,6 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
-#include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
-#include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -29,7 +27,6 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
@@ -45,6 +42,7 @@ namespace
 bool s_EarlyInitialized = false;
 bool s_GraphicsInitialized = false;
 bool s_ClassesRegistered = false;
+void (*s_RegisterEngineClasses)() = nullptr;
 pthread_t s_MainThread = {};
 
 // The file system keeps the current directory in a fixed buffer; longer paths are cut.
@@ -55,12 +53,9 @@ void RegisterClassesOnce()
     if (s_ClassesRegistered)
         return;
     s_ClassesRegistered = true;
-    TypeRegistry& registry = GetTypeRegistry();
-    LinkUpperLayerEngineClasses();
-    RegisterEngineClasses();
-    ClassRegistration::RegisterAll(registry);
-    RegisterStandInSettingsManagers(registry);
-    registry.AssignRuntimeTypeIndices();
+    if (s_RegisterEngineClasses != nullptr)
+        s_RegisterEngineClasses();
+    GetTypeRegistry().AssignRuntimeTypeIndices();
 }
 
 bool IsRootGameObject(const GameObject& gameObject)
@@ -103,6 +98,11 @@ core::string FirstScenePath()
     return settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
 }
 } // namespace
+
+void SetEngineClassList(void (*registerClasses)())
+{
+    s_RegisterEngineClasses = registerClasses;
+}
 
 bool IsRuntimeInitializedEarly()
 {

@@ -24,3 +24,6 @@ void CleanupRuntimeLate();
 bool IsRuntimeInitializedEarly();
 bool IsEngineGraphicsInitialized();
 bool IsMainThread();
+
+// The engine's class list, which lives in the top layer; start-up runs it before numbering the classes.
+void SetEngineClassList(void (*registerClasses)());

@@ -2,6 +2,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
@@ -106,6 +107,13 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         GetPositionAndRotation(savedPosition, savedRotation);
         savedScale = GetWorldScaleMatrix();
     }
+    // A rect transform also keeps its rectangle's world position and size.
+    RectTransform* rect =
+        GetTypeRecord() == RectTransform::GetClassTypeRecord() ? static_cast<RectTransform*>(this) : nullptr;
+    Vector3f savedRectPosition;
+    float savedWidth = 0.0f, savedHeight = 0.0f;
+    if (rect != nullptr)
+        rect->GetWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight);
 
     if (oldParent != nullptr)
         EraseChildEntry(oldParent->m_Children, this);
@@ -187,8 +195,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     TransformHierarchy& moved = *m_Hierarchy;
     TransformHierarchy::FlagSubtree(moved, m_NodeIndex, moved.ScaleSelection());
     if (worldPositionStays)
+    {
         TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation,
                                                        savedScale);
+        if (rect != nullptr)
+            rect->RestoreWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight, true);
+    }
     Queue(moved);
 
     DispatchSubtree(moved, m_NodeIndex, kind);

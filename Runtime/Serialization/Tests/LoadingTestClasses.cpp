@@ -75,7 +75,6 @@ PLIMO_REGISTER_CLASS(MonoBehaviour, 114);
 PLIMO_REGISTER_CLASS(MonoScript, 115, .attributes = s_NoScan, .attributeCount = 1);
 PLIMO_REGISTER_CLASS(NavMeshAgent, 195);
 PLIMO_REGISTER_CLASS(AssetBundle, 142);
-PLIMO_REGISTER_CLASS(RectTransform, 224);
 
 void EnsureLoadingTestClasses()
 {

@@ -6,6 +6,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
@@ -98,14 +99,6 @@ class Texture2D : public Texture
     PLIMO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
 public:
     Texture2D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
-};
-
-// Registered only, never made.
-class RectTransform : public Transform
-{
-    PLIMO_DECLARE_OBJECT_CLASS(RectTransform, Transform)
-public:
-    RectTransform(MemLabelIdentifier label, ObjectCreationMode mode) : Transform(label, mode) {}
 };
 
 // Registers every class of the build and the test classes once per process.

@@ -1,6 +1,6 @@
 #include "Platform/Clock/PlatformClock.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
@@ -33,7 +33,9 @@ class SplashSequence : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        RegisterEngineClasses();
+        // The classes this program links; the engine's class list sits in the top layer.
+        RegisterBuiltinValueTypes(GetTypeRegistry());
+        RegisterStaticClasses();
         GetTypeRegistry().AssignRuntimeTypeIndices();
     }
     void SetUp() override
