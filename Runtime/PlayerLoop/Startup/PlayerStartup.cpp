@@ -32,6 +32,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <pthread.h>
 
@@ -138,7 +139,11 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         ConsolePrintf("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
-    const core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    // The first scene load takes the first listed scene; without one there is nothing to run.
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (error.empty() && buildSettings != nullptr && buildSettings->scenes.empty())
+        error = "The build settings list no scenes: there is no first scene to load.";
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -179,7 +184,7 @@ bool InitializeEngineGraphics()
 {
     if (s_GraphicsInitialized)
         return true;
-    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
+    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionString());
     CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
     GetMessageHandler().BuildSupportedBits();
