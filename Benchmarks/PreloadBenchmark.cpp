@@ -12,8 +12,8 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
-#include "Runtime/Serialization/Transfer/BlockReadTransfer.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "Tools/DataWriter/DescribedObject.h"
 
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/PlayerLoop/Input/KeyNames.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
 

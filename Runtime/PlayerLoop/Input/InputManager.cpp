@@ -1,10 +1,10 @@
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <cmath>
 #include <cstring>

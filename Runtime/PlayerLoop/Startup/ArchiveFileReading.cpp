@@ -3,7 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/File.h"
 #include "Runtime/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/CacheIO/FileCacherRead.h"
+#include "Runtime/Transfer/CacheIO/FileCacherRead.h"
 
 namespace
 {

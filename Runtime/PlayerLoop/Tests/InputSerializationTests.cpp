@@ -1,7 +1,7 @@
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 
 #include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -39,12 +39,12 @@ private:
     T* m_Manager;
 };
 
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
-#include "Runtime/Serialization/Transfer/BlockReadTransfer.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // The streamed bytes of a value, written by the block writer.
 template <typename T>

@@ -4,7 +4,7 @@
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Serialization/Transfer/SwapEndian.h"
+#include "Runtime/Transfer/Transfer/SwapEndian.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // The state of one clock.
 struct TimeRecord

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 
 // An in-memory stream in a list of 256-byte blocks, reused for every object a clone copies: completing
 // a write trims or extends the list, so the blocks stay between objects.

@@ -3,7 +3,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/Serialization/Transfer/BlockReadTransfer.h"
-#include "Runtime/Serialization/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Wires an object class's member template Transfer to the object's six virtual transfer operations.
 // In the class:   PLIMO_DECLARE_OBJECT_SERIALIZE();   and   template <class T> void Transfer(T&);

@@ -2,9 +2,9 @@
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/Tests/TransformTestSupport.h"
 #include "Runtime/SceneGraph/Transform/RectTransform.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <cmath>
 #include <cstring>

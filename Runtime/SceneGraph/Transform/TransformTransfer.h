@@ -2,7 +2,7 @@
 
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 template <class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)

@@ -11,7 +11,7 @@
 #include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,9 +3,9 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <utility>
 

@@ -21,8 +21,8 @@
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 
 #include "Runtime/Serialization/Resources/NoReferenceScan.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 PLIMO_REGISTER_CLASS(PreloadData, 150, .attributes = GetNoReferenceScanAttribute(), .attributeCount = 1);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(PreloadData)

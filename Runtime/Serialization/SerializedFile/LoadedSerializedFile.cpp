@@ -4,10 +4,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
-#include "Runtime/Serialization/CacheIO/FileCacherRead.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileScriptingHooks.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/CacheIO/FileCacherRead.h"
 
 #include <algorithm>
 

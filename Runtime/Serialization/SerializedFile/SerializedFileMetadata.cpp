@@ -3,12 +3,12 @@
 #include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/Transfer/SwapEndian.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/Transfer/SwapEndian.h"
+#include "Runtime/Transfer/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,12 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
-#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
-#include "Runtime/Serialization/Transfer/PersistentReferenceHooks.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Hash/Hash128.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/GUID.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <cstdint>
 #include <map>

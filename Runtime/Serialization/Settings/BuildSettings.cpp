@@ -5,7 +5,7 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <algorithm>
 #include <cstdlib>

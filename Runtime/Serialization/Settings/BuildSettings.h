@@ -6,7 +6,7 @@
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 PLIMO_REGISTER_CLASS(PlayerSettings, 129, .initializer = &PlayerSettings::InitializeClass,
                      .postInitializer = &PlayerSettings::PostInitializeClass,

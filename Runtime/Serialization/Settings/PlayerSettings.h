@@ -7,9 +7,9 @@
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/GUID.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // A reference whose type-tree name names a class this layer does not know (textures, sprites).
 template <const char* kTypeName>

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 struct PlimoScene;
 class LoadSceneOperation;

@@ -4,12 +4,12 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <atomic>
 #include <string>

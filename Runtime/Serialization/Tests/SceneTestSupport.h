@@ -2,9 +2,9 @@
 
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 // A level manager of slot 25 (the render settings) for the scene tests.
 class RenderSettings : public LevelGameManager

@@ -1,9 +1,9 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Tests/SerializedFileFuzzSupport.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <cstdarg>
 

@@ -2,7 +2,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Tests/SerializedFileFuzzSupport.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 #include <cstdio>
 #include <string>

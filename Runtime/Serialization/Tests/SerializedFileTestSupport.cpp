@@ -3,7 +3,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
-#include "Runtime/Serialization/Tests/SerializationTestSupport.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <string>
 #include <vector>

@@ -2,13 +2,13 @@
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -2,12 +2,12 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/CacheIO/CacheWriterBase.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 
 #include <cstdio>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Tests/SerializationTestSupport.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <string>
 

@@ -11,8 +11,8 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Async/BatchDeleteObjects.h"
-#include "Runtime/Serialization/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferFlags.h"
 
 #include <atomic>
 #include <chrono>

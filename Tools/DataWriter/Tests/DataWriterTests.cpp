@@ -1,12 +1,12 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/CacheIO/CacheReaderBase.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
-#include "Runtime/Serialization/Transfer/CoreValueTransfers.h"
-#include "Runtime/Serialization/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Tools/DataWriter/DataDescription.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,376 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+void ExpectSampleEqual(const SampleData& a, const SampleData& b)
+{
+    EXPECT_EQ(a.m_Enabled, b.m_Enabled);
+    EXPECT_EQ(a.m_Byte, b.m_Byte);
+    EXPECT_EQ(a.m_Short, b.m_Short);
+    EXPECT_EQ(a.m_Int, b.m_Int);
+    EXPECT_EQ(a.m_UInt, b.m_UInt);
+    EXPECT_EQ(a.m_Long, b.m_Long);
+    EXPECT_EQ(a.m_ULong, b.m_ULong);
+    EXPECT_EQ(a.m_Float, b.m_Float);
+    EXPECT_EQ(a.m_Double, b.m_Double);
+    EXPECT_EQ(a.m_Name, b.m_Name);
+    ASSERT_EQ(a.m_Values.size(), b.m_Values.size());
+    for (size_t i = 0; i < a.m_Values.size(); ++i)
+        EXPECT_EQ(a.m_Values[i], b.m_Values[i]);
+    ASSERT_EQ(a.m_Tags.size(), b.m_Tags.size());
+    for (size_t i = 0; i < a.m_Tags.size(); ++i)
+        EXPECT_EQ(a.m_Tags[i], b.m_Tags[i]);
+    EXPECT_EQ(a.m_Reference.m_InstanceID, b.m_Reference.m_InstanceID);
+    ASSERT_EQ(a.m_Children.size(), b.m_Children.size());
+    EXPECT_EQ(a.m_Children[0].m_InstanceID, b.m_Children[0].m_InstanceID);
+    EXPECT_EQ(a.m_Position, b.m_Position);
+    EXPECT_EQ(a.m_Tint, b.m_Tint);
+    EXPECT_EQ(a.m_Key.first, b.m_Key.first);
+    EXPECT_EQ(a.m_Key.second, b.m_Key.second);
+    ASSERT_EQ(a.m_Blob.size(), b.m_Blob.size());
+    EXPECT_EQ(0, std::memcmp(a.m_Blob.data(), b.m_Blob.data(), a.m_Blob.size()));
+}
+
+dynamic_array<uint8_t> Bytes(std::initializer_list<uint8_t> values)
+{
+    return dynamic_array<uint8_t>(values, kMemSerialization);
+}
+} // namespace
+
+TEST(StreamedTransferTests, SampleRoundTripsThroughEveryReader)
+{
+    SampleData original = MakeSample();
+    dynamic_array<uint8_t> bytes = WriteToBytes(original);
+    TypeTree tree;
+    BuildTree(original, tree);
+
+    SampleData native;
+    bool error = true;
+    EXPECT_EQ(bytes.size(), ReadFromBytes<false>(bytes, native, 0, &error));
+    EXPECT_FALSE(error);
+    ExpectSampleEqual(original, native);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), WriteToBytes(native).data(), bytes.size()));
+
+    SampleData byTree;
+    ReadByTree(tree, bytes, byTree);
+    ExpectSampleEqual(original, byTree);
+
+    dynamic_array<uint8_t> swapped(bytes);
+    EXPECT_EQ(bytes.size(), SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size()));
+    SampleData fromSwapped;
+    EXPECT_EQ(bytes.size(), ReadFromBytes<true>(swapped, fromSwapped, 0, &error));
+    EXPECT_FALSE(error);
+    ExpectSampleEqual(original, fromSwapped);
+    EXPECT_EQ(0, std::memcmp(bytes.data(), WriteToBytes(fromSwapped).data(), bytes.size()));
+
+    SampleData swappedByTree;
+    ReadByTree(tree, swapped, swappedByTree, kSwapEndianess);
+    ExpectSampleEqual(original, swappedByTree);
+}
+
+TEST(StreamedTransferTests, StringEncoding)
+{
+    struct Case
+    {
+        const char* text;
+        size_t streamBytes;
+    } cases[] = {{"", 4}, {"abcd", 8}, {"abcde", 12}};
+    for (const Case& c : cases)
+    {
+        core::string text(c.text);
+        dynamic_array<uint8_t> bytes = WriteToBytes(text);
+        ASSERT_EQ(c.streamBytes, bytes.size()) << c.text;
+        int32_t length;
+        std::memcpy(&length, bytes.data(), 4);
+        EXPECT_EQ(static_cast<int32_t>(std::strlen(c.text)), length);
+        for (size_t i = 4 + length; i < bytes.size(); ++i)
+            EXPECT_EQ(0, bytes[i]);
+        core::string back("previous");
+        EXPECT_EQ(bytes.size(), ReadFromBytes<false>(bytes, back));
+        EXPECT_EQ(text, back);
+    }
+    dynamic_array<core::string> strings(kMemSerialization);
+    strings.push_back(core::string("x"));
+    strings.push_back(core::string("yz"));
+    dynamic_array<uint8_t> bytes = WriteToBytes(strings);
+    EXPECT_EQ(4u + 8u + 8u, bytes.size());
+}
+
+TEST(StreamedTransferTests, SwappedReadReversesEightBytesAsAWhole)
+{
+    dynamic_array<uint8_t> bytes = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+    int64_t value = 0;
+    ReadFromBytes<true>(bytes, value);
+    EXPECT_EQ(0x0102030405060708LL, value);
+    uint16_t shortValue = 0;
+    ReadFromBytes<true>(bytes, shortValue);
+    EXPECT_EQ(0x0102, shortValue);
+    uint8_t byte = 0;
+    ReadFromBytes<true>(bytes, byte);
+    EXPECT_EQ(1, byte);
+}
+
+namespace
+{
+struct TypelessHolder
+{
+    DECLARE_SERIALIZE_TYPE("TypelessHolder")
+    uint32_t size = 0;
+    uint8_t data[8] = {};
+    uint8_t after = 0;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferTypeless(&size, "m_Data");
+        transfer.TransferTypelessData(size, data);
+        TRANSFER(after);
+    }
+};
+} // namespace
+
+TEST(StreamedTransferTests, TypelessDataOfZeroBytesDoesNotAlign)
+{
+    TypelessHolder empty;
+    empty.after = 5;
+    dynamic_array<uint8_t> bytes = WriteToBytes(empty);
+    ASSERT_EQ(5u, bytes.size());
+    EXPECT_EQ(5, bytes[4]);
+    TypelessHolder back;
+    EXPECT_EQ(5u, ReadFromBytes<false>(bytes, back));
+    EXPECT_EQ(5, back.after);
+
+    TypelessHolder three;
+    three.size = 3;
+    three.data[0] = 1;
+    three.after = 9;
+    bytes = WriteToBytes(three);
+    ASSERT_EQ(9u, bytes.size());
+    EXPECT_EQ(9, bytes[8]);
+}
+
+namespace
+{
+std::map<int64_t, int32_t>* g_FileToInstance;
+int32_t ToInstance(int32_t fileID, int64_t pathID)
+{
+    return fileID == 1 ? (*g_FileToInstance)[pathID] : -1;
+}
+LocalFileAndPathID ToFile(int32_t instanceID)
+{
+    return LocalFileAndPathID{1, instanceID * 100};
+}
+
+class ReferenceHooksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_FileToInstance = &m_Map;
+        PersistentReferenceHooks hooks;
+        hooks.localFileAndPathIDToInstanceID = &ToInstance;
+        hooks.instanceIDToLocalFileAndPathID = &ToFile;
+        m_Previous = SetPersistentReferenceHooks(hooks);
+    }
+    void TearDown() override { SetPersistentReferenceHooks(m_Previous); }
+    std::map<int64_t, int32_t> m_Map;
+    PersistentReferenceHooks m_Previous;
+};
+} // namespace
+
+TEST_F(ReferenceHooksTest, ReferencesGoThroughFileIDsOnlyWithTheFileFlag)
+{
+    TestReference reference;
+    reference.m_InstanceID = 12;
+    dynamic_array<uint8_t> plain = WriteToBytes(reference);
+    ASSERT_EQ(12u, plain.size());
+    EXPECT_EQ(0, std::memcmp(plain.data(), Bytes({12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}).data(), 12));
+    TestReference back;
+    ReadFromBytes<false>(plain, back);
+    EXPECT_EQ(12, back.m_InstanceID);
+
+    dynamic_array<uint8_t> file = WriteToBytes(reference, kReadWriteFromSerializedFile);
+    int32_t fileID;
+    int64_t pathID;
+    std::memcpy(&fileID, file.data(), 4);
+    std::memcpy(&pathID, file.data() + 4, 8);
+    EXPECT_EQ(1, fileID);
+    EXPECT_EQ(1200, pathID);
+    m_Map[1200] = 555;
+    ReadFromBytes<false>(file, back, kReadWriteFromSerializedFile);
+    EXPECT_EQ(555, back.m_InstanceID);
+
+    TypeTree tree;
+    BuildTree(reference, tree);
+    TestReference byTree;
+    ReadByTree(tree, file, byTree, kReadWriteFromSerializedFile);
+    EXPECT_EQ(555, byTree.m_InstanceID);
+}
+
+TEST_F(ReferenceHooksTest, StoredReferenceWithoutPathIDResolvesWithZero)
+{
+    TreeMaker maker;
+    maker.Add(0, "PPtr<Object>", "Base", 4);
+    maker.Add(1, "int", "m_FileID", 4);
+    m_Map[0] = 31;
+    dynamic_array<uint8_t> bytes = Bytes({1, 0, 0, 0});
+    TestReference reference;
+    ReadByTree(maker.tree, bytes, reference, kReadWriteFromSerializedFile);
+    EXPECT_EQ(31, reference.m_InstanceID);
+}
+
+TEST(StreamedTransferTests, DamagedCountsReadAsEmptyWithoutAllocating)
+{
+    // A count far beyond the bytes present (and a negative one) must never size anything.
+    const int32_t counts[] = {0x7FFFFFFF, -5, 3};
+    for (int32_t count : counts)
+    {
+        dynamic_array<uint8_t> bytes(kMemSerialization);
+        bytes.resize_initialized(12, 0);
+        std::memcpy(bytes.data(), &count, 4);
+        LogCapture log;
+        dynamic_array<int32_t> values(kMemSerialization);
+        bool error = false;
+        ReadFromBytes<false>(bytes, values, 0, &error);
+        EXPECT_TRUE(error) << count;
+        EXPECT_TRUE(values.empty());
+        EXPECT_FALSE(log.Entries().empty());
+
+        core::string text;
+        ReadFromBytes<true>(bytes, text, 0, &error);
+        EXPECT_TRUE(error);
+
+        SampleData sample;
+        ReadFromBytes<false>(bytes, sample, 0, &error);
+        EXPECT_TRUE(error);
+    }
+}
+
+TEST(StreamedTransferTests, TruncatedSampleReadsZerosAndReportsOnce)
+{
+    SampleData original = MakeSample();
+    dynamic_array<uint8_t> bytes = WriteToBytes(original);
+    for (size_t cut : {size_t(0), size_t(3), size_t(40), bytes.size() - 1})
+    {
+        dynamic_array<uint8_t> truncated(kMemSerialization);
+        truncated.assign(bytes.data(), bytes.data() + cut);
+        LogCapture log;
+        SampleData back;
+        bool error = false;
+        ReadFromBytes<false>(truncated, back, 0, &error);
+        EXPECT_TRUE(error) << cut;
+        EXPECT_GE(log.Entries().size(), 1u);
+    }
+}
+
+namespace
+{
+struct RecordingFunctor : GenerateIDFunctor
+{
+    int32_t GenerateInstanceID(int32_t id, uint32_t metaFlags) override
+    {
+        calls.push_back(std::make_pair(id, metaFlags));
+        return id + 1000;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> calls;
+};
+
+struct NestedReferences
+{
+    DECLARE_SERIALIZE_TYPE("NestedReferences")
+    TestReference m_Plain;
+    SampleData m_Inner;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Plain);
+        transfer.PushMetaFlag(kMetaStrongReference);
+        TRANSFER_WITH_FLAGS(m_Inner, kMetaHideInEditor);
+        transfer.PopMetaFlag();
+    }
+};
+} // namespace
+
+TEST(ReferenceRemapTests, MetaFlagsCombineAndWriteBackIsOptional)
+{
+    NestedReferences data;
+    data.m_Plain.m_InstanceID = 1;
+    data.m_Inner = MakeSample();
+    RecordingFunctor functor;
+    ReferenceRemapTransfer remap(0, &functor, false);
+    remap.Transfer(data, "Base");
+    ASSERT_EQ(3u, functor.calls.size());
+    EXPECT_EQ(std::make_pair(1, 0u), functor.calls[0]);
+    EXPECT_EQ(std::make_pair(42, uint32_t(kMetaStrongReference | kMetaHideInEditor)), functor.calls[1]);
+    EXPECT_EQ(std::make_pair(7, uint32_t(kMetaStrongReference | kMetaHideInEditor)), functor.calls[2]);
+    EXPECT_EQ(1, data.m_Plain.m_InstanceID);
+    EXPECT_EQ(1u, remap.GetMetaFlagDepth());
+    EXPECT_EQ(0u, remap.GetCurrentMetaFlags());
+
+    ReferenceRemapTransfer writeBack(0, &functor, true);
+    writeBack.Transfer(data, "Base");
+    EXPECT_EQ(1001, data.m_Plain.m_InstanceID);
+    EXPECT_EQ(1042, data.m_Inner.m_Reference.m_InstanceID);
+    EXPECT_EQ(1007, data.m_Inner.m_Children[0].m_InstanceID);
+}
+
+namespace
+{
+// A small object world for dependency collection: each object holds a strong and a weak reference.
+struct TestObject
+{
+    DECLARE_SERIALIZE_TYPE("TestObject")
+    TestReference m_Strong;
+    TestReference m_Weak;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER_WITH_FLAGS(m_Strong, kMetaStrongReference);
+        TRANSFER(m_Weak);
+    }
+};
+std::map<int32_t, TestObject>* g_World;
+int g_Visits;
+bool RemapObject(int32_t id, ReferenceRemapTransfer& transfer)
+{
+    auto found = g_World->find(id);
+    if (found == g_World->end())
+        return false;
+    ++g_Visits;
+    transfer.Transfer(found->second, "Base");
+    return true;
+}
+} // namespace
+
+TEST(ReferenceRemapTests, DependencyCollectionFollowsStrongReferencesOnceThroughCycles)
+{
+    std::map<int32_t, TestObject> world;
+    world[2].m_Strong.m_InstanceID = 4;
+    world[2].m_Weak.m_InstanceID = 8;
+    world[4].m_Strong.m_InstanceID = 6;
+    world[6].m_Strong.m_InstanceID = 2; // back to the start
+    world[6].m_Weak.m_InstanceID = 10;
+    world[8].m_Strong.m_InstanceID = 10;
+    world[10];
+    g_World = &world;
+    g_Visits = 0;
+    PersistentReferenceHooks hooks;
+    hooks.remapObjectReferences = &RemapObject;
+    const PersistentReferenceHooks previous = SetPersistentReferenceHooks(hooks);
+
+    InstanceIDSet ids;
+    CollectStrongDependencies(2, ids);
+    EXPECT_EQ((InstanceIDSet{2, 4, 6}), ids);
+    EXPECT_EQ(3, g_Visits);
+
+    // A reference to nothing is not collected.
+    world[10].m_Strong.m_InstanceID = 99;
+    ids.clear();
+    CollectStrongDependencies(10, ids);
+    EXPECT_EQ((InstanceIDSet{10}), ids);
+    SetPersistentReferenceHooks(previous);
+}
