@@ -4,6 +4,7 @@
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
@@ -287,6 +288,33 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     PlatformFrame();
     EXPECT_EQ(framesBefore + 2, FindTimeManager()->GetFrameCount());
     PlayerShutdown();
+    EXPECT_EQ(0, CountGameObjects());
+}
+
+int32_t s_KeptID = 0;
+bool s_KeptOutlivedTheSceneObjects = false;
+
+void CheckSceneObjectsDestroyed()
+{
+    s_KeptOutlivedTheSceneObjects = Object::FindInstanceIDInMap(s_KeptID) != nullptr && CountGameObjects() == 1;
+}
+
+TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestroyed)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+    ASSERT_EQ(4, CountGameObjects());
+    // A kept game object without a transform is no root of a hierarchy: the plain-object passes take it,
+    // and the first of them leaves it for after the objects-destroyed callback.
+    GameObject* kept = NewGameObjectWithComponents("kept", nullptr);
+    kept->SetHideFlags(kept->GetHideFlags() | 4);
+    s_KeptID = kept->GetInstanceID();
+    EngineCallbackHub::Get().cleanupEngineAfterSceneObjects.Register(&CheckSceneObjectsDestroyed);
+    PlayerShutdown();
+    EXPECT_TRUE(s_KeptOutlivedTheSceneObjects);
     EXPECT_EQ(0, CountGameObjects());
 }
 
