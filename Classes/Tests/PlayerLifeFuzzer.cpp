@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -126,6 +127,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_Bundle = folder;
     s_Output = s_Bundle + "/output.txt";
     mkdir((s_Bundle + "/Data").c_str(), 0755);
+    std::atexit([] { std::filesystem::remove_all(s_Bundle); });
     return 0;
 }
 
