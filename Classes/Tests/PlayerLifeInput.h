@@ -10,8 +10,8 @@
 // length past the end takes what is left; a file whose bytes are missing is left out of the bundle.
 namespace playerlife
 {
-const char* const kFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "level0",
-                              "sharedassets0.assets"};
+const char* const kFiles[] = {"globalgamemanagers",   "globalgamemanagers.assets", "level0",
+                              "sharedassets0.assets", "resources.assets",          "plimo default resources"};
 const size_t kFileCount = sizeof(kFiles) / sizeof(kFiles[0]);
 const uint8_t kPacked = 1;
 

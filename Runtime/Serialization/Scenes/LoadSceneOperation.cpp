@@ -122,7 +122,7 @@ void LoadSceneOperation::Perform()
     // A level file that cannot be read is reported and the scene is built from whatever could be read.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
-        LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(error.c_str(), 0, "", 0, kLogModeError, 0);
 
     const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
     m_PreloadIDs.clear();
