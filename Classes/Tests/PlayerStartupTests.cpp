@@ -236,19 +236,26 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 int32_t s_KeptID = 0;
 bool s_KeptOutlivedTheSceneObjects = false;
 
+// Only kept game objects (ours, and the built-in resources, which carry every hide flag) are left.
 void CheckSceneObjectsDestroyed()
 {
-    s_KeptOutlivedTheSceneObjects = Object::FindInstanceIDInMap(s_KeptID) != nullptr && CountGameObjects() == 1;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    bool onlyKept = true;
+    for (int32_t id : ids)
+        onlyKept = onlyKept && (Object::FindInstanceIDInMap(id)->GetHideFlags() & 4) != 0;
+    s_KeptOutlivedTheSceneObjects = Object::FindInstanceIDInMap(s_KeptID) != nullptr && onlyKept;
 }
 
 TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestroyed)
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
-    ASSERT_EQ(4, CountGameObjects());
+    ASSERT_EQ(7, CountGameObjects());
     // A kept game object without a transform is no root of a hierarchy: the plain-object passes take it,
     // and the first of them leaves it for after the objects-destroyed callback.
     GameObject* kept = NewGameObjectWithComponents("kept", nullptr);
