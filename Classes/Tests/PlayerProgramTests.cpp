@@ -1,4 +1,5 @@
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Tools/DataWriter/DataDescription.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,11 @@ std::string Describe(const std::vector<Described>& objects)
     return json.str();
 }
 
+std::string SampleDescription(const std::string& name)
+{
+    return ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (name + ".json"));
+}
+
 const char* const kFailedToLoad =
     "PlayerInitEngineNoGraphics settings: Failed to load %s (internal index #%d).\r\n"
     "Most likely data file is corrupted, or built with mismatching\r\neditor and "
@@ -58,9 +64,7 @@ std::vector<uint8_t> SampleManagersWith(int localIdentifier, const Described* re
 {
     DataDescription description;
     std::string error;
-    EXPECT_TRUE(ParseDataDescription(
-        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), description, error))
-        << error;
+    EXPECT_TRUE(ParseDataDescription(SampleDescription("globalgamemanagers"), description, error)) << error;
     std::vector<DescribedObject>& objects = description.objects;
     objects.erase(std::remove_if(objects.begin(), objects.end(),
                                  [&](const DescribedObject& object)
@@ -156,6 +160,11 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
     const std::string noPreloadData = "PlayerInitEngineGraphics: PreloadData is missing. It should always be "
                                       "there.\n   gfx intialization failed\n";
     const Described tagManagerForBuildSettings = {11, 78, "TagManager"};
+    std::string noScenesDescription = SampleDescription("globalgamemanagers");
+    const std::string onlyScene = "\"Assets/Scenes/Sample.plimo\"";
+    ASSERT_NE(noScenesDescription.find(onlyScene), std::string::npos);
+    noScenesDescription.erase(noScenesDescription.find(onlyScene), onlyScene.size());
+    const std::vector<uint8_t> noScenes = Serialize(noScenesDescription);
     const Case cases[] = {
         {"NoManagers", "globalgamemanagers", {}, false, noManagers},
         {"NoManagersInArchive", "globalgamemanagers", {}, true, noManagers},
@@ -165,6 +174,9 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
          SampleManagersWith(11, &tagManagerForBuildSettings), false, FailedToLoad("BuildSettings", 10)},
         {"NoQualitySettingsPacked", "globalgamemanagers", SampleManagersWith(12, nullptr), true,
          FailedToLoad("QualitySettings", 11)},
+        {"NoScenes", "globalgamemanagers", noScenes, false,
+         "PlayerInitEngineNoGraphics settings: The build settings list no scenes: there is no first scene to "
+         "load.\n   engine intialization failed\n"},
         {"NoManagerAssets", "globalgamemanagers.assets", {}, false, noPreloadData},
         {"ManagerAssetsWithoutPreloadData", "globalgamemanagers.assets",
          Serialize(Describe({{1, 78, "TagManager"}})), false, noPreloadData},
@@ -184,6 +196,59 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
         ASSERT_GE(run.output.size(), tail.size()) << run.output;
         EXPECT_EQ(tail, run.output.substr(run.output.size() - tail.size())) << run.output;
     }
+}
+
+TEST(PlayerProgram, StartUpPrintsTheEngineVersionString)
+{
+    const fs::path bundle = MakeBundle("Version", SampleFiles(), false);
+    const PlayerRun run = RunPlayer(bundle);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(run.output.find(std::string("\nInitialize engine version: ") + GetEngineVersionString() + "\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(PlayerProgram, AnUnreadableFirstLevelIsReportedAndThePlayerRunsOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> level0; // empty: left out
+        const char* error;           // the persistent manager's reason, or none
+    };
+    std::vector<uint8_t> cut = SampleFiles()["level0"];
+    cut.resize(cut.size() / 2);
+    const Case cases[] = {
+        {"MissingLevel", {}, nullptr},
+        {"CutLevel", cut, "Unknown error occurred while loading 'level0'."},
+        {"GarbageLevel", std::vector<uint8_t>(64, 0xEE),
+         "Failed to load 'level0' because its serialized file version is higher than what this version of "
+         "Plimo supports."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BundleFiles files = SampleFiles();
+        files["level0"] = c.level0;
+        const PlayerRun run = RunPlayer(MakeBundle(c.name, files, false));
+        EXPECT_EQ(0, run.status) << run.output;
+        // The scene still becomes loaded: its load replaced the loaded scenes.
+        EXPECT_NE(run.output.find("UnloadTime: "), std::string::npos) << run.output;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+        }
+    }
+}
+
+TEST(PlayerProgram, ArchiveEntriesWinOverLooseFilesOfTheSameName)
+{
+    const fs::path bundle = MakeBundle("ArchiveOverLoose", SampleFiles(), true);
+    for (const char* name : {"globalgamemanagers", "level0"})
+        WriteBytes(bundle / "Data" / name, std::vector<uint8_t>(300, 0x5A));
+    const PlayerRun run = RunPlayer(bundle);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(run.output.find("level0"), std::string::npos) << run.output;
 }
 
 TEST(PlayerProgram, AnUnreadableArchiveFallsBackToTheLooseFiles)

@@ -9,6 +9,7 @@
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Tags/TagManager.h"
@@ -249,6 +250,40 @@ TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)
     ASSERT_EQ(2u, tags->GetSortingLayers().size());
     EXPECT_STREQ("Foreground", tags->GetSortingLayers()[1].name.c_str());
     PlayerShutdown();
+}
+
+int32_t s_KeptID = 0;
+bool s_KeptOutlivedTheSceneObjects = false;
+
+// Only kept game objects (ours, and the built-in resources, which carry every hide flag) are left.
+void CheckSceneObjectsDestroyed()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    bool onlyKept = true;
+    for (int32_t id : ids)
+        onlyKept = onlyKept && (Object::FindInstanceIDInMap(id)->GetHideFlags() & 4) != 0;
+    s_KeptOutlivedTheSceneObjects = Object::FindInstanceIDInMap(s_KeptID) != nullptr && onlyKept;
+}
+
+TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestroyed)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+    ASSERT_EQ(7, CountGameObjects());
+    // A kept game object without a transform is no root of a hierarchy: the plain-object passes take it,
+    // and the first of them leaves it for after the objects-destroyed callback.
+    GameObject* kept = NewGameObjectWithComponents("kept", nullptr);
+    kept->SetHideFlags(kept->GetHideFlags() | 4);
+    s_KeptID = kept->GetInstanceID();
+    EngineCallbackHub::Get().cleanupEngineAfterSceneObjects.Register(&CheckSceneObjectsDestroyed);
+    PlayerShutdown();
+    EXPECT_TRUE(s_KeptOutlivedTheSceneObjects);
+    EXPECT_EQ(0, CountGameObjects());
 }
 
 TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)

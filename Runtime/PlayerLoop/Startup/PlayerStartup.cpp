@@ -58,10 +58,52 @@ void RegisterClassesOnce()
     GetTypeRegistry().AssignRuntimeTypeIndices();
 }
 
-bool IsRootGameObject(const GameObject& gameObject)
+enum : uint32_t
+{
+    // The hide flag of objects that a scene load or the world's destruction must leave alone.
+    kKeptHideFlag = 4,
+};
+
+bool IsKept(const Object& object)
+{
+    return (object.GetHideFlags() & kKeptHideFlag) != 0;
+}
+
+// Without a transform a game object is a root of its own.
+bool IsRootGameObject(const GameObject& gameObject, bool withoutTransform)
 {
     const Transform* transform = gameObject.QueryComponent<Transform>();
-    return transform == nullptr || transform->GetParent() == nullptr;
+    return transform == nullptr ? withoutTransform : transform->GetParent() == nullptr;
+}
+
+// First pass: the roots (and game objects without a transform) that are neither persistent nor kept.
+// Second pass: every non-persistent game object whose transform has no parent.
+void DestroyRootGameObjects(dynamic_array<int32_t>& ids, bool firstPass)
+{
+    ids.clear();
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::FindInstanceIDInMap(id));
+        if (gameObject == nullptr || gameObject->IsPersistent() || (firstPass && IsKept(*gameObject)))
+            continue;
+        if (IsRootGameObject(*gameObject, firstPass))
+            DestroyObjectImmediateChecked(gameObject, true);
+    }
+}
+
+// Each object is looked up again before it goes: destroying one may have taken others with it.
+template <typename Predicate>
+void DestroyObjectsWhere(dynamic_array<int32_t>& ids, Predicate predicate)
+{
+    ids.clear();
+    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::FindInstanceIDInMap(id);
+        if (object != nullptr && predicate(*object))
+            Object::DestroyAndFree(object);
+    }
 }
 // Files that other files name are opened only from the player's own folders.
 void SetPlayerTrustedFolders(const core::string& dataFolder, const core::string& applicationFolder)
@@ -163,7 +205,11 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         ConsolePrintf("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
-    const core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    // The first scene load takes the first listed scene; without one there is nothing to run.
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (error.empty() && buildSettings != nullptr && buildSettings->scenes.empty())
+        error = "The build settings list no scenes: there is no first scene to load.";
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -197,7 +243,7 @@ bool InitializeEngineGraphics()
 {
     if (s_GraphicsInitialized)
         return true;
-    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
+    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionString());
     CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
     GetMessageHandler().BuildSupportedBits();
@@ -297,36 +343,19 @@ void DestroyWorld()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.cleanupEngineFirst.Invoke();
 
-    // Roots first so that destroying a hierarchy never meets a half-destroyed parent; then whatever
-    // was left without a parent.
+    // Scene hierarchies go from their roots, so that destroying one never meets a freed parent; a game
+    // object still under a parent after both passes goes below as a plain object, never through a
+    // hierarchy that may name it twice.
     dynamic_array<int32_t> ids(kMemTempAlloc);
-    auto destroyGameObjects = [&](bool rootsOnly)
-    {
-        ids.clear();
-        Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
-        for (int32_t id : ids)
-        {
-            GameObject* gameObject = static_cast<GameObject*>(Object::FindInstanceIDInMap(id));
-            if (gameObject == nullptr || gameObject->IsPersistent())
-                continue;
-            if (rootsOnly && !IsRootGameObject(*gameObject))
-                continue;
-            DestroyObjectImmediateChecked(gameObject, true);
-        }
-    };
-    destroyGameObjects(true);
-    destroyGameObjects(false);
+    DestroyRootGameObjects(ids, true);
+    DestroyRootGameObjects(ids, false);
 
-    ids.clear();
-    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    Object::LockInstanceIDMap();
     const TypeRecord* managerType = GameManager::GetClassTypeRecord();
-    for (int32_t id : ids)
-    {
-        Object* object = Object::FindInstanceIDInMap(id);
-        if (object != nullptr && !object->IsDerivedFrom(managerType))
-            Object::DestroyAndFree(object);
-    }
+    DestroyObjectsWhere(ids, [&](const Object& object)
+                        { return !IsKept(object) && !object.IsDerivedFrom(managerType); });
     hub.cleanupEngineAfterSceneObjects.Invoke();
+    DestroyObjectsWhere(ids, [&](const Object& object) { return !object.IsDerivedFrom(managerType); });
 
     // Managers from the last index down; the player settings go with the rest.
     for (int index = kManagerCount - 1; index >= 1; --index)
@@ -339,13 +368,8 @@ void DestroyWorld()
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }
-    ids.clear();
-    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
-    for (int32_t id : ids)
-    {
-        if (Object* object = Object::FindInstanceIDInMap(id))
-            Object::DestroyAndFree(object);
-    }
+    DestroyObjectsWhere(ids, [](const Object&) { return true; });
+    Object::UnlockInstanceIDMap();
     hub.cleanupEngineLast.Invoke();
 }
 

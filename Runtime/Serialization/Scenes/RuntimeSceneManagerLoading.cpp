@@ -89,14 +89,3 @@ RuntimeScene* RuntimeSceneManager::LoadFirstScene()
                      kZeroGUID, 0, kLoadSceneFirst);
 }
 
-void RuntimeSceneManager::AbandonSceneLoad(RuntimeScene* scene)
-{
-    auto loading = std::find(m_LoadingScenes.begin(), m_LoadingScenes.end(), scene);
-    if (loading != m_LoadingScenes.end())
-    {
-        m_LoadingScenes.erase(loading);
-        scene->Release();
-    }
-    scene->SetLoadState(RuntimeScene::kNotLoaded);
-    RemoveFromScenes(scene);
-}

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -450,11 +451,6 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
 int32_t SerializedTypeEntry::GetClassID() const
 {
     return type != nullptr ? type->persistentTypeID : -1;
-}
-
-const char* GetEngineVersionString()
-{
-    return "2024.1.0f1";
 }
 
 bool ReadSerializedFileMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset,

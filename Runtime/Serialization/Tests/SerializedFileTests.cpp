@@ -1,3 +1,4 @@
+#include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
