@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Classes/EngineClasses/EngineClassList.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
@@ -14,7 +14,7 @@ enum class BenchmarkClasses
 {
     // The value types and the classes that register themselves statically.
     kStatic,
-    // The engine's class list first.
+    // The engine's class list (the player's), then the benchmark's own classes.
     kEngine,
 };
 

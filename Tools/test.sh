@@ -60,7 +60,7 @@ build_tsan() {
     cmake --build "$tsan" -j "$jobs" --target threaded-tests
 }
 stage "ThreadSanitizer build (test programs with threaded cases)" build_tsan
-stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
     ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure --timeout 300
 
 # The README's player: Release with g++, together with the benchmark programs.

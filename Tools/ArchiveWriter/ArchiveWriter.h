@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Modules/EngineVersionText.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,7 +41,7 @@ struct Options
     Layout layout = kLayoutFS;
     uint32_t formatVersion = 6;
     std::string playerVersion = "5.x.x";
-    std::string engineVersion = "5.0.0f1";
+    std::string engineVersion = GetEngineVersionString();
     Codec blockCodec = kCodecLZ4;
     bool streamed = false;
     // The uncompressed stream is cut into blocks of this many bytes (0: one block).

@@ -54,18 +54,20 @@ TEST(ModuleInterfaces, InterfacesNoModuleInstallsAlwaysAnswerNull)
         EXPECT_EQ(slot, nullptr);
 }
 
-TEST(EngineVersionText, IsTheVersionThenTwelveHexDigitsOfRevision)
+TEST(EngineVersionText, IsTheTenCharacterVersionStringThenTwelveHexDigitsOfRevision)
 {
+    const std::string version = GetEngineVersionString();
+    ASSERT_EQ(version.size(), 10u) << version;
+    // Year first, then minor, revision, release letter and build.
+    EXPECT_EQ(version.find_first_not_of("0123456789"), 4u) << version;
+    EXPECT_EQ(version[4], '.') << version;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+    EXPECT_NE(version.find_first_of("abfpx"), std::string::npos) << version;
+
     const std::string text = GetEngineVersionText();
-    const size_t blank = text.find(' ');
-    ASSERT_NE(blank, std::string::npos) << text;
-    const std::string version = text.substr(0, blank);
-    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << text;
-    EXPECT_NE(version.find_first_of("abfpx"), std::string::npos) << text;
-    const std::string revision = text.substr(blank + 1);
-    ASSERT_EQ(revision.size(), 14u) << text;
-    EXPECT_EQ(revision.front(), '(');
-    EXPECT_EQ(revision.back(), ')');
-    EXPECT_EQ(revision.find_first_not_of("0123456789abcdef", 1), 13u) << text;
+    ASSERT_EQ(text.size(), version.size() + 15) << text;
+    EXPECT_EQ(text.substr(0, version.size() + 2), version + " (") << text;
+    EXPECT_EQ(text.back(), ')') << text;
+    EXPECT_EQ(text.find_first_not_of("0123456789abcdef", version.size() + 2), text.size() - 1) << text;
 }
 } // namespace

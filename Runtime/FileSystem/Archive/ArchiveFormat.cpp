@@ -1,10 +1,12 @@
 #include "Runtime/FileSystem/Archive/ArchiveFormat.h"
 
+#include "Runtime/Core/Modules/EngineVersionText.h"
+
 #include <cstring>
 
 ArchiveHeader::ArchiveHeader()
     : signature(kArchiveSignatureFS, kMemFile), formatVersion(kArchiveCurrentFormatVersion),
-      playerVersion(kArchivePlayerVersion, kMemFile), engineVersion(kArchiveEngineVersion, kMemFile),
+      playerVersion(kArchivePlayerVersion, kMemFile), engineVersion(GetEngineVersionString(), kMemFile),
       archiveSize(0), blocksInfoCompressedSize(0), blocksInfoUncompressedSize(0), flags(0)
 {
 }

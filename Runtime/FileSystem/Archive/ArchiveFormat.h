@@ -42,7 +42,6 @@ enum ArchiveHeaderResult : int
 #define kArchiveSignatureRaw "PlimoRaw"
 #define kArchiveSignatureIndexed "PlimoArchive"
 #define kArchivePlayerVersion "5.x.x"
-#define kArchiveEngineVersion "5.0.0f1"
 
 enum : uint32_t
 {

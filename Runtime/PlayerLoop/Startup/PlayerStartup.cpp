@@ -14,14 +14,12 @@
 #include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/FileSystem/FileUtilities.h"
+#include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
-#include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
-#include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
-#include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -29,9 +27,13 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <pthread.h>
 
@@ -40,43 +42,108 @@ namespace
 bool s_EarlyInitialized = false;
 bool s_GraphicsInitialized = false;
 bool s_ClassesRegistered = false;
+void (*s_RegisterEngineClasses)() = nullptr;
 pthread_t s_MainThread = {};
-PlayerStartupServices s_Services;
 
 // The file system keeps the current directory in a fixed buffer; longer paths are cut.
 const size_t kCurrentDirectoryCapacity = 1040;
-
-int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
-{
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->InstanceIDForPathAndLocalID(core::string(path), localIdentifier) : 0;
-}
 
 void RegisterClassesOnce()
 {
     if (s_ClassesRegistered)
         return;
     s_ClassesRegistered = true;
-    TypeRegistry& registry = GetTypeRegistry();
-    LinkUpperLayerEngineClasses();
-    RegisterEngineClasses();
-    if (s_Services.registerClasses != nullptr)
-        s_Services.registerClasses();
-    ClassRegistration::RegisterAll(registry);
-    RegisterStandInSettingsManagers(registry);
-    registry.AssignRuntimeTypeIndices();
+    if (s_RegisterEngineClasses != nullptr)
+        s_RegisterEngineClasses();
+    GetTypeRegistry().AssignRuntimeTypeIndices();
 }
 
-bool IsRootGameObject(const GameObject& gameObject)
+enum : uint32_t
+{
+    // The hide flag of objects that a scene load or the world's destruction must leave alone.
+    kKeptHideFlag = 4,
+};
+
+bool IsKept(const Object& object)
+{
+    return (object.GetHideFlags() & kKeptHideFlag) != 0;
+}
+
+// Without a transform a game object is a root of its own.
+bool IsRootGameObject(const GameObject& gameObject, bool withoutTransform)
 {
     const Transform* transform = gameObject.QueryComponent<Transform>();
-    return transform == nullptr || transform->GetParent() == nullptr;
+    return transform == nullptr ? withoutTransform : transform->GetParent() == nullptr;
+}
+
+// First pass: the roots (and game objects without a transform) that are neither persistent nor kept.
+// Second pass: every non-persistent game object whose transform has no parent.
+void DestroyRootGameObjects(dynamic_array<int32_t>& ids, bool firstPass)
+{
+    ids.clear();
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::FindInstanceIDInMap(id));
+        if (gameObject == nullptr || gameObject->IsPersistent() || (firstPass && IsKept(*gameObject)))
+            continue;
+        if (IsRootGameObject(*gameObject, firstPass))
+            DestroyObjectImmediateChecked(gameObject, true);
+    }
+}
+
+// Each object is looked up again before it goes: destroying one may have taken others with it.
+template <typename Predicate>
+void DestroyObjectsWhere(dynamic_array<int32_t>& ids, Predicate predicate)
+{
+    ids.clear();
+    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        Object* object = Object::FindInstanceIDInMap(id);
+        if (object != nullptr && predicate(*object))
+            Object::DestroyAndFree(object);
+    }
+}
+// Files that other files name are opened only from the player's own folders.
+void SetPlayerTrustedFolders(const core::string& dataFolder, const core::string& applicationFolder)
+{
+    dynamic_array<core::string> folders(kMemTempAlloc);
+    folders.push_back(dataFolder);
+    folders.push_back(applicationFolder);
+    FileSystem* fileSystem = GetFileSystem();
+    if (LocalFileSystemHandler* local = fileSystem != nullptr ? fileSystem->GetLocalHandler() : nullptr)
+    {
+        const core::string caches = local->GetCachesFolder();
+        if (!caches.empty())
+            folders.push_back(caches);
+    }
+    GetPersistentManager().SetTrustedFolders(folders);
+}
+
+void CreateScreenManagerOnce()
+{
+    if (FindScreenManager() == nullptr)
+        CreateScreenManager();
+}
+
+void DetachDontDestroyOnLoadRoots()
+{
+    SceneRootList& roots = GetSceneManager().GetDontDestroyOnLoadScene().GetRoots();
+    while (!roots.IsEmpty())
+        SceneRootList::Remove(*roots.Front());
+}
+
+core::string FirstScenePath()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
 }
 } // namespace
 
-PlayerStartupServices& GetPlayerStartupServices()
+void SetEngineClassList(void (*registerClasses)())
 {
-    return s_Services;
+    s_RegisterEngineClasses = registerClasses;
 }
 
 bool IsRuntimeInitializedEarly()
@@ -104,7 +171,6 @@ void InitializeRuntimeEarly()
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     RegisterArchiveFileSystem();
-    InstallFileSystemCacherBackend();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -122,6 +188,7 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
     for (char& c : lowered)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     GetPersistentManager().SetPathRemap(lowered, builtinExtra);
+    SetPlayerTrustedFolders(dataFolder, applicationFolder);
 
     if (!InitializeEngineNoGraphics())
     {
@@ -138,7 +205,11 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         ConsolePrintf("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
-    const core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    core::string error = LoadGlobalManagersEarly("globalgamemanagers");
+    // The first scene load takes the first listed scene; without one there is nothing to run.
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (error.empty() && buildSettings != nullptr && buildSettings->scenes.empty())
+        error = "The build settings list no scenes: there is no first scene to load.";
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -151,25 +222,18 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
 bool InitializeEngineNoGraphics()
 {
     s_MainThread = pthread_self();
-    InstallPlayerManagerServices();
-    InstallPlayerSceneServices();
     if (!IsBatchDeleteThreadRunning())
         StartBatchDeleteThread();
     RegisterClassesOnce();
+    BuildNoScanTypeSet();
     if (GetAsyncReadManager() == nullptr)
         CreateAsyncReadManager();
     GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
     GameManagerTable::LookUpManagerTypes();
 
-    GlobalManagerLoadingHooks hooks = MakePlayerGlobalManagerLoadingHooks();
-    hooks.instanceIDFromPathAndLocalID = &InstanceIDFromPathAndLocalID;
-    SetGlobalManagerLoadingHooks(hooks);
-
-    InstallEngineModuleRegistration();
     ModuleRegistry::RegisterModulesOnce(ModuleRegistry::Get());
     ModuleRegistry::Get().initializeModules.Invoke();
-    if (s_Services.createScreenManager != nullptr)
-        s_Services.createScreenManager();
+    CreateScreenManagerOnce();
     GetTypeRegistry().CallClassInitializers();
     InstallPlayerLoopCallbacks();
     return true;
@@ -179,10 +243,11 @@ bool InitializeEngineGraphics()
 {
     if (s_GraphicsInitialized)
         return true;
-    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionText());
+    ConsolePrintf("Initialize engine version: %s\n", GetEngineVersionString());
     CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
     GetMessageHandler().BuildSupportedBits();
+    InitializeBuiltinResources();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -213,22 +278,24 @@ bool PlayerInitEngineGraphics()
 
 AsyncOperation* LoadFirstScene(bool asynchronous)
 {
-    if (s_Services.detachDontDestroyOnLoadRoots != nullptr)
-        s_Services.detachDontDestroyOnLoadRoots();
-    if (s_Services.resetTime != nullptr)
-        s_Services.resetTime();
-    const core::string scenePath =
-        s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
-    if (s_Services.loadScene == nullptr)
+    DetachDontDestroyOnLoadRoots();
+    if (TimeManager* time = FindTimeManager())
+        time->ResetTime(true);
+    const core::string scenePath = FirstScenePath();
+    RuntimeSceneManager& scenes = GetSceneManager();
+    if (!asynchronous)
+    {
+        scenes.LoadScene(scenePath, core::string("level0"), core::string("sharedassets0.assets"), GUID{}, 0,
+                         kLoadSceneFirst);
         return nullptr;
-    AsyncOperation* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
-    return asynchronous ? operation : nullptr;
+    }
+    return scenes.LoadSceneAsync(scenePath, core::string("level0"), core::string("sharedassets0.assets"),
+                                 GUID{}, 0, kLoadSceneFirst, false, nullptr);
 }
 
 AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
 {
-    if (s_Services.createFirstRuntimeScene != nullptr)
-        s_Services.createFirstRuntimeScene();
+    GetSceneManager().CreateSceneAndMakeActive();
     EngineCallbackHub::Get().beforeFirstSceneLoad.Invoke();
     return LoadFirstScene(asynchronous);
 }
@@ -238,13 +305,8 @@ bool PlayerShutdown()
     SetPlayerPause(true, true);
     NotifyQuit();
     EngineCallbackHub::Get().playerQuit.Invoke();
-    if (s_Services.destroyPreloadManager != nullptr)
-        s_Services.destroyPreloadManager();
-    if (s_Services.syncPlayerPrefs != nullptr)
-        s_Services.syncPlayerPrefs();
+    DestroyPreloadManager();
     CleanupEngine();
-    if (s_Services.shutdownScriptingRuntime != nullptr)
-        s_Services.shutdownScriptingRuntime();
     DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();
@@ -264,14 +326,15 @@ void CleanupEngine()
     CleanupEngineGraphics();
     if (IsBatchDeleteThreadRunning())
         StopBatchDeleteThread();
-    if (s_Services.releaseScreenManager != nullptr)
-        s_Services.releaseScreenManager();
+    if (FindScreenManager() != nullptr)
+        ReleaseScreenManager();
 }
 
 void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
+    GetBuiltinResourceManager().DestroyAllResources();
     s_GraphicsInitialized = false;
 }
 
@@ -280,36 +343,19 @@ void DestroyWorld()
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.cleanupEngineFirst.Invoke();
 
-    // Roots first so that destroying a hierarchy never meets a half-destroyed parent; then whatever
-    // was left without a parent.
+    // Scene hierarchies go from their roots, so that destroying one never meets a freed parent; a game
+    // object still under a parent after both passes goes below as a plain object, never through a
+    // hierarchy that may name it twice.
     dynamic_array<int32_t> ids(kMemTempAlloc);
-    auto destroyGameObjects = [&](bool rootsOnly)
-    {
-        ids.clear();
-        Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
-        for (int32_t id : ids)
-        {
-            GameObject* gameObject = static_cast<GameObject*>(Object::FindInstanceIDInMap(id));
-            if (gameObject == nullptr || gameObject->IsPersistent())
-                continue;
-            if (rootsOnly && !IsRootGameObject(*gameObject))
-                continue;
-            DestroyObjectImmediateChecked(gameObject, true);
-        }
-    };
-    destroyGameObjects(true);
-    destroyGameObjects(false);
+    DestroyRootGameObjects(ids, true);
+    DestroyRootGameObjects(ids, false);
 
-    ids.clear();
-    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    Object::LockInstanceIDMap();
     const TypeRecord* managerType = GameManager::GetClassTypeRecord();
-    for (int32_t id : ids)
-    {
-        Object* object = Object::FindInstanceIDInMap(id);
-        if (object != nullptr && !object->IsDerivedFrom(managerType))
-            Object::DestroyAndFree(object);
-    }
+    DestroyObjectsWhere(ids, [&](const Object& object)
+                        { return !IsKept(object) && !object.IsDerivedFrom(managerType); });
     hub.cleanupEngineAfterSceneObjects.Invoke();
+    DestroyObjectsWhere(ids, [&](const Object& object) { return !object.IsDerivedFrom(managerType); });
 
     // Managers from the last index down; the player settings go with the rest.
     for (int index = kManagerCount - 1; index >= 1; --index)
@@ -322,13 +368,8 @@ void DestroyWorld()
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }
-    ids.clear();
-    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
-    for (int32_t id : ids)
-    {
-        if (Object* object = Object::FindInstanceIDInMap(id))
-            Object::DestroyAndFree(object);
-    }
+    DestroyObjectsWhere(ids, [](const Object&) { return true; });
+    Object::UnlockInstanceIDMap();
     hub.cleanupEngineLast.Invoke();
 }
 
@@ -338,7 +379,6 @@ void CleanupRuntimeLate()
         return;
     s_EarlyInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    RemoveFileSystemCacherBackend();
     if (GetFileSystem() != nullptr)
     {
         SetCurrentDirectory(core::string());

@@ -1,10 +1,12 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 PLIMO_REGISTER_CLASS(Behaviour, 8, .isAbstract = true, .initializer = &Behaviour::InitializeClass,
                      .cleanup = &Behaviour::CleanupClass);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
 
 namespace
 {

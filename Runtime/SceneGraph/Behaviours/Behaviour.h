@@ -31,6 +31,11 @@ public:
     bool IsActiveAndEnabled() const { return m_Registered != 0; }
     void SyncRegistration(bool active);
 
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    // Defined in BehaviourTransfer.h for the classes that serialize a behaviour's fields.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 private:
     bool IsGameObjectActive() const;
 

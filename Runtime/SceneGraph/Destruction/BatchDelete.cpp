@@ -34,6 +34,22 @@ void FreeBatch(BatchDelete* batch)
     FreeWithLabel(batch, kMemBaseObject);
 }
 
+// Damaged data can name one object twice; it must be destroyed and freed once. The batch keeps its order.
+void DropRepeatedObjects(BatchDelete& batch)
+{
+    Object* sorted[kMaxObjectsPerBatchDelete];
+    const int32_t count = std::min<int32_t>(batch.objectCount, kMaxObjectsPerBatchDelete);
+    std::copy(batch.objects, batch.objects + count, sorted);
+    std::sort(sorted, sorted + count);
+    if (std::adjacent_find(sorted, sorted + count) == sorted + count)
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < batch.objectCount; ++i)
+        if (std::find(batch.objects, batch.objects + kept, batch.objects[i]) == batch.objects + kept)
+            batch.objects[kept++] = batch.objects[i];
+    batch.objectCount = kept;
+}
+
 void* BatchDeleteThreadMain(void*)
 {
     ThreadedStreamBuffer& stream = s_State->stream;
@@ -85,6 +101,7 @@ void CommitBatchDelete(BatchDelete* batch)
 {
     if (batch == nullptr)
         return;
+    DropRepeatedObjects(*batch);
     if (s_CommitObserver != nullptr && batch->objectCount > 0)
         s_CommitObserver(batch->objectCount);
 

@@ -31,7 +31,7 @@ bool SameText(const char* a, const char* b)
 
 void LogError(const core::string& message)
 {
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
 // Object link lists deliver through the table; all-zero message data as they promise.
@@ -69,12 +69,6 @@ MessageDef::MessageDef(MessageList& list, const char* name_, int options_, const
       options(options_), parameterTypeName(nullptr)
 {
     AppendToList(list, this);
-}
-
-MessageDispatchTable& GetMessageHandler()
-{
-    static MessageDispatchTable s_Table;
-    return s_Table;
 }
 
 const TypeRecord* MessageDispatchTable::ResolveParameterType(const char* name)
@@ -239,6 +233,8 @@ void MessageDispatchTable::BuildSupportedBits()
     const size_t bitCount = static_cast<size_t>(m_ClassCount) * m_MessageCount;
     m_Bits.clear();
     m_Bits.resize_initialized((bitCount + 31) / 32, 0u, true);
+    m_Handlers.clear();
+    m_Handlers.resize_initialized(bitCount, nullptr, true);
 
     for (int i = 0; i < m_ClassCount; ++i)
     {
@@ -261,7 +257,7 @@ void MessageDispatchTable::BuildSupportedBits()
                         "different from the message's parameter type: %s != %s.",
                         message.name, i, expected->className,
                         message.parameterType != nullptr ? message.parameterType->className : "null");
-                    LogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0);
+                    LogMessage(text, 0, "", 0, kLogModeError, 0);
                     handles = false;
                 }
             }
@@ -269,6 +265,7 @@ void MessageDispatchTable::BuildSupportedBits()
             {
                 const size_t bit = static_cast<size_t>(j) * m_ClassCount + i;
                 m_Bits[bit >> 5] |= 1u << (bit & 31);
+                m_Handlers[bit] = hasOwn ? entry.handlers[j] : entry.allMessagesHandler;
             }
         }
     }
@@ -293,20 +290,13 @@ void MessageDispatchTable::Clear()
     m_BaseRecord = nullptr;
     m_Messages = nullptr;
     m_Bits.clear_dealloc();
+    m_Handlers.clear_dealloc();
     m_Classes.clear_dealloc();
     m_ClassCount = 0;
     m_MessageCount = 0;
     m_Built = false;
     if (this == &GetMessageHandler())
         SetObjectLinkMessageSender(nullptr);
-}
-
-void MessageDispatchTable::SendMessageToObject(Object* object, const MessageDef& message,
-                                               MessageData& data) const
-{
-    const uint32_t index = object->GetRuntimeTypeIndex();
-    if (HasMessageCallback(index, message.messageIndex))
-        HandleMessage(object, index, message.messageIndex, data);
 }
 
 bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex,

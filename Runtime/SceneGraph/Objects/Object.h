@@ -175,8 +175,8 @@ T* ObjectCast(Object* object)
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 
-// Start-up: the registry queues every class registered by static initialisers (RegisterEngineClasses
-// calls this after the built-in value types).
+// Registers every class whose registration was queued by a static initialiser and is linked into the
+// program: the test programs and benchmarks that do without the engine's class list use it.
 void RegisterStaticClasses();
 
 // Common base of game objects, components and assets; abstract.

@@ -2,10 +2,6 @@
 
 #include <cstdint>
 
-// The value types, then every engine class of the build, in the engine's fixed order. Called once at
-// engine start without graphics, before the classes are numbered.
-void RegisterEngineClasses();
-
 // The engine modules' start-up and shut-down callbacks. A module's bodies belong to its own subsystem,
 // which installs them into its slot before engine start; an empty slot registers functions that do nothing.
 enum EngineModule : int

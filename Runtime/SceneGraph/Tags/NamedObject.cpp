@@ -1,8 +1,11 @@
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+
 #include <cstring>
 
 PLIMO_REGISTER_CLASS(NamedObject, 130, .isAbstract = true);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
 NamedObject::NamedObject(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode)
 {

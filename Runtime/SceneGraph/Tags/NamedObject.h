@@ -14,6 +14,11 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
 
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    // Defined in NamedObjectTransfer.h for the classes that serialize a named object's fields.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 protected:
     ConstantString m_Name;
 };

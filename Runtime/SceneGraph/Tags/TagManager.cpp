@@ -1,8 +1,13 @@
 #include "Runtime/SceneGraph/Tags/TagManager.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 
-PLIMO_REGISTER_CLASS(TagManager, 78);
+#include <algorithm>
+#include <cstdio>
+
+PLIMO_REGISTER_CLASS(TagManager, 78, .flags1 = 1);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 namespace
 {
@@ -26,7 +31,7 @@ void LogAlreadyRegistered(const char* prefix, const char* name, int32_t instance
     core::string message(prefix, kMemTempAlloc);
     message += name;
     message += " already registered";
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeLog, instanceID);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeLog, instanceID);
 }
 } // namespace
 
@@ -36,7 +41,7 @@ TagManager* GetTagManager()
 }
 
 TagManager::TagManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_DefaultSortingLayer(0)
+    : GlobalGameManager(label, mode), m_SortingLayers(label), m_DefaultSortingLayer(0)
 {
     ResetDefaults();
 }
@@ -80,7 +85,7 @@ core::string TagManager::NameOfLayer(uint32_t index) const
 {
     if (index >= kLayerCount)
     {
-        LogMessage("Layer index out of bounds", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        LogMessage("Layer index out of bounds", 0, "", 0, kLogModeError, GetInstanceID());
         return core::string();
     }
     return m_LayerNames[index];
@@ -149,37 +154,60 @@ void TagManager::GetUserTagsForWrite(StringList& tags, bool leaveOutEmpty) const
     }
 }
 
-void TagManager::GetLayerNames(StringList& layers) const
+template <class TransferFunction>
+void TagManager::TransferLayers(TransferFunction& transfer)
 {
-    for (const core::string& name : m_LayerNames)
-        layers.push_back(name);
+    // The oldest layout stores one field per layer; only the user layers are taken from it.
+    if (transfer.IsVersionEqual(1))
+    {
+        char field[32];
+        core::string name(kMemTempAlloc);
+        for (uint32_t i = 0; i < kLayerCount; ++i)
+        {
+            std::snprintf(field, sizeof(field), i < kFirstUserLayer ? "Builtin Layer %u" : "User Layer %u",
+                          i);
+            name.clear();
+            transfer.Transfer(name, field);
+            if (i >= kFirstUserLayer && transfer.DidReadLastField())
+                SetLayerName(i, name.c_str());
+        }
+        return;
+    }
+
+    StringList layers(kMemTempAlloc);
+    for (const core::string& layer : m_LayerNames)
+        layers.push_back(layer);
+    transfer.Transfer(layers, "layers");
+    if (!transfer.IsReading())
+        return;
+    const size_t end = std::min<size_t>(layers.size(), kLayerCount);
+    for (size_t i = kFirstUserLayer; i < end; ++i)
+        SetLayerName(static_cast<uint32_t>(i), layers[i].c_str());
 }
 
-void TagManager::ReadSerializedData(const StringList* tags, const StringList* layers,
-                                    SortingLayerList* sortingLayers)
+template <class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
 {
-    ResetDefaults();
-    if (tags != nullptr)
-    {
-        for (size_t i = 0; i < tags->size(); ++i)
-            AddTagName(kFirstUserTag + static_cast<uint32_t>(i), (*tags)[i].c_str());
-    }
-    if (layers != nullptr)
-    {
-        const size_t end = std::min<size_t>(layers->size(), kLayerCount);
-        for (size_t i = kFirstUserLayer; i < end; ++i)
-            SetLayerName(static_cast<uint32_t>(i), (*layers)[i].c_str());
-    }
-    if (sortingLayers != nullptr)
-        m_SortingLayers.swap(*sortingLayers);
-    FinishSortingLayers();
-}
+    // Names only: a reference remap has nothing to visit.
+    if (transfer.IsRemapPPtrTransfer())
+        return;
+    transfer.SetVersion(2);
+    if (transfer.IsReading())
+        ResetDefaults();
 
-void TagManager::ReadVersion1UserLayers(const char* const* userLayerNames)
-{
-    for (uint32_t i = kFirstUserLayer; i < kLayerCount; ++i)
+    StringList tags(kMemTempAlloc);
+    if (!transfer.IsReading())
+        GetUserTagsForWrite(tags, (transfer.GetFlags() & kReadWriteFromSerializedFile) != 0);
+    transfer.Transfer(tags, "tags");
+    if (transfer.IsReading() && transfer.DidReadLastField())
     {
-        if (userLayerNames[i - kFirstUserLayer] != nullptr)
-            SetLayerName(i, userLayerNames[i - kFirstUserLayer]);
+        for (size_t i = 0; i < tags.size(); ++i)
+            AddTagName(kFirstUserTag + static_cast<uint32_t>(i), tags[i].c_str());
     }
+
+    TransferLayers(transfer);
+
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    if (transfer.IsReading())
+        FinishSortingLayers();
 }

@@ -6,13 +6,20 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
 #include <map>
-#include <vector>
 
 struct SortingLayerEntry
 {
     core::string name;
     uint32_t uniqueID = 1;
     uint8_t flag = 0;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        transfer.Transfer(uniqueID, "uniqueID");
+    }
 };
 
 enum : uint32_t
@@ -27,9 +34,8 @@ class TagManager : public GlobalGameManager
 {
     PLIMO_DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager)
 public:
-    typedef std::vector<core::string, stl_allocator<core::string, kMemDefault, 16>> StringList;
-    typedef std::vector<SortingLayerEntry, stl_allocator<SortingLayerEntry, kMemDefault, 16>>
-        SortingLayerList;
+    typedef dynamic_array<core::string> StringList;
+    typedef dynamic_array<SortingLayerEntry> SortingLayerList;
 
     TagManager(MemLabelIdentifier label, ObjectCreationMode mode);
     ~TagManager() override;
@@ -46,15 +52,11 @@ public:
     const SortingLayerList& GetSortingLayers() const { return m_SortingLayers; }
     int32_t GetDefaultSortingLayerIndex() const { return m_DefaultSortingLayer; }
 
-    // What the serialized form holds, for the transfer back ends of the loading layer.
-    // Writing: the user tag names in value order, empty ones left out when asked.
-    void GetUserTagsForWrite(StringList& tags, bool leaveOutEmpty) const;
-    void GetLayerNames(StringList& layers) const;
-    // Reading: the defaults, then the stored user tags, layers (user range only) and sorting layers.
-    void ReadSerializedData(const StringList* tags, const StringList* layers,
-                            SortingLayerList* sortingLayers);
-    // Reading the oldest layout: one field per user layer; null where a field is missing.
-    void ReadVersion1UserLayers(const char* const* userLayerNames);
+    // Stored: the user tags, the 32 layer names and the sorting layers. Reading starts from the
+    // defaults; stored names never replace the built-in tags and layers.
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
 private:
     typedef std::map<core::string, uint32_t, std::less<core::string>,
@@ -64,6 +66,10 @@ private:
                      stl_allocator<std::pair<const uint32_t, core::string>, kMemDefault, 16>>
         ValueToName;
 
+    template <class TransferFunction>
+    void TransferLayers(TransferFunction& transfer);
+    // The user tag names in value order, empty ones left out when asked.
+    void GetUserTagsForWrite(StringList& tags, bool leaveOutEmpty) const;
     void FinishSortingLayers();
 
     NameToValue m_TagNames;

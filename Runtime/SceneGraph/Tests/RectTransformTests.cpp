@@ -1,8 +1,10 @@
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Tests/TransformTestSupport.h"
 #include "Runtime/SceneGraph/Transform/RectTransform.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -145,6 +147,49 @@ TEST_F(RectTransformTest, UnderAPlainTransformTheRectIsAnchoredAtTheOrigin)
     RectTransform* rt = MakeRect("R", plain);
     rt->SetAnchoredPosition(Vector2f(12, -4));
     EXPECT_EQ(rt->GetLocalPosition(), Vector3f(12, -4, 0));
+}
+
+TEST_F(RectTransformTest, ReparentingWithWorldPositionKeptKeepsPlaceAndSize)
+{
+    RectTransform* from = MakeRect("From", nullptr);
+    RectTransform* to = MakeRect("To", nullptr);
+    to->SetAnchoredPosition(Vector2f(40, 10));
+    to->SetSizeDelta(Vector2f(300, 200));
+    RectTransform* child = MakeRect("Child", from);
+    child->SetAnchorMin(Vector2f(0, 0));
+    child->SetAnchorMax(Vector2f(1, 1));
+    child->SetSizeDelta(Vector2f(0, 0));
+    child->SetAnchoredPosition(Vector2f(5, 5));
+    const Vector3f world = child->GetPosition();
+    ASSERT_EQ(R(child->GetRect()), (std::vector<float>{-50, -50, 100, 100}));
+
+    // Stretched over the new parent it would grow to 300 x 200 and move to its centre.
+    ASSERT_TRUE(child->SetParent(to, true));
+    EXPECT_EQ(child->GetPosition(), world);
+    EXPECT_EQ(R(child->GetRect()), (std::vector<float>{-50, -50, 100, 100}));
+    EXPECT_EQ(child->GetSizeDelta(), Vector2f(-200, -100));
+}
+
+TEST_F(RectTransformTest, ReplacingATransformKeepsItsLocalPosition)
+{
+    for (int parentKind = 0; parentKind < 3; ++parentKind)
+    {
+        SCOPED_TRACE(parentKind);
+        Transform* parent = parentKind == 0   ? nullptr
+                            : parentKind == 1 ? Make("Plain")
+                                              : static_cast<Transform*>(MakeRect("Rect", nullptr));
+        Transform* old = Make("Replaced", parent);
+        old->SetLocalPosition(Vector3f(4, 5, 6));
+        core::string error;
+        Component* added =
+            AddComponent(old->GetGameObject(), RectTransform::GetClassTypeRecord(), nullptr, &error);
+        ASSERT_NE(added, nullptr) << error.c_str();
+        std::replace(m_Roots.begin(), m_Roots.end(), old, static_cast<Transform*>(added));
+        RectTransform* rect = static_cast<RectTransform*>(added);
+        EXPECT_EQ(rect->GetParent(), parent);
+        EXPECT_EQ(rect->GetAnchoredPosition(), Vector2f(4, 5));
+        EXPECT_EQ(rect->GetLocalPosition(), Vector3f(4, 5, 6));
+    }
 }
 
 TEST_F(RectTransformTest, BindingAnimatesOnlyDepth)

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
+#include "Runtime/SceneGraph/Tests/TestEngineClasses.h"
+#include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/SceneGraph/Tests/TransformTestSupport.h"
 #include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -13,40 +15,6 @@
 
 namespace
 {
-dynamic_array<uint8_t> Write(Object& object, uint32_t flags = 0)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    BlockWriteTransfer transfer(flags);
-    transfer.SetCacheWriter(writer);
-    TransferObjectData(object, transfer);
-    transfer.CompleteWriting();
-    return bytes;
-}
-
-template <class Reader = BlockReadTransferNative>
-void Read(Object& object, dynamic_array<uint8_t>& bytes, uint32_t flags = 0)
-{
-    MemoryCacheReader reader(bytes);
-    Reader transfer(flags, kMemBaseObject);
-    transfer.SetCacheReader(reader, 0, bytes.size());
-    TransferObjectData(object, transfer);
-    transfer.EndReading();
-}
-
-// Reads bytes of `writer`'s layout through its own type tree.
-void ReadByTypeTree(Object& object, Object& layout, dynamic_array<uint8_t>& bytes)
-{
-    TypeTree tree;
-    TypeTreeBuildTransfer build(tree, 0);
-    TransferObjectData(layout, build);
-    MemoryCacheReader reader(bytes);
-    TypeTreeReadTransfer transfer;
-    transfer.Init(tree.Root(), reader, 0, bytes.size(), 0, kMemBaseObject);
-    TransferObjectData(object, transfer);
-    transfer.EndReading();
-}
-
 template <class T>
 T* Produce()
 {
@@ -117,7 +85,7 @@ TEST_F(SceneSerialization, GameObjectStreamedLayoutIsByteExact)
     Transform* t = LooseTransform(go);
     go->SetLayer(5);
     go->SetTag(7);
-    dynamic_array<uint8_t> bytes = Write(*go);
+    dynamic_array<uint8_t> bytes = WriteObject(*go);
     // count, one (fileID, pathID), layer, name "Hero", tag, active.
     ASSERT_EQ(bytes.size(), 4u + 12 + 4 + 4 + 4 + 2 + 1);
     int32_t count, fileID, layer, length;
@@ -140,8 +108,8 @@ TEST_F(SceneSerialization, GameObjectAndComponentsRoundTripInEveryReader)
     GameObject* go = Loose("Source");
     Transform* t = LooseTransform(go);
     go->SetLayer(3);
-    dynamic_array<uint8_t> goBytes = Write(*go);
-    dynamic_array<uint8_t> tBytes = Write(*t);
+    dynamic_array<uint8_t> goBytes = WriteObject(*go);
+    dynamic_array<uint8_t> tBytes = WriteObject(*t);
 
     for (int reader = 0; reader < 2; ++reader)
     {
@@ -150,13 +118,13 @@ TEST_F(SceneSerialization, GameObjectAndComponentsRoundTripInEveryReader)
         Transform* tCopy = Produce<Transform>();
         if (reader == 0)
         {
-            Read(*copy, goBytes);
-            Read(*tCopy, tBytes);
+            ReadObject(*copy, goBytes);
+            ReadObject(*tCopy, tBytes);
         }
         else
         {
-            ReadByTypeTree(*copy, *go, goBytes);
-            ReadByTypeTree(*tCopy, *t, tBytes);
+            ReadObjectByTypeTree(*copy, *go, goBytes);
+            ReadObjectByTypeTree(*tCopy, *t, tBytes);
         }
         EXPECT_STREQ(copy->GetName(), "Source");
         EXPECT_EQ(copy->GetLayer(), 3u);
@@ -175,10 +143,10 @@ TEST_F(SceneSerialization, InMemoryCopyLeavesLinksAlone)
     GameObject* go = Loose("Named");
     LooseTransform(go);
     go->SetLayer(9);
-    dynamic_array<uint8_t> bytes = Write(*go, kInMemoryObjectCopy);
+    dynamic_array<uint8_t> bytes = WriteObject(*go, kInMemoryObjectCopy);
     GameObject* copy = Loose("");
     Transform* own = LooseTransform(copy);
-    Read(*copy, bytes, kInMemoryObjectCopy);
+    ReadObject(*copy, bytes, kInMemoryObjectCopy);
     EXPECT_STREQ(copy->GetName(), "Named");
     EXPECT_EQ(copy->GetLayer(), 9u);
     ASSERT_EQ(copy->GetComponentCount(), 1);
@@ -201,6 +169,67 @@ TEST_F(SceneSerialization, TypeTreeOfGameObjectHasVersionAndSizes)
         {"m_Component", -1}, {"m_Layer", 4}, {"m_Name", -1}, {"m_Tag", 2}, {"m_IsActive", 1}};
     EXPECT_EQ(fields, expected);
     EXPECT_STREQ(root.Children().Type(), "vector");
+}
+
+TEST_F(SceneSerialization, BehaviourStoresItsEnabledFlagAfterTheComponent)
+{
+    GameObject* go = Loose("Switch");
+    RecordingBehaviour* behaviour = Produce<RecordingBehaviour>();
+    go->AppendComponentNoNotify(behaviour);
+    behaviour->SetEnabled(false);
+    // The game-object reference, the flag, then padding to 4.
+    dynamic_array<uint8_t> bytes = WriteObject(*behaviour);
+    ASSERT_EQ(bytes.size(), 12u + 4);
+    int32_t fileID;
+    std::memcpy(&fileID, &bytes[0], 4);
+    EXPECT_EQ(fileID, go->GetInstanceID());
+    EXPECT_EQ((std::vector<uint8_t>(bytes.begin() + 12, bytes.end())), (std::vector<uint8_t>{0, 0, 0, 0}));
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(WriteObject(*behaviour)[12], 1);
+
+    TypeTree tree;
+    BuildTypeTree(*behaviour, tree);
+    const TypeTreeIterator enabled = tree.Root().FindPath("m_Enabled");
+    ASSERT_FALSE(enabled.IsNull());
+    EXPECT_STREQ(enabled.Type(), "UInt8");
+    EXPECT_EQ(enabled.GetNode().m_ByteSize, 1);
+    EXPECT_EQ(enabled.GetNode().m_MetaFlag, 257u | kMetaAlignAfter);
+    EXPECT_STREQ(tree.Root().Children().Name(), "m_GameObject");
+    EXPECT_TRUE(enabled.Next().IsNull());
+}
+
+TEST_F(SceneSerialization, LoadedBehaviourKeepsItsEnabledFlagWhenItsGameObjectWakes)
+{
+    for (bool enabled : {false, true})
+    {
+        for (bool byTypeTree : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "enabled " << enabled << " by type tree " << byTypeTree);
+            GameObject* owner = Loose("Owner");
+            RecordingBehaviour* original = Produce<RecordingBehaviour>();
+            owner->AppendComponentNoNotify(original);
+            original->SetEnabled(enabled);
+            dynamic_array<uint8_t> bytes = WriteObject(*original);
+            owner->RemoveComponentAtIndex(0);
+            Object::DestroyAndFree(original);
+
+            RecordingBehaviour* loaded = Produce<RecordingBehaviour>();
+            if (byTypeTree)
+            {
+                RecordingBehaviour* layout = Produce<RecordingBehaviour>();
+                ReadObjectByTypeTree(*loaded, *layout, bytes);
+                Object::DestroyAndFree(layout);
+            }
+            else
+                ReadObject(*loaded, bytes);
+            ASSERT_EQ(loaded->GetGameObjectPtr(), owner);
+            owner->AppendComponentNoNotify(loaded);
+            owner->Activate();
+            EXPECT_EQ(loaded->GetEnabled(), enabled);
+            EXPECT_EQ(loaded->IsActiveAndEnabled(), enabled);
+            EXPECT_EQ(loaded->registerCalls, enabled ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(SceneSerialization, ConsistencyRemovesDuplicatesAndRelinksComponents)
@@ -313,7 +342,7 @@ TEST_F(SceneSerialization, TransformStreamedLayout)
 {
     GameObject* go = Loose("G");
     Transform* t = LooseTransform(go);
-    dynamic_array<uint8_t> bytes = Write(*t);
+    dynamic_array<uint8_t> bytes = WriteObject(*t);
     // Game-object reference, ten floats, child count 0, father.
     ASSERT_EQ(bytes.size(), 12u + 40 + 4 + 12);
     float w;
@@ -321,7 +350,7 @@ TEST_F(SceneSerialization, TransformStreamedLayout)
     EXPECT_EQ(w, 1.0f);
     RectTransform* rect = Produce<RectTransform>();
     go->AppendComponentNoNotify(rect);
-    EXPECT_EQ(Write(*rect).size(), 12u + 40 + 4 + 12 + 40);
+    EXPECT_EQ(WriteObject(*rect).size(), 12u + 40 + 4 + 12 + 40);
 }
 
 TEST_F(SceneSerialization, TransformRepairsValuesAndChildLists)
@@ -418,12 +447,12 @@ TEST_F(SceneSerialization, ReferencesOfTheWrongClassBecomeNull)
     Transform* child = LooseTransform(Loose("C"));
     child->SetParentLinkInternal(t);
     t->AppendChildForClone(child);
-    dynamic_array<uint8_t> bytes = Write(*t);
+    dynamic_array<uint8_t> bytes = WriteObject(*t);
     // Point the child reference at the game object instead.
     const int32_t goID = go->GetInstanceID();
     std::memcpy(&bytes[12 + 40 + 4], &goID, 4);
     Transform* copy = Produce<Transform>();
-    Read(*copy, bytes);
+    ReadObject(*copy, bytes);
     ASSERT_EQ(copy->GetChildrenCount(), 1);
     EXPECT_EQ(copy->GetChildren()[0], nullptr);
     EXPECT_EQ(copy->GetParent(), nullptr);

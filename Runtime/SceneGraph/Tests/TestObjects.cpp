@@ -4,7 +4,6 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
@@ -74,7 +73,8 @@ bool ScriptQuery(Object* receiver, int, MessageData&)
     return static_cast<ScriptLikeComponent*>(receiver)->answersQuery;
 }
 
-// Starts the object model the way the player's engine start does.
+// Starts the object model as the engine start does, with the classes this program links (the scene
+// graph's and the test stand-ins) in place of the engine's class list.
 class ObjectModelEnvironment : public testing::Environment
 {
 public:
@@ -82,7 +82,7 @@ public:
     {
         s_StartState.initialBucketCount = GetInstanceIDMap()->bucket_count();
         TypeRegistry& registry = GetTypeRegistry();
-        RegisterEngineClasses();
+        RegisterBuiltinValueTypes(registry);
         RegisterStaticClasses();
         registry.AssignRuntimeTypeIndices();
         GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());

@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-PLIMO_REGISTER_CLASS(RectTransform, 224, .classNamespace = "UI",
+PLIMO_REGISTER_CLASS(RectTransform, 224, .classNamespace = "UI", .flags1 = 1,
                      .initializer = &RectTransform::InitializeClass, .cleanup = &RectTransform::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
 

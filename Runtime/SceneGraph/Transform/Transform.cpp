@@ -6,6 +6,7 @@
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <cmath>
@@ -45,8 +46,13 @@ void AccessHandOverHierarchy(Component* oldComponent, Component* newComponent)
     Transform* from = static_cast<Transform*>(oldComponent);
     Transform* to = static_cast<Transform*>(newComponent);
     from->DissolveTransformHierarchy();
-    to->SetSerializedTRS(from->GetSerializedLocalPosition(), from->GetSerializedLocalRotation(),
-                         from->GetSerializedLocalScale());
+    const Vector3f position = from->GetSerializedLocalPosition();
+    to->SetSerializedTRS(position, from->GetSerializedLocalRotation(), from->GetSerializedLocalScale());
+    // A rect transform derives its local x and y from its anchors: the old ones become its anchored
+    // position, or attaching it would move the object.
+    if (to->GetTypeRecord() == RectTransform::GetClassTypeRecord())
+        static_cast<RectTransform*>(to)->SetAnchoredPositionWithoutNotification(
+            Vector2f(position.x, position.y));
     Transform::HandOverPlace(*from, *to);
 }
 
@@ -262,11 +268,9 @@ uint32_t Transform::GetTransformType()
     return TransformHierarchy::ComputeTransformType(Node(), m_NodeIndex);
 }
 
-TransformHierarchy& Transform::Node() const
+void Transform::BuildMissingHierarchy() const
 {
-    if (m_Hierarchy == nullptr)
-        RebuildTransformHierarchy(*const_cast<Transform*>(this));
-    return *m_Hierarchy;
+    RebuildTransformHierarchy(*const_cast<Transform*>(this));
 }
 
 Transform& Transform::EnsureTransformHierarchy()

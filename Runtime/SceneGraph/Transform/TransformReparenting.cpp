@@ -2,6 +2,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
@@ -75,8 +76,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         return false;
     if (IsBeingActivated(oldParent) || IsBeingActivated(newParent))
     {
-        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
-                   __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "",
+                   0, kLogModeError, GetInstanceID());
         return false;
     }
     for (Transform* t = newParent; t != nullptr; t = t->m_Father)
@@ -100,6 +101,13 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         GetPositionAndRotation(savedPosition, savedRotation);
         savedScale = GetWorldScaleMatrix();
     }
+    // A rect transform also keeps its rectangle's world position and size.
+    RectTransform* rect =
+        GetTypeRecord() == RectTransform::GetClassTypeRecord() ? static_cast<RectTransform*>(this) : nullptr;
+    Vector3f savedRectPosition;
+    float savedWidth = 0.0f, savedHeight = 0.0f;
+    if (rect != nullptr)
+        rect->GetWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight);
 
     if (oldParent != nullptr)
         EraseChildEntry(oldParent->m_Children, this);
@@ -181,8 +189,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     TransformHierarchy& moved = *m_Hierarchy;
     TransformHierarchy::FlagSubtree(moved, m_NodeIndex, moved.ScaleSelection());
     if (worldPositionStays)
+    {
         TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation,
                                                        savedScale);
+        if (rect != nullptr)
+            rect->RestoreWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight, true);
+    }
     TransformChangeDispatch::QueueIfDispatching(moved);
 
     DispatchSubtree(moved, m_NodeIndex, kind);

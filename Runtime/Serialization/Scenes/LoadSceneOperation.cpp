@@ -92,7 +92,7 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene* scene, const core::string& 
     : LoadOperation(kMemFile), m_Scene(scene), m_LevelFile(levelFile, kMemFile),
       m_PostLoadQueue(PLIMO_NEW(PostLoadQueue, kMemFile)(kMemFile)), m_LoadMode(mode),
       m_AllowSceneActivation(true), m_IntegrationDelayed(false),
-      m_MustCompleteNextFrame(mustCompleteNextFrame), m_Failed(false)
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
 {
     m_Scene->Retain();
 }
@@ -119,22 +119,10 @@ void LoadSceneOperation::Perform()
         hooks.beginProceduralLoading();
     PersistentManager& manager = GetPersistentManager();
 
-    // A level file that cannot be read gives no scene: the load fails with the reason.
+    // A level file that cannot be read is reported and the scene is built from whatever could be read.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
-        LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
-    if (manager.FileForPath(m_LevelFile) == nullptr)
-    {
-        if (error.empty())
-        {
-            const core::string message = Format("The level file '%s' of the scene '%s' could not be loaded.",
-                                                m_LevelFile.c_str(), m_Scene->GetPath().c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
-        }
-        m_Failed = true;
-        SetProgress(0.9f);
-        return;
-    }
+        LogMessage(error.c_str(), 0, "", 0, kLogModeError, 0);
 
     const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
     m_PreloadIDs.clear();
@@ -241,12 +229,6 @@ void LoadSceneOperation::IntegrateMainThread()
 {
     RuntimeSceneManager& scenes = GetSceneManager();
     FreeQueues();
-    if (m_Failed)
-    {
-        scenes.AbandonSceneLoad(m_Scene);
-        SetProgress(1.0f);
-        return;
-    }
     scenes.PushIntegratingScene(m_Scene);
     switch (m_LoadMode)
     {

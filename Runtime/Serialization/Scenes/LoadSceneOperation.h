@@ -59,8 +59,6 @@ public:
 
     RuntimeScene* GetScene() const { return m_Scene; }
     SceneLoadMode GetLoadMode() const { return m_LoadMode; }
-    // The level file could not be read: the scene was dropped instead of loaded.
-    bool HasFailed() const { return m_Failed; }
     PostLoadQueue* GetPostLoadQueue() const { return m_PostLoadQueue; }
     float GetBatchProgress() const { return m_BatchProgress; }
 
@@ -77,7 +75,6 @@ private:
     bool m_AllowSceneActivation;
     bool m_IntegrationDelayed;
     bool m_MustCompleteNextFrame;
-    bool m_Failed;
 };
 
 // Closes files nothing uses on the loading thread, then collects unused assets on the main thread.

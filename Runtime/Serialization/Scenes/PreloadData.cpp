@@ -1,5 +1,6 @@
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/Serialization/Resources/NoReferenceScan.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
@@ -16,14 +17,7 @@ PreloadData::~PreloadData() = default;
 template <class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)
 {
-    // Only the asset list holds references.
-    if (!transfer.IsRemapPPtrTransfer())
-    {
-        core::string name(GetName(), kMemTempAlloc);
-        transfer.Transfer(name, "m_Name");
-        if (transfer.IsReading() && transfer.DidReadLastField())
-            SetName(name.c_str());
-    }
+    Super::Transfer(transfer);
     TRANSFER(m_Assets);
     transfer.Align();
     if (transfer.IsRemapPPtrTransfer())

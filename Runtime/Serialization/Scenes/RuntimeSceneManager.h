@@ -83,8 +83,6 @@ public:
     // UnloadScenesBeingUnloaded finishes it.
     void MarkLoadedScenesForReplacement(RuntimeScene* replacement);
     void UnloadScenesBeingUnloaded();
-    // A load that could not read its level file: the scene is dropped, nothing else changes.
-    void AbandonSceneLoad(RuntimeScene* scene);
 
     // candidates: the loaded objects of manager classes (the post-load queue's first list).
     void AssignLevelManagers(RuntimeScene* scene, const dynamic_array<Object*>& candidates);

@@ -129,6 +129,3 @@ void RemapLegacyClassIDs(LoadedSerializedFile& file);
 void GenerateTypeTreeForObject(Object& object, TypeTree& tree, uint32_t flags);
 // Copies an object's serialized state onto another object of the same class.
 void CopySerializedData(Object& source, Object& destination);
-
-// The engine version string, year first; files without type trees must carry exactly this.
-const char* GetEngineVersionString();

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -141,7 +142,7 @@ bool ExtractScriptReference(LoadedSerializedFile& file, const TypeTree& tree, ui
 void LogInvalidFile(const LoadedSerializedFile& file)
 {
     const core::string message = Format("Invalid serialized file. File: \"%s\"", file.GetPathName().c_str());
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
 bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset, const uint8_t* metadata,
@@ -167,7 +168,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                 "target "
                 "platform that it is used by.\nFile's Build target is: %d\n",
                 platform);
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             return false;
         }
         file.SetTargetPlatform(platform);
@@ -318,7 +319,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             if (!ExtractScriptReference(file, *types[typeIndex].storedTree, absoluteStart, byteSize, swapped,
                                         &scriptFileID, &scriptPathID))
             {
-                LogMessage("Script extraction failure", 0, __FILE__, __LINE__, kLogModeError, 0);
+                LogMessage("Script extraction failure", 0, "", 0, kLogModeError, 0);
                 return false;
             }
             dynamic_array<ScriptTypeReference>& scripts = file.GetScriptTypes();
@@ -385,7 +386,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                                           file.GetPathName().c_str());
             message += GetEngineVersionString();
             message += Format(". Actual version: %s.", engineVersion.c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             return false;
         }
     }
@@ -450,11 +451,6 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
 int32_t SerializedTypeEntry::GetClassID() const
 {
     return type != nullptr ? type->persistentTypeID : -1;
-}
-
-const char* GetEngineVersionString()
-{
-    return "2024.1.0f1";
 }
 
 bool ReadSerializedFileMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset,

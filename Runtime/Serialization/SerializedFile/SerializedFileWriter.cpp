@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Hash/SpookyHash.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"

@@ -201,6 +201,29 @@ TEST_F(BatchDeleteTest, IDsNotInTheMapLeaveNoSlot)
     EXPECT_EQ(s_Batches.size(), 1u);
 }
 
+// Runs under ThreadSanitizer and AddressSanitizer: an object named twice is freed once, on the thread.
+TEST_F(BatchDeleteTest, AnObjectNamedTwiceIsFreedOnce)
+{
+    StartBatchDeleteThread();
+    Material* first = MakeLive<Material>();
+    Material* second = MakeLive<Material>();
+    const int32_t firstID = first->GetInstanceID();
+    const int32_t secondID = second->GetInstanceID();
+    const int32_t ids[] = {firstID, secondID, firstID, firstID};
+    BatchDeleteObjectsByInstanceID(ids, 4);
+
+    BatchDelete* batch = CreateBatchDelete(4);
+    Material* third = MakeLive<Material>();
+    for (Object* object : {static_cast<Object*>(third), static_cast<Object*>(third)})
+        AddToBatchDelete(batch, object);
+    CommitBatchDelete(batch);
+    WaitForPendingBatchDeletes();
+    StopBatchDeleteThread();
+    EXPECT_EQ(s_Batches, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(Object::FindInstanceIDInMap(firstID), nullptr);
+    EXPECT_EQ(Object::FindInstanceIDInMap(secondID), nullptr);
+}
+
 TEST_F(BatchDeleteTest, TheObjectAfterAFullBatchStartsANewOne)
 {
     BatchDelete* batch = CreateBatchDelete(256);

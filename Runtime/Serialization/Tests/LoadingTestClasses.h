@@ -6,6 +6,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Transform/RectTransform.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"

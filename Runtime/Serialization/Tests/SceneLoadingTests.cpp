@@ -246,7 +246,6 @@ TEST_F(SceneLoadingTest, SingleLoadReplacesTheScenesKeepsDontDestroyOnLoadAndBec
     RunFrames(operation);
     ASSERT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
-    EXPECT_FALSE(static_cast<LoadSceneOperation*>(operation)->HasFailed());
     operation->Release();
     // The queued unload of unused assets runs behind the load.
     GetPreloadManager().WaitForAllOperations();
@@ -376,43 +375,43 @@ TEST_F(SceneLoadingTest, WithoutSceneActivationTheLoadWaitsAtNinetyPercent)
     operation->Release();
 }
 
-TEST_F(SceneLoadingTest, AMissingLevelFileFailsTheLoadWithItsReasonAndChangesNothing)
+TEST_F(SceneLoadingTest, AnUnreadableLevelFileIsReportedAndTheSceneStillLoads)
 {
     ASSERT_TRUE(m_Scenes->CreateSceneAndMakeActive());
-    RuntimeScene* active = m_Scenes->GetActiveScene();
-    GameObject* survivor = NewRootGameObject("survivor");
+    GameObject* replaced = NewRootGameObject("replaced");
+    const int32_t replacedID = replaced->GetInstanceID();
+
+    // A missing file has nothing to report: the scene loads empty and replaces the loaded ones.
     RuntimeScene* scene = nullptr;
     const core::string missing(m_Folder.File("level7").c_str());
     AsyncOperation* operation = Load(kLoadSceneSingle, &scene, missing);
     scene->Retain();
     RunFrames(operation);
     ASSERT_TRUE(operation->IsDone());
-    EXPECT_TRUE(static_cast<LoadSceneOperation*>(operation)->HasFailed());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
     operation->Release();
     GetPreloadManager().WaitForAllOperations();
-    EXPECT_TRUE(m_Log.Contains(std::string("The level file '") + missing.c_str() +
-                               "' of the scene 'Assets/Battle.plimo' could not be loaded."));
-    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kNotLoaded);
-    EXPECT_EQ(m_Scenes->GetActiveScene(), active);
-    EXPECT_EQ(m_Scenes->GetSceneCount(), 1u);
+    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoaded);
+    EXPECT_EQ(m_Scenes->GetActiveScene(), scene);
     EXPECT_EQ(m_Scenes->GetLoadingSceneCount(), 0u);
-    EXPECT_NE(Object::FindInstanceIDInMap(survivor->GetInstanceID()), nullptr);
-    EXPECT_EQ(CountConsole("UnloadTime: "), 0);
+    EXPECT_EQ(Object::FindInstanceIDInMap(replacedID), nullptr);
+    EXPECT_EQ(CountConsole("UnloadTime: "), 1);
+    EXPECT_TRUE(m_Log.Entries().empty());
     scene->Release();
 
-    // A damaged file reports the persistent manager's reason.
+    // A damaged file is reported with the persistent manager's reason, once, and still loads.
     ASSERT_TRUE(WriteBytesToFile(m_Folder.File("level8"), std::vector<uint8_t>(64, 0xEE)));
     const core::string damaged(m_Folder.File("level8").c_str());
     operation = Load(kLoadSceneAdditive, &scene, damaged);
     RunFrames(operation);
-    EXPECT_TRUE(static_cast<LoadSceneOperation*>(operation)->HasFailed());
-    // Its own reason only: no second message for the same failure.
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoaded);
     EXPECT_TRUE(
         m_Log.Contains(std::string("Failed to load '") + damaged.c_str() +
                            "' because its serialized file version is higher than what this version of Plimo "
                            "supports.",
                        kLogModeError));
-    EXPECT_EQ(m_Log.Entries().size(), 2u);
+    EXPECT_EQ(m_Log.Entries().size(), 1u);
     operation->Release();
 }
 

@@ -34,15 +34,17 @@ FileCacherRead::FileCacherRead(MemLabelIdentifier label, const core::string& pat
                                bool readAhead)
     : m_Label(label), m_Path(MakeAbsolute(path)), m_BlockSize(blockSize), m_ReadAhead(readAhead)
 {
-    m_File = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (m_File >= 0 && fstat(m_File, &info) == 0)
-        m_FileSize = static_cast<uint64_t>(info.st_size);
-    if (m_File < 0)
+    // The engine's file system decides which handler owns the path, so a file of the mounted archive
+    // wins over a loose file of the same name; plain POSIX files only without it.
+    m_Backend = s_Backend.load(std::memory_order_acquire);
+    if (m_Backend != nullptr)
+        m_BackendFile = m_Backend->open(m_Path.c_str(), &m_FileSize);
+    if (m_BackendFile == nullptr)
     {
-        m_Backend = s_Backend.load(std::memory_order_acquire);
-        if (m_Backend != nullptr)
-            m_BackendFile = m_Backend->open(m_Path.c_str(), &m_FileSize);
+        m_File = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info;
+        if (m_File >= 0 && fstat(m_File, &info) == 0)
+            m_FileSize = static_cast<uint64_t>(info.st_size);
     }
     for (Slot& slot : m_Slots)
         slot.buffer = static_cast<uint8_t*>(AllocateWithLabel(m_BlockSize, 16, m_Label));
@@ -128,7 +130,7 @@ void FileCacherRead::UnlockCacheBlock(int64_t block)
 void FileCacherRead::DirectRead(void* destination, uint64_t position, uint64_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
-        LogMessage("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogModeFatal, 0);
+        LogMessage("m_FileSize - position < size", 0, "", 0, kLogModeFatal, 0);
     const uint64_t done = ReadAt(destination, position, size);
     if (done != size)
     {

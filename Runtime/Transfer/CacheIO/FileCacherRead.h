@@ -3,8 +3,8 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
-// Files that are not plain local files (inside the mounted player archive) are read through the
-// engine's file system, which lives beside this layer; it installs these. Null: POSIX files only.
+// Files are read through the engine's file system, which lives beside this layer and installs these,
+// so that the mounted player archive answers before the data folder. Null: POSIX files only.
 struct FileCacherReadBackend
 {
     // Null when the file cannot be opened; size receives its length.

@@ -24,6 +24,8 @@ enum TransferMetaFlags : uint32_t
     kNoTransferFlags = 0,
     kMetaHideInEditor = 1u << 0,
     kMetaNoIndexInTypeTree = 1u << 4,
+    // A byte that tools show as a check box (the enabled switches).
+    kMetaShowAsCheckBox = 1u << 8,
     // A reference that dependency collection follows.
     kMetaStrongReference = 1u << 6,
     // The field's data is followed by padding to 4 bytes.

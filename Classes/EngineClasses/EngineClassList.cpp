@@ -1,0 +1,242 @@
+#include "Classes/EngineClasses/EngineClassList.h"
+
+#include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/GameObjects/Component.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Tags/NamedObject.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+
+// The classes of the build, each named by its registration accessor: naming them here is also what
+// keeps every class's unit in the player's link.
+#define PLIMO_CLASSES_IN_BUILD(X)                                                                            \
+    X(Behaviour)                                                                                             \
+    X(Component)                                                                                             \
+    X(EditorExtension)                                                                                       \
+    X(GameObject)                                                                                            \
+    X(LevelGameManager)                                                                                      \
+    X(Transform)                                                                                             \
+    X(TimeManager)                                                                                           \
+    X(GlobalGameManager)                                                                                     \
+    X(GameManager)                                                                                           \
+    X(InputManager)                                                                                          \
+    X(GraphicsSettings)                                                                                      \
+    X(QualitySettings)                                                                                       \
+    X(TagManager)                                                                                            \
+    X(DelayedCallManager)                                                                                    \
+    X(PlayerSettings)                                                                                        \
+    X(NamedObject)                                                                                           \
+    X(BuildSettings)                                                                                         \
+    X(ResourceManager)                                                                                       \
+    X(PreloadData)                                                                                           \
+    X(RectTransform)                                                                                         \
+    X(RuntimeInitializeOnLoadManager)
+
+#define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
+PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
+#undef PLIMO_DECLARE_CLASS_IN_BUILD
+
+namespace
+{
+// Classes whose code arrives with a later subsystem. Their records are registered already, so the
+// runtime type indices, the class-ID lookups, the manager slots and the required-component rules are
+// final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
+// line in the list below and its home here goes.
+#define PLIMO_CLASSES_TO_COME(X)                                                                             \
+    X(AudioManager)                                                                                          \
+    X(Camera)                                                                                                \
+    X(Material)                                                                                              \
+    X(MeshRenderer)                                                                                          \
+    X(Renderer)                                                                                              \
+    X(Texture)                                                                                               \
+    X(Texture2D)                                                                                             \
+    X(MeshFilter)                                                                                            \
+    X(Mesh)                                                                                                  \
+    X(Shader)                                                                                                \
+    X(TextAsset)                                                                                             \
+    X(PhysicsManager)                                                                                        \
+    X(Collider)                                                                                              \
+    X(MeshCollider)                                                                                          \
+    X(BoxCollider)                                                                                           \
+    X(AnimationClip)                                                                                         \
+    X(AudioListener)                                                                                         \
+    X(AudioSource)                                                                                           \
+    X(AudioClip)                                                                                             \
+    X(RenderTexture)                                                                                         \
+    X(Cubemap)                                                                                               \
+    X(Avatar)                                                                                                \
+    X(AnimatorController)                                                                                    \
+    X(GUILayer)                                                                                              \
+    X(RuntimeAnimatorController)                                                                             \
+    X(ScriptMapper)                                                                                          \
+    X(Animator)                                                                                              \
+    X(TrailRenderer)                                                                                         \
+    X(RenderSettings)                                                                                        \
+    X(Light)                                                                                                 \
+    X(Animation)                                                                                             \
+    X(MonoBehaviour)                                                                                         \
+    X(MonoScript)                                                                                            \
+    X(MonoManager)                                                                                           \
+    X(Texture3D)                                                                                             \
+    X(NavMeshProjectSettings)                                                                                \
+    X(Font)                                                                                                  \
+    X(SphereCollider)                                                                                        \
+    X(CapsuleCollider)                                                                                       \
+    X(SkinnedMeshRenderer)                                                                                   \
+    X(NetworkView)                                                                                           \
+    X(NetworkManager)                                                                                        \
+    X(MasterServerInterface)                                                                                 \
+    X(TerrainData)                                                                                           \
+    X(LightmapSettings)                                                                                      \
+    X(AudioBehaviour)                                                                                        \
+    X(Texture2DArray)                                                                                        \
+    X(NavMeshAgent)                                                                                          \
+    X(NavMeshSettings)                                                                                       \
+    X(ParticleSystem)                                                                                        \
+    X(ParticleSystemRenderer)                                                                                \
+    X(Motion)                                                                                                \
+    X(NavMeshObstacle)                                                                                       \
+    X(Sprite)                                                                                                \
+    X(Terrain)                                                                                               \
+    X(NavMeshData)                                                                                           \
+    X(AudioMixer)                                                                                            \
+    X(LightProbes)                                                                                           \
+    X(SampleClip)                                                                                            \
+    X(AudioMixerSnapshot)                                                                                    \
+    X(AudioMixerGroup)                                                                                       \
+    X(CloudWebServicesManager)                                                                               \
+    X(PlimoConnectSettings)                                                                                  \
+    X(LowerResBlitTexture)
+
+struct RecordsToCome
+{
+#define PLIMO_RECORD_HOME(Name) TypeRecord Name;
+    PLIMO_CLASSES_TO_COME(PLIMO_RECORD_HOME)
+#undef PLIMO_RECORD_HOME
+};
+RecordsToCome s_Records;
+
+void Add(TypeRegistry& registry, ClassRegistration& registration)
+{
+    registration.Register(registry);
+}
+
+// Name, class ID, base and flags; no factory and no native size yet.
+void AddRecord(TypeRegistry& registry, TypeRecord& home, const char* name, int32_t classID,
+               const TypeRecord* base, const ClassRegistrationOptions& options = {})
+{
+    TypeRegistrationDescriptor descriptor;
+    descriptor.record.base = base;
+    descriptor.record.className = name;
+    descriptor.record.classNamespace = options.classNamespace;
+    descriptor.record.persistentTypeID = classID;
+    descriptor.record.size = 0;
+    descriptor.record.isAbstract = options.isAbstract ? 1 : 0;
+    descriptor.record.flags1 = options.flags1;
+    descriptor.record.flags2 = options.flags2;
+    descriptor.home = &home;
+    registry.RegisterType(descriptor);
+}
+} // namespace
+
+void RegisterEngineClasses()
+{
+    TypeRegistry& r = GetTypeRegistry();
+    RecordsToCome& c = s_Records;
+    const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
+    const TypeRecord* component = Component::GetClassTypeRecord();
+    const TypeRecord* named = NamedObject::GetClassTypeRecord();
+    const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
+    const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
+    const ClassRegistrationOptions abstract{.isAbstract = true};
+    const ClassRegistrationOptions flagged{.flags1 = 1};
+
+    RegisterBuiltinValueTypes(r);
+    // The generated order: these three first, then by class ID.
+    Add(r, GetClassRegistration_Behaviour());
+    Add(r, GetClassRegistration_Component());
+    Add(r, GetClassRegistration_EditorExtension());
+    Add(r, GetClassRegistration_GameObject());
+    Add(r, GetClassRegistration_LevelGameManager());
+    Add(r, GetClassRegistration_Transform());
+    Add(r, GetClassRegistration_TimeManager());
+    Add(r, GetClassRegistration_GlobalGameManager());
+    Add(r, GetClassRegistration_GameManager());
+    AddRecord(r, c.AudioManager, "AudioManager", 11, globalManager);
+    Add(r, GetClassRegistration_InputManager());
+    AddRecord(r, c.Camera, "Camera", 20, behaviour, flagged);
+    AddRecord(r, c.Material, "Material", 21, named);
+    AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
+    AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
+    AddRecord(r, c.Texture, "Texture", 27, named, abstract);
+    AddRecord(r, c.Texture2D, "Texture2D", 28, &c.Texture);
+    Add(r, GetClassRegistration_GraphicsSettings());
+    AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
+    AddRecord(r, c.Mesh, "Mesh", 43, named);
+    Add(r, GetClassRegistration_QualitySettings());
+    AddRecord(r, c.Shader, "Shader", 48, named);
+    AddRecord(r, c.TextAsset, "TextAsset", 49, named);
+    AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
+    AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
+    AddRecord(r, c.MeshCollider, "MeshCollider", 64, &c.Collider, flagged);
+    AddRecord(r, c.BoxCollider, "BoxCollider", 65, &c.Collider, flagged);
+    AddRecord(r, c.AnimationClip, "AnimationClip", 74, &c.Motion);
+    Add(r, GetClassRegistration_TagManager());
+    AddRecord(r, c.AudioListener, "AudioListener", 81, &c.AudioBehaviour);
+    AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
+    AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
+    AddRecord(r, c.RenderTexture, "RenderTexture", 84, &c.Texture);
+    AddRecord(r, c.Cubemap, "Cubemap", 89, &c.Texture2D);
+    AddRecord(r, c.Avatar, "Avatar", 90, named);
+    AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
+    AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
+    AddRecord(r, c.RuntimeAnimatorController, "RuntimeAnimatorController", 93, named, abstract);
+    AddRecord(r, c.ScriptMapper, "ScriptMapper", 94, globalManager);
+    AddRecord(r, c.Animator, "Animator", 95, behaviour);
+    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
+    Add(r, GetClassRegistration_DelayedCallManager());
+    AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
+    AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
+    AddRecord(r, c.Animation, "Animation", 111, behaviour);
+    AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
+    AddRecord(r, c.MonoScript, "MonoScript", 115, &c.TextAsset);
+    AddRecord(r, c.MonoManager, "MonoManager", 116, globalManager);
+    AddRecord(r, c.Texture3D, "Texture3D", 117, &c.Texture);
+    AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
+    AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
+    Add(r, GetClassRegistration_PlayerSettings());
+    Add(r, GetClassRegistration_NamedObject());
+    AddRecord(r, c.SphereCollider, "SphereCollider", 135, &c.Collider, flagged);
+    AddRecord(r, c.CapsuleCollider, "CapsuleCollider", 136, &c.Collider, flagged);
+    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, &c.Renderer);
+    Add(r, GetClassRegistration_BuildSettings());
+    Add(r, GetClassRegistration_ResourceManager());
+    AddRecord(r, c.NetworkView, "NetworkView", 148, behaviour);
+    AddRecord(r, c.NetworkManager, "NetworkManager", 149, globalManager);
+    Add(r, GetClassRegistration_PreloadData());
+    AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
+    AddRecord(r, c.TerrainData, "TerrainData", 156, named);
+    AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
+    AddRecord(r, c.AudioBehaviour, "AudioBehaviour", 180, behaviour, abstract);
+    AddRecord(r, c.Texture2DArray, "Texture2DArray", 187, &c.Texture);
+    AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
+    AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
+    AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
+    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
+    AddRecord(r, c.Motion, "Motion", 207, named, abstract);
+    AddRecord(r, c.NavMeshObstacle, "NavMeshObstacle", 208, behaviour);
+    AddRecord(r, c.Sprite, "Sprite", 213, named);
+    AddRecord(r, c.Terrain, "Terrain", 218, behaviour);
+    Add(r, GetClassRegistration_RectTransform());
+    AddRecord(r, c.NavMeshData, "NavMeshData", 238, named);
+    AddRecord(r, c.AudioMixer, "AudioMixer", 240, named);
+    AddRecord(r, c.LightProbes, "LightProbes", 258, named);
+    AddRecord(r, c.SampleClip, "SampleClip", 271, named);
+    AddRecord(r, c.AudioMixerSnapshot, "AudioMixerSnapshot", 272, named);
+    AddRecord(r, c.AudioMixerGroup, "AudioMixerGroup", 273, named);
+    Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
+    AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
+    AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
+    AddRecord(r, c.LowerResBlitTexture, "LowerResBlitTexture", 1480428607, &c.Texture);
+}
