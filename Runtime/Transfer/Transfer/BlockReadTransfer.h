@@ -6,8 +6,6 @@
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
 
-class ResourceImage;
-
 // Streamed binary read; kSwap reads data written in the other byte order. Never fails by itself:
 // past the end of its range it reads zeros (the cursor logs once and keeps an error flag), and the
 // caller judges by the bytes consumed.
@@ -125,9 +123,6 @@ public:
         TransferSTLStyleArray(info.path);
         m_Cache.Align();
     }
-
-    // The resource images of the file being read, copied from it before the read.
-    ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
 
 private:
     // A count read from the stream must fit the bytes still there before anything is sized by it.
