@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Transfer/CacheIO/BlockCacheReader.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/StreamingInfo.h"
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
@@ -90,7 +90,8 @@ public:
         TransferBasicData(fileID);
         TransferBasicData(pathID);
         if (NeedsInstanceIDRemapping())
-            reference.SetInstanceID(LocalFileAndPathIDToInstanceID(fileID, pathID));
+            reference.SetInstanceID(
+                GetPersistentReferenceMapping().LocalFileAndPathIDToInstanceID(fileID, pathID));
         else
             reference.SetInstanceID(fileID);
     }
