@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Classes/Startup/PlayerServices.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -25,6 +26,7 @@ void StartPlayerOnce()
     if (s_Started)
         return;
     s_Started = true;
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();

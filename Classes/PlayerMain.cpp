@@ -2,6 +2,7 @@
 // platform entry points in the order the application delegate and the display link would.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode] [engine options...]
 
+#include "Classes/Startup/PlayerServices.h"
 #include "Platform/Clock/PlatformClock.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     if (!ReadOptions(bundlePath, frames, status))
         return status;
 
+    InstallPlayerServices(bundlePath);
     PlatformEntryHooks& hooks = GetPlatformEntryHooks();
     hooks.applicationQuitHandler = &EndProcess;
     hooks.playerQuitHandler = &StopDisplayLink;

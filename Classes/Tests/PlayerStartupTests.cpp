@@ -1,16 +1,28 @@
+#include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -25,8 +37,6 @@ namespace
 std::vector<std::string> s_Steps;
 int s_Frames = 0;
 int s_QuitAfterFrames = 3;
-std::vector<int> s_Orientations;
-std::string s_LoadedScene;
 
 void Step(const char* name)
 {
@@ -42,26 +52,11 @@ void Record()
 #define PLIMO_STEP(name)                                                                                     \
     constexpr char k##name[] = #name;                                                                        \
     void (*const name)() = &Record<k##name>;
-PLIMO_STEP(createScreenManager)
-PLIMO_STEP(releaseScreenManager)
-PLIMO_STEP(shutdownScriptingRuntime)
-PLIMO_STEP(resetTime)
-PLIMO_STEP(createFirstRuntimeScene)
-PLIMO_STEP(detachDontDestroyOnLoadRoots)
-PLIMO_STEP(stopPreloadManager)
-PLIMO_STEP(destroyPreloadManager)
-PLIMO_STEP(releaseRuntimeScenes)
-PLIMO_STEP(syncPlayerPrefs)
-PLIMO_STEP(setQuitRequests)
-PLIMO_STEP(screenQuitStep)
-PLIMO_STEP(screenPauseStep)
 PLIMO_STEP(clearStoredResetValue)
 PLIMO_STEP(startMotionSensors)
 PLIMO_STEP(enableInputProcessing)
 PLIMO_STEP(releaseDisplays)
 PLIMO_STEP(applicationQuitHandler)
-PLIMO_STEP(setAllowedOrientationsFromSettings)
-PLIMO_STEP(createLowerResBlitTexture)
 PLIMO_STEP(settingsLoaded)
 PLIMO_STEP(graphicsReady)
 PLIMO_STEP(beforeFirstSceneLoad)
@@ -70,89 +65,31 @@ PLIMO_STEP(cleanupFirst)
 PLIMO_STEP(cleanupLast)
 #undef PLIMO_STEP
 
-bool StartScripting(const char* managedFolder)
-{
-    Step((std::string("startScriptingRuntime ") + managedFolder).c_str());
-    return true;
-}
-
-AsyncOperation* LoadScene(const core::string& path, const char* levelFile, const char* sharedAssets,
-                          bool asynchronous)
-{
-    Step("loadScene");
-    s_LoadedScene = std::string(path.c_str()) + "|" + levelFile + "|" + sharedAssets +
-                    (asynchronous ? "|async" : "|sync");
-    return nullptr;
-}
-
-core::string FirstScenePath()
-{
-    return core::string("Assets/Scenes/Sample.plimo");
-}
-
-void SetTimePaused(bool paused)
-{
-    Step(paused ? "setTimePaused(true)" : "setTimePaused(false)");
-}
-
 void Paused(bool paused)
 {
     Step(paused ? "pauseChanged(true)" : "pauseChanged(false)");
 }
 
-bool QuitApplicationRequested()
-{
-    return s_Frames >= s_QuitAfterFrames;
-}
-
-int DefaultOrientation()
-{
-    return 4;
-}
-
-void RequestOrientation(int orientation)
-{
-    s_Orientations.push_back(orientation);
-}
-
+// A script's quit, after the third frame's loop.
 void CountFrame()
 {
     ++s_Frames;
     Step("frame");
+    if (s_Frames == s_QuitAfterFrames)
+        GetInputManager()->RequestQuit();
 }
 
+// Only the platform layer's entries and the engine's callback lists are recorded; everything else is
+// the player's own wiring.
 void InstallRecorders()
 {
-    PlayerStartupServices& services = GetPlayerStartupServices();
-    services.createScreenManager = createScreenManager;
-    services.releaseScreenManager = releaseScreenManager;
-    services.startScriptingRuntime = &StartScripting;
-    services.shutdownScriptingRuntime = shutdownScriptingRuntime;
-    services.resetTime = resetTime;
-    services.firstScenePath = &FirstScenePath;
-    services.createFirstRuntimeScene = createFirstRuntimeScene;
-    services.detachDontDestroyOnLoadRoots = detachDontDestroyOnLoadRoots;
-    services.loadScene = &LoadScene;
-    services.stopPreloadManager = stopPreloadManager;
-    services.destroyPreloadManager = destroyPreloadManager;
-    services.releaseRuntimeScenes = releaseRuntimeScenes;
-    services.syncPlayerPrefs = syncPlayerPrefs;
-    services.setQuitRequests = setQuitRequests;
-    services.setTimePaused = &SetTimePaused;
-    services.screenQuitStep = screenQuitStep;
-    services.screenPauseStep = screenPauseStep;
-
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformEntryHooks& hooks = GetPlatformEntryHooks();
     hooks.clearStoredResetValue = clearStoredResetValue;
     hooks.startMotionSensors = startMotionSensors;
     hooks.enableInputProcessing = enableInputProcessing;
     hooks.releaseDisplays = releaseDisplays;
     hooks.applicationQuitHandler = applicationQuitHandler;
-    hooks.setAllowedOrientationsFromSettings = setAllowedOrientationsFromSettings;
-    hooks.createLowerResBlitTexture = createLowerResBlitTexture;
-    hooks.defaultOrientation = &DefaultOrientation;
-    hooks.requestOrientation = &RequestOrientation;
-    hooks.isQuitApplicationRequested = &QuitApplicationRequested;
 
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Register(settingsLoaded);
@@ -182,9 +119,9 @@ std::vector<std::string> RunPlayerInChild()
     if (child == 0)
     {
         close(channel[0]);
-        InstallRecorders();
         const char* argv[] = {"player", "-batchmode"};
         PlatformPreInit(2, argv);
+        InstallRecorders();
         PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
         // The early managers, in their fixed order, are in the table.
         bool early = true;
@@ -192,8 +129,7 @@ std::vector<std::string> RunPlayerInChild()
                           kRuntimeInitializeOnLoadManager})
             early = early && GetGameManager(index) != nullptr;
         Step(early ? "early managers loaded" : "early managers missing");
-        for (int orientation : s_Orientations)
-            Step(("orientation " + std::to_string(orientation)).c_str());
+        Step(("orientation " + std::to_string(GetScreenManager().GetRequestedOrientation())).c_str());
         Step(PlayerLoopCallbacks[0] != nullptr && PlayerLoopCallbacks[110] != nullptr ? "loop installed"
                                                                                       : "loop empty");
         PlatformInitGraphics(true);
@@ -203,7 +139,8 @@ std::vector<std::string> RunPlayerInChild()
                  ? "all managers loaded"
                  : "managers missing");
         PlatformLoadFirstScene();
-        Step(s_LoadedScene.c_str());
+        RuntimeScene* scene = GetSceneManager().GetActiveScene();
+        Step(scene != nullptr && scene->IsLoaded() ? scene->GetPath().c_str() : "no scene");
         PlayerLoopCallbacks[kSlotGameCenterUpdate] = &CountFrame;
         for (int tick = 0; tick < 10 && IsRuntimeInitializedEarly(); ++tick)
         {
@@ -238,19 +175,14 @@ std::vector<std::string> RunPlayerInChild()
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
 {
     const std::vector<std::string> expected = {
-        "startScriptingRuntime " PLIMO_SAMPLE_BUNDLE "/Data/Managed", "createScreenManager", "settingsLoaded",
-        "setAllowedOrientationsFromSettings", "early managers loaded",
+        "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
-        "orientation 5", "loop installed", "clearStoredResetValue", "createLowerResBlitTexture",
-        "graphicsReady", "startMotionSensors", "enableInputProcessing", "null device", "all managers loaded",
-        "createFirstRuntimeScene", "beforeFirstSceneLoad", "detachDontDestroyOnLoadRoots", "resetTime",
-        "loadScene", "Assets/Scenes/Sample.plimo|level0|sharedassets0.assets|sync", "enableInputProcessing",
-        "frame", "frame", "frame",
+        "orientation 5", "loop installed", "clearStoredResetValue", "graphicsReady", "startMotionSensors",
+        "enableInputProcessing", "null device", "all managers loaded", "beforeFirstSceneLoad",
+        "Assets/Scenes/Sample.plimo", "enableInputProcessing", "frame", "frame", "frame",
         // The quit request ends the engine after the third frame's loop.
-        "setTimePaused(true)", "screenPauseStep", "pauseChanged(true)", "setQuitRequests", "screenQuitStep",
-        "stopPreloadManager", "releaseRuntimeScenes", "playerQuitList", "destroyPreloadManager",
-        "syncPlayerPrefs", "cleanupFirst", "cleanupLast", "releaseScreenManager", "shutdownScriptingRuntime",
-        "releaseDisplays", "applicationQuitHandler", "ended"};
+        "pauseChanged(true)", "playerQuitList", "cleanupFirst", "cleanupLast", "releaseDisplays",
+        "applicationQuitHandler", "ended"};
     EXPECT_EQ(expected, RunPlayerInChild());
 }
 
@@ -258,11 +190,21 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
-    EXPECT_EQ(4, CountGameObjects());
+    // The scene's four, and the three its preload data names in the shared assets, in
+    // "resources.assets" and in the built-in resources.
+    EXPECT_EQ(7, CountGameObjects());
+    std::set<std::string> names;
+    dynamic_array<int32_t> loaded(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), loaded);
+    for (int32_t id : loaded)
+        names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
+    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker"})
+        EXPECT_EQ(1u, names.count(asset)) << asset;
     // The build settings' first scene is the loaded, active one, and its game objects are its roots
     // with their transforms linked.
     RuntimeScene* scene = GetSceneManager().GetActiveScene();
@@ -296,9 +238,83 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
     EXPECT_FALSE(IsRuntimeInitializedEarly());
     const char* argv[] = {"player"};
     PlatformPreInit(1, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     ASSERT_TRUE(InitializeEngineGraphics());
     ::testing::internal::CaptureStdout();
     EXPECT_TRUE(InitializeEngineGraphics());
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+}
+
+TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+
+    // The built-in resources are listed and the tables of what may be loaded are never scanned.
+    EXPECT_TRUE(GetBuiltinResourceManager().IsReady());
+    EXPECT_FALSE(GetBuiltinResourceManager().GetEntries().empty());
+    EXPECT_TRUE(IsNoScanType(ResourceManager::GetClassTypeRecord()->runtimeTypeIndex));
+    EXPECT_TRUE(IsNoScanType(PreloadData::GetClassTypeRecord()->runtimeTypeIndex));
+    EXPECT_FALSE(IsNoScanType(GameObject::GetClassTypeRecord()->runtimeTypeIndex));
+
+    // Collecting a game object's dependencies follows its component list.
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
+    const GameObject* crate = nullptr;
+    for (int32_t id : ids)
+        if (std::string(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName()) == "Supply Crate")
+            crate = static_cast<const GameObject*>(Object::IDToPointer(id));
+    ASSERT_NE(nullptr, crate);
+    InstanceIDSet dependencies;
+    CollectStrongDependencies(crate->GetInstanceID(), dependencies);
+    EXPECT_EQ((InstanceIDSet{crate->GetInstanceID(), crate->GetTransformComponent()->GetInstanceID()}),
+              dependencies);
+
+    // The settings' graphics APIs {GLES3, GLES2} and orientation (auto-rotation) reach the platform.
+    int apis[4] = {};
+    EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
+    EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
+    PlayerShutdown();
+}
+
+TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageAndInputUntilItEnds)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
+    const std::string bundle = MakeBundle("SplashScreenInProcess", files, false).string();
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(bundle.c_str());
+    GetPlatformEntryHooks().enableInputProcessing = enableInputProcessing;
+    PlatformInitApplication(bundle.c_str());
+    PlatformInitGraphics(false);
+    s_Steps.clear();
+    const double start = SecondsSinceStart();
+    PlatformLoadFirstScene();
+    EXPECT_EQ(0, CountGameObjects());
+    EXPECT_FALSE(IsSplashScreenPastFirstStage());
+
+    // Without the engine logo the second logo is the one shown, for its two-second minimum; only then
+    // may the scene activate. The splash waits, paused, until the scene is in, then fades for half a
+    // second, and input starts.
+    double loadedAt = -1.0;
+    while (SecondsSinceStart() - start < 20.0 && s_Steps.empty())
+    {
+        PlatformBeforeFrame();
+        PlatformFrameStep(true);
+        if (loadedAt < 0.0 && CountGameObjects() == 7)
+            loadedAt = SecondsSinceStart();
+        usleep(1000);
+    }
+    ASSERT_GE(loadedAt, 0.0);
+    EXPECT_GE(loadedAt - start, 2.0);
+    EXPECT_EQ(std::vector<std::string>{"enableInputProcessing"}, s_Steps);
+    EXPECT_GE(SecondsSinceStart() - loadedAt, 0.5);
+    EXPECT_TRUE(IsSplashScreenFinished());
+    PlayerShutdown();
 }

@@ -91,7 +91,7 @@ bool File::Close()
         core::string message("Closing file ");
         if (m_Entry != nullptr)
             message.append(m_Entry->path);
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         success = false;
     }
     Release();

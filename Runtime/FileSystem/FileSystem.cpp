@@ -108,8 +108,8 @@ core::string FileSystem::SetCurrentDirectory(const char* path)
     if (length > kFilePathMaxLength)
     {
         // A cut directory would resolve relative paths somewhere else entirely.
-        LogMessage("SetCurrentDirectory: path too long, current directory unchanged", 0, __FILE__, __LINE__,
-                   kLogModeError, 0);
+        LogMessage("SetCurrentDirectory: path too long, current directory unchanged", 0, "", 0, kLogModeError,
+                   0);
         return previous;
     }
     std::memcpy(s_CurrentDirectory, path != nullptr ? path : "", length + 1);

@@ -73,8 +73,7 @@ void InitializeIFileAdapterRecord(FilePathRecord& record, MemLabelIdentifier lab
                                   bool ownsFile)
 {
     record.Clear();
-    IFileAdapter* adapter =
-        new (label, alignof(IFileAdapter), __FILE__, __LINE__) IFileAdapter(label, file, ownsFile);
+    IFileAdapter* adapter = PLIMO_NEW(IFileAdapter, label)(label, file, ownsFile);
     record.accessorHandler = adapter;
     adapter->Open(record, kFileModeRead, 0);
 }

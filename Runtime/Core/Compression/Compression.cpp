@@ -11,7 +11,7 @@ namespace
 template <typename T>
 IDecompressor* NewDecompressor(MemLabelIdentifier label)
 {
-    void* storage = AllocateWithLabel(sizeof(T), 16, label, kAllocateOptionsNone, __FILE__, __LINE__);
+    void* storage = AllocateWithLabel(sizeof(T), 16, label, kAllocateOptionsNone);
     return storage != nullptr ? new (storage) T() : nullptr;
 }
 } // namespace
@@ -32,7 +32,7 @@ IDecompressor* CreateDecompressor(int compressionType, MemLabelIdentifier label)
         char message[128];
         FormatBuffer(message, sizeof(message),
                      "Decompressing this format (%d) is not supported on this platform.", compressionType);
-        LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message, 0, "", 0, kLogModeError, 0);
         return nullptr;
     }
     }

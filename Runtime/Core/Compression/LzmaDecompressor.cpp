@@ -13,7 +13,7 @@ void* LzmaAlloc(void*, size_t size)
 {
     if (size == 0)
         return nullptr;
-    return AllocateWithLabel(size, 16, kMemFile, kAllocateOptionMayFail, __FILE__, __LINE__);
+    return AllocateWithLabel(size, 16, kMemFile, kAllocateOptionMayFail);
 }
 
 void LzmaFree(void*, void* address)
@@ -87,8 +87,7 @@ bool LzmaDecompressor::CreateStreamContext(void** contextPointer) const
     LzmaStreamContext* context = static_cast<LzmaStreamContext*>(*contextPointer);
     if (context == nullptr)
     {
-        void* storage = AllocateWithLabel(sizeof(LzmaStreamContext), 16, kMemFile, kAllocateOptionsNone,
-                                          __FILE__, __LINE__);
+        void* storage = AllocateWithLabel(sizeof(LzmaStreamContext), 16, kMemFile, kAllocateOptionsNone);
         if (storage == nullptr)
             return false;
         context = new (storage) LzmaStreamContext();

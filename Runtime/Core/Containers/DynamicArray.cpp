@@ -12,7 +12,7 @@ bool dynamic_array_detail::StorageSize(size_t count, size_t elementSize, size_t*
         std::snprintf(message, sizeof(message),
                       "dynamic_array: cannot hold %zu elements of %zu bytes; the array is left unchanged",
                       count, elementSize);
-        LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message, 0, "", 0, kLogModeError, 0);
         return false;
     }
     return true;

@@ -17,8 +17,7 @@ size_t WordCount(int32_t bits)
 
 bool Resize(void** storage, size_t bytes)
 {
-    void* grown = ReallocateWithLabel(*storage, bytes, kColumnAlignment, kMemDefault, kAllocateOptionMayFail,
-                                      __FILE__, __LINE__);
+    void* grown = ReallocateWithLabel(*storage, bytes, kColumnAlignment, kMemDefault, kAllocateOptionMayFail);
     if (grown == nullptr)
         return false;
     *storage = grown;

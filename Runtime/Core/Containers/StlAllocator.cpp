@@ -11,6 +11,6 @@ void stl_allocator_detail::ReportSizeOverflow(size_t count, size_t elementSize, 
     std::snprintf(message, sizeof(message),
                   "stl_allocator: %zu elements of %zu bytes cannot be allocated (label %s)", count,
                   elementSize, GetMemLabelName(label));
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeFatal, 0);
+    LogMessage(message, 0, "", 0, kLogModeFatal, 0);
     std::abort();
 }

@@ -12,8 +12,7 @@ UTF16String::UTF16String(const char* utf8, MemLabelIdentifier memoryLabel)
     if (bytes == 0)
         return;
     // One unit per input byte is always enough.
-    text = static_cast<uint16_t*>(
-        AllocateWithLabel(bytes * 2, 16, label, kAllocateOptionsNone, __FILE__, __LINE__));
+    text = static_cast<uint16_t*>(AllocateWithLabel(bytes * 2, 16, label, kAllocateOptionsNone));
     owned = true;
     size_t units = 0;
     UTF8ToUTF16(utf8, bytes, text, &units);
@@ -25,8 +24,8 @@ UTF16String::UTF16String(const UTF16String& other, MemLabelIdentifier memoryLabe
 {
     if (other.length <= 0 || other.text == nullptr)
         return;
-    text = static_cast<uint16_t*>(AllocateWithLabel(static_cast<size_t>(other.length) * 2, 16, label,
-                                                    kAllocateOptionsNone, __FILE__, __LINE__));
+    text = static_cast<uint16_t*>(
+        AllocateWithLabel(static_cast<size_t>(other.length) * 2, 16, label, kAllocateOptionsNone));
     memcpy(text, other.text, static_cast<size_t>(other.length) * 2);
     length = other.length;
     owned = true;

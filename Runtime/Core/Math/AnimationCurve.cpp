@@ -88,19 +88,17 @@ void CurveSegmentCache<T>::Invalidate()
 
 template <typename T>
 AnimationCurve<T>::AnimationCurve(MemLabelIdentifier label)
-    : m_Keys(nullptr), m_Size(0), m_Capacity(0), m_Label(label), m_PreInfinity(kCurveClamp),
-      m_PostInfinity(kCurveClamp), m_RotationOrder(4)
+    : m_Curve(label), m_PreInfinity(kCurveClamp), m_PostInfinity(kCurveClamp), m_RotationOrder(4)
 {
     InvalidateCache();
 }
 
 template <typename T>
 AnimationCurve<T>::AnimationCurve(const AnimationCurve& other)
-    : m_Keys(nullptr), m_Size(0), m_Capacity(0), m_Label(other.m_Label), m_PreInfinity(other.m_PreInfinity),
-      m_PostInfinity(other.m_PostInfinity), m_RotationOrder(other.m_RotationOrder)
+    : m_Curve(other.m_Curve), m_PreInfinity(other.m_PreInfinity), m_PostInfinity(other.m_PostInfinity),
+      m_RotationOrder(other.m_RotationOrder)
 {
     InvalidateCache();
-    Assign(other.m_Keys, other.m_Size);
 }
 
 template <typename T>
@@ -108,7 +106,7 @@ AnimationCurve<T>& AnimationCurve<T>::operator=(const AnimationCurve& other)
 {
     if (this != &other)
     {
-        Assign(other.m_Keys, other.m_Size);
+        Assign(other.m_Curve.data(), other.m_Curve.size());
         m_PreInfinity = other.m_PreInfinity;
         m_PostInfinity = other.m_PostInfinity;
         m_RotationOrder = other.m_RotationOrder;
@@ -117,28 +115,19 @@ AnimationCurve<T>& AnimationCurve<T>::operator=(const AnimationCurve& other)
 }
 
 template <typename T>
-AnimationCurve<T>::~AnimationCurve()
-{
-    FreeWithLabel(m_Keys, m_Label);
-}
-
-template <typename T>
-void AnimationCurve<T>::Reserve(size_t capacity)
-{
-    if (capacity <= m_Capacity)
-        return;
-    m_Keys = static_cast<KeyframeType*>(
-        ReallocateWithLabel(m_Keys, capacity * sizeof(KeyframeType), alignof(KeyframeType), m_Label));
-    m_Capacity = capacity;
-}
+AnimationCurve<T>::~AnimationCurve() = default;
 
 template <typename T>
 void AnimationCurve<T>::Assign(const KeyframeType* keys, size_t count)
 {
-    Reserve(count);
-    if (count != 0)
-        std::memmove(m_Keys, keys, count * sizeof(KeyframeType));
-    m_Size = count;
+    if (count != 0 && keys >= m_Curve.begin() && keys < m_Curve.end())
+    {
+        // A run of this curve's own keys: moved down in place.
+        std::memmove(static_cast<void*>(m_Curve.data()), keys, count * sizeof(KeyframeType));
+        m_Curve.resize_uninitialized(count);
+    }
+    else
+        m_Curve.assign(keys, keys + count);
     InvalidateCache();
 }
 
@@ -152,9 +141,9 @@ void AnimationCurve<T>::InvalidateCache()
 template <typename T>
 std::pair<float, float> AnimationCurve<T>::GetRange() const
 {
-    if (m_Size == 0)
+    if (m_Curve.empty())
         return {kInfinity, -kInfinity};
-    return {m_Keys[0].time, m_Keys[m_Size - 1].time};
+    return {m_Curve[0].time, m_Curve.back().time};
 }
 
 template <typename T>
@@ -178,21 +167,21 @@ int AnimationCurve<T>::ToPublicWrapMode(int32_t mode)
 template <typename T>
 std::pair<int, int> AnimationCurve<T>::FindSegment(const Cache& cache, float t) const
 {
-    const int count = static_cast<int>(m_Size);
+    const int count = static_cast<int>(m_Curve.size());
     const int h = cache.index;
     // A caller's cache may come from another curve: only a hint inside this one is used.
     if (h >= 0 && h < count)
     {
-        if (m_Keys[h].time < t)
+        if (m_Curve[h].time < t)
         {
             for (int i = 0; i < 3; ++i)
-                if (h + 1 + i < count && m_Keys[h + 1 + i].time > t)
+                if (h + 1 + i < count && m_Curve[h + 1 + i].time > t)
                     return {h + i, std::min(h + i + 1, count - 1)};
         }
         else
         {
             for (int i = 0; i < 3; ++i)
-                if (h - i >= 0 && m_Keys[h - i].time <= t)
+                if (h - i >= 0 && m_Curve[h - i].time <= t)
                     return {h - i, std::min(h - i + 1, count - 1)};
         }
     }
@@ -203,7 +192,7 @@ std::pair<int, int> AnimationCurve<T>::FindSegment(const Cache& cache, float t) 
     while (length > 0)
     {
         const int half = length / 2;
-        if (m_Keys[low + half].time <= t)
+        if (m_Curve[low + half].time <= t)
         {
             low += half + 1;
             length -= half + 1;
@@ -218,8 +207,8 @@ std::pair<int, int> AnimationCurve<T>::FindSegment(const Cache& cache, float t) 
 template <typename T>
 void AnimationCurve<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const
 {
-    const KeyframeType& left = m_Keys[lhs];
-    const KeyframeType& right = m_Keys[rhs];
+    const KeyframeType& left = m_Curve[lhs];
+    const KeyframeType& right = m_Curve[rhs];
     cache.index = lhs;
     cache.time0 = left.time + timeOffset;
     cache.time1 = right.time + timeOffset;
@@ -256,8 +245,8 @@ void AnimationCurve<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, float 
 template <typename T>
 float AnimationCurve<T>::ApplyWrapMode(float t) const
 {
-    const float first = m_Keys[0].time;
-    const float last = m_Keys[m_Size - 1].time;
+    const float first = m_Curve[0].time;
+    const float last = m_Curve.back().time;
     const float range = last - first;
     int32_t mode;
     if (t < first)
@@ -281,16 +270,16 @@ float AnimationCurve<T>::ApplyWrapMode(float t) const
 template <>
 float AnimationCurve<float>::EvaluateUncached(float t) const
 {
-    if (m_Size == 1)
-        return m_Keys[0].value;
+    if (m_Curve.size() == 1)
+        return m_Curve[0].value;
     // All keys at one time: wrapping would divide by the zero range.
-    if (m_Keys[m_Size - 1].time == m_Keys[0].time)
-        return m_Keys[0].value;
+    if (m_Curve.back().time == m_Curve[0].time)
+        return m_Curve[0].value;
 
     const float w = ApplyWrapMode(t);
     const std::pair<int, int> segment = FindSegment(m_EvaluationCache, w);
-    const KeyframeType& left = m_Keys[segment.first];
-    const KeyframeType& right = m_Keys[segment.second];
+    const KeyframeType& left = m_Curve[segment.first];
+    const KeyframeType& right = m_Curve[segment.second];
 
     const float dx = right.time - left.time;
     float u = 0.0f;
@@ -314,17 +303,17 @@ float AnimationCurve<float>::EvaluateUncached(float t) const
 template <>
 float AnimationCurve<float>::Evaluate(float t, Cache* cache) const
 {
-    if (m_Size == 1)
-        return m_Keys[0].value;
+    if (m_Curve.size() == 1)
+        return m_Curve[0].value;
 
     Cache& c = cache != nullptr ? *cache : m_EvaluationCache;
     if (c.time0 <= t && t < c.time1)
         return EvaluateCubic(c, t);
 
-    if (m_Size == 0)
+    if (m_Curve.empty())
         return 0.0f;
-    const float first = m_Keys[0].time;
-    const float last = m_Keys[m_Size - 1].time;
+    const float first = m_Curve[0].time;
+    const float last = m_Curve.back().time;
     if (HasAllOnesExponent(first) || HasAllOnesExponent(last))
         return 0.0f;
     const float range = last - first;
@@ -333,11 +322,11 @@ float AnimationCurve<float>::Evaluate(float t, Cache* cache) const
     {
         if (m_PostInfinity == kCurveClamp)
         {
-            SetConstantSegment(c, last, kInfinity, m_Keys[m_Size - 1].value);
+            SetConstantSegment(c, last, kInfinity, m_Curve.back().value);
             return c.d;
         }
         if (range == 0.0f)
-            return m_Keys[0].value;
+            return m_Curve[0].value;
         if (m_PostInfinity != kCurveLoop)
             return EvaluateUncached(t);
         float w = first + ((t - first) - range * std::floor((t - first) / range));
@@ -357,11 +346,11 @@ float AnimationCurve<float>::Evaluate(float t, Cache* cache) const
 
     if (m_PreInfinity == kCurveClamp)
     {
-        SetConstantSegment(c, t - 1000.0f, first, m_Keys[0].value);
+        SetConstantSegment(c, t - 1000.0f, first, m_Curve[0].value);
         return c.d;
     }
     if (range == 0.0f)
-        return m_Keys[0].value;
+        return m_Curve[0].value;
     if (m_PreInfinity != kCurveLoop)
         return EvaluateUncached(t);
     const float w = first + ((t - first) - range * std::floor((t - first) / range));
@@ -373,21 +362,21 @@ float AnimationCurve<float>::Evaluate(float t, Cache* cache) const
 template <typename T>
 T AnimationCurve<T>::EvaluateClamped(float t, Cache* cache) const
 {
-    if (m_Size == 1)
-        return m_Keys[0].value;
+    if (m_Curve.size() == 1)
+        return m_Curve[0].value;
 
     Cache& c = cache != nullptr ? *cache : m_ClampCache;
     if (c.time0 <= t && t < c.time1)
         return EvaluateCubic(c, t);
 
-    if (m_Size == 0)
+    if (m_Curve.empty())
         return Zero<T>();
-    const float first = m_Keys[0].time;
-    const float last = m_Keys[m_Size - 1].time;
+    const float first = m_Curve[0].time;
+    const float last = m_Curve.back().time;
     if (t > last)
-        SetConstantSegment(c, last, kInfinity, m_Keys[m_Size - 1].value);
+        SetConstantSegment(c, last, kInfinity, m_Curve.back().value);
     else if (t < first)
-        SetConstantSegment(c, t - 1000.0f, first, m_Keys[0].value);
+        SetConstantSegment(c, t - 1000.0f, first, m_Curve[0].value);
     else
     {
         const std::pair<int, int> segment = FindSegment(c, t);
@@ -400,27 +389,24 @@ template <typename T>
 int AnimationCurve<T>::AddKey(const KeyframeType& key)
 {
     InvalidateCache();
-    const KeyframeType* position = std::lower_bound(
-        m_Keys, m_Keys + m_Size, key.time, [](const KeyframeType& k, float time) { return k.time < time; });
-    const size_t index = static_cast<size_t>(position - m_Keys);
-    if (index < m_Size && m_Keys[index].time == key.time)
+    const KeyframeType* position =
+        std::lower_bound(m_Curve.begin(), m_Curve.end(), key.time,
+                         [](const KeyframeType& k, float time) { return k.time < time; });
+    const size_t index = static_cast<size_t>(position - m_Curve.begin());
+    if (index < m_Curve.size() && m_Curve[index].time == key.time)
         return -1;
-    if (m_Size + 1 > m_Capacity)
-        Reserve(std::max(m_Capacity * 2, m_Size + 1));
-    std::memmove(m_Keys + index + 1, m_Keys + index, (m_Size - index) * sizeof(KeyframeType));
-    m_Keys[index] = key;
-    ++m_Size;
+    // The array grows to the larger of double its capacity and the size needed.
+    m_Curve.insert(m_Curve.begin() + index, key);
     return static_cast<int>(index);
 }
 
 template <typename T>
 void AnimationCurve<T>::RemoveKeyRange(int first, int last)
 {
-    const size_t begin = static_cast<size_t>(std::clamp(first, 0, static_cast<int>(m_Size)));
-    const size_t end =
-        static_cast<size_t>(std::clamp(last, static_cast<int>(begin), static_cast<int>(m_Size)));
-    std::memmove(m_Keys + begin, m_Keys + end, (m_Size - end) * sizeof(KeyframeType));
-    m_Size -= end - begin;
+    const int size = static_cast<int>(m_Curve.size());
+    const int begin = std::clamp(first, 0, size);
+    const int end = std::clamp(last, begin, size);
+    m_Curve.erase(m_Curve.begin() + begin, m_Curve.begin() + end);
     InvalidateCache();
 }
 
@@ -428,26 +414,26 @@ template <typename T>
 void AnimationCurve<T>::DropNonFiniteKeys()
 {
     size_t kept = 0;
-    for (size_t i = 0; i < m_Size; ++i)
+    for (size_t i = 0; i < m_Curve.size(); ++i)
     {
-        bool finite = std::isfinite(m_Keys[i].time);
-        const float* v = Components<T>::Of(m_Keys[i].value);
+        bool finite = std::isfinite(m_Curve[i].time);
+        const float* v = Components<T>::Of(m_Curve[i].value);
         for (int c = 0; c < Components<T>::kCount; ++c)
             finite = finite && std::isfinite(v[c]);
         if (finite)
-            m_Keys[kept++] = m_Keys[i];
+            m_Curve[kept++] = m_Curve[i];
     }
-    m_Size = kept;
+    m_Curve.resize_uninitialized(kept);
 }
 
 template <typename T>
 void AnimationCurve<T>::StretchTime(float factor)
 {
-    for (size_t i = 0; i < m_Size; ++i)
+    for (size_t i = 0; i < m_Curve.size(); ++i)
     {
-        m_Keys[i].time *= factor;
-        m_Keys[i].inSlope = m_Keys[i].inSlope / factor;
-        m_Keys[i].outSlope = m_Keys[i].outSlope / factor;
+        m_Curve[i].time *= factor;
+        m_Curve[i].inSlope = m_Curve[i].inSlope / factor;
+        m_Curve[i].outSlope = m_Curve[i].outSlope / factor;
     }
     InvalidateCache();
 }
@@ -455,13 +441,13 @@ void AnimationCurve<T>::StretchTime(float factor)
 template <typename T>
 void AnimationCurve<T>::MakeLinear()
 {
-    if (m_Size < 2)
+    if (m_Curve.size() < 2)
         return;
-    for (size_t i = 0; i + 1 < m_Size; ++i)
+    for (size_t i = 0; i + 1 < m_Curve.size(); ++i)
     {
-        const T slope = (m_Keys[i].value - m_Keys[i + 1].value) / (m_Keys[i].time - m_Keys[i + 1].time);
-        m_Keys[i].outSlope = slope;
-        m_Keys[i + 1].inSlope = slope;
+        const T slope = (m_Curve[i].value - m_Curve[i + 1].value) / (m_Curve[i].time - m_Curve[i + 1].time);
+        m_Curve[i].outSlope = slope;
+        m_Curve[i + 1].inSlope = slope;
     }
     InvalidateCache();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
@@ -7,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+template <typename T, typename Enable>
+struct SerializeTraits;
 
 template <typename T>
 struct Keyframe
@@ -80,8 +84,8 @@ public:
     // Replaces every key as loaded data does: kept as given, not sorted.
     void Assign(const KeyframeType* keys, size_t count);
 
-    int GetKeyCount() const { return static_cast<int>(m_Size); }
-    const KeyframeType& GetKey(int index) const { return m_Keys[index]; }
+    int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
+    const KeyframeType& GetKey(int index) const { return m_Curve[index]; }
 
     int32_t GetPreInfinity() const { return m_PreInfinity; }
     int32_t GetPostInfinity() const { return m_PostInfinity; }
@@ -95,21 +99,21 @@ public:
     void SetRotationOrder(int32_t order) { m_RotationOrder = order; }
 
 private:
+    // The transfer layer reads and writes the serialized fields in place.
+    template <typename, typename>
+    friend struct SerializeTraits;
+
     static int ToPublicWrapMode(int32_t mode);
 
     std::pair<int, int> FindSegment(const Cache& cache, float t) const;
     void BuildSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const;
     T EvaluateUncached(float t) const;
     float ApplyWrapMode(float t) const;
-    void Reserve(size_t capacity);
 
     mutable Cache m_EvaluationCache;
     mutable Cache m_ClampCache;
-    // Sorted by time; a small owned array until the engine's dynamic array takes its place.
-    KeyframeType* m_Keys;
-    size_t m_Size;
-    size_t m_Capacity;
-    MemLabelIdentifier m_Label;
+    // Sorted by time.
+    dynamic_array<KeyframeType> m_Curve;
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;
     int32_t m_RotationOrder;

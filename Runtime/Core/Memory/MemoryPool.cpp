@@ -46,12 +46,11 @@ MemoryPool::~MemoryPool()
 
 void MemoryPool::AddBlock()
 {
-    char* block = static_cast<char*>(AllocateWithLabel(static_cast<size_t>(m_BlockSize),
-                                                       static_cast<size_t>(m_Alignment), m_Label,
-                                                       kAllocateOptionMayFail, __FILE__, __LINE__));
+    char* block = static_cast<char*>(AllocateWithLabel(
+        static_cast<size_t>(m_BlockSize), static_cast<size_t>(m_Alignment), m_Label, kAllocateOptionMayFail));
     if (block == nullptr)
     {
-        LogMessage("out of memory!", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage("out of memory!", 0, "", 0, kLogModeError, 0);
         return;
     }
     m_Blocks.push_back(block);
@@ -73,7 +72,7 @@ void* MemoryPool::Allocate(size_t size)
         FormatBuffer(message, sizeof(message),
                      "requested larger amount than block size! requested: %d, blocksize: %d",
                      static_cast<int>(size), m_BubbleSize);
-        LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message, 0, "", 0, kLogModeError, 0);
         return nullptr;
     }
     if (m_FreeList == nullptr && m_MayGrow)

@@ -1,13 +1,18 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Compression/Compression.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Testing/StackTraceSettingsGuard.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -68,6 +73,53 @@ TEST_F(LogMessageTest, ConsoleTextByModeAndSetting)
         EXPECT_EQ(Printed(c.mode), c.expected) << std::hex << c.mode << " " << c.logType << " " << c.setting;
     }
     EXPECT_EQ(Printed(kLogModeError, 5, "a.cpp", 12), "msg\n \n(Error: 5 Filename: a.cpp Line: 12)\n\n");
+}
+
+// Engine reports carry the empty file and line 0: the console shows no source path of the build.
+TEST_F(LogMessageTest, EngineReportsPrintNoSourcePath)
+{
+    struct Case
+    {
+        const char* name;
+        void (*raise)();
+    };
+    const Case cases[] = {
+        {"read past a read-only stream",
+         []
+         {
+             const int data = 1;
+             ThreadedStreamBuffer stream;
+             stream.CreateReadOnly(&data, sizeof(data));
+             stream.ReadValueType<int64_t>();
+         }},
+        {"array too large",
+         []
+         {
+             dynamic_array<int> values(kMemTempAlloc);
+             values.reserve(SIZE_MAX / 2 + 1);
+         }},
+        {"unknown compression", [] { CreateDecompressor(99, kMemTempAlloc); }},
+        {"request larger than a pool's bubble",
+         []
+         {
+             MemoryPool pool(kMemTempAlloc, false, "test", 16, 1024);
+             pool.Allocate(64);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        c.raise();
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(1u, log.Entries().size()) << printed;
+        EXPECT_EQ("", log.Entries()[0].file);
+        EXPECT_EQ(0, log.Entries()[0].line);
+        const std::string tail = "(Filename:  Line: 0)\n\n";
+        ASSERT_GE(printed.size(), tail.size());
+        EXPECT_EQ(tail, printed.substr(printed.size() - tail.size()));
+    }
 }
 
 TEST_F(LogMessageTest, EntryWithoutTraceLineUsesTheOneLineLongForm)

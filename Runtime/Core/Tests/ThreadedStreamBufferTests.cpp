@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -191,4 +192,113 @@ TEST(ThreadedStreamBuffer, StressWriterAndReaderAgreeOnEveryValue)
     s.stream.ReadReleaseData();
     writer.WaitForExit();
     EXPECT_EQ(mismatches, 0);
+}
+
+namespace
+{
+// One side publishes once and then waits for the other side through a flag outside the stream, so
+// nothing but the stream's own wake-up can end the other side's block. A wake-up lost there would
+// hang for good; instead the waiting side gives up after two seconds, counts the loss and publishes
+// again, which wakes a side whose flag is raised.
+struct HandshakeRounds
+{
+    static constexpr int kRounds = 20000;
+    ThreadedStreamBuffer stream;
+    std::atomic<int> progress{0};
+    int lostWakeUps = 0;
+    int mismatches = 0;
+
+    explicit HandshakeRounds(int ringSize) : stream(ThreadedStreamBuffer::kModeThreaded, ringSize, kMemThread)
+    {
+        // Block at once: the handshake, not the spin, has to catch the other side's publish.
+        stream.SetSpinCount(0);
+    }
+
+    // Waits until progress reaches target; on time-out, counts a lost wake-up and nudges.
+    template <typename Nudge>
+    void AwaitProgress(int target, Nudge nudge)
+    {
+        for (;;)
+        {
+            const double start = NowForTest();
+            while (progress.load(std::memory_order_acquire) < target)
+            {
+                if (NowForTest() - start > 2.0)
+                    break;
+                Thread::Sleep(0.0);
+            }
+            if (progress.load(std::memory_order_acquire) >= target)
+                return;
+            ++lostWakeUps;
+            nudge();
+        }
+    }
+
+    static double NowForTest()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+};
+} // namespace
+
+// The writer publishes one value and waits for the reader to take it; the reader blocks on an empty
+// ring each round, so every round races the publish with the reader's decision to block.
+TEST(ThreadedStreamBuffer, ReaderIsWokenByEveryPublishOfAWriterThatThenWaits)
+{
+    HandshakeRounds h(256);
+    Thread reader;
+    reader.Run(
+        [](void* user) -> void*
+        {
+            HandshakeRounds* h = static_cast<HandshakeRounds*>(user);
+            for (int i = 0; i < HandshakeRounds::kRounds; ++i)
+            {
+                h->mismatches += h->stream.ReadValueType<int>() != i;
+                h->stream.ReadReleaseData();
+                h->progress.store(i + 1, std::memory_order_release);
+            }
+            return nullptr;
+        },
+        &h);
+    for (int i = 0; i < HandshakeRounds::kRounds; ++i)
+    {
+        h.stream.WriteValueType<int>(i);
+        h.stream.WriteSubmitData();
+        h.AwaitProgress(i + 1, [&h] { h.stream.WriteSubmitData(); });
+    }
+    reader.WaitForExit();
+    EXPECT_EQ(h.lostWakeUps, 0);
+    EXPECT_EQ(h.mismatches, 0);
+}
+
+// The mirror: a ring with room for one value, so the writer blocks for room every round, and a
+// reader that releases once and then waits for the writer's next value.
+TEST(ThreadedStreamBuffer, WriterIsWokenByEveryReleaseOfAReaderThatThenWaits)
+{
+    HandshakeRounds h(4);
+    Thread writer;
+    writer.Run(
+        [](void* user) -> void*
+        {
+            HandshakeRounds* h = static_cast<HandshakeRounds*>(user);
+            for (int i = 0; i < HandshakeRounds::kRounds; ++i)
+            {
+                h->stream.WriteValueType<int>(i);
+                h->stream.WriteSubmitData();
+                h->progress.store(i + 1, std::memory_order_release);
+            }
+            return nullptr;
+        },
+        &h);
+    for (int i = 0; i < HandshakeRounds::kRounds; ++i)
+    {
+        h.AwaitProgress(i + 1, [&h] { h.stream.ReadReleaseData(); });
+        h.mismatches += h.stream.ReadValueType<int>() != i;
+        h.stream.ReadReleaseData();
+    }
+    writer.WaitForExit();
+    EXPECT_EQ(h.lostWakeUps, 0);
+    EXPECT_EQ(h.mismatches, 0);
 }

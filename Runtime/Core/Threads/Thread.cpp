@@ -94,7 +94,7 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
         char message[160];
         std::snprintf(message, sizeof(message), "Failed to create thread '%s': error %d",
                       GetName() != nullptr ? GetName() : "", result);
-        LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message, 0, "", 0, kLogModeError, 0);
         return false;
     }
     m_HasHandle = true;
@@ -132,7 +132,7 @@ void Thread::Join()
         char message[160];
         std::snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
                       GetName() != nullptr ? GetName() : "");
-        LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message, 0, "", 0, kLogModeError, 0);
     }
     if (m_HasHandle)
     {
@@ -142,7 +142,7 @@ void Thread::Join()
         {
             char message[64];
             std::snprintf(message, sizeof(message), "Error joining threads: %d", result);
-            LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message, 0, "", 0, kLogModeError, 0);
             // Nobody can join a thread whose handle is dropped: let it release itself when it ends.
             if (result == EDEADLK)
                 pthread_detach(m_Handle);

@@ -158,10 +158,12 @@ void ThreadedStreamBuffer::ReadReleaseData()
 }
 
 // The writer may run at most one full ring ahead of what the reader has released. Positions are
-// compared by difference so that the 32-bit stream positions may wrap.
-int ThreadedStreamBuffer::ComputeWritableEnd()
+// compared by difference so that the 32-bit stream positions may wrap. The released position this
+// check used goes to seenReleased: a side about to block compares against exactly that value.
+int ThreadedStreamBuffer::ComputeWritableEnd(int& seenReleased)
 {
     const int released = LoadShared(&m_PublishedReadPosition);
+    seenReleased = released;
     const int writable = Clamp(static_cast<int>(static_cast<unsigned>(released) + m_Reader.size -
                                                 static_cast<unsigned>(m_Writer.base)),
                                m_Writer.size);
@@ -169,9 +171,10 @@ int ThreadedStreamBuffer::ComputeWritableEnd()
     return writable;
 }
 
-int ThreadedStreamBuffer::ComputeReadableEnd()
+int ThreadedStreamBuffer::ComputeReadableEnd(int& seenPublished)
 {
     const int published = LoadShared(&m_PublishedWritePosition);
+    seenPublished = published;
     const int readable =
         Clamp(static_cast<int>(static_cast<unsigned>(published) - static_cast<unsigned>(m_Reader.base)),
               m_Reader.size);
@@ -205,26 +208,28 @@ void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
         m_Writer.position = 0;
         m_Writer.base += m_Writer.size;
     }
-    if (end <= ComputeWritableEnd())
+    int seen;
+    if (end <= ComputeWritableEnd(seen))
         return;
     for (int i = 0; i < m_SpinCount; ++i)
     {
-        if (end <= ComputeWritableEnd())
+        if (end <= ComputeWritableEnd(seen))
             return;
     }
     do
     {
-        const int seen = LoadShared(&m_PublishedReadPosition);
         __atomic_add_fetch(&m_WriterWaiting, 1, __ATOMIC_SEQ_CST);
         FullMemoryBarrier();
-        // A release racing with the decision to block either shows here or sees our flag.
+        // A release racing with the decision to block either moved the position past the one the
+        // last check saw, or finds our flag raised and signals. Re-reading the position before
+        // raising the flag would hide a release that landed in between.
         if (LoadShared(&m_PublishedReadPosition) != seen)
             WakeWriter();
         WakeReader();
         const double before = NowSeconds();
         m_WriterSemaphore->WaitForSignal();
         m_WriteWaitTime += NowSeconds() - before;
-    } while (end > ComputeWritableEnd());
+    } while (end > ComputeWritableEnd(seen));
 }
 
 bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
@@ -232,10 +237,10 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
     if (m_Mode == kModeReadOnly)
     {
         // A finished recording has no writer to wait for, and wrapping would read it again.
-        if (end <= ComputeReadableEnd())
+        int published;
+        if (end <= ComputeReadableEnd(published))
             return true;
-        LogMessage("Read past the end of a read-only ThreadedStreamBuffer", 0, __FILE__, __LINE__,
-                   kLogModeError, 0);
+        LogMessage("Read past the end of a read-only ThreadedStreamBuffer", 0, "", 0, kLogModeError, 0);
         return false;
     }
     if (m_Mode == kModeGrowable)
@@ -244,8 +249,7 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         m_Reader.readableEnd = m_Writer.position;
         if (end <= m_Reader.readableEnd)
             return true;
-        LogMessage("Read past the end of a recorded ThreadedStreamBuffer", 0, __FILE__, __LINE__,
-                   kLogModeError, 0);
+        LogMessage("Read past the end of a recorded ThreadedStreamBuffer", 0, "", 0, kLogModeError, 0);
         return false;
     }
 
@@ -256,16 +260,16 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         m_Reader.position = 0;
         m_Reader.base += m_Reader.size;
     }
-    if (end <= ComputeReadableEnd())
+    int seen;
+    if (end <= ComputeReadableEnd(seen))
         return true;
     for (int i = 0; i < m_SpinCount; ++i)
     {
-        if (end <= ComputeReadableEnd())
+        if (end <= ComputeReadableEnd(seen))
             return true;
     }
     do
     {
-        const int seen = LoadShared(&m_PublishedWritePosition);
         __atomic_add_fetch(&m_ReaderWaiting, 1, __ATOMIC_SEQ_CST);
         FullMemoryBarrier();
         if (LoadShared(&m_PublishedWritePosition) != seen)
@@ -274,7 +278,7 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         const double before = NowSeconds();
         m_ReaderSemaphore->WaitForSignal();
         m_ReadWaitTime += NowSeconds() - before;
-    } while (end > ComputeReadableEnd());
+    } while (end > ComputeReadableEnd(seen));
     return true;
 }
 

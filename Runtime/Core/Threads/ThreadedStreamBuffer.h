@@ -158,8 +158,8 @@ private:
 
     void HandleWriteOverflow(int& start, int& end);
     bool HandleReadOverflow(int& start, int& end);
-    int ComputeWritableEnd();
-    int ComputeReadableEnd();
+    int ComputeWritableEnd(int& seenReleased);
+    int ComputeReadableEnd(int& seenPublished);
     void WakeWriter();
     void WakeReader();
 

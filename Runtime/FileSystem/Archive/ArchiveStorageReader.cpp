@@ -23,7 +23,7 @@ void LogArchiveError(const char* format, const core::string& path)
     message.append(format, static_cast<size_t>(marker - format));
     message.append(path);
     message.append(marker + 2);
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
 // Minimum bytes one directory entry takes: offset, size, flags and an empty name.
@@ -287,16 +287,14 @@ int ArchiveStorageReader::ReadFSHeader(uint64_t archiveStart, uint64_t signature
         const uint64_t uncompressedSize = h.blocksInfoUncompressedSize;
         uint8_t compressedStack[kArchiveBlocksInfoStackLimit];
         uint8_t uncompressedStack[kArchiveBlocksInfoStackLimit];
-        uint8_t* compressed =
-            compressedSize <= kArchiveBlocksInfoStackLimit
-                ? compressedStack
-                : static_cast<uint8_t*>(AllocateWithLabel(compressedSize, 16, kMemTempAlloc,
-                                                          kAllocateOptionMayFail, __FILE__, __LINE__));
-        uint8_t* uncompressed =
-            uncompressedSize <= kArchiveBlocksInfoStackLimit
-                ? uncompressedStack
-                : static_cast<uint8_t*>(AllocateWithLabel(uncompressedSize, 16, kMemTempAlloc,
-                                                          kAllocateOptionMayFail, __FILE__, __LINE__));
+        uint8_t* compressed = compressedSize <= kArchiveBlocksInfoStackLimit
+                                  ? compressedStack
+                                  : static_cast<uint8_t*>(AllocateWithLabel(compressedSize, 16, kMemTempAlloc,
+                                                                            kAllocateOptionMayFail));
+        uint8_t* uncompressed = uncompressedSize <= kArchiveBlocksInfoStackLimit
+                                    ? uncompressedStack
+                                    : static_cast<uint8_t*>(AllocateWithLabel(
+                                          uncompressedSize, 16, kMemTempAlloc, kAllocateOptionMayFail));
         result = kArchiveHeaderReadFailure;
         uint64_t got = 0;
         if (compressed != nullptr && uncompressed != nullptr &&

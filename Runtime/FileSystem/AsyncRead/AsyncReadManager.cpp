@@ -52,7 +52,7 @@ File* FileHandleCache::Open(const core::string& path)
     if (!slot.file.Open(path, kFileModeRead, 0))
     {
         const core::string message = Format("Could not open file %s for read", path.c_str());
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         slot.stamp = 0;
         slot.path.clear();
         return nullptr;

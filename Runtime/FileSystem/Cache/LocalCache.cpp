@@ -31,7 +31,7 @@ LocalCacheManager* s_Manager = nullptr;
 
 void Report(const core::string& message, int mode)
 {
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, mode, 0);
+    LogMessage(message.c_str(), 0, "", 0, mode, 0);
 }
 
 bool IsSymbolicLink(const core::string& path)

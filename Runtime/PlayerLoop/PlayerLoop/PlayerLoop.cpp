@@ -3,6 +3,8 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
@@ -35,7 +37,17 @@ bool s_RenderingEnabled = true;
 bool s_FrameAwaitingPresent = true;
 int32_t s_TargetFrameRate = -1;
 int s_DisplayIndex = 0;
-PlayerLoopServices s_Services;
+
+// The time manager decides how many fixed steps a frame runs.
+class TimeManagerFixedSteps final : public FixedStepSource
+{
+public:
+    bool StepFixedTime() override
+    {
+        TimeManager* time = FindTimeManager();
+        return time != nullptr && time->StepFixedTime();
+    }
+};
 
 // Read right before the call, so a stage may fill or empty a later slot of the same frame.
 inline void CallSlots(const uint8_t* order, int count)
@@ -63,12 +75,13 @@ struct LoopRunningScope
 };
 } // namespace
 
-PlayerLoopServices& GetPlayerLoopServices()
+void PlayerLoop()
 {
-    return s_Services;
+    TimeManagerFixedSteps fixedSteps;
+    PlayerLoop(fixedSteps);
 }
 
-void PlayerLoop()
+void PlayerLoop(FixedStepSource& fixedSteps)
 {
     if (s_LoopRunning)
     {
@@ -82,11 +95,8 @@ void PlayerLoop()
     s_WorldPlaying = IsPlayModeActive();
 
     CallSlots(kPlayerLoopPreFixedOrder, kPlayerLoopPreFixedCount);
-    if (s_Services.stepFixedTime != nullptr)
-    {
-        while (s_Services.stepFixedTime())
-            CallSlots(kPlayerLoopFixedOrder, kPlayerLoopFixedCount);
-    }
+    while (fixedSteps.StepFixedTime())
+        CallSlots(kPlayerLoopFixedOrder, kPlayerLoopFixedCount);
     CallSlots(kPlayerLoopPostFixedOrder, kPlayerLoopPostFixedCount);
 }
 
@@ -150,22 +160,16 @@ void PlayerRenderFrame(bool presentNow)
             return;
         }
     }
-    if (s_Services.renderOffscreenCameras != nullptr)
-        s_Services.renderOffscreenCameras();
+    // Off-screen cameras render here once cameras exist.
     if (!device->IsInsideFrame())
         device->BeginFrame();
 
-    // Only display 0 is active on this platform unless the platform layer says otherwise.
-    const int displayCount = s_Services.getDisplayCount != nullptr ? s_Services.getDisplayCount() : 1;
-    for (int display = 0; display < displayCount; ++display)
+    for (int display = 0; display < kMaxDisplayCount; ++display)
     {
-        const bool active =
-            s_Services.isDisplayActive != nullptr ? s_Services.isDisplayActive(display) : display == 0;
-        if (!active)
+        if (!IsDisplayActive(display))
             continue;
         s_DisplayIndex = display;
-        if (s_Services.renderDisplayCameras != nullptr)
-            s_Services.renderDisplayCameras(display);
+        // Each display's cameras render here once cameras exist.
         CallSlot(kSlotExtensionDisplayRender);
         const bool sRGBWrite = device->GetSRGBWrite();
         device->SetSRGBWrite(false);

@@ -69,7 +69,17 @@ extern const int kPlayerLoopFixedCount;
 extern const uint8_t kPlayerLoopPostFixedOrder[];
 extern const int kPlayerLoopPostFixedCount;
 
+// How many fixed steps a frame runs: asked before each one.
+class FixedStepSource
+{
+public:
+    virtual ~FixedStepSource() = default;
+    virtual bool StepFixedTime() = 0;
+};
+
+// One frame; the time manager decides its fixed steps, or the given source does.
 void PlayerLoop();
+void PlayerLoop(FixedStepSource& fixedSteps);
 bool IsPlayerLoopRunning();
 // Stores the player loop's own stages; the last step of engine initialisation.
 void InstallPlayerLoopCallbacks();
@@ -92,46 +102,3 @@ int GetPlayerLoopDisplayIndex();
 uint32_t AdvanceRendererFrameCounter();
 void SetFrameAwaitingPresent(bool awaiting);
 bool IsForcedPresent();
-
-// What the loop's own stages need of subsystems that live elsewhere or arrive later; each one fills
-// its entries while it initialises, and an empty entry makes its stage do nothing.
-struct PlayerLoopServices
-{
-    // Time manager.
-    void (*timeUpdate)() = nullptr;
-    bool (*stepFixedTime)() = nullptr;
-    // Input manager.
-    void (*processInput)() = nullptr;
-    bool (*isInputResetRequested)() = nullptr;
-    void (*resetInputState)() = nullptr;
-    void (*inputEndFrame)() = nullptr;
-    void (*getMousePosition)(float* x, float* y) = nullptr;
-    // Screen manager.
-    void (*getScreenSize)(int* width, int* height) = nullptr;
-    void (*setCursorInsideScreen)(bool inside) = nullptr;
-    bool (*applyRequestedScreenChanges)() = nullptr;
-    // Loading.
-    void (*preloadIntegrate)() = nullptr;
-    // Platform layer queues.
-    void (*deliverPlatformEvents)() = nullptr;
-    void (*deliverPlatformMessages)() = nullptr;
-    void (*flushQueuedSendMessages)() = nullptr;
-    // GUI event queue.
-    void (*clearGUIEvents)() = nullptr;
-    // Cameras, renderers and displays.
-    void (*renderOffscreenCameras)() = nullptr;
-    void (*renderDisplayCameras)(int display) = nullptr;
-    void (*updateCamerasWithoutRendering)() = nullptr;
-    int (*getDisplayCount)() = nullptr;
-    bool (*isDisplayActive)(int display) = nullptr;
-    // Managed statics of slots 48, 55 and 124.
-    void (*executeSynchronizationContextTasks)() = nullptr;
-    void (*sendMouseEvents)(int mouseUsed) = nullptr;
-    bool (*usesOnMouseEvents)() = nullptr;
-    void (*invokeOnBeforeRender)() = nullptr;
-    // Legacy networking: the network manager's and the master server's per-frame update.
-    void (*networkManagerUpdate)() = nullptr;
-    void (*masterServerUpdate)() = nullptr;
-};
-
-PlayerLoopServices& GetPlayerLoopServices();

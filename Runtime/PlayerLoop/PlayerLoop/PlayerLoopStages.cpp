@@ -2,25 +2,24 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 
 #include <iterator>
 
-// The player loop's own stages. Work of subsystems that are not part of the build yet is reached
-// through PlayerLoopServices and does nothing while its entry is empty.
+// The player loop's own stages. A stage whose work belongs to a subsystem that is not part of the build
+// yet (the platform layer's queues, cameras, scripting, networking, the GUI) does nothing until it comes.
 
 namespace
 {
 bool s_ForcedPresent = true;
 bool s_InputResetSample = false;
-
-inline const PlayerLoopServices& Services()
-{
-    return GetPlayerLoopServices();
-}
 
 inline bool DevicePresentsAtFrameEnd()
 {
@@ -46,8 +45,8 @@ void EmptyStage()
 
 void FrameStart()
 {
-    if (Services().timeUpdate != nullptr)
-        Services().timeUpdate();
+    if (TimeManager* time = FindTimeManager())
+        time->Update();
 }
 
 void AsyncUploadTimeSlice()
@@ -62,14 +61,14 @@ void MainThreadJobCallbacks()
 
 void CursorInsideScreen()
 {
-    if (IsBatchMode() || Services().setCursorInsideScreen == nullptr ||
-        Services().getMousePosition == nullptr || Services().getScreenSize == nullptr)
+    ScreenManager* screen = FindScreenManager();
+    const InputManager* input = GetInputManager();
+    if (IsBatchMode() || screen == nullptr || input == nullptr)
         return;
-    float x = 0.0f, y = 0.0f;
-    int width = 0, height = 0;
-    Services().getMousePosition(&x, &y);
-    Services().getScreenSize(&width, &height);
-    Services().setCursorInsideScreen(x >= 0.0f && x <= width && y >= 0.0f && y <= height);
+    const float x = input->GetMousePositionX();
+    const float y = input->GetMousePositionY();
+    screen->SetCursorInsideScreen(x >= 0.0f && x <= screen->GetWidth() && y >= 0.0f &&
+                                  y <= screen->GetHeight());
 }
 
 void PresentLateFrame()
@@ -86,14 +85,13 @@ void ResetFrameStatsAtStart()
 
 void PlatformEvents()
 {
-    if (Services().deliverPlatformEvents != nullptr)
-        Services().deliverPlatformEvents();
+    // The platform layer's event queue is delivered here once the platform layer has one.
 }
 
 void PreloadIntegration()
 {
-    if (Services().preloadIntegrate != nullptr)
-        Services().preloadIntegrate();
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdateForFrame();
 }
 
 void RendererVisibility()
@@ -108,8 +106,8 @@ void TemporaryRenderTextures()
 
 void ProcessInput()
 {
-    if (IsWorldPlayingThisFrame() && Services().processInput != nullptr)
-        Services().processInput();
+    if (InputManager* input = IsWorldPlayingThisFrame() ? GetInputManager() : nullptr)
+        input->ProcessInput();
 }
 
 void DelayedCallsFrameStart()
@@ -119,8 +117,8 @@ void DelayedCallsFrameStart()
 
 void PlatformMessages()
 {
-    if (Services().deliverPlatformMessages != nullptr)
-        Services().deliverPlatformMessages();
+    // The platform layer's queued messages (the pause message among them) are broadcast here once the
+    // platform layer has a queue.
 }
 
 void FixedBehaviourUpdate()
@@ -137,20 +135,18 @@ void DelayedCallsFixed()
 
 void SynchronizationContextTasks()
 {
-    if (Services().executeSynchronizationContextTasks != nullptr)
-        Services().executeSynchronizationContextTasks();
+    // The scripting bridge runs the synchronization context's tasks here.
 }
 
 void SampleInputReset()
 {
-    s_InputResetSample = Services().isInputResetRequested != nullptr && Services().isInputResetRequested();
+    const InputManager* input = GetInputManager();
+    s_InputResetSample = input != nullptr && input->IsInputResetRequested();
 }
 
 void SendMouseEvents()
 {
-    if (IsWorldPlayingThisFrame() && Services().usesOnMouseEvents != nullptr &&
-        Services().usesOnMouseEvents() && Services().sendMouseEvents != nullptr)
-        Services().sendMouseEvents(1);
+    // The scripting bridge sends the mouse events to scripts that use them.
 }
 
 void BehaviourUpdate()
@@ -165,16 +161,12 @@ void DelayedCallsAfterUpdate()
 
 void NetworkManagerUpdate()
 {
-    if (IsWorldPlayingThisFrame() && GetGameManager(kNetworkManager) != nullptr &&
-        Services().networkManagerUpdate != nullptr)
-        Services().networkManagerUpdate();
+    // The legacy network manager updates here with the networking subsystem.
 }
 
 void MasterServerUpdate()
 {
-    if (IsWorldPlayingThisFrame() && GetGameManager(kMasterServerInterface) != nullptr &&
-        Services().masterServerUpdate != nullptr)
-        Services().masterServerUpdate();
+    // The master server interface updates here with the networking subsystem.
 }
 
 void LateBehaviourUpdate()
@@ -191,8 +183,7 @@ void BeforeRenderGroup()
 
 void InvokeOnBeforeRender()
 {
-    if (Services().invokeOnBeforeRender != nullptr)
-        Services().invokeOnBeforeRender();
+    // The scripting bridge calls the managed before-render hooks here.
 }
 
 void ProceduralMaterials()
@@ -212,8 +203,7 @@ void PreRenderUpdates()
 
 void QueuedSendMessages()
 {
-    if (Services().flushQueuedSendMessages != nullptr)
-        Services().flushQueuedSendMessages();
+    // The scripting bridge flushes its queued send-messages here.
 }
 
 void BeforeRenderExtensions()
@@ -230,8 +220,7 @@ void RenderStage()
 
 void BatchModeCameras()
 {
-    if (IsPlayerRenderingEnabled() && IsBatchMode() && Services().updateCamerasWithoutRendering != nullptr)
-        Services().updateCamerasWithoutRendering();
+    // In batch mode the cameras update without rendering here, once cameras exist.
 }
 
 void EndOfFrameCalls()
@@ -266,7 +255,8 @@ void AfterRenderExtension()
 
 void ScreenStage()
 {
-    if (Services().applyRequestedScreenChanges != nullptr && Services().applyRequestedScreenChanges())
+    ScreenManager* screen = FindScreenManager();
+    if (screen != nullptr && screen->ApplyRequestedChanges())
     {
         SetFrameAwaitingPresent(false);
         s_ForcedPresent = true;
@@ -275,14 +265,13 @@ void ScreenStage()
 
 void InputEndFrame()
 {
-    if (Services().inputEndFrame != nullptr)
-        Services().inputEndFrame();
+    if (InputManager* input = GetInputManager())
+        input->EndFrame();
 }
 
 void ClearGUIEvents()
 {
-    if (Services().clearGUIEvents != nullptr)
-        Services().clearGUIEvents();
+    // The GUI event queue is cleared here once the immediate-mode GUI exists.
 }
 
 void DeferredShaderCleanup()
@@ -292,9 +281,9 @@ void DeferredShaderCleanup()
 
 void ResetInputIfRequested()
 {
-    if (Services().isInputResetRequested != nullptr && Services().isInputResetRequested() &&
-        !s_InputResetSample && Services().resetInputState != nullptr)
-        Services().resetInputState();
+    InputManager* input = GetInputManager();
+    if (input != nullptr && input->IsInputResetRequested() && !s_InputResetSample)
+        input->ResetInputState();
 }
 
 void MemoryManagerFrame()

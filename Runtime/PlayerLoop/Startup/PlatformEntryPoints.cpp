@@ -7,12 +7,21 @@
 #include "Runtime/FileSystem/AssetCatalogFileSystemHandler.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/Serialization/Async/AsyncOperation.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 #include <cstdlib>
 
@@ -35,15 +44,26 @@ void FailStartup(const char* text)
         std::exit(1);
 }
 
-bool SplashScreenEnabled()
-{
-    return s_Hooks.isSplashScreenEnabled != nullptr && s_Hooks.isSplashScreenEnabled();
-}
-
 bool BuildSettingsExist()
 {
-    return s_Hooks.buildSettingsExist != nullptr ? s_Hooks.buildSettingsExist()
-                                                 : GetGameManager(kBuildSettings) != nullptr;
+    return GetGameManager(kBuildSettings) != nullptr;
+}
+
+// The autorotation orientations and the default orientation of the player settings.
+void ApplyOrientationSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    ScreenManager* screen = FindScreenManager();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    screen->SetAllowedOrientationsFromSettings(
+        {settings->allowedAutorotateToPortrait, settings->allowedAutorotateToPortraitUpsideDown,
+         settings->allowedAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeLeft});
+    static const int kOrientationForSetting[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight,
+                                                 kLandscapeLeft, kAutoRotation};
+    const int setting = settings->defaultScreenOrientation;
+    if (setting >= 0 && setting <= 4)
+        screen->RequestOrientation(kOrientationForSetting[setting]);
 }
 
 // A bool argument when withArgument, else none.
@@ -70,11 +90,6 @@ void PlatformPreInit(int argc, const char* const* argv)
 void PlatformInitApplication(const char* bundlePath)
 {
     const core::string dataFolder = AppendPathName(bundlePath, "Data");
-    const core::string managedFolder = AppendPathName(dataFolder, "Managed");
-    PlayerStartupServices& services = GetPlayerStartupServices();
-    if (services.startScriptingRuntime != nullptr && !services.startScriptingRuntime(managedFolder.c_str()))
-        return FailStartup("BRENIC intialization failed");
-
     if (s_AssetCatalogHandler == nullptr && GetFileSystem() != nullptr)
     {
         s_AssetCatalogHandler = PLIMO_NEW(AssetCatalogFileSystemHandler, kMemFile)("res:");
@@ -84,15 +99,7 @@ void PlatformInitApplication(const char* bundlePath)
     if (!PlayerInitEngineNoGraphics(dataFolder, core::string(bundlePath)))
         return FailStartup("engine intialization failed");
 
-    if (s_Hooks.setAllowedOrientationsFromSettings != nullptr)
-        s_Hooks.setAllowedOrientationsFromSettings();
-    if (s_Hooks.defaultOrientation != nullptr && s_Hooks.requestOrientation != nullptr)
-    {
-        static const int kOrientationForSetting[] = {1, 2, 4, 3, 5};
-        const int setting = s_Hooks.defaultOrientation();
-        if (setting >= 0 && setting <= 4)
-            s_Hooks.requestOrientation(kOrientationForSetting[setting]);
-    }
+    ApplyOrientationSettings();
 }
 
 void PlatformInitGraphics(bool resetFlag)
@@ -101,28 +108,26 @@ void PlatformInitGraphics(bool resetFlag)
         s_Hooks.clearStoredResetValue();
     if (!InitializeGfxDevice())
         return FailStartup("gfx device intialization failed");
-    if (s_Hooks.createLowerResBlitTexture != nullptr)
-        s_Hooks.createLowerResBlitTexture();
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
     if (s_Hooks.startMotionSensors != nullptr)
         s_Hooks.startMotionSensors();
     if (s_Hooks.enableInputProcessing != nullptr)
         s_Hooks.enableInputProcessing();
-    if (SplashScreenEnabled() && s_Hooks.beginSplashScreen != nullptr)
-        s_Hooks.beginSplashScreen();
+    if (IsSplashScreenEnabled())
+        BeginSplashScreen();
 }
 
 void PlatformLoadFirstScene()
 {
-    if (!SplashScreenEnabled())
+    if (!IsSplashScreenEnabled())
     {
         PlayerLoadFirstScene(false);
     }
-    else
+    else if ((s_PendingFirstScene = PlayerLoadFirstScene(true)) != nullptr)
     {
-        s_PendingFirstScene = PlayerLoadFirstScene(true);
         // Activation waits until the splash screen is past its first stage; PlatformFrameStep allows it.
+        s_PendingFirstScene->SetAllowSceneActivation(false);
     }
     if (GfxDevice* device = CurrentGfxDevicePtr())
         device->StartFrameTimeStats();
@@ -137,7 +142,13 @@ void PlatformQuit()
         PLIMO_DELETE(s_AssetCatalogHandler, kMemFile);
         s_AssetCatalogHandler = nullptr;
     }
+    if (s_PendingFirstScene != nullptr)
+    {
+        s_PendingFirstScene->Release();
+        s_PendingFirstScene = nullptr;
+    }
     PlayerShutdown();
+    ResetSplashScreen();
     if (s_Hooks.releaseDisplays != nullptr)
         s_Hooks.releaseDisplays();
     DestroyGfxDevice();
@@ -148,9 +159,7 @@ void PlatformBeforeFrame()
 {
     if (s_PauseState != kPlayerRunning)
         return;
-    const bool splashDone =
-        !SplashScreenEnabled() || (s_Hooks.isSplashFinished != nullptr && s_Hooks.isSplashFinished());
-    if (!splashDone)
+    if (!IsSplashScreenFinished())
         return;
     if (!s_InputStarted)
     {
@@ -173,39 +182,30 @@ void PlatformFrameStep(bool paused)
     SetPlayerRenderingEnabled(!paused);
     PlayerLoop();
 
-    if (SplashScreenEnabled() && s_PendingFirstScene != nullptr &&
-        s_Hooks.isSplashPastFirstStage != nullptr && s_Hooks.isSplashPastFirstStage())
+    if (IsSplashScreenEnabled() && s_PendingFirstScene != nullptr && IsSplashScreenPastFirstStage())
     {
-        if (s_Hooks.isOperationDone != nullptr && s_Hooks.isOperationDone(s_PendingFirstScene))
+        if (s_PendingFirstScene->IsDone())
         {
-            if (s_Hooks.releaseOperation != nullptr)
-                s_Hooks.releaseOperation(s_PendingFirstScene);
+            s_PendingFirstScene->Release();
             s_PendingFirstScene = nullptr;
-            if (s_Hooks.setSplashTimerPaused != nullptr)
-                s_Hooks.setSplashTimerPaused(false);
+            SetSplashScreenTimerPaused(false);
         }
-        else if (s_Hooks.isSceneActivationAllowed != nullptr &&
-                 s_Hooks.isSceneActivationAllowed(s_PendingFirstScene))
+        else if (!s_PendingFirstScene->GetAllowSceneActivation())
         {
-        }
-        else
-        {
-            if (s_Hooks.allowSceneActivation != nullptr)
-                s_Hooks.allowSceneActivation(s_PendingFirstScene);
-            if (s_Hooks.fadeOutSplashScreen != nullptr)
-                s_Hooks.fadeOutSplashScreen();
-            if (s_Hooks.setSplashTimerPaused != nullptr)
-                s_Hooks.setSplashTimerPaused(true);
+            s_PendingFirstScene->SetAllowSceneActivation(true);
+            BeginSplashScreenFade();
+            SetSplashScreenTimerPaused(true);
         }
     }
 
-    if (s_Hooks.isQuitApplicationRequested != nullptr && s_Hooks.isQuitApplicationRequested())
+    const InputManager* input = GetInputManager();
+    if (input != nullptr && input->IsQuitApplicationRequested())
     {
         PlatformQuit();
         if (s_Hooks.applicationQuitHandler != nullptr)
             s_Hooks.applicationQuitHandler();
     }
-    else if (s_Hooks.isQuitPlayerRequested != nullptr && s_Hooks.isQuitPlayerRequested())
+    else if (input != nullptr && input->IsQuitPlayerRequested())
     {
         PlatformQuit();
         if (s_Hooks.playerQuitHandler != nullptr)
@@ -234,8 +234,6 @@ void PlatformPause(int paused)
         Broadcast(kOnApplicationPause, true, paused == 1);
     s_PauseMessageSent = false;
     SetPlayerPause(paused != 0, true);
-    if (PlayerStartupServices& services = GetPlayerStartupServices(); services.syncPlayerPrefs != nullptr)
-        services.syncPlayerPrefs();
 }
 
 bool PlatformIsPaused()
@@ -288,11 +286,13 @@ void SetPlayerPause(bool paused, bool notify)
     const PlayerPauseState state = paused ? kPlayerPaused : kPlayerRunning;
     if (state == s_PauseState || !BuildSettingsExist())
         return;
-    PlayerStartupServices& services = GetPlayerStartupServices();
-    if (services.setTimePaused != nullptr)
-        services.setTimePaused(paused);
-    if (paused && services.screenPauseStep != nullptr)
-        services.screenPauseStep();
+    if (TimeManager* time = FindTimeManager())
+        time->SetPaused();
+    if (ScreenManager* screen = paused ? FindScreenManager() : nullptr)
+    {
+        screen->SetCursorInsideScreen(false);
+        screen->SetAllowCursorLock(false);
+    }
     s_PauseState = state;
     if (notify)
         EngineCallbackHub::Get().applicationPaused.Invoke(paused);
@@ -315,31 +315,34 @@ void NotifyQuit()
 {
     if (GetGameManager(kPlayerSettings) == nullptr)
         return;
-    PlayerStartupServices& services = GetPlayerStartupServices();
-    if (services.setQuitRequests != nullptr)
-        services.setQuitRequests();
+    if (InputManager* input = GetInputManager())
+        input->RequestQuit();
     Broadcast(kOnApplicationQuit, false, false);
-    if (services.screenQuitStep != nullptr)
-        services.screenQuitStep();
-    if (services.stopPreloadManager != nullptr)
-        services.stopPreloadManager();
-    if (services.releaseRuntimeScenes != nullptr)
-        services.releaseRuntimeScenes();
+    if (ScreenManager* screen = FindScreenManager())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideScreen(false);
+        screen->SetCursorLock(false);
+        screen->SetAllowCursorLock(false);
+    }
+    StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+        scenes->UnloadAllScenes();
 }
 
 bool IsOrientationEnabled(int code)
 {
-    if (s_Hooks.enabledOrientationMask == nullptr || code < 1 || code > 32)
+    const ScreenManager* screen = FindScreenManager();
+    if (screen == nullptr || code < 1 || code > 32)
         return false;
-    return (s_Hooks.enabledOrientationMask() >> (code - 1)) & 1u;
+    return (screen->GetEnabledOrientations() >> (code - 1)) & 1u;
 }
 
 int SelectRenderingAPIs(int maxCount, int* apis)
 {
-    const int* configured = nullptr;
-    int configuredCount = 0;
-    if (s_Hooks.getGraphicsAPIs != nullptr)
-        s_Hooks.getGraphicsAPIs(&configured, &configuredCount);
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    const int* configured = settings != nullptr ? settings->m_GraphicsAPIs.data() : nullptr;
+    const int configuredCount = settings != nullptr ? static_cast<int>(settings->m_GraphicsAPIs.size()) : 0;
     const int considered = maxCount < configuredCount ? maxCount : configuredCount;
     int count = 0;
     for (int i = 0; i < considered; ++i)

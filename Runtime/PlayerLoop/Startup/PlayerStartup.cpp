@@ -14,14 +14,14 @@
 #include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/FileSystem/FileUtilities.h"
+#include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
-#include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSubsystemWiring.h"
-#include "Runtime/PlayerLoop/Startup/PlayerSceneWiring.h"
 #include "Runtime/PlayerLoop/Startup/StandInSettingsManagers.h"
 #include "Runtime/PlayerLoop/Startup/UpperLayerClassLinks.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -32,6 +32,11 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <pthread.h>
 
@@ -41,16 +46,9 @@ bool s_EarlyInitialized = false;
 bool s_GraphicsInitialized = false;
 bool s_ClassesRegistered = false;
 pthread_t s_MainThread = {};
-PlayerStartupServices s_Services;
 
 // The file system keeps the current directory in a fixed buffer; longer paths are cut.
 const size_t kCurrentDirectoryCapacity = 1040;
-
-int32_t InstanceIDFromPathAndLocalID(const char* path, int64_t localIdentifier)
-{
-    PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->InstanceIDForPathAndLocalID(core::string(path), localIdentifier) : 0;
-}
 
 void RegisterClassesOnce()
 {
@@ -60,8 +58,6 @@ void RegisterClassesOnce()
     TypeRegistry& registry = GetTypeRegistry();
     LinkUpperLayerEngineClasses();
     RegisterEngineClasses();
-    if (s_Services.registerClasses != nullptr)
-        s_Services.registerClasses();
     ClassRegistration::RegisterAll(registry);
     RegisterStandInSettingsManagers(registry);
     registry.AssignRuntimeTypeIndices();
@@ -72,12 +68,41 @@ bool IsRootGameObject(const GameObject& gameObject)
     const Transform* transform = gameObject.QueryComponent<Transform>();
     return transform == nullptr || transform->GetParent() == nullptr;
 }
-} // namespace
-
-PlayerStartupServices& GetPlayerStartupServices()
+// Files that other files name are opened only from the player's own folders.
+void SetPlayerTrustedFolders(const core::string& dataFolder, const core::string& applicationFolder)
 {
-    return s_Services;
+    dynamic_array<core::string> folders(kMemTempAlloc);
+    folders.push_back(dataFolder);
+    folders.push_back(applicationFolder);
+    FileSystem* fileSystem = GetFileSystem();
+    if (LocalFileSystemHandler* local = fileSystem != nullptr ? fileSystem->GetLocalHandler() : nullptr)
+    {
+        const core::string caches = local->GetCachesFolder();
+        if (!caches.empty())
+            folders.push_back(caches);
+    }
+    GetPersistentManager().SetTrustedFolders(folders);
 }
+
+void CreateScreenManagerOnce()
+{
+    if (FindScreenManager() == nullptr)
+        CreateScreenManager();
+}
+
+void DetachDontDestroyOnLoadRoots()
+{
+    SceneRootList& roots = GetSceneManager().GetDontDestroyOnLoadScene().GetRoots();
+    while (!roots.IsEmpty())
+        SceneRootList::Remove(*roots.Front());
+}
+
+core::string FirstScenePath()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
+}
+} // namespace
 
 bool IsRuntimeInitializedEarly()
 {
@@ -104,7 +129,6 @@ void InitializeRuntimeEarly()
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     RegisterArchiveFileSystem();
-    InstallFileSystemCacherBackend();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -122,6 +146,7 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
     for (char& c : lowered)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     GetPersistentManager().SetPathRemap(lowered, builtinExtra);
+    SetPlayerTrustedFolders(dataFolder, applicationFolder);
 
     if (!InitializeEngineNoGraphics())
     {
@@ -151,25 +176,18 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
 bool InitializeEngineNoGraphics()
 {
     s_MainThread = pthread_self();
-    InstallPlayerManagerServices();
-    InstallPlayerSceneServices();
     if (!IsBatchDeleteThreadRunning())
         StartBatchDeleteThread();
     RegisterClassesOnce();
+    BuildNoScanTypeSet();
     if (GetAsyncReadManager() == nullptr)
         CreateAsyncReadManager();
     GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
     GameManagerTable::LookUpManagerTypes();
 
-    GlobalManagerLoadingHooks hooks = MakePlayerGlobalManagerLoadingHooks();
-    hooks.instanceIDFromPathAndLocalID = &InstanceIDFromPathAndLocalID;
-    SetGlobalManagerLoadingHooks(hooks);
-
-    InstallEngineModuleRegistration();
     ModuleRegistry::RegisterModulesOnce(ModuleRegistry::Get());
     ModuleRegistry::Get().initializeModules.Invoke();
-    if (s_Services.createScreenManager != nullptr)
-        s_Services.createScreenManager();
+    CreateScreenManagerOnce();
     GetTypeRegistry().CallClassInitializers();
     InstallPlayerLoopCallbacks();
     return true;
@@ -183,6 +201,7 @@ bool InitializeEngineGraphics()
     CreateJobSystemQueue();
     GetTypeRegistry().CallClassPostInitializers();
     GetMessageHandler().BuildSupportedBits();
+    InitializeBuiltinResources();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -213,22 +232,24 @@ bool PlayerInitEngineGraphics()
 
 AsyncOperation* LoadFirstScene(bool asynchronous)
 {
-    if (s_Services.detachDontDestroyOnLoadRoots != nullptr)
-        s_Services.detachDontDestroyOnLoadRoots();
-    if (s_Services.resetTime != nullptr)
-        s_Services.resetTime();
-    const core::string scenePath =
-        s_Services.firstScenePath != nullptr ? s_Services.firstScenePath() : core::string();
-    if (s_Services.loadScene == nullptr)
+    DetachDontDestroyOnLoadRoots();
+    if (TimeManager* time = FindTimeManager())
+        time->ResetTime(true);
+    const core::string scenePath = FirstScenePath();
+    RuntimeSceneManager& scenes = GetSceneManager();
+    if (!asynchronous)
+    {
+        scenes.LoadScene(scenePath, core::string("level0"), core::string("sharedassets0.assets"), GUID{}, 0,
+                         kLoadSceneFirst);
         return nullptr;
-    AsyncOperation* operation = s_Services.loadScene(scenePath, "level0", "sharedassets0.assets", asynchronous);
-    return asynchronous ? operation : nullptr;
+    }
+    return scenes.LoadSceneAsync(scenePath, core::string("level0"), core::string("sharedassets0.assets"),
+                                 GUID{}, 0, kLoadSceneFirst, false, nullptr);
 }
 
 AsyncOperation* PlayerLoadFirstScene(bool asynchronous)
 {
-    if (s_Services.createFirstRuntimeScene != nullptr)
-        s_Services.createFirstRuntimeScene();
+    GetSceneManager().CreateSceneAndMakeActive();
     EngineCallbackHub::Get().beforeFirstSceneLoad.Invoke();
     return LoadFirstScene(asynchronous);
 }
@@ -238,13 +259,8 @@ bool PlayerShutdown()
     SetPlayerPause(true, true);
     NotifyQuit();
     EngineCallbackHub::Get().playerQuit.Invoke();
-    if (s_Services.destroyPreloadManager != nullptr)
-        s_Services.destroyPreloadManager();
-    if (s_Services.syncPlayerPrefs != nullptr)
-        s_Services.syncPlayerPrefs();
+    DestroyPreloadManager();
     CleanupEngine();
-    if (s_Services.shutdownScriptingRuntime != nullptr)
-        s_Services.shutdownScriptingRuntime();
     DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();
@@ -264,14 +280,15 @@ void CleanupEngine()
     CleanupEngineGraphics();
     if (IsBatchDeleteThreadRunning())
         StopBatchDeleteThread();
-    if (s_Services.releaseScreenManager != nullptr)
-        s_Services.releaseScreenManager();
+    if (FindScreenManager() != nullptr)
+        ReleaseScreenManager();
 }
 
 void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
+    GetBuiltinResourceManager().DestroyAllResources();
     s_GraphicsInitialized = false;
 }
 
@@ -338,7 +355,6 @@ void CleanupRuntimeLate()
         return;
     s_EarlyInitialized = false;
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
-    RemoveFileSystemCacherBackend();
     if (GetFileSystem() != nullptr)
     {
         SetCurrentDirectory(core::string());

@@ -24,35 +24,3 @@ void CleanupRuntimeLate();
 bool IsRuntimeInitializedEarly();
 bool IsEngineGraphicsInitialized();
 bool IsMainThread();
-
-// Steps of subsystems that join the build separately (loading, scenes, time, screen, input, scripting).
-// Each fills its entries while it registers; an empty entry is a step that does nothing.
-struct PlayerStartupServices
-{
-    // Called before the classes are numbered: a subsystem registers its classes here.
-    void (*registerClasses)() = nullptr;
-    // Engine without graphics.
-    void (*createScreenManager)() = nullptr;
-    void (*releaseScreenManager)() = nullptr;
-    bool (*startScriptingRuntime)(const char* managedFolder) = nullptr;
-    void (*shutdownScriptingRuntime)() = nullptr;
-    // Scenes and loading.
-    void (*resetTime)() = nullptr;
-    core::string (*firstScenePath)() = nullptr;
-    void (*createFirstRuntimeScene)() = nullptr;
-    void (*detachDontDestroyOnLoadRoots)() = nullptr;
-    // Loads the scene from its level file and shared assets; returns the operation when asynchronous.
-    AsyncOperation* (*loadScene)(const core::string& scenePath, const char* levelFile, const char* sharedAssets,
-                         bool asynchronous) = nullptr;
-    void (*stopPreloadManager)() = nullptr;
-    void (*destroyPreloadManager)() = nullptr;
-    void (*releaseRuntimeScenes)() = nullptr;
-    void (*syncPlayerPrefs)() = nullptr;
-    // Life-cycle messages and steps of the managers.
-    void (*setQuitRequests)() = nullptr;
-    void (*setTimePaused)(bool paused) = nullptr;
-    void (*screenQuitStep)() = nullptr;
-    void (*screenPauseStep)() = nullptr;
-};
-
-PlayerStartupServices& GetPlayerStartupServices();

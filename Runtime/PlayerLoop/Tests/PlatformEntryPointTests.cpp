@@ -1,6 +1,8 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +27,8 @@ protected:
         InitializeRuntimeEarly();
         s_Events.clear();
         m_SavedHooks = GetPlatformEntryHooks();
-        m_SavedServices = GetPlayerStartupServices();
         PlatformEntryHooks& hooks = GetPlatformEntryHooks();
-        hooks.buildSettingsExist = [] { return true; };
         hooks.queuePauseMessage = [](bool paused) { Record(paused ? "queue(pause)" : "queue(resume)"); };
-        PlayerStartupServices& services = GetPlayerStartupServices();
-        services.syncPlayerPrefs = [] { Record("sync"); };
-        services.setTimePaused = [](bool paused) { Record(paused ? "time(paused)" : "time(running)"); };
         EngineCallbackHub::Get().applicationPaused.Register(&PauseChanged);
     }
     void TearDown() override
@@ -39,26 +36,25 @@ protected:
         SetPlayerPause(false, false);
         EngineCallbackHub::Get().applicationPaused.Unregister(&PauseChanged);
         GetPlatformEntryHooks() = m_SavedHooks;
-        GetPlayerStartupServices() = m_SavedServices;
     }
     static void PauseChanged(bool paused) { Record(paused ? "changed(paused)" : "changed(running)"); }
+    // The engine counts as started once the build settings exist.
+    ScopedManager<BuildSettings> m_BuildSettings{kBuildSettings};
     PlatformEntryHooks m_SavedHooks;
-    PlayerStartupServices m_SavedServices;
 };
 } // namespace
 
-TEST_F(PlatformPauseEntries, PausingTwiceChangesNothingTheSecondTimeButStillWritesPreferences)
+TEST_F(PlatformPauseEntries, PausingTwiceChangesNothingTheSecondTime)
 {
     PlatformPause(1);
     EXPECT_TRUE(PlatformIsPaused());
-    EXPECT_EQ((std::vector<std::string>{"time(paused)", "changed(paused)", "sync"}), s_Events);
+    EXPECT_EQ(std::vector<std::string>{"changed(paused)"}, s_Events);
     s_Events.clear();
     PlatformPause(1);
-    EXPECT_EQ(std::vector<std::string>{"sync"}, s_Events);
-    s_Events.clear();
+    EXPECT_TRUE(s_Events.empty());
     PlatformPause(0);
     EXPECT_FALSE(PlatformIsPaused());
-    EXPECT_EQ((std::vector<std::string>{"time(running)", "changed(running)", "sync"}), s_Events);
+    EXPECT_EQ(std::vector<std::string>{"changed(running)"}, s_Events);
 }
 
 TEST_F(PlatformPauseEntries, ResignAndBecomeActiveQueueTheMessageOnlyWhenTheStateCallsForIt)
@@ -92,9 +88,7 @@ TEST_F(PlatformPauseEntries, PauseEntriesOffTheMainThreadWarnAndGoOn)
 
 TEST(PlayerPauseState, NothingChangesBeforeTheBuildSettingsExist)
 {
-    const PlatformEntryHooks saved = GetPlatformEntryHooks();
-    GetPlatformEntryHooks().buildSettingsExist = [] { return false; };
+    ASSERT_EQ(nullptr, GetGameManager(kBuildSettings));
     SetPlayerPause(true, true);
     EXPECT_EQ(kPlayerRunning, GetPlayerPauseState());
-    GetPlatformEntryHooks() = saved;
 }

@@ -24,12 +24,23 @@ void FillAll(std::integer_sequence<int, Slots...>)
     ((PlayerLoopCallbacks[Slots] = &Record<Slots>), ...);
 }
 
-bool GrantFixedSteps()
+// Grants the fixed steps the case asks for, in place of the time manager.
+class GrantedFixedSteps final : public FixedStepSource
 {
-    if (s_FixedStepsLeft == 0)
-        return false;
-    --s_FixedStepsLeft;
-    return true;
+public:
+    bool StepFixedTime() override
+    {
+        if (s_FixedStepsLeft == 0)
+            return false;
+        --s_FixedStepsLeft;
+        return true;
+    }
+};
+
+void Frame()
+{
+    GrantedFixedSteps steps;
+    PlayerLoop(steps);
 }
 
 std::vector<int> Range(int first, int last)
@@ -71,22 +82,14 @@ protected:
     {
         ClearPlayerLoopCallbacks();
         s_Calls.clear();
-        m_SavedServices = GetPlayerLoopServices();
-        GetPlayerLoopServices() = PlayerLoopServices();
-        GetPlayerLoopServices().stepFixedTime = &GrantFixedSteps;
     }
-    void TearDown() override
-    {
-        ClearPlayerLoopCallbacks();
-        GetPlayerLoopServices() = m_SavedServices;
-    }
-    PlayerLoopServices m_SavedServices;
+    void TearDown() override { ClearPlayerLoopCallbacks(); }
 };
 
 void ReenterLoop()
 {
     s_Calls.push_back(-1);
-    PlayerLoop();
+    Frame();
 }
 } // namespace
 
@@ -98,14 +101,14 @@ TEST_F(PlayerLoopOrder, EverySlotRunsInTheFrameOrderWithTheFixedBlockOncePerStep
         SCOPED_TRACE(fixedSteps);
         s_Calls.clear();
         s_FixedStepsLeft = fixedSteps;
-        PlayerLoop();
+        Frame();
         EXPECT_EQ(ExpectedFrame(fixedSteps), s_Calls);
         EXPECT_FALSE(IsPlayerLoopRunning());
     }
     // With one fixed step, 112 slots are called; the extension slots and 7 and 114 never are.
     s_Calls.clear();
     s_FixedStepsLeft = 1;
-    PlayerLoop();
+    Frame();
     EXPECT_EQ(112u, s_Calls.size());
     for (int never : {7, 114, 100, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125})
         EXPECT_THAT(s_Calls, ::testing::Not(::testing::Contains(never))) << never;
@@ -119,7 +122,7 @@ TEST_F(PlayerLoopOrder, EmptySlotsAreSkippedAndAStageMayFillALaterSlot)
         PlayerLoopCallbacks[110] = &Record<110>;
     };
     PlayerLoopCallbacks[60] = &Record<60>;
-    PlayerLoop();
+    Frame();
     EXPECT_EQ((std::vector<int>{0, 60, 110}), s_Calls);
 }
 
@@ -128,7 +131,7 @@ TEST_F(PlayerLoopOrder, ReentryIsRefusedOnceAndTheOuterFrameCompletes)
     LogCapture log;
     PlayerLoopCallbacks[60] = &ReenterLoop;
     PlayerLoopCallbacks[110] = &Record<110>;
-    PlayerLoop();
+    Frame();
     EXPECT_EQ((std::vector<int>{-1, 110}), s_Calls);
     const auto entries = log.Entries();
     ASSERT_EQ(1u, entries.size());
@@ -143,7 +146,7 @@ TEST_F(PlayerLoopOrder, ReentryIsRefusedOnceAndTheOuterFrameCompletes)
     // The guard is clear: the next frame runs.
     s_Calls.clear();
     PlayerLoopCallbacks[60] = nullptr;
-    PlayerLoop();
+    Frame();
     EXPECT_EQ((std::vector<int>{110}), s_Calls);
 }
 

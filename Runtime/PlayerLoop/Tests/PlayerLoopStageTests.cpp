@@ -2,8 +2,12 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -55,33 +59,6 @@ GfxDevice* TakeNextDevice()
     return s_NextDevice;
 }
 
-bool s_ScreenChanged = false;
-
-void RecordCamerasWithoutRendering()
-{
-    s_Events.push_back("camerasStep");
-}
-void RecordCursorInside(bool inside)
-{
-    s_Events.push_back(inside ? "cursorInside" : "cursorOutside");
-}
-void MouseAt(float* x, float* y)
-{
-    *x = 10.0f;
-    *y = 480.0f;
-}
-void ScreenSize(int* width, int* height)
-{
-    *width = 640;
-    *height = 480;
-}
-bool ApplyScreenChanges()
-{
-    const bool changed = s_ScreenChanged;
-    s_ScreenChanged = false;
-    return changed;
-}
-
 class PlayerLoopStages : public ::testing::Test
 {
 protected:
@@ -98,14 +75,9 @@ protected:
         InstallPlayerLoopCallbacks();
         // The behaviour managers come with the engine classes, which these cases do not start.
         PlayerLoopCallbacks[40] = PlayerLoopCallbacks[60] = PlayerLoopCallbacks[73] = nullptr;
-        m_SavedServices = GetPlayerLoopServices();
-        PlayerLoopServices& services = GetPlayerLoopServices();
-        services = PlayerLoopServices();
-        services.updateCamerasWithoutRendering = &RecordCamerasWithoutRendering;
-        services.setCursorInsideScreen = &RecordCursorInside;
-        services.getMousePosition = &MouseAt;
-        services.getScreenSize = &ScreenSize;
-        services.applyRequestedScreenChanges = &ApplyScreenChanges;
+        // A 640x480 screen with the mouse on its bottom edge.
+        CreateScreenManager(640, 480);
+        m_Input->SetMousePosition(10.0f, 480.0f);
         // Settle the start-up values of the present flags.
         Frame(true, false);
         s_Events.clear();
@@ -113,7 +85,7 @@ protected:
     void TearDown() override
     {
         ClearPlayerLoopCallbacks();
-        GetPlayerLoopServices() = m_SavedServices;
+        ReleaseScreenManager();
         DestroyGfxDevice();
         SetGfxDeviceFactory(nullptr);
         SetBatchMode(false);
@@ -127,7 +99,7 @@ protected:
         PlayerLoop();
     }
     RecordingDevice* m_Device = nullptr;
-    PlayerLoopServices m_SavedServices;
+    ScopedManager<InputManager> m_Input{kInputManager};
 };
 } // namespace
 
@@ -139,19 +111,22 @@ TEST_F(PlayerLoopStages, RenderingBatchAndDisabledFramesDrawPresentAndStepCamera
         bool renderingEnabled;
         bool batchMode;
         std::vector<std::string> events;
+        bool cursorTracked;
     };
     const Case cases[] = {
-        {"rendering", true, false, {"cursorInside", "begin", "end", "present", "resetStats"}},
-        {"batch mode", true, true, {"camerasStep", "resetStats"}},
-        {"rendering disabled (paused)", false, false, {"cursorInside", "resetStats"}},
-        {"disabled and batch", false, true, {"resetStats"}},
+        {"rendering", true, false, {"begin", "end", "present", "resetStats"}, true},
+        {"batch mode", true, true, {"resetStats"}, false},
+        {"rendering disabled (paused)", false, false, {"resetStats"}, true},
+        {"disabled and batch", false, true, {"resetStats"}, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         s_Events.clear();
+        GetScreenManager().SetCursorInsideScreen(false);
         Frame(c.renderingEnabled, c.batchMode);
         EXPECT_EQ(c.events, s_Events);
+        EXPECT_EQ(c.cursorTracked, GetScreenManager().GetCursorInsideScreen());
         EXPECT_FALSE(m_Device->IsInsideFrame());
     }
 }
@@ -178,20 +153,20 @@ TEST_F(PlayerLoopStages, ALatePresentingDeviceShowsTheFrameAtTheStartOfTheNextUn
     m_Device->presentsAtEnd = false;
     // A frame rendered before the change is presented at the start of the next frame only.
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"resetStats", "begin", "end"}), s_Events);
     EXPECT_TRUE(IsFrameAwaitingPresent());
 
     s_Events.clear();
-    s_ScreenChanged = true;
+    GetScreenManager().RequestResolution(800, 600, -1, -1);
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "present", "resetStats", "begin", "end"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"present", "resetStats", "begin", "end"}), s_Events);
     // The screen change drops the drawn frame and forces the next one out at its end.
     EXPECT_FALSE(IsFrameAwaitingPresent());
     EXPECT_TRUE(IsForcedPresent());
 
     s_Events.clear();
     Frame(true, false);
-    EXPECT_EQ((std::vector<std::string>{"cursorInside", "resetStats", "begin", "end", "present"}), s_Events);
+    EXPECT_EQ((std::vector<std::string>{"resetStats", "begin", "end", "present"}), s_Events);
     EXPECT_FALSE(IsForcedPresent());
 }
 
@@ -203,24 +178,19 @@ TEST(PlatformQueries, RenderingAPIsFollowTheBuildSettingsAndDisplayLinkRateTheTa
         int maxCount;
         std::vector<int> selected;
     };
-    static std::vector<int> s_Configured;
     const Case cases[] = {
         {{16, 8}, 3, {4, 2}}, {{17}, 3, {2}}, {{8, 16}, 1, {2}}, {{}, 2, {2}}, {{11, 99, 16}, 3, {3, 4}},
     };
-    PlatformEntryHooks saved = GetPlatformEntryHooks();
-    GetPlatformEntryHooks().getGraphicsAPIs = [](const int** apis, int* count)
-    {
-        *apis = s_Configured.data();
-        *count = static_cast<int>(s_Configured.size());
-    };
+    ScopedManager<BuildSettings> settings(kBuildSettings);
     for (const Case& c : cases)
     {
-        s_Configured = c.configured;
+        settings->m_GraphicsAPIs.clear();
+        for (int api : c.configured)
+            settings->m_GraphicsAPIs.push_back(api);
         int apis[4] = {};
         const int count = SelectRenderingAPIs(c.maxCount, apis);
         EXPECT_EQ(c.selected, std::vector<int>(apis, apis + count));
     }
-    GetPlatformEntryHooks() = saved;
     // The target frame rate stays -1, so the display link runs at 30.
     EXPECT_EQ(-1, GetTargetFrameRate());
     EXPECT_EQ(30, GetDisplayLinkFrameRate());

@@ -20,8 +20,8 @@ void BlockMemoryCacheWriter::ResizeBlocks(size_t count)
         m_Blocks.pop_back();
     }
     while (m_Blocks.size() < count)
-        m_Blocks.push_back(static_cast<uint8_t*>(
-            AllocateWithLabel(kBlockSize, 16, m_Label, kAllocateOptionsNone, __FILE__, __LINE__)));
+        m_Blocks.push_back(
+            static_cast<uint8_t*>(AllocateWithLabel(kBlockSize, 16, m_Label, kAllocateOptionsNone)));
 }
 
 bool BlockMemoryCacheWriter::CompleteWriting(uint64_t finalSize)

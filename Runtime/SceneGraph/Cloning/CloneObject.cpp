@@ -346,7 +346,7 @@ Object* InstantiateSingleWithParent(Object& source, Transform& parent, const Vec
         LogMessage(
             "Cannot instantiate objects with a parent which is being destroyed. New object will be created "
             "without a parent.",
-            0, __FILE__, __LINE__, kLogModeError, parentObject->GetInstanceID());
+            0, "", 0, kLogModeError, parentObject->GetInstanceID());
         return InstantiateSingle(source, position, rotation);
     }
     ClonePairTable pairs(kMemTempAlloc);

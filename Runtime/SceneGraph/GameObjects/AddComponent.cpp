@@ -352,7 +352,7 @@ void AddComponentsByNameList(GameObject& gameObject, const char* firstName, va_l
     {
         core::string error(kMemTempAlloc);
         if (AddComponentByClassName(gameObject, name, &error) == nullptr)
-            LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
+            LogMessage(error.c_str(), 0, "", 0, kLogModeError, gameObject.GetInstanceID());
     }
 }
 

@@ -21,7 +21,7 @@ constexpr uint32_t kActivationBits =
 
 void LogDestroyError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID);
+    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
 }
 
 bool IsInActivation(const GameObject& gameObject)

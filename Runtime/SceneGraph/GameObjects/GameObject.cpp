@@ -23,7 +23,7 @@ GameObjectListNode* s_ActiveLists = nullptr;
 
 void LogGameObjectError(const char* message, const GameObject& gameObject)
 {
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, gameObject.GetInstanceID());
+    LogMessage(message, 0, "", 0, kLogModeError, gameObject.GetInstanceID());
 }
 } // namespace
 
@@ -381,8 +381,8 @@ void GameObject::CopyBasicsFrom(const GameObject& source)
 void GameObject::SendMessageToComponents(const MessageDef& message, MessageData& data)
 {
     if ((GetDisallowedCallsMask() & kDisallowSendMessageToGameObject) != 0)
-        LogMessage("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 0, __FILE__,
-                   __LINE__, kLogModeWarning, GetInstanceID());
+        LogMessage("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 0, "", 0,
+                   kLogModeWarning, GetInstanceID());
 
     const MessageDispatchTable& table = GetMessageHandler();
     const int messageIndex = message.messageIndex;

@@ -48,8 +48,7 @@ void CollectTree(GameObject& gameObject, bool includeInactive, const TypeRecord*
 
 void LogTagError(const core::string& message, Object* context)
 {
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError,
-               context != nullptr ? context->GetInstanceID() : 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, context != nullptr ? context->GetInstanceID() : 0);
 }
 } // namespace
 

@@ -29,7 +29,7 @@ struct SerializedComponentPair
 
 void LogError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID);
+    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
 }
 
 int32_t InstanceIDOf(const Object* object)

@@ -31,7 +31,7 @@ bool SameText(const char* a, const char* b)
 
 void LogError(const core::string& message)
 {
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
 // Object link lists deliver through the table; all-zero message data as they promise.
@@ -261,7 +261,7 @@ void MessageDispatchTable::BuildSupportedBits()
                         "different from the message's parameter type: %s != %s.",
                         message.name, i, expected->className,
                         message.parameterType != nullptr ? message.parameterType->className : "null");
-                    LogMessage(text, 0, __FILE__, __LINE__, kLogModeError, 0);
+                    LogMessage(text, 0, "", 0, kLogModeError, 0);
                     handles = false;
                 }
             }

@@ -26,7 +26,7 @@ void LogAlreadyRegistered(const char* prefix, const char* name, int32_t instance
     core::string message(prefix, kMemTempAlloc);
     message += name;
     message += " already registered";
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeLog, instanceID);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeLog, instanceID);
 }
 } // namespace
 
@@ -80,7 +80,7 @@ core::string TagManager::NameOfLayer(uint32_t index) const
 {
     if (index >= kLayerCount)
     {
-        LogMessage("Layer index out of bounds", 0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        LogMessage("Layer index out of bounds", 0, "", 0, kLogModeError, GetInstanceID());
         return core::string();
     }
     return m_LayerNames[index];

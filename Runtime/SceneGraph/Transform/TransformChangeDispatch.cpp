@@ -147,8 +147,8 @@ TransformChangeDispatch::SystemHandle TransformChangeDispatch::RegisterSystem(ui
 {
     if (m_UsedSystems == 0xFFFFFFFFu)
     {
-        LogMessage("Only up to 32 systems are supported in TransformChangeDispatch", 0, __FILE__, __LINE__,
-                   kLogModeError, 0);
+        LogMessage("Only up to 32 systems are supported in TransformChangeDispatch", 0, "", 0, kLogModeError,
+                   0);
         return -1;
     }
     const int index = __builtin_ctz(~m_UsedSystems);
@@ -372,8 +372,7 @@ TransformHierarchyChangeDispatch::RegisterSystem(uint32_t interestKinds, Callbac
         m_UsedMask |= 1u << i;
         return i;
     }
-    LogMessage("TransformHierarchyChangeDispatch only supports up to 31 systems", 0, __FILE__, __LINE__,
-               kLogModeError, 0);
+    LogMessage("TransformHierarchyChangeDispatch only supports up to 31 systems", 0, "", 0, kLogModeError, 0);
     return -1;
 }
 

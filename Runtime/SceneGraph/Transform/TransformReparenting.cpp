@@ -81,8 +81,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         return false;
     if (IsBeingActivated(oldParent) || IsBeingActivated(newParent))
     {
-        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
-                   __FILE__, __LINE__, kLogModeError, GetInstanceID());
+        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "",
+                   0, kLogModeError, GetInstanceID());
         return false;
     }
     for (Transform* t = newParent; t != nullptr; t = t->m_Father)

@@ -11,7 +11,7 @@ namespace
 {
 void LogError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, instanceID);
+    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
 }
 
 // Infinities and NaNs (all exponent bits set) become 0.

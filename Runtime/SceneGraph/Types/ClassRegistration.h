@@ -62,7 +62,7 @@ struct ClassRegistrationOptions
 template <typename T>
 Object* ProduceObjectOfClass(MemLabelIdentifier label, ObjectCreationMode mode)
 {
-    void* storage = AllocateWithLabel(sizeof(T), 16, label, kAllocateOptionsNone, __FILE__, __LINE__);
+    void* storage = AllocateWithLabel(sizeof(T), 16, label, kAllocateOptionsNone);
     return new (storage) T(label, mode);
 }
 

@@ -46,7 +46,7 @@ void AsyncOperation::SetPriorityFromScript(AsyncOperation& operation, int priori
 {
     if (priority < 0)
     {
-        LogMessage("Priority can't be set to negative value", 0, __FILE__, __LINE__, kLogModeWarning, 0);
+        LogMessage("Priority can't be set to negative value", 0, "", 0, kLogModeWarning, 0);
         priority = 0;
     }
     operation.SetPriority(priority);

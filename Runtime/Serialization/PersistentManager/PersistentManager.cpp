@@ -373,7 +373,8 @@ bool PersistentManager::IsInsideTrustedFolders(const core::string& absolutePath)
         if (GetBundlePath() != nullptr)
             folders.push_back(core::string(GetBundlePath()));
     }
-    const core::string path = CanonicalPath(absolutePath);
+    // A remap may name a path relative to the current directory ("Resources/plimo_builtin_extra").
+    const core::string path = CanonicalPath(PathToAbsolutePath(absolutePath));
     for (const core::string& folder : folders)
         if (!folder.empty() && IsInsideFolder(path, CanonicalPath(folder)))
             return true;
@@ -399,7 +400,7 @@ SerializedFileSlot& PersistentManager::OpenFileSlot(int32_t index)
                 "Refusing to open '%s': files named by other serialized files must lie in the data, bundle "
                 "or cache folders.",
                 absolute.c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         }
         return m_Slots[index];
     }

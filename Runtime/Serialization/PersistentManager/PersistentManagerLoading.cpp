@@ -64,7 +64,7 @@ Object* PersistentManager::ProduceFromFile(LoadedSerializedFile& file, int32_t f
     if (object == nullptr)
     {
         if (type == nullptr)
-            LogMessage("Could not produce class with NULL type.", 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage("Could not produce class with NULL type.", 0, "", 0, kLogModeError, 0);
         else
         {
             const core::string message = Format(
@@ -72,7 +72,7 @@ Object* PersistentManager::ProduceFromFile(LoadedSerializedFile& file, int32_t f
                 "the build even though it is needed. Try disabling 'Strip Engine Code' in Player "
                 "Settings.",
                 type->persistentTypeID);
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         }
         return nullptr;
     }
@@ -243,7 +243,7 @@ Object* PersistentManager::LoadObjectOnDemand(int32_t instanceID)
     {
         LogMessage("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                    "(Constructors of C# classes may not load objects either. See stacktrace.)",
-                   0, __FILE__, __LINE__, kLogModeError, 0);
+                   0, "", 0, kLogModeError, 0);
         return nullptr;
     }
     object = ReadObjectNow(instanceID);
@@ -412,7 +412,7 @@ int PersistentManager::LoadWholeFile(const core::string& path, int64_t* localIde
         {
             const core::string message =
                 Format("Cannot load '%s' as new objects: its local identifiers are too large.", path.c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             file->Release();
             return 1;
         }
@@ -491,15 +491,15 @@ bool PersistentManager::RereadObject(Object& object)
     FileObjectKey key;
     if (!m_InstanceIDs.Lookup(instanceID, &key))
     {
-        LogMessage("Trying to reload asset from disk that is not stored on disk", 0, __FILE__, __LINE__,
-                   kLogModeError, instanceID);
+        LogMessage("Trying to reload asset from disk that is not stored on disk", 0, "", 0, kLogModeError,
+                   instanceID);
         return false;
     }
     LoadedSerializedFile* file = FileHoldingObject(key);
     if (file == nullptr)
     {
-        LogMessage("Trying to reload asset but can't find object on disk", 0, __FILE__, __LINE__,
-                   kLogModeError, instanceID);
+        LogMessage("Trying to reload asset but can't find object on disk", 0, "", 0, kLogModeError,
+                   instanceID);
         return false;
     }
     m_ActiveReadingFile = key.fileIndex;

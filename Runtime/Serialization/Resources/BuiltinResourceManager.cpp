@@ -142,7 +142,7 @@ Object* BuiltinResourceManager::GetResource(const TypeRecord* type, const char* 
     core::string message("The resource ");
     message += name;
     message += " could not be loaded from the resource file!";
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
     return nullptr;
 }
 

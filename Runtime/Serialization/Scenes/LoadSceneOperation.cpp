@@ -122,14 +122,14 @@ void LoadSceneOperation::Perform()
     // A level file that cannot be read gives no scene: the load fails with the reason.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
-        LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(error.c_str(), 0, "", 0, kLogModeError, 0);
     if (manager.FileForPath(m_LevelFile) == nullptr)
     {
         if (error.empty())
         {
             const core::string message = Format("The level file '%s' of the scene '%s' could not be loaded.",
                                                 m_LevelFile.c_str(), m_Scene->GetPath().c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
         }
         m_Failed = true;
         SetProgress(0.9f);

@@ -296,7 +296,7 @@ void RuntimeSceneManager::AssignLevelManagers(RuntimeScene* scene, const dynamic
                 Object::IDToPointer(scene->GetLevelManagerID(slot)) != nullptr)
             {
                 core::string message = Format("Multiple managers are loaded of type: %s", type->className);
-                LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, object->GetInstanceID());
+                LogMessage(message.c_str(), 0, "", 0, kLogModeError, object->GetInstanceID());
                 continue;
             }
             scene->SetLevelManagerID(slot, object->Is<LevelGameManager>() ? object->GetInstanceID() : 0);
@@ -362,7 +362,7 @@ bool RuntimeSceneManager::CanUnloadScene(RuntimeScene* scene)
         Format("Unloading the last loaded scene %s(build index: %d), is not supported. Please use "
                "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
                scene->GetPath().c_str(), scene->GetBuildIndex());
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeWarning, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeWarning, 0);
     return false;
 }
 
@@ -489,7 +489,7 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)
     if (transform == nullptr || transform->GetParent() != nullptr)
     {
         LogMessage("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", 0,
-                   __FILE__, __LINE__, kLogModeWarning, object->GetInstanceID());
+                   "", 0, kLogModeWarning, object->GetInstanceID());
         return false;
     }
     RemoveRootTransform(*transform);

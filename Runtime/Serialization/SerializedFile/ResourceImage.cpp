@@ -9,17 +9,17 @@ const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res"
 ResourceImage::ResourceImage(const core::string& path)
 {
     const uint64_t size = GetFileLength(path);
-    uint8_t* data = static_cast<uint8_t*>(AllocateWithLabel(size != 0 ? size : 1, 16, kMemResource,
-                                                            kAllocateOptionMayFail, __FILE__, __LINE__));
+    uint8_t* data = static_cast<uint8_t*>(
+        AllocateWithLabel(size != 0 ? size : 1, 16, kMemResource, kAllocateOptionMayFail));
     if (data == nullptr)
     {
-        LogMessage("Resource image couldn't be loaded completely", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage("Resource image couldn't be loaded completely", 0, "", 0, kLogModeError, 0);
         return;
     }
     if (ReadFromFile(PathToAbsolutePath(path), data, 0, size) != size)
     {
         // A partly read image would hand stale bytes to its readers: drop it instead.
-        LogMessage("Resource image couldn't be loaded completely", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage("Resource image couldn't be loaded completely", 0, "", 0, kLogModeError, 0);
         FreeWithLabel(data, kMemResource);
         return;
     }

@@ -141,7 +141,7 @@ bool ExtractScriptReference(LoadedSerializedFile& file, const TypeTree& tree, ui
 void LogInvalidFile(const LoadedSerializedFile& file)
 {
     const core::string message = Format("Invalid serialized file. File: \"%s\"", file.GetPathName().c_str());
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
 }
 
 bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset, const uint8_t* metadata,
@@ -167,7 +167,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                 "target "
                 "platform that it is used by.\nFile's Build target is: %d\n",
                 platform);
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             return false;
         }
         file.SetTargetPlatform(platform);
@@ -318,7 +318,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             if (!ExtractScriptReference(file, *types[typeIndex].storedTree, absoluteStart, byteSize, swapped,
                                         &scriptFileID, &scriptPathID))
             {
-                LogMessage("Script extraction failure", 0, __FILE__, __LINE__, kLogModeError, 0);
+                LogMessage("Script extraction failure", 0, "", 0, kLogModeError, 0);
                 return false;
             }
             dynamic_array<ScriptTypeReference>& scripts = file.GetScriptTypes();
@@ -385,7 +385,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                                           file.GetPathName().c_str());
             message += GetEngineVersionString();
             message += Format(". Actual version: %s.", engineVersion.c_str());
-            LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             return false;
         }
     }

@@ -104,7 +104,7 @@ bool BuildSettings::CheckVersionOrQuit() const
     const EngineVersion oldest(kOldestSupportedVersion);
     if (!(stored < oldest))
         return true;
-    LogMessage("Incompatible build settings.", 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogMessage("Incompatible build settings.", 0, "", 0, kLogModeError, 0);
     s_ExitFunction(1);
     return false;
 }

@@ -24,6 +24,12 @@ protected:
     {
         for (LoadedSerializedFile* file : m_Files)
             file->Release();
+        // Reports on damaged files name no source file of the engine.
+        for (const LogCapture::Entry& entry : m_Log.Entries())
+        {
+            EXPECT_EQ("", entry.file) << entry.message;
+            EXPECT_EQ(0, entry.line) << entry.message;
+        }
     }
 
     LoadedSerializedFile* Open(const std::vector<uint8_t>& bytes, int32_t* result, uint32_t options = 0,

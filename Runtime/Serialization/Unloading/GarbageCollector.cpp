@@ -396,7 +396,7 @@ void UnloadUnusedAssetsImmediate(bool includeScripting)
         LogMessage(
             "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
             "crashes.",
-            0, __FILE__, __LINE__, kLogModeError, 0);
+            0, "", 0, kLogModeError, 0);
 
     DeleteObjects(collector);
     const uint64_t deleted = NowNanoseconds();

@@ -60,7 +60,7 @@ bool BlockCacheReader::CheckBounds(uint64_t position, uint64_t size)
         core::string message("The file '");
         message += m_Cacher->GetPathName();
         message += kSuffix;
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeFatal, 0);
+        LogMessage(message.c_str(), 0, "", 0, kLogModeFatal, 0);
     }
     if (pastFile || pastStream || beforeStream)
     {

@@ -7,8 +7,8 @@
 
 void* CacheReaderBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, __FILE__,
-               __LINE__, kLogModeError, 0);
+    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, "", 0,
+               kLogModeError, 0);
     return nullptr;
 }
 

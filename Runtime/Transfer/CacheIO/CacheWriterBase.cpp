@@ -4,8 +4,8 @@
 
 void* CacheWriterBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, __FILE__,
-               __LINE__, kLogModeError, 0);
+    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, "", 0,
+               kLogModeError, 0);
     return nullptr;
 }
 

@@ -2,9 +2,15 @@
 
 #include "Runtime/Core/Hash/Hash128.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Kernels/SkinningKernels.h"
+#include "Runtime/Core/Math/Matrix3x4.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -132,5 +138,139 @@ PLIMO_VALUE_SERIALIZE_TRAITS(BitField, "BitField", 4)
         (data.m_Bits & 0x20u) != 0)
         data.m_Bits |= 0xFFFF0000u;
 }
+
+// Matrices are stored column by column but serialized row by row: "eRC" is row R, column C.
+PLIMO_VALUE_SERIALIZE_TRAITS(Matrix4x4f, "Matrix4x4f", 64)
+{
+    static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                           "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+    for (int i = 0; i < 16; ++i)
+        transfer.Transfer(data.Get(i / 4, i % 4), kNames[i]);
+}
+
+PLIMO_VALUE_SERIALIZE_TRAITS(Matrix3x4f, "Matrix3x4f", 48)
+{
+    static const char* const kNames[12] = {"e00", "e01", "e02", "e03", "e10", "e11",
+                                           "e12", "e13", "e20", "e21", "e22", "e23"};
+    for (int i = 0; i < 12; ++i)
+        transfer.Transfer(data.Get(i / 4, i % 4), kNames[i]);
+}
+
+PLIMO_VALUE_SERIALIZE_TRAITS(SphericalHarmonicsL2, "SphericalHarmonicsL2", 108)
+{
+    static const char* const kNames[SphericalHarmonicsL2::kFloatCount] = {
+        "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
+        "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
+        "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+    for (int i = 0; i < SphericalHarmonicsL2::kFloatCount; ++i)
+        transfer.Transfer(data.sh[i], kNames[i]);
+}
+
+PLIMO_VALUE_SERIALIZE_TRAITS(BoneWeights4, "BoneWeights4", 32)
+{
+    transfer.Transfer(data.weight[0], "weight[0]");
+    transfer.Transfer(data.weight[1], "weight[1]");
+    transfer.Transfer(data.weight[2], "weight[2]");
+    transfer.Transfer(data.weight[3], "weight[3]");
+    transfer.Transfer(data.boneIndex[0], "boneIndex[0]");
+    transfer.Transfer(data.boneIndex[1], "boneIndex[1]");
+    transfer.Transfer(data.boneIndex[2], "boneIndex[2]");
+    transfer.Transfer(data.boneIndex[3], "boneIndex[3]");
+}
+
+// r, g, b of colour key i and a of alpha key i share "key<i>".
+PLIMO_VALUE_SERIALIZE_TRAITS(Gradient, "Gradient", 168)
+{
+    static const char* const kKeyNames[Gradient::kMaxKeys] = {"key0", "key1", "key2", "key3",
+                                                              "key4", "key5", "key6", "key7"};
+    static const char* const kColorTimeNames[Gradient::kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                    "ctime4", "ctime5", "ctime6", "ctime7"};
+    static const char* const kAlphaTimeNames[Gradient::kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                    "atime4", "atime5", "atime6", "atime7"};
+    transfer.SetVersion(2);
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        transfer.Transfer(data.m_Keys[i], kKeyNames[i], kMetaHideInEditor);
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        transfer.Transfer(data.m_ColorTimes[i], kColorTimeNames[i], kMetaHideInEditor);
+    for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        transfer.Transfer(data.m_AlphaTimes[i], kAlphaTimeNames[i], kMetaHideInEditor);
+    transfer.Transfer(data.m_Mode, "m_Mode", kMetaHideInEditor);
+    transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys", kMetaHideInEditor);
+    transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys", kMetaHideInEditor);
+    transfer.Align();
+    // Loaded counts may be anything: the evaluators rely on 2 to 8 keys.
+    if (transfer.IsReading())
+    {
+        data.ValidateColorKeys();
+        data.ValidateAlphaKeys();
+    }
+}
+
+template <typename T>
+struct SerializeTraits<Keyframe<T>>
+{
+    static const char* GetTypeString() { return "Keyframe"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = false;
+    static constexpr uint64_t kMinStreamedSize = sizeof(Keyframe<T>);
+    template <class TransferFunction>
+    static void Transfer(Keyframe<T>& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.time, "time");
+        transfer.Transfer(data.value, "value");
+        transfer.Transfer(data.inSlope, "inSlope");
+        transfer.Transfer(data.outSlope, "outSlope");
+    }
+};
+
+template <typename T>
+struct MightContainObjectReference<Keyframe<T>>
+{
+    static constexpr bool value = false;
+};
+
+// A curve's key array pads to 4 inside its own "vector" node.
+template <typename T, size_t Align>
+struct SerializeTraits<dynamic_array<Keyframe<T>, Align>>
+{
+    typedef Keyframe<T> value_type;
+    static const char* GetTypeString() { return "vector"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = true;
+    static constexpr uint64_t kMinStreamedSize = 4;
+    template <class TransferFunction>
+    static void Transfer(dynamic_array<Keyframe<T>, Align>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data, kNoTransferFlags);
+        transfer.Align();
+    }
+};
+
+template <typename T>
+struct SerializeTraits<AnimationCurve<T>>
+{
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = false;
+    static constexpr uint64_t kMinStreamedSize = 16;
+    template <class TransferFunction>
+    static void Transfer(AnimationCurve<T>& data, TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(data.m_Curve, "m_Curve", kMetaHideInEditor);
+        transfer.Transfer(data.m_PreInfinity, "m_PreInfinity", kMetaHideInEditor);
+        transfer.Transfer(data.m_PostInfinity, "m_PostInfinity", kMetaHideInEditor);
+        transfer.Transfer(data.m_RotationOrder, "m_RotationOrder", kMetaHideInEditor);
+        if (transfer.IsReading())
+            data.InvalidateCache();
+    }
+};
+
+template <typename T>
+struct MightContainObjectReference<AnimationCurve<T>>
+{
+    static constexpr bool value = false;
+};
 
 #undef PLIMO_VALUE_SERIALIZE_TRAITS

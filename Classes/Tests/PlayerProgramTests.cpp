@@ -1,4 +1,4 @@
-#include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Classes/Tests/PlayerTestBundles.h"
 #include "Tools/DataWriter/DataDescription.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 
 namespace
 {
-namespace fs = std::filesystem;
 
 struct Described
 {
@@ -39,94 +38,6 @@ std::string Describe(const std::vector<Described>& objects)
     }
     json << "]}";
     return json.str();
-}
-
-std::vector<uint8_t> Serialize(const std::string& json)
-{
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    EXPECT_TRUE(WriteDataDescription(description, bytes));
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The sample's files by name, each replaceable; an empty entry leaves the file out.
-typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
-
-BundleFiles SampleFiles()
-{
-    BundleFiles files;
-    for (const char* name :
-         {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"})
-        files[name] =
-            Serialize(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (std::string(name) + ".json")));
-    return files;
-}
-
-fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed)
-{
-    const fs::path bundle = fs::path(PLIMO_TEST_SCRATCH) / name;
-    fs::remove_all(bundle);
-    fs::create_directories(bundle / "Data");
-    std::vector<archivewriter::File> members;
-    for (const auto& [file, bytes] : files)
-    {
-        if (bytes.empty())
-            continue;
-        if (packed)
-            members.push_back({file, bytes, 0});
-        else
-            WriteBytes(bundle / "Data" / file, bytes);
-    }
-    if (packed)
-    {
-        EXPECT_TRUE(archivewriter::WriteArchiveFile(members, archivewriter::Options(),
-                                                    (bundle / "Data" / "data.plimo3d").string()));
-    }
-    return bundle;
-}
-
-struct PlayerRun
-{
-    std::string output;
-    int status = -1;
-};
-
-PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batchmode -frames 5")
-{
-    const std::string command =
-        std::string("'") + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options + " 2>&1";
-    PlayerRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        run.output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Data(const fs::path& bundle)
-{
-    return (fs::canonical(bundle) / "Data").string();
 }
 
 const char* const kFailedToLoad =
@@ -182,6 +93,52 @@ TEST(PlayerProgram, SoundBundlesLooseAndPackedRunTheirFramesAndExitZero)
                             "/data.plimo3d`, using local filesystem\n") != std::string::npos;
         EXPECT_EQ(!packed, reportedMissingArchive) << run.output;
     }
+}
+
+TEST(PlayerProgram, WithTheSplashScreenTheFirstSceneLoadsBehindItAndThePlayerRuns)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = SampleManagersWithSplashScreen(0);
+    const fs::path bundle = MakeBundle("SplashScreen", files, false);
+    // Frames run back to back: enough of them for the loading thread to finish while they run.
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 200000");
+    EXPECT_EQ(0, run.status) << run.output;
+    const size_t loaded = run.output.find("UnloadTime: ");
+    EXPECT_NE(std::string::npos, loaded) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("UnloadTime: ", loaded + 1)) << run.output;
+}
+
+TEST(PlayerProgram, FilesNamedByTheLevelOpenFromTheBundleAndNowhereElse)
+{
+    const std::string refusal = "Refusing to open '";
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed);
+        // The level's preload data names "resources.assets" and the remapped built-in resources.
+        const fs::path bundle =
+            MakeBundle(packed ? "NamedFilesPacked" : "NamedFilesLoose", SampleFiles(), packed);
+        const PlayerRun run = RunPlayer(bundle);
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(refusal)) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("could not be loaded")) << run.output;
+    }
+
+    // Preload data that names a file beside the bundle: that file stays closed, and the player runs on.
+    BundleFiles files = SampleFiles();
+    files["sharedassets0.assets"] = Serialize(
+        R"({"externals": [{"path": "../../outside.assets"}], "objects": [{"localIdentifier": 1,
+            "classID": 150, "className": "PreloadData", "fields": [{"name": "m_Name", "type": "string",
+            "value": ""}, {"name": "m_Assets", "type": "vector", "element": {"type": "PPtr<Object>"},
+            "value": [{"fileID": 1, "pathID": 2}]}]}]})");
+    const fs::path bundle = MakeBundle("NamedFileOutside", files, false);
+    WriteBytes(fs::path(PLIMO_TEST_SCRATCH) / "outside.assets", files["resources.assets"]);
+    const PlayerRun run = RunPlayer(bundle);
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(refusal + Data(bundle) +
+                                                 "/../../outside.assets': files named by other "
+                                                 "serialized files must lie in the data, bundle or cache "
+                                                 "folders."))
+        << run.output;
 }
 
 TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)

@@ -1,0 +1,65 @@
+#include "Classes/Startup/PlayerServices.h"
+
+#include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
+#include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
+#include "Runtime/SceneGraph/Registration/EngineRegistration.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+
+// Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
+// are filled by the object whose life they follow, or wait for the subsystem named.
+//
+//   FileCacherReadBackend (transfer -> file system)      here: reads go through the file system, so
+//                                                        files inside the mounted archive load too
+//   PersistentReferenceHooks.remapObjectReferences       here: dependency collection dereferences objects
+//   GlobalManagerLoadingHooks (scene graph -> loading)   here: the global managers load through the
+//                                                        persistent manager
+//   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
+//   PersistentReferenceHooks conversions,                CreatePersistentManager / DestroyPersistentManager,
+//   ObjectPersistenceHooks                               for the manager's life (player start-up, shutdown)
+//   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
+//   ActiveColorSpaceQuery (core -> player settings)      PlayerSettings::InitializeClass
+//   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
+//   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
+//   ObjectLinkMessageSender (core -> messages)           the message handler as it is set up
+//   TransformAccess                                      Transform's class set-up
+//   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
+//                                                        motion sensors, touches, displays and the
+//                                                        pause-message queue wait for the platform layer
+//   EngineCallbackHub lists, ModuleRegistry lists,       each subsystem registers its own entries while it
+//   PlayerLoopCallbacks slots, engine module slots       initialises
+//   GfxDeviceFactory, PreloadClock, PlatformTickSource,  none: the defaults serve the player; tests put
+//   PlatformTimebaseSource, ConsoleLogHandler,           their own in
+//   PlatformScreens, ApplicationInfoSource
+//   The scripting hooks (SerializedFileScriptingHooks,   the scripting bridge, when it arrives
+//   SceneManagerScriptingHooks, GarbageCollector-
+//   ScriptingHooks, PersistentManagerScriptHooks,
+//   RuntimeInitializeMethodHooks, ScriptingHandleHooks,
+//   PlayerSettingsHooks, LoadOperationHooks,
+//   LevelChangeHooks, PreloadFrameHooks,
+//   ScriptComponentAccess, CloneScriptHook,
+//   ScriptExecutionOrderQuery, PersistentTypeLookup,
+//   ResourceScriptClass, InternalCallRegistration,
+//   CustomBindingRegistrar, ScriptingStackTraceHandler,
+//   ScriptObjectClassFunction)
+//   PluginDeviceHooks, AssetBundleInUseCollector,        their subsystems (graphics plug-ins, asset
+//   BatchDeleteCommitObserver, the module interfaces     bundles, ...), when they arrive
+//   (IAudio, IPhysics, IAnimation, ...)
+void InstallPlayerServices(const char* bundlePath)
+{
+    // The application bundle: the engine's bundle folder, one of the folders from which files named by
+    // other serialized files may be opened.
+    SetBundlePath(bundlePath);
+
+    InstallFileSystemCacherBackend();
+
+    PersistentReferenceHooks references = GetPersistentReferenceHooks();
+    references.remapObjectReferences = &RemapObjectReferences;
+    SetPersistentReferenceHooks(references);
+
+    SetGlobalManagerLoadingHooks(MakePlayerGlobalManagerLoadingHooks());
+
+    InstallEngineModuleRegistration();
+}

@@ -1,0 +1,109 @@
+#include "Classes/Tests/PlayerTestBundles.h"
+
+#include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/DataWriter/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+std::vector<uint8_t> Serialize(const std::string& json)
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+BundleFiles SampleFiles()
+{
+    BundleFiles files;
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "level0",
+                             "sharedassets0.assets", "resources.assets", "plimo default resources"})
+        files[name] =
+            Serialize(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / (std::string(name) + ".json")));
+    return files;
+}
+
+fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed)
+{
+    const fs::path bundle = fs::path(PLIMO_TEST_SCRATCH) / name;
+    fs::remove_all(bundle);
+    fs::create_directories(bundle / "Data");
+    std::vector<archivewriter::File> members;
+    for (const auto& [file, bytes] : files)
+    {
+        if (bytes.empty())
+            continue;
+        if (packed)
+            members.push_back({file, bytes, 0});
+        else
+            WriteBytes(bundle / "Data" / file, bytes);
+    }
+    if (packed)
+    {
+        EXPECT_TRUE(archivewriter::WriteArchiveFile(members, archivewriter::Options(),
+                                                    (bundle / "Data" / "data.plimo3d").string()));
+    }
+    return bundle;
+}
+
+PlayerRun RunPlayer(const fs::path& bundle, const std::string& options)
+{
+    const std::string command =
+        std::string("'") + PLIMO_PLAYER_PROGRAM + "' -bundle '" + bundle.string() + "' " + options + " 2>&1";
+    PlayerRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Data(const fs::path& bundle)
+{
+    return (fs::canonical(bundle) / "Data").string();
+}
+
+std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount)
+{
+    std::string json = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+    const size_t field = json.find("\"m_ShowPlimoSplashScreen\"");
+    const size_t value = json.find("false", field);
+    EXPECT_NE(std::string::npos, value);
+    json.replace(value, 5, "true");
+    std::string logos =
+        R"({"name": "m_SplashScreenLogos", "type": "vector", "element": {"type": "SplashScreenLogo",
+        "fields": [{"name": "logo", "type": "PPtr<Sprite>"}, {"name": "duration", "type": "float", "align": true}]},
+        "value": [)";
+    for (int i = 0; i < logoCount; ++i)
+        logos += std::string(i ? ", " : "") + R"({"logo": {"fileID": 0, "pathID": 0}, "duration": 0.5})";
+    logos += "]}, ";
+    const size_t next = json.rfind('{', json.find("\"defaultScreenOrientation\""));
+    json.insert(next, logos);
+    return Serialize(json);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Bundles written by the data writer for the tests of the player, and runs of the player program on them.
+
+namespace fs = std::filesystem;
+
+// The serialized file of a data-writer description.
+std::vector<uint8_t> Serialize(const std::string& json);
+std::string ReadText(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+
+// The sample's files by name, each replaceable; an empty entry leaves the file out.
+typedef std::map<std::string, std::vector<uint8_t>> BundleFiles;
+BundleFiles SampleFiles();
+// A bundle folder in the test scratch folder, its files loose in "Data" or packed into "data.plimo3d".
+fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool packed);
+
+struct PlayerRun
+{
+    std::string output;
+    int status = -1;
+};
+PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batchmode -frames 5");
+
+// The bundle's canonical "Data" folder, as the player prints it.
+std::string Data(const fs::path& bundle);
+
+// The sample's settings with the splash screen switched on, showing logos of half a second.
+std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount);
