@@ -38,6 +38,9 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "GarbageCollectorObjectMapping"),
     # Transforms keep their scene as an opaque pointer the scene manager gives them.
     ("Runtime/SceneGraph/Transform/SceneRootList.h", "PlimoScene"),
+    # The curve befriends the transfer layer's traits; it goes when curves transfer through public fields
+    # or a transfer function of their own.
+    ("Runtime/Core/Math/AnimationCurve.h", "SerializeTraits"),
 ]
 
 

@@ -9,6 +9,7 @@
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
+#include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -103,6 +104,11 @@ public:
     LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
     {
         return GetPersistentManager().MakeFileReference(instanceID);
+    }
+    // Dependency collection follows references into objects, loading them when needed.
+    bool RemapObjectReferences(int32_t instanceID, ReferenceRemapTransfer& transfer) const override
+    {
+        return ::RemapObjectReferences(instanceID, transfer);
     }
 };
 
