@@ -26,6 +26,14 @@ public:
     int counter = 0;
 };
 
+// A second override of the baseline's virtual method.
+class BenchComponentVariant : public BenchComponent
+{
+public:
+    using BenchComponent::BenchComponent;
+    void OnLayersChangedVirtual() override { counter += 2; }
+};
+
 void OnLayersChanged(Object* receiver, int, MessageData&)
 {
     ++static_cast<BenchComponent*>(receiver)->counter;
@@ -149,9 +157,13 @@ BENCHMARK(BM_SendMessageToComponents);
 void BM_VirtualCall(benchmark::State& state)
 {
     BenchComponent* component = GetDispatch().component;
-    BenchComponent* volatile opaque = component;
+    // A receiver of the other class that the loop could pick: with it the compiler can neither resolve
+    // the call nor inline it, so the baseline is a real call through the virtual table.
+    BenchComponentVariant variant(kMemBaseObject, kCreateObjectDefault);
+    BenchComponent* receivers[2] = {component, &variant};
+    volatile int pick = 0;
     for (auto _ : state)
-        opaque->OnLayersChangedVirtual();
+        receivers[pick]->OnLayersChangedVirtual();
     benchmark::DoNotOptimize(component->counter);
 }
 BENCHMARK(BM_VirtualCall);

@@ -1,10 +1,10 @@
+#include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Core/Memory/Tlsf.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,43 +75,18 @@ void BM_MallocPairs(benchmark::State& state)
         state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 
+// Live slots and the largest request.
+const int kPairArguments[][2] = {{64, 256}, {4096, 256}, {4096, 16384}};
+
 void PairArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Args({64, 256})->Args({4096, 256})->Args({4096, 16384});
+    for (const auto& arguments : kPairArguments)
+        benchmark->Args({arguments[0], arguments[1]});
 }
 
 BENCHMARK(BM_TlsfPairs)->Apply(PairArguments);
 BENCHMARK(BM_MallocPairs)->Apply(PairArguments);
 
-// Keeps each run's time so the two allocators can be compared at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        const std::string tlsfPrefix = "BM_TlsfPairs";
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.compare(0, tlsfPrefix.size(), tlsfPrefix) != 0)
-                continue;
-            const auto baseline = m_Times.find("BM_MallocPairs" + name.substr(tlsfPrefix.size()));
-            if (baseline != m_Times.end() && time > 0)
-                std::printf("malloc/tlsf time ratio%s: %.2f\n", name.substr(tlsfPrefix.size()).c_str(),
-                            baseline->second / time);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,7 +96,14 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& arguments : kPairArguments)
+    {
+        char suffix[32];
+        std::snprintf(suffix, sizeof(suffix), "/%d/%d", arguments[0], arguments[1]);
+        pairs.emplace_back(std::string("BM_TlsfPairs") + suffix, std::string("BM_MallocPairs") + suffix);
+    }
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -21,10 +21,11 @@ cmake -S . -B "$tsan" -G Ninja \
     -DPLIMO_SANITIZE=thread -DPLIMO_SYSTEM_HEAP=ON -DPLIMO_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs" --target PlimoCoreTests PlimoSceneGraphTests PlimoFileSystemTests \
     PlimoSerializationTests
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1
 # The self-join case is left out: its thread detaches itself, which this ThreadSanitizer cannot follow.
 "$tsan"/Runtime/Core/PlimoCoreTests --gtest_filter='Thread*:Mutex*:Semaphore*:CountingSemaphore*:ReaderWriterLock*:'\
-'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
+'AtomicStack*:AtomicQueue*:WorkerJobQueue*:JobSystem*:BackgroundTaskQueue*:TLSAllocator*:ThreadsafeLinearAllocator*:'\
+'DefaultHeap*:SystemHeap*:PooledHeap*:HeapsAcrossThreads*:ThreadBlockCache*:StandardManager*:-Thread.JoiningItselfIsReportedAndDoesNotBlock'
 "$tsan"/Runtime/SceneGraph/PlimoSceneGraphTests --gtest_filter='*OtherThreads*:*Concurrent*:TransformChangeCollectionJobs.*'
 "$tsan"/Runtime/Serialization/PlimoSerializationTests --gtest_filter='PersistentManager*:PreloadManager*:'\
 'PersistentLoadingTest.TwoThreads*:PersistentLoadingTest.BatchFromTheLoadingThread*:BatchDeleteTest.*:AsyncOperation.*:'\

@@ -11,11 +11,22 @@
 
 namespace
 {
-// About 100 microseconds of polling before an idle worker sleeps.
-constexpr int kIdleSpinsBeforeSleep = 2000;
+// Polls (each after a growing pause) before an idle worker sleeps: about 100 microseconds.
+constexpr int kIdleSpinsBeforeSleep = 400;
+constexpr int kIdleMaxPauses = 16;
+// A worker that idled and then sees ready work first lets the thread that made it ready take it: that
+// thread usually waits for it next, and a job run where it was made never crosses a cache.
+constexpr int kWakeGracePauses = 8;
+// Pauses a waiting thread spins, watching its group, before the main thread blocks.
+constexpr int kWaitSpinsBeforeBlocking = 4000;
+// Longest run of one group's ready jobs a thread takes in one step.
+constexpr unsigned kMaxRunLength = 32;
 
 AtomicStack* s_FreeGroups = nullptr;
 AtomicStack* s_FreeJobs = nullptr;
+// Record arrays a group outgrew. A thread that lost a race may still read a link in one, so they stay
+// until the free lists go.
+AtomicStack* s_RetiredRecords = nullptr;
 int s_FreeListUsers = 0;
 
 Mutex& FreeListMutex()
@@ -74,9 +85,42 @@ uint32_t JobCountOf(JobGroup* group)
     return group->combineFunction != nullptr ? jobs - 1 : jobs;
 }
 
+void FreeGroupMemory(JobGroup* group)
+{
+    AtomicQueueNode* holder = group->holder;
+    if (group->records != nullptr)
+        FreeWithLabel(group->records, kMemThread);
+    FreeWithLabel(group, kMemThread);
+    FreeWithLabel(holder, kMemThread);
+}
+
+// The last group a thread recycled, kept for the next group it creates: a thread that schedules and
+// waits for its own work then never touches the shared free list. Given back when the thread ends.
+struct RecycledGroupSlot
+{
+    JobGroup* group = nullptr;
+
+    ~RecycledGroupSlot()
+    {
+        if (group == nullptr)
+            return;
+        Mutex::AutoLock lock(FreeListMutex());
+        if (s_FreeGroups != nullptr)
+            s_FreeGroups->Push(group->holder);
+        else
+            FreeGroupMemory(group);
+        group = nullptr;
+    }
+};
+thread_local RecycledGroupSlot t_RecycledGroup;
+
 void RecycleGroup(JobGroup* group)
 {
-    s_FreeGroups->Push(group->holder);
+    RecycledGroupSlot& slot = t_RecycledGroup;
+    if (slot.group == nullptr)
+        slot.group = group;
+    else
+        s_FreeGroups->Push(group->holder);
 }
 
 // Appends first ... last to a running group's waiters; fails once the group left that version.
@@ -109,6 +153,7 @@ void AcquireJobFreeLists()
     {
         s_FreeGroups = CreateAtomicStack();
         s_FreeJobs = CreateAtomicStack();
+        s_RetiredRecords = CreateAtomicStack();
     }
 }
 
@@ -117,13 +162,24 @@ void ReleaseJobFreeLists()
     Mutex::AutoLock lock(FreeListMutex());
     if (s_FreeListUsers == 0 || --s_FreeListUsers != 0)
         return;
+    if (t_RecycledGroup.group != nullptr)
+    {
+        s_FreeGroups->Push(t_RecycledGroup.group->holder);
+        t_RecycledGroup.group = nullptr;
+    }
     for (AtomicNode* node = s_FreeGroups->PopAll(); node != nullptr;)
     {
         AtomicQueueNode* holder = static_cast<AtomicQueueNode*>(node);
         node = node->Next();
-        FreeWithLabel(holder->GetData(0), kMemThread);
-        FreeWithLabel(holder, kMemThread);
+        FreeGroupMemory(static_cast<JobGroup*>(holder->GetData(0)));
     }
+    for (AtomicNode* node = s_RetiredRecords->PopAll(); node != nullptr;)
+    {
+        AtomicNode* next = node->Next();
+        FreeWithLabel(node, kMemThread);
+        node = next;
+    }
+    DestroyAtomicStack(s_RetiredRecords);
     for (AtomicNode* node = s_FreeJobs->PopAll(); node != nullptr;)
     {
         AtomicNode* next = node->Next();
@@ -132,7 +188,7 @@ void ReleaseJobFreeLists()
     }
     DestroyAtomicStack(s_FreeGroups);
     DestroyAtomicStack(s_FreeJobs);
-    s_FreeGroups = s_FreeJobs = nullptr;
+    s_FreeGroups = s_FreeJobs = s_RetiredRecords = nullptr;
 }
 
 WorkerJobQueue::WorkerJobQueue(unsigned threadCount, size_t tempBlockSize, int processorBase, int flags,
@@ -200,8 +256,10 @@ void WorkerJobQueue::SetThreadPriority(int priority)
 
 JobGroup* WorkerJobQueue::CreateGroup(unsigned jobCount, JobGroup* dependency, uint32_t dependencyVersion)
 {
-    AtomicQueueNode* holder = static_cast<AtomicQueueNode*>(s_FreeGroups->Pop());
-    JobGroup* group;
+    JobGroup* group = t_RecycledGroup.group;
+    t_RecycledGroup.group = nullptr;
+    AtomicQueueNode* holder =
+        group != nullptr ? group->holder : static_cast<AtomicQueueNode*>(s_FreeGroups->Pop());
     if (holder != nullptr)
     {
         group = static_cast<JobGroup*>(holder->GetData(0));
@@ -219,30 +277,34 @@ JobGroup* WorkerJobQueue::CreateGroup(unsigned jobCount, JobGroup* dependency, u
     group->holder = holder;
     holder->SetNext(nullptr);
 
-    JobInfo* first = nullptr;
-    JobInfo* last = nullptr;
+    if (jobCount > group->recordCapacity)
+    {
+        if (group->records != nullptr)
+            s_RetiredRecords->Push(group->records);
+        group->records =
+            static_cast<JobInfo*>(AllocateWithLabel(sizeof(JobInfo) * jobCount, 16, kMemThread));
+        std::memset(static_cast<void*>(group->records), 0, sizeof(JobInfo) * jobCount);
+        group->recordCapacity = jobCount;
+    }
+    JobInfo* first = jobCount != 0 ? group->records : nullptr;
+    JobInfo* last = jobCount != 0 ? group->records + jobCount - 1 : nullptr;
     for (unsigned i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AllocateJobInfo();
-        job->group = group;
+        JobInfo* job = group->records + i;
+        // Atomic: a thread that lost a race for the ready stack may still compare it.
+        __atomic_store_n(&job->group, group, __ATOMIC_RELAXED);
         job->flags = 0;
-        if (last != nullptr)
-            last->SetNext(job);
-        else
-            first = job;
-        last = job;
+        job->SetNext(job != last ? job + 1 : nullptr);
     }
-    if (last != nullptr)
-        last->SetNext(nullptr);
     group->lastJob = last;
     group->remaining.store(jobCount, std::memory_order_relaxed);
     group->combineFunction = nullptr;
     group->combineUserData = nullptr;
     group->dependency = jobCount != 0 ? dependency : nullptr;
     group->dependencyVersion = jobCount != 0 ? dependencyVersion : 0;
-    // Others may still read the version of a recycled group, never change it: this swap succeeds.
-    const AtomicTaggedPointer state = group->state.Load();
-    group->state.CompareAndSwap(state, first, state.tag);
+    // Others may still read the version of a recycled group, never change it: the version stays and
+    // only the list is set.
+    group->state.StorePointer(first);
     return group;
 }
 
@@ -298,7 +360,8 @@ JobDoneFence WorkerJobQueue::ScheduleGroup(JobGroup* group, int flags)
     m_PendingJobs.fetch_add(static_cast<int>(jobs), std::memory_order_relaxed);
     if (flags & 1)
     {
-        group->state.CompareAndSwap(state, nullptr, state.tag + 1);
+        // Not yet visible to other threads: no swap needed.
+        group->state.StoreUnshared(nullptr, state.tag + 1);
         Dispatch(static_cast<JobInfo*>(state.pointer), group->lastJob, group);
     }
     else
@@ -351,8 +414,18 @@ unsigned WorkerJobQueue::ScheduleGroupChain(JobGroup* first, JobGroup* last)
     return jobs;
 }
 
+bool WorkerJobQueue::HasWork() const
+{
+    return !m_ReadyJobs.IsEmpty() || !m_GroupQueue->IsEmpty();
+}
+
 void WorkerJobQueue::Wake(unsigned jobs)
 {
+    // The work is published (a locked swap) before this reads the spinning count, and a spinning
+    // worker leaves the count before it looks for work a last time: either it finds the work or the
+    // wake-up happens.
+    if (m_SpinningWorkers.load(std::memory_order_seq_cst) >= m_PendingJobs.load(std::memory_order_relaxed))
+        return;
     const unsigned count = jobs < m_ThreadCount ? jobs : m_ThreadCount;
     if (count != 0)
         m_WakeSemaphore.Release(static_cast<int>(count));
@@ -429,12 +502,48 @@ bool WorkerJobQueue::ExecuteJob(JobInfo* job, uint32_t, uint32_t decrement)
     if (group->dependency != nullptr)
         WaitForDependency(group->dependency, group->dependencyVersion);
     CallJob(job);
-    return FinishJob(job, decrement, true);
+    return FinishJobs(group, decrement, true);
 }
 
-bool WorkerJobQueue::FinishJob(JobInfo* job, uint32_t decrement, bool runCombine)
+unsigned WorkerJobQueue::RunLength() const
 {
+    // About two runs for every thread that may take part, so the work still spreads.
+    const int pending = m_PendingJobs.load(std::memory_order_relaxed);
+    const unsigned length = pending > 0 ? static_cast<unsigned>(pending) / (2 * (m_ThreadCount + 1)) : 1;
+    return length < 1 ? 1 : length > kMaxRunLength ? kMaxRunLength : length;
+}
+
+bool WorkerJobQueue::ExecuteReadyRun(JobGroup*& completed)
+{
+    unsigned count = 0;
+    JobInfo* job = static_cast<JobInfo*>(m_ReadyJobs.PopRun(
+        RunLength(),
+        [](const AtomicNode* first, const AtomicNode* node)
+        {
+            return __atomic_load_n(&static_cast<const JobInfo*>(node)->group, __ATOMIC_RELAXED) ==
+                   __atomic_load_n(&static_cast<const JobInfo*>(first)->group, __ATOMIC_RELAXED);
+        },
+        count));
+    completed = nullptr;
+    if (job == nullptr)
+        return false;
     JobGroup* group = job->group;
+    m_PendingJobs.fetch_sub(static_cast<int>(count), std::memory_order_relaxed);
+    if (group->dependency != nullptr)
+        WaitForDependency(group->dependency, group->dependencyVersion);
+    for (unsigned i = 0; i < count; ++i)
+    {
+        JobInfo* next = static_cast<JobInfo*>(job->Next());
+        CallJob(job);
+        job = next;
+    }
+    if (FinishJobs(group, count, true))
+        completed = group;
+    return true;
+}
+
+bool WorkerJobQueue::FinishJobs(JobGroup* group, uint32_t decrement, bool runCombine)
+{
     // Read before the decrement: once other jobs see it, the group may complete and be reused.
     const JobFunc combine = group->combineFunction;
     uint32_t remaining = group->remaining.fetch_sub(decrement, std::memory_order_acq_rel) - decrement;
@@ -446,7 +555,6 @@ bool WorkerJobQueue::FinishJob(JobInfo* job, uint32_t decrement, bool runCombine
     }
     else if ((remaining & ~JobGroup::kQueueReference) != 0)
     {
-        FreeJobInfo(job);
         return false;
     }
 
@@ -488,7 +596,6 @@ bool WorkerJobQueue::FinishJob(JobInfo* job, uint32_t decrement, bool runCombine
         s_FreeJobs->PushAll(freeFirst, freeLast);
     if (remaining == 0)
         RecycleGroup(group);
-    FreeJobInfo(job);
     return true;
 }
 
@@ -571,8 +678,25 @@ void* WorkerJobQueue::WorkerMain(void* argument)
         const int quitMode = queue->m_QuitMode.load(std::memory_order_acquire);
         if (quitMode == kQuitAtOnce)
             break;
-        if (queue->ExecuteOneJob())
+        // An idle worker watches the pending count alone, so that the lines of the ready stack and the
+        // group queue stay with the threads at work. The count is a hint: before sleeping the worker
+        // looks at the containers themselves.
+        bool look = true;
+        if (idleSpins != 0)
         {
+            look = queue->m_PendingJobs.load(std::memory_order_relaxed) > 0;
+            if (look)
+            {
+                for (int i = 0; i < kWakeGracePauses; ++i)
+                    __builtin_ia32_pause();
+                look = queue->m_PendingJobs.load(std::memory_order_relaxed) > 0;
+            }
+        }
+        JobGroup* completed;
+        if (look && (queue->ExecuteReadyRun(completed) || queue->TakeQueuedGroup()))
+        {
+            if (idleSpins != 0)
+                queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
             idleSpins = 0;
             continue;
         }
@@ -582,22 +706,34 @@ void* WorkerJobQueue::WorkerMain(void* argument)
             queue->m_AwakeWorkers.load(std::memory_order_relaxed))
         {
             // Frame work comes in bursts: stay awake briefly, so that the next burst neither pays for
-            // a system wake-up nor waits for one.
+            // a system wake-up nor waits for one. The polls thin out, so that idle workers leave the
+            // shared lines to the threads at work.
+            if (idleSpins == 0)
+                queue->m_SpinningWorkers.fetch_add(1, std::memory_order_seq_cst);
             if (idleSpins++ < kIdleSpinsBeforeSleep)
             {
-                __builtin_ia32_pause();
+                const int pauses = idleSpins < kIdleMaxPauses ? idleSpins : kIdleMaxPauses;
+                for (int i = 0; i < pauses; ++i)
+                    __builtin_ia32_pause();
                 continue;
             }
             idleSpins = 0;
-            queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_relaxed);
-            queue->m_WakeSemaphore.Wait();
+            queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
+            queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_seq_cst);
+            if (!queue->HasWork())
+                queue->m_WakeSemaphore.Wait();
             queue->m_AwakeWorkers.fetch_add(1, std::memory_order_relaxed);
         }
         else
         {
+            if (idleSpins != 0)
+                queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
+            idleSpins = 0;
             Thread::Sleep(0);
         }
     }
+    if (idleSpins != 0)
+        queue->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
     queue->m_AwakeWorkers.fetch_sub(1, std::memory_order_relaxed);
     return nullptr;
 }
@@ -612,14 +748,22 @@ void WorkerJobQueue::Complete(JobGroup* group, uint32_t fenceVersion)
         if (ClaimAndRun(group, static_cast<JobInfo*>(state.pointer), fenceVersion - 2, 1) > 0)
             return;
     }
+    int spins = 0;
     while (group->GetVersion() == fenceVersion - 1)
     {
-        JobInfo* job = static_cast<JobInfo*>(m_ReadyJobs.Pop());
-        if (job != nullptr)
+        JobGroup* completed;
+        if (ExecuteReadyRun(completed))
         {
-            JobGroup* jobGroup = job->group;
-            if (ExecuteJob(job, 0, 1) && jobGroup == group)
+            if (completed == group)
                 return;
+            spins = 0;
+            continue;
+        }
+        // The last jobs usually finish on other threads within moments: watch before sleeping.
+        if (spins < kWaitSpinsBeforeBlocking)
+        {
+            ++spins;
+            __builtin_ia32_pause();
             continue;
         }
         if (Thread::CurrentThreadIsMainThread())
@@ -661,7 +805,7 @@ void WorkerJobQueue::AbandonRemainingWork()
         if (job != nullptr)
         {
             m_PendingJobs.fetch_sub(1, std::memory_order_relaxed);
-            FinishJob(job, 1, false);
+            FinishJobs(job->group, 1, false);
             continue;
         }
         AtomicQueueNode* holder = m_GroupQueue->Dequeue();

@@ -42,6 +42,10 @@ struct alignas(16) JobGroup
     AtomicQueueNode* holder;
     JobGroup* dependency;
     uint32_t dependencyVersion;
+    // The group's own job records, kept with it from use to use: filling a group touches no shared
+    // free list, and its records go back with it in one step.
+    uint32_t recordCapacity;
+    JobInfo* records;
 
     uint32_t GetVersion() const { return static_cast<uint32_t>(state.LoadTag()); }
 };
@@ -107,7 +111,11 @@ public:
 private:
     static void* WorkerMain(void* queue);
     bool ExecuteJob(JobInfo* job, uint32_t completionVersion, uint32_t decrement);
-    bool FinishJob(JobInfo* job, uint32_t decrement, bool runCombine);
+    // Pops ready jobs of one group in a run and runs them; false without any. completed is set to the
+    // group when the run finished it, else null.
+    bool ExecuteReadyRun(JobGroup*& completed);
+    bool FinishJobs(JobGroup* group, uint32_t decrement, bool runCombine);
+    unsigned RunLength() const;
     int ClaimAndRun(JobGroup* group, JobInfo* first, uint32_t version, uint32_t decrement);
     void Dispatch(JobInfo* first, JobInfo* last, JobGroup* group);
     void ReleaseQueueReference(JobGroup* group);
@@ -115,6 +123,7 @@ private:
     void WaitForDependency(JobGroup* dependency, uint32_t dependencyVersion);
     void PushReady(JobInfo* first, JobInfo* last, unsigned count);
     void Wake(unsigned jobs);
+    bool HasWork() const;
     void AbandonRemainingWork();
 
     AtomicStack m_ReadyJobs;
@@ -124,6 +133,8 @@ private:
     CountingSemaphore m_WakeSemaphore;
     alignas(64) std::atomic<int> m_PendingJobs{0};
     alignas(64) std::atomic<int> m_AwakeWorkers{0};
+    // Workers awake without work, polling for it: a scheduler wakes nobody while they can take it all.
+    std::atomic<int> m_SpinningWorkers{0};
     std::atomic<int> m_QuitMode{kRunning};
     int m_Flags;
     char m_QueueName[64];

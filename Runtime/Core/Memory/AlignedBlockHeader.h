@@ -28,7 +28,16 @@ inline void* Write(void* systemBlock, size_t size, size_t alignment)
     uint64_t header = static_cast<uint64_t>(size) << 1;
     if (gap != 0)
     {
-        std::memset(start, 0xAA, gap);
+        // The common gap is 8 (16-byte alignment over a 16-byte aligned system block): one store.
+        if (gap == 8)
+        {
+            const uint32_t fill = 0xAAAAAAAAu;
+            std::memcpy(start, &fill, sizeof(fill));
+        }
+        else
+        {
+            std::memset(start, 0xAA, gap);
+        }
         const uint32_t gapLength = static_cast<uint32_t>(gap);
         std::memcpy(start + gap - sizeof(uint32_t), &gapLength, sizeof(gapLength));
         header |= 1;

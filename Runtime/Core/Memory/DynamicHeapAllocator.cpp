@@ -38,7 +38,7 @@ DynamicHeapAllocator<LLAllocator>::DynamicHeapAllocator(uint32_t poolSize, size_
 template <typename LLAllocator>
 DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
     {
         while (list->head != nullptr)
@@ -184,16 +184,15 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateFromPools(PoolList& list, size_
     return pool != nullptr ? AllocateFromPool(pool, roundedSize, alignment) : nullptr;
 }
 
+// The system block of a direct allocation, asked for again with growing pauses while the system
+// refuses. Runs outside the lock: it prints and sleeps.
 template <typename LLAllocator>
-void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alignment)
+void* DynamicHeapAllocator<LLAllocator>::TakeDirectSystemBlock(size_t systemSize, size_t size)
 {
-    const size_t systemSize = AlignedBlockHeader::SystemBlockSize(size, alignment);
-    void* systemBlock = nullptr;
-    for (int attempt = 1; attempt <= kDirectBlockAttempts; ++attempt)
+    for (int attempt = 1;; ++attempt)
     {
-        systemBlock = LLAllocator::Malloc(systemSize);
-        if (systemBlock != nullptr)
-            break;
+        if (void* systemBlock = LLAllocator::Malloc(systemSize))
+            return systemBlock;
         if (attempt == kDirectBlockAttempts)
         {
             ConsolePrintf(
@@ -207,6 +206,15 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alig
             attempt, static_cast<unsigned long long>(size));
         SleepSeconds(attempt * 0.05);
     }
+}
+
+template <typename LLAllocator>
+void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alignment)
+{
+    const size_t systemSize = AlignedBlockHeader::SystemBlockSize(size, alignment);
+    void* systemBlock = TakeDirectSystemBlock(systemSize, size);
+    if (systemBlock == nullptr)
+        return nullptr;
     DirectBlock* record = static_cast<DirectBlock*>(LLAllocator::Malloc(sizeof(DirectBlock)));
     if (record == nullptr)
     {
@@ -214,6 +222,7 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alig
         return nullptr;
     }
     void* p = AlignedBlockHeader::Write(systemBlock, size, alignment);
+    OptionalLock lock(m_Lock, m_ThreadSafe);
     *record = {m_DirectBlocks, systemBlock, p, systemSize, size};
     m_DirectBlocks = record;
     m_ReservedBytes += size;
@@ -224,16 +233,18 @@ void* DynamicHeapAllocator<LLAllocator>::AllocateDirect(size_t size, size_t alig
 template <typename LLAllocator>
 void* DynamicHeapAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
-    OptionalLock lock(m_Mutex, m_ThreadSafe);
     const size_t roundedSize = RoundToSizeClass(size, alignment);
     if (roundedSize == 0 && size != 0)
     {
         LogMessage("Size overflow in allocator.", 0, "", 0, kLogModeInternalError, 0);
         return nullptr;
     }
-    PoolList& list = m_SplitThreshold > roundedSize ? m_SmallPools : m_LargePools;
-    if (void* p = AllocateFromPools(list, size, roundedSize, alignment))
-        return p;
+    {
+        OptionalLock lock(m_Lock, m_ThreadSafe);
+        PoolList& list = m_SplitThreshold > roundedSize ? m_SmallPools : m_LargePools;
+        if (void* p = AllocateFromPools(list, size, roundedSize, alignment))
+            return p;
+    }
     return AllocateDirect(size, alignment);
 }
 
@@ -283,7 +294,13 @@ bool DynamicHeapAllocator<LLAllocator>::DeallocateIfOwned(void* p)
 {
     if (p == nullptr)
         return true;
-    OptionalLock lock(m_Mutex, m_ThreadSafe);
+    OptionalLock lock(m_Lock, m_ThreadSafe);
+    return DeallocateLocked(p);
+}
+
+template <typename LLAllocator>
+bool DynamicHeapAllocator<LLAllocator>::DeallocateLocked(void* p)
+{
     PoolList* owner = nullptr;
     if (Pool* pool = FindPool(p, &owner))
     {
@@ -321,33 +338,36 @@ void* DynamicHeapAllocator<LLAllocator>::Reallocate(void* p, size_t size, size_t
         Deallocate(p);
         return nullptr;
     }
-    OptionalLock lock(m_Mutex, m_ThreadSafe);
-    if (Pool* pool = FindPool(p))
     {
-        const size_t oldBlockSize = tlsf::BlockSize(p);
-        const size_t alignedSize = (size + alignment - 1) & ~(alignment - 1);
-        if (void* q = tlsf::ReallocateAligned(pool->tlsf, p, alignment, alignedSize))
+        OptionalLock lock(m_Lock, m_ThreadSafe);
+        if (Pool* pool = FindPool(p))
         {
-            m_UsedBytes -= oldBlockSize;
-            m_UsedBytes += tlsf::BlockSize(q);
-            UpdatePeak();
-            return q;
+            const size_t oldBlockSize = tlsf::BlockSize(p);
+            const size_t alignedSize = (size + alignment - 1) & ~(alignment - 1);
+            if (void* q = tlsf::ReallocateAligned(pool->tlsf, p, alignment, alignedSize))
+            {
+                m_UsedBytes -= oldBlockSize;
+                m_UsedBytes += tlsf::BlockSize(q);
+                UpdatePeak();
+                return q;
+            }
         }
     }
+    // The caller's block is its own, so the move may take the lock step by step.
     return MoveToNewBlock(p, GetBlockSize(p), size, alignment);
 }
 
 template <typename LLAllocator>
 bool DynamicHeapAllocator<LLAllocator>::Owns(const void* p) const
 {
-    OptionalLock lock(m_Mutex, true);
+    OptionalLock lock(m_Lock, true);
     return FindPool(p) != nullptr || FindDirectBlock(p, nullptr) != nullptr;
 }
 
 template <typename LLAllocator>
 size_t DynamicHeapAllocator<LLAllocator>::GetBlockSize(const void* p) const
 {
-    OptionalLock lock(m_Mutex, true);
+    OptionalLock lock(m_Lock, true);
     if (FindPool(p) != nullptr)
         return tlsf::BlockSize(p);
     return AlignedBlockHeader::RequestedSize(p);
@@ -356,7 +376,7 @@ size_t DynamicHeapAllocator<LLAllocator>::GetBlockSize(const void* p) const
 template <typename LLAllocator>
 bool DynamicHeapAllocator<LLAllocator>::VerifyHeap()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    HeapLock::AutoLock lock(m_Lock);
     for (PoolList* list : {&m_SmallPools, &m_LargePools})
     {
         Pool* pool = list->head;

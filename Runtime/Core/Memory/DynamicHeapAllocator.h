@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Memory/HeapLock.h"
 
 namespace tlsf
 {
@@ -9,7 +9,9 @@ struct Control;
 }
 
 // A heap of pools, each placed with two-level segregated fit; requests too big for a pool get a
-// system block of their own. Pools are made on demand and returned as soon as they empty.
+// system block of their own. Pools are made on demand and returned as soon as they empty. When
+// thread-safe, a plain lock covers each whole operation; nothing that may come back into the heap
+// (logging, console output, waiting for memory) runs under it.
 template <typename LLAllocator>
 class DynamicHeapAllocator : public BaseAllocator
 {
@@ -58,26 +60,31 @@ private:
     class OptionalLock
     {
     public:
-        OptionalLock(Mutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
+        OptionalLock(HeapLock& lock, bool take) : m_Lock(take ? &lock : nullptr)
         {
-            if (m_Mutex != nullptr)
-                m_Mutex->Lock();
+            if (m_Lock != nullptr)
+                m_Lock->Lock();
         }
         ~OptionalLock()
         {
-            if (m_Mutex != nullptr)
-                m_Mutex->Unlock();
+            if (m_Lock != nullptr)
+                m_Lock->Unlock();
         }
+        OptionalLock(const OptionalLock&) = delete;
+        OptionalLock& operator=(const OptionalLock&) = delete;
 
     private:
-        Mutex* m_Mutex;
+        HeapLock* m_Lock;
     };
+
+    bool DeallocateLocked(void* p);
 
     void* AllocateFromPools(PoolList& list, size_t size, size_t roundedSize, size_t alignment);
     void* AllocateFromPool(Pool* pool, size_t roundedSize, size_t alignment);
     Pool* CreatePool(PoolList& list, size_t size);
     void DestroyPool(PoolList& list, Pool* pool);
     void* AllocateDirect(size_t size, size_t alignment);
+    static void* TakeDirectSystemBlock(size_t systemSize, size_t size);
     Pool* FindPool(const void* p, PoolList** owner = nullptr) const;
     DirectBlock* FindDirectBlock(const void* p, DirectBlock** previous) const;
     static void LinkFront(PoolList& list, Pool* pool);
@@ -86,7 +93,7 @@ private:
     size_t m_SplitThreshold;
     PoolList m_SmallPools;
     PoolList m_LargePools;
-    mutable Mutex m_Mutex;
+    mutable HeapLock m_Lock;
     bool m_ThreadSafe;
     uint32_t m_PoolSize;
     DirectBlock* m_DirectBlocks = nullptr;

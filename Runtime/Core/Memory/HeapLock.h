@@ -3,9 +3,9 @@
 #include <atomic>
 #include <sched.h>
 
-// The lock under each heap's statistics and block registry. Its sections are a few dozen
-// instructions and never call out, so a spinning lock costs a fraction of a system mutex on the
-// uncontended path; a waiter that spins long yields its time slice.
+// The lock under the heaps' bookkeeping. Its sections are short and never call back into the
+// memory manager, so a spinning lock costs a fraction of a system mutex on the uncontended path; a
+// waiter that spins long yields its time slice. It is not recursive.
 class HeapLock
 {
 public:

@@ -25,21 +25,9 @@ constexpr uint32_t kFallbackPoolSize = 1024 * 1024;
 #endif
 constexpr int kJobTempBlockSize = 256 * 1024;
 constexpr int kJobTempMaxBlocks = 64;
-// Headroom kept below 2^64 so that no allocator's own rounding can wrap.
-constexpr size_t kOverflowHeadroom = 65536;
 constexpr size_t kReportBufferSize = 32768;
 constexpr size_t kReportStackBufferSize = 512;
 constexpr int kReportMaxLineLength = 255;
-
-size_t RoundAlignment(size_t alignment)
-{
-    return alignment <= 16 ? 16 : (alignment + 15) & ~size_t(15);
-}
-
-bool SizeOverflows(size_t size, size_t alignment)
-{
-    return size >= SIZE_MAX - alignment - kOverflowHeadroom;
-}
 
 bool IsCustomLabel(MemLabelIdentifier label)
 {
@@ -124,7 +112,7 @@ void LabelledMemoryManager::CreateAllocators()
         RegisterAllocator(jobTemp);
         m_Labels[kMemTempJobAlloc].allocator = jobTemp;
 
-        BaseAllocator* newDelete = Construct<IphoneNewLabelAllocator>("IOS new_delete");
+        BaseAllocator* newDelete = Construct<IphoneNewLabelAllocator>("IOS new_delete", true);
         RegisterAllocator(newDelete);
         m_Labels[kMemNewDelete].allocator = newDelete;
 
@@ -201,17 +189,12 @@ void LabelledMemoryManager::ThreadPerFrameUpkeep()
         m_ThreadTempAllocator->PerFrameUpkeep(false);
 }
 
-BaseAllocator* LabelledMemoryManager::GetAllocator(MemLabelIdentifier label) const
+BaseAllocator* LabelledMemoryManager::GetCustomAllocator(MemLabelIdentifier label) const
 {
-    if (IsCustomLabel(label))
-    {
-        const int slot = label - kMemFirstCustomLabel;
-        if (slot >= kCustomLabelSlots ||
-            m_CustomLabelSlots[slot] <= static_cast<uintptr_t>(kCustomLabelSlots))
-            return nullptr;
-        return reinterpret_cast<BaseAllocator*>(m_CustomLabelSlots[slot]);
-    }
-    return m_Labels[label].allocator;
+    const int slot = label - kMemFirstCustomLabel;
+    if (slot >= kCustomLabelSlots || m_CustomLabelSlots[slot] <= static_cast<uintptr_t>(kCustomLabelSlots))
+        return nullptr;
+    return reinterpret_cast<BaseAllocator*>(m_CustomLabelSlots[slot]);
 }
 
 MemLabelIdentifier LabelledMemoryManager::GetAlternativeLabel(MemLabelIdentifier label) const
@@ -222,19 +205,19 @@ MemLabelIdentifier LabelledMemoryManager::GetAlternativeLabel(MemLabelIdentifier
     return alternative != 0 ? alternative : label;
 }
 
-void* LabelledMemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options,
-                                      const char* file, int line)
+void* LabelledMemoryManager::RefuseOverflow(int options)
 {
-    if (size == 0)
-        size = 1;
-    alignment = RoundAlignment(alignment);
-    if (SizeOverflows(size, alignment))
-    {
-        LogMessage("Overflow in memory allocator.", 0, "", 0,
-                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeInternalError, 0);
-        return nullptr;
-    }
-    return AllocateRouted(size, alignment, label, options, file, line);
+    LogMessage("Overflow in memory allocator.", 0, "", 0,
+               (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeInternalError, 0);
+    return nullptr;
+}
+
+void* LabelledMemoryManager::AllocateFailed(size_t size, size_t alignment, MemLabelIdentifier label,
+                                            int options, const char* file, int line)
+{
+    if ((options & kAllocateOptionMayFail) == 0)
+        ReportOutOfMemory(size, alignment, label, line, file);
+    return nullptr;
 }
 
 void* LabelledMemoryManager::AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label,
@@ -258,15 +241,11 @@ void* LabelledMemoryManager::AllocateRouted(size_t size, size_t alignment, MemLa
         allocator = m_Labels[kMemDefault].allocator;
     if (void* p = allocator->Allocate(size, alignment))
         return p;
-    if ((options & kAllocateOptionMayFail) == 0)
-        ReportOutOfMemory(size, alignment, label, line, file);
-    return nullptr;
+    return AllocateFailed(size, alignment, label, options, file, line);
 }
 
-void LabelledMemoryManager::Deallocate(void* p, MemLabelIdentifier label)
+void LabelledMemoryManager::DeallocateUnrouted(void* p, MemLabelIdentifier label)
 {
-    if (p == nullptr)
-        return;
     if (!m_Active)
     {
         DeallocateByOwner(p);
@@ -301,11 +280,7 @@ void* LabelledMemoryManager::Reallocate(void* p, size_t size, size_t alignment, 
     }
     alignment = RoundAlignment(alignment);
     if (SizeOverflows(size, alignment))
-    {
-        LogMessage("Overflow in memory allocator.", 0, "", 0,
-                   (options & kAllocateOptionMayFail) ? kLogModeWarning : kLogModeInternalError, 0);
-        return nullptr;
-    }
+        return RefuseOverflow(options);
     if (!m_Active)
         return m_FallbackHeap->Reallocate(p, size, alignment);
 
@@ -328,9 +303,7 @@ void* LabelledMemoryManager::Reallocate(void* p, size_t size, size_t alignment, 
         return ReallocateAcrossAllocators(p, size, alignment, label, options, file, line);
     if (void* q = allocator->Reallocate(p, size, alignment))
         return q;
-    if ((options & kAllocateOptionMayFail) == 0)
-        ReportOutOfMemory(size, alignment, label, line, file);
-    return nullptr;
+    return AllocateFailed(size, alignment, label, options, file, line);
 }
 
 void* LabelledMemoryManager::ReallocateAcrossAllocators(void* p, size_t size, size_t alignment,

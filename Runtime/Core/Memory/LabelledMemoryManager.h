@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -7,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <pthread.h>
-
-class BaseAllocator;
 
 // How the manager serves labels once it is set up.
 enum class MemoryManagerMode
@@ -39,13 +38,14 @@ public:
     LabelledMemoryManager(const LabelledMemoryManager&) = delete;
     LabelledMemoryManager& operator=(const LabelledMemoryManager&) = delete;
 
-    void* Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file,
-                   int line);
+    // The routed paths of a regular label are inline: a table look-up and one virtual call.
+    inline void* Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                          const char* file, int line);
     void* Reallocate(void* p, size_t size, size_t alignment, MemLabelIdentifier label, int options,
                      const char* file, int line);
-    void Deallocate(void* p, MemLabelIdentifier label);
+    inline void Deallocate(void* p, MemLabelIdentifier label);
 
-    BaseAllocator* GetAllocator(MemLabelIdentifier label) const;
+    inline BaseAllocator* GetAllocator(MemLabelIdentifier label) const;
     MemLabelIdentifier GetAlternativeLabel(MemLabelIdentifier label) const;
     BaseAllocator* FindOwner(const void* p);
     void DeallocateByOwner(void* p);
@@ -90,8 +90,27 @@ private:
     void RegisterAllocator(BaseAllocator* allocator);
     void CreateAllocators();
     void SetAllLabels(BaseAllocator* allocator);
+    static size_t RoundAlignment(size_t alignment)
+    {
+        return alignment <= 16 ? 16 : (alignment + 15) & ~size_t(15);
+    }
+    // Headroom kept below 2^64 so that no allocator's own rounding can wrap.
+    static bool SizeOverflows(size_t size, size_t alignment)
+    {
+        return size >= SIZE_MAX - alignment - 65536;
+    }
+    // The routed path takes a regular label while the manager is active; the rest goes here.
+    static bool IsRegularRoutedLabel(MemLabelIdentifier label)
+    {
+        return label > kMemTempOverflow && label < kMemFirstCustomLabel;
+    }
+    BaseAllocator* GetCustomAllocator(MemLabelIdentifier label) const;
+    void* RefuseOverflow(int options);
+    void* AllocateFailed(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                         const char* file, int line);
     void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options,
                          const char* file, int line);
+    void DeallocateUnrouted(void* p, MemLabelIdentifier label);
     void* ReallocateAcrossAllocators(void* p, size_t size, size_t alignment, MemLabelIdentifier label,
                                      int options, const char* file, int line);
 
@@ -115,6 +134,42 @@ private:
     alignas(64) unsigned char m_Arena[kArenaSize];
     size_t m_ArenaUsed = 0;
 };
+
+inline BaseAllocator* LabelledMemoryManager::GetAllocator(MemLabelIdentifier label) const
+{
+    if (__builtin_expect(label >= kMemFirstCustomLabel, 0))
+        return GetCustomAllocator(label);
+    return m_Labels[label].allocator;
+}
+
+inline void* LabelledMemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label,
+                                             int options, const char* file, int line)
+{
+    if (size == 0)
+        size = 1;
+    alignment = RoundAlignment(alignment);
+    if (__builtin_expect(SizeOverflows(size, alignment), 0))
+        return RefuseOverflow(options);
+    if (__builtin_expect(!m_Active || !IsRegularRoutedLabel(label), 0))
+        return AllocateRouted(size, alignment, label, options, file, line);
+    if (void* p = m_Labels[label].allocator->Allocate(size, alignment))
+        return p;
+    return AllocateFailed(size, alignment, label, options, file, line);
+}
+
+inline void LabelledMemoryManager::Deallocate(void* p, MemLabelIdentifier label)
+{
+    if (p == nullptr)
+        return;
+    if (__builtin_expect(!m_Active || !IsRegularRoutedLabel(label), 0))
+    {
+        DeallocateUnrouted(p, label);
+        return;
+    }
+    // Blocks of regular labels may be freed under another label; the owner search finds them.
+    if (!m_Labels[label].allocator->DeallocateIfOwned(p))
+        DeallocateByOwner(p);
+}
 
 LabelledMemoryManager& GetMemoryManager();
 

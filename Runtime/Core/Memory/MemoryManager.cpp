@@ -20,31 +20,43 @@ MemoryManagerMode BuildDefaultMode()
     return MemoryManagerMode::kStandard;
 #endif
 }
+
+__attribute__((noinline)) LabelledMemoryManager& ConstructManager()
+{
+    s_Manager = new (s_ManagerStorage) LabelledMemoryManager();
+    return *s_Manager;
+}
+
+// The allocation entries' way to the manager: one load and a rarely taken branch.
+inline LabelledMemoryManager& Manager()
+{
+    if (__builtin_expect(s_Manager == nullptr, 0))
+        return ConstructManager();
+    return *s_Manager;
+}
 } // namespace
 
 LabelledMemoryManager& GetMemoryManager()
 {
-    if (__builtin_expect(s_Manager == nullptr, 0))
-        s_Manager = new (s_ManagerStorage) LabelledMemoryManager();
-    return *s_Manager;
+    return Manager();
 }
 
 void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label, int options,
                         const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return Manager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelIdentifier label, int options,
                           const char* file, int line)
 {
-    return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
+    return Manager().Reallocate(p, size, alignment, label, options, file, line);
 }
 
 void FreeWithLabel(void* p, MemLabelIdentifier label)
 {
     if (p != nullptr)
-        GetMemoryManager().Deallocate(p, label);
+        Manager().Deallocate(p, label);
 }
 
 void ConfigureMemoryManagerFromCommandLine(LabelledMemoryManager& manager)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/HeapLock.h"
+#include "Runtime/Core/Memory/BlockOwnershipMarks.h"
+#include "Runtime/Core/Memory/ThreadLocalHeapStats.h"
 
-// The engine's general heap: system blocks with an aligned header, recorded in an exact address
-// registry so that ownership can be answered for any pointer.
+// The engine's general heap: system blocks with an aligned header. Ownership is exact for any
+// pointer: each block carries an ownership mark just before its header (BlockOwnershipMarks). Small freed
+// system blocks wait in the freeing thread's block cache for its next request of their size.
 template <typename LLAllocator>
-class PlimoDefaultAllocator : public BaseAllocator
+class PlimoDefaultAllocator final : public BaseAllocator
 {
 public:
     explicit PlimoDefaultAllocator(const char* name);
@@ -20,13 +21,23 @@ public:
     bool Owns(const void* p) const override;
     size_t GetBlockSize(const void* p) const override;
 
+    uint64_t GetUsedBytes() const override;
+    uint64_t GetReservedBytes() const override;
+    uint64_t GetPeakBytes() const override;
+    uint64_t GetOverheadBytes() const override;
+    int GetAllocationCount() const override;
+
 private:
     // Per-block bookkeeping beyond the requested size: the header and the worst-case alignment slack.
     static constexpr uint64_t kBlockOverhead = 23;
+    // Room before the aligned layout for the ownership mark, which sits this far before the block.
+    static constexpr size_t kMarkPrefix = 16;
+    static constexpr size_t kMarkDistance = 24;
 
-    void RegisterBlock(void* p, size_t size);
-    void UnregisterBlock(void* p, size_t size);
+    static unsigned char* SystemBlockOf(void* p);
+    static void SetSystemLength(unsigned char* systemBlock, uint64_t length);
+    static uint64_t SystemLength(const unsigned char* systemBlock);
 
-    mutable HeapLock m_Lock;
-    AddressRegistry m_Registry;
+    BlockOwnershipMarks<kMarkDistance> m_Marks;
+    ThreadLocalHeapStats m_Stats;
 };

@@ -142,6 +142,26 @@ TEST(DefaultHeap, HonoursEveryAlignmentAndKeepsContentsThroughReallocation)
     EXPECT_EQ(heap.GetOverheadBytes(), 0u);
 }
 
+TEST(DefaultHeap, ReallocationToASmallerAlignmentKeepsTheContents)
+{
+    // The block's bytes sit after a wide alignment gap, beyond what a system block sized for the
+    // new, smaller alignment would hold.
+    DefaultHeap heap("test");
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        unsigned char* p = static_cast<unsigned char*>(heap.Allocate(40, 256));
+        for (int i = 0; i < 40; ++i)
+            p[i] = static_cast<unsigned char>(i + attempt);
+        p = static_cast<unsigned char*>(heap.Reallocate(p, 40, 16));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsAligned(p, 16));
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(p[i], i + attempt);
+        heap.Deallocate(p);
+    }
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+}
+
 TEST(DefaultHeap, RefusedRequestsLeaveTheHeapUnchanged)
 {
     DefaultHeap heap("test");

@@ -40,6 +40,15 @@ struct alignas(16) AtomicTaggedPointer
     void* LoadPointer() const { return __atomic_load_n(&pointer, __ATOMIC_ACQUIRE); }
     uint64_t LoadTag() const { return __atomic_load_n(&tag, __ATOMIC_ACQUIRE); }
 
+    // For a pair no other thread changes meanwhile: the pointer, then the tag that publishes it, so
+    // a reader (tag first) never pairs the new tag with the old pointer.
+    void StorePointer(void* newPointer) { __atomic_store_n(&pointer, newPointer, __ATOMIC_RELEASE); }
+    void StoreUnshared(void* newPointer, uint64_t newTag)
+    {
+        __atomic_store_n(&pointer, newPointer, __ATOMIC_RELEASE);
+        __atomic_store_n(&tag, newTag, __ATOMIC_RELEASE);
+    }
+
     // Full barrier either way.
     bool CompareAndSwap(const AtomicTaggedPointer& expected, void* newPointer, uint64_t newTag)
     {

@@ -38,6 +38,37 @@ public:
         }
     }
 
+    // Takes the top node and, in the same step, up to maxCount - 1 nodes under it for which
+    // sameRun(top, node) holds, stopping at the first that fails. They stay linked, top first; count
+    // says how many were taken. The predicate may see nodes another thread is changing: what it reads
+    // counts only when the swap succeeds, which proves the nodes were untouched.
+    template <typename SameRun>
+    AtomicNode* PopRun(unsigned maxCount, SameRun sameRun, unsigned& count)
+    {
+        for (;;)
+        {
+            const AtomicTaggedPointer top = m_Top.Load();
+            AtomicNode* first = static_cast<AtomicNode*>(top.pointer);
+            if (first == nullptr)
+            {
+                count = 0;
+                return nullptr;
+            }
+            unsigned taken = 1;
+            AtomicNode* rest = first->Next();
+            while (taken < maxCount && rest != nullptr && sameRun(first, rest))
+            {
+                rest = rest->Next();
+                ++taken;
+            }
+            if (m_Top.CompareAndSwap(top, rest, top.tag + 1))
+            {
+                count = taken;
+                return first;
+            }
+        }
+    }
+
     // Takes the whole list, linked through the nodes' links.
     AtomicNode* PopAll()
     {

@@ -71,12 +71,6 @@ MessageDef::MessageDef(MessageList& list, const char* name_, int options_, const
     AppendToList(list, this);
 }
 
-MessageDispatchTable& GetMessageHandler()
-{
-    static MessageDispatchTable s_Table;
-    return s_Table;
-}
-
 const TypeRecord* MessageDispatchTable::ResolveParameterType(const char* name)
 {
     if (m_Registry != nullptr)
@@ -239,6 +233,8 @@ void MessageDispatchTable::BuildSupportedBits()
     const size_t bitCount = static_cast<size_t>(m_ClassCount) * m_MessageCount;
     m_Bits.clear();
     m_Bits.resize_initialized((bitCount + 31) / 32, 0u, true);
+    m_Handlers.clear();
+    m_Handlers.resize_initialized(bitCount, nullptr, true);
 
     for (int i = 0; i < m_ClassCount; ++i)
     {
@@ -269,6 +265,7 @@ void MessageDispatchTable::BuildSupportedBits()
             {
                 const size_t bit = static_cast<size_t>(j) * m_ClassCount + i;
                 m_Bits[bit >> 5] |= 1u << (bit & 31);
+                m_Handlers[bit] = hasOwn ? entry.handlers[j] : entry.allMessagesHandler;
             }
         }
     }
@@ -293,20 +290,13 @@ void MessageDispatchTable::Clear()
     m_BaseRecord = nullptr;
     m_Messages = nullptr;
     m_Bits.clear_dealloc();
+    m_Handlers.clear_dealloc();
     m_Classes.clear_dealloc();
     m_ClassCount = 0;
     m_MessageCount = 0;
     m_Built = false;
     if (this == &GetMessageHandler())
         SetObjectLinkMessageSender(nullptr);
-}
-
-void MessageDispatchTable::SendMessageToObject(Object* object, const MessageDef& message,
-                                               MessageData& data) const
-{
-    const uint32_t index = object->GetRuntimeTypeIndex();
-    if (HasMessageCallback(index, message.messageIndex))
-        HandleMessage(object, index, message.messageIndex, data);
 }
 
 bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex,

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <cstdint>
 
@@ -48,16 +49,23 @@ public:
     // Calls the class's handler for the message, or its all-messages handler; the caller tested the bit.
     void HandleMessage(Object* receiver, uint32_t runtimeTypeIndex, int messageIndex, MessageData& data) const
     {
-        const ClassEntry& entry = m_Classes[runtimeTypeIndex];
-        MessageHandler handler = static_cast<size_t>(messageIndex) < entry.handlers.size()
-                                     ? entry.handlers[messageIndex]
-                                     : nullptr;
-        if (handler == nullptr)
-            handler = entry.allMessagesHandler;
-        handler(receiver, messageIndex, data);
+        m_Handlers[static_cast<size_t>(messageIndex) * m_ClassCount + runtimeTypeIndex](receiver, messageIndex,
+                                                                                       data);
     }
 
-    void SendMessageToObject(Object* object, const MessageDef& message, MessageData& data) const;
+    // The handler that (class, message) resolves to, null where its bit is clear: one load, laid out
+    // like the bits, instead of a walk through the class entry.
+    void SendMessageToObject(Object* object, const MessageDef& message, MessageData& data) const
+    {
+        const uint32_t runtimeTypeIndex = object->GetRuntimeTypeIndex();
+        if (runtimeTypeIndex >= static_cast<uint32_t>(m_ClassCount) ||
+            static_cast<uint32_t>(message.messageIndex) >= static_cast<uint32_t>(m_MessageCount))
+            return;
+        const MessageHandler handler =
+            m_Handlers[static_cast<size_t>(message.messageIndex) * m_ClassCount + runtimeTypeIndex];
+        if (handler != nullptr)
+            handler(object, message.messageIndex, data);
+    }
     // A class's own handler, or the all-messages handler when the message goes to scripts and the
     // query answers yes.
     bool WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex, const MessageDef& message,
@@ -84,6 +92,7 @@ private:
     const TypeRecord* m_BaseRecord = nullptr;
     MessageList* m_Messages = nullptr;
     dynamic_array<uint32_t> m_Bits{kMemPermanent};
+    dynamic_array<MessageHandler> m_Handlers{kMemPermanent};
     dynamic_array<ClassEntry> m_Classes{kMemPermanent};
     // Records for parameter classes named by messages that no registered class answers.
     dynamic_array<TypeRecord*> m_NamedPlaceholders{kMemPermanent};
@@ -93,5 +102,9 @@ private:
     bool m_Built = false;
 };
 
-// The process's table.
-MessageDispatchTable& GetMessageHandler();
+// The process's table. Inline, so that senders reach it without a call.
+inline MessageDispatchTable& GetMessageHandler()
+{
+    static MessageDispatchTable s_Table;
+    return s_Table;
+}

@@ -268,11 +268,9 @@ uint32_t Transform::GetTransformType()
     return TransformHierarchy::ComputeTransformType(Node(), m_NodeIndex);
 }
 
-TransformHierarchy& Transform::Node() const
+void Transform::BuildMissingHierarchy() const
 {
-    if (m_Hierarchy == nullptr)
-        RebuildTransformHierarchy(*const_cast<Transform*>(this));
-    return *m_Hierarchy;
+    RebuildTransformHierarchy(*const_cast<Transform*>(this));
 }
 
 Transform& Transform::EnsureTransformHierarchy()

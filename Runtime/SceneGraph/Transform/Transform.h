@@ -147,8 +147,15 @@ private:
     friend struct TransformHierarchy;
     friend struct SceneRootList;
 
-    // The node, building the hierarchy first for a transform that was never loaded.
-    TransformHierarchy& Node() const;
+    // The node, building the hierarchy first for a transform that was never loaded. Inline: every
+    // getter starts here.
+    TransformHierarchy& Node() const
+    {
+        if (m_Hierarchy == nullptr) [[unlikely]]
+            BuildMissingHierarchy();
+        return *m_Hierarchy;
+    }
+    void BuildMissingHierarchy() const;
     bool StorePositionAndRotation(const Vector3f& position, const Quaternionf& rotation, bool notify);
     void NotifyChanged(uint32_t flags);
     void AddToChosenScene(PlimoScene* scene);

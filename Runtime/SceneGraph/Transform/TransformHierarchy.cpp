@@ -17,9 +17,11 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelIdenti
     TransformHierarchy* h = nullptr;
     CombinedAllocation<13> layout;
     const int header = layout.Add(&h, 1, 8);
+    // World values walk the parent indices and the TRS from the header: they come first, so that a
+    // small tree's walk reads lines next to the header.
+    layout.AddChild<int32_t>(header, offsetof(TransformHierarchy, parentIndices), n);
     layout.AddChild<TransformTRS>(header, offsetof(TransformHierarchy, localTRS), n, 16);
     layout.AddChild<Transform*>(header, offsetof(TransformHierarchy, transforms), n, 8);
-    layout.AddChild<int32_t>(header, offsetof(TransformHierarchy, parentIndices), n);
     layout.AddChild<uint32_t>(header, offsetof(TransformHierarchy, deepChildCount), n);
     layout.AddChild<uint32_t>(header, offsetof(TransformHierarchy, changeReceiverBits), (n + 31) / 32);
     layout.AddChild<uint32_t>(header, offsetof(TransformHierarchy, changedMask), n);
