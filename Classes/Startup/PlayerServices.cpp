@@ -6,27 +6,25 @@
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
 // are filled by the object whose life they follow, or wait for the subsystem named.
 //
 //   FileCacherReadBackend (transfer -> file system)      here: reads go through the file system, so
 //                                                        files inside the mounted archive load too
-//   PersistentReferenceHooks.remapObjectReferences       here: dependency collection dereferences objects
 //   GlobalManagerLoadingHooks (scene graph -> loading)   here: the global managers load through the
 //                                                        persistent manager
 //   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
 //   EngineClassList (player start-up -> top layer)       here: the engine's class list
-//   PersistentReferenceHooks conversions,                CreatePersistentManager / DestroyPersistentManager,
-//   ObjectPersistenceHooks                               for the manager's life (player start-up, shutdown)
+//   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager,
+//   manager), with its PersistentReferenceMapping        for the manager's life (player start-up, shutdown);
+//   (transfer -> persistent manager)                     it also dereferences for dependency collection
 //   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
 //   ActiveColorSpaceQuery (core -> player settings)      PlayerSettings::InitializeClass
 //   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
 //   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
-//   ObjectLinkMessageSender (core -> messages)           the message handler as it is set up
+//   ObjectLinkMessageSender (inside the scene graph)     the message handler as it is set up
 //   TransformAccess                                      Transform's class set-up
 //   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
 //                                                        motion sensors, touches, displays and the
@@ -57,10 +55,6 @@ void InstallPlayerServices(const char* bundlePath)
     SetBundlePath(bundlePath);
 
     InstallFileSystemCacherBackend();
-
-    PersistentReferenceHooks references = GetPersistentReferenceHooks();
-    references.remapObjectReferences = &RemapObjectReferences;
-    SetPersistentReferenceHooks(references);
 
     SetGlobalManagerLoadingHooks(MakePlayerGlobalManagerLoadingHooks());
 

@@ -4,7 +4,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,12 +83,8 @@ void AddToBatchDelete(BatchDelete*& batch, Object* object)
 {
     if (object == nullptr)
         return;
-    if (object->IsPersistent())
-    {
-        const ObjectPersistenceHooks& hooks = GetObjectPersistenceHooks();
-        if (hooks.forgetObject != nullptr)
-            hooks.forgetObject(object->GetInstanceID(), 1);
-    }
+    if (object->IsPersistent() && GetObjectPersistence() != nullptr)
+        GetObjectPersistence()->ForgetObject(object->GetInstanceID(), 1);
     batch->objects[batch->objectCount++] = object;
     if (batch->objectCount == batch->reservedCount)
     {

@@ -1,9 +1,9 @@
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 
-#include "Runtime/Core/Containers/ObjectLinkList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/SceneGraph/Objects/FixedSizePool.h"
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
-#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ InstanceIDMap* s_InstanceIDMap = nullptr;
 TypeRegistry* s_TypeRegistry = nullptr;
 FixedSizePool* s_EventPool = nullptr;
 
-ObjectPersistenceHooks s_PersistenceHooks;
+ObjectPersistence* s_Persistence = nullptr;
 ScriptingHandleHooks s_ScriptingHooks;
 
 Mutex& GetMapMutex()
@@ -118,29 +118,17 @@ void RegisterStaticClasses()
     ClassRegistration::RegisterAll(GetTypeRegistry());
 }
 
-void SetObjectPersistenceHooks(const ObjectPersistenceHooks& hooks)
+ObjectPersistence* SetObjectPersistence(ObjectPersistence* persistence)
 {
-    s_PersistenceHooks = hooks;
+    ObjectPersistence* previous = s_Persistence;
+    s_Persistence = persistence;
+    SetPersistentReferenceMapping(persistence);
+    return previous;
 }
 
-const ObjectPersistenceHooks& GetObjectPersistenceHooks()
+ObjectPersistence* GetObjectPersistence()
 {
-    return s_PersistenceHooks;
-}
-
-void InstanceIDToLocalFileAndPathID(int32_t instanceID, int32_t* fileID, int64_t* pathID)
-{
-    *fileID = 0;
-    *pathID = 0;
-    if (instanceID != 0 && s_PersistenceHooks.instanceIDToLocalFileAndPathID != nullptr)
-        s_PersistenceHooks.instanceIDToLocalFileAndPathID(instanceID, fileID, pathID);
-}
-
-void LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID, int32_t* instanceID)
-{
-    *instanceID = 0;
-    if (s_PersistenceHooks.localFileAndPathIDToInstanceID != nullptr)
-        s_PersistenceHooks.localFileAndPathIDToInstanceID(fileID, pathID, instanceID);
+    return s_Persistence;
 }
 
 void SetScriptingHandleHooks(const ScriptingHandleHooks& hooks)
@@ -280,9 +268,9 @@ Object* Object::IDToPointer(int32_t instanceID)
     Object* object = FindInstanceIDInMap(instanceID);
     if (object != nullptr)
         return object;
-    if (instanceID <= 0 || s_PersistenceHooks.loadPersistentObject == nullptr)
+    if (instanceID <= 0 || s_Persistence == nullptr)
         return nullptr;
-    return s_PersistenceHooks.loadPersistentObject(instanceID);
+    return s_Persistence->LoadPersistentObject(instanceID);
 }
 
 Object* Object::IDToPointerThreadSafe(int32_t instanceID, bool threaded)
@@ -297,26 +285,25 @@ Object* Object::IDToPointerThreadSafe(int32_t instanceID, bool threaded)
         if (object != nullptr)
             return object;
     }
-    if (s_PersistenceHooks.loadObjectThreadSafe == nullptr)
+    if (s_Persistence == nullptr)
         return nullptr;
-    return s_PersistenceHooks.loadObjectThreadSafe(instanceID);
+    return s_Persistence->LoadObjectThreadSafe(instanceID);
 }
 
 Object* Object::IDToPointerWhileReading(int32_t instanceID, bool threaded)
 {
-    if (!threaded || s_PersistenceHooks.produceReferencedObject == nullptr)
+    if (!threaded || s_Persistence == nullptr)
         return IDToPointerThreadSafe(instanceID, threaded);
     if (instanceID == 0)
         return nullptr;
-    return s_PersistenceHooks.produceReferencedObject(instanceID);
+    return s_Persistence->ProduceReferencedObject(instanceID);
 }
 
 bool Object::IsInstanceIDAvailable(int32_t instanceID)
 {
     if (FindInstanceIDInMap(instanceID) != nullptr)
         return true;
-    return s_PersistenceHooks.isObjectAvailable != nullptr &&
-           s_PersistenceHooks.isObjectAvailable(instanceID);
+    return s_Persistence != nullptr && s_Persistence->IsObjectAvailable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -410,8 +397,8 @@ void Object::DestroyAndFree(Object* object)
 {
     if (object == nullptr)
         return;
-    if (object->IsPersistent() && s_PersistenceHooks.forgetObject != nullptr)
-        s_PersistenceHooks.forgetObject(object->m_InstanceID, 1);
+    if (object->IsPersistent() && s_Persistence != nullptr)
+        s_Persistence->ForgetObject(object->m_InstanceID, 1);
     Mutex::AutoLock lock(GetMapMutex());
     RunPreDestroySteps(object);
     FreeAfterPreDestroy(object);

@@ -1,6 +1,6 @@
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tests/TestObjects.h"
 
@@ -12,38 +12,34 @@
 namespace
 {
 // Counts the persistent manager's calls; restores "no manager" afterwards.
-struct PersistenceProbe
+// Installed for its lifetime: counts loads and forgets; only ID 777 is available on disk.
+struct PersistenceProbe final : ObjectPersistence
 {
-    static inline int loads = 0;
-    static inline int forgets = 0;
-    static inline int32_t lastForgotten = 0;
-    static inline Object* loadResult = nullptr;
+    int loads = 0;
+    int forgets = 0;
+    int32_t lastForgotten = 0;
+    Object* loadResult = nullptr;
 
-    PersistenceProbe()
+    PersistenceProbe() { SetObjectPersistence(this); }
+    ~PersistenceProbe() { SetObjectPersistence(nullptr); }
+
+    void ForgetObject(int32_t id, int) override
     {
-        loads = forgets = 0;
-        lastForgotten = 0;
-        loadResult = nullptr;
-        ObjectPersistenceHooks hooks;
-        hooks.loadPersistentObject = [](int32_t)
-        {
-            ++loads;
-            return loadResult;
-        };
-        hooks.loadObjectThreadSafe = [](int32_t)
-        {
-            ++loads;
-            return loadResult;
-        };
-        hooks.forgetObject = [](int32_t id, int)
-        {
-            ++forgets;
-            lastForgotten = id;
-        };
-        hooks.isObjectAvailable = [](int32_t id) { return id == 777; };
-        SetObjectPersistenceHooks(hooks);
+        ++forgets;
+        lastForgotten = id;
     }
-    ~PersistenceProbe() { SetObjectPersistenceHooks(ObjectPersistenceHooks()); }
+    Object* LoadPersistentObject(int32_t) override
+    {
+        ++loads;
+        return loadResult;
+    }
+    Object* LoadObjectThreadSafe(int32_t) override
+    {
+        ++loads;
+        return loadResult;
+    }
+    Object* ProduceReferencedObject(int32_t) override { return nullptr; }
+    bool IsObjectAvailable(int32_t id) override { return id == 777; }
 };
 
 TEST(InstanceIDs, RunTimeObjectsGetNegativeEvenIDsFromMinusTwelveDown)
@@ -132,20 +128,20 @@ TEST(InstanceIDs, LookupsConsultThePersistentManagerOnlyForPositiveMissingIDs)
     PersistenceProbe probe;
     EXPECT_EQ(Object::IDToPointer(0), nullptr);
     EXPECT_EQ(PPtr<Object>(0).operator Object*(), nullptr);
-    EXPECT_EQ(PersistenceProbe::loads, 0);
+    EXPECT_EQ(probe.loads, 0);
 
     EXPECT_EQ(Object::IDToPointer(-99998), nullptr);
-    EXPECT_EQ(PersistenceProbe::loads, 0);
+    EXPECT_EQ(probe.loads, 0);
 
     ProbeObject* loaded = NewObject<ProbeObject>();
-    PersistenceProbe::loadResult = loaded;
+    probe.loadResult = loaded;
     EXPECT_EQ(PPtr<ProbeObject>(12345).operator ProbeObject*(), loaded);
     EXPECT_EQ(Object::IDToPointerThreadSafe(12345, true), loaded);
-    EXPECT_EQ(PersistenceProbe::loads, 2);
+    EXPECT_EQ(probe.loads, 2);
 
     // Found in the map: no load.
     EXPECT_EQ(PPtr<ProbeObject>(loaded).operator ProbeObject*(), loaded);
-    EXPECT_EQ(PersistenceProbe::loads, 2);
+    EXPECT_EQ(probe.loads, 2);
 
     EXPECT_TRUE(Object::IsInstanceIDAvailable(loaded->GetInstanceID()));
     EXPECT_TRUE(Object::IsInstanceIDAvailable(777));
@@ -315,12 +311,12 @@ TEST(ObjectDestruction, PersistentObjectsAreForgottenByThePersistentManagerFirst
         Object::CreateObjectOfType(ProbeObject::GetClassTypeRecord(), 7000, kMemBaseObject));
     object->SetIsPersistent(true);
     Object::DestroyAndFree(object);
-    EXPECT_EQ(PersistenceProbe::forgets, 1);
-    EXPECT_EQ(PersistenceProbe::lastForgotten, 7000);
+    EXPECT_EQ(probe.forgets, 1);
+    EXPECT_EQ(probe.lastForgotten, 7000);
 
     ProbeObject* runtime = NewObject<ProbeObject>();
     Object::DestroyAndFree(runtime);
-    EXPECT_EQ(PersistenceProbe::forgets, 1);
+    EXPECT_EQ(probe.forgets, 1);
 }
 
 TEST(ObjectDestruction, ACachedManagedObjectLosesItsBackPointerBeforeTheHandleGoes)

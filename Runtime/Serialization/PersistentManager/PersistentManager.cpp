@@ -8,7 +8,8 @@
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
-#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
+#include "Runtime/SceneGraph/Objects/ObjectReferenceRemap.h"
 #include "Runtime/Serialization/PersistentManager/PathNamePersistentManager.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -72,53 +73,46 @@ bool IsInsideFolder(const core::string& path, const core::string& folder)
     return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
-// Hooks installed into the object model and the transfer layer while the manager exists.
-void ForgetObjectHook(int32_t instanceID, int mode)
+// What the object model and the transfer layer reach of the manager while it exists.
+class ManagerPersistence final : public ObjectPersistence
 {
-    GetPersistentManager().ReleasePersistentObject(instanceID, mode);
-}
+public:
+    void ForgetObject(int32_t instanceID, int mode) override
+    {
+        GetPersistentManager().ReleasePersistentObject(instanceID, mode);
+    }
+    Object* LoadPersistentObject(int32_t instanceID) override
+    {
+        return instanceID > 0 ? GetPersistentManager().LoadObjectOnDemand(instanceID) : nullptr;
+    }
+    Object* LoadObjectThreadSafe(int32_t instanceID) override
+    {
+        return GetPersistentManager().FindFinishedPendingObject(instanceID);
+    }
+    Object* ProduceReferencedObject(int32_t instanceID) override
+    {
+        return GetPersistentManager().ProduceWithoutReading(instanceID);
+    }
+    bool IsObjectAvailable(int32_t instanceID) override
+    {
+        return GetPersistentManager().IsObjectAvailable(instanceID);
+    }
+    int32_t LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) const override
+    {
+        return GetPersistentManager().ResolveFileReference(fileID, pathID);
+    }
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
+    {
+        return GetPersistentManager().MakeFileReference(instanceID);
+    }
+    // Dependency collection follows references into objects, loading them when needed.
+    bool RemapObjectReferences(int32_t instanceID, ReferenceRemapTransfer& transfer) const override
+    {
+        return ::RemapObjectReferences(instanceID, transfer);
+    }
+};
 
-Object* LoadPersistentObjectHook(int32_t instanceID)
-{
-    return instanceID > 0 ? GetPersistentManager().LoadObjectOnDemand(instanceID) : nullptr;
-}
-
-Object* FindFinishedPendingObjectHook(int32_t instanceID)
-{
-    return GetPersistentManager().FindFinishedPendingObject(instanceID);
-}
-
-Object* ProduceReferencedObjectHook(int32_t instanceID)
-{
-    return GetPersistentManager().ProduceWithoutReading(instanceID);
-}
-
-bool IsObjectAvailableHook(int32_t instanceID)
-{
-    return GetPersistentManager().IsObjectAvailable(instanceID);
-}
-
-void InstanceIDToFileHook(int32_t instanceID, int32_t* fileID, int64_t* pathID)
-{
-    const LocalFileAndPathID local = GetPersistentManager().MakeFileReference(instanceID);
-    *fileID = local.fileID;
-    *pathID = local.pathID;
-}
-
-void FileToInstanceIDHook(int32_t fileID, int64_t pathID, int32_t* instanceID)
-{
-    *instanceID = GetPersistentManager().ResolveFileReference(fileID, pathID);
-}
-
-int32_t ResolveReferenceHook(int32_t fileID, int64_t pathID)
-{
-    return GetPersistentManager().ResolveFileReference(fileID, pathID);
-}
-
-LocalFileAndPathID MakeReferenceHook(int32_t instanceID)
-{
-    return GetPersistentManager().MakeFileReference(instanceID);
-}
+ManagerPersistence s_ManagerPersistence;
 } // namespace
 
 int32_t FileIndexMap::Find(int32_t key) const
@@ -593,40 +587,14 @@ void CreatePersistentManager()
     g_PersistentManager = PLIMO_NEW(PathNamePersistentManager, kMemManager)(kMemManager);
     RegisterAllowedConversions();
 
-    ObjectPersistenceHooks objectHooks = GetObjectPersistenceHooks();
-    objectHooks.forgetObject = &ForgetObjectHook;
-    objectHooks.loadPersistentObject = &LoadPersistentObjectHook;
-    objectHooks.loadObjectThreadSafe = &FindFinishedPendingObjectHook;
-    objectHooks.produceReferencedObject = &ProduceReferencedObjectHook;
-    objectHooks.isObjectAvailable = &IsObjectAvailableHook;
-    objectHooks.instanceIDToLocalFileAndPathID = &InstanceIDToFileHook;
-    objectHooks.localFileAndPathIDToInstanceID = &FileToInstanceIDHook;
-    SetObjectPersistenceHooks(objectHooks);
-
-    PersistentReferenceHooks referenceHooks = GetPersistentReferenceHooks();
-    referenceHooks.localFileAndPathIDToInstanceID = &ResolveReferenceHook;
-    referenceHooks.instanceIDToLocalFileAndPathID = &MakeReferenceHook;
-    SetPersistentReferenceHooks(referenceHooks);
+    SetObjectPersistence(&s_ManagerPersistence);
 }
 
 void DestroyPersistentManager()
 {
     if (g_PersistentManager == nullptr)
         return;
-    ObjectPersistenceHooks objectHooks = GetObjectPersistenceHooks();
-    objectHooks.forgetObject = nullptr;
-    objectHooks.loadPersistentObject = nullptr;
-    objectHooks.loadObjectThreadSafe = nullptr;
-    objectHooks.produceReferencedObject = nullptr;
-    objectHooks.isObjectAvailable = nullptr;
-    objectHooks.instanceIDToLocalFileAndPathID = nullptr;
-    objectHooks.localFileAndPathIDToInstanceID = nullptr;
-    SetObjectPersistenceHooks(objectHooks);
-
-    PersistentReferenceHooks referenceHooks = GetPersistentReferenceHooks();
-    referenceHooks.localFileAndPathIDToInstanceID = nullptr;
-    referenceHooks.instanceIDToLocalFileAndPathID = nullptr;
-    SetPersistentReferenceHooks(referenceHooks);
+    SetObjectPersistence(nullptr);
 
     PLIMO_DELETE(g_PersistentManager, kMemManager);
     g_PersistentManager = nullptr;

@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/PersistentManager/InstanceIDTable.h"
 #include "Runtime/Serialization/PersistentManager/LoadProgress.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 
 #include <cstdint>
 #include <set>

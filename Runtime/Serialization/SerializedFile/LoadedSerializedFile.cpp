@@ -238,8 +238,6 @@ bool LoadedSerializedFile::ReadObject(int64_t localIdentifier, int loadMode, boo
     else
     {
         BlockReadTransferNative transfer(flags, object.GetMemoryLabel());
-        for (int i = 0; i < kResourceImageCount; ++i)
-            transfer.m_ResourceImages[i] = m_ResourceImages[i];
         transfer.SetCacheReader(*m_Cacher, start, size);
         TransferObjectData(object, transfer);
         const bool error = transfer.HasError();

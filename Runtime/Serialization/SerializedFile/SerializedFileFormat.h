@@ -24,6 +24,34 @@ enum : int32_t
     kLegacyTerrainScriptLocalIdentifier = 12000,
 };
 
+// The format versions at which the layout of the header and metadata changed.
+enum SerializedFileVersion : int32_t
+{
+    // Externals carry a GUID and a type, and the metadata ends with a user string.
+    kSerializedFileExternalGUIDs = 5,
+    // Externals start with a temporary empty path.
+    kSerializedFileExternalTemporaryPaths = 6,
+    // The metadata starts with the engine version; types are followed by a skipped word up to version 13.
+    kSerializedFileEngineVersion = 7,
+    kSerializedFileTargetPlatforms = 8,
+    // The header holds the byte order and the metadata precedes the object data.
+    kSerializedFileMetadataFirst = 9,
+    // Objects carry a script type index and the file lists its scripts; before it scripts are read from
+    // each MonoBehaviour's data, and objects carry an unused 16-bit word.
+    kSerializedFileScriptTypeIndices = 11,
+    // Type trees are optional and types carry their hashes.
+    kSerializedFileTypeHashes = 13,
+    // Local identifiers are 64-bit and aligned.
+    kSerializedFileWideLocalIdentifiers = 14,
+    // Objects carry their stripped flag (in versions 15 and 16 only).
+    kSerializedFileStrippedObjects = 15,
+    // Objects name their type by its index in the type table instead of by class ID; types carry the
+    // stripped flag.
+    kSerializedFileTypeIndices = 16,
+    // Types carry their script type index instead of the objects.
+    kSerializedFileTypeScriptIndices = 17,
+};
+
 // What opening a file gives.
 enum SerializedFileOpenResult : int32_t
 {

@@ -152,10 +152,10 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     const MemLabelIdentifier label = file.GetMemoryLabel();
 
     core::string engineVersion;
-    if (version >= 7)
+    if (version >= kSerializedFileEngineVersion)
         in.ReadString(&engineVersion);
     file.SetEngineVersion(engineVersion);
-    if (version >= 8)
+    if (version >= kSerializedFileTargetPlatforms)
     {
         int32_t platform;
         if (!in.Read(platform))
@@ -174,7 +174,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         file.SetTargetPlatform(platform);
     }
     uint8_t hasTypeTrees = 1;
-    if (version >= 13 && !in.Read(hasTypeTrees))
+    if (version >= kSerializedFileTypeHashes && !in.Read(hasTypeTrees))
         return false;
     file.SetHasTypeTrees(hasTypeTrees != 0);
 
@@ -192,18 +192,18 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         int32_t classID;
         if (!in.Read(classID))
             return false;
-        if (version < 16)
+        if (version < kSerializedFileTypeIndices)
         {
             classIDToIndex.push_back(std::make_pair(classID, i));
             if (classID < 0)
                 classID = -1;
         }
         SerializedTypeEntry& entry = types[i];
-        if (version >= 16 && !in.Read(entry.stripped))
+        if (version >= kSerializedFileTypeIndices && !in.Read(entry.stripped))
             return false;
-        if (version >= 17 && !in.Read(entry.scriptTypeIndex))
+        if (version >= kSerializedFileTypeScriptIndices && !in.Read(entry.scriptTypeIndex))
             return false;
-        if (version >= 13)
+        if (version >= kSerializedFileTypeHashes)
         {
             if ((classID == -1 || classID == kMonoBehaviourClassID) && !in.ReadHash(entry.scriptID))
                 return false;
@@ -223,7 +223,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
                      { return a.first < b.first; });
 
-    if (version >= 7 && version <= 13)
+    if (version >= kSerializedFileEngineVersion && version <= kSerializedFileTypeHashes)
     {
         int32_t skipped;
         if (!in.Read(skipped))
@@ -237,13 +237,13 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     dynamic_array<SerializedObjectEntry>& objects = file.GetObjects();
     if (!objects.reserve(static_cast<size_t>(objectCount)))
         return false;
-    dynamic_array<uint8_t> firstObjectSeen(static_cast<size_t>(typeCount), version >= 17 ? 1 : 0,
-                                           kMemTempAlloc);
+    dynamic_array<uint8_t> firstObjectSeen(
+        static_cast<size_t>(typeCount), version >= kSerializedFileTypeScriptIndices ? 1 : 0, kMemTempAlloc);
     const uint64_t fileStart = file.GetStartOffset();
     for (int32_t i = 0; i < objectCount; ++i)
     {
         int64_t localIdentifier;
-        if (version < 14)
+        if (version < kSerializedFileWideLocalIdentifiers)
         {
             int32_t narrow;
             in.Read(narrow);
@@ -259,24 +259,24 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         in.Read(byteSize);
         in.Read(typeField);
         uint16_t objectClassID = 0;
-        if (version <= 15)
+        if (version < kSerializedFileTypeIndices)
             in.Read(objectClassID);
-        if (version <= 10)
+        if (version < kSerializedFileScriptTypeIndices)
         {
             uint16_t unused;
             in.Read(unused);
         }
         int16_t scriptTypeIndex = -1;
-        if (version >= 11 && version <= 16)
+        if (version >= kSerializedFileScriptTypeIndices && version < kSerializedFileTypeScriptIndices)
             in.Read(scriptTypeIndex);
         uint8_t stripped = 0;
-        if (version == 15 || version == 16)
+        if (version >= kSerializedFileStrippedObjects && version < kSerializedFileTypeScriptIndices)
             in.Read(stripped);
         if (in.Failed())
             return false;
 
         int typeIndex;
-        if (version >= 16)
+        if (version >= kSerializedFileTypeIndices)
         {
             if (typeField >= types.size())
                 return false;
@@ -312,8 +312,8 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             return false;
         const uint64_t absoluteStart = fileStart + relativeStart;
 
-        if (version <= 10 && types[typeIndex].GetClassID() == kMonoBehaviourClassID &&
-            types[typeIndex].storedTree != nullptr)
+        if (version < kSerializedFileScriptTypeIndices &&
+            types[typeIndex].GetClassID() == kMonoBehaviourClassID && types[typeIndex].storedTree != nullptr)
         {
             int32_t scriptFileID = 0, scriptPathID = 0;
             if (!ExtractScriptReference(file, *types[typeIndex].storedTree, absoluteStart, byteSize, swapped,
@@ -336,7 +336,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             scriptTypeIndex = static_cast<int16_t>(script);
         }
 
-        if (version <= 16)
+        if (version < kSerializedFileTypeScriptIndices)
         {
             if (!firstObjectSeen[typeIndex])
             {
@@ -391,7 +391,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         }
     }
 
-    if (version >= 11)
+    if (version >= kSerializedFileScriptTypeIndices)
     {
         int32_t scriptCount;
         if (!in.Read(scriptCount) || !in.CheckCount(scriptCount, 8))
@@ -403,7 +403,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         {
             ScriptTypeReference reference;
             in.Read(reference.localSerializedFileIndex);
-            if (version < 14)
+            if (version < kSerializedFileWideLocalIdentifiers)
             {
                 int32_t narrow;
                 in.Read(narrow);
@@ -429,9 +429,9 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     for (int32_t i = 0; i < externalCount; ++i)
     {
         ExternalFileEntry entry;
-        if (version >= 6)
+        if (version >= kSerializedFileExternalTemporaryPaths)
             in.ReadString(nullptr);
-        if (version >= 5)
+        if (version >= kSerializedFileExternalGUIDs)
         {
             for (uint32_t& word : entry.guid.data)
                 in.Read(word);
@@ -442,7 +442,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             return false;
         externals.push_back(entry);
     }
-    if (version >= 5)
+    if (version >= kSerializedFileExternalGUIDs)
         in.ReadString(nullptr);
     return in.AtEnd();
 }
@@ -485,7 +485,7 @@ int32_t ReadSerializedFileHeader(LoadedSerializedFile& file)
     uint64_t metadataStart;
     uint32_t metadataLength;
     uint32_t dataEnd;
-    if (version >= 9)
+    if (version >= kSerializedFileMetadataFirst)
     {
         if (dataOffset > fileSize || start + fileSize > streamEnd || fileSize == 0 || fileSize == 0xFFFFFFFFu)
             return kSerializedFileOpenFailed;

@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
 
 #include <algorithm>
@@ -17,19 +17,22 @@
 
 namespace
 {
-// The writer whose references are being converted on this thread.
-thread_local const std::map<int32_t, std::pair<int32_t, int64_t>>* t_WritingReferences = nullptr;
-
-LocalFileAndPathID WriterReference(int32_t instanceID)
+// The references of one file being written: objects mapped into it or its externals; any other is null.
+class WriterReferences final : public PersistentReferenceMapping
 {
-    if (t_WritingReferences != nullptr)
+public:
+    explicit WriterReferences(const std::map<int32_t, std::pair<int32_t, int64_t>>& ids) : m_IDs(ids) {}
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
     {
-        const auto found = t_WritingReferences->find(instanceID);
-        if (found != t_WritingReferences->end())
+        const auto found = m_IDs.find(instanceID);
+        if (found != m_IDs.end())
             return LocalFileAndPathID{found->second.first, found->second.second};
+        return LocalFileAndPathID{0, 0};
     }
-    return LocalFileAndPathID{0, 0};
-}
+
+private:
+    const std::map<int32_t, std::pair<int32_t, int64_t>>& m_IDs;
+};
 
 class Output
 {
@@ -160,17 +163,13 @@ bool SerializedFileWriter::AddObject(int64_t localIdentifier, Object& object)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bool written;
     {
-        PersistentReferenceHooks hooks = GetPersistentReferenceHooks();
-        hooks.instanceIDToLocalFileAndPathID = &WriterReference;
-        const PersistentReferenceHooks previous = SetPersistentReferenceHooks(hooks);
-        t_WritingReferences = &m_InstanceIDs;
+        const WriterReferences references(m_InstanceIDs);
         MemoryCacheWriter writer(bytes);
         BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
         transfer.SetCacheWriter(writer);
+        transfer.SetReferenceMapping(references);
         TransferObjectData(object, transfer);
         written = transfer.CompleteWriting();
-        t_WritingReferences = nullptr;
-        SetPersistentReferenceHooks(previous);
     }
     if (!written)
         return false;

@@ -1,6 +1,7 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/FileSystem.h"
-#include "Runtime/SceneGraph/Objects/ObjectPersistenceHooks.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
@@ -16,11 +17,33 @@
 namespace
 {
 std::vector<int32_t> s_Loaded;
-Object* RecordLoad(int32_t instanceID)
+
+// The persistent manager's persistence, except that loads on demand are recorded and load nothing.
+class RecordingPersistence final : public ObjectPersistence
 {
-    s_Loaded.push_back(instanceID);
-    return nullptr;
-}
+public:
+    explicit RecordingPersistence(ObjectPersistence& manager) : m_Manager(manager) {}
+    void ForgetObject(int32_t id, int flag) override { m_Manager.ForgetObject(id, flag); }
+    Object* LoadPersistentObject(int32_t instanceID) override
+    {
+        s_Loaded.push_back(instanceID);
+        return nullptr;
+    }
+    Object* LoadObjectThreadSafe(int32_t id) override { return m_Manager.LoadObjectThreadSafe(id); }
+    Object* ProduceReferencedObject(int32_t id) override { return m_Manager.ProduceReferencedObject(id); }
+    bool IsObjectAvailable(int32_t id) override { return m_Manager.IsObjectAvailable(id); }
+    int32_t LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) const override
+    {
+        return m_Manager.LocalFileAndPathIDToInstanceID(fileID, pathID);
+    }
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
+    {
+        return m_Manager.InstanceIDToLocalFileAndPathID(instanceID);
+    }
+
+private:
+    ObjectPersistence& m_Manager;
+};
 
 class ResourceTest : public testing::Test
 {
@@ -34,10 +57,8 @@ protected:
             m_CreatedFileSystem = true;
         }
         CreatePersistentManager();
-        m_SavedHooks = GetObjectPersistenceHooks();
-        ObjectPersistenceHooks hooks = m_SavedHooks;
-        hooks.loadPersistentObject = &RecordLoad;
-        SetObjectPersistenceHooks(hooks);
+        m_Recording = PLIMO_NEW(RecordingPersistence, kMemDefault)(*GetObjectPersistence());
+        m_Saved = SetObjectPersistence(m_Recording);
         s_Loaded.clear();
         m_Manager = NewObject<ResourceManager>();
     }
@@ -45,7 +66,8 @@ protected:
     {
         SetResourceScriptClass(nullptr);
         DeleteObject(m_Manager);
-        SetObjectPersistenceHooks(m_SavedHooks);
+        SetObjectPersistence(m_Saved);
+        PLIMO_DELETE(m_Recording, kMemDefault);
         DestroyPersistentManager();
         if (m_CreatedFileSystem)
             DestroyFileSystem();
@@ -74,7 +96,8 @@ protected:
 
     LogCapture m_Log;
     TemporaryFolder m_Folder;
-    ObjectPersistenceHooks m_SavedHooks;
+    ObjectPersistence* m_Saved = nullptr;
+    RecordingPersistence* m_Recording = nullptr;
     ResourceManager* m_Manager = nullptr;
     bool m_CreatedFileSystem = false;
 };

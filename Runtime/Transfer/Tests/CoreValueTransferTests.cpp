@@ -207,16 +207,18 @@ TEST(CoreValueTransferTests, SwappedPathIDIsReversedAsAWhole)
 {
     dynamic_array<uint8_t> bytes(std::initializer_list<uint8_t>{0, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 8},
                                  kMemSerialization);
-    int64_t seen = 0;
-    PersistentReferenceHooks hooks;
-    static int64_t* s_Seen;
-    s_Seen = &seen;
-    hooks.localFileAndPathIDToInstanceID = [](int32_t fileID, int64_t pathID)
+    // Gives the file ID as the instance ID and keeps the path ID it was asked about.
+    struct Recorder final : PersistentReferenceMapping
     {
-        *s_Seen = pathID;
-        return fileID;
-    };
-    const PersistentReferenceHooks previous = SetPersistentReferenceHooks(hooks);
+        int32_t LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) const override
+        {
+            seen = pathID;
+            return fileID;
+        }
+        mutable int64_t seen = 0;
+    } recorder;
+    int64_t& seen = recorder.seen;
+    SetPersistentReferenceMapping(&recorder);
     TestReference reference;
     ReadFromBytes<true>(bytes, reference, kReadWriteFromSerializedFile);
     EXPECT_EQ(3, reference.m_InstanceID);
@@ -226,7 +228,7 @@ TEST(CoreValueTransferTests, SwappedPathIDIsReversedAsAWhole)
     seen = 0;
     ReadByTree(tree, bytes, reference, kReadWriteFromSerializedFile | kSwapEndianess);
     EXPECT_EQ(0x0102030405060708LL, seen);
-    SetPersistentReferenceHooks(previous);
+    SetPersistentReferenceMapping(nullptr);
 }
 
 namespace

@@ -155,30 +155,31 @@ TEST(StreamedTransferTests, TypelessDataOfZeroBytesDoesNotAlign)
 
 namespace
 {
-std::map<int64_t, int32_t>* g_FileToInstance;
-int32_t ToInstance(int32_t fileID, int64_t pathID)
+// Every reference lives in file 1, at a hundred times its instance ID.
+class FileOneMapping final : public PersistentReferenceMapping
 {
-    return fileID == 1 ? (*g_FileToInstance)[pathID] : -1;
-}
-LocalFileAndPathID ToFile(int32_t instanceID)
-{
-    return LocalFileAndPathID{1, instanceID * 100};
-}
+public:
+    explicit FileOneMapping(std::map<int64_t, int32_t>& fileToInstance) : m_FileToInstance(fileToInstance) {}
+    int32_t LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) const override
+    {
+        return fileID == 1 ? m_FileToInstance[pathID] : -1;
+    }
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
+    {
+        return LocalFileAndPathID{1, instanceID * 100};
+    }
+
+private:
+    std::map<int64_t, int32_t>& m_FileToInstance;
+};
 
 class ReferenceHooksTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_FileToInstance = &m_Map;
-        PersistentReferenceHooks hooks;
-        hooks.localFileAndPathIDToInstanceID = &ToInstance;
-        hooks.instanceIDToLocalFileAndPathID = &ToFile;
-        m_Previous = SetPersistentReferenceHooks(hooks);
-    }
-    void TearDown() override { SetPersistentReferenceHooks(m_Previous); }
+    void SetUp() override { SetPersistentReferenceMapping(&m_Mapping); }
+    void TearDown() override { SetPersistentReferenceMapping(nullptr); }
     std::map<int64_t, int32_t> m_Map;
-    PersistentReferenceHooks m_Previous;
+    FileOneMapping m_Mapping{m_Map};
 };
 } // namespace
 
@@ -333,17 +334,25 @@ struct TestObject
         TRANSFER(m_Weak);
     }
 };
-std::map<int32_t, TestObject>* g_World;
-int g_Visits;
-bool RemapObject(int32_t id, ReferenceRemapTransfer& transfer)
+// Dereferences into a map of objects by instance ID, counting the visits.
+class WorldMapping final : public PersistentReferenceMapping
 {
-    auto found = g_World->find(id);
-    if (found == g_World->end())
-        return false;
-    ++g_Visits;
-    transfer.Transfer(found->second, "Base");
-    return true;
-}
+public:
+    explicit WorldMapping(std::map<int32_t, TestObject>& world) : m_World(world) {}
+    bool RemapObjectReferences(int32_t id, ReferenceRemapTransfer& transfer) const override
+    {
+        auto found = m_World.find(id);
+        if (found == m_World.end())
+            return false;
+        ++visits;
+        transfer.Transfer(found->second, "Base");
+        return true;
+    }
+    mutable int visits = 0;
+
+private:
+    std::map<int32_t, TestObject>& m_World;
+};
 } // namespace
 
 TEST(ReferenceRemapTests, DependencyCollectionFollowsStrongReferencesOnceThroughCycles)
@@ -356,21 +365,18 @@ TEST(ReferenceRemapTests, DependencyCollectionFollowsStrongReferencesOnceThrough
     world[6].m_Weak.m_InstanceID = 10;
     world[8].m_Strong.m_InstanceID = 10;
     world[10];
-    g_World = &world;
-    g_Visits = 0;
-    PersistentReferenceHooks hooks;
-    hooks.remapObjectReferences = &RemapObject;
-    const PersistentReferenceHooks previous = SetPersistentReferenceHooks(hooks);
+    WorldMapping mapping(world);
+    SetPersistentReferenceMapping(&mapping);
 
     InstanceIDSet ids;
     CollectStrongDependencies(2, ids);
     EXPECT_EQ((InstanceIDSet{2, 4, 6}), ids);
-    EXPECT_EQ(3, g_Visits);
+    EXPECT_EQ(3, mapping.visits);
 
     // A reference to nothing is not collected.
     world[10].m_Strong.m_InstanceID = 99;
     ids.clear();
     CollectStrongDependencies(10, ids);
     EXPECT_EQ((InstanceIDSet{10}), ids);
-    SetPersistentReferenceHooks(previous);
+    SetPersistentReferenceMapping(nullptr);
 }

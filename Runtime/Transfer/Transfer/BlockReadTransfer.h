@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Runtime/Transfer/CacheIO/BlockCacheReader.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/StreamingInfo.h"
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
-
-class ResourceImage;
 
 // Streamed binary read; kSwap reads data written in the other byte order. Never fails by itself:
 // past the end of its range it reads zeros (the cursor logs once and keeps an error flag), and the
@@ -92,7 +90,8 @@ public:
         TransferBasicData(fileID);
         TransferBasicData(pathID);
         if (NeedsInstanceIDRemapping())
-            reference.SetInstanceID(LocalFileAndPathIDToInstanceID(fileID, pathID));
+            reference.SetInstanceID(
+                GetPersistentReferenceMapping().LocalFileAndPathIDToInstanceID(fileID, pathID));
         else
             reference.SetInstanceID(fileID);
     }
@@ -125,9 +124,6 @@ public:
         TransferSTLStyleArray(info.path);
         m_Cache.Align();
     }
-
-    // The resource images of the file being read, copied from it before the read.
-    ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
 
 private:
     // A count read from the stream must fit the bytes still there before anything is sized by it.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Transfer/CacheIO/BlockCacheWriter.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/StreamingInfo.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
 
@@ -12,6 +12,8 @@ public:
     explicit BlockWriteTransfer(uint32_t flags = 0) : TransferBase(flags) {}
 
     void SetCacheWriter(CacheWriterBase& cacher) { m_Cache.InitWrite(cacher); }
+    // The mapping of this write's references; without one the installed mapping is used.
+    void SetReferenceMapping(const PersistentReferenceMapping& mapping) { m_ReferenceMapping = &mapping; }
     bool CompleteWriting() { return m_Cache.CompleteWriting(); }
     BlockCacheWriter& GetCacheWriter() { return m_Cache; }
 
@@ -57,7 +59,10 @@ public:
     {
         if (NeedsInstanceIDRemapping())
         {
-            const LocalFileAndPathID local = InstanceIDToLocalFileAndPathID(reference.GetInstanceID());
+            const PersistentReferenceMapping& mapping =
+                m_ReferenceMapping != nullptr ? *m_ReferenceMapping : GetPersistentReferenceMapping();
+            const LocalFileAndPathID local =
+                mapping.InstanceIDToLocalFileAndPathID(reference.GetInstanceID());
             m_Cache.WriteValue(local.fileID);
             m_Cache.WriteValue(local.pathID);
         }
@@ -81,4 +86,5 @@ public:
 
 private:
     BlockCacheWriter m_Cache;
+    const PersistentReferenceMapping* m_ReferenceMapping = nullptr;
 };

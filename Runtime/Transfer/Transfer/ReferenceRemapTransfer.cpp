@@ -1,6 +1,6 @@
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 
 ReferenceRemapTransfer::ReferenceRemapTransfer(uint32_t flags, GenerateIDFunctor* functor, bool writeBack)
     : TransferBase(flags), m_Functor(functor), m_MetaFlagStack(kMemSerialization), m_WriteBack(writeBack)
@@ -30,14 +30,8 @@ int32_t IDCollectorFunctor::GenerateInstanceID(int32_t oldInstanceID, uint32_t m
     // Inserted first, so a cycle back to this object stops here.
     if (!m_IDs->insert(oldInstanceID).second)
         return oldInstanceID;
-    const auto remap = GetPersistentReferenceHooks().remapObjectReferences;
-    if (remap == nullptr)
-    {
-        m_IDs->erase(oldInstanceID);
-        return oldInstanceID;
-    }
     ReferenceRemapTransfer transfer(0, this, false);
-    if (!remap(oldInstanceID, transfer))
+    if (!GetPersistentReferenceMapping().RemapObjectReferences(oldInstanceID, transfer))
         m_IDs->erase(oldInstanceID);
     return oldInstanceID;
 }

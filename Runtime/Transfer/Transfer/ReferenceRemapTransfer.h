@@ -105,5 +105,5 @@ private:
 };
 
 // Adds the object and everything it reaches through strong references to the set. Objects are
-// reached through the installed dereference hook (PersistentReferenceHooks).
+// reached through the installed mapping (PersistentReferenceMapping).
 void CollectStrongDependencies(int32_t instanceID, InstanceIDSet& ids);

@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Transfer/CacheIO/BlockCacheReader.h"
-#include "Runtime/Transfer/Transfer/PersistentReferenceHooks.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/StreamingInfo.h"
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
@@ -153,7 +153,8 @@ public:
         Transfer(fileID, "m_FileID");
         Transfer(pathID, "m_PathID");
         if (NeedsInstanceIDRemapping())
-            reference.SetInstanceID(LocalFileAndPathIDToInstanceID(fileID, pathID));
+            reference.SetInstanceID(
+                GetPersistentReferenceMapping().LocalFileAndPathIDToInstanceID(fileID, pathID));
         else
             reference.SetInstanceID(fileID);
     }

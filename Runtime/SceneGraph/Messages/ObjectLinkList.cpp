@@ -1,4 +1,4 @@
-#include "Runtime/Core/Containers/ObjectLinkList.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 namespace
 {
