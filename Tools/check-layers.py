@@ -28,9 +28,6 @@ LINK = re.compile(r"target_link_libraries\(\s*(\w+)([^)]*)\)", re.S)
 # Known upward reaches, each with what removes it: (source, forward-declared class, "weak", or a pattern
 # of the mangled symbols its library refers to). An entry whose source is gone is ignored; delete entries once they are.
 PENDING_EXCEPTIONS = [
-    # The weak class registrations go when the engine class list moves to the player's top layer.
-    ("Runtime/SceneGraph/Registration/EngineRegistration.cpp", "weak"),
-    ("Runtime/SceneGraph/Registration/EngineRegistration.cpp", r"_Z\d+GetClassRegistration_\w+v$"),
     # The hub's lists name the scene, the transform and the collector's mapping as opaque pointers.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Transform"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "PlimoScene"),
@@ -38,9 +35,6 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "GarbageCollectorObjectMapping"),
     # Transforms keep their scene as an opaque pointer the scene manager gives them.
     ("Runtime/SceneGraph/Transform/SceneRootList.h", "PlimoScene"),
-    # The curve befriends the transfer layer's traits; it goes when curves transfer through public fields
-    # or a transfer function of their own.
-    ("Runtime/Core/Math/AnimationCurve.h", "SerializeTraits"),
 ]
 
 

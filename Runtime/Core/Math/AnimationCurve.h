@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <utility>
 
-template <typename T, typename Enable>
-struct SerializeTraits;
-
 template <typename T>
 struct Keyframe
 {
@@ -86,6 +83,8 @@ public:
 
     int GetKeyCount() const { return static_cast<int>(m_Curve.size()); }
     const KeyframeType& GetKey(int index) const { return m_Curve[index]; }
+    // The key array itself, for reading and writing it in place (serialization); the caller invalidates.
+    dynamic_array<KeyframeType>& GetKeys() { return m_Curve; }
 
     int32_t GetPreInfinity() const { return m_PreInfinity; }
     int32_t GetPostInfinity() const { return m_PostInfinity; }
@@ -99,10 +98,6 @@ public:
     void SetRotationOrder(int32_t order) { m_RotationOrder = order; }
 
 private:
-    // The transfer layer reads and writes the serialized fields in place.
-    template <typename, typename>
-    friend struct SerializeTraits;
-
     static int ToPublicWrapMode(int32_t mode);
 
     std::pair<int, int> FindSegment(const Cache& cache, float t) const;

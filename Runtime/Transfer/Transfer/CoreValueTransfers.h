@@ -258,12 +258,20 @@ struct SerializeTraits<AnimationCurve<T>>
     static void Transfer(AnimationCurve<T>& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
-        transfer.Transfer(data.m_Curve, "m_Curve", kMetaHideInEditor);
-        transfer.Transfer(data.m_PreInfinity, "m_PreInfinity", kMetaHideInEditor);
-        transfer.Transfer(data.m_PostInfinity, "m_PostInfinity", kMetaHideInEditor);
-        transfer.Transfer(data.m_RotationOrder, "m_RotationOrder", kMetaHideInEditor);
+        int32_t preInfinity = data.GetPreInfinity();
+        int32_t postInfinity = data.GetPostInfinity();
+        int32_t rotationOrder = data.GetRotationOrder();
+        transfer.Transfer(data.GetKeys(), "m_Curve", kMetaHideInEditor);
+        transfer.Transfer(preInfinity, "m_PreInfinity", kMetaHideInEditor);
+        transfer.Transfer(postInfinity, "m_PostInfinity", kMetaHideInEditor);
+        transfer.Transfer(rotationOrder, "m_RotationOrder", kMetaHideInEditor);
         if (transfer.IsReading())
+        {
+            data.SetPreInfinity(preInfinity);
+            data.SetPostInfinity(postInfinity);
+            data.SetRotationOrder(rotationOrder);
             data.InvalidateCache();
+        }
     }
 };
 
