@@ -12,8 +12,8 @@ constexpr int kUnused = 0;
 constexpr int kInUse = 1;
 constexpr int kEmptiedAtExit = 2;
 
-pthread_key_t s_ExitKey;
-pthread_once_t s_ExitKeyOnce = PTHREAD_ONCE_INIT;
+pthread_key_t s_CacheExitKey;
+pthread_once_t s_CacheExitKeyOnce = PTHREAD_ONCE_INIT;
 
 void EmptyAtThreadExit(void*)
 {
@@ -33,9 +33,9 @@ void EmptyAtThreadExit(void*)
     cache.bytes = 0;
 }
 
-void CreateExitKey()
+void CreateCacheExitKey()
 {
-    pthread_key_create(&s_ExitKey, &EmptyAtThreadExit);
+    pthread_key_create(&s_CacheExitKey, &EmptyAtThreadExit);
 }
 } // namespace
 
@@ -53,8 +53,8 @@ void ThreadBlockCache::FreeSlow(void* block, size_t allocatedBytes)
     if (cache.state == kUnused && allocatedBytes <= kLargestBlock)
     {
         // The thread's first kept block: its exit must hand the blocks back.
-        pthread_once(&s_ExitKeyOnce, &CreateExitKey);
-        if (pthread_setspecific(s_ExitKey, &cache) == 0)
+        pthread_once(&s_CacheExitKeyOnce, &CreateCacheExitKey);
+        if (pthread_setspecific(s_CacheExitKey, &cache) == 0)
         {
             cache.state = kInUse;
             Free(block, allocatedBytes);

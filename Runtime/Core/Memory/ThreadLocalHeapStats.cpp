@@ -14,8 +14,8 @@ using ThreadCells = ThreadLocalHeapStats::ThreadCells;
 // new thread, whose counts carry on from where they stand, so the sums stay right.
 std::atomic<ThreadCells*> s_AllCells{nullptr};
 std::atomic<bool> s_SlotTaken[ThreadLocalHeapStats::kSlots];
-pthread_key_t s_ExitKey;
-pthread_once_t s_ExitKeyOnce = PTHREAD_ONCE_INIT;
+pthread_key_t s_CellsExitKey;
+pthread_once_t s_CellsExitKeyOnce = PTHREAD_ONCE_INIT;
 
 ThreadCells* const kReleasedCells = reinterpret_cast<ThreadCells*>(uintptr_t(1));
 
@@ -25,9 +25,9 @@ void ReleaseThreadCells(void* cells)
     static_cast<ThreadCells*>(cells)->inUse.store(false, std::memory_order_release);
 }
 
-void CreateExitKey()
+void CreateCellsExitKey()
 {
-    pthread_key_create(&s_ExitKey, &ReleaseThreadCells);
+    pthread_key_create(&s_CellsExitKey, &ReleaseThreadCells);
 }
 
 template <typename Visit>
@@ -67,8 +67,8 @@ ThreadLocalHeapStats::ThreadCells* ThreadLocalHeapStats::CurrentThreadCells()
             cells->next = head;
         while (!s_AllCells.compare_exchange_weak(head, cells, std::memory_order_release, std::memory_order_relaxed));
     }
-    pthread_once(&s_ExitKeyOnce, &CreateExitKey);
-    pthread_setspecific(s_ExitKey, cells);
+    pthread_once(&s_CellsExitKeyOnce, &CreateCellsExitKey);
+    pthread_setspecific(s_CellsExitKey, cells);
     t_HeapStatCells = cells;
     return cells;
 }

@@ -1,13 +1,9 @@
 #include "Runtime/Core/Threads/ProcessorCount.h"
 
-#include <unistd.h>
+#include "Platform/Device/PlatformDevice.h"
 
 int GetProcessorCount()
 {
-    static const int count = []
-    {
-        const long online = sysconf(_SC_NPROCESSORS_ONLN);
-        return online > 0 ? static_cast<int>(online) : 1;
-    }();
+    static const int count = GetPlatformProcessorCount();
     return count;
 }

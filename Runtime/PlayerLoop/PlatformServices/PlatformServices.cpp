@@ -17,7 +17,6 @@ std::atomic<double> s_SecondsPerTick{0.0};
 constexpr uint64_t kTimebaseUnknown = ~0ull;
 std::atomic<uint64_t> s_Timebase{kTimebaseUnknown};
 
-std::atomic<int> s_ProcessorCount{0};
 int s_IsIPhone = -1;
 DisplayInfo s_Displays[kMaxDisplayCount];
 const PresentationStats s_PresentationStats = {};
@@ -67,16 +66,6 @@ uint64_t MachTicksToNanoseconds(uint64_t ticks)
     return static_cast<uint64_t>(product / denominator);
 }
 
-int GetProcessorCount()
-{
-    int count = s_ProcessorCount.load(std::memory_order_relaxed);
-    if (count == 0)
-    {
-        count = GetPlatformProcessorCount();
-        s_ProcessorCount.store(count, std::memory_order_relaxed);
-    }
-    return count;
-}
 
 bool IsDisplayActive(int index)
 {
@@ -120,6 +109,5 @@ void ResetPlatformServicesForTests()
     s_StartTicks.store(0, std::memory_order_relaxed);
     s_SecondsPerTick.store(0.0, std::memory_order_release);
     s_Timebase.store(kTimebaseUnknown, std::memory_order_relaxed);
-    s_ProcessorCount.store(0, std::memory_order_relaxed);
     s_IsIPhone = -1;
 }

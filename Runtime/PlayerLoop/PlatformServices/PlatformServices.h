@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Core/Threads/ProcessorCount.h"
+
 #include <cstdint>
 
 // What engine code asks of the device: the clock, the processor count, the displays, the model and
@@ -12,8 +14,6 @@ void StartPlatformClock(uint64_t startTicks);
 double SecondsSinceStart();
 // Ticks of the platform clock as nanoseconds; 0 when the system gives no tick base.
 uint64_t MachTicksToNanoseconds(uint64_t ticks);
-
-int GetProcessorCount();
 
 enum
 {
