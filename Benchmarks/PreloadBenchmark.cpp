@@ -207,7 +207,7 @@ BENCHMARK(LoadOnMainThreadAtOnce)->Unit(benchmark::kMillisecond)->Iterations(3)-
 
 int main(int argc, char** argv)
 {
-    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     const bool ownFileSystem = GetFileSystem() == nullptr;
     if (ownFileSystem)
         CreateFileSystem();

@@ -177,7 +177,7 @@ BENCHMARK(RawReadLargeFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
+    StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     WriteFiles();
 
     benchmark::Initialize(&argc, argv);

@@ -24,6 +24,11 @@ if(PLIMO_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -mcx16)
+# A jumbo build includes every source into a combined unit, so g++ takes each file's anonymous-namespace
+# types for a header's and warns on every test fixture; the sources themselves are fine.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(PLIMO_BUILD_FUZZERS)
     # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.

@@ -1022,10 +1022,21 @@ void ArchiveStorageReader::DestroyEntry(ArchiveBlockCacheEntry* entry)
 
 void ArchiveStorageReader::FreeCache()
 {
+    // The last close frees the cache outside the file lock, so a reader that opened the archive again
+    // meanwhile may already be decoding into an entry: only idle entries go.
     Mutex::AutoLock lock(m_CacheLock);
+    size_t kept = 0;
     for (ArchiveBlockCacheEntry* entry : m_Cache)
-        DestroyEntry(entry);
-    m_Cache.clear_dealloc();
+    {
+        if (entry->users.load() == 0 && entry->busy.load() == 0)
+            DestroyEntry(entry);
+        else
+            m_Cache[kept++] = entry;
+    }
+    if (kept == 0)
+        m_Cache.clear_dealloc();
+    else
+        m_Cache.resize_uninitialized(kept);
 }
 
 size_t ArchiveStorageReader::GetCacheEntryCount() const

@@ -663,6 +663,49 @@ TEST(ArchiveStorageReader, SeveralThreadsReadTheSameArchive)
     }
 }
 
+// Each thread opens the archive around its own reads, as files opened through the file system do: a
+// last close frees the cache while another thread may just have opened it again and be decoding.
+TEST(ArchiveStorageReader, ClosingWhileAnotherThreadReadsKeepsItsBlock)
+{
+    const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
+    archivewriter::Options options;
+    options.blockCodec = archivewriter::kCodecLZ4;
+    options.blockSize = 20000;
+    const std::vector<uint8_t> bytes = Write(files, options);
+    int result = -5;
+    ReaderRef reader(OpenBytes(bytes, &result));
+    ASSERT_EQ(result, kArchiveHeaderOk);
+    reader->CloseFile();
+    std::vector<uint8_t> stream;
+    for (const archivewriter::File& file : files)
+        stream.insert(stream.end(), file.data.begin(), file.data.end());
+
+    std::atomic<int> mismatches(0);
+    auto work = [&](uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<uint8_t> buffer(4000);
+        for (int i = 0; i < 10000; ++i)
+        {
+            const uint64_t position = random() % stream.size();
+            const uint64_t size = 1 + random() % buffer.size();
+            uint64_t got = 0;
+            const bool opened = reader->OpenFile();
+            if (!opened || !reader->Read(position, size, buffer.data(), &got) ||
+                !std::equal(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got),
+                            stream.begin() + static_cast<ptrdiff_t>(position)))
+                mismatches.fetch_add(1);
+            reader->CloseFile();
+        }
+    };
+    std::thread a(work, 1), b(work, 2), c(work, 3);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(reader->GetCacheEntryCount(), 0u);
+}
+
 TEST(ArchiveStorageReader, ThreadsAskingForOneBlockShareItsDecode)
 {
     std::vector<archivewriter::File> files(1);

@@ -146,7 +146,9 @@ TEST_F(SceneObjectFile, LoadersResolveLinksToObjectsNotReadYet)
         const core::string path = CorePath(name);
         LogCapture log;
         if (wholeFile)
+        {
             ASSERT_EQ(m_Manager->LoadWholeFileNow(path), 0);
+        }
         int32_t ids[4];
         for (int i = 0; i < 4; ++i)
             ids[i] = m_Manager->InstanceIDForPathAndLocalID(path, i + 1);
