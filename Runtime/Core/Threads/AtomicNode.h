@@ -28,6 +28,30 @@ struct alignas(16) AtomicTaggedPointer
     void* pointer;
     uint64_t tag;
 
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer pairs atomics by address and size, so under it the pair is read and written whole,
+    // as the swap writes it: a thread that reads a new tag then knows everything before the swap.
+    AtomicTaggedPointer Load() const
+    {
+        const unsigned __int128 whole = __atomic_load_n(Whole(), __ATOMIC_ACQUIRE);
+        AtomicTaggedPointer value;
+        value.pointer = reinterpret_cast<void*>(static_cast<uintptr_t>(whole));
+        value.tag = static_cast<uint64_t>(whole >> 64);
+        return value;
+    }
+    void* LoadPointer() const { return Load().pointer; }
+    uint64_t LoadTag() const { return Load().tag; }
+    void StorePointer(void* newPointer) { StoreUnshared(newPointer, Load().tag); }
+    void StoreUnshared(void* newPointer, uint64_t newTag)
+    {
+        __atomic_store_n(Whole(), static_cast<unsigned __int128>(newTag) << 64 | reinterpret_cast<uintptr_t>(newPointer),
+                         __ATOMIC_RELEASE);
+    }
+    unsigned __int128* Whole() const
+    {
+        return reinterpret_cast<unsigned __int128*>(const_cast<AtomicTaggedPointer*>(this));
+    }
+#else
     // The halves are read one by one, tag first: a pair mixed from two states never matches the
     // current one, because every change raised the tag.
     AtomicTaggedPointer Load() const
@@ -48,6 +72,8 @@ struct alignas(16) AtomicTaggedPointer
         __atomic_store_n(&pointer, newPointer, __ATOMIC_RELEASE);
         __atomic_store_n(&tag, newTag, __ATOMIC_RELEASE);
     }
+
+#endif
 
     // Full barrier either way.
     bool CompareAndSwap(const AtomicTaggedPointer& expected, void* newPointer, uint64_t newTag)
