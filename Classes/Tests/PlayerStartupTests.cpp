@@ -356,19 +356,26 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageA
     // Without the engine logo the second logo is the one shown, for its two-second minimum; only then
     // may the scene activate. The splash waits, paused, until the scene is in, then fades for half a
     // second, and input starts.
+    // The splash reads its clock during the frame that brings the scene in: that frame's start is the
+    // earliest its fade can begin, its end the latest the scene can have come in.
     double loadedAt = -1.0;
+    double loadFrameStart = -1.0;
     while (SecondsSinceStart() - start < 20.0 && s_Steps.empty())
     {
+        const double frameStart = SecondsSinceStart();
         PlatformBeforeFrame();
         PlatformFrameStep(true);
         if (loadedAt < 0.0 && CountGameObjects() == 7)
+        {
             loadedAt = SecondsSinceStart();
+            loadFrameStart = frameStart;
+        }
         usleep(1000);
     }
     ASSERT_GE(loadedAt, 0.0);
     EXPECT_GE(loadedAt - start, 2.0);
     EXPECT_EQ(std::vector<std::string>{"enableInputProcessing"}, s_Steps);
-    EXPECT_GE(SecondsSinceStart() - loadedAt, 0.5);
+    EXPECT_GE(SecondsSinceStart() - loadFrameStart, 0.5);
     EXPECT_TRUE(IsSplashScreenFinished());
     PlayerShutdown();
 }
