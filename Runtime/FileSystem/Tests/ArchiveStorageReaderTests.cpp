@@ -47,6 +47,46 @@ std::vector<uint8_t> Write(const std::vector<archivewriter::File>& files, const 
     return bytes;
 }
 
+std::vector<uint8_t> Concatenated(const std::vector<archivewriter::File>& files)
+{
+    std::vector<uint8_t> stream;
+    for (const archivewriter::File& file : files)
+        stream.insert(stream.end(), file.data.begin(), file.data.end());
+    return stream;
+}
+
+// Three threads read random ranges of the archive's stream at once, optionally each opening the archive
+// around every read; answers the reads that failed or gave other bytes.
+int CountBadConcurrentReads(ArchiveStorageReader& reader, const std::vector<uint8_t>& stream, size_t maxReadSize,
+                            int readsPerThread, bool openAroundEachRead)
+{
+    std::atomic<int> mismatches(0);
+    auto work = [&](uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<uint8_t> buffer(maxReadSize);
+        for (int i = 0; i < readsPerThread; ++i)
+        {
+            const uint64_t position = random() % stream.size();
+            const uint64_t size = 1 + random() % buffer.size();
+            uint64_t got = 0;
+            const bool opened = !openAroundEachRead || reader.OpenFile();
+            if (!opened || !reader.Read(position, size, buffer.data(), &got) ||
+                got != std::min<uint64_t>(size, stream.size() - position) ||
+                !std::equal(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got),
+                            stream.begin() + static_cast<ptrdiff_t>(position)))
+                mismatches.fetch_add(1);
+            if (openAroundEachRead)
+                reader.CloseFile();
+        }
+    };
+    std::thread a(work, 1), b(work, 2), c(work, 3);
+    a.join();
+    b.join();
+    c.join();
+    return mismatches.load();
+}
+
 std::vector<uint8_t> ReadRange(ArchiveStorageReader* reader, uint64_t position, uint64_t size, bool* ok)
 {
     std::vector<uint8_t> out(size);
@@ -632,32 +672,7 @@ TEST(ArchiveStorageReader, SeveralThreadsReadTheSameArchive)
         int result = -5;
         ReaderRef reader(OpenBytes(bytes, &result));
         ASSERT_EQ(result, kArchiveHeaderOk);
-        std::vector<uint8_t> stream;
-        for (const archivewriter::File& file : files)
-            stream.insert(stream.end(), file.data.begin(), file.data.end());
-
-        std::atomic<int> mismatches(0);
-        auto work = [&](uint32_t seed)
-        {
-            std::mt19937 random(seed);
-            std::vector<uint8_t> buffer(30000);
-            for (int i = 0; i < 150; ++i)
-            {
-                const uint64_t position = random() % stream.size();
-                const uint64_t size = 1 + random() % buffer.size();
-                uint64_t got = 0;
-                if (!reader->Read(position, size, buffer.data(), &got) ||
-                    got != std::min<uint64_t>(size, stream.size() - position) ||
-                    !std::equal(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got),
-                                stream.begin() + static_cast<ptrdiff_t>(position)))
-                    mismatches.fetch_add(1);
-            }
-        };
-        std::thread a(work, 1), b(work, 2), c(work, 3);
-        a.join();
-        b.join();
-        c.join();
-        EXPECT_EQ(mismatches.load(), 0) << streamed;
+        EXPECT_EQ(CountBadConcurrentReads(*reader.reader, Concatenated(files), 30000, 150, false), 0) << streamed;
         EXPECT_LE(reader->GetCacheEntryCount(), 3u);
         reader->CloseFile();
     }
@@ -676,33 +691,7 @@ TEST(ArchiveStorageReader, ClosingWhileAnotherThreadReadsKeepsItsBlock)
     ReaderRef reader(OpenBytes(bytes, &result));
     ASSERT_EQ(result, kArchiveHeaderOk);
     reader->CloseFile();
-    std::vector<uint8_t> stream;
-    for (const archivewriter::File& file : files)
-        stream.insert(stream.end(), file.data.begin(), file.data.end());
-
-    std::atomic<int> mismatches(0);
-    auto work = [&](uint32_t seed)
-    {
-        std::mt19937 random(seed);
-        std::vector<uint8_t> buffer(4000);
-        for (int i = 0; i < 10000; ++i)
-        {
-            const uint64_t position = random() % stream.size();
-            const uint64_t size = 1 + random() % buffer.size();
-            uint64_t got = 0;
-            const bool opened = reader->OpenFile();
-            if (!opened || !reader->Read(position, size, buffer.data(), &got) ||
-                !std::equal(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got),
-                            stream.begin() + static_cast<ptrdiff_t>(position)))
-                mismatches.fetch_add(1);
-            reader->CloseFile();
-        }
-    };
-    std::thread a(work, 1), b(work, 2), c(work, 3);
-    a.join();
-    b.join();
-    c.join();
-    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(CountBadConcurrentReads(*reader.reader, Concatenated(files), 4000, 10000, true), 0);
     EXPECT_EQ(reader->GetCacheEntryCount(), 0u);
 }
 
