@@ -9,12 +9,12 @@
 
 namespace
 {
-const char* const kPerDrawMatrixNames[kBuiltinPerDrawMatrixCount] = {
+const char* const kPerDrawMatrixNames[kBuiltinPerDrawMatrixParamCount] = {
     "plimo_ObjectToWorld", "plimo_WorldToObject",       "plimo_MatrixV",
     "plimo_MatrixInvV",    "glstate_matrix_projection", "plimo_MatrixVP",
 };
 
-const char* const kVectorNames[kBuiltinVectorCount] = {
+const char* const kVectorNames[kBuiltinVectorParamCount] = {
     "plimo_LightColor0",
     "plimo_LightColor1",
     "plimo_LightColor2",
@@ -131,7 +131,7 @@ const char* const kVectorNames[kBuiltinVectorCount] = {
     "plimo_LightIndicesOffsetAndCount",
 };
 
-const char* const kMatrixNames[kBuiltinMatrixCount] = {
+const char* const kMatrixNames[kBuiltinMatrixParamCount] = {
     "glstate_matrix_projection",
     "plimo_MatrixV",
     "plimo_MatrixInvV",
@@ -153,7 +153,7 @@ const char* const kMatrixNames[kBuiltinMatrixCount] = {
     "plimo_ProbeVolumeWorldToObject",
 };
 
-const char* const kTexNames[kBuiltinTexCount] = {
+const char* const kTexNames[kBuiltinTexParamCount] = {
     "white",
     "black",
     "red",
@@ -263,12 +263,12 @@ struct SortedNames
 
 struct BuiltinTables
 {
-    SortedNames<kBuiltinPerDrawMatrixCount + CountOf(kPerDrawMatrixAliases)> perDrawMatrices;
-    SortedNames<kBuiltinVectorCount + CountOf(kVectorAliases) + CountOf(kVectorArrays)> vectors;
-    SortedNames<kBuiltinMatrixCount + CountOf(kMatrixAliases) + CountOf(kMatrixArrays)> matrices;
-    SortedNames<kBuiltinTexCount> textures;
-    int16_t vectorArraySizes[kBuiltinVectorCount];
-    int16_t matrixArraySizes[kBuiltinMatrixCount];
+    SortedNames<kBuiltinPerDrawMatrixParamCount + CountOf(kPerDrawMatrixAliases)> perDrawMatrices;
+    SortedNames<kBuiltinVectorParamCount + CountOf(kVectorAliases) + CountOf(kVectorArrays)> vectors;
+    SortedNames<kBuiltinMatrixParamCount + CountOf(kMatrixAliases) + CountOf(kMatrixArrays)> matrices;
+    SortedNames<kBuiltinTexParamCount> textures;
+    int16_t vectorArraySizes[kBuiltinVectorParamCount];
+    int16_t matrixArraySizes[kBuiltinMatrixParamCount];
 };
 
 // Base names with index = position, then aliases, then array names (which also set the element count
@@ -324,13 +324,13 @@ void InitBuiltinShaderParamNames()
     if (g_Tables.load(std::memory_order_relaxed) != nullptr)
         return;
     BuiltinTables* tables = PLIMO_NEW(BuiltinTables, kMemShader)();
-    BuildTable(tables->perDrawMatrices, kPerDrawMatrixNames, kBuiltinPerDrawMatrixCount, kPerDrawMatrixAliases,
+    BuildTable(tables->perDrawMatrices, kPerDrawMatrixNames, kBuiltinPerDrawMatrixParamCount, kPerDrawMatrixAliases,
                CountOf(kPerDrawMatrixAliases), nullptr, 0, nullptr);
-    BuildTable(tables->vectors, kVectorNames, kBuiltinVectorCount, kVectorAliases, CountOf(kVectorAliases),
+    BuildTable(tables->vectors, kVectorNames, kBuiltinVectorParamCount, kVectorAliases, CountOf(kVectorAliases),
                kVectorArrays, CountOf(kVectorArrays), tables->vectorArraySizes);
-    BuildTable(tables->matrices, kMatrixNames, kBuiltinMatrixCount, kMatrixAliases, CountOf(kMatrixAliases),
+    BuildTable(tables->matrices, kMatrixNames, kBuiltinMatrixParamCount, kMatrixAliases, CountOf(kMatrixAliases),
                kMatrixArrays, CountOf(kMatrixArrays), tables->matrixArraySizes);
-    BuildTable(tables->textures, kTexNames, kBuiltinTexCount, nullptr, 0, nullptr, 0, nullptr);
+    BuildTable(tables->textures, kTexNames, kBuiltinTexParamCount, nullptr, 0, nullptr, 0, nullptr);
     g_Tables.store(tables, std::memory_order_release);
 }
 
@@ -362,25 +362,25 @@ bool FindBuiltinTexParam(const char* name, int* outIndex)
 
 int GetBuiltinVectorArraySize(int index)
 {
-    return index >= 0 && index < kBuiltinVectorCount ? Tables().vectorArraySizes[index] : 0;
+    return index >= 0 && index < kBuiltinVectorParamCount ? Tables().vectorArraySizes[index] : 0;
 }
 
 int GetBuiltinMatrixArraySize(int index)
 {
-    return index >= 0 && index < kBuiltinMatrixCount ? Tables().matrixArraySizes[index] : 0;
+    return index >= 0 && index < kBuiltinMatrixParamCount ? Tables().matrixArraySizes[index] : 0;
 }
 
 const char* GetBuiltinVectorParamName(int index)
 {
-    return NameOf(kVectorNames, kBuiltinVectorCount, index);
+    return NameOf(kVectorNames, kBuiltinVectorParamCount, index);
 }
 
 const char* GetBuiltinMatrixParamName(int index)
 {
-    return NameOf(kMatrixNames, kBuiltinMatrixCount, index);
+    return NameOf(kMatrixNames, kBuiltinMatrixParamCount, index);
 }
 
 const char* GetBuiltinTexParamName(int index)
 {
-    return NameOf(kTexNames, kBuiltinTexCount, index);
+    return NameOf(kTexNames, kBuiltinTexParamCount, index);
 }

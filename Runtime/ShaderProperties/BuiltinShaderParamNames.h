@@ -7,10 +7,10 @@
 // built once and only read afterwards, so lookups need no lock.
 enum
 {
-    kBuiltinPerDrawMatrixCount = 6,
-    kBuiltinVectorCount = 114,
-    kBuiltinMatrixCount = 19,
-    kBuiltinTexCount = 23,
+    kBuiltinPerDrawMatrixParamCount = 6,
+    kBuiltinVectorParamCount = 114,
+    kBuiltinMatrixParamCount = 19,
+    kBuiltinTexParamCount = 23,
 };
 
 // Property ids of built-in names carry their table in the top two bits.

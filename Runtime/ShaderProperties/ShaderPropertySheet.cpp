@@ -232,6 +232,13 @@ void ShaderPropertySheet::SetTextureByID(int32_t name, int32_t textureID, int32_
     slot->auxiliary = auxiliary;
 }
 
+void ShaderPropertySheet::SetTexEnv(int32_t name, const TexEnv& slot)
+{
+    const int index = FindOrAddProperty(name, kTexture, 1);
+    if (index >= 0)
+        *ValueAt<TexEnv>(GetValueOffset(index)) = slot;
+}
+
 size_t ShaderPropertySheet::GetFlatSize() const
 {
     return m_Values.size() + 4 * (m_Names.size() + m_Descriptors.size()) + 32;

@@ -97,6 +97,8 @@ public:
     void AddArrayProperty(int32_t name, PropertyKind kind, int count);
     // Binds a texture by device id; a new property gets a fresh slot and no side vectors.
     void SetTextureByID(int32_t name, int32_t textureID, int32_t dimension, int32_t auxiliary);
+    // Overwrites the whole slot, side-vector indexes included; adds the texture property when absent.
+    void SetTexEnv(int32_t name, const TexEnv& slot);
 
     int GetRangeStart(PropertyKind kind) const { return m_Boundaries[kind]; }
     int GetRangeEnd(PropertyKind kind) const { return m_Boundaries[kind + 1]; }

@@ -112,9 +112,9 @@ TEST(BuiltinShaderParamNames, EveryIndexRoundTripsThroughItsName)
         FindFunction find;
         NameFunction name;
         int count;
-    } tables[] = {{FindBuiltinVectorParam, GetBuiltinVectorParamName, kBuiltinVectorCount},
-                  {FindBuiltinMatrixParam, GetBuiltinMatrixParamName, kBuiltinMatrixCount},
-                  {FindBuiltinTexParam, GetBuiltinTexParamName, kBuiltinTexCount}};
+    } tables[] = {{FindBuiltinVectorParam, GetBuiltinVectorParamName, kBuiltinVectorParamCount},
+                  {FindBuiltinMatrixParam, GetBuiltinMatrixParamName, kBuiltinMatrixParamCount},
+                  {FindBuiltinTexParam, GetBuiltinTexParamName, kBuiltinTexParamCount}};
     for (const auto& table : tables)
     {
         std::set<std::string> seen;
