@@ -1,15 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "Runtime/GfxDevice/GfxRenderer.h"
 
-// Renderer kinds a device reports; the values are stored by plug-ins and settings.
-enum GfxDeviceRenderer : int
-{
-    kGfxRendererNull = 4,
-    kGfxRendererOpenGLES20 = 11,
-    kGfxRendererOpenGLES3x = 17,
-    kGfxRendererMetal = 16,
-};
+#include <cstdint>
 
 // What every rendering subsystem draws through. Only the operations start-up and the frame use so far;
 // the back ends add the rest as they arrive.

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 
 namespace
@@ -53,4 +55,11 @@ void DestroyGfxDevice()
 core::string GetGraphicsCapsSupportMessage()
 {
     return core::string();
+}
+
+core::string CheckGPURequirements(const GraphicsCaps& caps)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const int renderer = s_Device != nullptr ? s_Device->GetRenderer() : kGfxRendererNull;
+    return CheckGPURequirements(caps, renderer, settings != nullptr ? settings->GetActiveColorSpace() : -1);
 }
