@@ -28,6 +28,9 @@ GraphicsCaps::GraphicsCaps()
 {
     vendorID = 0;
     shaderCapsFlags = kShaderCapsBase;
+    for (int32_t& type : supportedGpuProgramTypes)
+        type = 0;
+    supportedGpuProgramTypeCount = 0;
     activeTier = 2;
     dynamicBatchChannelMask = 4;
     maxLodBias = 16.0f;

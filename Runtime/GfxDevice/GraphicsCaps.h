@@ -88,6 +88,11 @@ struct GraphicsCapsGLES
     int32_t contextMinorVersion;
 };
 
+enum
+{
+    kMaxSupportedGpuProgramTypes = 8,
+};
+
 // What the active device can do. The device fills it while it initialises; the rest of the engine reads
 // it instead of asking the API again.
 struct GraphicsCaps
@@ -109,6 +114,9 @@ struct GraphicsCaps
 
     int32_t vendorID;
     uint32_t shaderCapsFlags;
+    // The GLSL program types the device builds: the first supportedGpuProgramTypeCount entries.
+    int32_t supportedGpuProgramTypes[kMaxSupportedGpuProgramTypes];
+    int32_t supportedGpuProgramTypeCount;
     int32_t activeTier;
     uint32_t dynamicBatchChannelMask;
     float maxLodBias;
