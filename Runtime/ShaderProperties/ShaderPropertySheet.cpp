@@ -87,21 +87,6 @@ void ShaderPropertySheet::ReserveValues(size_t bytes)
     m_Values.reserve(bytes);
 }
 
-int ShaderPropertySheet::FindPropertyIndex(int32_t name, PropertyKind kind) const
-{
-    const uint32_t key = static_cast<uint32_t>(name);
-    for (int i = m_Boundaries[kind], end = m_Boundaries[kind + 1]; i < end; ++i)
-        if (m_Names[i] == key)
-            return i;
-    return -1;
-}
-
-int ShaderPropertySheet::FindValueOffset(int32_t name, PropertyKind kind) const
-{
-    const int index = FindPropertyIndex(name, kind);
-    return index < 0 ? -1 : GetValueOffset(index);
-}
-
 bool ShaderPropertySheet::HasProperty(int32_t name) const
 {
     const uint32_t key = static_cast<uint32_t>(name);

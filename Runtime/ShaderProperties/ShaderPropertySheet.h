@@ -72,9 +72,22 @@ public:
     void ReserveProperties(size_t count);
     void ReserveValues(size_t bytes);
 
-    int FindPropertyIndex(int32_t name, PropertyKind kind) const;
+    // Linear within the kind's range; inline because every draw's values are found through it.
+    int FindPropertyIndex(int32_t name, PropertyKind kind) const
+    {
+        const uint32_t key = static_cast<uint32_t>(name);
+        const uint32_t* names = m_Names.data();
+        for (int i = m_Boundaries[kind], end = m_Boundaries[kind + 1]; i < end; ++i)
+            if (names[i] == key)
+                return i;
+        return -1;
+    }
     // Value offset of the kind's property of that name, or -1.
-    int FindValueOffset(int32_t name, PropertyKind kind) const;
+    int FindValueOffset(int32_t name, PropertyKind kind) const
+    {
+        const int index = FindPropertyIndex(name, kind);
+        return index < 0 ? -1 : GetValueOffset(index);
+    }
     int FindFloatValueOffset(int32_t name) const { return FindValueOffset(name, kFloat); }
     int FindVectorValueOffset(int32_t name) const { return FindValueOffset(name, kVector); }
     int FindMatrixValueOffset(int32_t name) const { return FindValueOffset(name, kMatrix); }

@@ -161,26 +161,60 @@ FoundTexture LookupTexture(const BuiltinShaderValues& builtins, const ShaderProp
     return {0, dimension, name, -1, kSourceDefault};
 }
 
-// Appends to the caller's array, whose capacity was reserved from the size bound.
+// Writes in place into the caller's array, grown once by the size bound and cut to what was written at
+// the end; the bound is never below what is written.
 class ValuesWriter
 {
 public:
-    explicit ValuesWriter(dynamic_array<uint8_t>& output) : m_Output(output) {}
-
-    size_t Position() const { return m_Output.size(); }
-    uint8_t* Grow(size_t bytes)
+    ValuesWriter(dynamic_array<uint8_t>& output, size_t bound) : m_Output(output)
     {
-        const size_t at = m_Output.size();
-        m_Output.resize_uninitialized(at + bytes);
-        return m_Output.data() + at;
+        const size_t start = output.size();
+        if (!output.resize_uninitialized(start + bound))
+            return;
+        m_Base = output.data();
+        m_At = m_Base + start;
     }
-    void Word(uint32_t value) { std::memcpy(Grow(4), &value, 4); }
-    void Bytes(const void* data, size_t bytes) { std::memcpy(Grow(bytes), data, bytes); }
-    void Zeros(size_t bytes) { std::memset(Grow(bytes), 0, bytes); }
-    void PatchWord(size_t at, uint32_t value) { std::memcpy(m_Output.data() + at, &value, 4); }
+    ~ValuesWriter()
+    {
+        if (m_Base != nullptr)
+            m_Output.resize_uninitialized(static_cast<size_t>(m_At - m_Base));
+    }
+    ValuesWriter(const ValuesWriter&) = delete;
+    ValuesWriter& operator=(const ValuesWriter&) = delete;
+
+    bool IsValid() const { return m_Base != nullptr; }
+    size_t Position() const { return static_cast<size_t>(m_At - m_Base); }
+    void Word(uint32_t value)
+    {
+        std::memcpy(m_At, &value, 4);
+        m_At += 4;
+    }
+    void Bytes(const void* data, size_t bytes)
+    {
+        std::memcpy(m_At, data, bytes);
+        m_At += bytes;
+    }
+    // Whole elements of a fixed size, so that the common single value is a few moves, not a library call.
+    template <size_t ElementBytes>
+    void Elements(const void* data, uint32_t count)
+    {
+        const uint8_t* from = static_cast<const uint8_t*>(data);
+        for (uint32_t i = 0; i < count; ++i, from += ElementBytes, m_At += ElementBytes)
+            std::memcpy(m_At, from, ElementBytes);
+    }
+    void Zeros(size_t bytes)
+    {
+        if (bytes == 0)
+            return;
+        std::memset(m_At, 0, bytes);
+        m_At += bytes;
+    }
+    void PatchWord(size_t at, uint32_t value) { std::memcpy(m_Base + at, &value, 4); }
 
 private:
     dynamic_array<uint8_t>& m_Output;
+    uint8_t* m_Base = nullptr;
+    uint8_t* m_At = nullptr;
 };
 
 void AppendPatch(dynamic_array<GpuProgramPatchRecord>& records, uint64_t offset, int32_t name, int32_t sourceIndex,
@@ -224,7 +258,12 @@ void WriteValueSection(ValuesWriter& writer, const PrepareContext& context, cons
         const FoundValue found = LookupValue(context.builtins, context.material, context.global, parameter.name, kind);
         const uint32_t copied = std::min(elementCount, found.count);
         const size_t start = writer.Position();
-        writer.Bytes(found.data, copied * kElementBytes[kind]);
+        if (kind == kScalar)
+            writer.Elements<4>(found.data, copied);
+        else if (kind == kVector)
+            writer.Elements<16>(found.data, copied);
+        else
+            writer.Elements<64>(found.data, copied);
         writer.Zeros((elementCount - copied) * kElementBytes[kind]);
         if (context.patches != nullptr && found.source != kSourceMaterial && found.source != kSourceUnset)
         {
@@ -267,8 +306,9 @@ void GpuProgramParameters::PrepareValues(const BuiltinShaderValues& builtins, co
                                          uint64_t streamBaseOffset, GpuProgramPatchList* patches,
                                          bool* outTextureFallback) const
 {
-    output.reserve(output.size() + m_ValuesSizeBound);
-    ValuesWriter writer(output);
+    ValuesWriter writer(output, m_ValuesSizeBound);
+    if (!writer.IsValid())
+        return;
     const PrepareContext context = {builtins, materialSheet, globalSheet, streamBaseOffset, patches};
 
     WriteValueSection(writer, context, m_ValueParams, m_ScalarCount, m_VectorCount);
@@ -332,8 +372,9 @@ void GpuProgramParameters::PrepareValues(const BuiltinShaderValues& builtins, co
 
 void GpuProgramParameters::PrepareValuesFromSheet(const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& output) const
 {
-    output.reserve(output.size() + m_ValuesSizeBound);
-    ValuesWriter writer(output);
+    ValuesWriter writer(output, m_ValuesSizeBound);
+    if (!writer.IsValid())
+        return;
     WriteSheetValueSection(writer, sheet, m_ValueParams, m_ScalarCount, m_VectorCount);
     for (const ConstantBuffer& buffer : m_ConstantBuffers)
     {
