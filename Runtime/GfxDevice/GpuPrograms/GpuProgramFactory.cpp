@@ -2,7 +2,7 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
-#include "Runtime/GfxDevice/GpuPrograms/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace

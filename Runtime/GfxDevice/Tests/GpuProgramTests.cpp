@@ -1,7 +1,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
-#include "Runtime/GfxDevice/GpuPrograms/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
+#include "Runtime/GfxDevice/GpuPrograms/ShaderCapabilityLevel.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,8 @@ TEST(ShaderCapabilityLevel, FeatureBitsGiveTheLevel)
 
 class TestProgram : public GpuProgram
 {
+public:
+    TestProgram() : GpuProgram(kMemGfxDevice) {}
 };
 
 TEST(GpuProgram, BaseStartsSupportedWithNoChannelsAndOutputOwnsItsParameters)

@@ -1,18 +1,4 @@
-#include "Runtime/GfxDevice/GpuPrograms/GpuProgram.h"
-
-#include "Runtime/Core/Memory/MemoryManager.h"
-
-CreateGpuProgramOutput::~CreateGpuProgramOutput()
-{
-    PLIMO_DELETE(parameters, kMemGfxDevice);
-}
-
-GpuProgramParameters* CreateGpuProgramOutput::CreateParameters()
-{
-    PLIMO_DELETE(parameters, kMemGfxDevice);
-    parameters = PLIMO_NEW(GpuProgramParameters, kMemGfxDevice)();
-    return parameters;
-}
+#include "Runtime/GfxDevice/GpuPrograms/ShaderCapabilityLevel.h"
 
 namespace
 {
