@@ -182,13 +182,15 @@ struct GfxTextureParams
     int32_t compareMode = 0;
 };
 
+// One texture bound to a unit, exactly as a program's values buffer carries it, so that SetTextures reads
+// the buffer's records in place.
 struct GfxTextureParam
 {
-    TextureID textureID;
     int32_t unit;
     int32_t samplerUnit;
-    TextureDimension dimension;
+    TextureID textureID;
 };
+static_assert(sizeof(GfxTextureParam) == 12, "texture records of the values buffer are 12 bytes");
 
 // Tile size of a sparse texture.
 struct SparseTextureInfo
