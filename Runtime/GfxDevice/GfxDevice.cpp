@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeState.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -295,10 +296,11 @@ void GfxDevice::SetShaderPropertiesShared(const SharedShaderProperties& properti
         SetShaderPropertiesCopied(*properties.properties);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(ShaderGpuProgramType, const core::string&, CreateGpuProgramOutput&)
+GpuProgram* GfxDevice::CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
+                                        CreateGpuProgramOutput& output)
 {
-    // GPU programs arrive with their own subsystem part; until then no program type is known.
-    return nullptr;
+    // The device that executes commands decides, not a recording client.
+    return CreateGpuProgramForRenderer(RenderThreadGfxDevice().GetRenderer(), GetGraphicsCaps(), type, source, output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -82,4 +83,9 @@ int ClassifyGpuProgramTypeForRenderer(int rendererId, const GraphicsCaps& caps, 
         return rendererId == kGfxRendererMetal ? kGpuProgramCreate : kGpuProgramSkip;
     // Unknown types are created, so that creation reports them.
     return kGpuProgramCreate;
+}
+
+int ClassifyGpuProgramType(int32_t programType)
+{
+    return ClassifyGpuProgramTypeForRenderer(CurrentGfxDevice().GetRenderer(), GetGraphicsCaps(), programType);
 }

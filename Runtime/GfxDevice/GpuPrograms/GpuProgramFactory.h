@@ -14,3 +14,5 @@ GpuProgram* CreateGpuProgramForRenderer(int rendererId, const GraphicsCaps& caps
                                         const core::string& source, CreateGpuProgramOutput& output);
 // 0: create it; 1: skip it silently.
 int ClassifyGpuProgramTypeForRenderer(int rendererId, const GraphicsCaps& caps, int32_t programType);
+// Against the recording device and the capability record; shader loading asks before creation.
+int ClassifyGpuProgramType(int32_t programType);

@@ -1,5 +1,6 @@
 // The values buffer: what a program reads, gathered from the property sheets, the device's built-in
 // values and the defaults into one flat block (layout in GpuProgramParameters.h).
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/DefaultTextures.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
@@ -300,6 +301,14 @@ void WriteSamplers(ValuesWriter& writer, const dynamic_array<uint64_t>& samplers
         writer.Bytes(samplers.data(), 8 * samplers.size());
 }
 } // namespace
+
+void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* materialSheet, const ShaderPropertySheet* globalSheet,
+                                         dynamic_array<uint8_t>& output, uint64_t streamBaseOffset,
+                                         GpuProgramPatchList* patches, bool* outTextureFallback) const
+{
+    PrepareValues(GetBuiltinShaderValues(CurrentGfxDevice()), materialSheet, globalSheet, output, streamBaseOffset,
+                  patches, outTextureFallback);
+}
 
 void GpuProgramParameters::PrepareValues(const BuiltinShaderValues& builtins, const ShaderPropertySheet* materialSheet,
                                          const ShaderPropertySheet* globalSheet, dynamic_array<uint8_t>& output,
