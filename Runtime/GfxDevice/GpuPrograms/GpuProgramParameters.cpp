@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 
@@ -67,9 +69,20 @@ GpuProgramParameters::GpuProgramParameters()
 {
 }
 
-dynamic_array<ValueParameter>& GpuProgramParameters::ValueListFor(int constantBufferIndex)
+dynamic_array<ValueParameter>* GpuProgramParameters::ValueListFor(int constantBufferIndex, const char* name)
 {
-    return constantBufferIndex < 0 ? m_ValueParams : m_ConstantBuffers[constantBufferIndex].parameters;
+    if (constantBufferIndex == -1)
+        return &m_ValueParams;
+    // Shader data names the buffer by index: one that does not exist must not be written through.
+    if (constantBufferIndex < 0 || static_cast<size_t>(constantBufferIndex) >= m_ConstantBuffers.size())
+    {
+        LogMessage(Format("Shader parameter %s refers to constant buffer %d of %d; it is left out.", name,
+                          constantBufferIndex, static_cast<int>(m_ConstantBuffers.size()))
+                       .c_str(),
+                   0, "", 0, kLogModeError, 0);
+        return nullptr;
+    }
+    return &m_ConstantBuffers[constantBufferIndex].parameters;
 }
 
 void GpuProgramParameters::AddValueParam(const char* name, int index, int arraySize, int valueType, int dimension,
@@ -79,13 +92,17 @@ void GpuProgramParameters::AddValueParam(const char* name, int index, int arrayS
                                       arraySize,           valueType,
                                       1,                   static_cast<uint8_t>(dimension),
                                       0};
-    ValueListFor(constantBufferIndex).push_back(parameter);
+    if (dynamic_array<ValueParameter>* list = ValueListFor(constantBufferIndex, name))
+        list->push_back(parameter);
 }
 
 void GpuProgramParameters::AddMatrixParam(const char* name, int index, int arraySize, int valueType, int rowCount,
                                           int columnCount, int constantBufferIndex, int flags,
                                           ReferencedPropertyNames* names)
 {
+    dynamic_array<ValueParameter>* list = ValueListFor(constantBufferIndex, name);
+    if (list == nullptr)
+        return;
     int slot = -1;
     if (FindBuiltinPerDrawMatrixParam(name, &slot))
     {
@@ -110,7 +127,7 @@ void GpuProgramParameters::AddMatrixParam(const char* name, int index, int array
                                       static_cast<uint8_t>(rowCount),
                                       static_cast<uint8_t>(columnCount),
                                       static_cast<uint8_t>(flags)};
-    ValueListFor(constantBufferIndex).push_back(parameter);
+    list->push_back(parameter);
 }
 
 void GpuProgramParameters::AddMatrixParamDefault(const char* name, int index, int arraySize, int valueType,

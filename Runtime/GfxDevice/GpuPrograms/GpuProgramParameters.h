@@ -141,7 +141,8 @@ class GpuProgramParameters
 public:
     GpuProgramParameters();
 
-    // A constant-buffer index of -1 adds to the global list; names may be null.
+    // A constant-buffer index of -1 adds to the global list, any other must name an existing buffer;
+    // names may be null.
     void AddValueParam(const char* name, int index, int arraySize, int valueType, int dimension,
                        int constantBufferIndex, ReferencedPropertyNames* names);
     // The per-draw object-to-world and world-to-object matrices only fill their built-in slot.
@@ -186,7 +187,7 @@ public:
     const BuiltinMatrixSlot& GetBuiltinMatrixSlot(int slot) const { return m_BuiltinMatrixSlots[slot]; }
 
 private:
-    dynamic_array<ValueParameter>& ValueListFor(int constantBufferIndex);
+    dynamic_array<ValueParameter>* ValueListFor(int constantBufferIndex, const char* name);
 
     uint32_t m_ScalarCount = 0;
     uint32_t m_VectorCount = 0;

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/DefaultTextures.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
@@ -154,6 +155,23 @@ TEST(GpuProgramParameters, BuiltinMatrixSlotsAndReferencedNames)
     EXPECT_EQ(std::vector<int32_t>(names.begin(), names.end()), expected);
     EXPECT_EQ(params.GetBufferParams()[0].counterBinding, -1);
     EXPECT_EQ(params.GetUAVParams()[0].originalIndex, 5);
+}
+
+// Shader data names constant buffers by index; one that does not exist is reported and left out.
+TEST(GpuProgramParameters, ValuesOfAMissingConstantBufferAreLeftOut)
+{
+    LogCapture log;
+    GpuProgramParameters params;
+    params.GetConstantBuffers().resize_initialized(1);
+    params.AddValueParam("_Fine", 0, 0, 0, 4, 0, nullptr);
+    params.AddValueParam("_Lost", 0, 0, 0, 4, 1, nullptr);
+    params.AddMatrixParamDefault("plimo_ObjectToWorld", 0, 0, 0, 4, 4, 7, nullptr);
+    params.AddMatrixParamDefault("_LostMatrix", 0, 0, 0, 4, 4, -2, nullptr);
+    EXPECT_EQ(params.GetConstantBuffers()[0].parameters.size(), 1u);
+    EXPECT_TRUE(params.GetValueParams().empty());
+    EXPECT_EQ(params.GetBuiltinMatrixSlot(0).index, -1);
+    EXPECT_EQ(log.Entries().size(), 3u);
+    EXPECT_TRUE(log.Contains("Shader parameter _Lost refers to constant buffer 1 of 1; it is left out.", kLogModeError));
 }
 
 TEST(GpuProgramParameters, FinalizeGroupsScalarsVectorsAndMatrices)
