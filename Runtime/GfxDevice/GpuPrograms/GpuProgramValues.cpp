@@ -29,7 +29,7 @@ enum ValueKind
     kMatrix = 2,
 };
 
-const uint32_t kElementBytes[3] = {4, 16, 64};
+constexpr uint32_t kElementBytes[3] = {4, 16, 64};
 const uint32_t kSectionEnd = 0x0000FFFF;
 const uint32_t kBufferBlockEnd = 0xFFFFFFFF;
 const uint32_t kBuiltinTextureBytes = 20;
@@ -247,33 +247,39 @@ struct PrepareContext
     GpuProgramPatchList* patches;
 };
 
+// One kind's run of a value list; the kind is fixed at compile time so element copies are plain moves.
+template <ValueKind Kind>
+void WriteValueRun(ValuesWriter& writer, const PrepareContext& context, const dynamic_array<ValueParameter>& list,
+                   uint32_t begin, uint32_t end)
+{
+    const uint32_t elementBytes = kElementBytes[Kind];
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        const ValueParameter& parameter = list[i];
+        const uint32_t elementCount = parameter.GetElementCount();
+        writer.Word((elementCount << 16) | (i & 0xFFFF));
+        const FoundValue found = LookupValue(context.builtins, context.material, context.global, parameter.name, Kind);
+        const uint32_t copied = std::min(elementCount, found.count);
+        const size_t start = writer.Position();
+        writer.Elements<kElementBytes[Kind]>(found.data, copied);
+        writer.Zeros((elementCount - copied) * elementBytes);
+        if (context.patches != nullptr && found.source != kSourceMaterial && found.source != kSourceUnset)
+        {
+            AppendPatch(context.patches->values[Kind], context.streamBaseOffset + start, parameter.name,
+                        found.sourceIndex, 0, 0, static_cast<uint16_t>(found.count),
+                        static_cast<uint16_t>(elementCount));
+            context.patches->valueElementCounts[Kind] += elementCount;
+        }
+    }
+}
+
 void WriteValueSection(ValuesWriter& writer, const PrepareContext& context, const dynamic_array<ValueParameter>& list,
                        uint32_t scalars, uint32_t vectors)
 {
-    for (uint32_t i = 0; i < list.size(); ++i)
-    {
-        const ValueParameter& parameter = list[i];
-        const ValueKind kind = KindAt(i, scalars, vectors);
-        const uint32_t elementCount = parameter.GetElementCount();
-        writer.Word((elementCount << 16) | (i & 0xFFFF));
-        const FoundValue found = LookupValue(context.builtins, context.material, context.global, parameter.name, kind);
-        const uint32_t copied = std::min(elementCount, found.count);
-        const size_t start = writer.Position();
-        if (kind == kScalar)
-            writer.Elements<4>(found.data, copied);
-        else if (kind == kVector)
-            writer.Elements<16>(found.data, copied);
-        else
-            writer.Elements<64>(found.data, copied);
-        writer.Zeros((elementCount - copied) * kElementBytes[kind]);
-        if (context.patches != nullptr && found.source != kSourceMaterial && found.source != kSourceUnset)
-        {
-            AppendPatch(context.patches->values[kind], context.streamBaseOffset + start, parameter.name,
-                        found.sourceIndex, 0, 0, static_cast<uint16_t>(found.count),
-                        static_cast<uint16_t>(elementCount));
-            context.patches->valueElementCounts[kind] += elementCount;
-        }
-    }
+    const uint32_t count = static_cast<uint32_t>(list.size());
+    WriteValueRun<kScalar>(writer, context, list, 0, scalars);
+    WriteValueRun<kVector>(writer, context, list, scalars, scalars + vectors);
+    WriteValueRun<kMatrix>(writer, context, list, scalars + vectors, count);
     writer.Word(kSectionEnd);
 }
 
