@@ -71,6 +71,7 @@ build_release() {
     cmake --build "$release" -j "$jobs"
 }
 stage "Release build (g++, player and benchmarks)" build_release
+stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
 # quit cleanly.

@@ -148,7 +148,7 @@ uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, 
 {
     const bool threaded = mode == kGfxThreadingModeThreaded ||
                           (processorCount > 1 && interactive && mode != kGfxThreadingModeNonThreaded);
-    uint32_t flags = threaded ? kGfxCreateThreaded : 0;
+    uint32_t flags = threaded ? uint32_t(kGfxCreateThreaded) : 0u;
     if (mode == kGfxThreadingModeDirect || !IsClientCapable(rendererId))
         flags |= kGfxCreateDirect;
     return flags;
