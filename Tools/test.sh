@@ -72,7 +72,8 @@ build_release() {
 }
 stage "Release build (g++, player and benchmarks)" build_release
 
-# A brief run of the benchmarks whose ratios an issue sets a target for; the figures go to the log.
+# Brief runs of the benchmarks whose ratios an issue sets a target for; the figures go to the log.
+stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
