@@ -18,10 +18,10 @@
 namespace
 {
 // Records the binding calls and lets tests set built-in values as the device's own setters would.
-class RecordingDevice final : public NullGfxDevice
+class ProgramRecordingDevice final : public NullGfxDevice
 {
 public:
-    explicit RecordingDevice(GfxDeviceRenderer renderer) { m_RendererId = renderer; }
+    explicit ProgramRecordingDevice(GfxDeviceRenderer renderer) { m_RendererId = renderer; }
 
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override
     {
@@ -56,35 +56,35 @@ public:
 
 GfxDeviceRenderer g_FactoryRenderer = kGfxRendererOpenGLES3x;
 
-GfxDevice* MakeRecordingDevice(int)
+GfxDevice* MakeProgramDevice(int)
 {
-    return PLIMO_NEW(RecordingDevice, kMemGfxDevice)(g_FactoryRenderer);
+    return PLIMO_NEW(ProgramRecordingDevice, kMemGfxDevice)(g_FactoryRenderer);
 }
 
 // Makes the process's device through the factory, as start-up does, and takes it down again.
-struct CurrentDeviceScope
+struct ProgramDeviceScope
 {
-    explicit CurrentDeviceScope(GfxDeviceRenderer renderer)
+    explicit ProgramDeviceScope(GfxDeviceRenderer renderer)
     {
         g_FactoryRenderer = renderer;
-        SetGfxDeviceFactory(&MakeRecordingDevice);
+        SetGfxDeviceFactory(&MakeProgramDevice);
         SetSelectedRenderingAPI(3);
         created = CreateGfxDevice(0) != nullptr;
     }
-    ~CurrentDeviceScope()
+    ~ProgramDeviceScope()
     {
         DestroyGfxDevice();
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
         GetGraphicsCaps() = GraphicsCaps();
     }
-    RecordingDevice& Device() { return static_cast<RecordingDevice&>(CurrentGfxDevice()); }
+    ProgramRecordingDevice& Device() { return static_cast<ProgramRecordingDevice&>(CurrentGfxDevice()); }
     bool created;
 };
 
 TEST(GpuProgramValuesBlocks, TextureAndSamplerBlocksBindInPlace)
 {
-    RecordingDevice device(kGfxRendererOpenGLES3x);
+    ProgramRecordingDevice device(kGfxRendererOpenGLES3x);
     GpuProgramParameters params;
     params.AddTextureParam("_A", 3, 1, 2, nullptr);
     params.AddTextureParam("_B", 5, -1, 2, nullptr);
@@ -125,7 +125,7 @@ TEST(GpuProgramValuesBlocks, TextureAndSamplerBlocksBindInPlace)
 
 TEST(GpuProgramValuesOnDevice, PrepareValuesReadsTheCurrentDevicesBuiltins)
 {
-    CurrentDeviceScope scope(kGfxRendererOpenGLES3x);
+    ProgramDeviceScope scope(kGfxRendererOpenGLES3x);
     ASSERT_TRUE(scope.created);
     scope.Device().SetBuiltinVector(73, BuiltinVector{1.0f, 2.0f, 3.0f, 4.0f});
     scope.Device().SetBuiltinTexture(3, 44, 2); // "gray"
@@ -147,7 +147,7 @@ TEST(GpuProgramValuesOnDevice, PrepareValuesReadsTheCurrentDevicesBuiltins)
 TEST(GpuProgramOnDevice, CreationAndClassificationFollowTheDevice)
 {
     {
-        CurrentDeviceScope scope(kGfxRendererOpenGLES3x);
+        ProgramDeviceScope scope(kGfxRendererOpenGLES3x);
         ASSERT_TRUE(scope.created);
         GetGraphicsCaps().supportedGpuProgramTypes[0] = 5;
         GetGraphicsCaps().supportedGpuProgramTypeCount = 1;
@@ -160,7 +160,7 @@ TEST(GpuProgramOnDevice, CreationAndClassificationFollowTheDevice)
         EXPECT_EQ(CurrentGfxDevice().CreateGpuProgram(23, core::string("x"), output), nullptr);
         EXPECT_EQ(log.Entries().size(), 1u);
     }
-    CurrentDeviceScope nullDevice(kGfxRendererNull);
+    ProgramDeviceScope nullDevice(kGfxRendererNull);
     ASSERT_TRUE(nullDevice.created);
     for (int32_t type : {0, 1, 5, 9, 23, 25, 100})
         EXPECT_EQ(ClassifyGpuProgramType(type), kGpuProgramCreate) << type;
