@@ -14,6 +14,7 @@
 #include "Runtime/Core/Strings/StringArray.h"
 #include "Runtime/Core/Utilities/BitField.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
 
 #include <cstdint>
@@ -123,3 +124,10 @@ struct JsonSample
 
 // A sample whose every field differs from the default.
 JsonSample MakeJsonSample();
+
+// Installs a reference mapping for one test.
+struct ReferenceMappingGuard
+{
+    explicit ReferenceMappingGuard(const PersistentReferenceMapping& mapping) { SetPersistentReferenceMapping(&mapping); }
+    ~ReferenceMappingGuard() { SetPersistentReferenceMapping(nullptr); }
+};

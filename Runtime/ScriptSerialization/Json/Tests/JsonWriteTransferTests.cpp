@@ -293,18 +293,12 @@ public:
         return fileID == 2 && pathID > 100 ? static_cast<int32_t>(pathID - 100) : (fileID == 0 ? 0 : -1);
     }
 };
-
-struct MappingGuard
-{
-    explicit MappingGuard(const PersistentReferenceMapping& mapping) { SetPersistentReferenceMapping(&mapping); }
-    ~MappingGuard() { SetPersistentReferenceMapping(nullptr); }
-};
 } // namespace
 
 TEST(JsonWriteTransfer, ObjectReferencesAreWrittenAsFileAndPathIDs)
 {
     OffsetMapping mapping;
-    MappingGuard guard(mapping);
+    ReferenceMappingGuard guard(mapping);
     const auto writeReference = [](int32_t instanceID, uint32_t options)
     { return WriteWith([&](JsonWriteTransfer& w) { w.TransferObjectReference(instanceID, "r"); }, options); };
     EXPECT_EQ(writeReference(0, 0), "{\"r\":{\"m_FileID\":0,\"m_PathID\":0}}");
