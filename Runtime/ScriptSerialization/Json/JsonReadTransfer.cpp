@@ -66,8 +66,9 @@ int HexDigitValue(char c)
     return -1;
 }
 
-// 16 hexadecimal digits, two per byte of the value's memory image, first byte first. Anything else
-// gives 0, and nothing past the string's end is read.
+// 16 hexadecimal digits, two per byte of the value's memory image, first byte first; characters after
+// them are ignored. A shorter string, another digit or another kind of value gives 0, and nothing past
+// the string's end is read.
 template <typename T>
 T ReadHexInteger(const JsonValue& node)
 {
