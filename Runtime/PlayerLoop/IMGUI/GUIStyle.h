@@ -41,16 +41,18 @@ struct GUIStyle
     RectOffset m_Padding;
     RectOffset m_Overflow;
     int32_t m_Font = 0;
-    int32_t m_FontSize = 0;
-    int32_t m_FontStyle = 0;
     int32_t m_Alignment = 0;
     bool m_WordWrap = false;
     bool m_RichText = true;
     int32_t m_TextClipping = 0;
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset = Vector2f(0.0f, 0.0f);
+    // The clip offset; never serialized.
+    Vector2f m_ClipOffset = Vector2f(0.0f, 0.0f);
     float m_FixedWidth = 0.0f;
     float m_FixedHeight = 0.0f;
+    int32_t m_FontSize = 0;
+    int32_t m_FontStyle = 0;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
 };
