@@ -28,7 +28,9 @@ SurfacelessDisplay OpenDisplay()
         return result;
     }
     const EGLint attributes[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
+                                 EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+                                 // No surfaces: window configs are what the default asks for.
+                                 EGL_SURFACE_TYPE, 0, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
@@ -58,7 +60,10 @@ bool Fail(EGLint error)
 
 bool EAGLIsAvailable()
 {
-    return GetDisplay().display != EGL_NO_DISPLAY;
+    const SurfacelessDisplay& display = GetDisplay();
+    if (display.display == EGL_NO_DISPLAY)
+        return Fail(display.error);
+    return true;
 }
 
 EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith)
