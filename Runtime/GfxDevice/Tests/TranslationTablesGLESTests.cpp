@@ -245,4 +245,6 @@ TEST(TranslationTablesGLES, ConstantTables)
     EXPECT_EQ(kClearMaskGLES[3], 0x4100u);
     EXPECT_EQ(kMemoryBarrierBitGLES[4], 0x20u);
     EXPECT_EQ(kReadDrawBufferGLES[10], static_cast<uint32_t>(GL_COLOR_ATTACHMENT7));
+    EXPECT_EQ(kEnableCapabilityGLES[6], 0x8DB9u);
+    EXPECT_EQ(kEnableCapabilityGLES[16], 0x8642u);
 }

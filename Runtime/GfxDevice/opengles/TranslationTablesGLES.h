@@ -34,6 +34,8 @@ extern const uint32_t kMagFilterGLES[3];
 extern const uint32_t kMinFilterGLES[3];
 extern const uint32_t kMinFilterMipmapGLES[3];
 extern const uint32_t kBufferTargetGLES[10];
+// The capabilities the call layer's enable bits stand for, by bit.
+extern const uint32_t kEnableCapabilityGLES[17];
 extern const uint32_t kMemoryBarrierBitGLES[13];
 
 // One graphics format as GL takes it. At level 1 the texture code passes the format as the internal
