@@ -137,7 +137,8 @@ int GetPhysicalMemoryMB()
     const long pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages <= 0 || pageSize <= 0)
         return 0;
-    return static_cast<int>((static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)) >> 20);
+    return static_cast<int>(
+        (static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)) >> 20);
 }
 
 void SetPhysicalMemoryMB(int megabytes)

@@ -82,8 +82,9 @@ EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith)
     // The bound API is per thread.
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_NONE};
-    EGLContext context = eglCreateContext(display.display, display.config,
-                                          shareWith ? static_cast<EGLContext>(shareWith) : EGL_NO_CONTEXT, attributes);
+    EGLContext context =
+        eglCreateContext(display.display, display.config,
+                         shareWith ? static_cast<EGLContext>(shareWith) : EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
     {
         Fail(eglGetError());

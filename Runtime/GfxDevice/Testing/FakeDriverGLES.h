@@ -39,7 +39,8 @@ private:
     static const GLubyte* GL_APIENTRY GetString(GLenum name);
     static const GLubyte* GL_APIENTRY GetStringi(GLenum name, GLuint index);
     static void GL_APIENTRY GetIntegerv(GLenum name, GLint* value);
-    static void GL_APIENTRY GetShaderPrecisionFormat(GLenum shader, GLenum precision, GLint* range, GLint* bits);
+    static void GL_APIENTRY GetShaderPrecisionFormat(GLenum shader, GLenum precision, GLint* range,
+                                                     GLint* bits);
 
     std::string m_ExtensionString;
     FakeDriverGLES* m_Previous = nullptr;

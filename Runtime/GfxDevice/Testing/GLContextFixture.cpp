@@ -36,8 +36,8 @@ void GLContextFixture::SetUp()
 {
     m_SavedCaps = GetGraphicsCaps();
     m_Context = new TestGLContext(Level());
-    ASSERT_TRUE(m_Context->IsValid()) << "no OpenGL ES context on Mesa, EGL error 0x" << std::hex
-                                      << EAGLGetLastError();
+    ASSERT_TRUE(m_Context->IsValid())
+        << "no OpenGL ES context on Mesa, EGL error 0x" << std::hex << EAGLGetLastError();
 }
 
 void GLContextFixture::TearDown()

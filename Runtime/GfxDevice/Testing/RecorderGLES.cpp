@@ -27,12 +27,13 @@ struct Forwarder<Slot, Result(GL_APIENTRY*)(Arguments...)>
 };
 } // namespace
 
-RecorderGLES::RecorderGLES(EntryPointsGLES& table) : m_Table(table), m_Original(table), m_Previous(s_ActiveRecorder)
+RecorderGLES::RecorderGLES(EntryPointsGLES& table)
+    : m_Table(table), m_Original(table), m_Previous(s_ActiveRecorder)
 {
     s_ActiveRecorder = this;
-#define PLIMO_GLES_WRAP_SLOT(name, ...)                                                                         \
-    m_Forward[kSlot_##name] = reinterpret_cast<void*>(table.name);                                              \
-    if (table.name != nullptr)                                                                                  \
+#define PLIMO_GLES_WRAP_SLOT(name, ...)                                                                      \
+    m_Forward[kSlot_##name] = reinterpret_cast<void*>(table.name);                                           \
+    if (table.name != nullptr)                                                                               \
         table.name = &Forwarder<kSlot_##name, decltype(table.name)>::Call;
     PLIMO_GLES_ENTRY_POINTS(PLIMO_GLES_WRAP_SLOT, PLIMO_GLES_WRAP_SLOT, PLIMO_GLES_WRAP_SLOT)
 #undef PLIMO_GLES_WRAP_SLOT

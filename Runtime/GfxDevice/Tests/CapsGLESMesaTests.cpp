@@ -35,7 +35,8 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, CapsOnMesa,
-                         testing::Values(kContextLevelES20, kContextLevelES30, kContextLevelES31, kContextLevelES31AEP));
+                         testing::Values(kContextLevelES20, kContextLevelES30, kContextLevelES31,
+                                         kContextLevelES31AEP));
 } // namespace
 
 // Mesa gives ES 3.2 whatever is asked, so every level is kept; each item follows its rule from what the
@@ -51,7 +52,8 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
 
     EXPECT_NE(std::strstr(caps->rendererString.c_str(), "llvmpipe"), nullptr) << caps->rendererString.c_str();
     EXPECT_EQ(gles.glesVersionNumber, 3);
-    EXPECT_EQ(std::strncmp(caps->driverVersionString.c_str(), "Mesa ", 5), 0) << caps->driverVersionString.c_str();
+    EXPECT_EQ(std::strncmp(caps->driverVersionString.c_str(), "Mesa ", 5), 0)
+        << caps->driverVersionString.c_str();
     EXPECT_EQ(caps->fixedVersionString, caps->fixedVersionString.c_str());
     EXPECT_EQ(gles.contextMajorVersion, l1 ? 2 : 3);
     EXPECT_EQ(caps->dynamicBatchChannelMask, 134u);
@@ -66,9 +68,10 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
     EXPECT_EQ(caps->npotSupport, !l1 || Has("GL_OES_texture_npot") ? 2 : 1);
     EXPECT_EQ(gles.hasSRGBDecode, Has("GL_EXT_texture_sRGB_decode"));
     EXPECT_EQ(gles.hasTextureStorage, !l1 || Has("GL_EXT_texture_storage"));
-    EXPECT_EQ(caps->hasMultiSampleRenderToTexture, Has("GL_EXT_multisampled_render_to_texture") ||
-                                                       Has("GL_IMG_multisampled_render_to_texture"));
-    EXPECT_EQ(caps->hasMirrorOnce, Has("GL_EXT_texture_mirror_clamp") || Has("GL_ARB_texture_mirror_clamp_to_edge") ||
+    EXPECT_EQ(caps->hasMultiSampleRenderToTexture,
+              Has("GL_EXT_multisampled_render_to_texture") || Has("GL_IMG_multisampled_render_to_texture"));
+    EXPECT_EQ(caps->hasMirrorOnce, Has("GL_EXT_texture_mirror_clamp") ||
+                                       Has("GL_ARB_texture_mirror_clamp_to_edge") ||
                                        Has("GL_ATI_texture_mirror_once"));
     EXPECT_EQ(gles.hasTextureBuffer, compute && Has("GL_EXT_texture_buffer"));
     EXPECT_EQ(gles.hasDisjointTimerQuery, Has("GL_EXT_disjoint_timer_query"));
@@ -80,21 +83,27 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
     EXPECT_EQ(caps->hasSRGBReadWrite, !l1 || (Has("GL_EXT_sRGB") && Has("GL_EXT_pvrtc_sRGB")));
     EXPECT_EQ(caps->vertexFormatDimensionMask[1], !l1 || Has("GL_OES_vertex_half_float") ? 15 : 0);
     EXPECT_EQ(gles.hasMultipleRenderTargets,
-              !l1 || Has("WEBGL_draw_buffers") || (Has("GL_NV_draw_buffers") && Has("GL_NV_fbo_color_attachments")));
+              !l1 || Has("WEBGL_draw_buffers") ||
+                  (Has("GL_NV_draw_buffers") && Has("GL_NV_fbo_color_attachments")));
 
     // Limits.
-    EXPECT_EQ(gles.maxVertexAttribs, std::min(Get(GL_MAX_VERTEX_ATTRIBS) >= 16 ? 15 : Get(GL_MAX_VERTEX_ATTRIBS), 15));
+    EXPECT_EQ(gles.maxVertexAttribs,
+              std::min(Get(GL_MAX_VERTEX_ATTRIBS) >= 16 ? 15 : Get(GL_MAX_VERTEX_ATTRIBS), 15));
     EXPECT_EQ(caps->maxTexUnits, std::min(Get(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32));
     EXPECT_EQ(caps->maxTextureSize, Get(GL_MAX_TEXTURE_SIZE));
     EXPECT_EQ(caps->maxCubeMapSize, Get(GL_MAX_CUBE_MAP_TEXTURE_SIZE));
     EXPECT_EQ(caps->maxRenderTargetSize, Get(GL_MAX_RENDERBUFFER_SIZE));
     EXPECT_EQ(caps->maxTextureArraySlices, l1 ? 1 : Get(GL_MAX_ARRAY_TEXTURE_LAYERS));
-    const bool msaaTargets = !l1 || Has("GL_ARB_framebuffer_object") || Has("GL_APPLE_framebuffer_multisample") ||
+    const bool msaaTargets = !l1 || Has("GL_ARB_framebuffer_object") ||
+                             Has("GL_APPLE_framebuffer_multisample") ||
                              (Has("GL_NV_framebuffer_multisample") && Has("GL_NV_framebuffer_blit"));
     EXPECT_EQ(gles.hasMSAARenderTargets, msaaTargets);
-    EXPECT_EQ(gles.maxAASamples, msaaTargets || caps->hasMultiSampleRenderToTexture ? Get(GL_MAX_SAMPLES) : 1);
-    EXPECT_EQ(caps->maxMRTs, gles.hasMultipleRenderTargets ? std::clamp(Get(GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1);
-    EXPECT_EQ(caps->maxAnisoLevel, Has("GL_EXT_texture_filter_anisotropic") ? Get(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) : 1);
+    EXPECT_EQ(gles.maxAASamples,
+              msaaTargets || caps->hasMultiSampleRenderToTexture ? Get(GL_MAX_SAMPLES) : 1);
+    EXPECT_EQ(caps->maxMRTs,
+              gles.hasMultipleRenderTargets ? std::clamp(Get(GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1);
+    EXPECT_EQ(caps->maxAnisoLevel,
+              Has("GL_EXT_texture_filter_anisotropic") ? Get(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) : 1);
     EXPECT_EQ(gles.maxUniformComponents,
               l1 ? Get(GL_MAX_VERTEX_UNIFORM_VECTORS) * 4 : Get(GL_MAX_VERTEX_UNIFORM_COMPONENTS));
     EXPECT_EQ(gles.maxTransformFeedbackBuffers, l1 ? 0 : 1);
@@ -103,8 +112,10 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
 
     // Level rows and shader features.
     EXPECT_EQ((caps->shaderCapsFlags & kShaderCapsCompute) != 0, compute);
-    EXPECT_EQ(caps->maxRandomWriteTargets,
-              compute ? std::min(std::min(Get(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24), Get(GL_MAX_IMAGE_UNITS)) : 0);
+    EXPECT_EQ(
+        caps->maxRandomWriteTargets,
+        compute ? std::min(std::min(Get(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24), Get(GL_MAX_IMAGE_UNITS))
+                : 0);
     EXPECT_EQ((caps->shaderCapsFlags & kShaderCapsTextureArrays) != 0, !l1);
     EXPECT_EQ((caps->shaderCapsFlags & kShaderCapsInstancing) != 0, !l1);
     EXPECT_EQ((caps->shaderCapsFlags & kShaderCapsGeometry) != 0,
@@ -115,7 +126,8 @@ TEST_P(CapsOnMesa, EveryItemFollowsItsRule)
     EXPECT_EQ(gles.hasBlitFramebuffer, !l1 || (Has("GL_NV_framebuffer_blit") && Has("GL_NV_read_buffer")) ||
                                            Has("GL_ARB_framebuffer_blit"));
     EXPECT_EQ(caps->copyTextureSupport,
-              level == kContextLevelES31AEP || Has("GL_OES_copy_image") || Has("GL_EXT_copy_image") ? 31u : 0u);
+              level == kContextLevelES31AEP || Has("GL_OES_copy_image") || Has("GL_EXT_copy_image") ? 31u
+                                                                                                    : 0u);
     EXPECT_TRUE(gles.hasHighpFragmentShaders);
     const std::vector<int32_t> kinds(gles.programKinds, gles.programKinds + gles.programKindCount);
     const std::vector<std::vector<int32_t>> kindsByLevel = {{}, {5}, {4}, {4, 3}, {4, 3, 2}};

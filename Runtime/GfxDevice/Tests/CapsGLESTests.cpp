@@ -93,7 +93,8 @@ TEST_F(CapsOnFakeDriver, VersionStringParsing)
     const Case cases[] = {
         {"OpenGL ES 3.2 Mesa 22.3.6", 3, "Mesa 22.3.6", "OpenGL ES 3.2 Mesa 22.3.6"},
         {"OpenGL ES 2.0", 2, "n/a", "OpenGL ES 2.0"},
-        {"  OpenGL   ES  3.0   Apple A8 GPU - 77.14", 3, "Apple A8 GPU - 77.14", "  OpenGL   ES  3.0   Apple A8 GPU - 77.14"},
+        {"  OpenGL   ES  3.0   Apple A8 GPU - 77.14", 3, "Apple A8 GPU - 77.14",
+         "  OpenGL   ES  3.0   Apple A8 GPU - 77.14"},
         {"OpenGL ES", 0, "n/a", "OpenGL ES"},
         {"OpenGL 4.5 core", 0, "n/a", "OpenGL 4.5 core"},
         {"OpenGLES 3.0 x", 0, "n/a", "OpenGL OpenGLES 3.0 x"},
@@ -208,21 +209,35 @@ TEST_F(CapsOnFakeDriver, NoExtensionsAndForceClampedAtLevelOne)
         {"sRGB decode", [](const GraphicsCaps& c) { return c.gles.hasSRGBDecode; }, false},
         {"full NPOT", [](const GraphicsCaps& c) { return c.npotSupport == 2; }, false},
         {"texture storage", [](const GraphicsCaps& c) { return c.gles.hasTextureStorage; }, false},
-        {"MSAA render-to-texture", [](const GraphicsCaps& c) { return c.hasMultiSampleRenderToTexture; }, false},
+        {"MSAA render-to-texture", [](const GraphicsCaps& c) { return c.hasMultiSampleRenderToTexture; },
+         false},
         {"anisotropy", [](const GraphicsCaps& c) { return c.hasAnisoFilter; }, false},
         {"map buffer", [](const GraphicsCaps& c) { return c.gles.hasMapBuffer; }, false},
         {"texture max level", [](const GraphicsCaps& c) { return c.hasMipMaxLevel; }, false},
         {"disjoint timer", [](const GraphicsCaps& c) { return c.gles.hasDisjointTimerQuery; }, false},
-        {"half-float vertices", [](const GraphicsCaps& c) { return c.vertexFormatDimensionMask[1] == 15; }, false},
+        {"half-float vertices", [](const GraphicsCaps& c) { return c.vertexFormatDimensionMask[1] == 15; },
+         false},
         {"ETC1 sampling", [](const GraphicsCaps& c) { return c.formatCaps[113] != 0; }, false},
         {"RG sampling", [](const GraphicsCaps& c) { return c.formatCaps[5] != 0; }, true},
     };
-    driver.extensions = {"GL_OES_texture_3D", "GL_EXT_shadow_samplers", "GL_EXT_debug_label", "GL_OES_depth_texture",
-                         "GL_OES_packed_depth_stencil", "GL_OES_depth24", "GL_EXT_blend_minmax",
-                         "GL_EXT_texture_sRGB_decode", "GL_OES_texture_npot", "GL_EXT_texture_storage",
-                         "GL_APPLE_texture_max_level", "GL_EXT_multisampled_render_to_texture",
-                         "GL_EXT_texture_filter_anisotropic", "GL_OES_mapbuffer", "GL_EXT_disjoint_timer_query",
-                         "GL_OES_vertex_half_float", "GL_OES_compressed_ETC1_RGB8_texture", "GL_EXT_texture_rg"};
+    driver.extensions = {"GL_OES_texture_3D",
+                         "GL_EXT_shadow_samplers",
+                         "GL_EXT_debug_label",
+                         "GL_OES_depth_texture",
+                         "GL_OES_packed_depth_stencil",
+                         "GL_OES_depth24",
+                         "GL_EXT_blend_minmax",
+                         "GL_EXT_texture_sRGB_decode",
+                         "GL_OES_texture_npot",
+                         "GL_EXT_texture_storage",
+                         "GL_APPLE_texture_max_level",
+                         "GL_EXT_multisampled_render_to_texture",
+                         "GL_EXT_texture_filter_anisotropic",
+                         "GL_OES_mapbuffer",
+                         "GL_EXT_disjoint_timer_query",
+                         "GL_OES_vertex_half_float",
+                         "GL_OES_compressed_ETC1_RGB8_texture",
+                         "GL_EXT_texture_rg"};
     driver.integers = {{GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 16}, {GL_MAX_SAMPLES, 4}};
 
     Detect(kContextLevelES20);
@@ -257,9 +272,10 @@ TEST_F(CapsOnFakeDriver, ConsoleDescribesTheDevice)
         bool empty;
         const char* extensionLine;
     };
-    for (const Case& c : {Case{kContextLevelES20, false, "GL_A GL_B"}, Case{kContextLevelES30, false, "GL_A GL_B "},
-                          Case{kContextLevelES20, true, "glGetString(GL_EXTENSIONS) - failure"},
-                          Case{kContextLevelES30, true, "glGetString(GL_EXTENSIONS) - failure"}})
+    for (const Case& c :
+         {Case{kContextLevelES20, false, "GL_A GL_B"}, Case{kContextLevelES30, false, "GL_A GL_B "},
+          Case{kContextLevelES20, true, "glGetString(GL_EXTENSIONS) - failure"},
+          Case{kContextLevelES30, true, "glGetString(GL_EXTENSIONS) - failure"}})
     {
         if (c.empty)
             driver.extensions.clear();
@@ -286,27 +302,63 @@ TEST_F(CapsOnFakeDriver, FormatUsageByLevelAndExtension)
         std::vector<std::pair<int, uint32_t>> usage;
     };
     const Case cases[] = {
-        {"ES 2 bare", kContextLevelES20, {}, "GPU",
-         {{3, 0}, {5, 0}, {7, 10}, {8, 10}, {9, 0}, {13, 0}, {61, 2}, {83, 10}, {84, 0}, {85, 0}, {86, 0},
-          {113, 0}, {137, 8}, {139, 0}, {140, 0}}},
-        {"ES 2 extended", kContextLevelES20,
-         {"GL_EXT_sRGB", "GL_EXT_texture_rg", "GL_OES_depth24", "GL_OES_packed_depth_stencil", "GL_OES_depth_texture",
-          "GL_EXT_shadow_samplers", "GL_OES_compressed_ETC1_RGB8_texture", "GL_OES_texture_half_float",
-          "GL_EXT_color_buffer_half_float"},
+        {"ES 2 bare",
+         kContextLevelES20,
+         {},
+         "GPU",
+         {{3, 0},
+          {5, 0},
+          {7, 10},
+          {8, 10},
+          {9, 0},
+          {13, 0},
+          {61, 2},
+          {83, 10},
+          {84, 0},
+          {85, 0},
+          {86, 0},
+          {113, 0},
+          {137, 8},
+          {139, 0},
+          {140, 0}}},
+        {"ES 2 extended",
+         kContextLevelES20,
+         {"GL_EXT_sRGB", "GL_EXT_texture_rg", "GL_OES_depth24", "GL_OES_packed_depth_stencil",
+          "GL_OES_depth_texture", "GL_EXT_shadow_samplers", "GL_OES_compressed_ETC1_RGB8_texture",
+          "GL_OES_texture_half_float", "GL_EXT_color_buffer_half_float"},
          "GPU",
          {{3, 10}, {5, 10}, {45, 10}, {48, 10}, {84, 10}, {85, 10}, {113, 2}, {114, 0}, {139, 8}, {140, 8}}},
-        {"ES 3", kContextLevelES30, {}, "GPU",
-         {{3, 10}, {8, 10}, {9, 2}, {13, 10}, {45, 2}, {61, 2}, {63, 2}, {64, 2}, {67, 2}, {86, 10}, {113, 2},
-          {114, 2}, {124, 0}}},
+        {"ES 3",
+         kContextLevelES30,
+         {},
+         "GPU",
+         {{3, 10},
+          {8, 10},
+          {9, 2},
+          {13, 10},
+          {45, 2},
+          {61, 2},
+          {63, 2},
+          {64, 2},
+          {67, 2},
+          {86, 10},
+          {113, 2},
+          {114, 2},
+          {124, 0}}},
         {"ES 3 on AMD", kContextLevelES30, {}, "AMD Radeon", {{113, 0}, {114, 0}}},
-        {"ES 3.1 compute", kContextLevelES31, {"GL_KHR_texture_compression_astc_ldr", "GL_EXT_color_buffer_float"},
-         "GPU", {{5, 10}, {8, 14}, {16, 14}, {48, 14}, {49, 14}, {50, 10}, {60, 10}, {124, 2}, {135, 2}}},
+        {"ES 3.1 compute",
+         kContextLevelES31,
+         {"GL_KHR_texture_compression_astc_ldr", "GL_EXT_color_buffer_float"},
+         "GPU",
+         {{5, 10}, {8, 14}, {16, 14}, {48, 14}, {49, 14}, {50, 10}, {60, 10}, {124, 2}, {135, 2}}},
     };
     for (const Case& c : cases)
     {
         driver.extensions = c.extensions;
         driver.renderer = c.renderer;
-        driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 2}, {GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8},
+        driver.integers = {{GL_MAJOR_VERSION, 3},
+                           {GL_MINOR_VERSION, 2},
+                           {GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 8},
                            {GL_MAX_IMAGE_UNITS, 8}};
         Detect(c.level);
         for (const auto& [format, bits] : c.usage)
@@ -341,10 +393,11 @@ TEST(PlatformDevice, GenerationFromTheModelString)
         int generation;
     };
     const Case cases[] = {
-        {"iPhone2,1", 3},  {"iPhone2,2", 10001}, {"iPhone5,2", 13}, {"iPhone5,3", 17}, {"iPhone7,2", 21},
-        {"iPhone9,2", 32}, {"iPhone9,3", 31},    {"iPod4,1", 9},    {"iPod7,1", 33},   {"iPad2,5", 15},
-        {"iPad2,4", 10},   {"iPad4,3", 19},      {"iPad4,5", 20},   {"iPad4,7", 23},   {"iPad5,2", 28},
-        {"iPad5,4", 24},   {"iPad6,11", 34},     {"iPad6,5", 10002}, {"iPad6,7", 27},  {"iPhone", 10001},
+        {"iPhone2,1", 3},  {"iPhone2,2", 10001}, {"iPhone5,2", 13}, {"iPhone5,3", 17},
+        {"iPhone7,2", 21}, {"iPhone9,2", 32},    {"iPhone9,3", 31}, {"iPod4,1", 9},
+        {"iPod7,1", 33},   {"iPad2,5", 15},      {"iPad2,4", 10},   {"iPad4,3", 19},
+        {"iPad4,5", 20},   {"iPad4,7", 23},      {"iPad5,2", 28},   {"iPad5,4", 24},
+        {"iPad6,11", 34},  {"iPad6,5", 10002},   {"iPad6,7", 27},   {"iPhone", 10001},
         {"iPod", 10003},   {"Pixel", 0},         {"", 0},
     };
     for (const Case& c : cases)

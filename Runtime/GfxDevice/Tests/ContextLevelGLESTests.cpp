@@ -35,9 +35,9 @@ TEST(ContextLevelGLES, InfoByLevel)
         ContextLevelInfo info;
     };
     const Case cases[] = {
-        {kContextLevelNone, {0, 0, 0}},           {kContextLevelES20, {2, 0, 0xE3}},
-        {kContextLevelES30, {3, 0, 0xFF7}},       {kContextLevelES31AEP, {3, 1, 0xCFF7}},
-        {kContextLevelGL41, {4, 1, 0x233FFF}},    {kContextLevelGL45, {4, 5, 0x23FFFF}},
+        {kContextLevelNone, {0, 0, 0}},        {kContextLevelES20, {2, 0, 0xE3}},
+        {kContextLevelES30, {3, 0, 0xFF7}},    {kContextLevelES31AEP, {3, 1, 0xCFF7}},
+        {kContextLevelGL41, {4, 1, 0x233FFF}}, {kContextLevelGL45, {4, 5, 0x23FFFF}},
     };
     for (const Case& c : cases)
     {

@@ -27,7 +27,8 @@ TEST(QueryExtension, LevelOneMatchesWholeEntriesOnly)
         FakeDriverGLES driver;
         driver.extensions = c.extensions;
         const EntryPointsGLES gl = driver.Table();
-        EXPECT_EQ(QueryExtension(gl, kContextLevelES20, c.name), c.present) << c.name << " in " << c.extensions.size();
+        EXPECT_EQ(QueryExtension(gl, kContextLevelES20, c.name), c.present)
+            << c.name << " in " << c.extensions.size();
         // The indexed list compares exactly too.
         EXPECT_EQ(QueryExtension(gl, kContextLevelES30, c.name), c.present) << c.name;
     }

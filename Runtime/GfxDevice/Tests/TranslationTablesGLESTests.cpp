@@ -56,10 +56,17 @@ TEST(TranslationTablesGLES, SRGBAtLevelOneDependsOnTextureStorage)
         FormatDescGLES rgb;
     };
     const Case cases[] = {
-        {"no storage, no sRGB", {}, {GL_SRGB_ALPHA_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0}, {GL_SRGB_EXT, GL_RGB, GL_UNSIGNED_BYTE, 0}},
-        {"no storage, sRGB", {.srgb = true},
-         {GL_SRGB_ALPHA_EXT, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0}, {GL_SRGB_EXT, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0}},
-        {"storage", {.storage = true, .srgb = true}, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+        {"no storage, no sRGB",
+         {},
+         {GL_SRGB_ALPHA_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0},
+         {GL_SRGB_EXT, GL_RGB, GL_UNSIGNED_BYTE, 0}},
+        {"no storage, sRGB",
+         {.srgb = true},
+         {GL_SRGB_ALPHA_EXT, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0},
+         {GL_SRGB_EXT, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0}},
+        {"storage",
+         {.storage = true, .srgb = true},
+         {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
          {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 1}},
     };
     for (const Case& c : cases)
@@ -70,7 +77,8 @@ TEST(TranslationTablesGLES, SRGBAtLevelOneDependsOnTextureStorage)
         ExpectFormat(*tables, 63, c.rgb, c.what);
     }
     // Linear red-green formats on every other level.
-    ExpectFormat(*Fill({.srgb = true}, kContextLevelES30), 4, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 0}, "ES 3");
+    ExpectFormat(*Fill({.srgb = true}, kContextLevelES30), 4, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 0},
+                 "ES 3");
 }
 
 TEST(TranslationTablesGLES, SwizzleDecidesAlphaAndBlueFirstFormats)
@@ -83,7 +91,8 @@ TEST(TranslationTablesGLES, SwizzleDecidesAlphaAndBlueFirstFormats)
     const auto plain = Fill({.storage = true}, kContextLevelES20);
     ExpectFormat(*plain, 61, {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0}, "no swizzle");
     ExpectFormat(*plain, 66, {GL_BGRA8_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 1}, "no swizzle, storage");
-    ExpectFormat(*Fill({}, kContextLevelES20), 66, {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0}, "no swizzle");
+    ExpectFormat(*Fill({}, kContextLevelES20), 66, {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0},
+                 "no swizzle");
     ExpectFormat(*Fill({}, kContextLevelGL45), 66, {GL_RGBA8, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0}, "desktop");
 }
 
@@ -110,17 +119,23 @@ TEST(TranslationTablesGLES, DepthFormatsFollowTheDepthCapabilities)
         FormatDescGLES depth16, depth24, depthStencil;
     };
     const Case cases[] = {
-        {"none", {}, {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+        {"none",
+         {},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
          {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
          {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0}},
-        {"nonlinear", {.nonlinearDepth = true},
+        {"nonlinear",
+         {.nonlinearDepth = true},
          {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
          {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
          {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0}},
-        {"depth24", {.depth24 = true}, {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+        {"depth24",
+         {.depth24 = true},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
          {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 0},
          {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 0}},
-        {"packed", {.storage = true, .depth24 = true, .packedDepthStencil = true},
+        {"packed",
+         {.storage = true, .depth24 = true, .packedDepthStencil = true},
          {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 1},
          {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1},
          {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 1}},
@@ -193,9 +208,15 @@ TEST(TranslationTablesGLES, SamplerTypesAndTextureTargets)
         int32_t dimension;
     };
     const Case cases[] = {
-        {GL_SAMPLER_2D, 2},           {GL_SAMPLER_2D_SHADOW, 2},          {GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE, 2},
-        {GL_INT_SAMPLER_3D, 3},       {GL_SAMPLER_CUBE_SHADOW, 4},        {GL_SAMPLER_2D_ARRAY, 5},
-        {GL_SAMPLER_CUBE_MAP_ARRAY, 6}, {GL_UNSIGNED_INT_SAMPLER_BUFFER, 7}, {GL_SAMPLER_2D_ARRAY_SHADOW, -1},
+        {GL_SAMPLER_2D, 2},
+        {GL_SAMPLER_2D_SHADOW, 2},
+        {GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE, 2},
+        {GL_INT_SAMPLER_3D, 3},
+        {GL_SAMPLER_CUBE_SHADOW, 4},
+        {GL_SAMPLER_2D_ARRAY, 5},
+        {GL_SAMPLER_CUBE_MAP_ARRAY, 6},
+        {GL_UNSIGNED_INT_SAMPLER_BUFFER, 7},
+        {GL_SAMPLER_2D_ARRAY_SHADOW, -1},
         {GL_FLOAT_VEC4, -1},
     };
     for (const Case& c : cases)
@@ -232,7 +253,8 @@ TEST(TranslationTablesGLES, GraphicsFormatFromGLInternalFormat)
         {GL_COMPRESSED_RGBA_ASTC_12x12_KHR, 135},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GraphicsFormatFromGLInternalFormat(c.internalFormat), c.format) << std::hex << c.internalFormat;
+        EXPECT_EQ(GraphicsFormatFromGLInternalFormat(c.internalFormat), c.format)
+            << std::hex << c.internalFormat;
 }
 
 TEST(TranslationTablesGLES, ConstantTables)

@@ -79,7 +79,10 @@ private:
             m_GL.glGetIntegerv(name, &value);
         return value;
     }
-    bool Level(GLContextLevel first, GLContextLevel last) const { return m_Level >= first && m_Level <= last; }
+    bool Level(GLContextLevel first, GLContextLevel last) const
+    {
+        return m_Level >= first && m_Level <= last;
+    }
 
     GLContextLevel DetectLevel(GLContextLevel requested);
     void ReadStrings();
@@ -136,7 +139,8 @@ GLContextLevel CapsDetector::DetectLevel(GLContextLevel requested)
 
 void CapsDetector::ReadStrings()
 {
-    auto text = [this](int index) {
+    auto text = [this](int index)
+    {
         const char* s = GetGLString(m_GL, index);
         return s != nullptr ? s : "";
     };
@@ -204,9 +208,9 @@ void CapsDetector::DetectVendor()
     m_Caps.hasTiledGPU = m_Gles.isTileBased;
     m_Gles.isAdrenoCopy = m_Gles.isAdreno;
 
-    static const char* const kLegacyES2GPUs[] = {"Mali-200",   "Mali-300",      "Mali-400",       "Mali-450",
-                                                 "Mali-470",   "PowerVR SGX",   "Adreno (TM) 2",  "Tegra 3",
-                                                 "Tegra 4",    "Vivante GC1000", "VideoCore IV", "Bluestacks"};
+    static const char* const kLegacyES2GPUs[] = {"Mali-200", "Mali-300",       "Mali-400",      "Mali-450",
+                                                 "Mali-470", "PowerVR SGX",    "Adreno (TM) 2", "Tegra 3",
+                                                 "Tegra 4",  "Vivante GC1000", "VideoCore IV",  "Bluestacks"};
     m_Gles.isLegacyES2GPU = false;
     if (m_L1)
     {
@@ -239,7 +243,8 @@ void CapsDetector::DetectMSAA()
         m_Gles.maxAASamples = 1;
         return;
     }
-    const GLint samples = Has("GL_IMG_multisampled_render_to_texture") ? Get(GL_MAX_SAMPLES_IMG) : Get(GL_MAX_SAMPLES);
+    const GLint samples =
+        Has("GL_IMG_multisampled_render_to_texture") ? Get(GL_MAX_SAMPLES_IMG) : Get(GL_MAX_SAMPLES);
     if (samples == 0)
     {
         m_Gles.hasMSAARenderTargets = false;
@@ -332,21 +337,25 @@ void CapsDetector::DetectFeatures()
     gles.hasNVDepthNonlinear = open && Has("GL_NV_depth_nonlinear");
     gles.hasNVCoverageSample = open && Has("GL_NV_coverage_sample");
 
-    m_Compute = Level(kContextLevelGL43, kContextLevelGL45) || Level(kContextLevelES31, kContextLevelES31AEP) ||
+    m_Compute = Level(kContextLevelGL43, kContextLevelGL45) ||
+                Level(kContextLevelES31, kContextLevelES31AEP) ||
                 (open && Has("GL_ARB_compute_shader") && Has("GL_ARB_shader_image_load_store") &&
                  Has("GL_ARB_shader_storage_buffer_object"));
     SetFlag(caps.shaderCapsFlags, kShaderCapsCompute, m_Compute);
     caps.maxRandomWriteTargets = 0;
     if (m_Compute)
     {
-        gles.maxStorageBufferBindings = std::min(static_cast<int>(Get(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS)), 24);
+        gles.maxStorageBufferBindings =
+            std::min(static_cast<int>(Get(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS)), 24);
         gles.maxImageBindings = std::min(static_cast<int>(Get(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS)), 8);
-        caps.maxRandomWriteTargets = std::min(gles.maxStorageBufferBindings, static_cast<int>(Get(GL_MAX_IMAGE_UNITS)));
+        caps.maxRandomWriteTargets =
+            std::min(gles.maxStorageBufferBindings, static_cast<int>(Get(GL_MAX_IMAGE_UNITS)));
     }
     SetFlag(caps.shaderCapsFlags, kShaderCapsRandomWrite, caps.maxRandomWriteTargets >= 1);
 
     gles.hasDrawIndirect = Level(kContextLevelGL40, kContextLevelGL45) ||
-                           Level(kContextLevelES31, kContextLevelES31AEP) || (open && Has("GL_ARB_draw_indirect"));
+                           Level(kContextLevelES31, kContextLevelES31AEP) ||
+                           (open && Has("GL_ARB_draw_indirect"));
     gles.hasDrawBaseVertex =
         m_Desktop || (open && HasAny({"GL_EXT_draw_elements_base_vertex", "GL_OES_draw_elements_base_vertex",
                                       "GL_ARB_draw_elements_base_vertex"}));
@@ -366,14 +375,17 @@ void CapsDetector::DetectFeatures()
     caps.npotSupport = !m_L1 || (open && Has("GL_OES_texture_npot")) ? 2 : 1;
     caps.npotRTSupport = caps.npotSupport;
     caps.hasMirrorOnce = Level(kContextLevelGL44, kContextLevelGL45) ||
-                         (open && HasAny({"GL_ARB_texture_mirror_clamp_to_edge", "GL_EXT_texture_mirror_clamp",
-                                          "GL_ATI_texture_mirror_once"}));
+                         (open && HasAny({"GL_ARB_texture_mirror_clamp_to_edge",
+                                          "GL_EXT_texture_mirror_clamp", "GL_ATI_texture_mirror_once"}));
     gles.hasTextureStorage = HasTextureStorage(m_GL, m_Level, m_Clamped, gles.glesVersionNumber);
     caps.hasSparseTextures = open && HasAny({"GL_ARB_sparse_texture", "GL_EXT_sparse_texture"});
-    gles.hasTextureBuffer = Level(kContextLevelGL43, kContextLevelGL45) ||
-                            (Level(kContextLevelES31, kContextLevelES31AEP) && open && Has("GL_EXT_texture_buffer"));
-    gles.hasTextureStorageES2 = m_L1 && HasTextureStorage(m_GL, kContextLevelES20, m_Clamped, gles.glesVersionNumber);
-    if (Contains(m_Renderer, "Radeon HD 2") || Contains(m_Renderer, "Radeon HD 3") || Contains(m_Renderer, "Radeon HD 4"))
+    gles.hasTextureBuffer =
+        Level(kContextLevelGL43, kContextLevelGL45) ||
+        (Level(kContextLevelES31, kContextLevelES31AEP) && open && Has("GL_EXT_texture_buffer"));
+    gles.hasTextureStorageES2 =
+        m_L1 && HasTextureStorage(m_GL, kContextLevelES20, m_Clamped, gles.glesVersionNumber);
+    if (Contains(m_Renderer, "Radeon HD 2") || Contains(m_Renderer, "Radeon HD 3") ||
+        Contains(m_Renderer, "Radeon HD 4"))
         gles.hasTextureSwizzle = false;
     else
         gles.hasTextureSwizzle = Level(kContextLevelGL33, kContextLevelGL45) || m_ES3 ||
@@ -384,7 +396,8 @@ void CapsDetector::DetectFeatures()
     SetFlag(caps.shaderCapsFlags, kShaderCapsCubeArrays,
             Level(kContextLevelGL40, kContextLevelGL45) || (open && Has("GL_ARB_texture_cube_map_array")));
     gles.hasDirectStateAccess =
-        m_Level == kContextLevelGL45 || (open && HasAny({"GL_EXT_direct_state_access", "GL_ARB_direct_state_access"}));
+        m_Level == kContextLevelGL45 ||
+        (open && HasAny({"GL_EXT_direct_state_access", "GL_ARB_direct_state_access"}));
     if (Level(kContextLevelGL43, kContextLevelGL45) || m_Level == kContextLevelES31AEP)
         caps.copyTextureSupport = 31;
     else
@@ -422,8 +435,9 @@ void CapsDetector::DetectFeatures()
         (m_L1 && HasAny({"GL_OES_packed_depth_stencil", "GL_EXT_packed_depth_stencil"}));
     caps.hasStencilInDepthTexture =
         caps.hasNativeDepthTexture && !gles.hasAdrenoNoDepthCubeMaps && gles.hasPackedDepthStencil;
-    gles.hasFramebufferInvalidate = Level(kContextLevelGL43, kContextLevelGL45) || m_ES3 ||
-                                    (open && HasAny({"GL_ARB_invalidate_subdata", "GL_EXT_discard_framebuffer"}));
+    gles.hasFramebufferInvalidate =
+        Level(kContextLevelGL43, kContextLevelGL45) || m_ES3 ||
+        (open && HasAny({"GL_ARB_invalidate_subdata", "GL_EXT_discard_framebuffer"}));
     if (m_Desktop || m_ES3)
     {
         gles.hasBlitFramebuffer = true;
@@ -446,8 +460,7 @@ void CapsDetector::DetectFeatures()
     }
     gles.hasScaledMSAABlit = open && Has("GL_EXT_framebuffer_multisample_blit_scaled");
     if (m_Desktop)
-        gles.hasES2CompatibilityQuirk =
-            Has("GL_ARB_ES2_compatibility") ? (gles.isIntel || gles.isAMD) : true;
+        gles.hasES2CompatibilityQuirk = Has("GL_ARB_ES2_compatibility") ? (gles.isIntel || gles.isAMD) : true;
     else
         gles.hasES2CompatibilityQuirk = false;
     gles.hasDepth24 = !m_L1 || Has("GL_OES_depth24");
@@ -456,7 +469,8 @@ void CapsDetector::DetectFeatures()
     gles.hasES2CompatibilityNonIntel =
         m_ES || ((Level(kContextLevelGL41, kContextLevelGL45) || (open && Has("GL_ARB_ES2_compatibility"))) &&
                  !gles.isIntel);
-    gles.framebufferTargetForDrawing = gles.hasMSAAResolve && gles.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
+    gles.framebufferTargetForDrawing =
+        gles.hasMSAAResolve && gles.isVivante ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     gles.hasClearDepthf =
         Level(kContextLevelGL41, kContextLevelGL45) || m_ES || (open && Has("GL_ARB_ES2_compatibility"));
     caps.maxRenderTargetSize = Get(GL_MAX_RENDERBUFFER_SIZE);
@@ -490,7 +504,8 @@ void CapsDetector::DetectFeatures()
     gles.hasMultiview = m_ES3 && open && Has("GL_OVR_multiview");
     gles.hasMultiviewMSAARenderToTexture =
         m_ES3 && open && Has("GL_OVR_multiview_multisampled_render_to_texture");
-    gles.hasMultiviewRendering = gles.hasMultiview && (m_Level >= kContextLevelES31AEP || gles.hasMultiviewMSAARenderToTexture);
+    gles.hasMultiviewRendering =
+        gles.hasMultiview && (m_Level >= kContextLevelES31AEP || gles.hasMultiviewMSAARenderToTexture);
     gles.isVivanteCopy = gles.isVivante;
     gles.hasRenderToMipLevels = true;
     caps.hasTransformFeedbackSkinning = false;
@@ -500,8 +515,8 @@ void CapsDetector::DetectFeatures()
 
     const bool extendedShaders = m_Level == kContextLevelES31AEP || open;
     SetFlag(caps.shaderCapsFlags, kShaderCapsGeometry,
-            m_Desktop || (extendedShaders &&
-                          HasAny({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader", "GL_EXT_geometry_shader"})));
+            m_Desktop || (extendedShaders && HasAny({"GL_ARB_geometry_shader4", "GL_OES_geometry_shader",
+                                                     "GL_EXT_geometry_shader"})));
     SetFlag(caps.shaderCapsFlags, kShaderCapsTessellation,
             Level(kContextLevelGL40, kContextLevelGL45) ||
                 (extendedShaders && HasAny({"GL_ARB_tessellation_shader", "GL_OES_tessellation_shader",
@@ -509,7 +524,8 @@ void CapsDetector::DetectFeatures()
     if (m_L1)
         gles.maxTransformFeedbackBuffers = 0;
     else if (Level(kContextLevelGL40, kContextLevelGL45) || (open && Has("GL_ARB_transform_feedback3")))
-        gles.maxTransformFeedbackBuffers = std::min(static_cast<int>(Get(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS)), 4);
+        gles.maxTransformFeedbackBuffers =
+            std::min(static_cast<int>(Get(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS)), 4);
     else
         gles.maxTransformFeedbackBuffers = 1;
     gles.minBufferSize = kMinBufferSize;
@@ -522,10 +538,10 @@ void CapsDetector::DetectFeatures()
         gles.maxUniformBufferBindings = std::min(static_cast<int>(Get(GL_MAX_UNIFORM_BUFFER_BINDINGS)), 64);
     }
     const bool instancing =
-        gles.hasUniformBuffers &&
-        (m_Desktop || m_ES3 ||
-         (m_L1 && open &&
-          HasAny({"GL_NV_draw_instanced", "GL_EXT_draw_instanced", "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"})));
+        gles.hasUniformBuffers && (m_Desktop || m_ES3 ||
+                                   (m_L1 && open &&
+                                    HasAny({"GL_NV_draw_instanced", "GL_EXT_draw_instanced",
+                                            "GL_ARB_draw_instanced", "ANGLE_instanced_arrays"})));
     SetFlag(caps.shaderCapsFlags, kShaderCapsInstancing, instancing);
     const GLint attributes = Get(GL_MAX_VERTEX_ATTRIBS);
     gles.maxVertexAttribs = attributes >= 16 ? 15 : attributes;
@@ -562,13 +578,16 @@ void CapsDetector::FillFormatUsage()
     const uint32_t Dk = Bits(m_Desktop, kRender);
     const uint32_t notL1 = Bits(!m_L1, kSample | kRender);
 
-    const bool s3tc = m_Desktop || (open && HasAny({"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc",
-                                                    "WEBKIT_WEBGL_compressed_texture_s3tc"}));
-    const bool s3tcSRGB = m_Desktop || (open && (gles.isIntel || HasAny({"GL_EXT_sRGB", "GL_NV_sRGB_formats",
-                                                                         "WEBGL_compressed_texture_s3tc_srgb"})));
-    const bool rgtc = m_Desktop ||
-                      (open && HasAny({"GL_ARB_texture_compression_rgtc", "GL_EXT_texture_compression_rgtc"}));
-    const bool bptc = Level(kContextLevelGL42, kContextLevelGL45) || (open && Has("GL_ARB_texture_compression_bptc"));
+    const bool s3tc =
+        m_Desktop || (open && HasAny({"GL_EXT_texture_compression_s3tc", "WEBGL_compressed_texture_s3tc",
+                                      "WEBKIT_WEBGL_compressed_texture_s3tc"}));
+    const bool s3tcSRGB =
+        m_Desktop || (open && (gles.isIntel || HasAny({"GL_EXT_sRGB", "GL_NV_sRGB_formats",
+                                                       "WEBGL_compressed_texture_s3tc_srgb"})));
+    const bool rgtc =
+        m_Desktop || (open && HasAny({"GL_ARB_texture_compression_rgtc", "GL_EXT_texture_compression_rgtc"}));
+    const bool bptc =
+        Level(kContextLevelGL42, kContextLevelGL45) || (open && Has("GL_ARB_texture_compression_bptc"));
     const bool pvrtc = open && HasAny({"GL_IMG_texture_compression_pvrtc", "WEBGL_compressed_texture_pvrtc"});
     const bool pvrtcSRGB = open && Has("GL_EXT_pvrtc_sRGB");
     const bool atc = open && HasAny({"GL_AMD_compressed_ATC_texture", "GL_ATI_texture_compression_atitc",
@@ -605,8 +624,9 @@ void CapsDetector::FillFormatUsage()
         if (m_ES3)
             packedBuffers = HasAny({"GL_EXT_color_buffer_float", "GL_APPLE_color_buffer_packed_float"});
         else
-            packedBuffers = (Has("GL_APPLE_texture_packed_float") && Has("GL_APPLE_color_buffer_packed_float")) ||
-                            Has("GL_NV_packed_float");
+            packedBuffers =
+                (Has("GL_APPLE_texture_packed_float") && Has("GL_APPLE_color_buffer_packed_float")) ||
+                Has("GL_NV_packed_float");
     }
     const uint32_t render59 = Bits(open && Has("GL_APPLE_color_buffer_packed_float") &&
                                        (m_ES3 || Has("GL_APPLE_texture_packed_float")),
@@ -617,7 +637,8 @@ void CapsDetector::FillFormatUsage()
 
     uint32_t* usage = caps.formatCaps;
     std::fill(usage, usage + kGraphicsFormatCount, 0u);
-    auto set = [usage](std::initializer_list<int> formats, uint32_t bits) {
+    auto set = [usage](std::initializer_list<int> formats, uint32_t bits)
+    {
         for (int format : formats)
             usage[format] = bits;
     };
@@ -729,10 +750,12 @@ bool HasMultipleRenderTargets(const EntryPointsGLES& gl, GLContextLevel level)
     if (level != kContextLevelES20)
         return false;
     return QueryExtension(gl, level, "WEBGL_draw_buffers") ||
-           (QueryExtension(gl, level, "GL_NV_draw_buffers") && QueryExtension(gl, level, "GL_NV_fbo_color_attachments"));
+           (QueryExtension(gl, level, "GL_NV_draw_buffers") &&
+            QueryExtension(gl, level, "GL_NV_fbo_color_attachments"));
 }
 
-bool HasDisjointTimerQuery(const EntryPointsGLES& gl, GLContextLevel level, const GraphicsCapsGLES& vendor, bool clamped)
+bool HasDisjointTimerQuery(const EntryPointsGLES& gl, GLContextLevel level, const GraphicsCapsGLES& vendor,
+                           bool clamped)
 {
     if (vendor.isNVIDIA || vendor.isTegra || vendor.isAdreno || clamped)
         return false;

@@ -17,4 +17,5 @@ bool HasMultisampledRenderToTexture(const EntryPointsGLES& gl, GLContextLevel le
 // glesVersionNumber: the OpenGL ES major version read from the version string.
 bool HasTextureStorage(const EntryPointsGLES& gl, GLContextLevel level, bool clamped, int glesVersionNumber);
 bool HasMultipleRenderTargets(const EntryPointsGLES& gl, GLContextLevel level);
-bool HasDisjointTimerQuery(const EntryPointsGLES& gl, GLContextLevel level, const GraphicsCapsGLES& vendor, bool clamped);
+bool HasDisjointTimerQuery(const EntryPointsGLES& gl, GLContextLevel level, const GraphicsCapsGLES& vendor,
+                           bool clamped);

@@ -183,7 +183,8 @@ void LoadAlternatives(EntryPointsGLES& gl, const EntryPointLoader& load, GLConte
     {
         load.Fill(gl.glFramebufferTextureMultiviewOVR, "glFramebufferTextureMultiviewOVR");
         if (load.Has("GL_OVR_multiview_multisampled_render_to_texture"))
-            load.Fill(gl.glFramebufferTextureMultisampleMultiviewOVR, "glFramebufferTextureMultisampleMultiviewOVR");
+            load.Fill(gl.glFramebufferTextureMultisampleMultiviewOVR,
+                      "glFramebufferTextureMultisampleMultiviewOVR");
     }
     if (load.Has("GL_ARB_direct_state_access"))
         load.Fill(gl.glGetTextureParameteriv, "glGetTextureParameteriv");

@@ -9,4 +9,5 @@ struct EntryPointsGLES;
 // the alternatives that the level and the driver's extensions allow. Nothing is reported: an absent
 // function leaves its slot as it was. The extension conditions are asked at the level of the global
 // capabilities, as the capability detection does.
-void LoadGLEntryPoints(EntryPointsGLES& gl, GLContextLevel level, const GLProcResolver& resolver = GLProcResolver());
+void LoadGLEntryPoints(EntryPointsGLES& gl, GLContextLevel level,
+                       const GLProcResolver& resolver = GLProcResolver());

@@ -52,7 +52,8 @@ bool QueryExtension(const EntryPointsGLES& gl, GLContextLevel level, const char*
     const GLint count = IndexedExtensionCount(gl);
     for (GLint i = 0; i < count; ++i)
     {
-        const char* entry = reinterpret_cast<const char*>(gl.glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        const char* entry =
+            reinterpret_cast<const char*>(gl.glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
         if (entry != nullptr && std::strcmp(entry, name) == 0)
             return true;
     }

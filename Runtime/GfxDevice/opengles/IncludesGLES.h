@@ -6,6 +6,7 @@
 #define GL_GLES_PROTOTYPES 0
 #endif
 #include <GLES3/gl32.h>
+// The extensions' header needs the core types first.
 #include <GLES2/gl2ext.h>
 
 #ifndef GL_STEREO

@@ -108,13 +108,15 @@ TEST(EAGLContext, AContextCurrentOnAnotherThreadIsRefused)
     bool taken = true;
     int error = 0;
     void* keptCurrent = nullptr;
-    std::thread other([&] {
-        EAGLSetCurrentContext(own.get());
-        taken = EAGLSetCurrentContext(context.get());
-        error = EAGLGetLastError();
-        keptCurrent = EAGLGetCurrentContext();
-        EAGLSetCurrentContext(nullptr);
-    });
+    std::thread other(
+        [&]
+        {
+            EAGLSetCurrentContext(own.get());
+            taken = EAGLSetCurrentContext(context.get());
+            error = EAGLGetLastError();
+            keptCurrent = EAGLGetCurrentContext();
+            EAGLSetCurrentContext(nullptr);
+        });
     other.join();
     EXPECT_FALSE(taken);
     EXPECT_EQ(error, EGL_BAD_ACCESS);
@@ -122,10 +124,12 @@ TEST(EAGLContext, AContextCurrentOnAnotherThreadIsRefused)
 
     // Released here, the other thread may take it.
     ASSERT_TRUE(EAGLSetCurrentContext(nullptr));
-    std::thread taker([&] {
-        taken = EAGLSetCurrentContext(context.get());
-        EAGLSetCurrentContext(nullptr);
-    });
+    std::thread taker(
+        [&]
+        {
+            taken = EAGLSetCurrentContext(context.get());
+            EAGLSetCurrentContext(nullptr);
+        });
     taker.join();
     EXPECT_TRUE(taken);
 }
