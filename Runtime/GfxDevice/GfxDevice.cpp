@@ -684,7 +684,7 @@ void GfxDevice::SetRenderSurfaceName(RenderSurfaceBase*, const char*) {}
 void GfxDevice::SetBufferName(GfxBuffer*, const char*) {}
 void GfxDevice::SetGpuProgramName(GpuProgram*, const char*) {}
 void GfxDevice::SetDrawSourceMarker(int) {}
-void GfxDevice::OnComputeDispatch(int, const ComputeKernel*, int, int, int) {}
+void GfxDevice::OnComputeDispatch(int, const ComputeShaderKernel*, int, int, int) {}
 
 void GfxDevice::WakeRenderThread() {}
 
@@ -787,8 +787,8 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
 }
 
 void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeShaderKernel&,
-                                               const ComputeShaderResources&, const ComputeShaderResources&, bool)
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeShaderKernel&, ComputeShaderCB*, unsigned,
+                                               bool)
 {
 }
 void GfxDevice::CreateComputeConstantBuffers(unsigned, const uint32_t*, ConstantBufferHandle*) {}
@@ -798,7 +798,7 @@ void GfxDevice::UpdateComputeConstantBuffers(unsigned, ConstantBufferHandle*, ui
                                              const uint32_t*, const uint32_t*, const int*)
 {
 }
-void GfxDevice::UpdateComputeResources(const ComputeKernelBindings&) {}
+void GfxDevice::UpdateComputeResources(const ComputeShaderKernel&) {}
 void GfxDevice::BeginComputePass(ComputeProgramHandle&) {}
 void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, unsigned, unsigned, unsigned) {}
 void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle, ComputeBufferID, uint32_t) {}

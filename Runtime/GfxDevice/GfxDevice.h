@@ -333,7 +333,7 @@ public:
     virtual void SetBufferName(GfxBuffer* buffer, const char* name);
     virtual void SetGpuProgramName(GpuProgram* program, const char* name);
     virtual void SetDrawSourceMarker(int kind);
-    virtual void OnComputeDispatch(int instanceId, const ComputeKernel* kernel, int x, int y, int z);
+    virtual void OnComputeDispatch(int instanceId, const ComputeShaderKernel* kernel, int x, int y, int z);
 
     // Native access and device information (174-183)
     virtual void RecreateResources() = 0;
@@ -368,8 +368,8 @@ public:
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
     virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                                                const ComputeShaderResources& constantBuffers,
-                                                const ComputeShaderResources& resources, bool preResolved);
+                                                ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
+                                                bool preResolved);
     virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out);
     virtual void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers);
     virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteCount,
@@ -377,7 +377,7 @@ public:
     virtual void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                               const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                               const int* bindPoints);
-    virtual void UpdateComputeResources(const ComputeKernelBindings& bindings);
+    virtual void UpdateComputeResources(const ComputeShaderKernel& kernel);
     virtual void BeginComputePass(ComputeProgramHandle& program);
     virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z);
     virtual void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset);

@@ -119,31 +119,28 @@ int GetGfxThreadingModeInEffect()
     return s_GfxThreadingModeInEffect;
 }
 
-void ApplyGraphicsJobsOption()
+void ApplyGraphicsJobsOption(bool& graphicsJobs, int32_t& graphicsJobMode)
 {
     if (!HasCommandLineArgument("force-gfx-jobs"))
-        return;
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
         return;
     const core::string value = GetCommandLineValue("force-gfx-jobs");
     if (strcasecmp(value.c_str(), "native") == 0)
     {
-        settings->graphicsJobs = true;
-        settings->graphicsJobMode = 0;
+        graphicsJobs = true;
+        graphicsJobMode = 0;
     }
     else if (strcasecmp(value.c_str(), "legacy") == 0)
     {
-        settings->graphicsJobs = true;
-        settings->graphicsJobMode = 1;
+        graphicsJobs = true;
+        graphicsJobMode = 1;
     }
     else if (strcasecmp(value.c_str(), "off") == 0)
     {
-        settings->graphicsJobs = false;
+        graphicsJobs = false;
     }
     else
     {
-        settings->graphicsJobs = true;
+        graphicsJobs = true;
     }
 }
 
@@ -151,7 +148,7 @@ uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, 
 {
     const bool threaded = mode == kGfxThreadingModeThreaded ||
                           (processorCount > 1 && interactive && mode != kGfxThreadingModeNonThreaded);
-    uint32_t flags = threaded ? kGfxCreateThreaded : 0;
+    uint32_t flags = threaded ? uint32_t(kGfxCreateThreaded) : 0u;
     if (mode == kGfxThreadingModeDirect || !IsClientCapable(rendererId))
         flags |= kGfxCreateDirect;
     return flags;
@@ -222,7 +219,8 @@ GfxDevice* CreateGfxDeviceClient(int rendererId, uint32_t flags)
 
 GfxDevice* CreateGfxDevice(uint32_t flags)
 {
-    ApplyGraphicsJobsOption();
+    if (PlayerSettings* settings = GetPlayerSettingsPtr())
+        ApplyGraphicsJobsOption(settings->graphicsJobs, settings->graphicsJobMode);
     s_GfxThreadingMode = ReadGfxThreadingModeOptions();
     const bool makeCurrent = (flags & kGfxCreateNotCurrent) == 0;
     if (makeCurrent)

@@ -49,8 +49,8 @@ GfxThreadingMode ReadGfxThreadingModeOptions();
 GfxThreadingMode GetGfxThreadingMode();
 void SetGfxThreadingModeInEffect(int mode);
 int GetGfxThreadingModeInEffect();
-// Applies "force-gfx-jobs" to the player settings graphicsJobs and graphicsJobMode.
-void ApplyGraphicsJobsOption();
+// Applies "force-gfx-jobs" to the player settings' graphicsJobs and graphicsJobMode.
+void ApplyGraphicsJobsOption(bool& graphicsJobs, int32_t& graphicsJobMode);
 
 // The flags CreateGfxDevice hands to CreateGfxDeviceClient for a run.
 uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, bool interactive, int rendererId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Shaders/Shader.h"
+
 #include <cstdint>
 
 class UTF16String;
@@ -15,9 +17,3 @@ struct FastPropertyName
     static const char* GetName(int32_t index);
 };
 
-class Shader
-{
-public:
-    // The native side of the scripts' Shader.PropertyToID: -1 for a null string.
-    static int32_t PropertyToID(const UTF16String* name);
-};
