@@ -106,8 +106,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_RegistryLookupHit", "BM_BareMapLookupHit"},
-                          {"BM_RegistryLookupMiss", "BM_BareMapLookupMiss"}});
+    reporter.PrintRatios(
+        {{"BM_RegistryLookupHit", "BM_BareMapLookupHit"}, {"BM_RegistryLookupMiss", "BM_BareMapLookupMiss"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Platform/Clock/PlatformClock.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -11,7 +12,6 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
-#include "Platform/Clock/PlatformClock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -93,9 +93,9 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_ForceCullMode(-1), m_GlobalDepthBias(0.0f), m_GlobalSlopeDepthBias(0.0f), m_StereoScale(1.0f, 1.0f),
       m_StereoOffset(0.0f, 0.0f), m_StateDirty(true), m_RecordingNested(false), m_RecordingSecondary(false),
       m_BuiltinBuffers(), m_BuiltinBufferCapacity(), m_GlobalStencilRefBits(0), m_MatrixChangeFlags(0),
-      m_RendererId(kGfxRendererNull), m_RendererLevel(0), m_BackBufferColor(nullptr), m_BackBufferDepth(nullptr),
-      m_Immediate(nullptr), m_GeometryJobIds(label), m_FrameJobFences(label), m_DynamicVBO(nullptr),
-      m_BufferList(nullptr)
+      m_RendererId(kGfxRendererNull), m_RendererLevel(0), m_BackBufferColor(nullptr),
+      m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_GeometryJobIds(label), m_FrameJobFences(label),
+      m_DynamicVBO(nullptr), m_BufferList(nullptr)
 {
     std::memset(m_BuiltinVectors, 0, sizeof(m_BuiltinVectors));
     std::memset(m_BuiltinMatrices, 0, sizeof(m_BuiltinMatrices));
@@ -178,10 +178,13 @@ void GfxDevice::SetInvertProjectionY(bool invert)
     projection.Get(1, 3) = -projection.Get(1, 3);
     m_MatrixChangeFlags |= kMatrixChangedProjection;
     m_BuiltinsDirty = true;
-    m_BuiltinMatrices[kBuiltinMatrixViewProjection] = Multiply(projection, m_BuiltinMatrices[kBuiltinMatrixView]);
+    m_BuiltinMatrices[kBuiltinMatrixViewProjection] =
+        Multiply(projection, m_BuiltinMatrices[kBuiltinMatrixView]);
 }
 
-void GfxDevice::BlendBarrier() {}
+void GfxDevice::BlendBarrier()
+{
+}
 
 int GfxDevice::GetParallelJobCount(int)
 {
@@ -217,7 +220,8 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& view)
     m_BuiltinMatrices[kBuiltinMatrixView] = view;
     InvertMatrix4x4Full(view, m_BuiltinMatrices[kBuiltinMatrixInverseView]);
     m_WorldMatrix.SetIdentity();
-    m_BuiltinMatrices[kBuiltinMatrixViewProjection] = Multiply(m_BuiltinMatrices[kBuiltinMatrixProjection], view);
+    m_BuiltinMatrices[kBuiltinMatrixViewProjection] =
+        Multiply(m_BuiltinMatrices[kBuiltinMatrixProjection], view);
     m_MatrixChangeFlags |= kMatrixChangedView;
 }
 
@@ -229,7 +233,8 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& projection)
     // The API that will draw decides the conversion; with a client that is the render thread's device.
     GfxDevice* realDevice = GetUncheckedRealGfxDevice();
     (realDevice != nullptr ? realDevice : this)
-        ->CalculateDeviceProjection(deviceProjection, GetGraphicsCaps().usesOpenGLClipDepth, m_InvertProjectionY);
+        ->CalculateDeviceProjection(deviceProjection, GetGraphicsCaps().usesOpenGLClipDepth,
+                                    m_InvertProjectionY);
     m_ProjectionMatrix = projection;
     m_MatrixChangeFlags |= kMatrixChangedProjection;
 }
@@ -287,7 +292,9 @@ void GfxDevice::CalculateDeviceProjection(Matrix4x4f& m, bool apiUsesMinusOneToO
         m.Get(2, column) = m.Get(2, column) * scale + m.Get(3, column) * 0.5f;
 }
 
-void GfxDevice::SetShaderStageResources(ShaderType, int, void* const*) {}
+void GfxDevice::SetShaderStageResources(ShaderType, int, void* const*)
+{
+}
 
 void GfxDevice::SetShaderPropertiesShared(const SharedShaderProperties& properties)
 {
@@ -307,7 +314,9 @@ void GfxDevice::DestroyGpuProgram(GpuProgram* program)
         PLIMO_DELETE(program, program->GetMemoryLabel());
 }
 
-void GfxDevice::UpdateConstantBuffer(int, size_t, const void*) {}
+void GfxDevice::UpdateConstantBuffer(int, size_t, const void*)
+{
+}
 
 VertexDeclaration* GfxDevice::GetVertexDeclaration(const VertexChannelsInfo&)
 {
@@ -325,7 +334,9 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, 
 }
 
 // Geometry jobs come with the dynamic-geometry part of the device; until then nothing is scheduled.
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, uint32_t) {}
+void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, uint32_t)
+{
+}
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc, GeometryJobCleanupFunc,
                                                GeometryJobFenceFunc, void*, uint32_t, GfxPrimitiveType,
@@ -359,12 +370,14 @@ void GfxDevice::BeginDynamicBatch(uint32_t, uint32_t, uint32_t, VertexDeclaratio
 {
 }
 
-void GfxDevice::AddToDynamicBatch(const Matrix4x4f&, const VertexStreams&, uint32_t, uint32_t, const uint16_t*,
-                                  uint32_t, uint32_t, uint32_t)
+void GfxDevice::AddToDynamicBatch(const Matrix4x4f&, const VertexStreams&, uint32_t, uint32_t,
+                                  const uint16_t*, uint32_t, uint32_t, uint32_t)
 {
 }
 
-void GfxDevice::EndDynamicBatch(uint32_t) {}
+void GfxDevice::EndDynamicBatch(uint32_t)
+{
+}
 
 void GfxDevice::AddSetPassCallStat()
 {
@@ -400,13 +413,20 @@ GPUSkinPoseBuffer* GfxDevice::CreateGPUSkinPoseBuffer()
     return nullptr;
 }
 
-void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*) {}
-void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const SkinMeshInfo&) {}
-void GfxDevice::SkinOnGPU(const VertexStreamSource&, const SkinMeshInfo&, GPUSkinPoseBuffer*, GfxBuffer*, bool) {}
+void GfxDevice::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer*)
+{
+}
+void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, const SkinMeshInfo&)
+{
+}
+void GfxDevice::SkinOnGPU(const VertexStreamSource&, const SkinMeshInfo&, GPUSkinPoseBuffer*, GfxBuffer*,
+                          bool)
+{
+}
 
 RenderSurfaceHandle GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                        int depth, TextureDimension dim, GraphicsFormat format,
-                                                        uint32_t createFlags)
+                                                        int depth, TextureDimension dim,
+                                                        GraphicsFormat format, uint32_t createFlags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(true);
     surface->textureID = texture;
@@ -428,8 +448,8 @@ RenderSurfaceHandle GfxDevice::CreateRenderColorSurface(TextureID texture, int w
 }
 
 RenderSurfaceHandle GfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                        int depth, TextureDimension dim, DepthBufferFormat format,
-                                                        uint32_t createFlags)
+                                                        int depth, TextureDimension dim,
+                                                        DepthBufferFormat format, uint32_t createFlags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(false);
     surface->textureID = texture;
@@ -463,9 +483,15 @@ void GfxDevice::DestroyRenderSurface(RenderSurfaceHandle& handle)
     handle.object = nullptr;
 }
 
-void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) {}
-void GfxDevice::IgnoreNextUnresolveOnAllSurfaces() {}
-void GfxDevice::IgnoreNextUnresolve(RenderSurfaceBase*) {}
+void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle)
+{
+}
+void GfxDevice::IgnoreNextUnresolveOnAllSurfaces()
+{
+}
+void GfxDevice::IgnoreNextUnresolve(RenderSurfaceBase*)
+{
+}
 
 int GfxDevice::GetActiveRenderTargets(RenderSurfaceHandle* colors, RenderSurfaceHandle* depth)
 {
@@ -534,17 +560,27 @@ void GfxDevice::DeallocRenderSurface(RenderSurfaceBase* surface)
     FreeWithLabel(surface, m_MemLabel);
 }
 
-void GfxDevice::SetColorSurfaceInUse(RenderSurfaceBase*, bool) {}
-void GfxDevice::SetDepthSurfaceInUse(RenderSurfaceBase*, bool) {}
-void GfxDevice::PrepareColorSurfaceForReuse(RenderSurfaceBase*, int, int, bool, float) {}
-void GfxDevice::PrepareDepthSurfaceForReuse(RenderSurfaceBase*, bool, int, int, bool, float) {}
+void GfxDevice::SetColorSurfaceInUse(RenderSurfaceBase*, bool)
+{
+}
+void GfxDevice::SetDepthSurfaceInUse(RenderSurfaceBase*, bool)
+{
+}
+void GfxDevice::PrepareColorSurfaceForReuse(RenderSurfaceBase*, int, int, bool, float)
+{
+}
+void GfxDevice::PrepareDepthSurfaceForReuse(RenderSurfaceBase*, bool, int, int, bool, float)
+{
+}
 
 void GfxDevice::CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
 {
     std::memcpy(static_cast<void*>(dst), src, GetRenderSurfaceRecordSize(src->colorSurface != 0));
 }
 
-void GfxDevice::AliasRenderSurface(RenderSurfaceBase*, int) {}
+void GfxDevice::AliasRenderSurface(RenderSurfaceBase*, int)
+{
+}
 
 bool GfxDevice::IsRenderTargetSizeSupported(int width, int height)
 {
@@ -552,14 +588,18 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height)
     return width <= maxSize && height <= maxSize;
 }
 
-void GfxDevice::SetRenderSurfaceOption(RenderSurfaceHandle, int) {}
+void GfxDevice::SetRenderSurfaceOption(RenderSurfaceHandle, int)
+{
+}
 
 TextureID GfxDevice::AllocateTextureID()
 {
     return s_TextureIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
-void GfxDevice::FreeTextureID(TextureID) {}
+void GfxDevice::FreeTextureID(TextureID)
+{
+}
 
 void GfxDevice::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
 {
@@ -571,29 +611,41 @@ void GfxDevice::UnregisterNativeTexture(TextureID texture)
     TextureIdMap::Unregister(texture);
 }
 
-void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, GraphicsFormat, int, uint32_t,
-                                     TextureColorSpace)
+void GfxDevice::UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, GraphicsFormat, int,
+                                     uint32_t, TextureColorSpace)
 {
 }
 
-void GfxDevice::UploadTextureCubeArray(TextureID, const uint8_t*, size_t, int, int, GraphicsFormat, int, uint32_t,
-                                       TextureColorSpace)
+void GfxDevice::UploadTextureCubeArray(TextureID, const uint8_t*, size_t, int, int, GraphicsFormat, int,
+                                       uint32_t, TextureColorSpace)
 {
 }
 
-void GfxDevice::GenerateMips(RenderSurfaceBase*) {}
-void GfxDevice::CopyTexture(TextureID, TextureID) {}
-void GfxDevice::CopyTextureElement(TextureID, int, int, TextureID, int, int) {}
-void GfxDevice::CopyTextureRegion(TextureID, int, int, int, int, int, int, TextureID, int, int, int, int) {}
+void GfxDevice::GenerateMips(RenderSurfaceBase*)
+{
+}
+void GfxDevice::CopyTexture(TextureID, TextureID)
+{
+}
+void GfxDevice::CopyTextureElement(TextureID, int, int, TextureID, int, int)
+{
+}
+void GfxDevice::CopyTextureRegion(TextureID, int, int, int, int, int, int, TextureID, int, int, int, int)
+{
+}
 
 SparseTextureInfo GfxDevice::CreateSparseTexture(TextureID, GraphicsFormat, int, int, int)
 {
     return SparseTextureInfo();
 }
 
-void GfxDevice::UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int) {}
+void GfxDevice::UploadSparseTextureTile(TextureID, int, int, int, const uint8_t*, int, int)
+{
+}
 
-void GfxDevice::OnEndOfFrameCallbacks() {}
+void GfxDevice::OnEndOfFrameCallbacks()
+{
+}
 
 void GfxDevice::PresentFrameWithSync(int)
 {
@@ -610,8 +662,12 @@ bool GfxDevice::HandleInvalidState()
     return true;
 }
 
-void GfxDevice::OnMainThreadIdle() {}
-void GfxDevice::Flush() {}
+void GfxDevice::OnMainThreadIdle()
+{
+}
+void GfxDevice::Flush()
+{
+}
 
 uint32_t GfxDevice::InsertCPUFence()
 {
@@ -623,21 +679,45 @@ uint32_t GfxDevice::GetNextCPUFence()
     return 0;
 }
 
-void GfxDevice::WaitOnCPUFence(uint32_t) {}
-void GfxDevice::AcquireThreadOwnership() {}
-void GfxDevice::ReleaseThreadOwnership() {}
+void GfxDevice::WaitOnCPUFence(uint32_t)
+{
+}
+void GfxDevice::AcquireThreadOwnership()
+{
+}
+void GfxDevice::ReleaseThreadOwnership()
+{
+}
 
 // Immediate-mode drawing arrives with its own part of the device; the state already exists.
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, int) {}
-void GfxDevice::ImmediateEnd() {}
+void GfxDevice::ImmediateVertex(float, float, float)
+{
+}
+void GfxDevice::ImmediateNormal(float, float, float)
+{
+}
+void GfxDevice::ImmediateColor(float, float, float, float)
+{
+}
+void GfxDevice::ImmediateTexCoordAll(float, float, float)
+{
+}
+void GfxDevice::ImmediateTexCoord(int, float, float, float)
+{
+}
+void GfxDevice::ImmediateBegin(GfxPrimitiveType, int)
+{
+}
+void GfxDevice::ImmediateEnd()
+{
+}
 
-void GfxDevice::AfterDrawCall() {}
-void GfxDevice::SetBackBufferContext(void*) {}
+void GfxDevice::AfterDrawCall()
+{
+}
+void GfxDevice::SetBackBufferContext(void*)
+{
+}
 
 void GfxDevice::ResetFrameStats()
 {
@@ -664,7 +744,9 @@ void GfxDevice::RestoreStats()
     m_Stats.CopyCountersFrom(m_SavedStats);
 }
 
-void GfxDevice::SynchronizeStats() {}
+void GfxDevice::SynchronizeStats()
+{
+}
 
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
@@ -679,14 +761,28 @@ void GfxDevice::GetGlobalDepthBias(float& bias, float& slopeBias)
     slopeBias = m_GlobalSlopeDepthBias;
 }
 
-void GfxDevice::SetTextureName(TextureID, const char*) {}
-void GfxDevice::SetRenderSurfaceName(RenderSurfaceBase*, const char*) {}
-void GfxDevice::SetBufferName(GfxBuffer*, const char*) {}
-void GfxDevice::SetGpuProgramName(GpuProgram*, const char*) {}
-void GfxDevice::SetDrawSourceMarker(int) {}
-void GfxDevice::OnComputeDispatch(int, const ComputeShaderKernel*, int, int, int) {}
+void GfxDevice::SetTextureName(TextureID, const char*)
+{
+}
+void GfxDevice::SetRenderSurfaceName(RenderSurfaceBase*, const char*)
+{
+}
+void GfxDevice::SetBufferName(GfxBuffer*, const char*)
+{
+}
+void GfxDevice::SetGpuProgramName(GpuProgram*, const char*)
+{
+}
+void GfxDevice::SetDrawSourceMarker(int)
+{
+}
+void GfxDevice::OnComputeDispatch(int, const ComputeShaderKernel*, int, int, int)
+{
+}
 
-void GfxDevice::WakeRenderThread() {}
+void GfxDevice::WakeRenderThread()
+{
+}
 
 RenderTextureFormat GfxDevice::GetDefaultRenderTextureFormat()
 {
@@ -767,14 +863,30 @@ ComputeBufferID GfxDevice::AllocateComputeBufferID()
     return s_ComputeBufferIdCounter.fetch_add(1, std::memory_order_seq_cst) + 1;
 }
 
-void GfxDevice::FreeComputeBufferID(ComputeBufferID) {}
-void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t, size_t) {}
-void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t, size_t) {}
-void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t) {}
-void GfxDevice::CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t) {}
-void GfxDevice::SetRandomWriteTargetTexture(int, TextureID) {}
-void GfxDevice::SetRandomWriteTargetBuffer(int, ComputeBufferID) {}
-void GfxDevice::ClearRandomWriteTargets() {}
+void GfxDevice::FreeComputeBufferID(ComputeBufferID)
+{
+}
+void GfxDevice::SetComputeBufferData(ComputeBufferID, const void*, size_t, size_t)
+{
+}
+void GfxDevice::GetComputeBufferData(ComputeBufferID, void*, size_t, size_t)
+{
+}
+void GfxDevice::SetComputeBufferCounterValue(ComputeBufferID, uint32_t)
+{
+}
+void GfxDevice::CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t)
+{
+}
+void GfxDevice::SetRandomWriteTargetTexture(int, TextureID)
+{
+}
+void GfxDevice::SetRandomWriteTargetBuffer(int, ComputeBufferID)
+{
+}
+void GfxDevice::ClearRandomWriteTargets()
+{
+}
 
 bool GfxDevice::HasRandomWriteTargets()
 {
@@ -786,28 +898,54 @@ ComputeProgramHandle GfxDevice::CreateComputeProgram(const uint8_t*, size_t)
     return ComputeProgramHandle();
 }
 
-void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&) {}
-void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeShaderKernel&, ComputeShaderCB*, unsigned,
-                                               bool)
+void GfxDevice::DestroyComputeProgram(ComputeProgramHandle&)
 {
 }
-void GfxDevice::CreateComputeConstantBuffers(unsigned, const uint32_t*, ConstantBufferHandle*) {}
-void GfxDevice::DestroyComputeConstantBuffers(unsigned, ConstantBufferHandle*) {}
-void GfxDevice::SetComputeUniform(ComputeProgramHandle, const ComputeShaderParam&, size_t, const void*) {}
+void GfxDevice::ResolveComputeProgramResources(ComputeProgramHandle, ComputeShaderKernel&, ComputeShaderCB*,
+                                               unsigned, bool)
+{
+}
+void GfxDevice::CreateComputeConstantBuffers(unsigned, const uint32_t*, ConstantBufferHandle*)
+{
+}
+void GfxDevice::DestroyComputeConstantBuffers(unsigned, ConstantBufferHandle*)
+{
+}
+void GfxDevice::SetComputeUniform(ComputeProgramHandle, const ComputeShaderParam&, size_t, const void*)
+{
+}
 void GfxDevice::UpdateComputeConstantBuffers(unsigned, ConstantBufferHandle*, uint32_t, const uint8_t*,
                                              const uint32_t*, const uint32_t*, const int*)
 {
 }
-void GfxDevice::UpdateComputeResources(const ComputeShaderKernel&) {}
-void GfxDevice::BeginComputePass(ComputeProgramHandle&) {}
-void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, unsigned, unsigned, unsigned) {}
-void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle, ComputeBufferID, uint32_t) {}
-void GfxDevice::DrawNullGeometry(GfxPrimitiveType, int, int) {}
-void GfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) {}
-void GfxDevice::DrawIndexedNullGeometry(GfxPrimitiveType, GfxBuffer*, int, int, int) {}
-void GfxDevice::DrawIndexedNullGeometryIndirect(GfxPrimitiveType, GfxBuffer*, ComputeBufferID, uint32_t) {}
+void GfxDevice::UpdateComputeResources(const ComputeShaderKernel&)
+{
+}
+void GfxDevice::BeginComputePass(ComputeProgramHandle&)
+{
+}
+void GfxDevice::DispatchComputeProgram(ComputeProgramHandle, unsigned, unsigned, unsigned)
+{
+}
+void GfxDevice::DispatchComputeProgramIndirect(ComputeProgramHandle, ComputeBufferID, uint32_t)
+{
+}
+void GfxDevice::DrawNullGeometry(GfxPrimitiveType, int, int)
+{
+}
+void GfxDevice::DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t)
+{
+}
+void GfxDevice::DrawIndexedNullGeometry(GfxPrimitiveType, GfxBuffer*, int, int, int)
+{
+}
+void GfxDevice::DrawIndexedNullGeometryIndirect(GfxPrimitiveType, GfxBuffer*, ComputeBufferID, uint32_t)
+{
+}
 
-void GfxDevice::SetStereoTarget(int) {}
+void GfxDevice::SetStereoTarget(int)
+{
+}
 
 void GfxDevice::SetSinglePassStereoMode(int mode)
 {
@@ -824,7 +962,9 @@ void GfxDevice::SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offs
 }
 
 // This engine has no VR device interface, so there is no stereo manager to forward to.
-void GfxDevice::ForwardToStereoManager(uint32_t, uint32_t) {}
+void GfxDevice::ForwardToStereoManager(uint32_t, uint32_t)
+{
+}
 
 bool GfxDevice::IsRenderThreadCapable()
 {
@@ -841,7 +981,9 @@ int GfxDevice::GetPendingGpuWork()
     return 0;
 }
 
-void GfxDevice::BeginDisplay(int) {}
+void GfxDevice::BeginDisplay(int)
+{
+}
 
 void GfxDevice::AsyncResourceUploadStep(int timeSliceMs, int bufferSizeMB, uint32_t flags)
 {
@@ -972,8 +1114,8 @@ void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
     }
     if (setup.depth.object != nullptr && setup.depth.object->colorSurface != 0)
     {
-        LogMessage("SetRenderTargets: Cannot set a color surface as a depth render target", 0, __FILE__, __LINE__,
-                   kLogModeError, 0);
+        LogMessage("SetRenderTargets: Cannot set a color surface as a depth render target", 0, __FILE__,
+                   __LINE__, kLogModeError, 0);
         return;
     }
     m_ActiveRenderTargetMip = setup.mipLevel;

@@ -157,7 +157,8 @@ public:
     virtual void SetShaderPropertiesShared(const SharedShaderProperties& properties);
     virtual GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
                                          CreateGpuProgramOutput& output);
-    virtual void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
+    virtual void SetShadersMainThread(const ShaderLab::SubProgram* const* programs,
+                                      const ShaderPropertySheet* props,
                                       const ShaderPropertySheet* globals) = 0;
     virtual bool IsShaderActive(ShaderType stage) = 0;
     virtual void DestroySubProgram(ShaderLab::SubProgram* subProgram) = 0;
@@ -174,24 +175,28 @@ public:
     virtual void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                              uint32_t channelMask);
-    virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                     VertexDeclaration* declaration, GfxPrimitiveType topology,
-                                     ComputeBufferID argsBuffer, uint32_t argsOffset);
+    virtual void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                     int streamCount, VertexDeclaration* declaration,
+                                     GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                     uint32_t argsOffset);
 
     // Geometry jobs and dynamic batching (65-76)
-    virtual void ScheduleGeometryJobs(GeometryJobFunc func, const GeometryJobInstruction* jobs, uint32_t count);
-    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
-                                                GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
-                                                GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk);
+    virtual void ScheduleGeometryJobs(GeometryJobFunc func, const GeometryJobInstruction* jobs,
+                                      uint32_t count);
+    virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc,
+                                                GeometryJobCleanupFunc cleanup,
+                                                GeometryJobFenceFunc onScheduled, void* jobBlock,
+                                                uint32_t count, GfxPrimitiveType topology,
+                                                DynamicVBOChunkHandle* outChunk);
     virtual void SyncGeometryJob(uint32_t jobId);
     virtual void SyncAllGeometryJobs();
     virtual void SyncFrameJobFences();
     virtual void BeginDynamicBatch(uint32_t channelMask, uint32_t vertexChannels, uint32_t stride,
                                    VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                                    GfxPrimitiveType topology);
-    virtual void AddToDynamicBatch(const Matrix4x4f& matrix, const VertexStreams& streams, uint32_t firstVertex,
-                                   uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                                   uint32_t transformType, uint32_t channels);
+    virtual void AddToDynamicBatch(const Matrix4x4f& matrix, const VertexStreams& streams,
+                                   uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                   uint32_t indexCount, uint32_t transformType, uint32_t channels);
     virtual void EndDynamicBatch(uint32_t transformType);
     virtual void AddSetPassCallStat();
     virtual void ReleaseSharedRenderData(ThreadSharedData* data);
@@ -202,16 +207,16 @@ public:
     virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer();
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer);
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info);
-    virtual void SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info, GPUSkinPoseBuffer* pose,
-                           GfxBuffer* destination, bool lastThisFrame);
+    virtual void SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info,
+                           GPUSkinPoseBuffer* pose, GfxBuffer* destination, bool lastThisFrame);
 
     // Render surfaces and targets (81-112)
-    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
-                                                         int depth, TextureDimension dim, GraphicsFormat format,
-                                                         uint32_t createFlags);
-    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                         int depth, TextureDimension dim, DepthBufferFormat format,
-                                                         uint32_t createFlags);
+    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height,
+                                                         int samples, int depth, TextureDimension dim,
+                                                         GraphicsFormat format, uint32_t createFlags);
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height,
+                                                         int samples, int depth, TextureDimension dim,
+                                                         DepthBufferFormat format, uint32_t createFlags);
     virtual void DestroyRenderSurface(RenderSurfaceHandle& handle);
     virtual void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) = 0;
     virtual void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth);
@@ -235,10 +240,10 @@ public:
     virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) = 0;
     virtual void SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUse);
     virtual void SetDepthSurfaceInUse(RenderSurfaceBase* surface, bool inUse);
-    virtual void PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard, bool clear,
-                                             float value);
-    virtual void PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags, int discard,
+    virtual void PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard,
                                              bool clear, float value);
+    virtual void PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags,
+                                             int discard, bool clear, float value);
     virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
     virtual void CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src);
     virtual void AliasRenderSurface(RenderSurfaceBase* surface, int textureID);
@@ -251,13 +256,14 @@ public:
     virtual void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim);
     virtual void UnregisterNativeTexture(TextureID texture);
     virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
-                                 int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
-                                 TextureUsageMode usage, TextureColorSpace colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
-                                        int width, int height, GraphicsFormat format,
+                                 int width, int height, GraphicsFormat format, int mipCount,
+                                 uint32_t uploadFlags, TextureUsageMode usage,
+                                 TextureColorSpace colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x,
+                                        int y, int width, int height, GraphicsFormat format,
                                         TextureColorSpace colorSpace) = 0;
-    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                                   GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                   int size, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                                    TextureColorSpace colorSpace) = 0;
     virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                  int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) = 0;
@@ -274,10 +280,10 @@ public:
                                     int dstMip);
     virtual void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
                                    int height, TextureID dst, int dstElement, int dstMip, int dstX, int dstY);
-    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
-                                                  int mipCount);
-    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
-                                         int dataSize, int rowPitch);
+    virtual SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width,
+                                                  int height, int mipCount);
+    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip,
+                                         const uint8_t* data, int dataSize, int rowPitch);
 
     // Frame, presentation and device health (130-146)
     virtual bool IsPresentAtEndOfFrame() = 0;
@@ -368,19 +374,21 @@ public:
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize);
     virtual void DestroyComputeProgram(ComputeProgramHandle& program);
     virtual void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
-                                                ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
-                                                bool preResolved);
-    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out);
+                                                ComputeShaderCB* constantBuffers,
+                                                unsigned constantBufferCount, bool preResolved);
+    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                              ConstantBufferHandle* out);
     virtual void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers);
-    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteCount,
-                                   const void* data);
-    virtual void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
-                                              const int* bindPoints);
+    virtual void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param,
+                                   size_t byteCount, const void* data);
+    virtual void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers,
+                                              uint32_t dirtyMask, const uint8_t* data, const uint32_t* sizes,
+                                              const uint32_t* offsets, const int* bindPoints);
     virtual void UpdateComputeResources(const ComputeShaderKernel& kernel);
     virtual void BeginComputePass(ComputeProgramHandle& program);
     virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z);
-    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset);
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args,
+                                                uint32_t offset);
     virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount);
     virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset);
     virtual void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,

@@ -46,7 +46,8 @@ bool IsClientCapable(int renderer)
 bool BuildWantsOnlyMetal()
 {
     const BuildSettings* build = GetBuildSettingsPtr();
-    return build != nullptr && build->m_GraphicsAPIs.size() == 1 && build->m_GraphicsAPIs[0] == kRenderingAPIMetal;
+    return build != nullptr && build->m_GraphicsAPIs.size() == 1 &&
+           build->m_GraphicsAPIs[0] == kRenderingAPIMetal;
 }
 } // namespace
 
@@ -144,7 +145,8 @@ void ApplyGraphicsJobsOption(bool& graphicsJobs, int32_t& graphicsJobMode)
     }
 }
 
-uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, bool interactive, int rendererId)
+uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, bool interactive,
+                                     int rendererId)
 {
     const bool threaded = mode == kGfxThreadingModeThreaded ||
                           (processorCount > 1 && interactive && mode != kGfxThreadingModeNonThreaded);
@@ -234,8 +236,8 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     }
     else
     {
-        const uint32_t clientFlags =
-            ComputeGfxDeviceClientFlags(s_GfxThreadingMode, GetProcessorCount(), IsInteractiveSession(), renderer);
+        const uint32_t clientFlags = ComputeGfxDeviceClientFlags(s_GfxThreadingMode, GetProcessorCount(),
+                                                                 IsInteractiveSession(), renderer);
         device = CreateGfxDeviceClient(renderer, clientFlags | flags);
     }
     if (device == nullptr)

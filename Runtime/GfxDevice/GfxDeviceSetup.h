@@ -53,7 +53,8 @@ int GetGfxThreadingModeInEffect();
 void ApplyGraphicsJobsOption(bool& graphicsJobs, int32_t& graphicsJobMode);
 
 // The flags CreateGfxDevice hands to CreateGfxDeviceClient for a run.
-uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, bool interactive, int rendererId);
+uint32_t ComputeGfxDeviceClientFlags(GfxThreadingMode mode, int processorCount, bool interactive,
+                                     int rendererId);
 // The renderer of a platform API choice: 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal; none otherwise.
 GfxDeviceRenderer RendererFromRenderingAPI(int api);
 

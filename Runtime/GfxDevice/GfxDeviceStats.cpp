@@ -7,8 +7,8 @@ const int kDefaultBytesPerPixel = 4;
 } // namespace
 
 GfxDeviceStats::GfxDeviceStats()
-    : m_Draw(), m_DynamicBatch(), m_Screen(), m_StartTime(0.0), m_AccumulatedTime(0.0f), m_RenderThreadTime(0.0f),
-      m_Timing(false)
+    : m_Draw(), m_DynamicBatch(), m_Screen(), m_StartTime(0.0), m_AccumulatedTime(0.0f),
+      m_RenderThreadTime(0.0f), m_Timing(false)
 {
     m_Screen.colorBytes = kDefaultBytesPerPixel;
     m_Screen.depthBytes = kDefaultBytesPerPixel;
@@ -26,7 +26,8 @@ void GfxDeviceStats::SetScreenParams(int width, int height, int colorBytes, int 
         m_Screen.depthBytes = depthBytes;
     if (extraBytes >= 0)
         m_Screen.extraBytes = extraBytes;
-    m_Screen.memory = int64_t(height) * width * (m_Screen.colorBytes + m_Screen.depthBytes + m_Screen.extraBytes);
+    m_Screen.memory =
+        int64_t(height) * width * (m_Screen.colorBytes + m_Screen.depthBytes + m_Screen.extraBytes);
 }
 
 void GfxDeviceStats::ResetFrame()

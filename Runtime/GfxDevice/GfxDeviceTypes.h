@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <atomic>
 #include <cstddef>

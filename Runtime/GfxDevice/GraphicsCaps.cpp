@@ -64,8 +64,8 @@ GraphicsCaps::GraphicsCaps()
     std::fill(supportsRenderTextureFormat, supportsRenderTextureFormat + kRenderTextureFormatCount, 0);
     supportsRenderTextureFormat[0] = 1;
     supportsRenderTextureFormat[1] = 1;
-    std::fill(renderTextureFormatTranslation, renderTextureFormatTranslation + kRenderTextureFormatTranslationCount,
-              -1);
+    std::fill(renderTextureFormatTranslation,
+              renderTextureFormatTranslation + kRenderTextureFormatTranslationCount, -1);
 
     hasHalfFloatLinearFilter = false;
     hasFloatLinearFilter = true;
@@ -134,21 +134,24 @@ core::string CheckGPURequirements(const GraphicsCaps& caps, int rendererId, int 
     if (rendererId != kGfxRendererOpenGLCore)
     {
         if ((level == 3 || level == 4) && version < 31)
-            return Format("OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                          gpu, major, minor);
+            return Format(
+                "OpenGL ES 3.1 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                gpu, major, minor);
         if (level == 1 && version < 20)
-            return Format("OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                          gpu, major, minor);
+            return Format(
+                "OpenGL ES 2.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                gpu, major, minor);
         if (level == 2 && version == 0)
             return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3", gpu);
         if (level == 2 && version < 30)
-            return Format("OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
-                          gpu, major, minor);
+            return Format(
+                "OpenGL ES 3.0 is required. Your GPU (%s) or OpenGL ES drivers only supports OpenGL %i.%i",
+                gpu, major, minor);
         return core::string();
     }
     if (version < 32)
-        return Format("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i", gpu,
-                      major, minor);
+        return Format("OpenGL 3.2 is required. Your GPU (%s) or OpenGL drivers only supports OpenGL %i.%i",
+                      gpu, major, minor);
     return core::string();
 }
 

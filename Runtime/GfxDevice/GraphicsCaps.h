@@ -256,7 +256,8 @@ core::string CheckGPURequirements(const GraphicsCaps& caps, int rendererId, int 
 typedef GraphicsFormat (*GraphicsFormatFallbackFunc)(GraphicsFormat format);
 void SetGraphicsFormatFallbackFunc(GraphicsFormatFallbackFunc func);
 
-GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatUsage usage);
+GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat format,
+                                   GraphicsFormatUsage usage);
 bool IsFormatSupported(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatUsage usage,
                        GraphicsFormatQueryMode mode);
 bool IsFormatRenderable(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatQueryMode mode);

@@ -10,8 +10,8 @@ class NullDynamicVBO final : public DynamicVBO
 {
 public:
     void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override { m_ChunkLocked = false; }
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*,
-                   int) override
+    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                   const DrawBuffersRange*, int) override
     {
     }
 
@@ -32,7 +32,9 @@ NullGfxDevice::~NullGfxDevice()
     ReleaseDynamicVBO();
 }
 
-void NullGfxDevice::Clear(uint32_t, const ColorRGBA&, float, int) {}
+void NullGfxDevice::Clear(uint32_t, const ColorRGBA&, float, int)
+{
+}
 
 const DeviceBlendState* NullGfxDevice::CreateBlendState(const GfxBlendState&)
 {
@@ -54,36 +56,60 @@ const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&)
     return nullptr;
 }
 
-void NullGfxDevice::SetBlendState(const DeviceBlendState*) {}
-void NullGfxDevice::SetRasterState(const DeviceRasterState*) {}
-void NullGfxDevice::SetDepthState(const DeviceDepthState*) {}
-void NullGfxDevice::SetStencilState(const DeviceStencilState*, int) {}
-void NullGfxDevice::SetSRGBWrite(bool) {}
+void NullGfxDevice::SetBlendState(const DeviceBlendState*)
+{
+}
+void NullGfxDevice::SetRasterState(const DeviceRasterState*)
+{
+}
+void NullGfxDevice::SetDepthState(const DeviceDepthState*)
+{
+}
+void NullGfxDevice::SetStencilState(const DeviceStencilState*, int)
+{
+}
+void NullGfxDevice::SetSRGBWrite(bool)
+{
+}
 
 bool NullGfxDevice::GetSRGBWrite()
 {
     return false;
 }
 
-void NullGfxDevice::SetUserBackfaceMode(bool) {}
-void NullGfxDevice::SetForceCullMode(int) {}
-void NullGfxDevice::SetWireframe(bool) {}
+void NullGfxDevice::SetUserBackfaceMode(bool)
+{
+}
+void NullGfxDevice::SetForceCullMode(int)
+{
+}
+void NullGfxDevice::SetWireframe(bool)
+{
+}
 
 bool NullGfxDevice::GetWireframe()
 {
     return false;
 }
 
-void NullGfxDevice::SetInvertWinding(bool) {}
-void NullGfxDevice::SetViewport(const RectInt&) {}
+void NullGfxDevice::SetInvertWinding(bool)
+{
+}
+void NullGfxDevice::SetViewport(const RectInt&)
+{
+}
 
 RectInt NullGfxDevice::GetViewport()
 {
     return RectInt{0, 0, 0, 0};
 }
 
-void NullGfxDevice::SetScissorRect(const RectInt&) {}
-void NullGfxDevice::DisableScissor() {}
+void NullGfxDevice::SetScissorRect(const RectInt&)
+{
+}
+void NullGfxDevice::DisableScissor()
+{
+}
 
 bool NullGfxDevice::IsScissorEnabled()
 {
@@ -95,9 +121,15 @@ RectInt NullGfxDevice::GetScissorRect()
     return RectInt{0, 0, 0, 0};
 }
 
-void NullGfxDevice::SetTextures(ShaderType, int, const GfxTextureParam*) {}
-void NullGfxDevice::SetTextureParams(TextureID, const GfxTextureParams&) {}
-void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
+void NullGfxDevice::SetTextures(ShaderType, int, const GfxTextureParam*)
+{
+}
+void NullGfxDevice::SetTextureParams(TextureID, const GfxTextureParams&)
+{
+}
+void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet&)
+{
+}
 void NullGfxDevice::SetShadersMainThread(const ShaderLab::SubProgram* const*, const ShaderPropertySheet*,
                                          const ShaderPropertySheet*)
 {
@@ -108,24 +140,36 @@ bool NullGfxDevice::IsShaderActive(ShaderType)
     return false;
 }
 
-void NullGfxDevice::DestroySubProgram(ShaderLab::SubProgram*) {}
+void NullGfxDevice::DestroySubProgram(ShaderLab::SubProgram*)
+{
+}
 
 GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc&, const void*)
 {
     return nullptr;
 }
 
-void NullGfxDevice::UpdateBuffer(GfxBuffer*, const void*, GfxUpdateBufferFlags) {}
+void NullGfxDevice::UpdateBuffer(GfxBuffer*, const void*, GfxUpdateBufferFlags)
+{
+}
 
 void* NullGfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t)
 {
     return nullptr;
 }
 
-void NullGfxDevice::EndBufferWrite(GfxBuffer*, size_t) {}
-void NullGfxDevice::DeleteBuffer(GfxBuffer*) {}
-void NullGfxDevice::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) {}
-void NullGfxDevice::DiscardContents(RenderSurfaceHandle&) {}
+void NullGfxDevice::EndBufferWrite(GfxBuffer*, size_t)
+{
+}
+void NullGfxDevice::DeleteBuffer(GfxBuffer*)
+{
+}
+void NullGfxDevice::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
+{
+}
+void NullGfxDevice::DiscardContents(RenderSurfaceHandle&)
+{
+}
 
 RenderSurfaceHandle NullGfxDevice::GetActiveRenderColorSurface(int)
 {
@@ -157,21 +201,28 @@ bool NullGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBu
     return false;
 }
 
-void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*) {}
-void NullGfxDevice::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, GraphicsFormat, int,
-                                    uint32_t, TextureUsageMode, TextureColorSpace)
+void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*)
 {
 }
-void NullGfxDevice::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, GraphicsFormat,
-                                           TextureColorSpace)
+void NullGfxDevice::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int,
+                                    GraphicsFormat, int, uint32_t, TextureUsageMode, TextureColorSpace)
+{
+}
+void NullGfxDevice::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int,
+                                           GraphicsFormat, TextureColorSpace)
 {
 }
 void NullGfxDevice::UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t,
                                       TextureColorSpace)
 {
 }
-void NullGfxDevice::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int, uint32_t) {}
-void NullGfxDevice::DeleteTexture(TextureID) {}
+void NullGfxDevice::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int,
+                                    uint32_t)
+{
+}
+void NullGfxDevice::DeleteTexture(TextureID)
+{
+}
 
 bool NullGfxDevice::IsPresentAtEndOfFrame()
 {
@@ -188,14 +239,18 @@ void NullGfxDevice::EndFrame()
     m_InsideFrame = false;
 }
 
-void NullGfxDevice::PresentFrame() {}
+void NullGfxDevice::PresentFrame()
+{
+}
 
 bool NullGfxDevice::IsValidState()
 {
     return true;
 }
 
-void NullGfxDevice::FinishRendering() {}
+void NullGfxDevice::FinishRendering()
+{
+}
 
 bool NullGfxDevice::CaptureScreenshot(int, int, int, int, uint8_t*)
 {
@@ -207,13 +262,21 @@ bool NullGfxDevice::ReadbackImage(ImageReference&, int, int, int, int, int, int)
     return false;
 }
 
-void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
-void NullGfxDevice::BeforeDrawCall() {}
-void NullGfxDevice::RecreateResources() {}
+void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+{
+}
+void NullGfxDevice::BeforeDrawCall()
+{
+}
+void NullGfxDevice::RecreateResources()
+{
+}
 
 DynamicVBO* NullGfxDevice::CreateDynamicVBO()
 {
     return PLIMO_NEW(NullDynamicVBO, kMemGfxDevice)();
 }
 
-void NullGfxDevice::ApplyRenderTargets(const GfxRenderTargetSetup&) {}
+void NullGfxDevice::ApplyRenderTargets(const GfxRenderTargetSetup&)
+{
+}

@@ -53,16 +53,17 @@ public:
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                          TextureUsageMode usage, TextureColorSpace colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
-                                int width, int height, GraphicsFormat format, TextureColorSpace colorSpace) override;
+                                int width, int height, GraphicsFormat format,
+                                TextureColorSpace colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                            TextureColorSpace colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;

@@ -88,8 +88,9 @@ bool Register(TextureID id, intptr_t record)
 {
     if (id == kEmptyKey || id == kDeletedKey)
     {
-        LogMessage(Format("RegisterNativeTexture: texture id %u is reserved and cannot be registered", id).c_str(),
-                   0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage(
+            Format("RegisterNativeTexture: texture id %u is reserved and cannot be registered", id).c_str(),
+            0, __FILE__, __LINE__, kLogModeError, 0);
         return false;
     }
     WriteScope lock;

@@ -53,13 +53,15 @@ DynamicVBOChunkHandle DynamicVBO::GetChunkHandle()
     DynamicVBOChunkHandle handle;
     std::atomic<uint32_t>& counter = m_CreatedOffMainThread ? s_RenderThreadChunkId : s_MainThreadChunkId;
     handle.id = counter.fetch_add(1, std::memory_order_relaxed);
-    handle.stamp = m_CreatedOffMainThread ? (m_Stamp | kOffMainThreadStamp) : (m_Stamp & ~kOffMainThreadStamp);
+    handle.stamp =
+        m_CreatedOffMainThread ? (m_Stamp | kOffMainThreadStamp) : (m_Stamp & ~kOffMainThreadStamp);
     return handle;
 }
 
 bool DynamicVBO::IsHandleValid(const DynamicVBOChunkHandle& handle) const
 {
-    return handle.id != kInvalidChunkId && (handle.stamp & ~kOffMainThreadStamp) == (m_Stamp & ~kOffMainThreadStamp);
+    return handle.id != kInvalidChunkId &&
+           (handle.stamp & ~kOffMainThreadStamp) == (m_Stamp & ~kOffMainThreadStamp);
 }
 
 uint32_t AdvanceDynamicVBOFrameCounter()

@@ -17,12 +17,13 @@ public:
 
     // Vertex memory of stride x vertexCount bytes and 2 x indexCount bytes of indices; a handle stamped
     // for another frame is re-stamped first. False, with null pointers, when the buffer has no room.
-    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
-                          DynamicVBOChunkHandle* handle);
+    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
+                          GfxPrimitiveType topology, DynamicVBOChunkHandle* handle);
     virtual void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t actualVertices,
                               uint32_t actualIndices) = 0;
     virtual void DrawChunk(const DynamicVBOChunkHandle& handle, uint32_t channelMask, uint32_t stride,
-                           VertexDeclaration* declaration, const DrawBuffersRange* ranges, int rangeCount) = 0;
+                           VertexDeclaration* declaration, const DrawBuffersRange* ranges,
+                           int rangeCount) = 0;
     // Start of a frame's use: chunks from here on carry frameIndex + 1.
     virtual void HandleFrame(uint32_t frameIndex);
 

@@ -132,7 +132,8 @@ TEST_F(GfxDeviceBase, DeviceProjectionFollowsTheClipDepthOfTheAPI)
                 break;
             }
             const float scale = c.reversed ? -0.5f : 0.5f;
-            EXPECT_FLOAT_EQ(perspective.Get(2, column) * scale + perspective.Get(3, column) * 0.5f, m.Get(2, column));
+            EXPECT_FLOAT_EQ(perspective.Get(2, column) * scale + perspective.Get(3, column) * 0.5f,
+                            m.Get(2, column));
             EXPECT_FLOAT_EQ((c.invertY ? -1.0f : 1.0f) * perspective.Get(1, column), m.Get(1, column));
         }
     }
@@ -207,8 +208,10 @@ TEST_F(GfxDeviceBase, RenderTargetSetupsWithSurfacesInTheWrongSlotAreRefused)
     colorAsDepth.depth = color;
     m_Device.SetRenderTargets(colorAsDepth);
     EXPECT_EQ(0, m_Device.setupsApplied);
-    EXPECT_TRUE(log.Contains("SetRenderTargets: Cannot set a depth surface as a color render target", kLogModeError));
-    EXPECT_TRUE(log.Contains("SetRenderTargets: Cannot set a color surface as a depth render target", kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("SetRenderTargets: Cannot set a depth surface as a color render target", kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("SetRenderTargets: Cannot set a color surface as a depth render target", kLogModeError));
     EXPECT_EQ(-1, m_Device.GetActiveRenderTargetMip());
 
     // Nothing at all is a valid setup.
@@ -250,8 +253,9 @@ TEST_F(GfxDeviceBase, SurfaceRecordsCarryTheirFailureAndAccessActions)
         GetGraphicsCaps().supportsSurfaceAccessMode = c.accessMode;
         for (bool color : {true, false})
         {
-            RenderSurfaceHandle s = color ? m_Device.CreateRenderColorSurface(31, 16, 8, 2, 1, kTexDim2D, 8, c.flags)
-                                          : m_Device.CreateRenderDepthSurface(31, 16, 8, 2, 1, kTexDim2D, 2, c.flags);
+            RenderSurfaceHandle s =
+                color ? m_Device.CreateRenderColorSurface(31, 16, 8, 2, 1, kTexDim2D, 8, c.flags)
+                      : m_Device.CreateRenderDepthSurface(31, 16, 8, 2, 1, kTexDim2D, 2, c.flags);
             ASSERT_TRUE(s.IsValid());
             EXPECT_EQ(31u, s.object->textureID);
             EXPECT_EQ(16, s.object->width);
@@ -325,9 +329,11 @@ TEST_F(GfxDeviceBase, SharedDataAndAsyncArgumentsAreFreedByTheLastRelease)
     GfxDeviceAsyncCommand::Arg* args[] = {first, second};
     m_Device.ExecuteAsync(
         2,
-        [](GfxDeviceAsyncCommand::Arg* arg, void* user) {
+        [](GfxDeviceAsyncCommand::Arg* arg, void* user)
+        {
             auto* counted = static_cast<CountedArg*>(arg);
-            counted->log->push_back(std::string(counted->name) + (arg->device == user ? ":on device" : ":elsewhere"));
+            counted->log->push_back(std::string(counted->name) +
+                                    (arg->device == user ? ":on device" : ":elsewhere"));
         },
         args, &m_Device, JobDoneFence());
     EXPECT_EQ((std::vector<std::string>{"a:on device", "complete:a", "b:on device", "complete:b"}), log);
@@ -419,16 +425,15 @@ TEST(FlipRectY, FlipsWithinTheSurfaceAndClampsAtItsEdges)
         int height;
         RectInt out;
     } cases[] = {
-        {{0, 0, 10, 20}, 100, {0, 80, 10, 20}},
-        {{3, 10, 5, 30}, 100, {3, 60, 5, 30}},
-        {{0, 90, 10, 20}, 100, {0, 0, 10, 10}},
-        {{0, -10, 10, 20}, 100, {0, 90, 10, 20}},
+        {{0, 0, 10, 20}, 100, {0, 80, 10, 20}},   {{3, 10, 5, 30}, 100, {3, 60, 5, 30}},
+        {{0, 90, 10, 20}, 100, {0, 0, 10, 10}},   {{0, -10, 10, 20}, 100, {0, 90, 10, 20}},
         {{0, 0, 10, -20}, 100, {0, 100, 10, 20}},
     };
     for (const Case& c : cases)
     {
         const RectInt flipped = FlipRectY(c.in, c.height);
-        EXPECT_EQ(c.out, flipped) << c.in.y << "/" << c.in.height << " -> " << flipped.y << "/" << flipped.height;
+        EXPECT_EQ(c.out, flipped) << c.in.y << "/" << c.in.height << " -> " << flipped.y << "/"
+                                  << flipped.height;
     }
 }
 

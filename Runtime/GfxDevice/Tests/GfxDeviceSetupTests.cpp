@@ -40,8 +40,8 @@ class CountingVBO final : public DynamicVBO
 {
 public:
     void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, const DrawBuffersRange*,
-                   int) override
+    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                   const DrawBuffersRange*, int) override
     {
     }
 
@@ -99,7 +99,8 @@ TEST(GfxDeviceCreation, OptionsProcessorsRunKindAndRendererGiveTheModeAndClientF
         SCOPED_TRACE(testing::Message() << (c.args.empty() ? "" : c.args[0]) << " cpus " << c.processors
                                         << " renderer " << c.renderer);
         EXPECT_EQ(c.mode, mode);
-        EXPECT_EQ(c.flags, ComputeGfxDeviceClientFlags(mode, c.processors, IsInteractiveSession(), c.renderer));
+        EXPECT_EQ(c.flags,
+                  ComputeGfxDeviceClientFlags(mode, c.processors, IsInteractiveSession(), c.renderer));
     }
 }
 
@@ -135,8 +136,8 @@ TEST(GfxDeviceCreation, GraphicsJobsOptionSetsThePlayerSettings)
 
 TEST(GfxDeviceCreation, RenderingAPIChoosesTheRendererAndTheDeviceIsDirect)
 {
-    const int expected[] = {kGfxRendererNull, kGfxRendererNull, kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x,
-                            kGfxRendererMetal, kGfxRendererNull};
+    const int expected[] = {kGfxRendererNull,       kGfxRendererNull,  kGfxRendererOpenGLES20,
+                            kGfxRendererOpenGLES3x, kGfxRendererMetal, kGfxRendererNull};
     for (int api = 0; api < 6; ++api)
         EXPECT_EQ(expected[api], RendererFromRenderingAPI(api)) << api;
 
@@ -213,10 +214,12 @@ TEST(GfxDeviceCreation, ConcurrentThreadsAskingTheRealDeviceThreadAgree)
     outsider.join();
     EXPECT_TRUE(IsRealGfxDeviceThread());
     EXPECT_EQ(1, answeredTrue.load());
-    std::thread newOwner([&] {
-        SetRealGfxDeviceThreadOwnership();
-        answeredTrue += IsRealGfxDeviceThread() ? 1 : 0;
-    });
+    std::thread newOwner(
+        [&]
+        {
+            SetRealGfxDeviceThreadOwnership();
+            answeredTrue += IsRealGfxDeviceThread() ? 1 : 0;
+        });
     newOwner.join();
     EXPECT_EQ(2, answeredTrue.load());
     EXPECT_FALSE(IsRealGfxDeviceThread());

@@ -1,6 +1,6 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,8 @@ TEST(GraphicsCaps, DeferredPathsNeedShaderLevelLightingFormatAndMemory)
     EngineCallbackHub::Get().graphicsCapsComputed.Register(&CountReadyCallback);
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.shaderCaps << " mem " << c.memoryMB << " mrt " << c.mrts << " r "
-                                        << c.renderer);
+        SCOPED_TRACE(testing::Message()
+                     << c.shaderCaps << " mem " << c.memoryMB << " mrt " << c.mrts << " r " << c.renderer);
         GraphicsCaps caps;
         caps.shaderCapsFlags = c.shaderCaps;
         caps.formatCaps[kGraphicsFormatDeferredLighting] = c.lightingFormat ? renderBit : 0;
@@ -116,7 +116,8 @@ TEST(GraphicsCaps, GPURequirementsGiveTheExactMessageOrNothing)
         const char* message;
     } cases[] = {
         {kGfxRendererOpenGLES3x, 2, 3, 0, true, 1, ""},
-        {kGfxRendererOpenGLES3x, 2, 0, 0, true, 0, "Your GPU (Test GPU) or driver doesn't support OpenGL ES 3"},
+        {kGfxRendererOpenGLES3x, 2, 0, 0, true, 0,
+         "Your GPU (Test GPU) or driver doesn't support OpenGL ES 3"},
         {kGfxRendererOpenGLES3x, 2, 2, 0, true, 0,
          "OpenGL ES 3.0 is required. Your GPU (Test GPU) or OpenGL ES drivers only supports OpenGL 2.0"},
         {kGfxRendererOpenGLES3x, 3, 3, 0, true, 0,
@@ -129,15 +130,16 @@ TEST(GraphicsCaps, GPURequirementsGiveTheExactMessageOrNothing)
         {kGfxRendererOpenGLCore, 5, 3, 1, true, 0,
          "OpenGL 3.2 is required. Your GPU (Test GPU) or OpenGL drivers only supports OpenGL 3.1"},
         {kGfxRendererOpenGLCore, 5, 3, 2, true, 0, ""},
-        {kGfxRendererOpenGLES3x, 2, 3, 0, false, 1, "Your GPU (Test GPU) or driver doesn't support linear rendering"},
+        {kGfxRendererOpenGLES3x, 2, 3, 0, false, 1,
+         "Your GPU (Test GPU) or driver doesn't support linear rendering"},
         {kGfxRendererOpenGLES3x, 2, 3, 0, false, 0, ""},
         {kGfxRendererNull, 0, 0, 0, false, 1, ""},
         {kGfxRendererMetal, 0, 0, 0, true, 1, ""},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "renderer " << c.renderer << " level " << c.level << " " << c.major << "."
-                                        << c.minor);
+        SCOPED_TRACE(testing::Message() << "renderer " << c.renderer << " level " << c.level << " " << c.major
+                                        << "." << c.minor);
         const GraphicsCaps caps = CapsForGL(c.level, c.major, c.minor, c.sRGB);
         EXPECT_STREQ(c.message, CheckGPURequirements(caps, c.renderer, c.colorSpace).c_str());
     }

@@ -24,7 +24,10 @@ public:
         std::vector<unsigned char> bytes;
     };
 
-    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x) { m_RendererId = renderer; }
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x)
+    {
+        m_RendererId = renderer;
+    }
     ~RecordingGfxDevice() override { ReleaseDeviceResources(); }
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* data) override
@@ -41,7 +44,10 @@ public:
         PLIMO_DELETE(buffer, kMemGfxDevice);
     }
     size_t GetRenderSurfaceRecordSize(bool) override { return sizeof(RenderSurfaceBase) + 16; }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override { return surfacesSucceed; }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat) override
+    {
+        return surfacesSucceed;
+    }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat) override
     {
         return surfacesSucceed;
@@ -56,16 +62,16 @@ public:
 
     // Compute calls, in order.
     void BeginComputePass(ComputeProgramHandle&) override { calls.push_back("begin"); }
-    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle*, uint32_t dirtyMask, const uint8_t*,
-                                      const uint32_t*, const uint32_t*, const int*) override
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle*, uint32_t dirtyMask,
+                                      const uint8_t*, const uint32_t*, const uint32_t*, const int*) override
     {
         calls.push_back("cb:" + std::to_string(count) + ":" + std::to_string(dirtyMask));
     }
     void UpdateComputeResources(const ComputeShaderKernel&) override { calls.push_back("resources"); }
     void OnComputeDispatch(int instanceId, const ComputeShaderKernel*, int x, int y, int z) override
     {
-        calls.push_back("hook:" + std::to_string(instanceId) + ":" + std::to_string(x) + "," + std::to_string(y) +
-                        "," + std::to_string(z));
+        calls.push_back("hook:" + std::to_string(instanceId) + ":" + std::to_string(x) + "," +
+                        std::to_string(y) + "," + std::to_string(z));
     }
     void DispatchComputeProgram(ComputeProgramHandle, unsigned x, unsigned y, unsigned z) override
     {
@@ -75,7 +81,8 @@ public:
     {
         calls.push_back("indirect:" + std::to_string(args) + "," + std::to_string(offset));
     }
-    void SetComputeUniform(ComputeProgramHandle, const ComputeShaderParam& param, size_t bytes, const void*) override
+    void SetComputeUniform(ComputeProgramHandle, const ComputeShaderParam& param, size_t bytes,
+                           const void*) override
     {
         calls.push_back("uniform:" + std::to_string(param.nameId) + ":" + std::to_string(bytes));
     }

@@ -33,14 +33,18 @@ TEST(TextureIdCounters, ConcurrentAllocationNeverHandsOutAnIdTwice)
     RecordingGfxDevice device;
     const int kPerThread = 100000;
     std::vector<TextureID> a(kPerThread), b(kPerThread);
-    std::thread first([&] {
-        for (TextureID& id : a)
-            id = device.AllocateTextureID();
-    });
-    std::thread second([&] {
-        for (TextureID& id : b)
-            id = device.AllocateTextureID();
-    });
+    std::thread first(
+        [&]
+        {
+            for (TextureID& id : a)
+                id = device.AllocateTextureID();
+        });
+    std::thread second(
+        [&]
+        {
+            for (TextureID& id : b)
+                id = device.AllocateTextureID();
+        });
     first.join();
     second.join();
     a.insert(a.end(), b.begin(), b.end());
@@ -86,8 +90,10 @@ TEST_F(TextureIds, TheMapsMarkerIdsAreRefusedWithAnErrorAndLeaveTheMapWhole)
         EXPECT_FALSE(TextureIdMap::Unregister(reserved));
         EXPECT_EQ(intptr_t(0), TextureIdMap::Query(reserved));
     }
-    EXPECT_EQ(2, log.Count("RegisterNativeTexture: texture id 4294967295 is reserved and cannot be registered") +
-                     log.Count("RegisterNativeTexture: texture id 4294967294 is reserved and cannot be registered"));
+    EXPECT_EQ(
+        2,
+        log.Count("RegisterNativeTexture: texture id 4294967295 is reserved and cannot be registered") +
+            log.Count("RegisterNativeTexture: texture id 4294967294 is reserved and cannot be registered"));
     EXPECT_EQ(1u, TextureIdMap::GetElementCount());
     EXPECT_EQ(intptr_t(70), TextureIdMap::Query(7));
 }
@@ -98,11 +104,13 @@ TEST_F(TextureIds, ConcurrentLookupWaitsWhileAWriterHoldsTheLock)
     std::atomic<bool> started{false}, done{false};
     intptr_t seen = 0;
     TextureIdMap::LockWrite();
-    std::thread reader([&] {
-        started = true;
-        seen = TextureIdMap::Query(9);
-        done = true;
-    });
+    std::thread reader(
+        [&]
+        {
+            started = true;
+            seen = TextureIdMap::Query(9);
+            done = true;
+        });
     while (!started)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -117,14 +125,16 @@ TEST_F(TextureIds, ConcurrentReadersAndAWriterSeeWholeRecords)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0};
-    std::thread reader([&] {
-        while (!stop)
+    std::thread reader(
+        [&]
         {
-            const intptr_t value = TextureIdMap::Query(5);
-            if (value != 0 && value != 50 && value != 51)
-                ++bad;
-        }
-    });
+            while (!stop)
+            {
+                const intptr_t value = TextureIdMap::Query(5);
+                if (value != 0 && value != 50 && value != 51)
+                    ++bad;
+            }
+        });
     for (int i = 0; i < 2000; ++i)
     {
         TextureIdMap::Register(5, 50 + (i & 1));

@@ -62,7 +62,9 @@ void ComputeShaderPlatformVariant::LayOutConstantBuffers()
     cbData.resize_initialized(offset, 0);
 }
 
-ComputeShader::ComputeShader(int instanceID) : m_InstanceID(instanceID), m_Variants(kMemShader) {}
+ComputeShader::ComputeShader(int instanceID) : m_InstanceID(instanceID), m_Variants(kMemShader)
+{
+}
 
 ComputeShaderPlatformVariant& ComputeShader::GetPlatformVariant(int rendererId, int level)
 {
@@ -116,7 +118,8 @@ void ComputeShader::SetValue(GfxDevice& device, int nameId, size_t byteCount, co
             if (param.nameId != nameId)
                 continue;
             // Never past the end of the buffer, whatever the declared layout says.
-            if (param.offset < 0 || uint32_t(param.offset) >= buffer.byteSize || cb >= variant.cbOffsets.size())
+            if (param.offset < 0 || uint32_t(param.offset) >= buffer.byteSize ||
+                cb >= variant.cbOffsets.size())
                 return;
             const size_t room = buffer.byteSize - param.offset;
             const size_t bytes = std::min(std::min(byteCount, ParamByteSize(param)), room);
@@ -230,7 +233,8 @@ bool ComputeShader::Dispatch(GfxDevice& device, int kernelIndex, unsigned x, uns
     return true;
 }
 
-bool ComputeShader::DispatchIndirect(GfxDevice& device, int kernelIndex, ComputeBufferID args, uint32_t offset)
+bool ComputeShader::DispatchIndirect(GfxDevice& device, int kernelIndex, ComputeBufferID args,
+                                     uint32_t offset)
 {
     if (!BindKernel(device, kernelIndex))
         return false;

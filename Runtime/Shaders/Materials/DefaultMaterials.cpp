@@ -47,6 +47,7 @@ Material*& StencilWriteMaterialSlot()
 
 namespace
 {
-RegisterRuntimeInitializeAndCleanup s_DefaultMaterialsRegistration([](void*) { InitializeDefaultMaterials(); },
+RegisterRuntimeInitializeAndCleanup s_DefaultMaterialsRegistration([](void*)
+                                                                   { InitializeDefaultMaterials(); },
                                                                    [](void*) { CleanupDefaultMaterials(); });
 } // namespace

@@ -29,5 +29,6 @@ void SetErrorShader(Shader* shader)
 
 bool HasUsableShader(const Material* material)
 {
-    return material != nullptr && (material->GetShader() == nullptr || material->GetShader() != s_ErrorShader);
+    return material != nullptr &&
+           (material->GetShader() == nullptr || material->GetShader() != s_ErrorShader);
 }

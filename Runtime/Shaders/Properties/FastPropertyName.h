@@ -16,4 +16,3 @@ struct FastPropertyName
     // The name an id was made from; null for an id no name was given.
     static const char* GetName(int32_t index);
 };
-

@@ -89,7 +89,8 @@ TEST(ComputeVariants, OpenGLVariantsFallBackWithinTheirLevelFamilyOnlyForTheCurr
 
     ComputeShader desktopOnly(2);
     desktopOnly.GetPlatformVariant(kGfxRendererOpenGLES3x, 5);
-    ComputeShaderPlatformVariant& added = desktopOnly.GetPlatformVariant(ComputeShader::kRendererCurrentDevice, 0);
+    ComputeShaderPlatformVariant& added =
+        desktopOnly.GetPlatformVariant(ComputeShader::kRendererCurrentDevice, 0);
     EXPECT_EQ(3, added.level);
     EXPECT_EQ(2u, desktopOnly.GetVariants().size());
 
@@ -168,8 +169,8 @@ TEST_F(ComputeDispatch, DispatchBindsSendsDirtyBuffersAndClearsThem)
     m_Shader.SetValue(*s_Device, kVectorName, sizeof(value), value);
     ASSERT_TRUE(m_Shader.Dispatch(*s_Device, 0, 8, 4, 2));
     ASSERT_TRUE(m_Shader.DispatchIndirect(*s_Device, 0, 12, 16));
-    EXPECT_EQ((std::vector<std::string>{"begin", "cb:1:1", "resources", "hook:77:8,4,2", "dispatch:8,4,2", "begin",
-                                        "cb:1:0", "resources", "hook:77:0,0,0", "indirect:12,16"}),
+    EXPECT_EQ((std::vector<std::string>{"begin", "cb:1:1", "resources", "hook:77:8,4,2", "dispatch:8,4,2",
+                                        "begin", "cb:1:0", "resources", "hook:77:0,0,0", "indirect:12,16"}),
               s_Device->calls);
     EXPECT_EQ(0u, Variant().cbDirtyMask);
 }

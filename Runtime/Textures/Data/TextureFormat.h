@@ -59,4 +59,3 @@ int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t format);
 int64_t CalculateImageSize(int32_t width, int32_t height, int32_t format);
 // Bytes of mip levels 0..mipLevel-1 of a width x height image.
 int64_t CalculateMipOffset(int32_t width, int32_t height, int32_t format, int32_t mipLevel);
-
