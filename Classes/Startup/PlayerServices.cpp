@@ -20,12 +20,9 @@
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager,
 //   manager), with its PersistentReferenceMapping        for the manager's life (player start-up, shutdown);
 //   (transfer -> persistent manager)                     it also dereferences for dependency collection
-//   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
 //   ActiveColorSpaceQuery (core -> player settings)      PlayerSettings::InitializeClass
 //   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
 //   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
-//   ObjectLinkMessageSender (inside the scene graph)     the message handler as it is set up
-//   TransformAccess                                      Transform's class set-up
 //   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
 //                                                        motion sensors, touches, displays and the
 //                                                        pause-message queue wait for the platform layer

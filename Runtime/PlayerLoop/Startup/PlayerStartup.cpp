@@ -170,7 +170,6 @@ void InitializeRuntimeEarly()
     InitializeMemoryManager();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
-    RegisterArchiveFileSystem();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 

@@ -5,9 +5,9 @@
 #include "Runtime/SceneGraph/GameObjects/ComponentRequirements.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/ScriptComponentAccess.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <cstdarg>
@@ -310,14 +310,12 @@ Component* AttachNewComponent(GameObject& gameObject, const TypeRecord* type, vo
     if (component == nullptr)
         return nullptr;
 
-    const TypeRecord* transformType = GetTransformAccess().transformType;
-    if (transformType != nullptr && type->IsDerivedFrom(transformType))
+    if (type->IsDerivedFrom(Transform::GetClassTypeRecord()))
     {
         if (gameObject.GetTransformComponent() != nullptr)
         {
             gameObject.ReplaceTransform(component);
-            if (GetTransformAccess().resetLayout != nullptr)
-                GetTransformAccess().resetLayout(component);
+            static_cast<Transform*>(component)->ResetLayout();
         }
         else
         {

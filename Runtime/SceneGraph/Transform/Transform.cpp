@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -19,55 +18,6 @@ using namespace TransformMath;
 namespace
 {
 TransformChangeDispatch::SystemHandle s_TransformSystem = -1;
-
-Component* AccessGetParent(Component* transform)
-{
-    return static_cast<Transform*>(transform)->GetParent();
-}
-int AccessGetChildCount(Component* transform)
-{
-    return static_cast<Transform*>(transform)->GetChildrenCount();
-}
-Component* AccessGetChild(Component* transform, int index)
-{
-    return &static_cast<Transform*>(transform)->GetChild(index);
-}
-uint64_t AccessGetSceneCullingMask(Component* root)
-{
-    const SceneRootAccess& scenes = GetSceneRootAccess();
-    PlimoScene* scene = static_cast<Transform*>(root)->GetScene();
-    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene)
-                                                                     : ~0ull;
-}
-// The new transform takes the old one's place among its parent's children or the scene roots, its
-// children and, rebuilt from the dissolved nodes when it is attached, the tree's storage.
-void AccessHandOverHierarchy(Component* oldComponent, Component* newComponent)
-{
-    Transform* from = static_cast<Transform*>(oldComponent);
-    Transform* to = static_cast<Transform*>(newComponent);
-    from->DissolveTransformHierarchy();
-    const Vector3f position = from->GetSerializedLocalPosition();
-    to->SetSerializedTRS(position, from->GetSerializedLocalRotation(), from->GetSerializedLocalScale());
-    // A rect transform derives its local x and y from its anchors: the old ones become its anchored
-    // position, or attaching it would move the object.
-    if (to->GetTypeRecord() == RectTransform::GetClassTypeRecord())
-        static_cast<RectTransform*>(to)->SetAnchoredPositionWithoutNotification(
-            Vector2f(position.x, position.y));
-    Transform::HandOverPlace(*from, *to);
-}
-
-void AccessRemoveFromParent(Component* transform)
-{
-    static_cast<Transform*>(transform)->RemoveFromParent();
-}
-void AccessDetachAsRoot(Component* transform)
-{
-    static_cast<Transform*>(transform)->DetachAsRoot();
-}
-void AccessResetLayout(Component* transform)
-{
-    static_cast<Transform*>(transform)->ResetLayout();
-}
 
 bool OnTransformChangedHandled(const GameObject* gameObject)
 {
@@ -108,17 +58,6 @@ void Transform::InitializeClass()
                                                      kTransformInterestScale);
         dispatch->SetTransformSystemMask(s_TransformSystem != -1 ? 1u << s_TransformSystem : 0);
     }
-    TransformAccess access;
-    access.transformType = GetClassTypeRecord();
-    access.getParent = &AccessGetParent;
-    access.getChildCount = &AccessGetChildCount;
-    access.getChild = &AccessGetChild;
-    access.getSceneCullingMask = &AccessGetSceneCullingMask;
-    access.handOverHierarchy = &AccessHandOverHierarchy;
-    access.removeFromParent = &AccessRemoveFromParent;
-    access.detachAsRoot = &AccessDetachAsRoot;
-    access.resetLayout = &AccessResetLayout;
-    SetTransformAccess(access);
 }
 
 void Transform::CleanupClass()
@@ -129,7 +68,27 @@ void Transform::CleanupClass()
         dispatch->SetTransformSystemMask(0);
     }
     s_TransformSystem = -1;
-    SetTransformAccess(TransformAccess());
+}
+
+void Transform::HandOverHierarchy(Transform& from, Transform& to)
+{
+    from.DissolveTransformHierarchy();
+    const Vector3f position = from.GetSerializedLocalPosition();
+    to.SetSerializedTRS(position, from.GetSerializedLocalRotation(), from.GetSerializedLocalScale());
+    // A rect transform derives its local x and y from its anchors: the old ones become its anchored
+    // position, or attaching it would move the object.
+    if (to.GetTypeRecord() == RectTransform::GetClassTypeRecord())
+        static_cast<RectTransform&>(to).SetAnchoredPositionWithoutNotification(
+            Vector2f(position.x, position.y));
+    HandOverPlace(from, to);
+}
+
+uint64_t Transform::GetSceneCullingMask()
+{
+    const SceneRootAccess& scenes = GetSceneRootAccess();
+    PlimoScene* scene = GetRoot()->GetScene();
+    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene)
+                                                                     : ~0ull;
 }
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)

@@ -31,6 +31,9 @@ public:
     static void CleanupClass();
     // Moves from's place among its parent's children (or the scene roots) and its children to `to`.
     static void HandOverPlace(Transform& from, Transform& to);
+    // A transform replacing another on its game object: `to` takes from's place, its children, its
+    // local values and, rebuilt from the dissolved nodes when it is attached, the tree's storage.
+    static void HandOverHierarchy(Transform& from, Transform& to);
 
     // Object and Component operations.
     void OnWillDestroy() override;
@@ -63,6 +66,8 @@ public:
     TransformHierarchy* GetHierarchy() const { return m_Hierarchy; }
     uint32_t GetNodeIndex() const { return m_NodeIndex; }
     PlimoScene* GetScene();
+    // Culling mask of the scene this transform's root belongs to; every layer when it has none.
+    uint64_t GetSceneCullingMask();
     uint32_t GetTransformType();
     bool IsChildOf(const Transform& other) const;
     int GetDepth() const;
