@@ -59,6 +59,8 @@ void MirrorProgress(Object*, void* operation)
         static_cast<LoadSceneOperation*>(operation)->GetBatchProgress());
 }
 
+// The game object goes in before its dependencies are collected, so the collector stops at it; that
+// loses nothing: its components take its hide flags, and the walk reaches every transform below.
 void CollectHierarchy(Transform& transform, InstanceIDSet& ids)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())
