@@ -7,6 +7,8 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
 // are filled by the object whose life they follow, or wait for the subsystem named.
@@ -45,6 +47,14 @@
 //   PluginDeviceHooks, AssetBundleInUseCollector,        their subsystems (graphics plug-ins, asset
 //   BatchDeleteCommitObserver, the module interfaces     bundles, ...), when they arrive
 //   (IAudio, IPhysics, IAnimation, ...)
+namespace
+{
+const void* FindTypeRecordByClassID(int32_t persistentTypeID)
+{
+    return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
+}
+} // namespace
+
 void InstallPlayerServices(const char* bundlePath)
 {
     // The application bundle: the engine's bundle folder, one of the folders from which files named by
@@ -54,6 +64,7 @@ void InstallPlayerServices(const char* bundlePath)
     InstallFileSystemCacherBackend();
 
     SetGlobalManagerLoadingHooks(MakePlayerGlobalManagerLoadingHooks());
+    SetPersistentTypeLookup(&FindTypeRecordByClassID);
 
     InstallEngineModuleRegistration();
     SetEngineClassList(&RegisterEngineClasses);

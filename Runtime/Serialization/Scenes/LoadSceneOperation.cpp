@@ -17,6 +17,7 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentObjectQueries.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -116,9 +117,6 @@ void LoadSceneOperation::ReportTimes(double threadMs, double integrateMainThread
 
 void LoadSceneOperation::Perform()
 {
-    const LoadOperationHooks& hooks = GetLoadOperationHooks();
-    if (hooks.beginProceduralLoading != nullptr)
-        hooks.beginProceduralLoading();
     PersistentManager& manager = GetPersistentManager();
 
     // A level file that cannot be read is reported and the scene is built from whatever could be read.
@@ -145,7 +143,9 @@ void LoadSceneOperation::Perform()
                 dynamic_array<ConstantString> names(kMemTempAlloc);
                 for (const core::string& name : preload->m_Dependencies)
                     names.push_back(ConstantString(name.c_str(), kMemTempAlloc));
-                CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false);
+                PersistentObjectQueries objects;
+                CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false,
+                                        objects);
             }
         }
     }
@@ -258,9 +258,6 @@ void LoadSceneOperation::IntegrateMainThread()
 
 void LoadSceneOperation::IntegrateSingle()
 {
-    if (s_LevelChangeHooks.hideOnScreenKeyboard != nullptr)
-        s_LevelChangeHooks.hideOnScreenKeyboard();
-
     // What the DontDestroyOnLoad scene holds survives: its objects are marked while the rest goes.
     InstanceIDSet reachable;
     SceneRootList& keptRoots = GetSceneManager().GetDontDestroyOnLoadScene().GetRoots();
@@ -276,8 +273,6 @@ void LoadSceneOperation::IntegrateSingle()
         marked.push_back(id);
     }
 
-    if (s_LevelChangeHooks.audioSceneChangeStep != nullptr)
-        s_LevelChangeHooks.audioSceneChangeStep();
     // The loaded scenes are replaced: they go once their objects are gone.
     GetSceneManager().MarkLoadedScenesForReplacement(m_Scene);
     UnloadPreviousSceneObjects();
@@ -295,8 +290,6 @@ void LoadSceneOperation::IntegrateSingle()
         data.SetInt(m_Scene->GetBuildIndex());
         BroadcastMessageToAllObjects(kOnLevelWasLoaded, data);
     }
-    if (s_LevelChangeHooks.timeManagerDidLoadLevel != nullptr)
-        s_LevelChangeHooks.timeManagerDidLoadLevel();
 }
 
 void LoadSceneOperation::UnloadPreviousSceneObjects()
@@ -337,22 +330,14 @@ void LoadSceneOperation::UnloadPreviousSceneObjects()
 void LoadSceneOperation::CompleteLevelChange()
 {
     EngineCallbackHub::Get().afterLoadReplacingScenes.Invoke();
-    if (s_LevelChangeHooks.releaseUnusedRenderTextures != nullptr)
-        s_LevelChangeHooks.releaseUnusedRenderTextures();
-    if (s_LevelChangeHooks.invalidateGraphicsState != nullptr)
-        s_LevelChangeHooks.invalidateGraphicsState();
     ClearLogMessageOnceSet();
     if (s_LevelChangeHooks.collectManagedGarbage != nullptr)
         s_LevelChangeHooks.collectManagedGarbage();
-    if (s_LevelChangeHooks.runPreRenderUpdates != nullptr)
-        s_LevelChangeHooks.runPreRenderUpdates();
     // Re-applies the physics settings.
     if (Object* physics = GetGameManager(kPhysicsManager))
         physics->PostLoad(0);
     if (DelayedCallManager* delayed = GetDelayedCallManager())
         delayed->Update(16);
-    if (s_LevelChangeHooks.reapplyQualitySettings != nullptr)
-        s_LevelChangeHooks.reapplyQualitySettings();
 }
 
 void LoadSceneOperation::AwakeScene()

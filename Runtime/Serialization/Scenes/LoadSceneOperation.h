@@ -22,19 +22,11 @@ SceneLoadTimingListeners& GetSceneLoadTimingListeners();
 // Run after a single-mode load has destroyed the previous scenes' objects.
 CallbackList<>& GetAfterSceneObjectsUnloadedCallbacks();
 
-// What a level change drives in later subsystems; each installs its step.
+// What a level change drives in later subsystems; each installs its step as it arrives.
 struct LevelChangeHooks
 {
-    void (*hideOnScreenKeyboard)() = nullptr;
-    // Before the previous scenes' objects are destroyed.
-    void (*audioSceneChangeStep)() = nullptr;
-    // Destroys temporary render textures not used this frame.
-    void (*releaseUnusedRenderTextures)() = nullptr;
-    void (*invalidateGraphicsState)() = nullptr;
+    // A full collection of the managed heap; the scripting runtime installs it.
     void (*collectManagedGarbage)() = nullptr;
-    void (*runPreRenderUpdates)() = nullptr;
-    void (*reapplyQualitySettings)() = nullptr;
-    void (*timeManagerDidLoadLevel)() = nullptr;
 };
 void SetLevelChangeHooks(const LevelChangeHooks& hooks);
 

@@ -23,8 +23,6 @@ RuntimeRegisteredGlobal<RuntimeSceneManager> s_SceneManager("RuntimeSceneManager
                                                             kMemSceneManager);
 SceneManagerScriptingHooks s_ScriptingHooks;
 
-const GUID kZeroGUID = {{0, 0, 0, 0}};
-
 PlimoScene* GetLoadingSceneForRoots()
 {
     RuntimeSceneManager* manager = GetSceneManagerPtr();

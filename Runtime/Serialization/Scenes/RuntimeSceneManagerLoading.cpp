@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-namespace
-{
-const GUID kZeroGUID = {{0, 0, 0, 0}};
-} // namespace
-
 AsyncOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const core::string& name, int32_t buildIndex,
                                                             bool additive, bool mustCompleteNextFrame)
 {
@@ -88,4 +83,3 @@ RuntimeScene* RuntimeSceneManager::LoadFirstScene()
     return LoadScene(settings->scenes[0], core::string("level0"), core::string("sharedassets0.assets"),
                      kZeroGUID, 0, kLoadSceneFirst);
 }
-

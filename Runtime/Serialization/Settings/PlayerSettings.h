@@ -188,7 +188,6 @@ public:
     void Reset();
 
     static void InitializeClass();
-    static void PostInitializeClass();
     static void CleanupClass();
 
     int GetActiveColorSpace() const { return m_ActiveColorSpace; }
@@ -307,12 +306,3 @@ private:
 
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
-
-// What the settings need of the graphics device and the cursor, which arrive in later layers.
-struct PlayerSettingsHooks
-{
-    bool (*isGfxDevice)() = nullptr;
-    // The texture is an instance ID, resolved by the cursor code; 0 is never passed.
-    void (*setCursor)(int32_t textureInstanceID, const Vector2f& hotspot) = nullptr;
-};
-void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);
