@@ -98,8 +98,7 @@ core::string FileSystem::SetCurrentDirectory(const char* path)
     if (length > kFilePathMaxLength)
     {
         // A cut directory would resolve relative paths somewhere else entirely.
-        LogMessage("SetCurrentDirectory: path too long, current directory unchanged", 0, "", 0, kLogModeError,
-                   0);
+        LogReport(kLogModeError, 0, "SetCurrentDirectory: path too long, current directory unchanged");
         return previous;
     }
     std::memcpy(s_CurrentDirectory, path != nullptr ? path : "", length + 1);

@@ -363,7 +363,7 @@ void DestroyWorld()
         if (manager == nullptr)
             continue;
         if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->ReleasePersistentObject(manager->GetInstanceID(), 1);
+            persistent->ReleasePersistentObject(manager->GetInstanceID(), kReleaseDestroyed);
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }

@@ -340,7 +340,7 @@ Component* AttachNewComponent(GameObject& gameObject, const TypeRecord* type, vo
 
     MessageData data(Component::GetClassTypeRecord(), component);
     gameObject.SendMessageToComponents(kOnDidAddComponent, data);
-    component->PostLoad(4);
+    component->PostLoad(kPostLoadCloned);
     return component;
 }
 
@@ -350,7 +350,7 @@ void AddComponentsByNameList(GameObject& gameObject, const char* firstName, va_l
     {
         core::string error(kMemTempAlloc);
         if (AddComponentByClassName(gameObject, name, &error) == nullptr)
-            LogMessage(error.c_str(), 0, "", 0, kLogModeError, gameObject.GetInstanceID());
+            LogReport(kLogModeError, gameObject.GetInstanceID(), "%s", error.c_str());
     }
 }
 
@@ -362,7 +362,7 @@ GameObject* NewGameObject(const char* name, bool setHideFlags, uint32_t hideFlag
         gameObject->SetHideFlags(hideFlags);
     gameObject->ResetDefaults();
     gameObject->SetName(name);
-    gameObject->PostLoad(4);
+    gameObject->PostLoad(kPostLoadCloned);
     return gameObject;
 }
 } // namespace
@@ -441,7 +441,7 @@ Component* AttachComponentDirect(GameObject& gameObject, const TypeRecord* type)
     gameObject.AddComponentInternal(component);
     component->ResetDefaults();
     component->ResetFromContext();
-    component->PostLoad(4);
+    component->PostLoad(kPostLoadCloned);
     return component;
 }
 

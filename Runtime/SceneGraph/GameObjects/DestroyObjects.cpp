@@ -21,7 +21,7 @@ constexpr uint32_t kActivationBits =
 
 void LogDestroyError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
+    LogReport(kLogModeError, instanceID, "%s", message);
 }
 
 bool IsInActivation(const GameObject& gameObject)

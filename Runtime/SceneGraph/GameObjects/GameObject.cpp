@@ -22,7 +22,7 @@ GameObjectListNode* s_ActiveLists = nullptr;
 
 void LogGameObjectError(const char* message, const GameObject& gameObject)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, gameObject.GetInstanceID());
+    LogReport(kLogModeError, gameObject.GetInstanceID(), "%s", message);
 }
 } // namespace
 
@@ -122,7 +122,7 @@ void GameObject::AttachComponent(Component& component)
     component.m_GameObject = this;
     component.SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
-    component.PostLoad(IsActiveInHierarchy() ? kPostLoadActivated : kPostLoadAttachedInactive);
+    component.PostLoad(IsActiveInHierarchy() ? kPostLoadOnActivation : kPostLoadDefault);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -213,7 +213,7 @@ void GameObject::ActivateTreeAndAwake(int deactivateMode)
 {
     PostLoadQueue queue(kMemTempAlloc);
     ActivateRecursively(deactivateMode, queue);
-    queue.PostLoadInOrder(kPostLoadActivated);
+    queue.PostLoadInOrder(kPostLoadOnActivation);
 }
 
 void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)
@@ -359,8 +359,8 @@ void GameObject::CopyBasicsFrom(const GameObject& source)
 void GameObject::SendMessageToComponents(const MessageDef& message, MessageData& data)
 {
     if ((GetDisallowedCallsMask() & kDisallowSendMessageToGameObject) != 0)
-        LogMessage("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 0, "", 0,
-                   kLogModeWarning, GetInstanceID());
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
 
     const MessageDispatchTable& table = GetMessageHandler();
     const int messageIndex = message.messageIndex;
@@ -409,9 +409,9 @@ void GameObject::ResetDefaults()
     m_Reserved = kReservedWordDefault;
 }
 
-void GameObject::PostLoad(int mode)
+void GameObject::PostLoad(PostLoadMode mode)
 {
-    if (mode == kPostLoadReloadedFromDisk)
+    if (mode == kPostLoadFromFile)
         m_ActiveCache = kActiveCacheNotComputed;
     UpdateSupportedMessages();
     UpdateActiveList();

@@ -40,7 +40,7 @@ void CollectTree(GameObject& gameObject, bool includeInactive, const TypeRecord*
 
 void LogTagError(const core::string& message, Object* context)
 {
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, context != nullptr ? context->GetInstanceID() : 0);
+    LogReport(kLogModeError, context != nullptr ? context->GetInstanceID() : 0, "%s", message.c_str());
 }
 } // namespace
 

@@ -31,7 +31,7 @@ bool SameText(const char* a, const char* b)
 
 void LogError(const core::string& message)
 {
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "%s", message.c_str());
 }
 } // namespace
 
@@ -247,7 +247,7 @@ void MessageDispatchTable::BuildSupportedBits()
                         "different from the message's parameter type: %s != %s.",
                         message.name, i, expected->className,
                         message.parameterType != nullptr ? message.parameterType->className : "null");
-                    LogMessage(text, 0, "", 0, kLogModeError, 0);
+                    LogReport(kLogModeError, 0, "%s", text);
                     handles = false;
                 }
             }

@@ -83,7 +83,7 @@ void RectTransform::Transfer(TransferFunction& transfer)
         m_RectDirty = 1;
 }
 
-void RectTransform::PostLoad(int mode)
+void RectTransform::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     const bool loud = (mode & kQuietPostLoadModes) == 0;
@@ -309,7 +309,7 @@ void RectTransformPropertyBinding::WriteValue(const BoundCurve& bound, float val
     if (p.z == value)
         return;
     target->SetLocalPositionWithoutNotification(Vector3f(p.x, p.y, value));
-    target->PostLoad(16);
+    target->PostLoad(kPostLoadAnimated);
 }
 
 bool RectTransformPropertyBinding::MatchAttribute(const core::string& attribute, bool isReferenceCurve,

@@ -16,7 +16,7 @@ public:
 
     static void InitializeClass();
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void ResetDefaults() override;
     void ResetFromContext() override {}
     void Deactivate(int mode) override;

@@ -138,7 +138,7 @@ void Transform::ResetDefaults()
     m_LocalScale = Vector3f(1, 1, 1);
 }
 
-void Transform::PostLoad(int mode)
+void Transform::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     if (m_Hierarchy == nullptr)
@@ -427,27 +427,46 @@ Vector3f Transform::GetLocalScale() const
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
-    TransformHierarchy& h = Node();
-    Vector4f& t = h.localTRS[m_NodeIndex].t;
-    if (!Differs(t, position))
-        return;
-    t = Vector4f(position.x, position.y, position.z, t.w);
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.PositionSelection());
-    NotifyChanged(kTransformPositionChanged);
+    StoreLocalPosition(position, true);
 }
 
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
+    StoreLocalPosition(position, false);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    StoreLocalRotation(rotation, true);
+}
+
+void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+{
+    StoreLocalRotation(rotation, false);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    StoreLocalScale(scale, true);
+}
+
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    StoreLocalScale(scale, false);
+}
+
+void Transform::StoreLocalPosition(const Vector3f& position, bool notify)
+{
     TransformHierarchy& h = Node();
     Vector4f& t = h.localTRS[m_NodeIndex].t;
     if (!Differs(t, position))
         return;
     t = Vector4f(position.x, position.y, position.z, t.w);
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.PositionSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformPositionChanged;
+    RecordChange(h, notify, kTransformPositionChanged, kTransformPositionChanged);
 }
 
-void Transform::SetLocalRotation(const Quaternionf& rotation)
+void Transform::StoreLocalRotation(const Quaternionf& rotation, bool notify)
 {
     TransformHierarchy& h = Node();
     const Quaternionf q = NormalizeSafe(rotation);
@@ -456,22 +475,10 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
         return;
     stored = q;
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.RotationSelection());
-    NotifyChanged(kTransformRotationChanged);
+    RecordChange(h, notify, kTransformRotationChanged, kTransformRotationChanged);
 }
 
-void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
-{
-    TransformHierarchy& h = Node();
-    const Quaternionf q = NormalizeSafe(rotation);
-    Quaternionf& stored = h.localTRS[m_NodeIndex].q;
-    if (!Differs(stored, q))
-        return;
-    stored = q;
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.RotationSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformRotationChanged;
-}
-
-void Transform::SetLocalScale(const Vector3f& scale)
+void Transform::StoreLocalScale(const Vector3f& scale, bool notify)
 {
     TransformHierarchy& h = Node();
     Vector4f& s = h.localTRS[m_NodeIndex].s;
@@ -480,19 +487,17 @@ void Transform::SetLocalScale(const Vector3f& scale)
     s = Vector4f(scale.x, scale.y, scale.z, s.w);
     h.transformType[m_NodeIndex] = TransformHierarchy::ComputeTransformTypeFromScale(scale);
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.ScaleSelection());
-    NotifyChanged(kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged);
+    // A scale moves and turns what hangs below; the quiet setter records only the scale.
+    RecordChange(h, notify, kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged,
+                 kTransformScaleChanged);
 }
 
-void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+void Transform::RecordChange(TransformHierarchy& h, bool notify, uint32_t notified, uint32_t pending)
 {
-    TransformHierarchy& h = Node();
-    Vector4f& s = h.localTRS[m_NodeIndex].s;
-    if (!Differs(s, scale))
-        return;
-    s = Vector4f(scale.x, scale.y, scale.z, s.w);
-    h.transformType[m_NodeIndex] = TransformHierarchy::ComputeTransformTypeFromScale(scale);
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.ScaleSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformScaleChanged;
+    if (notify)
+        NotifyChanged(notified);
+    else
+        h.pendingChangeFlags[m_NodeIndex] |= pending;
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

@@ -118,56 +118,15 @@ void LoadSceneOperation::ReportTimes(double threadMs, double integrateMainThread
 void LoadSceneOperation::Perform()
 {
     PersistentManager& manager = GetPersistentManager();
-
     // A level file that cannot be read is reported and the scene is built from whatever could be read.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
-        LogMessage(error.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", error.c_str());
 
-    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
-    m_PreloadIDs.clear();
-    if (!sharedAssets.empty())
-    {
-        const int32_t preloadID = manager.InstanceIDForPathAndLocalID(sharedAssets, 1);
-        Object::LockInstanceIDMap();
-        Object* found = Object::FindInstanceIDInMap(preloadID);
-        Object::UnlockInstanceIDMap();
-        if (found == nullptr)
-            found = manager.ReadObjectNow(preloadID);
-        if (PreloadData* preload = ObjectCast<PreloadData>(found))
-        {
-            for (const PPtr<Object>& asset : preload->m_Assets)
-                m_PreloadIDs.push_back(asset.GetInstanceID());
-            if (!preload->m_Dependencies.empty())
-            {
-                dynamic_array<ConstantString> names(kMemTempAlloc);
-                for (const core::string& name : preload->m_Dependencies)
-                    names.push_back(ConstantString(name.c_str(), kMemTempAlloc));
-                PersistentObjectQueries objects;
-                CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false,
-                                        objects);
-            }
-        }
-    }
-
+    CollectPreloadIDs(manager);
     dynamic_array<int64_t> levelLocals(kMemTempAlloc);
     dynamic_array<size_t> postLoadPositions(kMemTempAlloc);
-    manager.LockManager();
-    {
-        dynamic_array<int64_t> locals(kMemTempAlloc);
-        dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
-        manager.ListLoadableObjectsWithClasses(m_LevelFile, locals, classes);
-        const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
-        for (size_t i = 0; i < locals.size(); ++i)
-        {
-            if (classes[i] != nullptr && classes[i]->IsDerivedFrom(globalManager))
-                continue;
-            if (classes[i] != nullptr && !IsAssetWithoutOrderedStep(classes[i]))
-                postLoadPositions.push_back(levelLocals.size());
-            levelLocals.push_back(locals[i]);
-        }
-    }
-    manager.UnlockManager();
+    ListLevelObjects(manager, levelLocals, postLoadPositions);
 
     LoadProgress progress;
     progress.output = &m_BatchProgress;
@@ -178,18 +137,75 @@ void LoadSceneOperation::Perform()
 
     manager.LoadObjectList(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()), progress);
     m_PreloadIDs.clear_dealloc();
+    LoadSharedAssets(manager, progress);
+    LoadLevelFile(manager, levelLocals, postLoadPositions, progress);
+    SetProgress(0.9f);
+}
 
+void LoadSceneOperation::CollectPreloadIDs(PersistentManager& manager)
+{
+    // The shared-assets file's preload data (local identifier 1) lists what the scene needs first, with
+    // the asset bundles it depends on.
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
+    m_PreloadIDs.clear();
+    if (sharedAssets.empty())
+        return;
+    const int32_t preloadID = manager.InstanceIDForPathAndLocalID(sharedAssets, 1);
+    Object::LockInstanceIDMap();
+    Object* found = Object::FindInstanceIDInMap(preloadID);
+    Object::UnlockInstanceIDMap();
+    if (found == nullptr)
+        found = manager.ReadObjectNow(preloadID);
+    PreloadData* preload = ObjectCast<PreloadData>(found);
+    if (preload == nullptr)
+        return;
+    for (const PPtr<Object>& asset : preload->m_Assets)
+        m_PreloadIDs.push_back(asset.GetInstanceID());
+    if (preload->m_Dependencies.empty())
+        return;
+    dynamic_array<ConstantString> names(kMemTempAlloc);
+    for (const core::string& name : preload->m_Dependencies)
+        names.push_back(ConstantString(name.c_str(), kMemTempAlloc));
+    PersistentObjectQueries objects;
+    CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false, objects);
+}
+
+void LoadSceneOperation::ListLevelObjects(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                                          dynamic_array<size_t>& postLoadPositions)
+{
+    // Project-wide managers stored in a level file are never loaded from it; assets that need no
+    // class-ordered step are handed over through the ID queue instead of the post-load queue.
+    manager.LockManager();
+    dynamic_array<int64_t> locals(kMemTempAlloc);
+    dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
+    manager.ListLoadableObjectsWithClasses(m_LevelFile, locals, classes);
+    const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
+    for (size_t i = 0; i < locals.size(); ++i)
+    {
+        if (classes[i] != nullptr && classes[i]->IsDerivedFrom(globalManager))
+            continue;
+        if (classes[i] != nullptr && !IsAssetWithoutOrderedStep(classes[i]))
+            postLoadPositions.push_back(levelLocals.size());
+        levelLocals.push_back(locals[i]);
+    }
+    manager.UnlockManager();
+}
+
+void LoadSceneOperation::LoadSharedAssets(PersistentManager& manager, LoadProgress& progress)
+{
     if (LoadedSerializedFile* level = manager.FileForPath(m_LevelFile))
         level->SetObjectMemoryLabel(m_Scene->GetMemoryLabel());
-    dynamic_array<int32_t> pending(kMemTempAlloc);
-    if (!sharedAssets.empty())
-    {
-        manager.LoadWholeFile(sharedAssets, nullptr, nullptr, -1, false, progress);
-        manager.ListPendingInstanceIDs(pending);
-        for (int32_t id : pending)
-            m_Queues->ids.Push(id);
-    }
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
+    if (sharedAssets.empty())
+        return;
+    manager.LoadWholeFile(sharedAssets, nullptr, nullptr, -1, false, progress);
+    QueuePendingObjects(manager);
+}
 
+void LoadSceneOperation::LoadLevelFile(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                                       const dynamic_array<size_t>& postLoadPositions, LoadProgress& progress)
+{
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
     manager.LockManager();
     if (LoadedSerializedFile* level = manager.FileForPath(m_LevelFile))
         level->SetObjectMemoryLabel(m_Scene->GetMemoryLabel());
@@ -202,17 +218,21 @@ void LoadSceneOperation::Perform()
     for (size_t position : postLoadPositions)
         ordered.push_back(levelIDs[position]);
     manager.MovePendingObjectsToQueue(ordered.data(), static_cast<int>(ordered.size()), *m_PostLoadQueue);
-    pending.clear();
-    manager.ListPendingInstanceIDs(pending);
-    for (int32_t id : pending)
-        m_Queues->ids.Push(id);
+    QueuePendingObjects(manager);
 
     if (!manager.IsFileKeptLoaded(m_LevelFile))
         manager.UnloadFile(m_LevelFile, false);
     if (!sharedAssets.empty() && !manager.IsFileKeptLoaded(sharedAssets))
         manager.UnloadFile(sharedAssets, false);
     manager.UnlockManager();
-    SetProgress(0.9f);
+}
+
+void LoadSceneOperation::QueuePendingObjects(PersistentManager& manager)
+{
+    dynamic_array<int32_t> pending(kMemTempAlloc);
+    manager.ListPendingInstanceIDs(pending);
+    for (int32_t id : pending)
+        m_Queues->ids.Push(id);
 }
 
 bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
@@ -244,7 +264,7 @@ void LoadSceneOperation::IntegrateMainThread()
     case kLoadSceneFirst:
         IntegrateSingle();
         if (Object* physics = GetGameManager(kPhysicsManager))
-            physics->PostLoad(0);
+            physics->PostLoad(kPostLoadDefault);
         break;
     }
     scenes.FinishSceneLoad(m_Scene, m_LoadMode);
@@ -335,9 +355,9 @@ void LoadSceneOperation::CompleteLevelChange()
         s_LevelChangeHooks.collectManagedGarbage();
     // Re-applies the physics settings.
     if (Object* physics = GetGameManager(kPhysicsManager))
-        physics->PostLoad(0);
+        physics->PostLoad(kPostLoadDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManager())
-        delayed->Update(16);
+        delayed->Update(kAfterLoadingCompleted);
 }
 
 void LoadSceneOperation::AwakeScene()

@@ -5,8 +5,10 @@
 #include "Runtime/Serialization/Scenes/LoadOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 
+class PersistentManager;
 class PostLoadQueue;
 class RuntimeScene;
+struct LoadProgress;
 
 // Timing of one scene load, in milliseconds.
 struct SceneLoadTimes
@@ -55,6 +57,15 @@ public:
     float GetBatchProgress() const { return m_BatchProgress; }
 
 private:
+    // Perform's steps, on the loading thread.
+    void CollectPreloadIDs(PersistentManager& manager);
+    void ListLevelObjects(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                          dynamic_array<size_t>& postLoadPositions);
+    void LoadSharedAssets(PersistentManager& manager, LoadProgress& progress);
+    void LoadLevelFile(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                       const dynamic_array<size_t>& postLoadPositions, LoadProgress& progress);
+    void QueuePendingObjects(PersistentManager& manager);
+
     void IntegrateSingle();
     void AwakeScene();
     void UnloadPreviousSceneObjects();

@@ -345,7 +345,7 @@ void PlayerSettings::CheckConsistency()
         ResizeStackTraceTypes();
 }
 
-void PlayerSettings::PostLoad(int)
+void PlayerSettings::PostLoad(PostLoadMode)
 {
     // Data with fewer entries than log types gets the default for the ones it lacks.
     for (int i = 0; i < kStackTraceEntryCount; ++i)

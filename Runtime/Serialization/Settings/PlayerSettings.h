@@ -181,7 +181,7 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override { Reset(); }
     // Every field to its default except the identity of the product and the project.

@@ -382,7 +382,7 @@ TEST_F(PlayerSettingsTest, PostLoadAppliesStackTraces)
     StackTraceSettingsGuard guard;
     // Data with fewer entries than log types: the missing ones get the default.
     m_Settings->m_StackTraceTypes = {0, 2};
-    m_Settings->PostLoad(1);
+    m_Settings->PostLoad(kPostLoadFromFile);
     EXPECT_EQ(GetStackTraceLogType(0), 0);
     EXPECT_EQ(GetStackTraceLogType(1), 2);
     EXPECT_EQ(GetStackTraceLogType(4), 1);

@@ -470,7 +470,7 @@ TEST_F(SceneLoadingTest, ScenesOutsideTheBuildAreReportedWithTheirReason)
     BuildSettings* build = NewObject<BuildSettings>();
     m_Extra.push_back(build);
     build->scenes = {core::string("Assets/Battle.plimo")};
-    build->PostLoad(0);
+    build->PostLoad(kPostLoadDefault);
     SetGameManager(kBuildSettings, build);
     struct Case
     {

@@ -385,10 +385,10 @@ void UnloadUnusedAssetsImmediate(bool includeScripting)
     const uint64_t marked = NowNanoseconds();
 
     if (LoadedObjectCount() != loadedAtStart)
-        LogMessage(
+        LogReport(
+            kLogModeError, 0,
             "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
-            "crashes.",
-            0, "", 0, kLogModeError, 0);
+            "crashes.");
 
     DeleteObjects(collector);
     const uint64_t deleted = NowNanoseconds();
