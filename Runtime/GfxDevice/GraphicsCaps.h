@@ -86,6 +86,76 @@ struct GraphicsCapsGLES
 
     int32_t contextMajorVersion;
     int32_t contextMinorVersion;
+
+    // Limits and choices the capability detection makes for the back end.
+    int32_t maxUniformBufferBindings;
+    int32_t maxUniformBlockSize;
+    int32_t minBufferSize;
+    int32_t programKinds[3];
+    int32_t programKindCount;
+    int32_t backBufferColorFormat;
+    int32_t bufferCopyMethod;
+    uint32_t framebufferTargetForDrawing;
+    float graphicsMemoryMB;
+
+    bool isLegacyES2GPU;
+    bool isAdrenoCopy;
+    bool isMaliCopy;
+    bool isVivanteCopy;
+    bool isTileBased;
+    bool isDesktop;
+    bool isES;
+    bool isDesktopContext;
+    bool isLevel2OrHigher;
+    bool isLevel3OrHigher;
+    bool isNewerDeviceGeneration;
+
+    // The back end's switches: what the driver offers beyond the level's core.
+    bool hasStereoBackBuffer;
+    bool hasDebugLabel;
+    bool hasNVDepthNonlinear;
+    bool hasNVCoverageSample;
+    bool hasDrawIndirect;
+    bool hasDrawBaseVertex;
+    bool hasMSAARenderTargets;
+    bool hasSRGBDecode;
+    bool hasTextureMaxLevel;
+    bool hasTextureBaseAndMaxLevel;
+    bool hasTextureStorage;
+    bool hasTextureStorageES2;
+    bool hasTextureBuffer;
+    bool hasTextureSwizzle;
+    bool hasDirectStateAccess;
+    bool hasSamplerObjects;
+    bool hasInternalFormatQuery;
+    bool has3DRenderTextures;
+    bool hasAdrenoNoDepthCubeMaps;
+    bool hasPackedDepthStencil;
+    bool hasDepth24;
+    bool hasFramebufferInvalidate;
+    bool hasBlitFramebuffer;
+    bool hasMSAAResolve;
+    bool hasScaledMSAABlit;
+    bool hasES2CompatibilityQuirk;
+    bool hasES2CompatibilityNonIntel;
+    bool hasMultipleRenderTargets;
+    bool hasClearDepthf;
+    bool hasMapBuffer;
+    bool hasMapBufferRange;
+    bool hasCopyBuffer;
+    bool hasES3Compatibility;
+    bool hasES31Compatibility;
+    bool hasHighpFragmentShaders;
+    bool hasShaderTextureLod;
+    bool hasMultiview;
+    bool hasMultiviewMSAARenderToTexture;
+    bool hasMultiviewRendering;
+    bool hasRenderToMipLevels;
+    bool hasProgramBinaryCache;
+    bool hasProgramBinaryRetrievableHint;
+    bool hasUniformBuffers;
+    bool hasDisjointTimerQuery;
+    bool hasClipCullDistance;
 };
 
 enum
