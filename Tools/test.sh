@@ -8,29 +8,46 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# PLIMO_JOBS caps the build and test parallelism (default: every core).
+jobs=${PLIMO_JOBS:-$(nproc)}
 stage_times=()
 run_start=$SECONDS
 
 print_stage_times() {
-    echo "== stage times (s), $jobs cores:"
+    echo "== stage times ($jobs jobs):"
     local line
     for line in "${stage_times[@]}"; do
         echo "   $line"
     done
-    echo "   total: $((SECONDS - run_start))"
+    local cpu
+    children_cpu cpu
+    echo "   total: $((SECONDS - run_start)) s, CPU $cpu s"
+    rm -f "$times_file"
 }
 trap print_stage_times EXIT
 
-# stage <name> <command...>: runs one stage and records how long it took.
+# children_cpu <variable>: CPU seconds (user + system) used so far by the finished child processes.
+# `times` runs in this shell (a subshell would report its own, empty, counts).
+times_file=$(mktemp)
+children_cpu() {
+    times > "$times_file"
+    printf -v "$1" '%s' "$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m")
+        printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")"
+}
+
+# stage <name> <command...>: runs one stage and records how long it took, in wall time and in CPU time
+# (user + system, which shows the cost on a shared or smaller machine).
 stage() {
     local name=$1
     shift
     echo "== $name"
-    local start=$SECONDS
+    local start=$SECONDS cpu_start cpu_end
+    children_cpu cpu_start
     "$@"
-    stage_times+=("$name: $((SECONDS - start))")
-    echo "== $name took $((SECONDS - start)) s"
+    children_cpu cpu_end
+    local took="$((SECONDS - start)) s, CPU $((cpu_end - cpu_start)) s"
+    stage_times+=("$name: $took")
+    echo "== $name took $took"
 }
 
 # The sanitized builds compile at -O1: fast to build, still quick to run.
