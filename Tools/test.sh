@@ -68,9 +68,13 @@ build_sanitized() {
 }
 stage "sanitized build (clang, tests and fuzz targets)" build_sanitized
 
-stage "fuzz targets (${PLIMO_FUZZ_SECONDS:-60} s each)" env ASAN_OPTIONS=allocator_may_return_null=1 \
-    bash Tools/run-fuzzers.sh "$build" "${PLIMO_FUZZ_SECONDS:-60}"
+# All fuzz targets run side by side for PLIMO_FUZZ_SECONDS.
+fuzz_seconds=${PLIMO_FUZZ_SECONDS:-30}
+stage "fuzz targets ($fuzz_seconds s, side by side)" env ASAN_OPTIONS=allocator_may_return_null=1 \
+    bash Tools/run-fuzzers.sh "$build" "$fuzz_seconds"
 
+# Only the test sources holding cases labelled "threads" are built here (PLIMO_THREADED_TESTS_ONLY, on by
+# default with ThreadSanitizer).
 tsan=build/tsan
 build_tsan() {
     configure "$tsan" -DPLIMO_SANITIZE=thread -DPLIMO_BUILD_BENCHMARKS=OFF
