@@ -148,7 +148,7 @@ int GetPlayerLoopDisplayIndex()
 
 void PlayerRenderFrame(bool presentNow)
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
+    GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
     while (!device->IsValidState())
@@ -178,8 +178,8 @@ void PlayerRenderFrame(bool presentNow)
     }
     s_DisplayIndex = 0;
 
-    device->ReleaseDeferredFrameResources();
-    device->EndDynamicGeometryFrame(AdvanceRendererFrameCounter());
+    if (device->IsFrameStepInRender())
+        RunDeviceFrameStepInRender(*device);
     s_FrameAwaitingPresent = true;
     if (presentNow)
     {
@@ -190,10 +190,10 @@ void PlayerRenderFrame(bool presentNow)
 
 void PresentFrame()
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
+    GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr)
     {
-        device->SetInvertProjectionMatrix(false);
+        device->SetInvertProjectionY(false);
         device->PresentFrame();
     }
     s_FrameAwaitingPresent = false;
@@ -202,7 +202,7 @@ void PresentFrame()
 void RunEndOfFrameCalls(bool runExtension)
 {
     if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->Update(32);
+        calls->Update(kEndOfFrame);
     if (runExtension)
         CallSlot(kSlotExtensionEndOfFrame);
 }
@@ -216,14 +216,4 @@ void InvokeCameraExtensionSlots()
 void SleepTenMilliseconds()
 {
     Thread::Sleep(0.01);
-}
-
-namespace
-{
-uint32_t s_RendererFrameCounter = 0;
-}
-
-uint32_t AdvanceRendererFrameCounter()
-{
-    return s_RendererFrameCounter++;
 }

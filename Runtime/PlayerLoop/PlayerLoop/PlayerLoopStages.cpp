@@ -23,8 +23,8 @@ bool s_InputResetSample = false;
 
 inline bool DevicePresentsAtFrameEnd()
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
-    return device == nullptr || device->PresentsAtFrameEnd();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    return device == nullptr || device->IsPresentAtEndOfFrame();
 }
 
 inline void UpdateDelayedCalls(uint32_t mask)
@@ -112,7 +112,7 @@ void ProcessInput()
 
 void DelayedCallsFrameStart()
 {
-    UpdateDelayedCalls(4);
+    UpdateDelayedCalls(kRunStartupFrame);
 }
 
 void PlatformMessages()
@@ -130,7 +130,7 @@ void FixedBehaviourUpdate()
 void DelayedCallsFixed()
 {
     if (IsWorldPlayingThisFrame())
-        UpdateDelayedCalls(1);
+        UpdateDelayedCalls(kRunFixedFrameRate);
 }
 
 void SynchronizationContextTasks()
@@ -156,7 +156,7 @@ void BehaviourUpdate()
 
 void DelayedCallsAfterUpdate()
 {
-    UpdateDelayedCalls(2);
+    UpdateDelayedCalls(kRunDynamicFrameRate);
 }
 
 void NetworkManagerUpdate()
@@ -234,7 +234,7 @@ void EndFrameAndPresent()
     if (!IsPlayerRenderingEnabled() || IsBatchMode())
         return;
     GfxDevice& device = CurrentGfxDevice();
-    const bool presentsAtEnd = device.PresentsAtFrameEnd();
+    const bool presentsAtEnd = device.IsPresentAtEndOfFrame();
     if (device.IsInsideFrame())
         device.EndFrame();
     if (presentsAtEnd || s_ForcedPresent)

@@ -16,6 +16,7 @@
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -170,7 +171,6 @@ void InitializeRuntimeEarly()
     InitializeMemoryManager();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
-    RegisterArchiveFileSystem();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -260,7 +260,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const core::string unsupported = GetGraphicsCapsSupportMessage();
+    const core::string unsupported = CheckGPURequirements(GetGraphicsCaps());
     if (!unsupported.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
@@ -317,7 +317,7 @@ bool PlayerShutdown()
 
 void CleanupEngine()
 {
-    if (GfxDevice* device = CurrentGfxDevicePtr())
+    if (GfxDevice* device = GetUncheckedGfxDevice())
         device->FinishRendering();
     DestroyWorld();
     GetMessageHandler().Clear();
@@ -364,7 +364,7 @@ void DestroyWorld()
         if (manager == nullptr)
             continue;
         if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->ReleasePersistentObject(manager->GetInstanceID(), 1);
+            persistent->ReleasePersistentObject(manager->GetInstanceID(), kReleaseDestroyed);
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }
