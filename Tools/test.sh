@@ -95,13 +95,12 @@ stage "Release build (g++, player and benchmarks)" build_release
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
-# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself.
-gl=build/ci-gl
+# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
+# join the Release build, whose libraries are reused as they are; only their own program is built.
 build_and_run_gl() {
-    CC=gcc CXX=g++ cmake -S . -B "$gl" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_UNITY_BUILD=ON
-    cmake --build "$gl" -j "$jobs" --target PlimoGLContextTests
-    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$gl"/Runtime/GfxDevice/PlimoGLContextTests
+    cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
+    cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
+    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
 }
 stage "GL context tests without sanitizers (g++)" build_and_run_gl
 
