@@ -225,6 +225,9 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
         ApplyGraphicsJobsOption(settings->graphicsJobs, settings->graphicsJobMode);
     s_GfxThreadingMode = ReadGfxThreadingModeOptions();
     const bool makeCurrent = (flags & kGfxCreateNotCurrent) == 0;
+    // A second start keeps the current device rather than losing it.
+    if (makeCurrent && s_GfxDevice != nullptr)
+        return s_GfxDevice;
     if (makeCurrent)
         EngineCallbackHub::Get().beforeGfxDeviceCreation.Invoke();
 

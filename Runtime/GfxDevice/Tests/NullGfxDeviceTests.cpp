@@ -50,6 +50,7 @@ TEST(NullGfxDevice, IsMadeWithoutRenderingAPIAndRunsFramesWithNothingToDraw)
     device.EndFrame();
     EXPECT_FALSE(device.IsInsideFrame());
     device.PresentFrameWithSync(-1);
+    EXPECT_EQ(&device, CreateGfxDevice(0));
 
     // Its streaming buffer hands out no memory, and the frame step runs on it.
     DynamicVBOChunkHandle chunk;
