@@ -29,6 +29,8 @@ void CallLayerFixture::SetUp()
 void CallLayerFixture::TearDown()
 {
     recorder.reset();
+    if (m_RealTable != nullptr)
+        layer->GL() = *m_RealTable;
     if (layer != nullptr)
         DrainGLErrors();
     defaults.reset();
@@ -41,4 +43,13 @@ void CallLayerFixture::DrainGLErrors()
     for (int i = 0; i < 16 && layer->GL().glGetError() != GL_NO_ERROR; ++i)
     {
     }
+}
+
+void CallLayerFixture::ReplaceSlots(const std::function<void(EntryPointsGLES&)>& change)
+{
+    recorder.reset();
+    if (m_RealTable == nullptr)
+        m_RealTable = std::make_unique<EntryPointsGLES>(layer->GL());
+    change(layer->GL());
+    recorder = std::make_unique<RecorderGLES>(layer->GL());
 }

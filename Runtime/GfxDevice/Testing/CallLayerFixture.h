@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Puts fakes into the layer's table under a fresh recorder; Mesa's functions come back at tear-down.
+    void ReplaceSlots(const std::function<void(EntryPointsGLES&)>& change);
     // Drops what GL has queued, so that one case's deliberate errors do not reach the next.
     void DrainGLErrors();
 
@@ -39,4 +42,7 @@ protected:
     std::unique_ptr<TestContextDefaults> defaults;
     std::unique_ptr<RecorderGLES> recorder;
     GLContextLevel level = kContextLevelNone;
+
+private:
+    std::unique_ptr<EntryPointsGLES> m_RealTable;
 };

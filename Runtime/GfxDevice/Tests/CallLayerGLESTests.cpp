@@ -33,10 +33,10 @@ protected:
     void CaptureFramebufferBinds()
     {
         s_FramebufferBinds.clear();
-        recorder.reset();
-        s_RealBindFramebuffer = layer->GL().glBindFramebuffer;
-        layer->GL().glBindFramebuffer = &CaptureBindFramebuffer;
-        recorder = std::make_unique<RecorderGLES>(layer->GL());
+        ReplaceSlots([](EntryPointsGLES& gl) {
+            s_RealBindFramebuffer = gl.glBindFramebuffer;
+            gl.glBindFramebuffer = &CaptureBindFramebuffer;
+        });
     }
 };
 
