@@ -171,7 +171,6 @@ void InitializeRuntimeEarly()
     InitializeMemoryManager();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
-    RegisterArchiveFileSystem();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -365,7 +364,7 @@ void DestroyWorld()
         if (manager == nullptr)
             continue;
         if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->ReleasePersistentObject(manager->GetInstanceID(), 1);
+            persistent->ReleasePersistentObject(manager->GetInstanceID(), kReleaseDestroyed);
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }
