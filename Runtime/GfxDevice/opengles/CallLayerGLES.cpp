@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
 
 #include <algorithm>
+#include <iterator>
 
 // Desktop polygon modes, which the OpenGL ES headers lack.
 #ifndef GL_LINE

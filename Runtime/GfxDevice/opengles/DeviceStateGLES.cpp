@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
+#include <algorithm>
+
 namespace
 {
 enum EquationKind
