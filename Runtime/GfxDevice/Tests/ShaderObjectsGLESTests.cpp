@@ -90,6 +90,7 @@ TEST_F(ErrorsAndShadersOnMesa, TwelveErrorsLogElevenThenStopAndLeaveOneQueued)
 
 TEST_F(ErrorsAndShadersOnMesa, NoErrorOrNoErrorSlotAnswersTrueSilently)
 {
+    fstest::ConsoleCapture quiet;
     LogCapture log;
     QueueErrors({});
     EXPECT_TRUE(CheckGLErrors(*layer, nullptr, __FILE__, __LINE__));
@@ -106,6 +107,7 @@ TEST_F(ErrorsAndShadersOnMesa, RealErrorCarriesTheLabel)
 {
     DrainGLErrors();
     layer->GL().glEnable(0x1234);
+    fstest::ConsoleCapture quiet;
     LogCapture log;
     EXPECT_FALSE(CheckGLErrors(*layer, "OPENGL NATIVE PLUG-IN ERROR", "Runtime/GfxDevice/opengles/GfxDeviceGLES", 370));
     const std::vector<LogCapture::Entry> entries = log.Entries();
@@ -183,6 +185,7 @@ TEST_F(ErrorsAndShadersOnMesa, LinkFailuresAreLoggedAndTheProgramDeleted)
 {
     uint32_t vertex = CreateShader(*layer, 0, kVertexSource);
     ASSERT_TRUE(CheckShaderCompiled(*layer, vertex));
+    fstest::ConsoleCapture quiet;
     LogCapture log;
     // OpenGL ES links no program without a fragment stage.
     uint32_t program = CreateProgramWithShaders(*layer, vertex, 0, 0, 0, 0);
