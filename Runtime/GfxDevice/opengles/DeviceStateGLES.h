@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+class CallLayerGLES;
+class ContextDefaultsGLES;
+
+// Orders records by the leading bytes that make them distinct: equal descriptions share one record.
+template <typename Record, size_t KeyBytes>
+struct RecordKeyLessGLES
+{
+    bool operator()(const Record& a, const Record& b) const { return std::memcmp(&a, &b, KeyBytes) < 0; }
+};
+
+template <typename Record, size_t KeyBytes>
+using RecordSetGLES = std::set<Record, RecordKeyLessGLES<Record, KeyBytes>, stl_allocator<Record, kMemGfxDevice>>;
+
+// The device's render-state record: the fixed-function state last applied, the records made so far (they
+// never move or go away before the device, so their pointers are the states' identities), and what the
+// active render target tells the state setters.
+struct DeviceStateGLES
+{
+    DeviceStateGLES();
+
+    const DepthStateGLES* depth = nullptr;
+    const StencilStateGLES* stencil = nullptr;
+    const BlendStateGLES* blend = nullptr;
+    const RasterStateGLES* raster = nullptr;
+    // The raster record as last asked for, before the device-wide bias and forced cull mode.
+    const RasterStateGLES* requestedRaster = nullptr;
+    int32_t stencilReference = 0;
+    uint32_t program = 0;
+    bool alphaToCoverage = false;
+    bool dirty = false;
+    bool userBackface = false;
+    bool invertWinding = false;
+
+    // Filled by the framebuffer code for the active render target.
+    int renderTargetCount = 1;
+    bool colorSurfaceIsPlaceholder = false;
+    bool depthSurfaceIsPlaceholder = false;
+
+    RecordSetGLES<DepthStateGLES, sizeof(DepthStateGLES)> depthSet;
+    RecordSetGLES<StencilStateGLES, sizeof(GfxStencilState)> stencilSet;
+    RecordSetGLES<BlendStateGLES, sizeof(GfxBlendState)> blendSet;
+    RecordSetGLES<RasterStateGLES, sizeof(GfxRasterState)> rasterSet;
+
+    const DepthStateGLES* depthOff = nullptr;
+    const BlendStateGLES* noColor = nullptr;
+};
+
+// The device-wide raster overrides the device base keeps.
+struct RasterOverridesGLES
+{
+    float globalDepthBias = 0.0f;
+    float globalSlopeDepthBias = 0.0f;
+    int32_t forceCullMode = -1;
+};
+
+const BlendStateGLES* CreateBlendStateGLES(DeviceStateGLES& state, const GfxBlendState& desc);
+const DepthStateGLES* CreateDepthStateGLES(DeviceStateGLES& state, const GfxDepthState& desc);
+const StencilStateGLES* CreateStencilStateGLES(DeviceStateGLES& state, const GfxStencilState& desc);
+const RasterStateGLES* CreateRasterStateGLES(DeviceStateGLES& state, const GfxRasterState& desc);
+
+void SetBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record);
+void SetDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record);
+void SetStencilStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const StencilStateGLES* record,
+                         int reference);
+// A null record stands for the one last asked for.
+void SetRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
+                        const RasterOverridesGLES& overrides);
+// Each answers whether the flag changed; glFrontFace(GL_CW) when the two flags agree, else GL_CCW.
+bool SetUserBackfaceModeGLES(DeviceStateGLES& state, CallLayerGLES& layer, bool flag);
+bool SetInvertWindingGLES(DeviceStateGLES& state, CallLayerGLES& layer, bool flag);
+void ApplyWindingGLES(DeviceStateGLES& state, CallLayerGLES& layer);
+void BlendBarrierGLES(CallLayerGLES& layer);
+
+// Variants of a record (the current one when null) with one value forced; the same record when it
+// already has that value.
+const BlendStateGLES* BlendWithWriteMask(DeviceStateGLES& state, const BlendStateGLES* record, uint8_t mask);
+const DepthStateGLES* DepthWithWrite(DeviceStateGLES& state, const DepthStateGLES* record, bool write);
+const StencilStateGLES* StencilWithWriteMask(DeviceStateGLES& state, const StencilStateGLES* record, uint8_t mask);
+
+// Clears the buffers the flags name (kGfxClear*) with their write masks forced on; the forced records
+// stay current.
+void ClearWithForcedMasksGLES(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t clearFlags,
+                              const float color[4], float depth, int stencil);
+
+void SetProgramState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t program, bool hasTessellation,
+                     int patchVertices, uint32_t clipMask);
+// The call layer's reset, then the default records made current without further GL calls (the reset
+// already put GL in their state).
+void ResetDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer);
+void InvalidateDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer);
