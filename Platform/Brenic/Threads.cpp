@@ -1,0 +1,51 @@
+#include "Platform/Brenic/Threads.h"
+
+#include "Platform/Brenic/GcConfig.h"
+
+namespace brenic
+{
+namespace
+{
+// The record lives in uncollectable memory, so what it holds is a root.
+thread_local ThreadRecord* t_Current = nullptr;
+
+ThreadRecord* NewRecord(bool mainThread)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(GC_MALLOC_UNCOLLECTABLE(sizeof(ThreadRecord)));
+    record->inFlightException = nullptr;
+    record->mainThread = mainThread;
+    return record;
+}
+} // namespace
+
+void InitializeMainThread()
+{
+    t_Current = NewRecord(true);
+}
+
+ThreadRecord* GetCurrentThread()
+{
+    return t_Current;
+}
+
+ThreadRecord* AttachCurrentThread()
+{
+    if (t_Current != nullptr)
+        return t_Current;
+    GC_stack_base stackBase;
+    if (GC_get_stack_base(&stackBase) != GC_SUCCESS)
+        return nullptr;
+    GC_register_my_thread(&stackBase);
+    t_Current = NewRecord(false);
+    return t_Current;
+}
+
+void DetachCurrentThread()
+{
+    if (t_Current == nullptr || t_Current->mainThread)
+        return;
+    GC_FREE(t_Current);
+    t_Current = nullptr;
+    GC_unregister_my_thread();
+}
+} // namespace brenic
