@@ -21,7 +21,7 @@ int Finish(const char* text, int length, char* buffer, int bufferSize)
 }
 
 // Shortest round-trip digits and decimal exponent, then the managed layout: plain digits for exponents
-// from -5 up to the type's precision, exponent form outside.
+// from -4 up to below the type's precision, exponent form outside.
 template <typename T>
 int FormatFloat(T value, int exponentLimit, char* buffer, int bufferSize)
 {
@@ -53,7 +53,7 @@ int FormatFloat(T value, int exponentLimit, char* buffer, int bufferSize)
     int length = 0;
     if (negative)
         text[length++] = '-';
-    if (exponent < -5 || exponent >= exponentLimit)
+    if (exponent < -4 || exponent >= exponentLimit)
     {
         text[length++] = digits[0];
         if (digitCount > 1)

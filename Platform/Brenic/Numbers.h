@@ -11,7 +11,7 @@ int32_t FloatToInt32(double value);
 
 // Culture-invariant number text ('.' as the decimal point, no grouping). Floats: the shortest text that
 // reads back to the same value; "NaN", "Infinity", "-Infinity"; exponent form ("1E+15", "1E-05") when the
-// decimal exponent is below -5 or at least 15. Returns the length written (buffers of 32 bytes suffice).
+// decimal exponent is below -4 or at least 15 (7 for floats). Returns the length written (buffers of 32 bytes suffice).
 int FormatInt32(int32_t value, char* buffer, int bufferSize);
 int FormatSingle(float value, char* buffer, int bufferSize);
 int FormatDouble(double value, char* buffer, int bufferSize);

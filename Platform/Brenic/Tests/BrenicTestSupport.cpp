@@ -17,3 +17,10 @@ public:
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new BrenicEnvironment);
 } // namespace
+
+std::string BrenicTesting::MessageOf(System::Object* exception)
+{
+    char message[1024];
+    brenic::GetExceptionMessage(exception, message, sizeof message);
+    return message;
+}

@@ -13,30 +13,8 @@
 
 using namespace BrenicTests;
 
-namespace
-{
-// The class of the managed exception a call raises, or null when it returns.
-template <typename F>
-brenic::ClassRecord* RaisedClass(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const brenic::ManagedException& raised)
-    {
-        return raised.exception->GetClass();
-    }
-    return nullptr;
-}
-
-std::string MessageOf(System::Object* exception)
-{
-    char message[256];
-    brenic::GetExceptionMessage(exception, message, sizeof message);
-    return message;
-}
-} // namespace
+using BrenicTesting::MessageOf;
+using BrenicTesting::RaisedClass;
 
 TEST(BrenicObjects, NewRunsTheCtorChainOnZeroedMemory)
 {
