@@ -84,6 +84,17 @@ run_players() {
 }
 stage "player on both sample bundles" run_players
 
+# The managed test programs again in GC-stress mode (a collection every few managed allocations and every
+# frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
+run_gc_stress() {
+    local program
+    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests; do
+        PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
+    done
+}
+stage "managed tests in GC-stress mode" run_gc_stress
+
 # Every test last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -4,6 +4,7 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
@@ -17,6 +18,8 @@
 //                                                        persistent manager
 //   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
 //   EngineClassList (player start-up -> top layer)       here: the engine's class list
+//   ScriptingHandleHooks (scene graph -> managed         here: engine objects' managed handles are
+//   runtime)                                             the Brenic runtime's collector handles
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager,
 //   manager), with its PersistentReferenceMapping        for the manager's life (player start-up, shutdown);
 //   (transfer -> persistent manager)                     it also dereferences for dependency collection
@@ -37,7 +40,7 @@
 //   The scripting hooks (SerializedFileScriptingHooks,   the scripting bridge, when it arrives
 //   SceneManagerScriptingHooks, GarbageCollector-
 //   ScriptingHooks, PersistentManagerScriptHooks,
-//   RuntimeInitializeMethodHooks, ScriptingHandleHooks,
+//   RuntimeInitializeMethodHooks,
 //   PlayerSettingsHooks, LoadOperationHooks,
 //   LevelChangeHooks, PreloadFrameHooks,
 //   ScriptComponentAccess, CloneScriptHook,
@@ -60,4 +63,6 @@ void InstallPlayerServices(const char* bundlePath)
 
     InstallEngineModuleRegistration();
     SetEngineClassList(&RegisterEngineClasses);
+
+    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

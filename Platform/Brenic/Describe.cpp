@@ -32,7 +32,7 @@ enum class MemberKind
 };
 } // namespace
 
-struct DescriberBase::Pending
+struct DescriberBase::PendingMembers
 {
     MonoVector<FieldRecord> fields;
     MonoVector<MethodRecord*> methods;
@@ -43,13 +43,13 @@ struct DescriberBase::Pending
 };
 
 DescriberBase::DescriberBase(ClassRecord* record)
-    : m_Record(record), m_Pending(PLIMO_NEW(Pending, kMemMono))
+    : m_Record(record), m_Pending(PLIMO_NEW(PendingMembers, kMemMono))
 {
 }
 
 DescriberBase::~DescriberBase()
 {
-    Pending& pending = *m_Pending;
+    PendingMembers& pending = *m_Pending;
     for (size_t i = 0; i < pending.fields.size(); ++i)
         pending.fields[i].attributes = CopyToRecord(pending.fieldAttributes[i], &pending.fields[i].attributeCount);
     m_Record->fields = CopyToRecord(pending.fields, &m_Record->fieldCount);
@@ -71,7 +71,7 @@ void DescriberBase::AddAttribute(ClassRecord* attribute)
 
 void DescriberBase::AddMemberAttribute(ClassRecord* attribute)
 {
-    Pending& pending = *m_Pending;
+    PendingMembers& pending = *m_Pending;
     if (pending.lastMember == MemberKind::kField)
         pending.fieldAttributes.back().push_back(attribute);
     else if (pending.lastMember == MemberKind::kMethod)
@@ -86,8 +86,6 @@ void DescriberBase::AddMemberAttribute(ClassRecord* attribute)
         method->attributes = attributes;
         ++method->attributeCount;
     }
-    else
-        AddAttribute(attribute);
 }
 
 void DescriberBase::SetUnderlyingClass(ClassRecord* underlying)

@@ -226,8 +226,8 @@ protected:
     ClassRecord* m_Record;
 
 private:
-    struct Pending;
-    Pending* m_Pending;
+    struct PendingMembers;
+    PendingMembers* m_Pending;
 };
 
 template <typename T>
@@ -255,7 +255,8 @@ public:
     template <typename F>
     Describer& StaticField(const char* name, F* address, uint16_t flags = kFieldPrivate)
     {
-        AddField(name, TypeOf<F>(), -1, static_cast<uint16_t>(flags | kFieldStatic), address);
+        AddField(name, TypeOf<F>(), -1, static_cast<uint16_t>(flags | kFieldStatic),
+                 const_cast<void*>(static_cast<const void*>(address)));
         return *this;
     }
 
@@ -285,10 +286,19 @@ public:
         return *this;
     }
 
+    // A custom attribute of the field or method listed last.
     template <typename Attribute>
     Describer& Attr()
     {
         AddMemberAttribute(ClassOf<Attribute>());
+        return *this;
+    }
+
+    // A custom attribute of the class.
+    template <typename Attribute>
+    Describer& ClassAttr()
+    {
+        AddAttribute(ClassOf<Attribute>());
         return *this;
     }
 
@@ -451,7 +461,7 @@ constexpr void (*ConstructorOf(DescribedKind kind))(void*)
     };
 
 #define PLIMO_DESCRIBE_ENUM(Enum, Image, Namespace, Name)                                                    \
-    PLIMO_CLASS_RECORD_(Enum, ::brenic::ClassTraits<Enum>::s_PlimoClass, nullptr, Image, Namespace, Name,    \
+    PLIMO_CLASS_RECORD_(Enum, brenic::ClassTraits<Enum>::s_PlimoClass, nullptr, Image, Namespace, Name,    \
                         ::brenic::DescribedKind::kEnum,                                                      \
                         ::brenic::kTypeAttributePublic | ::brenic::kTypeAttributeSealed,                     \
                         ::brenic::kTypeValueType, static_cast<int32_t>(sizeof(Enum)) + 16,                    \

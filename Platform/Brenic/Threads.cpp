@@ -18,6 +18,12 @@ ThreadRecord* NewRecord(bool mainThread)
 }
 } // namespace
 
+DomainRecord* GetDomain()
+{
+    static DomainRecord domain = {"Plimo Domain"};
+    return &domain;
+}
+
 void InitializeMainThread()
 {
     t_Current = NewRecord(true);

@@ -17,6 +17,13 @@ struct ThreadRecord
     bool mainThread;
 };
 
+// The runtime's one application domain.
+struct DomainRecord
+{
+    const char* name;
+};
+DomainRecord* GetDomain();
+
 // The calling thread's record, or null when it is not attached.
 ThreadRecord* GetCurrentThread();
 // Attaches the calling thread (again: returns its record).

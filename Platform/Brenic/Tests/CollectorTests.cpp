@@ -66,9 +66,13 @@ TEST(BrenicCollector, StrongHandlesKeepObjectsAndWeakOnesReadNullOnceCollected)
         EXPECT_EQ(kept->value, i);
         auto* maybe = static_cast<Node*>(brenic::GetHandleTarget(weak[i]));
         if (maybe == nullptr)
+        {
             ++collected;
+        }
         else
+        {
             EXPECT_EQ(maybe->value, 1000 + i) << "a weak target that survived is intact";
+        }
     }
     // The collector is conservative: a stray word may keep one or two alive, never most.
     EXPECT_GT(collected, kObjects / 2);

@@ -1,3 +1,4 @@
+#include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
@@ -79,6 +80,15 @@ TEST(BrenicLayout, HeaderArrayStringAndBoxOffsets)
     System::Object* box = brenic::BoxValue(brenic::ClassOf<int64_t>(), &value);
     EXPECT_EQ(std::memcmp(reinterpret_cast<char*>(box) + brenic::kBoxPayloadOffset, &value, 8), 0);
 
+    // List`1: items at 16, size at 24, version at 28; the items are the second field listed.
+    brenic::ClassRecord* list = brenic::ClassOf<System::Collections::Generic::List<int32_t>>();
+    ASSERT_GE(list->fieldCount, 2);
+    EXPECT_STREQ(list->fields[1].name, "_items");
+    EXPECT_EQ(list->fields[1].offset, 16);
+    EXPECT_EQ(brenic::FindField(list, "_size")->offset, 24);
+    EXPECT_EQ(brenic::FindField(list, "_version")->offset, 28);
+    EXPECT_EQ(list->instanceSize, 32);
+
     EXPECT_EQ(brenic::FindField(brenic::ClassOf<BrenicTests::Point>(), "y")->offset, 20)
         << "value-type field offsets are those of the boxed form";
 }
@@ -142,8 +152,7 @@ TEST(BrenicLayout, EveryClassRecordMatchesItsCppClass)
                 for (int32_t b = 0; b < 8; ++b)
                     dispatch[static_cast<size_t>(c->interfaces[i].offset + b)] = true;
         for (int32_t b = 8; b < klass->instanceSize; ++b)
-            if (!dispatch[static_cast<size_t>(b)])
-                EXPECT_EQ(bytes[b], 0) << "byte " << b << " was written by construction";
+            EXPECT_TRUE(dispatch[static_cast<size_t>(b)] || bytes[b] == 0) << "byte " << b << " was written by construction";
     }
     EXPECT_GT(checked, 40);
 }

@@ -70,9 +70,13 @@ TEST(BrenicNumbers, TextIsInvariantAndTheShortestThatReadsBack)
         {
             ASSERT_TRUE(brenic::ParseDouble(text, &back)) << text;
             if (c.single)
+            {
                 EXPECT_EQ(static_cast<float>(back), static_cast<float>(c.value)) << text;
+            }
             else
+            {
                 EXPECT_EQ(back, c.value) << text;
+            }
         }
     }
 
@@ -97,7 +101,9 @@ TEST(BrenicNumbers, ParsingTakesWholeInvariantTexts)
         int32_t value = 0;
         EXPECT_EQ(brenic::ParseInt32(c.text, &value), c.ok) << c.text;
         if (c.ok)
+        {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     double value = 0;
     EXPECT_TRUE(brenic::ParseDouble("2.5", &value));
