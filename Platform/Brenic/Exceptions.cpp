@@ -3,6 +3,7 @@
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/StackTrace.h"
 #include "Platform/Brenic/Threads.h"
 #include "Runtime/Core/Strings/UTF8.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -23,6 +24,7 @@ void Raise(System::Object* exception)
 {
     if (exception == nullptr)
         exception = CreateException(ClassOf<System::NullReferenceException>(), nullptr);
+    CaptureStackTrace(exception);
     // The C++ exception's storage is malloc memory the collector does not scan; the thread record
     // keeps the object alive until the invoker takes it.
     if (ThreadRecord* thread = GetCurrentThread())

@@ -11,6 +11,7 @@ PLIMO_DESCRIBE(System::Exception, kCorlibImage, "System", "Exception")
     d.Field("_message", &System::Exception::_message);
     d.Field("_innerException", &System::Exception::_innerException);
     d.Field("_stackTraceString", &System::Exception::_stackTraceString);
+    d.Field("_traceIPs", &System::Exception::_traceIPs);
 }
 
 PLIMO_DESCRIBE(System::ArgumentException, kCorlibImage, "System", "ArgumentException")

@@ -13,6 +13,8 @@ public:
     brenic::Ref<String> _message;
     brenic::Ref<Exception> _innerException;
     brenic::Ref<String> _stackTraceString;
+    // Return addresses captured by the first raise.
+    brenic::Ref<brenic::Array<void*>> _traceIPs;
 };
 
 #define PLIMO_EXCEPTION_CLASS(Class, Base)                                                                 \

@@ -4,6 +4,7 @@
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/StackTrace.h"
 #include "Platform/Brenic/Tests/BrenicTestSupport.h"
 #include "Platform/Brenic/Tests/TestClasses.h"
 
@@ -107,6 +108,18 @@ TEST(BrenicExceptions, TheInvokerTurnsRaisesAndForeignExceptionsIntoTheSlot)
         EXPECT_EQ(exception->GetClass(), c.raised);
         EXPECT_EQ(MessageOf(exception), c.message);
     }
+}
+
+TEST(BrenicExceptions, TheTraceNamesTheFramesOfTheRaise)
+{
+    brenic::Ref<Node> node = brenic::New<Node>();
+    System::Object* exception = nullptr;
+    brenic::InvokeMethod(brenic::FindMethod(node->GetClass(), "Fail", 0), node.GetObject(), nullptr, &exception);
+    ASSERT_NE(exception, nullptr);
+    const std::string trace = brenic::GetStackTrace(exception).c_str();
+    EXPECT_NE(trace.find("  at BrenicTests::Node::Fail()\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("  at brenic::InvokeMethod("), std::string::npos) << trace;
+    EXPECT_EQ(brenic::GetStackTrace(nullptr), "");
 }
 
 TEST(BrenicExceptions, CreationByNameAndTheUnhandledNotification)
