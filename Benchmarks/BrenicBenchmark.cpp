@@ -23,7 +23,7 @@ class Probe : public System::Object
 {
     PLIMO_CLASS(Probe, System::Object)
 public:
-    virtual void Nothing() {}
+    virtual void Nothing() { benchmark::ClobberMemory(); }
     int64_t a;
     int64_t b;
 };
@@ -37,7 +37,7 @@ struct Base
 };
 struct Derived : Base
 {
-    void Nothing() override {}
+    __attribute__((noinline)) void Nothing() override { benchmark::ClobberMemory(); }
 };
 } // namespace
 
@@ -80,14 +80,16 @@ void InvokeEmptyMethod(benchmark::State& state)
 }
 BENCHMARK(InvokeEmptyMethod);
 
+// Read through a volatile each time, so the call stays a real indirect call.
+Base* volatile s_VirtualTarget = nullptr;
+
 void DirectVirtualCall(benchmark::State& state)
 {
     Derived derived;
-    Base* base = &derived;
-    benchmark::DoNotOptimize(base);
+    s_VirtualTarget = &derived;
     for (auto _ : state)
     {
-        base->Nothing();
+        s_VirtualTarget->Nothing();
         benchmark::ClobberMemory();
     }
 }

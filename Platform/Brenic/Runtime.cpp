@@ -18,6 +18,8 @@ namespace brenic
 {
 namespace
 {
+// The collector collects once the heap grew by its size over this divisor since the last collection.
+constexpr int kFreeSpaceDivisor = 1;
 bool s_Initialized = false;
 std::atomic<int> s_StressInterval{0};
 std::atomic<uint32_t> s_AllocationCount{0};
@@ -70,6 +72,7 @@ bool Initialize()
         s_StressInterval.store(std::atoi(stress) > 0 ? std::atoi(stress) : 0, std::memory_order_relaxed);
     GC_set_finalize_on_demand(1);
     GC_INIT();
+    GC_set_free_space_divisor(kFreeSpaceDivisor);
     GC_allow_register_threads();
     InitializeMainThread();
     RegisterLinkedClasses();
