@@ -239,3 +239,37 @@ TEST(ScriptingClasses, AttributesAndReflectionTypeObjects)
     EXPECT_EQ(ScriptingClassGetSystemTypeObject(nullptr), nullptr);
     EXPECT_EQ(ScriptingClassFromSystemTypeObject(nullptr), nullptr);
 }
+
+TEST(ScriptingClasses, TheClassLibraryHoldsEveryCommonClass)
+{
+    const struct
+    {
+        const char* namespaze;
+        const char* name;
+    } classes[] = {
+        {"System", "Enum"}, {"System.Collections", "IEnumerator"}, {"System", "Object"}, {"System", "Type"},
+        {"System", "ValueType"}, {"System", "Attribute"}, {"System.Runtime.CompilerServices", "FixedBufferAttribute"},
+        {"System", "IntPtr"}, {"System", "UInt16"}, {"System", "UInt32"}, {"System", "UInt64"}, {"System", "Int16"},
+        {"System", "Int32"}, {"System", "Int64"}, {"System", "Boolean"}, {"System", "MulticastDelegate"},
+        {"System", "AttributeUsageAttribute"}, {"System.Collections", "Hashtable"}, {"System.Collections", "ArrayList"},
+        {"System", "DateTime"}, {"System.Collections", "IDictionary"}, {"System.Collections", "IList"},
+        {"System", "SByte"}, {"System", "Byte"}, {"System", "Char"}, {"System", "String"}, {"System", "Single"},
+        {"System", "Double"}, {"System", "IDisposable"}, {"System", "NullReferenceException"},
+        {"System", "ArgumentException"}, {"System", "ArgumentNullException"}, {"System", "InvalidOperationException"},
+        {"System", "IndexOutOfRangeException"}, {"System", "InvalidCastException"}, {"System", "OverflowException"},
+        {"System", "MissingMethodException"}, {"System.Collections.Generic", "List`1"},
+        {"System.Collections.Generic", "Dictionary`2"},
+    };
+    for (const auto& c : classes)
+        EXPECT_NE(ScriptingClassFromName(ScriptingGetCorlibImage(), c.namespaze, c.name), nullptr)
+            << c.namespaze << "." << c.name;
+
+    ScriptingClassPtr enumerator = ScriptingClassFromName(ScriptingGetCorlibImage(), "System.Collections", "IEnumerator");
+    EXPECT_TRUE(static_cast<bool>(ScriptingClassFindMethod(enumerator, "MoveNext", -1)));
+    EXPECT_TRUE(static_cast<bool>(ScriptingClassFindMethod(enumerator, "get_Current", -1)));
+    EXPECT_TRUE(static_cast<bool>(
+        ScriptingClassFindMethod(ScriptingClassFromName(ScriptingGetCorlibImage(), "System", "IDisposable"), "Dispose", -1)));
+    ScriptingClassPtr singleArray = ScriptingClassGetArrayClass(ClassOf<float>(), 1);
+    EXPECT_EQ(ScriptingClassGetElementSize(singleArray), 4);
+    EXPECT_EQ(TypeName(ScriptingClassGetType(singleArray)), "System.Single[]");
+}
