@@ -1,6 +1,7 @@
 #include "Platform/Brenic/Handles.h"
 
 #include "Platform/Brenic/GcConfig.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/StlLabelAllocator.h"
 
@@ -50,15 +51,27 @@ struct HandleTable
     }
 };
 
-Mutex s_Mutex;
-HandleTable s_Strong{false, {}, {}};
-HandleTable s_Weak{true, {}, {}};
+struct HandleTables
+{
+    Mutex mutex;
+    HandleTable strong{false, {}, {}};
+    HandleTable weak{true, {}, {}};
+};
 
-uint32_t NewHandle(HandleTable& table, System::Object* object)
+// Made on first use and kept for the life of the process, like the objects the handles hold.
+HandleTables& Tables()
+{
+    static HandleTables* tables = PLIMO_NEW(HandleTables, kMemMono);
+    return *tables;
+}
+
+uint32_t NewHandle(bool weak, System::Object* object)
 {
     if (object == nullptr)
         return kNoHandle;
-    Mutex::AutoLock lock(s_Mutex);
+    HandleTables& tables = Tables();
+    HandleTable& table = weak ? tables.weak : tables.strong;
+    Mutex::AutoLock lock(tables.mutex);
     uint32_t index;
     if (!table.TakeSlot(&index))
         return kNoHandle;
@@ -78,23 +91,24 @@ void* ReadSlot(void* slot)
 
 uint32_t NewStrongHandle(System::Object* object)
 {
-    return NewHandle(s_Strong, object);
+    return NewHandle(false, object);
 }
 
 uint32_t NewWeakHandle(System::Object* object)
 {
-    return NewHandle(s_Weak, object);
+    return NewHandle(true, object);
 }
 
 System::Object* GetHandleTarget(uint32_t handle)
 {
     if (handle == kNoHandle)
         return nullptr;
-    HandleTable& table = (handle & 1) ? s_Weak : s_Strong;
+    HandleTables& tables = Tables();
+    HandleTable& table = (handle & 1) ? tables.weak : tables.strong;
     const uint32_t index = handle / 2;
     void** slot;
     {
-        Mutex::AutoLock lock(s_Mutex);
+        Mutex::AutoLock lock(tables.mutex);
         if (index >= table.used)
             return nullptr;
         slot = table.Slot(index);
@@ -108,9 +122,10 @@ void FreeHandle(uint32_t handle)
 {
     if (handle == kNoHandle)
         return;
-    HandleTable& table = (handle & 1) ? s_Weak : s_Strong;
+    HandleTables& tables = Tables();
+    HandleTable& table = (handle & 1) ? tables.weak : tables.strong;
     const uint32_t index = handle / 2;
-    Mutex::AutoLock lock(s_Mutex);
+    Mutex::AutoLock lock(tables.mutex);
     if (index >= table.used)
         return;
     void** slot = table.Slot(index);

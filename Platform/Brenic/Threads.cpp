@@ -9,6 +9,13 @@ namespace
 // The record lives in uncollectable memory, so what it holds is a root.
 thread_local ThreadRecord* t_Current = nullptr;
 
+// A thread that ends while attached leaves the collector first, which would otherwise go on stopping it.
+struct DetachAtExit
+{
+    ~DetachAtExit() { DetachCurrentThread(); }
+};
+thread_local DetachAtExit t_DetachAtExit;
+
 ThreadRecord* NewRecord(bool mainThread)
 {
     ThreadRecord* record = static_cast<ThreadRecord*>(GC_MALLOC_UNCOLLECTABLE(sizeof(ThreadRecord)));
@@ -43,6 +50,7 @@ ThreadRecord* AttachCurrentThread()
         return nullptr;
     GC_register_my_thread(&stackBase);
     t_Current = NewRecord(false);
+    (void)&t_DetachAtExit;
     return t_Current;
 }
 

@@ -122,6 +122,12 @@ TEST(BrenicCollector, AnAttachedThreadAllocatesThroughCollections)
     worker.join();
     EXPECT_FALSE(attachedBefore);
     EXPECT_TRUE(chainIntact);
+
+    // A thread that ends attached leaves the collector with its exit.
+    std::thread leaver([] { brenic::AttachCurrentThread(); brenic::NewString("short life"); });
+    leaver.join();
+    brenic::Collect();
+    EXPECT_NE(brenic::NewString("after")->GetLength(), 0);
 }
 
 TEST(BrenicCollector, FinalizersRunOnlyAtTheDrain)
