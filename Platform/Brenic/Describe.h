@@ -46,13 +46,7 @@ struct ClassAccess
         ::new (memory) T;
     }
 
-    template <typename T>
-    static void CallCtor(T* object)
-    {
-        if constexpr (requires { &T::Ctor; })
-            object->Ctor();
-    }
-
+    // Compiles only for a member the class C itself declares (an inherited one belongs to its base).
     template <typename C, typename M>
     static constexpr bool IsOwn(M C::*)
     {
