@@ -8,6 +8,8 @@ enum TransferInstructionFlags : uint32_t
     kNoTransferInstructionFlags = 0,
     // References are converted between instance IDs and (file ID, path ID) pairs.
     kReadWriteFromSerializedFile = 1u << 0,
+    // Fields flagged kMetaOptionalField are left out.
+    kLeaveOutOptionalFields = 1u << 1,
     // Type-tree generation gives index -1 to fields marked kMetaNoIndexInTypeTree.
     kIgnoreIndexedFieldsInTypeTree = 1u << 5,
     kLoadedByPersistentManager = 1u << 8,
@@ -34,6 +36,10 @@ enum TransferMetaFlags : uint32_t
     kMetaChildAligned = 1u << 15,
     // Small value types written as one compact group (vectors, quaternions, colours).
     kMetaCompactValue = 1u << 21,
+    // Left out when the transfer options carry kLeaveOutOptionalFields.
+    kMetaOptionalField = 1u << 19,
     // An integer shown as a bit mask.
     kMetaBitMask = 1u << 22,
+    // A 64-bit integer that JSON carries as 16 hexadecimal digits, its bytes in memory order.
+    kMetaHexInteger = 1u << 24,
 };

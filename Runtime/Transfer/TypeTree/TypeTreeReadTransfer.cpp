@@ -331,6 +331,20 @@ bool FieldNameConversionTable::Contains(const char* typeName, const char* newNam
     return false;
 }
 
+const char* FieldNameConversionTable::NextOldName(const char* typeName, const char* newName, size_t* cursor) const
+{
+    for (; *cursor < m_Entries.size(); ++*cursor)
+    {
+        const Entry& entry = m_Entries[*cursor];
+        if (std::strcmp(entry.typeName, typeName) == 0 && std::strcmp(entry.newName, newName) == 0)
+        {
+            ++*cursor;
+            return entry.oldName;
+        }
+    }
+    return nullptr;
+}
+
 namespace
 {
 struct ConversionEntry

@@ -239,6 +239,9 @@ public:
     FieldNameConversionTable();
     void Register(const char* typeName, const char* oldName, const char* newName);
     bool Contains(const char* typeName, const char* newName, const char* oldName) const;
+    // The old names of (typeName, newName) in registration order: each call gives the next one from
+    // *cursor (start at 0), null when there is none left.
+    const char* NextOldName(const char* typeName, const char* newName, size_t* cursor) const;
     void Clear() { m_Entries.clear(); }
 
 private:
