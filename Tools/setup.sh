@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev libtbb-dev rapidjson-dev
   liblz4-dev lzma-dev libgc-dev python3
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

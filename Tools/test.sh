@@ -71,6 +71,18 @@ build_release() {
     cmake --build "$release" -j "$jobs"
 }
 stage "Release build (g++, player and benchmarks)" build_release
+stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
+
+# The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
+# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself.
+gl=build/ci-gl
+build_and_run_gl() {
+    CC=gcc CXX=g++ cmake -S . -B "$gl" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_UNITY_BUILD=ON
+    cmake --build "$gl" -j "$jobs" --target PlimoGLContextTests
+    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$gl"/Runtime/GfxDevice/PlimoGLContextTests
+}
+stage "GL context tests without sanitizers (g++)" build_and_run_gl
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
 # quit cleanly.

@@ -2,9 +2,11 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
-#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
@@ -48,6 +50,9 @@
 //   ResourceScriptClass, InternalCallRegistration,
 //   CustomBindingRegistrar, ScriptingStackTraceHandler,
 //   ScriptObjectClassFunction)
+//   kSlotGfxDeviceFrameStep (player loop -> device)     here: the device's frame step
+//   GfxDeviceNeighbourHooks (device -> render textures,  the render textures, upload manager and cameras,
+//   upload manager, cameras)                             when they arrive
 //   PluginDeviceHooks, AssetBundleInUseCollector,        their subsystems (graphics plug-ins, asset
 //   BatchDeleteCommitObserver, the module interfaces     bundles, ...), when they arrive
 //   (IAudio, IPhysics, IAnimation, ...)
@@ -63,6 +68,9 @@ void InstallPlayerServices(const char* bundlePath)
 
     InstallEngineModuleRegistration();
     SetEngineClassList(&RegisterEngineClasses);
+
+    // The device library sits below the player loop, so the device's step is installed from here.
+    PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

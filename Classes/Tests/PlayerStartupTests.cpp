@@ -137,6 +137,8 @@ std::vector<std::string> RunPlayerInChild()
         PlatformInitGraphics(true);
         Step(IsGfxDevice() && CurrentGfxDevice().GetRenderer() == kGfxRendererNull ? "null device"
                                                                                    : "no device");
+        Step(PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] == &GfxDeviceFrameStep ? "device step installed"
+                                                                                 : "no device step");
         Step(GetGameManager(kTimeManager) != nullptr && GetGameManager(kResourceManager) != nullptr
                  ? "all managers loaded"
                  : "managers missing");
@@ -180,8 +182,9 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
         "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
         "orientation 5", "loop installed", "clearStoredResetValue", "graphicsReady", "startMotionSensors",
-        "enableInputProcessing", "null device", "all managers loaded", "beforeFirstSceneLoad",
-        "Assets/Scenes/Sample.plimo", "enableInputProcessing", "frame", "frame", "frame",
+        "enableInputProcessing", "null device", "device step installed", "all managers loaded",
+        "beforeFirstSceneLoad", "Assets/Scenes/Sample.plimo", "enableInputProcessing", "frame", "frame",
+        "frame",
         // The quit request ends the engine after the third frame's loop.
         "pauseChanged(true)", "playerQuitList", "cleanupFirst", "cleanupLast", "releaseDisplays",
         "applicationQuitHandler", "ended"};

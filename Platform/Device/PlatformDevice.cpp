@@ -1,5 +1,6 @@
 #include "Platform/Device/PlatformDevice.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -36,4 +37,111 @@ bool GetPlatformIdleTimerDisabled()
 void SetPlatformIdleTimerDisabled(bool disabled)
 {
     s_IdleTimerDisabled = disabled;
+}
+
+namespace
+{
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The number after the comma of a model such as "iPad6,11"; -1 when there is none.
+int ModelMinor(const char* model)
+{
+    const char* comma = std::strchr(model, ',');
+    if (comma == nullptr || comma[1] < '0' || comma[1] > '9')
+        return -1;
+    return static_cast<int>(std::strtol(comma + 1, nullptr, 10));
+}
+
+int s_PhysicalMemoryOverrideMB = 0;
+} // namespace
+
+int DeviceGenerationFromModel(const char* model)
+{
+    if (model == nullptr)
+        return 0;
+    const int minor = ModelMinor(model);
+    if (std::strcmp(model, "iPhone2,1") == 0)
+        return 3;
+    if (StartsWith(model, "iPhone3,"))
+        return 8;
+    if (StartsWith(model, "iPhone4,"))
+        return 11;
+    if (StartsWith(model, "iPhone5,"))
+        return minor > 2 ? 17 : 13;
+    if (StartsWith(model, "iPhone6,"))
+        return 18;
+    if (StartsWith(model, "iPhone7,2"))
+        return 21;
+    if (StartsWith(model, "iPhone7,1"))
+        return 22;
+    if (StartsWith(model, "iPhone8,1"))
+        return 25;
+    if (StartsWith(model, "iPhone8,2"))
+        return 26;
+    if (StartsWith(model, "iPhone8,4"))
+        return 29;
+    if (StartsWith(model, "iPhone9,1") || StartsWith(model, "iPhone9,3"))
+        return 31;
+    if (StartsWith(model, "iPhone9,2") || StartsWith(model, "iPhone9,4"))
+        return 32;
+    if (std::strcmp(model, "iPod4,1") == 0)
+        return 9;
+    if (StartsWith(model, "iPod5,"))
+        return 14;
+    if (StartsWith(model, "iPod7,"))
+        return 33;
+    if (StartsWith(model, "iPad2,"))
+        return minor > 4 ? 15 : 10;
+    if (StartsWith(model, "iPad3,"))
+        return minor > 3 ? 16 : 12;
+    if (StartsWith(model, "iPad4,"))
+        return minor >= 7 ? 23 : (minor < 4 ? 19 : 20);
+    if (StartsWith(model, "iPad5,"))
+    {
+        if (minor == 1 || minor == 2)
+            return 28;
+        if (minor >= 3)
+            return 24;
+    }
+    if (StartsWith(model, "iPad6,"))
+    {
+        if (minor == 7 || minor == 8)
+            return 27;
+        if (minor == 3 || minor == 4)
+            return 30;
+        if (minor == 11 || minor == 12)
+            return 34;
+    }
+    if (StartsWith(model, "iPhone"))
+        return 10001;
+    if (StartsWith(model, "iPad"))
+        return 10002;
+    if (StartsWith(model, "iPod"))
+        return 10003;
+    return 0;
+}
+
+int GetDeviceGeneration()
+{
+    return DeviceGenerationFromModel(GetPlatformDeviceModel());
+}
+
+int GetPhysicalMemoryMB()
+{
+    if (s_PhysicalMemoryOverrideMB > 0)
+        return s_PhysicalMemoryOverrideMB;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>(
+        (static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)) >> 20);
+}
+
+void SetPhysicalMemoryMB(int megabytes)
+{
+    s_PhysicalMemoryOverrideMB = megabytes > 0 ? megabytes : 0;
 }

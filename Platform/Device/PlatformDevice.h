@@ -1,7 +1,7 @@
 #pragma once
 
-// Stands in for the iOS device information and the application's idle timer: the device model, the
-// processor count from the system, and whether the screen may dim.
+// Stands in for the iOS device information and the application's idle timer: the device model and its
+// generation, the processor count and memory size from the system, and whether the screen may dim.
 
 // The device model string; "iPhone" until a test or the start-up sets another. Never null.
 const char* GetPlatformDeviceModel();
@@ -14,3 +14,12 @@ int GetPlatformProcessorCount();
 // The application's idle-timer-disabled property; false until set.
 bool GetPlatformIdleTimerDisabled();
 void SetPlatformIdleTimerDisabled(bool disabled);
+
+// The generation number of a model string ("iPhone5,3" is 17; any other "iPhone"/"iPad"/"iPod" model
+// 10001/10002/10003; anything else 0), and that of the current model.
+int DeviceGenerationFromModel(const char* model);
+int GetDeviceGeneration();
+
+// Physical memory in MB, 0 when unknown. A value set here (tests) replaces the system's until 0 is set.
+int GetPhysicalMemoryMB();
+void SetPhysicalMemoryMB(int megabytes);

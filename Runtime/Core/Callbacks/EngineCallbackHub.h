@@ -43,7 +43,7 @@ struct EngineCallbackHub
     CallbackList<> sceneLoadOperationFinished;                                                        // 10
     CallbackList<> unused11;                                                                          // 11
     CallbackList<> initializedEngineNoGraphics;                                                       // 12
-    CallbackList<> graphicsDeviceCreated;                                                             // 13
+    CallbackList<> beforeGfxDeviceCreation;                                                           // 13
     CallbackList<> initializedEngineGraphicsParts;                                                    // 14
     CallbackList<> initializedEngineWithGraphics;                                                     // 15
     CallbackList<> graphicsCapsComputed;                                                              // 16

@@ -1,5 +1,9 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 
 #include <gtest/gtest.h>
 
@@ -11,58 +15,70 @@ struct DeviceScope
     {
         DestroyGfxDevice();
         SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
         SetBatchMode(false);
     }
 };
 
-class CountingDevice final : public GfxDevice
+class ES3Device final : public NullGfxDevice
 {
 public:
-    CountingDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
-    bool HasGPUPrograms() const override { return true; }
+    ES3Device() { m_RendererId = kGfxRendererOpenGLES3x; }
 };
 
-GfxDevice* MakeCountingDevice()
+GfxDevice* MakeES3Device(int renderer)
 {
-    return PLIMO_NEW(CountingDevice, kMemGfxDevice)();
+    return renderer == kGfxRendererOpenGLES3x ? PLIMO_NEW(ES3Device, kMemGfxDevice)() : nullptr;
 }
 } // namespace
 
-TEST(NullGfxDevice, IsMadeWithoutBackEndAndRunsFramesWithoutPrograms)
+TEST(NullGfxDevice, IsMadeWithoutRenderingAPIAndRunsFramesWithNothingToDraw)
 {
     DeviceScope scope;
     ASSERT_FALSE(IsGfxDevice());
-    ASSERT_TRUE(InitializeGfxDevice());
+    ASSERT_NE(nullptr, CreateGfxDevice(0));
     GfxDevice& device = CurrentGfxDevice();
+    EXPECT_EQ(&device, &RenderThreadGfxDevice());
     EXPECT_EQ(kGfxRendererNull, device.GetRenderer());
-    EXPECT_FALSE(device.HasGPUPrograms());
     EXPECT_TRUE(device.IsValidState());
-    EXPECT_TRUE(device.PresentsAtFrameEnd());
+    EXPECT_TRUE(device.IsPresentAtEndOfFrame());
+    EXPECT_TRUE(TextureIdMap::IsCreated());
+    EXPECT_TRUE(CheckGPURequirements(GetGraphicsCaps()).empty());
 
     device.BeginFrame();
     EXPECT_TRUE(device.IsInsideFrame());
     device.EndFrame();
     EXPECT_FALSE(device.IsInsideFrame());
-    device.PresentFrame();
-    EXPECT_EQ(1u, device.GetPresentedFrameCount());
-    EXPECT_TRUE(GetGraphicsCapsSupportMessage().empty());
+    device.PresentFrameWithSync(-1);
+    EXPECT_EQ(&device, CreateGfxDevice(0));
 
-    // A second start keeps the device.
-    ASSERT_TRUE(InitializeGfxDevice());
-    EXPECT_EQ(&device, CurrentGfxDevicePtr());
+    // Its streaming buffer hands out no memory, and the frame step runs on it.
+    DynamicVBOChunkHandle chunk;
+    EXPECT_FALSE(device.GetDynamicVBO().GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
+    EXPECT_EQ(nullptr, chunk.vertexData);
+    RunDeviceFrameStepInRender(device);
+
+    // Every surface it is asked for is marked failed.
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(11, 4, 4, 1, 1, kTexDim2D, 8, 0);
+    EXPECT_EQ(kSurfaceCreateFailed, color.object->flags & kSurfaceCreateFailed);
+    device.DestroyRenderSurface(color);
+    EXPECT_FALSE(color.IsValid());
+
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_FALSE(TextureIdMap::IsCreated());
 }
 
-TEST(NullGfxDevice, BatchModeTakesTheNullDeviceOverABackEnd)
+TEST(NullGfxDevice, BatchModeTakesTheNullDeviceOverTheSelectedAPI)
 {
     DeviceScope scope;
-    SetGfxDeviceFactory(&MakeCountingDevice);
-    ASSERT_TRUE(InitializeGfxDevice());
+    SetGfxDeviceFactory(&MakeES3Device);
+    SetSelectedRenderingAPI(3);
+    ASSERT_NE(nullptr, CreateGfxDevice(0));
     EXPECT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
     DestroyGfxDevice();
 
     SetBatchMode(true);
-    ASSERT_TRUE(InitializeGfxDevice());
+    ASSERT_NE(nullptr, CreateGfxDevice(0));
     EXPECT_EQ(kGfxRendererNull, CurrentGfxDevice().GetRenderer());
 }

@@ -151,7 +151,7 @@ int GetPlayerLoopDisplayIndex()
 
 void PlayerRenderFrame(bool presentNow)
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
+    GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
         return;
     while (!device->IsValidState())
@@ -181,8 +181,8 @@ void PlayerRenderFrame(bool presentNow)
     }
     s_DisplayIndex = 0;
 
-    device->ReleaseDeferredFrameResources();
-    device->EndDynamicGeometryFrame(AdvanceRendererFrameCounter());
+    if (device->IsFrameStepInRender())
+        RunDeviceFrameStepInRender(*device);
     s_FrameAwaitingPresent = true;
     if (presentNow)
     {
@@ -193,10 +193,10 @@ void PlayerRenderFrame(bool presentNow)
 
 void PresentFrame()
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
+    GfxDevice* device = GetUncheckedGfxDevice();
     if (device != nullptr)
     {
-        device->SetInvertProjectionMatrix(false);
+        device->SetInvertProjectionY(false);
         device->PresentFrame();
     }
     s_FrameAwaitingPresent = false;
@@ -219,14 +219,4 @@ void InvokeCameraExtensionSlots()
 void SleepTenMilliseconds()
 {
     Thread::Sleep(0.01);
-}
-
-namespace
-{
-uint32_t s_RendererFrameCounter = 0;
-}
-
-uint32_t AdvanceRendererFrameCounter()
-{
-    return s_RendererFrameCounter++;
 }

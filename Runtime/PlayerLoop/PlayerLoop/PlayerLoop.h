@@ -98,7 +98,5 @@ void InvokeCameraExtensionSlots();
 void SleepTenMilliseconds();
 // The display the per-display extension slots (119, 120) are being called for.
 int GetPlayerLoopDisplayIndex();
-// Renderer frame counter (meshes own it once they arrive); returns the value before the step.
-uint32_t AdvanceRendererFrameCounter();
 void SetFrameAwaitingPresent(bool awaiting);
 bool IsForcedPresent();

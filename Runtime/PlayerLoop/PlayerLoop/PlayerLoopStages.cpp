@@ -23,8 +23,8 @@ bool s_InputResetSample = false;
 
 inline bool DevicePresentsAtFrameEnd()
 {
-    GfxDevice* device = CurrentGfxDevicePtr();
-    return device == nullptr || device->PresentsAtFrameEnd();
+    GfxDevice* device = GetUncheckedGfxDevice();
+    return device == nullptr || device->IsPresentAtEndOfFrame();
 }
 
 inline void UpdateDelayedCalls(uint32_t mask)
@@ -234,7 +234,7 @@ void EndFrameAndPresent()
     if (!IsPlayerRenderingEnabled() || IsBatchMode())
         return;
     GfxDevice& device = CurrentGfxDevice();
-    const bool presentsAtEnd = device.PresentsAtFrameEnd();
+    const bool presentsAtEnd = device.IsPresentAtEndOfFrame();
     if (device.IsInsideFrame())
         device.EndFrame();
     if (presentsAtEnd || s_ForcedPresent)

@@ -106,7 +106,7 @@ void PlatformInitGraphics(bool resetFlag)
 {
     if (resetFlag && s_Hooks.clearStoredResetValue != nullptr)
         s_Hooks.clearStoredResetValue();
-    if (!InitializeGfxDevice())
+    if (CreateGfxDevice(0) == nullptr)
         return FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
@@ -129,8 +129,8 @@ void PlatformLoadFirstScene()
         // Activation waits until the splash screen is past its first stage; PlatformFrameStep allows it.
         s_PendingFirstScene->SetAllowSceneActivation(false);
     }
-    if (GfxDevice* device = CurrentGfxDevicePtr())
-        device->StartFrameTimeStats();
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->BeginFrameStats();
 }
 
 void PlatformQuit()

@@ -17,6 +17,7 @@
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -261,7 +262,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const core::string unsupported = GetGraphicsCapsSupportMessage();
+    const core::string unsupported = CheckGPURequirements(GetGraphicsCaps());
     if (!unsupported.empty())
     {
         ConsolePrintf("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
@@ -320,7 +321,7 @@ bool PlayerShutdown()
 
 void CleanupEngine()
 {
-    if (GfxDevice* device = CurrentGfxDevicePtr())
+    if (GfxDevice* device = GetUncheckedGfxDevice())
         device->FinishRendering();
     DestroyWorld();
     GetMessageHandler().Clear();

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -21,11 +22,10 @@ std::vector<std::string> s_StageEvents;
 GfxDevice* s_NextDevice = nullptr;
 
 // A device that records what the frame asks of it; it may present late or be lost.
-class RecordingDevice final : public GfxDevice
+class RecordingDevice final : public NullGfxDevice
 {
 public:
-    RecordingDevice() : GfxDevice(kGfxRendererOpenGLES3x) {}
-    bool HasGPUPrograms() const override { return true; }
+    RecordingDevice() { m_RendererId = kGfxRendererOpenGLES3x; }
     bool IsValidState() override { return valid; }
     bool HandleInvalidState() override
     {
@@ -35,26 +35,26 @@ public:
     void BeginFrame() override
     {
         s_StageEvents.push_back("begin");
-        GfxDevice::BeginFrame();
+        NullGfxDevice::BeginFrame();
     }
     void EndFrame() override
     {
         s_StageEvents.push_back("end");
-        GfxDevice::EndFrame();
+        NullGfxDevice::EndFrame();
     }
     void PresentFrame() override
     {
         s_StageEvents.push_back("present");
-        GfxDevice::PresentFrame();
+        NullGfxDevice::PresentFrame();
     }
-    bool PresentsAtFrameEnd() const override { return presentsAtEnd; }
+    bool IsPresentAtEndOfFrame() override { return presentsAtEnd; }
     void ResetFrameStats() override { s_StageEvents.push_back("resetStats"); }
 
     bool valid = true;
     bool presentsAtEnd = true;
 };
 
-GfxDevice* TakeNextDevice()
+GfxDevice* TakeNextDevice(int)
 {
     return s_NextDevice;
 }
@@ -70,7 +70,8 @@ protected:
         s_NextDevice = m_Device;
         SetGfxDeviceFactory(&TakeNextDevice);
         SetBatchMode(false);
-        ASSERT_TRUE(InitializeGfxDevice());
+        SetSelectedRenderingAPI(3);
+        ASSERT_NE(nullptr, CreateGfxDevice(0));
         ClearPlayerLoopCallbacks();
         InstallPlayerLoopCallbacks();
         // The behaviour managers come with the engine classes, which these cases do not start.
@@ -88,6 +89,7 @@ protected:
         ReleaseScreenManager();
         DestroyGfxDevice();
         SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
         SetBatchMode(false);
         SetPlayerRenderingEnabled(true);
         DestroyJobSystemQueue();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Shaders/Shader.h"
+
 #include <cstdint>
 
 class UTF16String;
@@ -13,11 +15,4 @@ struct FastPropertyName
     void Init(const char* name);
     // The name an id was made from; null for an id no name was given.
     static const char* GetName(int32_t index);
-};
-
-class Shader
-{
-public:
-    // The native side of the scripts' Shader.PropertyToID: -1 for a null string.
-    static int32_t PropertyToID(const UTF16String* name);
 };

@@ -8,7 +8,7 @@
 SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
                                      int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
                                      bool allocate)
-    : m_Label(label), m_RefCount(1), m_Data(label), m_Width(width), m_Height(height), m_Format(format),
+    : ThreadSharedData(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format),
       m_ImageSize(imageSize), m_ImageCount(imageCount), m_MipCount(mipCount)
 {
     if (!allocate)
@@ -30,17 +30,6 @@ SharedTextureData* SharedTextureData::Create(MemLabelIdentifier label, int32_t w
 {
     return PLIMO_NEW(SharedTextureData, label)(label, width, height, format, imageSize, imageCount, mipCount,
                                                fill, allocate);
-}
-
-void SharedTextureData::Release()
-{
-    // Release for every drop, acquire for the last: the freeing thread sees every holder's writes.
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
-    const MemLabelIdentifier label = m_Label;
-    m_Data.clear_dealloc();
-    this->~SharedTextureData();
-    FreeWithLabel(this, label);
 }
 
 namespace

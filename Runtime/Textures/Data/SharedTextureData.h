@@ -1,15 +1,16 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/ThreadSharedData.h"
 #include "Runtime/Textures/Data/TextureFormat.h"
 
 #include <atomic>
 #include <cstdint>
 
 // The reference-counted CPU copy of a texture's pixels: the texture holds one reference, uploads that
-// read the pixels take more. Image k starts at k x image size; inside an image the mip levels follow
-// one another from the largest.
-class SharedTextureData
+// read the pixels take more; the last release frees the pixels and the record under the record's label.
+// Image k starts at k x image size; inside an image the mip levels follow one another from the largest.
+class SharedTextureData final : public ThreadSharedData
 {
 public:
     // With allocate, room for every image plus one pixel, filled with 0xCD when asked.
@@ -22,17 +23,12 @@ public:
     static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
                                      int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
                                      bool allocate);
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // The last reference frees the pixels and the record under the record's label.
-    void Release();
-    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
     // False, output untouched, when there are no pixels or the format is block-compressed. Neither the
     // image index nor the mip level is checked.
     bool GetImageReference(ImageReference* image, int32_t imageIndex, int32_t mipLevel) const;
     ImageReference GetImageReference(int32_t imageIndex, int32_t mipLevel) const;
 
-    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
     uint8_t* GetData() { return m_Data.data(); }
     size_t GetDataSize() const { return m_Data.size(); }
     int32_t GetWidth() const { return m_Width; }
@@ -43,10 +39,8 @@ public:
     int32_t GetMipCount() const { return m_MipCount; }
 
 private:
-    ~SharedTextureData() = default;
+    ~SharedTextureData() override = default;
 
-    MemLabelIdentifier m_Label;
-    std::atomic<int32_t> m_RefCount;
     dynamic_array<uint8_t> m_Data;
     int32_t m_Width;
     int32_t m_Height;

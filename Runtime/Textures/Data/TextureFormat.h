@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/GfxDevice/ImageReference.h"
+
 #include <cstdint>
 
 // Texture formats by their serialized numbers. Only what the pixel-data records need.
@@ -57,19 +59,3 @@ int32_t GetRowBytesFromWidthAndFormat(int32_t width, int32_t format);
 int64_t CalculateImageSize(int32_t width, int32_t height, int32_t format);
 // Bytes of mip levels 0..mipLevel-1 of a width x height image.
 int64_t CalculateMipOffset(int32_t width, int32_t height, int32_t format, int32_t mipLevel);
-
-// One mip level of one image: where its pixels are and how they are laid out.
-struct ImageReference
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t rowBytes = 0;
-    int32_t format = 0;
-    uint8_t* data = nullptr;
-
-    ImageReference() = default;
-    ImageReference(int32_t w, int32_t h, int32_t row, int32_t f, uint8_t* pixels)
-        : width(w), height(h), rowBytes(row), format(f), data(pixels)
-    {
-    }
-};

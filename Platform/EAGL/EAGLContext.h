@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Stands in for EAGL, the platform's OpenGL ES context kit: contexts on Mesa through EGL's surfaceless
+// platform (no display, no surfaces), each current on at most one thread.
+
+// A context is named by its EGLContext pointer; that pointer is the engine's native context handle.
+typedef void* EAGLNativeContext;
+
+// Native handles the engine reserves: none marks the absence of a current context, and 1 stands for
+// the master context.
+constexpr uintptr_t kEAGLNoContextHandle = 0xDEADDEADDEADDEADull;
+constexpr uintptr_t kEAGLMasterContextHandle = 1;
+
+enum EAGLRenderingAPI : int
+{
+    kEAGLRenderingAPIOpenGLES2 = 2,
+    kEAGLRenderingAPIOpenGLES3 = 3,
+};
+
+// Whether the surfaceless display opened; it is opened once per process, on first use, and kept.
+bool EAGLIsAvailable();
+
+// A context for API 2 or 3, sharing the objects of shareWith when it is not null; null on failure (see
+// EAGLGetLastError). Mesa gives the newest ES version it has for either API.
+EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith);
+// Releases the context from the calling thread first when it is current there.
+void EAGLDestroyContext(EAGLNativeContext context);
+
+// Makes the context current on the calling thread; null releases the thread's current context. A
+// context current on another thread is refused (EGL_BAD_ACCESS) and the thread keeps what it had.
+bool EAGLSetCurrentContext(EAGLNativeContext context);
+// The calling thread's current context, or null.
+EAGLNativeContext EAGLGetCurrentContext();
+
+// The EGL error code of the calling thread's last failed call of this layer (EGL_SUCCESS when none).
+int EAGLGetLastError();
+
+// A GL or EGL function by name from the context kit itself: the way to names the GL library does not
+// export. Mesa's dispatcher answers a stub for any name, so a non-null result proves nothing.
+void* EAGLGetProcAddress(const char* name);

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "Runtime/Core/Strings/CoreString.h"
+
+#include <cstdint>
+
+// Graphics formats by their engine numbers; 0 is none. The format descriptions live with the textures.
+typedef int32_t GraphicsFormat;
+enum : int32_t
+{
+    kGraphicsFormatNone = 0,
+    kGraphicsFormatCount = 142,
+    kRenderTextureFormatCount = 26,
+    kRenderTextureFormatTranslationCount = 110,
+    kVertexFormatCount = 13,
+};
+
+// What a format can be used for; usage n is bit n of the format's support mask.
+enum GraphicsFormatUsage : int32_t
+{
+    kUsageNone = 0,
+    kUsageSample = 1,
+    kUsageLoadStore = 2,
+    kUsageRender = 3,
+    kUsageBlend = 4,
+    kUsageGetPixels = 5,
+    kUsageSetPixels = 6,
+    kUsageLinear = 7,
+    kUsageMSAA2x = 8,
+    kUsageMSAA4x = 9,
+    kUsageMSAA8x = 10,
+    kGraphicsFormatUsageCount = 11,
+};
+
+// Whether a format query takes the format only, or also whatever it falls back to.
+enum GraphicsFormatQueryMode : int32_t
+{
+    kFormatQueryExact = 0,
+    kFormatQueryWithFallback = 1,
+};
+
+// Feature bits of shaderCapsFlags.
+enum ShaderCapsFlags : uint32_t
+{
+    kShaderCapsBase = 0x1,
+    kShaderCapsMRT4 = 0x10,
+    kShaderCapsDeferredMinimum = 0x80,
+    kShaderCapsTextureArrays = 0x400,
+    kShaderCapsInstancing = 0x800,
+    kShaderCapsGeometry = 0x1000,
+    kShaderCapsCubeArrays = 0x2000,
+    kShaderCapsCompute = 0x4000,
+    kShaderCapsRandomWrite = 0x8000,
+    kShaderCapsTessellation = 0x30000,
+    kShaderCapsMRT8 = 0x200000,
+};
+
+// The format the deferred paths render their lighting into.
+enum
+{
+    kGraphicsFormatDeferredLighting = 65
+};
+
+// The OpenGL ES part of the capabilities; zero until the OpenGL ES device fills it.
+struct GraphicsCapsGLES
+{
+    int32_t glesLevel;
+    bool forceClamped;
+    int32_t maxVertexAttribs;
+    int32_t maxAASamples;
+    bool hasVertexTextures;
+    int32_t maxTransformFeedbackBuffers;
+    int32_t maxStorageBufferBindings;
+    int32_t maxImageBindings;
+    int32_t maxUniformComponents;
+    int32_t glesVersionNumber;
+
+    bool isPowerVR;
+    bool isMali;
+    bool isAdreno;
+    bool isTegra;
+    bool isIntel;
+    bool isNVIDIA;
+    bool isAMD;
+    bool isVivante;
+
+    int32_t contextMajorVersion;
+    int32_t contextMinorVersion;
+
+    // Limits and choices the capability detection makes for the back end.
+    int32_t maxUniformBufferBindings;
+    int32_t maxUniformBlockSize;
+    int32_t minBufferSize;
+    int32_t programKinds[3];
+    int32_t programKindCount;
+    int32_t backBufferColorFormat;
+    int32_t bufferCopyMethod;
+    uint32_t framebufferTargetForDrawing;
+    float graphicsMemoryMB;
+
+    bool isLegacyES2GPU;
+    bool isAdrenoCopy;
+    bool isMaliCopy;
+    bool isVivanteCopy;
+    bool isTileBased;
+    bool isDesktop;
+    bool isES;
+    bool isDesktopContext;
+    bool isLevel2OrHigher;
+    bool isLevel3OrHigher;
+    bool isNewerDeviceGeneration;
+
+    // The back end's switches: what the driver offers beyond the level's core.
+    bool hasStereoBackBuffer;
+    bool hasDebugLabel;
+    bool hasNVDepthNonlinear;
+    bool hasNVCoverageSample;
+    bool hasDrawIndirect;
+    bool hasDrawBaseVertex;
+    bool hasMSAARenderTargets;
+    bool hasSRGBDecode;
+    bool hasTextureMaxLevel;
+    bool hasTextureBaseAndMaxLevel;
+    bool hasTextureStorage;
+    bool hasTextureStorageES2;
+    bool hasTextureBuffer;
+    bool hasTextureSwizzle;
+    bool hasDirectStateAccess;
+    bool hasSamplerObjects;
+    bool hasInternalFormatQuery;
+    bool has3DRenderTextures;
+    bool hasAdrenoNoDepthCubeMaps;
+    bool hasPackedDepthStencil;
+    bool hasDepth24;
+    bool hasFramebufferInvalidate;
+    bool hasBlitFramebuffer;
+    bool hasMSAAResolve;
+    bool hasScaledMSAABlit;
+    bool hasES2CompatibilityQuirk;
+    bool hasES2CompatibilityNonIntel;
+    bool hasMultipleRenderTargets;
+    bool hasClearDepthf;
+    bool hasMapBuffer;
+    bool hasMapBufferRange;
+    bool hasCopyBuffer;
+    bool hasES3Compatibility;
+    bool hasES31Compatibility;
+    bool hasHighpFragmentShaders;
+    bool hasShaderTextureLod;
+    bool hasMultiview;
+    bool hasMultiviewMSAARenderToTexture;
+    bool hasMultiviewRendering;
+    bool hasRenderToMipLevels;
+    bool hasProgramBinaryCache;
+    bool hasProgramBinaryRetrievableHint;
+    bool hasUniformBuffers;
+    bool hasDisjointTimerQuery;
+    bool hasClipCullDistance;
+};
+
+// What the active device can do. The device fills it while it initialises; the rest of the engine reads
+// it instead of asking the API again.
+struct GraphicsCaps
+{
+    GraphicsCaps();
+    GraphicsCaps(const GraphicsCaps&) = default;
+    GraphicsCaps& operator=(const GraphicsCaps&) = default;
+
+    // After device creation: the deferred paths' requirements (physical memory 0 when unknown), then the
+    // ready-capabilities callbacks.
+    void PostDeviceInit(int rendererId, int physicalMemoryMB);
+    void ReleaseStrings();
+
+    core::string rendererString;
+    core::string vendorString;
+    core::string driverVersionString;
+    core::string fixedVersionString;
+    core::string driverInfoString;
+
+    int32_t vendorID;
+    uint32_t shaderCapsFlags;
+    int32_t activeTier;
+    uint32_t dynamicBatchChannelMask;
+    float maxLodBias;
+    bool usesOpenGLClipDepth;
+    bool usesReversedZBuffer;
+    int32_t clipDepthConvention;
+
+    int32_t maxAnisoLevel;
+    int32_t maxTexUnits;
+    int32_t maxTextureSize;
+    int32_t maxCubeMapSize;
+    int32_t maxRenderTargetSize;
+    int32_t maxTextureArraySlices;
+    int32_t maxMRTs;
+    int32_t maxRandomWriteTargets;
+
+    bool hasAnisoFilter;
+    bool hasMipLevelBias;
+    bool hasMipMaxLevel;
+    bool hasMultiSampleAutoResolve;
+    bool hasMultiSampleRenderToTexture;
+    bool hasDrawBuffersBlend;
+    bool hasBlendMinMax;
+    bool hasAdvancedBlend;
+    bool hasAdvancedBlendCoherent;
+    bool hasTimerQuery;
+    bool supportsSurfaceAccessMode;
+    bool hasRenderTargetStencil;
+    bool hasNativeShadowMap;
+    bool hasTiledGPU;
+
+    uint32_t formatCaps[kGraphicsFormatCount];
+    uint8_t supportsRenderTextureFormat[kRenderTextureFormatCount];
+    int32_t renderTextureFormatTranslation[kRenderTextureFormatTranslationCount];
+
+    bool hasHalfFloatLinearFilter;
+    bool hasFloatLinearFilter;
+    bool hasMirrorOnce;
+    bool has3DTextures;
+
+    int32_t npotSupport;
+    int32_t npotRTSupport;
+
+    bool hasSRGBReadWrite;
+    bool hasNativeDepthTexture;
+    bool hasStencilInDepthTexture;
+    bool hasShadowSamplers;
+    bool isES3OrBetter;
+    bool hasTransformFeedbackSkinning;
+
+    uint8_t vertexFormatDimensionMask[kVertexFormatCount];
+
+    bool supportsDeferredLighting;
+    bool supportsDeferredShading;
+
+    bool hasSparseTextures;
+    uint32_t copyTextureSupport;
+    bool isES2;
+    float renderScaleMax;
+
+    GraphicsCapsGLES gles;
+    // Whether the Metal device can run the deferred shading path.
+    bool metalSupportsDeferredShading;
+};
+
+GraphicsCaps& GetGraphicsCaps();
+
+// Empty when the GPU can run the player, else why not. The first form asks the current device and the
+// player settings; the second is given them.
+core::string CheckGPURequirements(const GraphicsCaps& caps);
+core::string CheckGPURequirements(const GraphicsCaps& caps, int rendererId, int activeColorSpace);
+
+// Format support. A format that lacks the usage is replaced by its fallback, repeatedly; the fallbacks
+// are the textures' format descriptions, which install the function below (none until they do).
+typedef GraphicsFormat (*GraphicsFormatFallbackFunc)(GraphicsFormat format);
+void SetGraphicsFormatFallbackFunc(GraphicsFormatFallbackFunc func);
+
+GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat format,
+                                   GraphicsFormatUsage usage);
+bool IsFormatSupported(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatUsage usage,
+                       GraphicsFormatQueryMode mode);
+bool IsFormatRenderable(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatQueryMode mode);
+bool IsFormatSampleable(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatQueryMode mode);

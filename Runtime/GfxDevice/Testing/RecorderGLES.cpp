@@ -1,0 +1,82 @@
+#include "Runtime/GfxDevice/Testing/RecorderGLES.h"
+
+#include <cstring>
+
+namespace
+{
+RecorderGLES* s_ActiveRecorder = nullptr;
+
+enum SlotIndex
+{
+#define PLIMO_GLES_SLOT_INDEX(name, ...) kSlot_##name,
+    PLIMO_GLES_ENTRY_POINTS(PLIMO_GLES_SLOT_INDEX, PLIMO_GLES_SLOT_INDEX, PLIMO_GLES_SLOT_INDEX)
+#undef PLIMO_GLES_SLOT_INDEX
+};
+
+template <int Slot, typename Function>
+struct Forwarder;
+
+template <int Slot, typename Result, typename... Arguments>
+struct Forwarder<Slot, Result(GL_APIENTRY*)(Arguments...)>
+{
+    static Result GL_APIENTRY Call(Arguments... arguments)
+    {
+        void* original = RecorderGLES::Active()->Record(Slot);
+        return reinterpret_cast<Result(GL_APIENTRY*)(Arguments...)>(original)(arguments...);
+    }
+};
+} // namespace
+
+RecorderGLES::RecorderGLES(EntryPointsGLES& table)
+    : m_Table(table), m_Original(table), m_Previous(s_ActiveRecorder)
+{
+    s_ActiveRecorder = this;
+#define PLIMO_GLES_WRAP_SLOT(name, ...)                                                                      \
+    m_Forward[kSlot_##name] = reinterpret_cast<void*>(table.name);                                           \
+    if (table.name != nullptr)                                                                               \
+        table.name = &Forwarder<kSlot_##name, decltype(table.name)>::Call;
+    PLIMO_GLES_ENTRY_POINTS(PLIMO_GLES_WRAP_SLOT, PLIMO_GLES_WRAP_SLOT, PLIMO_GLES_WRAP_SLOT)
+#undef PLIMO_GLES_WRAP_SLOT
+}
+
+RecorderGLES::~RecorderGLES()
+{
+    m_Table = m_Original;
+    s_ActiveRecorder = m_Previous;
+}
+
+RecorderGLES* RecorderGLES::Active()
+{
+    return s_ActiveRecorder;
+}
+
+void* RecorderGLES::Record(int slot)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Calls.push_back(slot);
+    return m_Forward[slot];
+}
+
+int RecorderGLES::Count(const char* slot) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    int count = 0;
+    for (int call : m_Calls)
+        count += std::strcmp(kEntryPointGLESNames[call], slot) == 0 ? 1 : 0;
+    return count;
+}
+
+std::vector<std::string> RecorderGLES::Calls() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> names;
+    for (int call : m_Calls)
+        names.push_back(kEntryPointGLESNames[call]);
+    return names;
+}
+
+void RecorderGLES::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Calls.clear();
+}

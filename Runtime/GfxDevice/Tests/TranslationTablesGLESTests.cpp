@@ -1,0 +1,272 @@
+#include "Runtime/GfxDevice/opengles/IncludesGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+struct CapsFlags
+{
+    bool storage = false;
+    bool swizzle = false;
+    bool srgb = false;
+    bool depth24 = false;
+    bool packedDepthStencil = false;
+    bool nonlinearDepth = false;
+    bool vivante = false;
+    bool blit = false;
+};
+
+std::unique_ptr<TranslationTablesGLES> Fill(const CapsFlags& flags, GLContextLevel level)
+{
+    auto caps = std::make_unique<GraphicsCaps>();
+    caps->gles.hasTextureStorage = flags.storage;
+    caps->gles.hasTextureSwizzle = flags.swizzle;
+    caps->hasSRGBReadWrite = flags.srgb;
+    caps->gles.hasDepth24 = flags.depth24;
+    caps->gles.hasPackedDepthStencil = flags.packedDepthStencil;
+    caps->gles.hasNVDepthNonlinear = flags.nonlinearDepth;
+    caps->gles.isVivante = flags.vivante;
+    caps->gles.hasBlitFramebuffer = flags.blit;
+    auto tables = std::make_unique<TranslationTablesGLES>();
+    FillTranslationTables(*tables, *caps, level);
+    return tables;
+}
+
+void ExpectFormat(const TranslationTablesGLES& tables, GraphicsFormat format, FormatDescGLES expected,
+                  const char* what)
+{
+    const FormatDescGLES& desc = GetFormatDesc(tables, format);
+    EXPECT_EQ(desc.internalFormat, expected.internalFormat) << what << " format " << format;
+    EXPECT_EQ(desc.format, expected.format) << what << " format " << format;
+    EXPECT_EQ(desc.type, expected.type) << what << " format " << format;
+    EXPECT_EQ(desc.flags, expected.flags) << what << " format " << format;
+}
+} // namespace
+
+TEST(TranslationTablesGLES, SRGBAtLevelOneDependsOnTextureStorage)
+{
+    struct Case
+    {
+        const char* what;
+        CapsFlags flags;
+        FormatDescGLES rgba;
+        FormatDescGLES rgb;
+    };
+    const Case cases[] = {
+        {"no storage, no sRGB",
+         {},
+         {GL_SRGB_ALPHA_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0},
+         {GL_SRGB_EXT, GL_RGB, GL_UNSIGNED_BYTE, 0}},
+        {"no storage, sRGB",
+         {.srgb = true},
+         {GL_SRGB_ALPHA_EXT, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 0},
+         {GL_SRGB_EXT, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 0}},
+        {"storage",
+         {.storage = true, .srgb = true},
+         {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 1},
+         {GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto tables = Fill(c.flags, kContextLevelES20);
+        ExpectFormat(*tables, 4, c.rgba, c.what);
+        ExpectFormat(*tables, 3, c.rgb, c.what);
+        ExpectFormat(*tables, 63, c.rgb, c.what);
+    }
+    // Linear red-green formats on every other level.
+    ExpectFormat(*Fill({.srgb = true}, kContextLevelES30), 4, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 0},
+                 "ES 3");
+}
+
+TEST(TranslationTablesGLES, SwizzleDecidesAlphaAndBlueFirstFormats)
+{
+    const auto swizzled = Fill({.storage = true, .swizzle = true}, kContextLevelES30);
+    ExpectFormat(*swizzled, 61, {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1}, "swizzle");
+    ExpectFormat(*swizzled, 64, {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 1}, "swizzle");
+    ExpectFormat(*swizzled, 66, {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1}, "swizzle");
+    // Without swizzle the alpha format never uses immutable storage.
+    const auto plain = Fill({.storage = true}, kContextLevelES20);
+    ExpectFormat(*plain, 61, {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 0}, "no swizzle");
+    ExpectFormat(*plain, 66, {GL_BGRA8_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 1}, "no swizzle, storage");
+    ExpectFormat(*Fill({}, kContextLevelES20), 66, {GL_BGRA_EXT, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0},
+                 "no swizzle");
+    ExpectFormat(*Fill({}, kContextLevelGL45), 66, {GL_RGBA8, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0}, "desktop");
+}
+
+TEST(TranslationTablesGLES, VivanteS3TCNeverUsesImmutableStorage)
+{
+    const auto vivante = Fill({.storage = true, .vivante = true}, kContextLevelES30);
+    const auto other = Fill({.storage = true}, kContextLevelES30);
+    for (GraphicsFormat format = 89; format <= 94; ++format)
+    {
+        EXPECT_EQ(GetFormatDesc(*vivante, format).flags, 0u) << format;
+        EXPECT_EQ(GetFormatDesc(*other, format).flags, 1u) << format;
+        EXPECT_EQ(GetFormatDesc(*vivante, format).format, 0u) << format;
+    }
+    ExpectFormat(*vivante, 89, {GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, 0, 0, 0}, "vivante");
+    EXPECT_EQ(GetFormatDesc(*vivante, 95).flags, 1u);
+}
+
+TEST(TranslationTablesGLES, DepthFormatsFollowTheDepthCapabilities)
+{
+    struct Case
+    {
+        const char* what;
+        CapsFlags flags;
+        FormatDescGLES depth16, depth24, depthStencil;
+    };
+    const Case cases[] = {
+        {"none",
+         {},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0}},
+        {"nonlinear",
+         {.nonlinearDepth = true},
+         {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+         {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+         {GL_DEPTH_COMPONENT16_NONLINEAR_NV, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0}},
+        {"depth24",
+         {.depth24 = true},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 0},
+         {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 0},
+         {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 0}},
+        {"packed",
+         {.storage = true, .depth24 = true, .packedDepthStencil = true},
+         {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, 1},
+         {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 1},
+         {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto tables = Fill(c.flags, kContextLevelES20);
+        ExpectFormat(*tables, 83, c.depth16, c.what);
+        ExpectFormat(*tables, 84, c.depth24, c.what);
+        ExpectFormat(*tables, 85, c.depthStencil, c.what);
+    }
+}
+
+TEST(TranslationTablesGLES, LevelOneUsesTheOESHalfFloatAndETC1)
+{
+    const auto es2 = Fill({}, kContextLevelES20);
+    const auto es3 = Fill({}, kContextLevelES30);
+    EXPECT_EQ(GetFormatDesc(*es2, 48).type, static_cast<uint32_t>(GL_HALF_FLOAT_OES));
+    EXPECT_EQ(GetFormatDesc(*es3, 48).type, static_cast<uint32_t>(GL_HALF_FLOAT));
+    EXPECT_EQ(GetFormatDesc(*es2, 113).internalFormat, static_cast<uint32_t>(GL_ETC1_RGB8_OES));
+    EXPECT_EQ(GetFormatDesc(*es3, 113).internalFormat, static_cast<uint32_t>(GL_COMPRESSED_RGB8_ETC2));
+    ExpectFormat(*es3, 38, {GL_RG32UI, GL_RG_INTEGER, GL_UNSIGNED_INT, 0}, "integer");
+    ExpectFormat(*es3, 135, {GL_COMPRESSED_RGBA_ASTC_12x12_KHR, 0, 0, 0}, "ASTC");
+    ExpectFormat(*es3, 123, {GL_COMPRESSED_SIGNED_RG11_EAC, 0, 0, 0}, "EAC");
+}
+
+TEST(TranslationTablesGLES, VertexFormatsByLevel)
+{
+    struct Case
+    {
+        int32_t vertexFormat;
+        GLContextLevel level;
+        VertexFormatDescGLES expected;
+    };
+    const Case cases[] = {
+        {0, kContextLevelES20, {GL_FLOAT, 0}},
+        {1, kContextLevelES20, {GL_HALF_FLOAT_OES, 0}},
+        {1, kContextLevelES30, {GL_HALF_FLOAT, 0}},
+        {1, kContextLevelGL45, {GL_HALF_FLOAT, 0}},
+        {3, kContextLevelES30, {GL_UNSIGNED_BYTE, kVertexFormatFlagNormalized}},
+        {6, kContextLevelES30, {GL_SHORT, kVertexFormatFlagNormalized}},
+        {7, kContextLevelES30, {GL_UNSIGNED_BYTE, kVertexFormatFlagInteger}},
+        {12, kContextLevelES30, {GL_INT, kVertexFormatFlagInteger}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto tables = Fill({}, c.level);
+        const VertexFormatDescGLES& desc = GetVertexFormatGL(*tables, c.vertexFormat);
+        EXPECT_EQ(desc.type, c.expected.type) << c.vertexFormat << " at level " << c.level;
+        EXPECT_EQ(desc.flags, c.expected.flags) << c.vertexFormat << " at level " << c.level;
+    }
+}
+
+TEST(TranslationTablesGLES, FramebufferTargetsSeparateOnlyWithBlits)
+{
+    const auto separate = Fill({.blit = true}, kContextLevelES30);
+    EXPECT_EQ(GetFramebufferTarget(*separate, kFramebufferDraw), static_cast<uint32_t>(GL_DRAW_FRAMEBUFFER));
+    EXPECT_EQ(GetFramebufferTarget(*separate, kFramebufferRead), static_cast<uint32_t>(GL_READ_FRAMEBUFFER));
+    const auto shared = Fill({}, kContextLevelES20);
+    EXPECT_EQ(GetFramebufferTarget(*shared, kFramebufferDraw), static_cast<uint32_t>(GL_FRAMEBUFFER));
+    EXPECT_EQ(GetFramebufferTarget(*shared, kFramebufferRead), static_cast<uint32_t>(GL_FRAMEBUFFER));
+}
+
+TEST(TranslationTablesGLES, SamplerTypesAndTextureTargets)
+{
+    const auto tables = Fill({}, kContextLevelES30);
+    struct Case
+    {
+        uint32_t samplerType;
+        int32_t dimension;
+    };
+    const Case cases[] = {
+        {GL_SAMPLER_2D, 2},
+        {GL_SAMPLER_2D_SHADOW, 2},
+        {GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE, 2},
+        {GL_INT_SAMPLER_3D, 3},
+        {GL_SAMPLER_CUBE_SHADOW, 4},
+        {GL_SAMPLER_2D_ARRAY, 5},
+        {GL_SAMPLER_CUBE_MAP_ARRAY, 6},
+        {GL_UNSIGNED_INT_SAMPLER_BUFFER, 7},
+        {GL_SAMPLER_2D_ARRAY_SHADOW, -1},
+        {GL_FLOAT_VEC4, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSamplerTypeDimension(*tables, c.samplerType), c.dimension) << std::hex << c.samplerType;
+
+    for (int32_t dimension = kTexDimFirst; dimension <= kTexDimLast; ++dimension)
+    {
+        ASSERT_EQ(GetTextureTargetCount(*tables, dimension), 1);
+        EXPECT_EQ(GetTextureDimension(*tables, GetTextureTarget(*tables, dimension, 0)), dimension);
+    }
+    EXPECT_EQ(GetTextureDimension(*tables, GL_TEXTURE_EXTERNAL_OES), -1);
+    EXPECT_EQ(GetLabelObjectType(*tables, 0), static_cast<uint32_t>(GL_BUFFER_OBJECT_EXT));
+    EXPECT_EQ(GetLabelObjectType(*tables, 9), static_cast<uint32_t>(GL_FRAMEBUFFER));
+}
+
+TEST(TranslationTablesGLES, GraphicsFormatFromGLInternalFormat)
+{
+    struct Case
+    {
+        uint32_t internalFormat;
+        GraphicsFormat format;
+    };
+    const Case cases[] = {
+        {GL_RGBA8, 8},
+        {GL_COMPRESSED_SRGB8_ETC2, 8},
+        {GL_COMPRESSED_RGBA8_ETC2_EAC, 119},
+        {GL_ETC1_RGB8_OES, 115},
+        {GL_COMPRESSED_RGB8_ETC2, 115},
+        {GL_ALPHA8, 61},
+        {GL_SRGB_ALPHA_EXT, 4},
+        {GL_DEPTH_COMPONENT16_NONLINEAR_NV, 83},
+        {GL_COMPRESSED_SIGNED_RED_RGTC1, 8},
+        {GL_RGBA8UI, 8},
+        {GL_COMPRESSED_RGBA_ASTC_12x12_KHR, 135},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphicsFormatFromGLInternalFormat(c.internalFormat), c.format)
+            << std::hex << c.internalFormat;
+}
+
+TEST(TranslationTablesGLES, ConstantTables)
+{
+    EXPECT_EQ(kCompareFunctionGLES[0], static_cast<uint32_t>(GL_ALWAYS));
+    EXPECT_EQ(kCompareFunctionGLES[8], static_cast<uint32_t>(GL_ALWAYS));
+    EXPECT_EQ(kTopologyGLES[2], 0u);
+    EXPECT_EQ(kBlendOperationGLES[20], static_cast<uint32_t>(GL_OR_INVERTED));
+    EXPECT_EQ(kBlendOperationGLES[35], static_cast<uint32_t>(GL_HSL_LUMINOSITY_KHR));
+    EXPECT_EQ(kClearMaskGLES[3], 0x4100u);
+    EXPECT_EQ(kMemoryBarrierBitGLES[4], 0x20u);
+    EXPECT_EQ(kReadDrawBufferGLES[10], static_cast<uint32_t>(GL_COLOR_ATTACHMENT7));
+    EXPECT_EQ(kEnableCapabilityGLES[6], 0x8DB9u);
+    EXPECT_EQ(kEnableCapabilityGLES[16], 0x8642u);
+}
