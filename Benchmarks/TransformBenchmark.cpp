@@ -29,7 +29,7 @@ Transform* NewTransform()
     Transform* t = static_cast<Transform*>(
         Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
     t->ResetDefaults();
-    t->PostLoad(0);
+    t->PostLoad(kPostLoadDefault);
     return t;
 }
 

@@ -10,52 +10,65 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
-// are filled by the object whose life they follow, or wait for the subsystem named.
+// are filled by the object whose life they follow, serve the player with their defaults, or wait for
+// the subsystem named. Inside one library code calls code directly; tests pass interfaces instead.
 //
-//   FileCacherReadBackend (transfer -> file system)      here: reads go through the file system, so
-//                                                        files inside the mounted archive load too
-//   GlobalManagerLoadingHooks (scene graph -> loading)   here: the global managers load through the
+//   Filled here:
+//   FileCacherReadBackend (transfer -> file system)      reads go through the file system, so files
+//                                                        inside the mounted archive load too
+//   GlobalManagerLoadingHooks (scene graph -> loading)   the global managers load through the
 //                                                        persistent manager
-//   RegisterEngineModulesFunction (core -> scene graph)  here: the engine's module list
-//   EngineClassList (player start-up -> top layer)       here: the engine's class list
-//   ScriptingHandleHooks (scene graph -> managed         here: engine objects' managed handles are
-//   runtime)                                             the Brenic runtime's collector handles
-//   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager,
-//   manager), with its PersistentReferenceMapping        for the manager's life (player start-up, shutdown);
-//   (transfer -> persistent manager)                     it also dereferences for dependency collection
-//   ArchiveFileSystemHooks                               RegisterArchiveFileSystem at early start-up
+//   PersistentTypeLookup (transfer -> type registry)     "Type*" fields name classes by persistent ID
+//   RegisterEngineModulesFunction (core -> scene graph)  the engine's module list
+//   EngineClassList (player start-up -> top layer)       the engine's class list
+//   ScriptingHandleHooks (scene graph -> managed         engine objects' managed handles are the Brenic
+//   runtime)                                             runtime's collector handles
+//
+//   Filled for the life of their owner:
+//   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
+//   manager), with its PersistentReferenceMapping        (player start-up, shutdown); it also dereferences
+//   (transfer -> persistent manager)                     for dependency collection
 //   ActiveColorSpaceQuery (core -> player settings)      PlayerSettings::InitializeClass
 //   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
 //   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
-//   ObjectLinkMessageSender (inside the scene graph)     the message handler as it is set up
-//   TransformAccess                                      Transform's class set-up
-//   PlatformEntryHooks                                   the platform layer: plimo-player's quit handlers;
-//                                                        motion sensors, touches, displays and the
-//                                                        pause-message queue wait for the platform layer
-//   EngineCallbackHub lists, ModuleRegistry lists,       each subsystem registers its own entries while it
-//   PlayerLoopCallbacks slots, engine module slots       initialises
-//   GfxDeviceFactory, PreloadClock, PlatformTickSource,  none: the defaults serve the player; tests put
-//   PlatformTimebaseSource, ConsoleLogHandler,           their own in
-//   PlatformScreens, ApplicationInfoSource
-//   The scripting hooks (SerializedFileScriptingHooks,   the scripting bridge, when it arrives
-//   SceneManagerScriptingHooks, GarbageCollector-
-//   ScriptingHooks, PersistentManagerScriptHooks,
-//   RuntimeInitializeMethodHooks,
-//   PlayerSettingsHooks, LoadOperationHooks,
-//   LevelChangeHooks, PreloadFrameHooks,
-//   ScriptComponentAccess, CloneScriptHook,
-//   ScriptExecutionOrderQuery, PersistentTypeLookup,
-//   ResourceScriptClass, InternalCallRegistration,
-//   CustomBindingRegistrar, ScriptingStackTraceHandler,
-//   ScriptObjectClassFunction)
-//   kSlotGfxDeviceFrameStep (player loop -> device)     here: the device's frame step
+//   PlatformEntryHooks (player loop -> platform layer)   plimo-player: the application and player quit
+//                                                        handlers; the exit, reset-value, motion-sensor,
+//                                                        input, touch, display and pause-queue slots are
+//                                                        filled only by tests so far
+//
+//   Named by the engine's own design, filled by each subsystem as it registers:
+//   EngineCallbackHub lists, ModuleRegistry lists, PlayerLoopCallbacks slots, the engine module slots
+//   (IAudio, IPhysics, IAnimation, ...), ConsoleLogHandler (none: lines go to standard output)
+//
+//   Defaults serve the player; tests put their own in:
+//   GfxDeviceFactory, PreloadClock, PlatformTickSource, PlatformTimebaseSource, PlatformScreens,
+//   ApplicationInfoSource, SettingsExitFunction (exit), ResourceScriptClass ("MonoScript"),
+//   BatchDeleteCommitObserver (none)
+//
+//   The scripting runtime fills, when it starts:
+//   InternalCallRegistration, ScriptingStackTraceHandler, SceneManagerScriptingHooks,
+//   RuntimeInitializeMethodHooks, GarbageCollectorScriptingHooks, LevelChangeHooks (managed collection),
+//   PreloadScriptingHooks (the loading thread joins the domain), ScriptComponentAccess,
+//   PersistentManagerScriptHooks, SerializedFileScriptingHooks, CloneScriptHook, ScriptExecutionOrderQuery,
+//   ScriptObjectClassFunction
+//
+//   The graphics device:
+//   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
 //   GfxDeviceNeighbourHooks (device -> render textures,  the render textures, upload manager and cameras,
 //   upload manager, cameras)                             when they arrive
-//   PluginDeviceHooks, AssetBundleInUseCollector,        their subsystems (graphics plug-ins, asset
-//   BatchDeleteCommitObserver, the module interfaces     bundles, ...), when they arrive
-//   (IAudio, IPhysics, IAnimation, ...)
+//   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
+namespace
+{
+const void* FindTypeRecordByClassID(int32_t persistentTypeID)
+{
+    return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
+}
+} // namespace
+
 void InstallPlayerServices(const char* bundlePath)
 {
     // The application bundle: the engine's bundle folder, one of the folders from which files named by
@@ -65,6 +78,7 @@ void InstallPlayerServices(const char* bundlePath)
     InstallFileSystemCacherBackend();
 
     SetGlobalManagerLoadingHooks(MakePlayerGlobalManagerLoadingHooks());
+    SetPersistentTypeLookup(&FindTypeRecordByClassID);
 
     InstallEngineModuleRegistration();
     SetEngineClassList(&RegisterEngineClasses);

@@ -91,7 +91,7 @@ bool File::Close()
         core::string message("Closing file ");
         if (m_Entry != nullptr)
             message.append(m_Entry->path);
-        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
         success = false;
     }
     Release();

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/FileSystem/Archive/ArchiveFileSystem.h"
 #include "Runtime/FileSystem/HandlerChain.h"
 #include "Runtime/FileSystem/LocalFileSystem.h"
 #include "Runtime/FileSystem/MemoryFileSystem.h"
@@ -13,24 +14,13 @@
 namespace
 {
 std::atomic<FileSystem*> s_FileSystem{nullptr};
-std::atomic<const ArchiveFileSystemHooks*> s_ArchiveHooks{nullptr};
 // Written during start-up before other threads resolve relative paths.
 char s_CurrentDirectory[kFilePathBufferSize];
 } // namespace
 
-void SetArchiveFileSystemHooks(const ArchiveFileSystemHooks* hooks)
-{
-    s_ArchiveHooks.store(hooks, std::memory_order_release);
-}
-
-const ArchiveFileSystemHooks* GetArchiveFileSystemHooks()
-{
-    return s_ArchiveHooks.load(std::memory_order_acquire);
-}
-
 FileSystem::FileSystem()
     : m_RootHandler(nullptr), m_LocalHandler(nullptr), m_ArchiveHandler(nullptr), m_MemoryFileSystem(nullptr),
-      m_Handlers(kMemFile), m_Chain(nullptr), m_DestroyArchive(nullptr)
+      m_Handlers(kMemFile), m_Chain(nullptr), m_ArchiveMounter(nullptr)
 {
     m_LocalHandler = PLIMO_NEW(LocalFileSystemiPhone, kMemFile);
     m_RootHandler = m_LocalHandler;
@@ -40,8 +30,8 @@ FileSystem::FileSystem()
 FileSystem::~FileSystem()
 {
     PLIMO_DELETE(m_MemoryFileSystem, kMemFile);
-    if (m_ArchiveHandler != nullptr && m_DestroyArchive != nullptr)
-        m_DestroyArchive(m_ArchiveHandler);
+    if (m_ArchiveHandler != nullptr)
+        m_ArchiveMounter->Destroy(m_ArchiveHandler);
     PLIMO_DELETE(m_Chain, kMemFile);
     PLIMO_DELETE(m_LocalHandler, kMemFile);
 }
@@ -108,8 +98,7 @@ core::string FileSystem::SetCurrentDirectory(const char* path)
     if (length > kFilePathMaxLength)
     {
         // A cut directory would resolve relative paths somewhere else entirely.
-        LogMessage("SetCurrentDirectory: path too long, current directory unchanged", 0, "", 0, kLogModeError,
-                   0);
+        LogReport(kLogModeError, 0, "SetCurrentDirectory: path too long, current directory unchanged");
         return previous;
     }
     std::memcpy(s_CurrentDirectory, path != nullptr ? path : "", length + 1);
@@ -153,7 +142,8 @@ dynamic_array<FileSystemHandler*> FileSystem::GetRegisteredHandlers()
     return dynamic_array<FileSystemHandler*>(m_Handlers, kMemTempAlloc);
 }
 
-bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* archivePath)
+bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* archivePath,
+                                          PlayerArchiveMounter& mounter)
 {
     FilePathRecord archive(archivePath);
     if (archive.handler == nullptr || !archive.handler->Exists(archive))
@@ -162,14 +152,14 @@ bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* ar
         return false;
     }
 
-    const ArchiveFileSystemHooks* hooks = GetArchiveFileSystemHooks();
     FileSystemHandler* archiveHandler = nullptr;
+    PlayerArchiveMounter* archiveMounter = nullptr;
     {
         ReaderWriterLock::AutoWriteLock lock(m_Lock);
-        if (m_ArchiveHandler == nullptr && hooks != nullptr && hooks->create != nullptr)
+        if (m_ArchiveHandler == nullptr)
         {
-            m_ArchiveHandler = hooks->create(dataFolder);
-            m_DestroyArchive = hooks->destroy;
+            m_ArchiveHandler = mounter.Create(dataFolder);
+            m_ArchiveMounter = &mounter;
             if (m_ArchiveHandler != nullptr)
             {
                 m_Chain = PLIMO_NEW(HandlerChain, kMemFile);
@@ -179,11 +169,11 @@ bool FileSystem::InstallPlayerDataArchive(const char* dataFolder, const char* ar
             }
         }
         archiveHandler = m_ArchiveHandler;
+        archiveMounter = m_ArchiveMounter;
     }
 
-    // Without an archive file system built in there is nothing to mount into.
-    const bool mounted = archiveHandler != nullptr && hooks != nullptr && hooks->mount != nullptr &&
-                         hooks->mount(archiveHandler, archivePath, nullptr);
+    // Later archives mount into the handler the first one made.
+    const bool mounted = archiveHandler != nullptr && archiveMounter->Mount(archiveHandler, archivePath);
     if (!mounted)
     {
         ConsolePrintf("Failed to install Player data archive: %s!", archivePath);
@@ -213,5 +203,6 @@ void DestroyFileSystem()
 bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath)
 {
     FileSystem* fileSystem = GetFileSystem();
-    return fileSystem != nullptr && fileSystem->InstallPlayerDataArchive(dataFolder, archivePath);
+    return fileSystem != nullptr &&
+           fileSystem->InstallPlayerDataArchive(dataFolder, archivePath, GetArchiveFileSystemMounter());
 }

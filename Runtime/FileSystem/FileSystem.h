@@ -9,20 +9,20 @@ class HandlerChain;
 class LocalFileSystemHandler;
 class MemoryFileSystem;
 
-// The archive file system lives above this layer; it installs these so that the player archive can be
-// mounted. The handler it creates is freed through destroy.
-struct ArchiveFileSystemHooks
+// Makes, mounts and frees the handler that serves the player data archive: the archive file system
+// (GetArchiveFileSystemMounter), or a stand-in a test passes. It must outlive the file system.
+class PlayerArchiveMounter
 {
+public:
     // A handler over archives whose paths start at root.
-    FileSystemHandler* (*create)(const char* root);
-    // Mounts the archive at archivePath under the prefix (null for none).
-    bool (*mount)(FileSystemHandler* archive, const char* archivePath, const char* mountPrefix);
-    void (*destroy)(FileSystemHandler* archive);
-};
+    virtual FileSystemHandler* Create(const char* root) = 0;
+    // Mounts the archive at archivePath in front of the root's local files.
+    virtual bool Mount(FileSystemHandler* archive, const char* archivePath) = 0;
+    virtual void Destroy(FileSystemHandler* archive) = 0;
 
-// Null removes them again.
-void SetArchiveFileSystemHooks(const ArchiveFileSystemHooks* hooks);
-const ArchiveFileSystemHooks* GetArchiveFileSystemHooks();
+protected:
+    ~PlayerArchiveMounter() = default;
+};
 
 // The one process-wide owner of paths: special prefixes go to registered handlers, everything else to the
 // root handler (the local file system, or a chain of it and the player archive once that is mounted).
@@ -57,7 +57,8 @@ public:
     MemoryFileSystem* GetMemoryFileSystem() { return m_MemoryFileSystem; }
     dynamic_array<FileSystemHandler*> GetRegisteredHandlers();
 
-    bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath);
+    bool InstallPlayerDataArchive(const char* dataFolder, const char* archivePath,
+                                  PlayerArchiveMounter& mounter);
 
 private:
     FileSystemHandler* m_RootHandler;
@@ -67,8 +68,8 @@ private:
     dynamic_array<FileSystemHandler*> m_Handlers;
     ReaderWriterLock m_Lock;
     HandlerChain* m_Chain;
-    // Destroys the archive handler with the hooks that made it.
-    void (*m_DestroyArchive)(FileSystemHandler*);
+    // Frees the archive handler it made.
+    PlayerArchiveMounter* m_ArchiveMounter;
 };
 
 // Null before CreateFileSystem and after DestroyFileSystem.

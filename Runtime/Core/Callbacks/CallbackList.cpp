@@ -4,5 +4,5 @@
 
 void ReportCallbackListFull()
 {
-    LogMessage("Callback registration failed. Increase kMaxCallback.", 0, "", 0, kLogModeInternalError, 0);
+    LogReport(kLogModeInternalError, 0, "Callback registration failed. Increase kMaxCallback.");
 }

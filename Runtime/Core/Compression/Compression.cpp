@@ -32,7 +32,7 @@ IDecompressor* CreateDecompressor(int compressionType, MemLabelIdentifier label)
         char message[128];
         FormatBuffer(message, sizeof(message),
                      "Decompressing this format (%d) is not supported on this platform.", compressionType);
-        LogMessage(message, 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message);
         return nullptr;
     }
     }

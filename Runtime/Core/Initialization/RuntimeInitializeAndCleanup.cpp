@@ -21,7 +21,7 @@ void RuntimeInitializeAndCleanupTable::Register(RuntimeInitializeFunction initia
         std::snprintf(message, sizeof(message),
                       "RegisterRuntimeInitializeAndCleanup::Register has reached the limit %d MaxLimit %d",
                       m_Count, static_cast<int>(kMaxRecords));
-        LogMessage(message, 0, "", 0, kLogModeInternalError, 0);
+        LogReport(kLogModeInternalError, 0, "%s", message);
         std::exit(-1);
     }
     Record& record = m_Records[m_Count++];

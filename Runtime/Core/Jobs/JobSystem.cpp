@@ -228,7 +228,7 @@ void JobFenceList::AddForEach(JobDoneFence* slot, JobForEachFunc function, void*
     if (list->count >= list->capacity)
     {
         // A full list would be written past its end: report, and finish this work before going on.
-        LogMessage("JobFenceList is full; the added work is completed at once", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "JobFenceList is full; the added work is completed at once");
         JobDoneFence fence;
         ScheduleJobForEachDepends(&fence, function, userData, count, dependency, combine, flags);
         WaitForJobFence(fence);

@@ -2,10 +2,12 @@
 
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +59,24 @@ int GetConsoleLevelFromMode(int mode)
     return 0;
 }
 } // namespace
+
+void LogReport(int mode, int instanceID, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (length < 0 || static_cast<size_t>(length) < sizeof(buffer))
+    {
+        LogMessage(length < 0 ? "" : buffer, 0, "", 0, mode, instanceID);
+        return;
+    }
+    va_start(args, format);
+    const core::string message = VFormat(format, args);
+    va_end(args);
+    LogMessage(message.c_str(), 0, "", 0, mode, instanceID);
+}
 
 LogType GetLogTypeFromMode(int mode)
 {

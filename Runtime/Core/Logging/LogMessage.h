@@ -47,6 +47,10 @@ enum
 void LogMessage(const char* message, int errorNumber, const char* file, int line, int mode, int instanceID,
                 int identifier = 0, void* extra = nullptr);
 
+// An engine report: the formatted message with no error number, the empty file and line 0. Messages up
+// to 1 KiB are formatted on the stack, so a report from a failing allocation allocates nothing.
+void LogReport(int mode, int instanceID, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
 LogType GetLogTypeFromMode(int mode);
 
 void SetStackTraceLogTypeForAll(int setting);

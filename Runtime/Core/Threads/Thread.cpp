@@ -91,10 +91,8 @@ bool Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
         // Nothing runs, so nothing will ever clear the flag or need a join.
         m_HasHandle = false;
         m_Running.store(false, std::memory_order_seq_cst);
-        char message[160];
-        std::snprintf(message, sizeof(message), "Failed to create thread '%s': error %d",
-                      GetName() != nullptr ? GetName() : "", result);
-        LogMessage(message, 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Failed to create thread '%s': error %d",
+                  GetName() != nullptr ? GetName() : "", result);
         return false;
     }
     m_HasHandle = true;
@@ -129,10 +127,8 @@ void Thread::Join()
 {
     if (m_HasHandle && pthread_equal(m_Handle, pthread_self()))
     {
-        char message[160];
-        std::snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
-                      GetName() != nullptr ? GetName() : "");
-        LogMessage(message, 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "***Thread '%s' tried to join itself!***",
+                  GetName() != nullptr ? GetName() : "");
     }
     if (m_HasHandle)
     {
@@ -140,9 +136,7 @@ void Thread::Join()
         const int result = pthread_join(m_Handle, nullptr);
         if (result != 0)
         {
-            char message[64];
-            std::snprintf(message, sizeof(message), "Error joining threads: %d", result);
-            LogMessage(message, 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "Error joining threads: %d", result);
             // Nobody can join a thread whose handle is dropped: let it release itself when it ends.
             if (result == EDEADLK)
                 pthread_detach(m_Handle);

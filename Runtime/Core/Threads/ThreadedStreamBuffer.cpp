@@ -240,7 +240,7 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         int published;
         if (end <= ComputeReadableEnd(published))
             return true;
-        LogMessage("Read past the end of a read-only ThreadedStreamBuffer", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Read past the end of a read-only ThreadedStreamBuffer");
         return false;
     }
     if (m_Mode == kModeGrowable)
@@ -249,7 +249,7 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         m_Reader.readableEnd = m_Writer.position;
         if (end <= m_Reader.readableEnd)
             return true;
-        LogMessage("Read past the end of a recorded ThreadedStreamBuffer", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Read past the end of a recorded ThreadedStreamBuffer");
         return false;
     }
 

@@ -30,7 +30,7 @@ public:
             accumulated = accumulated * 10 + (*m_Cursor - '0');
             if (accumulated > INT_MAX)
             {
-                LogMessage("Invalid version provided - number out of range", 0, "", 0, kLogModeError, 0);
+                LogReport(kLogModeError, 0, "Invalid version provided - number out of range");
                 m_Failed = true;
                 return false;
             }
@@ -90,7 +90,7 @@ private:
         char message[160];
         std::snprintf(message, sizeof(message),
                       "Invalid version provided - %s or end of string expected, got %c", expected, *m_Cursor);
-        LogMessage(message, 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message);
         m_Failed = true;
         return false;
     }

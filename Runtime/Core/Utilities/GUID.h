@@ -18,6 +18,9 @@ struct GUID
     bool IsValid() const { return (data[0] | data[1] | data[2] | data[3]) != 0; }
 };
 
+// The GUID of whatever has none.
+inline constexpr GUID kZeroGUID = {{0, 0, 0, 0}};
+
 // 32 lower-case digits: each word's eight digits from its lowest nibble to its highest.
 core::string GUIDToString(const GUID& guid);
 // 16 bytes from the system's random source.

@@ -2,7 +2,6 @@
 
 #include "Runtime/FileSystem/IFileAdapter.h"
 
-#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
 #include "Runtime/FileSystem/FileSystem.h"
@@ -415,39 +414,26 @@ bool ArchiveReadFile::Seek(int64_t offset, uint32_t origin)
 
 namespace
 {
-FileSystemHandler* CreateArchiveFileSystem(const char* root)
+class ArchiveFileSystemMounter final : public PlayerArchiveMounter
 {
-    return PLIMO_NEW(ArchiveFileSystem, kMemFile)(root);
-}
-
-bool MountArchive(FileSystemHandler* archive, const char* archivePath, const char* mountPrefix)
-{
-    return archive != nullptr && static_cast<ArchiveFileSystem*>(archive)->Mount(archivePath, mountPrefix);
-}
-
-void DestroyArchiveFileSystem(FileSystemHandler* archive)
-{
-    PLIMO_DELETE(static_cast<ArchiveFileSystem*>(archive), kMemFile);
-}
-
-const ArchiveFileSystemHooks kArchiveHooks = {&CreateArchiveFileSystem, &MountArchive,
-                                              &DestroyArchiveFileSystem};
-
-void InstallArchiveHooks(void*)
-{
-    RegisterArchiveFileSystem();
-}
-void RemoveArchiveHooks(void*)
-{
-    if (GetArchiveFileSystemHooks() == &kArchiveHooks)
-        SetArchiveFileSystemHooks(nullptr);
-}
-
-// Linked into a player, the hooks are in place before the data archive is mounted.
-RegisterRuntimeInitializeAndCleanup g_RegisterArchiveFileSystem(&InstallArchiveHooks, &RemoveArchiveHooks, 0);
+public:
+    FileSystemHandler* Create(const char* root) override
+    {
+        return PLIMO_NEW(ArchiveFileSystem, kMemFile)(root);
+    }
+    bool Mount(FileSystemHandler* archive, const char* archivePath) override
+    {
+        return static_cast<ArchiveFileSystem*>(archive)->Mount(archivePath, nullptr);
+    }
+    void Destroy(FileSystemHandler* archive) override
+    {
+        PLIMO_DELETE(static_cast<ArchiveFileSystem*>(archive), kMemFile);
+    }
+};
+ArchiveFileSystemMounter s_ArchiveFileSystemMounter;
 } // namespace
 
-void RegisterArchiveFileSystem()
+PlayerArchiveMounter& GetArchiveFileSystemMounter()
 {
-    SetArchiveFileSystemHooks(&kArchiveHooks);
+    return s_ArchiveFileSystemMounter;
 }

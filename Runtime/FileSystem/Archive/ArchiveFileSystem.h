@@ -122,5 +122,6 @@ private:
     uint64_t m_Position;
 };
 
-// Installs the archive file system into the file system's player-archive mount point.
-void RegisterArchiveFileSystem();
+class PlayerArchiveMounter;
+// The player data archive's mounter: archive file systems.
+PlayerArchiveMounter& GetArchiveFileSystemMounter();

@@ -23,7 +23,7 @@ void LogArchiveError(const char* format, const core::string& path)
     message.append(format, static_cast<size_t>(marker - format));
     message.append(path);
     message.append(marker + 2);
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "%s", message.c_str());
 }
 
 // Minimum bytes one directory entry takes: offset, size, flags and an empty name.
@@ -137,7 +137,7 @@ int ArchiveStorageReader::GetOpenCount() const
 // ---------------------------------------------------------------------------------------------------
 // Header
 
-int ArchiveStorageReader::ReadHeader(const char* path, uint64_t archiveStart)
+ArchiveHeaderResult ArchiveStorageReader::ReadHeader(const char* path, uint64_t archiveStart)
 {
     // Through the file system when there is one, so archives in any handler's space can be read.
     ArchiveByteSource* source =
@@ -147,8 +147,8 @@ int ArchiveStorageReader::ReadHeader(const char* path, uint64_t archiveStart)
     return ReadHeader(source, path, archiveStart);
 }
 
-int ArchiveStorageReader::ReadHeader(ArchiveByteSource* source, const char* displayPath,
-                                     uint64_t archiveStart)
+ArchiveHeaderResult ArchiveStorageReader::ReadHeader(ArchiveByteSource* source, const char* displayPath,
+                                                     uint64_t archiveStart)
 {
     if (m_Source != nullptr)
         PLIMO_DELETE(m_Source, kMemFile);
@@ -159,7 +159,7 @@ int ArchiveStorageReader::ReadHeader(ArchiveByteSource* source, const char* disp
         CloseFile();
         return kArchiveHeaderUnsupported;
     }
-    int result = ReadHeaderFromSource(archiveStart);
+    ArchiveHeaderResult result = ReadHeaderFromSource(archiveStart);
     if (result == kArchiveHeaderOk && !CheckLayout())
         result = kArchiveHeaderReadFailure;
     if (result == kArchiveHeaderUnsupported)
@@ -176,7 +176,7 @@ int ArchiveStorageReader::ReadHeader(ArchiveByteSource* source, const char* disp
     return kArchiveHeaderOk;
 }
 
-int ArchiveStorageReader::ReadHeaderFromSource(uint64_t archiveStart)
+ArchiveHeaderResult ArchiveStorageReader::ReadHeaderFromSource(uint64_t archiveStart)
 {
     const uint64_t fileSize = m_Source->Size();
     if (archiveStart > fileSize)
@@ -224,7 +224,7 @@ int ArchiveStorageReader::ReadHeaderFromSource(uint64_t archiveStart)
     return kArchiveHeaderUnsupported;
 }
 
-int ArchiveStorageReader::ReadFSHeader(uint64_t archiveStart, uint64_t signatureLength)
+ArchiveHeaderResult ArchiveStorageReader::ReadFSHeader(uint64_t archiveStart, uint64_t signatureLength)
 {
     const uint64_t fileSize = m_Source->Size();
     // The version word follows the real signature's NUL, which may be longer than signatureLength.
@@ -269,7 +269,7 @@ int ArchiveStorageReader::ReadFSHeader(uint64_t archiveStart, uint64_t signature
 
     const bool withDirectory = (h.flags & kArchiveDirectoryInBlocksInfo) != 0;
     const int code = static_cast<int>(h.flags & kArchiveCompressionTypeMask);
-    int result;
+    ArchiveHeaderResult result;
     if (code == kCompressionNone)
     {
         const uint64_t end = blocksInfoPosition + h.blocksInfoUncompressedSize;
@@ -322,8 +322,8 @@ int ArchiveStorageReader::ReadFSHeader(uint64_t archiveStart, uint64_t signature
     return kArchiveHeaderOk;
 }
 
-int ArchiveStorageReader::ReadBlocksInfo(ArchiveByteSource& source, uint64_t position, uint64_t end,
-                                         bool withDirectory)
+ArchiveHeaderResult ArchiveStorageReader::ReadBlocksInfo(ArchiveByteSource& source, uint64_t position,
+                                                         uint64_t end, bool withDirectory)
 {
     ArchiveCursor cursor(source, position, end);
     uint32_t blockCount = 0;
@@ -374,7 +374,7 @@ bool ArchiveStorageReader::ReadDirectoryEntries(ArchiveCursor& cursor, uint32_t 
     return true;
 }
 
-int ArchiveStorageReader::ReadLegacyHeader(ArchiveCursor& cursor, bool compressed)
+ArchiveHeaderResult ArchiveStorageReader::ReadLegacyHeader(ArchiveCursor& cursor, bool compressed)
 {
     ArchiveHeader& h = m_Header;
     uint32_t reserved, headerSize, leadingCount, rangeCount;
@@ -438,7 +438,7 @@ int ArchiveStorageReader::ReadLegacyHeader(ArchiveCursor& cursor, bool compresse
     return kArchiveHeaderOk;
 }
 
-int ArchiveStorageReader::ReadIndexedHeader(ArchiveCursor& cursor)
+ArchiveHeaderResult ArchiveStorageReader::ReadIndexedHeader(ArchiveCursor& cursor)
 {
     ArchiveHeader& h = m_Header;
     uint64_t indexPosition;
@@ -642,9 +642,9 @@ bool ArchiveStorageReader::Read(uint64_t position, uint64_t size, void* buffer, 
         if (length == 0)
             continue;
         uint64_t copied = 0;
-        const int status = ReadBlock(block, offset, length, target + total, &copied);
+        const BlockStatus status = ReadBlock(block, offset, length, target + total, &copied);
         // A block that gives less than it holds is damaged: the bytes after it would be misplaced.
-        if (status < 0 || copied != length)
+        if (status < kBlockDone || copied != length)
             return false;
         total += copied;
     }
@@ -698,8 +698,9 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int compressionType)
     return decompressor;
 }
 
-int ArchiveStorageReader::ReadBlock(uint32_t blockIndex, uint64_t offset, uint64_t length, uint8_t* buffer,
-                                    uint64_t* copied)
+ArchiveStorageReader::BlockStatus ArchiveStorageReader::ReadBlock(uint32_t blockIndex, uint64_t offset,
+                                                                  uint64_t length, uint8_t* buffer,
+                                                                  uint64_t* copied)
 {
     const ArchiveStorageBlock& block = m_Blocks[blockIndex];
     // Stored bytes need no cache: straight from the file.
@@ -708,21 +709,21 @@ int ArchiveStorageReader::ReadBlock(uint32_t blockIndex, uint64_t offset, uint64
     {
         uint64_t got = 0;
         if (!ReadStored(m_CompressedOffsets[blockIndex] + offset, length, buffer, &got))
-            return -2;
+            return kBlockReadError;
         *copied = got;
-        return 0;
+        return kBlockDone;
     }
 
     ArchiveBlockCacheEntry* entry = FindCachedBlock(blockIndex, offset);
     if (entry == nullptr)
     {
-        int status = 0;
+        BlockStatus status = kBlockDone;
         entry = AcquireBlock(blockIndex, &status);
         if (entry == nullptr)
-            return status != 0 ? status : -1;
+            return status != kBlockDone ? status : kBlockDamaged;
     }
 
-    int status = 0;
+    BlockStatus status = kBlockDone;
     uint64_t done = 0;
     while (done < length)
     {
@@ -738,12 +739,13 @@ int ArchiveStorageReader::ReadBlock(uint32_t blockIndex, uint64_t offset, uint64
         if (!block.IsStreamed())
             break;
         status = DecodeNextWindow(entry);
-        if (status != 0)
+        if (status != kBlockDone)
             break;
     }
     ReleaseBlock(entry);
     *copied = done;
-    return status < 0 ? status : 0;
+    // A short stream ends the copy; what was copied stands.
+    return status < kBlockDone ? status : kBlockDone;
 }
 
 ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t blockIndex, uint64_t offset)
@@ -791,7 +793,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t blockInde
     return nullptr;
 }
 
-ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t blockIndex, int* status)
+ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t blockIndex, BlockStatus* status)
 {
     m_CacheLock.Lock();
     ArchiveBlockCacheEntry* victim = nullptr;
@@ -829,15 +831,15 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t blockIndex, 
     m_CacheLock.Unlock();
 
     const bool streamed = m_Blocks[blockIndex].IsStreamed();
-    const int result = streamed ? DecodeNextWindow(victim) : DecodeWholeBlock(victim);
-    if (result < 0 || (!streamed && result == 1))
+    const BlockStatus result = streamed ? DecodeNextWindow(victim) : DecodeWholeBlock(victim);
+    if (result < kBlockDone || (!streamed && result == kBlockShort))
     {
         m_CacheLock.Lock();
         ResetEntry(victim, kNoBlock);
         victim->users.fetch_sub(1);
         victim->busy.store(0);
         m_CacheLock.Unlock();
-        *status = result < 0 ? result : -1;
+        *status = result < kBlockDone ? result : kBlockDamaged;
         return nullptr;
     }
     if (!streamed)
@@ -882,69 +884,69 @@ void ArchiveStorageReader::ResetEntry(ArchiveBlockCacheEntry* entry, uint32_t bl
     entry->stamp = m_UseCounter++;
 }
 
-int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
+ArchiveStorageReader::BlockStatus ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
 {
     const uint32_t blockIndex = entry->block;
     const ArchiveStorageBlock& block = m_Blocks[blockIndex];
     const int code = block.CompressionType();
     IDecompressor* decompressor = GetDecompressor(code);
     if (decompressor == nullptr && code != kCompressionNone)
-        return -1;
+        return kBlockDamaged;
     const uint64_t u = block.uncompressedSize;
     const uint64_t c = block.compressedSize;
     if (u > kArchiveMaxWholeBlockSize || c > kArchiveMaxWholeBlockSize)
-        return -1;
+        return kBlockDamaged;
     // No codec expands its input beyond these ratios; a table that claims more is damaged, and its size
     // must not be allocated.
     if (code == kCompressionLZMA && u > c * 10000 + 4096)
-        return -1;
+        return kBlockDamaged;
     if ((code == kCompressionLZ4 || code == kCompressionLZ4HC) && u > c * 255 + 64)
-        return -1;
+        return kBlockDamaged;
     if (!entry->output.resize_uninitialized(static_cast<size_t>(u)))
-        return -1;
+        return kBlockDamaged;
     m_DecodeCount.fetch_add(1, std::memory_order_relaxed);
     uint64_t got = 0;
     if (code == kCompressionNone || c == u)
     {
         if (!ReadStored(m_CompressedOffsets[blockIndex], c, entry->output.data(), &got))
-            return -2;
-        return got < c ? 1 : 0;
+            return kBlockReadError;
+        return got < c ? kBlockShort : kBlockDone;
     }
     if (!entry->input.resize_uninitialized(static_cast<size_t>(c)))
-        return -1;
+        return kBlockDamaged;
     if (!ReadStored(m_CompressedOffsets[blockIndex], c, entry->input.data(), &got))
-        return -2;
+        return kBlockReadError;
     if (got < c)
-        return 1;
+        return kBlockShort;
     uint64_t consumed = c;
     uint64_t produced = u;
     if (!decompressor->Decompress(entry->input.data(), &consumed, entry->output.data(), &produced) ||
         produced != u)
-        return -1;
+        return kBlockDamaged;
     entry->windowStart = 0;
-    return 0;
+    return kBlockDone;
 }
 
-int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
+ArchiveStorageReader::BlockStatus ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
 {
     const uint32_t blockIndex = entry->block;
     const ArchiveStorageBlock& block = m_Blocks[blockIndex];
     const int code = block.CompressionType();
     IDecompressor* decompressor = GetDecompressor(code);
     if (code != kCompressionNone && (decompressor == nullptr || entry->stream == nullptr))
-        return -1;
+        return kBlockDamaged;
     const uint64_t u = block.uncompressedSize;
     const uint64_t c = block.compressedSize;
     const uint64_t start = static_cast<uint64_t>(entry->windowStart) + entry->output.size();
     if (start >= u)
-        return 1;
+        return kBlockShort;
     const uint64_t length = std::min<uint64_t>(u - start, kArchiveStreamWindowSize);
     entry->output.resize_uninitialized(static_cast<size_t>(length));
     entry->windowStart = static_cast<uint32_t>(start);
     m_DecodeCount.fetch_add(1, std::memory_order_relaxed);
 
     uint64_t filled = 0;
-    int result = 0;
+    BlockStatus result = kBlockDone;
     while (filled < length)
     {
         uint64_t unconsumed = entry->input.size() - entry->inputPosition;
@@ -956,7 +958,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
             if (!ReadStored(m_CompressedOffsets[blockIndex] + entry->inputTotal, chunk, entry->input.data(),
                             &got))
             {
-                result = -2;
+                result = kBlockReadError;
                 break;
             }
             entry->input.resize_uninitialized(static_cast<size_t>(got));
@@ -965,14 +967,14 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
             unconsumed = got;
             if (got == 0)
             {
-                result = 1;
+                result = kBlockShort;
                 break;
             }
         }
         const bool last = entry->inputTotal == c && start + length == u;
         if (unconsumed == 0 && (!last || code == kCompressionNone))
         {
-            result = 1;
+            result = kBlockShort;
             break;
         }
         const uint8_t* input = entry->input.data() + entry->inputPosition;
@@ -990,20 +992,20 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry)
                                             entry->output.data() + filled, &produced,
                                             last ? kDecompressFinishEnd : kDecompressFinishAny))
         {
-            result = -1;
+            result = kBlockDamaged;
             break;
         }
         if (consumed == 0 && produced == 0)
         {
-            result = 1;
+            result = kBlockShort;
             break;
         }
         entry->inputPosition += static_cast<uint32_t>(consumed);
         filled += produced;
     }
     entry->output.resize_uninitialized(static_cast<size_t>(filled));
-    if (result == 0 && filled < length)
-        result = 1;
+    if (result == kBlockDone && filled < length)
+        result = kBlockShort;
     return result;
 }
 

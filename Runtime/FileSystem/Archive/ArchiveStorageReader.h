@@ -26,11 +26,12 @@ public:
     // Destroys the reader with the last reference.
     void Release();
 
-    // Reads the archive file at path. 0 ok, -1 unsupported or cannot open, 1 read failure.
-    int ReadHeader(const char* path, uint64_t archiveStart = 0);
+    // Reads the archive file at path: unsupported when it cannot be opened or is no archive.
+    ArchiveHeaderResult ReadHeader(const char* path, uint64_t archiveStart = 0);
     // The same over a source the reader takes (and later frees under the "File" label); displayPath
     // names the archive in reports.
-    int ReadHeader(ArchiveByteSource* source, const char* displayPath, uint64_t archiveStart = 0);
+    ArchiveHeaderResult ReadHeader(ArchiveByteSource* source, const char* displayPath,
+                                   uint64_t archiveStart = 0);
 
     // Open and close pair per user; the first opens the file, the last closes it and empties the cache.
     bool OpenFile();
@@ -69,6 +70,17 @@ private:
     ArchiveStorageReader();
     ~ArchiveStorageReader();
 
+    // How reading a block went.
+    enum BlockStatus : int
+    {
+        kBlockDone = 0,
+        // The stored bytes end before the block does.
+        kBlockShort = 1,
+        // Undecodable, or sizes no codec could produce.
+        kBlockDamaged = -1,
+        kBlockReadError = -2,
+    };
+
     enum Variant
     {
         kVariantFS,
@@ -77,24 +89,26 @@ private:
         kVariantIndexed,
     };
 
-    int ReadHeaderFromSource(uint64_t archiveStart);
-    int ReadFSHeader(uint64_t archiveStart, uint64_t signatureLength);
-    int ReadLegacyHeader(class ArchiveCursor& cursor, bool compressed);
-    int ReadIndexedHeader(class ArchiveCursor& cursor);
-    int ReadBlocksInfo(ArchiveByteSource& source, uint64_t position, uint64_t end, bool withDirectory);
+    ArchiveHeaderResult ReadHeaderFromSource(uint64_t archiveStart);
+    ArchiveHeaderResult ReadFSHeader(uint64_t archiveStart, uint64_t signatureLength);
+    ArchiveHeaderResult ReadLegacyHeader(class ArchiveCursor& cursor, bool compressed);
+    ArchiveHeaderResult ReadIndexedHeader(class ArchiveCursor& cursor);
+    ArchiveHeaderResult ReadBlocksInfo(ArchiveByteSource& source, uint64_t position, uint64_t end,
+                                       bool withDirectory);
     bool ReadDirectoryEntries(class ArchiveCursor& cursor, uint32_t count, bool legacy);
     bool CheckLayout();
     void BuildOffsets();
     void TryParseLegacyDirectory(uint64_t position, const uint8_t* bytes, uint64_t count);
 
     bool ReadStored(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead);
-    int ReadBlock(uint32_t block, uint64_t offset, uint64_t length, uint8_t* buffer, uint64_t* copied);
+    BlockStatus ReadBlock(uint32_t block, uint64_t offset, uint64_t length, uint8_t* buffer,
+                          uint64_t* copied);
     ArchiveBlockCacheEntry* FindCachedBlock(uint32_t block, uint64_t offset);
-    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, int* status);
+    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, BlockStatus* status);
     void ReleaseBlock(ArchiveBlockCacheEntry* entry);
     void ResetEntry(ArchiveBlockCacheEntry* entry, uint32_t block);
-    int DecodeWholeBlock(ArchiveBlockCacheEntry* entry);
-    int DecodeNextWindow(ArchiveBlockCacheEntry* entry);
+    BlockStatus DecodeWholeBlock(ArchiveBlockCacheEntry* entry);
+    BlockStatus DecodeNextWindow(ArchiveBlockCacheEntry* entry);
     IDecompressor* GetDecompressor(int compressionType);
     void FreeCache();
     void DestroyEntry(ArchiveBlockCacheEntry* entry);

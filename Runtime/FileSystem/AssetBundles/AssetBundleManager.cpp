@@ -16,19 +16,12 @@ const char kDeletedSceneKey[] = "/\\?%*:|\"<>";
 RuntimeRegisteredGlobal<AssetBundleManager>
     s_Manager("AssetBundle", "AssetBundleManager", kRuntimeGlobalCreateAtInitialization, 1, kMemManager, 16);
 
-AssetBundleManagerServices s_Services = {};
-
 struct QueuedObject
 {
     int32_t instanceID;
     const AssetBundleRecord* hint;
     const dynamic_array<ConstantString>* names;
 };
-
-bool IsLoaded(int32_t instanceID)
-{
-    return s_Services.isObjectLoaded != nullptr && s_Services.isObjectLoaded(instanceID);
-}
 
 int CompareNames(const ConstantString& a, const char* b)
 {
@@ -45,11 +38,6 @@ bool EqualsIgnoringAsciiCase(const core::string& a, const core::string& b)
     return a.size() == b.size() && StrNICmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 } // namespace
-
-void SetAssetBundleManagerServices(const AssetBundleManagerServices* services)
-{
-    s_Services = services != nullptr ? *services : AssetBundleManagerServices{};
-}
 
 bool AssetBundleRecord::GetPreloadRange(int32_t instanceID, AssetBundlePreloadRange& range) const
 {
@@ -173,7 +161,8 @@ void CollectKeptObjects(AssetBundleManager& manager, dynamic_array<int32_t>& ins
 
 void CollectLoadDependencies(AssetBundleManager& manager, const AssetBundleRecord* hint,
                              const dynamic_array<ConstantString>& dependencyNames,
-                             dynamic_array<int32_t>& instanceIDs, bool onlyScripts, bool lockHeld)
+                             dynamic_array<int32_t>& instanceIDs, bool onlyScripts, bool lockHeld,
+                             AssetBundleObjectQueries& objects)
 {
     std::set<int32_t> visited;
     dynamic_array<QueuedObject> queue(kMemDynamicArray);
@@ -181,7 +170,7 @@ void CollectLoadDependencies(AssetBundleManager& manager, const AssetBundleRecor
     {
         if (!visited.insert(id).second)
             return;
-        if (!IsLoaded(id))
+        if (!objects.IsObjectLoaded(id))
             queue.push_back(QueuedObject{id, from, names});
     };
     for (int32_t id : instanceIDs)
@@ -218,8 +207,8 @@ void CollectLoadDependencies(AssetBundleManager& manager, const AssetBundleRecor
 
     dynamic_array<AssetBundleObjectLocation> locations(instanceIDs.size(), AssetBundleObjectLocation{},
                                                        kMemTempAlloc);
-    if (s_Services.getObjectLocations != nullptr && !instanceIDs.empty())
-        s_Services.getObjectLocations(instanceIDs.data(), instanceIDs.size(), locations.data());
+    if (!instanceIDs.empty())
+        objects.GetObjectLocations(instanceIDs.data(), instanceIDs.size(), locations.data());
     struct Ordered
     {
         int32_t id;
@@ -326,29 +315,27 @@ core::string GetBundleFileFolder(const core::string& fileName)
     return core::string();
 }
 
-void GetRequestedAssets(const AssetBundleRequest& request, dynamic_array<int32_t>& instanceIDs)
+void GetRequestedAssets(const AssetBundleRequest& request, AssetBundleRequestQueries& queries,
+                        dynamic_array<int32_t>& instanceIDs)
 {
     instanceIDs.clear();
-    if (!request.IsDone() && s_Services.waitForAllPreloadOperations != nullptr)
-        s_Services.waitForAllPreloadOperations();
-    if (s_Services.getManagedClassOfObject == nullptr)
-        return;
+    if (!request.IsDone())
+        queries.WaitForAllPreloadOperations();
     void* wanted = request.GetRequestedClass();
     for (int32_t id : request.GetResultObjects())
     {
-        void* managedClass = s_Services.getManagedClassOfObject(id);
+        void* managedClass = queries.GetManagedClassOfObject(id);
         if (managedClass == nullptr)
             continue;
-        const bool matches = managedClass == wanted || (s_Services.isSubclassOf != nullptr &&
-                                                        s_Services.isSubclassOf(managedClass, wanted));
+        const bool matches = managedClass == wanted || queries.IsSubclassOf(managedClass, wanted);
         if (matches)
             instanceIDs.push_back(id);
     }
 }
 
-int32_t GetRequestedAsset(const AssetBundleRequest& request)
+int32_t GetRequestedAsset(const AssetBundleRequest& request, AssetBundleRequestQueries& queries)
 {
     dynamic_array<int32_t> matches(kMemTempAlloc);
-    GetRequestedAssets(request, matches);
+    GetRequestedAssets(request, queries, matches);
     return matches.empty() ? 0 : matches[0];
 }

@@ -76,22 +76,31 @@ struct AssetBundleObjectLocation
     int64_t localIdentifier;
 };
 
-// What the registry asks of the object model, the persistent manager, the preload manager and the
-// scripting layer; those layers sit above this one and install these at start. Unset entries answer
-// "not loaded", "unknown", "nothing to wait for" and "no managed class".
-struct AssetBundleManagerServices
+// What dependency collection asks of the loaded objects; the persistent manager answers in the player.
+class AssetBundleObjectQueries
 {
-    // Under the instance-ID map's lock.
-    bool (*isObjectLoaded)(int32_t instanceID);
-    void (*getObjectLocations)(const int32_t* instanceIDs, size_t count,
-                               AssetBundleObjectLocation* locations);
-    void (*waitForAllPreloadOperations)();
-    // The managed class of the object's wrapper, created when missing; null when the object is gone.
-    void* (*getManagedClassOfObject)(int32_t instanceID);
-    bool (*isSubclassOf)(void* managedClass, void* baseClass);
+public:
+    // Takes the instance-ID map's lock.
+    virtual bool IsObjectLoaded(int32_t instanceID) = 0;
+    virtual void GetObjectLocations(const int32_t* instanceIDs, size_t count,
+                                    AssetBundleObjectLocation* locations) = 0;
+
+protected:
+    ~AssetBundleObjectQueries() = default;
 };
 
-void SetAssetBundleManagerServices(const AssetBundleManagerServices* services);
+// What a finished request's filter asks of the preload manager and the scripting layer, which pass it.
+class AssetBundleRequestQueries
+{
+public:
+    virtual void WaitForAllPreloadOperations() = 0;
+    // The managed class of the object's wrapper, created when missing; null when the object is gone.
+    virtual void* GetManagedClassOfObject(int32_t instanceID) = 0;
+    virtual bool IsSubclassOf(void* managedClass, void* baseClass) = 0;
+
+protected:
+    ~AssetBundleRequestQueries() = default;
+};
 
 // The process-wide registry of loaded bundles. Queries take the lock for reading; registration takes
 // it for writing.
@@ -148,7 +157,8 @@ void CollectKeptObjects(AssetBundleManager& manager, dynamic_array<int32_t>& ins
 // scripts first, then by file and place in the file.
 void CollectLoadDependencies(AssetBundleManager& manager, const AssetBundleRecord* hint,
                              const dynamic_array<ConstantString>& dependencyNames,
-                             dynamic_array<int32_t>& instanceIDs, bool onlyScripts, bool lockHeld);
+                             dynamic_array<int32_t>& instanceIDs, bool onlyScripts, bool lockHeld,
+                             AssetBundleObjectQueries& objects);
 void FindSceneBundle(AssetBundleManager& manager, const core::string& scene, AssetBundleRecord** bundle,
                      core::string* scenePath);
 bool GetSceneFilePath(AssetBundleManager& manager, const core::string& scene, core::string* bundlePath,
@@ -158,6 +168,7 @@ bool StartsWithPath(const core::string& path, const char* prefix);
 // "Assets/" prepended and ".plimo" appended unless present, as the build settings name scenes.
 core::string NormalizeScenePath(const core::string& scene);
 
-void GetRequestedAssets(const AssetBundleRequest& request, dynamic_array<int32_t>& instanceIDs);
+void GetRequestedAssets(const AssetBundleRequest& request, AssetBundleRequestQueries& queries,
+                        dynamic_array<int32_t>& instanceIDs);
 // The first match, 0 when none.
-int32_t GetRequestedAsset(const AssetBundleRequest& request);
+int32_t GetRequestedAsset(const AssetBundleRequest& request, AssetBundleRequestQueries& queries);

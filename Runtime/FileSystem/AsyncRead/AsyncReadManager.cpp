@@ -52,7 +52,7 @@ File* FileHandleCache::Open(const core::string& path)
     if (!slot.file.Open(path, kFileModeRead, 0))
     {
         const core::string message = Format("Could not open file %s for read", path.c_str());
-        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
         slot.stamp = 0;
         slot.path.clear();
         return nullptr;

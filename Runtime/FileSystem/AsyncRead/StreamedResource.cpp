@@ -60,7 +60,7 @@ bool StreamedResource::PrepareRequest(AsyncReadRequest& request, void* buffer) c
     {
         const core::string message =
             Format("Streamed resource path %s lies outside the player's folders", m_Source.c_str());
-        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
         return false;
     }
     const uint64_t length = GetFileLength(path);
@@ -69,7 +69,7 @@ bool StreamedResource::PrepareRequest(AsyncReadRequest& request, void* buffer) c
         const core::string message = Format("Streamed resource range %llu+%llu lies past the end of %s",
                                             static_cast<unsigned long long>(m_Offset),
                                             static_cast<unsigned long long>(m_Size), m_Source.c_str());
-        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
         return false;
     }
     request.path = path;

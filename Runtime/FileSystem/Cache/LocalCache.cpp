@@ -31,7 +31,7 @@ LocalCacheManager* s_CacheManager = nullptr;
 
 void Report(const core::string& message, int mode)
 {
-    LogMessage(message.c_str(), 0, "", 0, mode, 0);
+    LogReport(mode, 0, "%s", message.c_str());
 }
 
 bool IsSymbolicLink(const core::string& path)

@@ -40,7 +40,8 @@ protected:
         options.blockCodec = archivewriter::kCodecLZMA;
         options.blockSize = 65536;
         std::string error;
-        ASSERT_TRUE(archivewriter::WriteArchiveFile(m_Files, options, m_Data + "/data.plimo3d", &error)) << error;
+        ASSERT_TRUE(archivewriter::WriteArchiveFile(m_Files, options, m_Data + "/data.plimo3d", &error))
+            << error;
         m_Archive = PLIMO_NEW(ArchiveFileSystem, kMemFile)(m_Data.c_str());
     }
     void TearDown() override
@@ -54,7 +55,8 @@ protected:
 
     const archivewriter::File& FileNamed(const char* name)
     {
-        return *std::find_if(m_Files.begin(), m_Files.end(), [&](const archivewriter::File& f) { return f.path == name; });
+        return *std::find_if(m_Files.begin(), m_Files.end(),
+                             [&](const archivewriter::File& f) { return f.path == name; });
     }
 
     std::string m_Data;
@@ -106,7 +108,9 @@ TEST_F(ArchiveFileSystemTest, ArchivesAnswerOnlyInsideTheirFolder)
     for (archivewriter::File& f : files)
         f.data = {'x'};
     std::string error;
-    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, archivewriter::Options(), m_Data + "/evil.plimo3d", &error)) << error;
+    ASSERT_TRUE(
+        archivewriter::WriteArchiveFile(files, archivewriter::Options(), m_Data + "/evil.plimo3d", &error))
+        << error;
     ASSERT_TRUE(m_Archive->Mount((m_Data + "/evil.plimo3d").c_str(), nullptr));
 
     const struct
@@ -150,7 +154,8 @@ TEST_F(ArchiveFileSystemTest, MountsTwiceRefusedAndLaterEntriesWin)
     patch[0].path = "level0";
     patch[0].data = {'n', 'e', 'w'};
     std::string error;
-    ASSERT_TRUE(archivewriter::WriteArchiveFile(patch, archivewriter::Options(), m_Data + "/patch.plimo3d", &error));
+    ASSERT_TRUE(
+        archivewriter::WriteArchiveFile(patch, archivewriter::Options(), m_Data + "/patch.plimo3d", &error));
     EXPECT_FALSE(m_Archive->Mount((m_Data + "/missing.plimo3d").c_str(), nullptr));
     ASSERT_TRUE(m_Archive->Mount((m_Data + "/patch.plimo3d").c_str(), nullptr));
     FilePathRecord record = Record(m_Data + "/level0");
@@ -294,23 +299,18 @@ namespace
 {
 class PlayerDataArchiveTest : public fstest::FileSystemTest
 {
-protected:
-    void TearDown() override
-    {
-        SetArchiveFileSystemHooks(nullptr);
-        fstest::FileSystemTest::TearDown();
-    }
 };
 } // namespace
 
 TEST_F(PlayerDataArchiveTest, MountedArchiveAnswersBeforeTheLocalFolder)
 {
-    RegisterArchiveFileSystem();
     const std::string data = Path("Data");
     ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
     const std::vector<archivewriter::File> files = MakeArchiveTestFiles();
     std::string error;
-    ASSERT_TRUE(archivewriter::WriteArchiveFile(files, archivewriter::Options(), data + "/data.plimo3d", &error)) << error;
+    ASSERT_TRUE(
+        archivewriter::WriteArchiveFile(files, archivewriter::Options(), data + "/data.plimo3d", &error))
+        << error;
     fstest::WriteFile(data + "/level0", "local level0");
     fstest::WriteFile(data + "/level1", "local level1");
 

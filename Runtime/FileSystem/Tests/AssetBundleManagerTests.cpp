@@ -40,56 +40,42 @@ public:
 
 // Stands in for the object model and the persistent manager: which objects are loaded and where the
 // others live.
-struct FakeWorld
+class FakeWorld final : public AssetBundleObjectQueries, public AssetBundleRequestQueries
 {
-    std::set<int32_t> loaded;
-    std::map<int32_t, AssetBundleObjectLocation> locations;
-    std::map<int32_t, int> managedClass; // 0 none, else a class number; class n derives from n / 10
-    int waits = 0;
-};
-FakeWorld* s_World = nullptr;
-
-const AssetBundleManagerServices kFakeServices = {
-    [](int32_t id) { return s_World->loaded.count(id) != 0; },
-    [](const int32_t* ids, size_t count, AssetBundleObjectLocation* out)
+public:
+    bool IsObjectLoaded(int32_t id) override { return loaded.count(id) != 0; }
+    void GetObjectLocations(const int32_t* ids, size_t count, AssetBundleObjectLocation* out) override
     {
         for (size_t i = 0; i < count; ++i)
         {
-            const auto found = s_World->locations.find(ids[i]);
-            out[i] = found != s_World->locations.end() ? found->second : AssetBundleObjectLocation{};
+            const auto found = locations.find(ids[i]);
+            out[i] = found != locations.end() ? found->second : AssetBundleObjectLocation{};
         }
-    },
-    [] { ++s_World->waits; },
-    [](int32_t id) -> void*
+    }
+    void WaitForAllPreloadOperations() override { ++waits; }
+    void* GetManagedClassOfObject(int32_t id) override
     {
-        const auto found = s_World->managedClass.find(id);
-        return found == s_World->managedClass.end()
-                   ? nullptr
-                   : reinterpret_cast<void*>(static_cast<intptr_t>(found->second));
-    },
-    [](void* klass, void* base)
+        const auto found = managedClass.find(id);
+        return found == managedClass.end() ? nullptr
+                                           : reinterpret_cast<void*>(static_cast<intptr_t>(found->second));
+    }
+    bool IsSubclassOf(void* klass, void* base) override
     {
         for (intptr_t c = reinterpret_cast<intptr_t>(klass); c != 0; c /= 10)
             if (c == reinterpret_cast<intptr_t>(base))
                 return true;
         return false;
-    },
+    }
+
+    std::set<int32_t> loaded;
+    std::map<int32_t, AssetBundleObjectLocation> locations;
+    std::map<int32_t, int> managedClass; // 0 none, else a class number; class n derives from n / 10
+    int waits = 0;
 };
 
 class AssetBundleManagerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        s_World = &m_World;
-        SetAssetBundleManagerServices(&kFakeServices);
-    }
-    void TearDown() override
-    {
-        SetAssetBundleManagerServices(nullptr);
-        s_World = nullptr;
-    }
-
     static AssetBundleRecord MakeBundle(const char* name)
     {
         AssetBundleRecord bundle;
@@ -109,7 +95,9 @@ TEST(AssetBundleManagerEmpty, EveryQueryFindsNothing)
     EXPECT_TRUE(kept.empty());
 
     dynamic_array<int32_t> ids = Ids({7, 3, 7, 5, 3});
-    CollectLoadDependencies(manager, nullptr, dynamic_array<ConstantString>(kMemFile), ids, false, false);
+    FakeWorld nothingLoaded;
+    CollectLoadDependencies(manager, nullptr, dynamic_array<ConstantString>(kMemFile), ids, false, false,
+                            nothingLoaded);
     EXPECT_EQ(ToVector(ids), (std::vector<int32_t>{3, 5, 7}));
 
     AssetBundleRecord* bundle = reinterpret_cast<AssetBundleRecord*>(1);
@@ -233,13 +221,15 @@ TEST_F(AssetBundleManagerTest, DependenciesFollowBundlesAndComeInLoadOrder)
     m_World.locations[105] = {true, true, 0, 5};
 
     dynamic_array<int32_t> ids = Ids({100, 105});
-    CollectLoadDependencies(m_Manager, &base, dynamic_array<ConstantString>(kMemFile), ids, false, false);
+    CollectLoadDependencies(m_Manager, &base, dynamic_array<ConstantString>(kMemFile), ids, false, false,
+                            m_World);
     // Scripts first, then by file and place; equal places keep ID order. 101 is loaded, so its own range
     // is not followed, but it is still listed; 104 is reached only through "shared".
     EXPECT_EQ(ToVector(ids), (std::vector<int32_t>{105, 102, 103, 104, 101, 100}));
 
     ids = Ids({100, 105});
-    CollectLoadDependencies(m_Manager, &base, dynamic_array<ConstantString>(kMemFile), ids, true, false);
+    CollectLoadDependencies(m_Manager, &base, dynamic_array<ConstantString>(kMemFile), ids, true, false,
+                            m_World);
     EXPECT_EQ(ToVector(ids), (std::vector<int32_t>{105, 102}));
 
     // Without a hint the named bundles are tried in order; under a lock the caller already holds.
@@ -248,7 +238,7 @@ TEST_F(AssetBundleManagerTest, DependenciesFollowBundlesAndComeInLoadOrder)
     names.push_back(ConstantString("shared", kMemFile));
     ids = Ids({103});
     m_Manager.GetLock().LockRead();
-    CollectLoadDependencies(m_Manager, nullptr, names, ids, false, true);
+    CollectLoadDependencies(m_Manager, nullptr, names, ids, false, true, m_World);
     m_Manager.GetLock().UnlockRead();
     EXPECT_EQ(ToVector(ids), (std::vector<int32_t>{103, 104}));
 }
@@ -299,15 +289,15 @@ TEST_F(AssetBundleManagerTest, RequestsForABaseClassReturnDerivedObjectsToo)
     request.wanted = 1;
     request.results = Ids({12, 11, 10, 14, 13});
     dynamic_array<int32_t> found(kMemFile);
-    GetRequestedAssets(request, found);
+    GetRequestedAssets(request, m_World, found);
     EXPECT_EQ(ToVector(found), (std::vector<int32_t>{11, 10, 13}));
     EXPECT_EQ(m_World.waits, 1);
 
     request.done = true;
     request.wanted = 12;
-    EXPECT_EQ(GetRequestedAsset(request), 11);
+    EXPECT_EQ(GetRequestedAsset(request, m_World), 11);
     request.wanted = 5;
-    EXPECT_EQ(GetRequestedAsset(request), 0);
+    EXPECT_EQ(GetRequestedAsset(request, m_World), 0);
     EXPECT_EQ(m_World.waits, 1);
 }
 

@@ -29,31 +29,31 @@ struct FakeArchives
 };
 FakeArchives s_Archives;
 
-FileSystemHandler* CreateFakeArchive(const char* root)
+class FakeArchiveMounter final : public PlayerArchiveMounter
 {
-    ++s_Archives.created;
-    s_Archives.root = root;
-    return PLIMO_NEW(FakeFileSystemHandler, kMemFile)("", "Archive");
-}
-
-bool MountFakeArchive(FileSystemHandler* archive, const char* path, const char* prefix)
-{
-    ++s_Archives.mounted;
-    s_Archives.lastArchive = path;
-    EXPECT_EQ(prefix, nullptr);
-    if (s_Archives.mountResult)
-        static_cast<FakeFileSystemHandler*>(archive)->AddFile(s_Archives.root + "/globalgamemanagers",
-                                                              "archived");
-    return s_Archives.mountResult;
-}
-
-void DestroyFakeArchive(FileSystemHandler* archive)
-{
-    ++s_Archives.destroyed;
-    PLIMO_DELETE(static_cast<FakeFileSystemHandler*>(archive), kMemFile);
-}
-
-const ArchiveFileSystemHooks kFakeHooks = {&CreateFakeArchive, &MountFakeArchive, &DestroyFakeArchive};
+public:
+    FileSystemHandler* Create(const char* root) override
+    {
+        ++s_Archives.created;
+        s_Archives.root = root;
+        return PLIMO_NEW(FakeFileSystemHandler, kMemFile)("", "Archive");
+    }
+    bool Mount(FileSystemHandler* archive, const char* path) override
+    {
+        ++s_Archives.mounted;
+        s_Archives.lastArchive = path;
+        if (s_Archives.mountResult)
+            static_cast<FakeFileSystemHandler*>(archive)->AddFile(s_Archives.root + "/globalgamemanagers",
+                                                                  "archived");
+        return s_Archives.mountResult;
+    }
+    void Destroy(FileSystemHandler* archive) override
+    {
+        ++s_Archives.destroyed;
+        PLIMO_DELETE(static_cast<FakeFileSystemHandler*>(archive), kMemFile);
+    }
+};
+FakeArchiveMounter s_FakeMounter;
 
 class PlayerFileSystemTest : public fstest::FileSystemTest
 {
@@ -62,18 +62,11 @@ protected:
     {
         fstest::FileSystemTest::SetUp();
         s_Archives = FakeArchives();
-        SetArchiveFileSystemHooks(&kFakeHooks);
         m_Data = Path("Data");
         mkdir(m_Data.c_str(), 0755);
         fstest::WriteFile(m_Data + "/globalgamemanagers", "loose file");
         FileSystem::SetCurrentDirectory(m_Data.c_str());
     }
-    void TearDown() override
-    {
-        SetArchiveFileSystemHooks(nullptr);
-        fstest::FileSystemTest::TearDown();
-    }
-
     std::string ReadThroughFileSystem(const std::string& path)
     {
         FileAccessor accessor;
@@ -84,6 +77,11 @@ protected:
         accessor.ReadAt(0, content.size(), content.data(), &n);
         content.resize(n);
         return content;
+    }
+
+    bool InstallArchive(const std::string& archive)
+    {
+        return GetFileSystem()->InstallPlayerDataArchive(m_Data.c_str(), archive.c_str(), s_FakeMounter);
     }
 
     std::string m_Data;
@@ -148,7 +146,7 @@ TEST_F(PlayerFileSystemTest, MissingArchiveKeepsTheLocalFileSystem)
 {
     fstest::ConsoleCapture console;
     const std::string archive = m_Data + "/data.plimo3d";
-    EXPECT_FALSE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
+    EXPECT_FALSE(InstallArchive(archive));
     EXPECT_EQ(console.Count("Player data archive not found at `" + archive + "`, using local filesystem\n"),
               1);
     EXPECT_EQ(console.Get().size(), 1u);
@@ -164,7 +162,7 @@ TEST_F(PlayerFileSystemTest, InstalledArchiveAnswersBeforeTheLocalFolder)
     FakeFileSystemHandler catalog("res:");
     ASSERT_TRUE(GetFileSystem()->AddHandler(&catalog));
 
-    ASSERT_TRUE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
+    ASSERT_TRUE(InstallArchive(archive));
     FileSystem* fileSystem = GetFileSystem();
     EXPECT_EQ(s_Archives.root, m_Data);
     EXPECT_EQ(s_Archives.lastArchive, archive);
@@ -179,7 +177,7 @@ TEST_F(PlayerFileSystemTest, InstalledArchiveAnswersBeforeTheLocalFolder)
     EXPECT_EQ(fileSystem->FindHandler("res:logo"), &catalog);
 
     // A second install mounts into the same archive handler.
-    ASSERT_TRUE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
+    ASSERT_TRUE(InstallArchive(archive));
     EXPECT_EQ(s_Archives.created, 1);
     EXPECT_EQ(s_Archives.mounted, 2);
     EXPECT_EQ(fileSystem->GetRootHandler(), chain);
@@ -192,28 +190,17 @@ TEST_F(PlayerFileSystemTest, FailedMountIsPrintedAndTheChainStays)
     fstest::WriteFile(archive, "damaged");
     s_Archives.mountResult = false;
     fstest::ConsoleCapture console;
-    EXPECT_FALSE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
+    EXPECT_FALSE(InstallArchive(archive));
     EXPECT_EQ(console.Count("Failed to install Player data archive: " + archive + "!"), 1);
     EXPECT_NE(dynamic_cast<HandlerChain*>(GetFileSystem()->GetRootHandler()), nullptr);
     EXPECT_EQ(ReadThroughFileSystem(m_Data + "/globalgamemanagers"), "loose file");
-}
-
-TEST_F(PlayerFileSystemTest, WithoutAnArchiveFileSystemTheMountFails)
-{
-    SetArchiveFileSystemHooks(nullptr);
-    const std::string archive = m_Data + "/data.plimo3d";
-    fstest::WriteFile(archive, "packed");
-    fstest::ConsoleCapture console;
-    EXPECT_FALSE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
-    EXPECT_EQ(console.Count("Failed to install Player data archive: " + archive + "!"), 1);
-    EXPECT_EQ(GetFileSystem()->GetRootHandler(), GetFileSystem()->GetLocalHandler());
 }
 
 TEST_F(PlayerFileSystemTest, TeardownFreesTheArchiveHandler)
 {
     const std::string archive = m_Data + "/data.plimo3d";
     fstest::WriteFile(archive, "packed");
-    ASSERT_TRUE(InstallPlayerDataArchive(m_Data.c_str(), archive.c_str()));
+    ASSERT_TRUE(InstallArchive(archive));
     DestroyFileSystem();
     EXPECT_EQ(GetFileSystem(), nullptr);
     EXPECT_EQ(s_Archives.destroyed, 1);

@@ -205,7 +205,7 @@ void PresentFrame()
 void RunEndOfFrameCalls(bool runExtension)
 {
     if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->Update(32);
+        calls->Update(kEndOfFrame);
     if (runExtension)
         CallSlot(kSlotExtensionEndOfFrame);
 }

@@ -112,7 +112,7 @@ void ProcessInput()
 
 void DelayedCallsFrameStart()
 {
-    UpdateDelayedCalls(4);
+    UpdateDelayedCalls(kRunStartupFrame);
 }
 
 void PlatformMessages()
@@ -130,7 +130,7 @@ void FixedBehaviourUpdate()
 void DelayedCallsFixed()
 {
     if (IsWorldPlayingThisFrame())
-        UpdateDelayedCalls(1);
+        UpdateDelayedCalls(kRunFixedFrameRate);
 }
 
 void SynchronizationContextTasks()
@@ -156,7 +156,7 @@ void BehaviourUpdate()
 
 void DelayedCallsAfterUpdate()
 {
-    UpdateDelayedCalls(2);
+    UpdateDelayedCalls(kRunDynamicFrameRate);
 }
 
 void NetworkManagerUpdate()

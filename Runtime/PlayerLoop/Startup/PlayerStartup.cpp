@@ -172,7 +172,6 @@ void InitializeRuntimeEarly()
     InitializeMemoryManager();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
-    RegisterArchiveFileSystem();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
@@ -368,7 +367,7 @@ void DestroyWorld()
         if (manager == nullptr)
             continue;
         if (PersistentManager* persistent = GetPersistentManagerPtr())
-            persistent->ReleasePersistentObject(manager->GetInstanceID(), 1);
+            persistent->ReleasePersistentObject(manager->GetInstanceID(), kReleaseDestroyed);
         Object::DestroyAndFree(manager);
         SetGameManager(index, nullptr);
     }

@@ -296,7 +296,7 @@ TEST_F(TimeManagerTest, IsFixedStepDueFollowsTheStepCondition)
 TEST_F(TimeManagerTest, LoadingSetsTheFixedRecordFromTheStep)
 {
     time->SetFixedDeltaTime(0.04f);
-    time->PostLoad(0);
+    time->PostLoad(kPostLoadDefault);
     EXPECT_EQ(0.04f, time->GetFixedRecord().smoothedDelta);
     EXPECT_EQ(25.0f, time->GetFixedRecord().inverseDelta);
 }

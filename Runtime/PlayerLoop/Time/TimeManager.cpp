@@ -84,7 +84,7 @@ void TimeManager::ResetDefaults()
     m_MaximumParticleTimestep = 0.03f;
 }
 
-void TimeManager::PostLoad(int mode)
+void TimeManager::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     m_FixedTime.smoothedDelta = m_FixedTimestep;

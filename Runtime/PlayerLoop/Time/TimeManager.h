@@ -30,7 +30,7 @@ public:
     TimeManager(MemLabelIdentifier label, ObjectCreationMode mode);
     ~TimeManager() override;
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;
     void VirtualRedirectTransfer(BlockWriteTransfer& transfer) override;

@@ -35,9 +35,3 @@ public:
     virtual core::string PathForAttributeName(const char* attribute) const = 0;
     virtual core::string BoundPropertyPath() const = 0;
 };
-
-// The animation module installs its registration of custom bindings here (it sits above the scene
-// graph); classes register their bindings through it when the module exists.
-typedef void (*CustomBindingRegistrar)(const TypeRecord* type, int bindingType, IAnimationBinding* binding);
-void SetCustomBindingRegistrar(CustomBindingRegistrar registrar);
-CustomBindingRegistrar GetCustomBindingRegistrar();

@@ -75,7 +75,7 @@ void Behaviour::SetEnabled(bool enabled)
     SyncRegistration(IsGameObjectActive());
 }
 
-void Behaviour::PostLoad(int mode)
+void Behaviour::PostLoad(PostLoadMode mode)
 {
     Component::PostLoad(mode);
     SyncRegistration(IsGameObjectActive());

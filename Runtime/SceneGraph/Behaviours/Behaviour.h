@@ -15,7 +15,7 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void Deactivate(int mode) override;
     bool HasEnabledFlag() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }

@@ -320,7 +320,7 @@ Object* InstantiateCore(Object& source, Transform* parent, const Vector3f& posit
     if (Transform* transform = static_cast<Transform*>(GetTransformOf(clone)))
     {
         if (transform->GetTypeRecord() == RectTransform::GetClassTypeRecord())
-            transform->PostLoad(0);
+            transform->PostLoad(kPostLoadDefault);
         transform->SetPosition(position);
         transform->SetRotation(rotation);
     }
@@ -343,10 +343,10 @@ Object* InstantiateSingleWithParent(Object& source, Transform& parent, const Vec
     GameObject* parentObject = parent.GetGameObjectPtr();
     if (parentObject != nullptr && parentObject->IsDestroying())
     {
-        LogMessage(
+        LogReport(
+            kLogModeError, parentObject->GetInstanceID(),
             "Cannot instantiate objects with a parent which is being destroyed. New object will be created "
-            "without a parent.",
-            0, "", 0, kLogModeError, parentObject->GetInstanceID());
+            "without a parent.");
         return InstantiateSingle(source, position, rotation);
     }
     ClonePairTable pairs(kMemTempAlloc);

@@ -5,8 +5,8 @@
 
 #include <set>
 
-// Mode bits of a delayed call.
-enum : uint32_t
+// Mode bits of a delayed call: the passes that may run it. An update pass names its own bits in a mask.
+enum DelayedCallMode : uint32_t
 {
     kRunFixedFrameRate = 1,
     kRunDynamicFrameRate = 2,

@@ -84,7 +84,7 @@ void AddToBatchDelete(BatchDelete*& batch, Object* object)
     if (object == nullptr)
         return;
     if (object->IsPersistent() && GetObjectPersistence() != nullptr)
-        GetObjectPersistence()->ForgetObject(object->GetInstanceID(), 1);
+        GetObjectPersistence()->ForgetObject(object->GetInstanceID(), kReleaseDestroyed);
     batch->objects[batch->objectCount++] = object;
     if (batch->objectCount == batch->reservedCount)
     {

@@ -5,9 +5,9 @@
 #include "Runtime/SceneGraph/GameObjects/ComponentRequirements.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/ScriptComponentAccess.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <cstdarg>
@@ -310,14 +310,12 @@ Component* AttachNewComponent(GameObject& gameObject, const TypeRecord* type, vo
     if (component == nullptr)
         return nullptr;
 
-    const TypeRecord* transformType = GetTransformAccess().transformType;
-    if (transformType != nullptr && type->IsDerivedFrom(transformType))
+    if (type->IsDerivedFrom(Transform::GetClassTypeRecord()))
     {
         if (gameObject.GetTransformComponent() != nullptr)
         {
             gameObject.ReplaceTransform(component);
-            if (GetTransformAccess().resetLayout != nullptr)
-                GetTransformAccess().resetLayout(component);
+            static_cast<Transform*>(component)->ResetLayout();
         }
         else
         {
@@ -342,7 +340,7 @@ Component* AttachNewComponent(GameObject& gameObject, const TypeRecord* type, vo
 
     MessageData data(Component::GetClassTypeRecord(), component);
     gameObject.SendMessageToComponents(kOnDidAddComponent, data);
-    component->PostLoad(4);
+    component->PostLoad(kPostLoadCloned);
     return component;
 }
 
@@ -352,7 +350,7 @@ void AddComponentsByNameList(GameObject& gameObject, const char* firstName, va_l
     {
         core::string error(kMemTempAlloc);
         if (AddComponentByClassName(gameObject, name, &error) == nullptr)
-            LogMessage(error.c_str(), 0, "", 0, kLogModeError, gameObject.GetInstanceID());
+            LogReport(kLogModeError, gameObject.GetInstanceID(), "%s", error.c_str());
     }
 }
 
@@ -364,7 +362,7 @@ GameObject* NewGameObject(const char* name, bool setHideFlags, uint32_t hideFlag
         gameObject->SetHideFlags(hideFlags);
     gameObject->ResetDefaults();
     gameObject->SetName(name);
-    gameObject->PostLoad(4);
+    gameObject->PostLoad(kPostLoadCloned);
     return gameObject;
 }
 } // namespace
@@ -443,7 +441,7 @@ Component* AttachComponentDirect(GameObject& gameObject, const TypeRecord* type)
     gameObject.AddComponentInternal(component);
     component->ResetDefaults();
     component->ResetFromContext();
-    component->PostLoad(4);
+    component->PostLoad(kPostLoadCloned);
     return component;
 }
 

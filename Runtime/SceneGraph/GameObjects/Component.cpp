@@ -19,7 +19,7 @@ void Component::SetEnabled(bool)
         message, sizeof(message),
         "Component of class '%s' does not support SetEnabled calls. Do not call SetEnabled on this class.",
         GetClassName());
-    LogMessage(message, 0, "", 0, kLogModeWarning, GetInstanceID());
+    LogReport(kLogModeWarning, GetInstanceID(), "%s", message);
 }
 
 const char* Component::GetName() const

@@ -28,7 +28,7 @@ public:
 
     const char* GetName() const override;
     void SetName(const char* name) override;
-    void PostLoad(int mode) override { (void)mode; }
+    void PostLoad(PostLoadMode mode) override { (void)mode; }
     void CheckConsistency() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();

@@ -7,7 +7,7 @@
 #include "Runtime/SceneGraph/GameObjects/ComponentRequirements.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/ScriptComponentAccess.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 namespace
 {
@@ -21,7 +21,7 @@ constexpr uint32_t kActivationBits =
 
 void LogDestroyError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
+    LogReport(kLogModeError, instanceID, "%s", message);
 }
 
 bool IsInActivation(const GameObject& gameObject)
@@ -38,24 +38,20 @@ bool IsScriptComponent(const Component& component)
 template <typename Visit>
 void ForEachChildGameObject(GameObject& gameObject, Visit visit)
 {
-    const TransformAccess& access = GetTransformAccess();
-    Component* transform = gameObject.GetTransformComponent();
-    if (transform == nullptr || access.getChildCount == nullptr || access.getChild == nullptr)
+    Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent());
+    if (transform == nullptr)
         return;
-    for (int i = 0; i < access.getChildCount(transform); ++i)
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
-        Component* child = access.getChild(transform, i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            visit(*child->GetGameObjectPtr());
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            visit(*child);
     }
 }
 
 GameObject* ParentGameObject(GameObject& gameObject)
 {
-    const TransformAccess& access = GetTransformAccess();
-    Component* transform = gameObject.GetTransformComponent();
-    Component* parent =
-        transform != nullptr && access.getParent != nullptr ? access.getParent(transform) : nullptr;
+    Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent());
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
     return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 
@@ -151,8 +147,7 @@ void DestroyComponentChecked(Component& component, bool force)
             return;
         }
     }
-    const TypeRecord* transformType = GetTransformAccess().transformType;
-    if (transformType != nullptr && component.IsDerivedFrom(transformType))
+    if (component.IsDerivedFrom(Transform::GetClassTypeRecord()))
     {
         const char* className = component.GetClassName();
         LogDestroyError(
@@ -222,8 +217,7 @@ bool CheckRemovable(Component& component, core::string* error)
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
         return false;
-    const TypeRecord* transformType = GetTransformAccess().transformType;
-    if (transformType != nullptr && component.GetTypeRecord() == transformType)
+    if (component.GetTypeRecord() == Transform::GetClassTypeRecord())
     {
         if (error != nullptr)
             *error =
@@ -318,18 +312,15 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     // A game object caught in an activation cannot go now, but it must not stay under a parent that is
     // about to be freed, nor be forgotten: it becomes a root before the tree leaves its parent (so it is
     // not announced as destroyed with it) and its destruction is scheduled for later.
-    const TransformAccess& access = GetTransformAccess();
     for (GameObject* left : skipped)
     {
-        Component* leftTransform = left->GetTransformComponent();
-        if (leftTransform != nullptr && access.detachAsRoot != nullptr)
-            access.detachAsRoot(leftTransform);
+        if (Transform* leftTransform = static_cast<Transform*>(left->GetTransformComponent()))
+            leftTransform->DetachAsRoot();
         ScheduleDestroy(left, 0.0f);
     }
 
-    Component* transform = gameObject.GetTransformComponent();
-    if (transform != nullptr && access.removeFromParent != nullptr)
-        access.removeFromParent(transform);
+    if (Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent()))
+        transform->RemoveFromParent();
 
     if (count == 0)
         return;

@@ -1,10 +1,10 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/PostLoadQueue.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 PLIMO_REGISTER_CLASS(GameObject, 1, .initializer = &GameObject::InitializeClass,
                      .cleanup = &GameObject::CleanupClass);
@@ -17,25 +17,14 @@ enum : uint8_t
 };
 constexpr uint64_t kReservedWordDefault = 0x8000000000000000ull;
 
-TransformAccess s_TransformAccess;
 // Sentinels of the two circular active lists, allocated together.
 GameObjectListNode* s_ActiveLists = nullptr;
 
 void LogGameObjectError(const char* message, const GameObject& gameObject)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, gameObject.GetInstanceID());
+    LogReport(kLogModeError, gameObject.GetInstanceID(), "%s", message);
 }
 } // namespace
-
-void SetTransformAccess(const TransformAccess& access)
-{
-    s_TransformAccess = access;
-}
-
-const TransformAccess& GetTransformAccess()
-{
-    return s_TransformAccess;
-}
 
 void GameObject::InitializeClass()
 {
@@ -106,8 +95,7 @@ Component* GameObject::FindComponentOfExactType(const TypeRecord* type) const
 
 Component* GameObject::GetTransformComponent() const
 {
-    const TypeRecord* transformType = s_TransformAccess.transformType;
-    return transformType != nullptr ? FindComponentOfType(transformType) : nullptr;
+    return FindComponentOfType(Transform::GetClassTypeRecord());
 }
 
 void GameObject::AddComponentInternal(Component* component)
@@ -134,7 +122,7 @@ void GameObject::AttachComponent(Component& component)
     component.m_GameObject = this;
     component.SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
-    component.PostLoad(IsActiveInHierarchy() ? kPostLoadActivated : kPostLoadAttachedInactive);
+    component.PostLoad(IsActiveInHierarchy() ? kPostLoadOnActivation : kPostLoadDefault);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -151,8 +139,9 @@ void GameObject::RemoveComponentAtIndex(int index)
 void GameObject::ReplaceTransform(Component* newTransform)
 {
     Component* oldTransform = m_Component.empty() ? nullptr : m_Component[0].component;
-    if (oldTransform != nullptr && s_TransformAccess.handOverHierarchy != nullptr)
-        s_TransformAccess.handOverHierarchy(oldTransform, newTransform);
+    if (oldTransform != nullptr)
+        Transform::HandOverHierarchy(static_cast<Transform&>(*oldTransform),
+                                     static_cast<Transform&>(*newTransform));
     const ComponentPair pair = ComponentPair::FromComponent(newTransform);
     if (m_Component.empty())
         m_Component.push_back(pair);
@@ -172,10 +161,10 @@ bool GameObject::IsActiveInHierarchy() const
     // A game object of an asset file is never part of a live hierarchy.
     bool active = m_IsActive != 0 && !IsPersistent();
     m_ActiveCache = active ? 1 : 0;
-    if (active && s_TransformAccess.getParent != nullptr)
+    if (active)
     {
-        Component* transform = GetTransformComponent();
-        Component* parent = transform != nullptr ? s_TransformAccess.getParent(transform) : nullptr;
+        Transform* transform = static_cast<Transform*>(GetTransformComponent());
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
         if (parent != nullptr && parent->GetGameObjectPtr() != nullptr)
         {
             active = parent->GetGameObjectPtr()->IsActiveInHierarchy();
@@ -224,7 +213,7 @@ void GameObject::ActivateTreeAndAwake(int deactivateMode)
 {
     PostLoadQueue queue(kMemTempAlloc);
     ActivateRecursively(deactivateMode, queue);
-    queue.PostLoadInOrder(kPostLoadActivated);
+    queue.PostLoadInOrder(kPostLoadOnActivation);
 }
 
 void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)
@@ -252,15 +241,12 @@ void GameObject::ActivateRecursively(int deactivateMode, PostLoadQueue& queue)
     m_ActivationState = active ? kActivatingCheck : kDeactivatingCheck;
 
     // Children first, so that their components are queued before this game object's.
-    Component* transform = GetTransformComponent();
-    if (transform != nullptr && s_TransformAccess.getChildCount != nullptr &&
-        s_TransformAccess.getChild != nullptr)
+    if (Transform* transform = static_cast<Transform*>(GetTransformComponent()))
     {
-        for (int i = 0; i < s_TransformAccess.getChildCount(transform); ++i)
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
         {
-            Component* child = s_TransformAccess.getChild(transform, i);
-            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-                child->GetGameObjectPtr()->ActivateRecursively(deactivateMode, queue);
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->ActivateRecursively(deactivateMode, queue);
         }
     }
 
@@ -319,16 +305,8 @@ void GameObject::SetTag(uint32_t tag)
 
 uint64_t GameObject::GetSceneCullingMask() const
 {
-    Component* root = GetTransformComponent();
-    if (root == nullptr)
-        return ~0ull;
-    if (s_TransformAccess.getParent != nullptr)
-    {
-        while (Component* parent = s_TransformAccess.getParent(root))
-            root = parent;
-    }
-    return s_TransformAccess.getSceneCullingMask != nullptr ? s_TransformAccess.getSceneCullingMask(root)
-                                                            : ~0ull;
+    Transform* transform = static_cast<Transform*>(GetTransformComponent());
+    return transform != nullptr ? transform->GetSceneCullingMask() : ~0ull;
 }
 
 void GameObject::UpdateSupportedMessages()
@@ -381,8 +359,8 @@ void GameObject::CopyBasicsFrom(const GameObject& source)
 void GameObject::SendMessageToComponents(const MessageDef& message, MessageData& data)
 {
     if ((GetDisallowedCallsMask() & kDisallowSendMessageToGameObject) != 0)
-        LogMessage("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate", 0, "", 0,
-                   kLogModeWarning, GetInstanceID());
+        LogReport(kLogModeWarning, GetInstanceID(),
+                  "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate");
 
     const MessageDispatchTable& table = GetMessageHandler();
     const int messageIndex = message.messageIndex;
@@ -431,9 +409,9 @@ void GameObject::ResetDefaults()
     m_Reserved = kReservedWordDefault;
 }
 
-void GameObject::PostLoad(int mode)
+void GameObject::PostLoad(PostLoadMode mode)
 {
-    if (mode == kPostLoadReloadedFromDisk)
+    if (mode == kPostLoadFromFile)
         m_ActiveCache = kActiveCacheNotComputed;
     UpdateSupportedMessages();
     UpdateActiveList();

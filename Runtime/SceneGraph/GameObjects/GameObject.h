@@ -41,14 +41,6 @@ enum : uint32_t
     kBeingDestroyed = 1u << 4,
 };
 
-// Modes passed to PostLoad by attaching and activation.
-enum : int
-{
-    kPostLoadAttachedInactive = 0,
-    kPostLoadReloadedFromDisk = 3,
-    kPostLoadActivated = 8,
-};
-
 // The scene entity: a named list of components with a layer, a tag and an active flag.
 class GameObject : public EditorExtension
 {
@@ -130,7 +122,7 @@ public:
     void SetName(const char* name) override;
     void SetHideFlags(uint32_t hideFlags) override;
     void ResetDefaults() override;
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/ScriptComponentAccess.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Tags/TagManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 namespace
@@ -16,12 +16,6 @@ enum : uint32_t
 {
     kMainCameraTag = 5,
 };
-
-Component* ParentTransform(Component* transform)
-{
-    const TransformAccess& access = GetTransformAccess();
-    return access.getParent != nullptr ? access.getParent(transform) : nullptr;
-}
 
 void CollectTree(GameObject& gameObject, bool includeInactive, const TypeRecord* type,
                  dynamic_array<Component*>& result)
@@ -34,21 +28,19 @@ void CollectTree(GameObject& gameObject, bool includeInactive, const TypeRecord*
                 result.push_back(&gameObject.GetComponentAtIndex(i));
         }
     }
-    const TransformAccess& access = GetTransformAccess();
-    Component* transform = gameObject.GetTransformComponent();
-    if (transform == nullptr || access.getChildCount == nullptr || access.getChild == nullptr)
+    Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent());
+    if (transform == nullptr)
         return;
-    for (int i = 0; i < access.getChildCount(transform); ++i)
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
     {
-        Component* child = access.getChild(transform, i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            CollectTree(*child->GetGameObjectPtr(), includeInactive, type, result);
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            CollectTree(*child, includeInactive, type, result);
     }
 }
 
 void LogTagError(const core::string& message, Object* context)
 {
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, context != nullptr ? context->GetInstanceID() : 0);
+    LogReport(kLogModeError, context != nullptr ? context->GetInstanceID() : 0, "%s", message.c_str());
 }
 } // namespace
 
@@ -134,8 +126,8 @@ void CollectComponentsInTree(GameObject& gameObject, bool includeInactive, const
 
 Component* FindComponentInParents(GameObject& gameObject, const TypeRecord* type)
 {
-    for (Component* transform = gameObject.GetTransformComponent(); transform != nullptr;
-         transform = ParentTransform(transform))
+    for (Transform* transform = static_cast<Transform*>(gameObject.GetTransformComponent());
+         transform != nullptr; transform = transform->GetParent())
     {
         GameObject* owner = transform->GetGameObjectPtr();
         if (owner == nullptr)
@@ -182,7 +174,7 @@ core::string BuildHierarchyPath(Object* object)
     }
     if (gameObject == nullptr)
         return path;
-    Component* transform = gameObject->GetTransformComponent();
+    Transform* transform = static_cast<Transform*>(gameObject->GetTransformComponent());
     if (transform == nullptr)
     {
         path = gameObject->GetName();
@@ -190,7 +182,7 @@ core::string BuildHierarchyPath(Object* object)
     }
     // Names from this game object up, then reversed into root-first order.
     dynamic_array<const char*> names(kMemTempAlloc);
-    for (; transform != nullptr; transform = ParentTransform(transform))
+    for (; transform != nullptr; transform = transform->GetParent())
         names.push_back(transform->GetGameObjectPtr() != nullptr ? transform->GetGameObjectPtr()->GetName()
                                                                  : "");
     for (size_t i = names.size(); i-- > 0;)

@@ -29,7 +29,7 @@ struct SerializedComponentPair
 
 void LogError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
+    LogReport(kLogModeError, instanceID, "%s", message);
 }
 
 int32_t InstanceIDOf(const Object* object)

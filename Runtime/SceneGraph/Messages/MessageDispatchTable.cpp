@@ -31,14 +31,7 @@ bool SameText(const char* a, const char* b)
 
 void LogError(const core::string& message)
 {
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
-}
-
-// Object link lists deliver through the table; all-zero message data as they promise.
-void SendObjectLinkMessage(Object* receiver, const MessageDef& message)
-{
-    MessageData data;
-    GetMessageHandler().SendMessageToObject(receiver, message, data);
+    LogReport(kLogModeError, 0, "%s", message.c_str());
 }
 } // namespace
 
@@ -142,9 +135,6 @@ void MessageDispatchTable::Initialize(TypeRegistry* registry, const TypeRecord* 
         if (list[i]->IsFast())
             ++m_FastMessageCount;
     }
-
-    if (this == &GetMessageHandler())
-        SetObjectLinkMessageSender(&SendObjectLinkMessage);
 }
 
 MessageDispatchTable::ClassEntry& MessageDispatchTable::GetEntry(const TypeRecord* type)
@@ -257,7 +247,7 @@ void MessageDispatchTable::BuildSupportedBits()
                         "different from the message's parameter type: %s != %s.",
                         message.name, i, expected->className,
                         message.parameterType != nullptr ? message.parameterType->className : "null");
-                    LogMessage(text, 0, "", 0, kLogModeError, 0);
+                    LogReport(kLogModeError, 0, "%s", text);
                     handles = false;
                 }
             }
@@ -295,8 +285,6 @@ void MessageDispatchTable::Clear()
     m_ClassCount = 0;
     m_MessageCount = 0;
     m_Built = false;
-    if (this == &GetMessageHandler())
-        SetObjectLinkMessageSender(nullptr);
 }
 
 bool MessageDispatchTable::WillHandleMessage(Object* receiver, uint32_t runtimeTypeIndex,

@@ -1,20 +1,16 @@
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+
 namespace
 {
-ObjectLinkMessageSender s_Sender = nullptr;
-
 // Both peer kinds begin with their owner pointer.
 Object* PeerOwner(const ObjectLinkEntry& entry)
 {
     return *static_cast<Object* const*>(entry.peer);
 }
 } // namespace
-
-void SetObjectLinkMessageSender(ObjectLinkMessageSender sender)
-{
-    s_Sender = sender;
-}
 
 void ObjectLinkList::Link(ObjectLinkList& a, ObjectLinkList& b)
 {
@@ -73,12 +69,26 @@ void ObjectLinkList::Reserve(ObjectLinkList& list, size_t count)
 
 void ObjectLinkList::SendMessageToAll(ObjectLinkList& list, const MessageDef& message)
 {
-    if (s_Sender == nullptr)
-        return;
+    class ThroughMessageTable final : public ObjectLinkReceiver
+    {
+    public:
+        void Receive(Object* owner, const MessageDef& sent) override
+        {
+            MessageData data;
+            GetMessageHandler().SendMessageToObject(owner, sent, data);
+        }
+    };
+    ThroughMessageTable table;
+    SendMessageToAll(list, message, table);
+}
+
+void ObjectLinkList::SendMessageToAll(ObjectLinkList& list, const MessageDef& message,
+                                      ObjectLinkReceiver& receiver)
+{
     size_t count = list.entries.size();
     while (count > 0)
     {
-        s_Sender(PeerOwner(list.entries[count - 1]), message);
+        receiver.Receive(PeerOwner(list.entries[count - 1]), message);
         const size_t current = list.entries.size();
         count = current < count - 1 ? current : count - 1;
     }

@@ -17,6 +17,16 @@ struct ObjectLinkEntry
     int32_t reverseIndex;
 };
 
+// What a broadcast hands each linked owner.
+class ObjectLinkReceiver
+{
+public:
+    virtual void Receive(Object* owner, const MessageDef& message) = 0;
+
+protected:
+    ~ObjectLinkReceiver() = default;
+};
+
 struct ObjectLinkList
 {
     Object* owner;
@@ -35,8 +45,11 @@ struct ObjectLinkList
     static void RemoveAt(ObjectLinkList& list, int index);
     static void Clear(ObjectLinkList& list);
     static void Reserve(ObjectLinkList& list, size_t count);
-    // Last entry first; entries removed by a handler are never visited twice or past the end.
+    // Sends the message through the object message table with all-zero data. Last entry first; entries
+    // removed by a handler are never visited twice or past the end.
     static void SendMessageToAll(ObjectLinkList& list, const MessageDef& message);
+    static void SendMessageToAll(ObjectLinkList& list, const MessageDef& message,
+                                 ObjectLinkReceiver& receiver);
 
     int GetCount() const { return static_cast<int>(entries.size()); }
 };
@@ -57,8 +70,3 @@ struct SingleObjectLink
     static void Detach(SingleObjectLink& link);
     bool IsAttached() const { return list != nullptr; }
 };
-
-// Object messages live in the object model above the core; it installs its sender here when it
-// numbers the messages. Without one, broadcasts deliver nothing.
-typedef void (*ObjectLinkMessageSender)(Object* receiver, const MessageDef& message);
-void SetObjectLinkMessageSender(ObjectLinkMessageSender sender);

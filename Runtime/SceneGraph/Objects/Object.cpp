@@ -25,10 +25,6 @@ PLIMO_REGISTER_CLASS(EditorExtension, 18, .isAbstract = true);
 
 namespace
 {
-// Constant-initialised: classes queue themselves from static initialisers of any unit.
-ClassRegistration* s_FirstClassRegistration = nullptr;
-ClassRegistration* s_LastClassRegistration = nullptr;
-
 // Starts below the map's marker keys: the first run-time object gets -12.
 std::atomic<int64_t> s_InstanceIDCounter{-10};
 std::atomic<uint32_t> s_DisallowedCallsMask{0};
@@ -36,9 +32,6 @@ std::atomic<uint32_t> s_DisallowedCallsMask{0};
 InstanceIDMap* s_InstanceIDMap = nullptr;
 TypeRegistry* s_TypeRegistry = nullptr;
 FixedSizePool* s_EventPool = nullptr;
-
-ObjectPersistence* s_Persistence = nullptr;
-ScriptingHandleHooks s_ScriptingHooks;
 
 Mutex& GetMapMutex()
 {
@@ -116,55 +109,6 @@ InstanceIDMap* GetInstanceIDMap()
 void RegisterStaticClasses()
 {
     ClassRegistration::RegisterAll(GetTypeRegistry());
-}
-
-ObjectPersistence* SetObjectPersistence(ObjectPersistence* persistence)
-{
-    ObjectPersistence* previous = s_Persistence;
-    s_Persistence = persistence;
-    SetPersistentReferenceMapping(persistence);
-    return previous;
-}
-
-ObjectPersistence* GetObjectPersistence()
-{
-    return s_Persistence;
-}
-
-void SetScriptingHandleHooks(const ScriptingHandleHooks& hooks)
-{
-    s_ScriptingHooks = hooks;
-}
-
-const ScriptingHandleHooks& GetScriptingHandleHooks()
-{
-    return s_ScriptingHooks;
-}
-
-void ManagedObjectHandle::Acquire(void* managedObject, int32_t type)
-{
-    ReleaseAndClear();
-    handle = s_ScriptingHooks.acquire != nullptr ? s_ScriptingHooks.acquire(managedObject, type) : 0;
-    handleType = type;
-    object = type == kStrong ? managedObject : nullptr;
-}
-
-void ManagedObjectHandle::ReleaseAndClear()
-{
-    if (handle != kNoHandle && s_ScriptingHooks.release != nullptr)
-        s_ScriptingHooks.release(handle);
-    handle = kNoHandle;
-    handleType = 0;
-    object = nullptr;
-}
-
-void* ManagedObjectHandle::GetTarget() const
-{
-    if (handle == kNoHandle)
-        return nullptr;
-    if (s_ScriptingHooks.getTarget != nullptr)
-        return s_ScriptingHooks.getTarget(handle);
-    return object;
 }
 
 int32_t AllocateInstanceIDValue()
@@ -268,9 +212,8 @@ Object* Object::IDToPointer(int32_t instanceID)
     Object* object = FindInstanceIDInMap(instanceID);
     if (object != nullptr)
         return object;
-    if (instanceID <= 0 || s_Persistence == nullptr)
-        return nullptr;
-    return s_Persistence->LoadPersistentObject(instanceID);
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return instanceID > 0 && persistence != nullptr ? persistence->LoadPersistentObject(instanceID) : nullptr;
 }
 
 Object* Object::IDToPointerThreadSafe(int32_t instanceID, bool threaded)
@@ -285,25 +228,26 @@ Object* Object::IDToPointerThreadSafe(int32_t instanceID, bool threaded)
         if (object != nullptr)
             return object;
     }
-    if (s_Persistence == nullptr)
-        return nullptr;
-    return s_Persistence->LoadObjectThreadSafe(instanceID);
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return persistence != nullptr ? persistence->LoadObjectThreadSafe(instanceID) : nullptr;
 }
 
 Object* Object::IDToPointerWhileReading(int32_t instanceID, bool threaded)
 {
-    if (!threaded || s_Persistence == nullptr)
+    ObjectPersistence* persistence = GetObjectPersistence();
+    if (!threaded || persistence == nullptr)
         return IDToPointerThreadSafe(instanceID, threaded);
     if (instanceID == 0)
         return nullptr;
-    return s_Persistence->ProduceReferencedObject(instanceID);
+    return persistence->ProduceReferencedObject(instanceID);
 }
 
 bool Object::IsInstanceIDAvailable(int32_t instanceID)
 {
     if (FindInstanceIDInMap(instanceID) != nullptr)
         return true;
-    return s_Persistence != nullptr && s_Persistence->IsObjectAvailable(instanceID);
+    ObjectPersistence* persistence = GetObjectPersistence();
+    return persistence != nullptr && persistence->IsObjectAvailable(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -397,8 +341,9 @@ void Object::DestroyAndFree(Object* object)
 {
     if (object == nullptr)
         return;
-    if (object->IsPersistent() && s_Persistence != nullptr)
-        s_Persistence->ForgetObject(object->m_InstanceID, 1);
+    ObjectPersistence* persistence = GetObjectPersistence();
+    if (object->IsPersistent() && persistence != nullptr)
+        persistence->ForgetObject(object->m_InstanceID, kReleaseDestroyed);
     Mutex::AutoLock lock(GetMapMutex());
     RunPreDestroySteps(object);
     FreeAfterPreDestroy(object);
@@ -422,8 +367,8 @@ void Object::SetCachedManagedObject(void* managedObject)
     if (!m_ManagedHandle.HasHandle())
         return;
     void* current = m_ManagedHandle.GetTarget();
-    if (current != nullptr && s_ScriptingHooks.clearNativeObjectPointer != nullptr)
-        s_ScriptingHooks.clearNativeObjectPointer(current);
+    if (current != nullptr && GetScriptingHandleHooks().clearNativeObjectPointer != nullptr)
+        GetScriptingHandleHooks().clearNativeObjectPointer(current);
     m_ManagedHandle.ReleaseAndClear();
 }
 
@@ -499,29 +444,4 @@ void Object::InvokeEvent(Object* object, int32_t eventKind)
 
     if (nodes != inlineNodes)
         FreeWithLabel(nodes, kMemTempAlloc);
-}
-
-ClassRegistration::ClassRegistration(const TypeRegistrationDescriptor& descriptor)
-    : m_Descriptor(descriptor), m_Next(nullptr), m_Registered(false)
-{
-    if (s_LastClassRegistration != nullptr)
-        s_LastClassRegistration->m_Next = this;
-    else
-        s_FirstClassRegistration = this;
-    s_LastClassRegistration = this;
-}
-
-void ClassRegistration::RegisterAll(TypeRegistry& registry)
-{
-    for (ClassRegistration* registration = s_FirstClassRegistration; registration != nullptr;
-         registration = registration->m_Next)
-        registration->Register(registry);
-}
-
-void ClassRegistration::Register(TypeRegistry& registry)
-{
-    if (m_Registered)
-        return;
-    m_Registered = true;
-    registry.RegisterType(m_Descriptor);
 }

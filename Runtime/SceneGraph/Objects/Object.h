@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Objects/ManagedObjectHandle.h"
+#include "Runtime/SceneGraph/Objects/PostLoadMode.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRecord.h"
@@ -106,7 +107,7 @@ public:
 
     // Virtual operations, in the order every class overrides them.
     virtual void OnWillDestroy() {}
-    virtual void PostLoad(int mode) { (void)mode; }
+    virtual void PostLoad(PostLoadMode mode) { (void)mode; }
     virtual void PostLoadThreaded() {}
     virtual void CheckConsistency() {}
     virtual void ResetDefaults() {}

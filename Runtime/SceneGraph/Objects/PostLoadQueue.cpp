@@ -202,7 +202,7 @@ void PostLoadQueue::RegisterAllInInstanceIDMap()
     Object::UnlockInstanceIDMap();
 }
 
-void PostLoadQueue::Run(dynamic_array<Item>& queue, int mode)
+void PostLoadQueue::Run(dynamic_array<Item>& queue, PostLoadMode mode)
 {
     // By ID, not by the stored pointer: an earlier PostLoad may have destroyed a later object.
     for (size_t i = 0; i < queue.size(); ++i)
@@ -225,7 +225,7 @@ void PostLoadQueue::CheckConsistencyAll()
     }
 }
 
-void PostLoadQueue::PostLoadByInstanceID(int mode)
+void PostLoadQueue::PostLoadByInstanceID(PostLoadMode mode)
 {
     for (int i = 0; i < kQueueCount; ++i)
     {
@@ -251,7 +251,7 @@ bool PostLoadQueue::ScriptOrderLess(const Item& a, const Item& b)
     return a.instanceID > b.instanceID;
 }
 
-void PostLoadQueue::PostLoadInOrder(int mode)
+void PostLoadQueue::PostLoadInOrder(PostLoadMode mode)
 {
     dynamic_array<Item>& scripts = m_Queues[kQueueCount - 1];
     if (scripts.size() > 1)

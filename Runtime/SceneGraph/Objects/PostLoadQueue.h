@@ -1,19 +1,12 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/SceneGraph/Objects/PostLoadMode.h"
 
 #include <cstdint>
 
 class Object;
 struct TypeRecord;
-
-// Post-load modes of the callers: read from a file, cloned, activated.
-enum : int
-{
-    kPostLoadFromFile = 3,
-    kPostLoadCloned = 4,
-    kPostLoadOnActivation = 8,
-};
 
 // Per-class queue override and execution order. The scripting layer owns the real table; until it
 // exists the modules that need an override (navigation agents) set it here.
@@ -72,9 +65,9 @@ public:
     void CheckConsistencyAll();
     // After loading: each queue by ascending instance ID; SendMessage is refused during the game
     // objects' queue.
-    void PostLoadByInstanceID(int mode);
+    void PostLoadByInstanceID(PostLoadMode mode);
     // Activation and cloning: insertion order, scripts by execution order.
-    void PostLoadInOrder(int mode);
+    void PostLoadInOrder(PostLoadMode mode);
 
     static bool InstanceIDLess(const Item& a, const Item& b) { return a.instanceID < b.instanceID; }
     static bool ScriptOrderLess(const Item& a, const Item& b);
@@ -84,7 +77,7 @@ public:
     size_t GetTotalCount() const;
 
 private:
-    void Run(dynamic_array<Item>& queue, int mode);
+    void Run(dynamic_array<Item>& queue, PostLoadMode mode);
 
     dynamic_array<Item> m_Queues[kQueueCount];
 };

@@ -31,7 +31,7 @@ void LogAlreadyRegistered(const char* prefix, const char* name, int32_t instance
     core::string message(prefix, kMemTempAlloc);
     message += name;
     message += " already registered";
-    LogMessage(message.c_str(), 0, "", 0, kLogModeLog, instanceID);
+    LogReport(kLogModeLog, instanceID, "%s", message.c_str());
 }
 } // namespace
 
@@ -85,7 +85,7 @@ core::string TagManager::NameOfLayer(uint32_t index) const
 {
     if (index >= kLayerCount)
     {
-        LogMessage("Layer index out of bounds", 0, "", 0, kLogModeError, GetInstanceID());
+        LogReport(kLogModeError, GetInstanceID(), "Layer index out of bounds");
         return core::string();
     }
     return m_LayerNames[index];

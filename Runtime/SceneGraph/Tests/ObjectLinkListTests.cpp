@@ -135,8 +135,9 @@ TEST(ObjectLinkList, BroadcastWalksBackwardsAndSurvivesRemovalsByHandlers)
     Broadcast::received.clear();
     Broadcast::unlinkFrom = &source;
     // Each receiver drops its own link and the first entry too.
-    SetObjectLinkMessageSender(
-        [](Object* receiver, const MessageDef&)
+    struct UnlinkingReceiver final : ObjectLinkReceiver
+    {
+        void Receive(Object* receiver, const MessageDef&) override
         {
             Broadcast::received.push_back(receiver);
             ObjectLinkList& list = *Broadcast::unlinkFrom;
@@ -155,12 +156,12 @@ TEST(ObjectLinkList, BroadcastWalksBackwardsAndSurvivesRemovalsByHandlers)
                 ObjectLinkList::RemoveAt(peer, list.entries[0].reverseIndex);
                 ObjectLinkList::RemoveAt(list, 0);
             }
-        });
+        }
+    } receiver;
     // The message is opaque to the core; the sender never looks at it here.
     alignas(16) static char storage[64];
     const MessageDef& message = *reinterpret_cast<const MessageDef*>(storage);
-    ObjectLinkList::SendMessageToAll(source, message);
-    SetObjectLinkMessageSender(nullptr);
+    ObjectLinkList::SendMessageToAll(source, message, receiver);
 
     // Visited from the back, never twice, never past the end.
     ASSERT_FALSE(Broadcast::received.empty());
@@ -171,12 +172,5 @@ TEST(ObjectLinkList, BroadcastWalksBackwardsAndSurvivesRemovalsByHandlers)
     EXPECT_EQ(source.GetCount(), 0);
     for (ObjectLinkList* user : users)
         delete user;
-
-    // Without a sender nothing is delivered.
-    ObjectLinkList lonely(Owner(1)), peer(Owner(2));
-    ObjectLinkList::Link(lonely, peer);
-    Broadcast::received.clear();
-    ObjectLinkList::SendMessageToAll(lonely, message);
-    EXPECT_TRUE(Broadcast::received.empty());
 }
 } // namespace

@@ -23,7 +23,7 @@ struct PersistenceProbe final : ObjectPersistence
     PersistenceProbe() { SetObjectPersistence(this); }
     ~PersistenceProbe() { SetObjectPersistence(nullptr); }
 
-    void ForgetObject(int32_t id, int) override
+    void ForgetObject(int32_t id, ReleaseMode) override
     {
         ++forgets;
         lastForgotten = id;

@@ -120,7 +120,7 @@ void RecordingComponent::InitializeClass()
                                               &OnDidRemoveComponent, Component::GetClassTypeRecord());
 }
 
-void RecordingComponent::PostLoad(int mode)
+void RecordingComponent::PostLoad(PostLoadMode mode)
 {
     Record(*this, "PostLoad" + std::to_string(mode));
 }

@@ -19,7 +19,7 @@ public:
     RecordingComponent(MemLabelIdentifier label, ObjectCreationMode mode) : Component(label, mode) {}
     static void InitializeClass();
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void Deactivate(int mode) override;
     void WillDestroyGameObject() override;
     void SupportedMessagesChanged(uint32_t mask) override;

@@ -113,11 +113,11 @@ TEST_F(TransformHierarchyStorage, PostLoadModeZeroLoadsSerializedValuesOtherMode
     TransformMessageLog().clear();
 
     root->SetSerializedTRS(Vector3f(5, 0, 0), Quaternionf::Identity(), Vector3f(1, 1, 1));
-    root->PostLoad(8);
+    root->PostLoad(kPostLoadOnActivation);
     EXPECT_EQ(root->GetLocalPosition(), Vector3f(0, 0, 0));
     EXPECT_TRUE(TransformMessageLog().empty());
 
-    root->PostLoad(0);
+    root->PostLoad(kPostLoadDefault);
     EXPECT_EQ(root->GetLocalPosition(), Vector3f(5, 0, 0));
     EXPECT_EQ(child->GetPosition(), Vector3f(5, 0, 0));
     // The child hears of its parent's load through its ancestor.
@@ -154,7 +154,7 @@ TEST_F(TransformHierarchyStorage, RootsJoinTheLoadingSceneElseTheActiveOneUnless
     m_Roots.push_back(persistent);
     SceneRootList::Remove(*persistent);
     persistent->SetIsPersistent(true);
-    persistent->PostLoad(0);
+    persistent->PostLoad(kPostLoadDefault);
     EXPECT_FALSE(persistent->IsInSceneRootList());
     EXPECT_EQ(persistent->GetScene(), nullptr);
     persistent->SetIsPersistent(false);

@@ -1,7 +1,6 @@
 #include "Runtime/SceneGraph/Transform/RectTransform.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -14,7 +13,7 @@
 #include <cstring>
 
 PLIMO_REGISTER_CLASS(RectTransform, 224, .classNamespace = "UI", .flags1 = 1,
-                     .initializer = &RectTransform::InitializeClass, .cleanup = &RectTransform::CleanupClass);
+                     .initializer = &RectTransform::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(RectTransform)
 
 namespace
@@ -23,9 +22,6 @@ const char kLocalPositionZ[] = "m_LocalPosition.z";
 constexpr int32_t kSetterULPDistance = 10;
 // Load modes that neither notify nor ask scripts to reapply driven values.
 constexpr int kQuietPostLoadModes = 0x0D;
-
-RectTransform::ReapplyDrivenPropertiesHook s_ReapplyHook = nullptr;
-RectTransformPropertyBinding* s_Binding = nullptr;
 
 uint32_t LocalPositionZCRC()
 {
@@ -64,28 +60,6 @@ void RectTransform::InitializeClass()
     RegisterFieldNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
                                               &OnTransformChangedHandler);
-    if (GetIAnimation() != nullptr && GetCustomBindingRegistrar() != nullptr)
-    {
-        s_Binding = PLIMO_NEW(RectTransformPropertyBinding, kMemAnimation)();
-        GetCustomBindingRegistrar()(GetClassTypeRecord(), kRectTransformCustomBindingType, s_Binding);
-    }
-}
-
-void RectTransform::CleanupClass()
-{
-    if (s_Binding != nullptr)
-        PLIMO_DELETE(s_Binding, kMemAnimation);
-    s_Binding = nullptr;
-}
-
-IAnimationBinding* RectTransform::GetPropertyBinding()
-{
-    return s_Binding;
-}
-
-void RectTransform::SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook)
-{
-    s_ReapplyHook = hook;
 }
 
 RectTransform::RectTransform(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -109,7 +83,7 @@ void RectTransform::Transfer(TransferFunction& transfer)
         m_RectDirty = 1;
 }
 
-void RectTransform::PostLoad(int mode)
+void RectTransform::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     const bool loud = (mode & kQuietPostLoadModes) == 0;
@@ -147,12 +121,6 @@ void RectTransform::Deactivate(int mode)
         SendMessageToSubtree(kOnRectTransformRemoved, data);
     }
     SendReapplyDrivenProperties();
-}
-
-void RectTransform::SendReapplyDrivenProperties()
-{
-    if (s_ReapplyHook != nullptr)
-        s_ReapplyHook(*this);
 }
 
 Rectf RectTransform::ParentRect()
@@ -341,7 +309,7 @@ void RectTransformPropertyBinding::WriteValue(const BoundCurve& bound, float val
     if (p.z == value)
         return;
     target->SetLocalPositionWithoutNotification(Vector3f(p.x, p.y, value));
-    target->PostLoad(16);
+    target->PostLoad(kPostLoadAnimated);
 }
 
 bool RectTransformPropertyBinding::MatchAttribute(const core::string& attribute, bool isReferenceCurve,

@@ -15,9 +15,8 @@ public:
     ~RectTransform() override;
 
     static void InitializeClass();
-    static void CleanupClass();
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void ResetDefaults() override;
     void ResetFromContext() override {}
     void Deactivate(int mode) override;
@@ -49,14 +48,8 @@ public:
     void GetWorldPositionAndSize(Vector3f& position, float& width, float& height);
     void RestoreWorldPositionAndSize(const Vector3f& position, float width, float height, bool notify);
     void HandleTransformChanged(uint32_t flags);
-    void SendReapplyDrivenProperties();
-
-    // The scripting layer installs the managed "SendReapplyDrivenProperties" call here.
-    typedef void (*ReapplyDrivenPropertiesHook)(RectTransform& rectTransform);
-    static void SetReapplyDrivenPropertiesHook(ReapplyDrivenPropertiesHook hook);
-
-    // The process's binding of "m_LocalPosition.z", or null while the animation module is absent.
-    static IAnimationBinding* GetPropertyBinding();
+    // Asks scripts to reapply the values they drive; the managed call joins with the scripting bindings.
+    void SendReapplyDrivenProperties() {}
 
 private:
     Rectf ParentRect();
@@ -74,7 +67,8 @@ private:
 // the values compare equal (+0 and -0).
 bool ApproximatelyEqualULP(const Vector2f& a, const Vector2f& b, int32_t maxDistance);
 
-// Animates the one local-position component that layout leaves free.
+// Animates the one local-position component that layout leaves free; the animation module registers it
+// as custom binding kRectTransformCustomBindingType when it arrives.
 class RectTransformPropertyBinding : public IAnimationBinding
 {
 public:

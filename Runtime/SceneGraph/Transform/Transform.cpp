@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
-#include "Runtime/SceneGraph/GameObjects/TransformAccess.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -19,55 +18,6 @@ using namespace TransformMath;
 namespace
 {
 TransformChangeDispatch::SystemHandle s_TransformSystem = -1;
-
-Component* AccessGetParent(Component* transform)
-{
-    return static_cast<Transform*>(transform)->GetParent();
-}
-int AccessGetChildCount(Component* transform)
-{
-    return static_cast<Transform*>(transform)->GetChildrenCount();
-}
-Component* AccessGetChild(Component* transform, int index)
-{
-    return &static_cast<Transform*>(transform)->GetChild(index);
-}
-uint64_t AccessGetSceneCullingMask(Component* root)
-{
-    const SceneRootAccess& scenes = GetSceneRootAccess();
-    PlimoScene* scene = static_cast<Transform*>(root)->GetScene();
-    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene)
-                                                                     : ~0ull;
-}
-// The new transform takes the old one's place among its parent's children or the scene roots, its
-// children and, rebuilt from the dissolved nodes when it is attached, the tree's storage.
-void AccessHandOverHierarchy(Component* oldComponent, Component* newComponent)
-{
-    Transform* from = static_cast<Transform*>(oldComponent);
-    Transform* to = static_cast<Transform*>(newComponent);
-    from->DissolveTransformHierarchy();
-    const Vector3f position = from->GetSerializedLocalPosition();
-    to->SetSerializedTRS(position, from->GetSerializedLocalRotation(), from->GetSerializedLocalScale());
-    // A rect transform derives its local x and y from its anchors: the old ones become its anchored
-    // position, or attaching it would move the object.
-    if (to->GetTypeRecord() == RectTransform::GetClassTypeRecord())
-        static_cast<RectTransform*>(to)->SetAnchoredPositionWithoutNotification(
-            Vector2f(position.x, position.y));
-    Transform::HandOverPlace(*from, *to);
-}
-
-void AccessRemoveFromParent(Component* transform)
-{
-    static_cast<Transform*>(transform)->RemoveFromParent();
-}
-void AccessDetachAsRoot(Component* transform)
-{
-    static_cast<Transform*>(transform)->DetachAsRoot();
-}
-void AccessResetLayout(Component* transform)
-{
-    static_cast<Transform*>(transform)->ResetLayout();
-}
 
 bool OnTransformChangedHandled(const GameObject* gameObject)
 {
@@ -108,17 +58,6 @@ void Transform::InitializeClass()
                                                      kTransformInterestScale);
         dispatch->SetTransformSystemMask(s_TransformSystem != -1 ? 1u << s_TransformSystem : 0);
     }
-    TransformAccess access;
-    access.transformType = GetClassTypeRecord();
-    access.getParent = &AccessGetParent;
-    access.getChildCount = &AccessGetChildCount;
-    access.getChild = &AccessGetChild;
-    access.getSceneCullingMask = &AccessGetSceneCullingMask;
-    access.handOverHierarchy = &AccessHandOverHierarchy;
-    access.removeFromParent = &AccessRemoveFromParent;
-    access.detachAsRoot = &AccessDetachAsRoot;
-    access.resetLayout = &AccessResetLayout;
-    SetTransformAccess(access);
 }
 
 void Transform::CleanupClass()
@@ -129,7 +68,27 @@ void Transform::CleanupClass()
         dispatch->SetTransformSystemMask(0);
     }
     s_TransformSystem = -1;
-    SetTransformAccess(TransformAccess());
+}
+
+void Transform::HandOverHierarchy(Transform& from, Transform& to)
+{
+    from.DissolveTransformHierarchy();
+    const Vector3f position = from.GetSerializedLocalPosition();
+    to.SetSerializedTRS(position, from.GetSerializedLocalRotation(), from.GetSerializedLocalScale());
+    // A rect transform derives its local x and y from its anchors: the old ones become its anchored
+    // position, or attaching it would move the object.
+    if (to.GetTypeRecord() == RectTransform::GetClassTypeRecord())
+        static_cast<RectTransform&>(to).SetAnchoredPositionWithoutNotification(
+            Vector2f(position.x, position.y));
+    HandOverPlace(from, to);
+}
+
+uint64_t Transform::GetSceneCullingMask()
+{
+    const SceneRootAccess& scenes = GetSceneRootAccess();
+    PlimoScene* scene = GetRoot()->GetScene();
+    return scene != nullptr && scenes.getSceneCullingMask != nullptr ? scenes.getSceneCullingMask(scene)
+                                                                     : ~0ull;
 }
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -179,7 +138,7 @@ void Transform::ResetDefaults()
     m_LocalScale = Vector3f(1, 1, 1);
 }
 
-void Transform::PostLoad(int mode)
+void Transform::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
     if (m_Hierarchy == nullptr)
@@ -468,27 +427,46 @@ Vector3f Transform::GetLocalScale() const
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
-    TransformHierarchy& h = Node();
-    Vector4f& t = h.localTRS[m_NodeIndex].t;
-    if (!Differs(t, position))
-        return;
-    t = Vector4f(position.x, position.y, position.z, t.w);
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.PositionSelection());
-    NotifyChanged(kTransformPositionChanged);
+    StoreLocalPosition(position, true);
 }
 
 void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
+    StoreLocalPosition(position, false);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    StoreLocalRotation(rotation, true);
+}
+
+void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+{
+    StoreLocalRotation(rotation, false);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    StoreLocalScale(scale, true);
+}
+
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    StoreLocalScale(scale, false);
+}
+
+void Transform::StoreLocalPosition(const Vector3f& position, bool notify)
+{
     TransformHierarchy& h = Node();
     Vector4f& t = h.localTRS[m_NodeIndex].t;
     if (!Differs(t, position))
         return;
     t = Vector4f(position.x, position.y, position.z, t.w);
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.PositionSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformPositionChanged;
+    RecordChange(h, notify, kTransformPositionChanged, kTransformPositionChanged);
 }
 
-void Transform::SetLocalRotation(const Quaternionf& rotation)
+void Transform::StoreLocalRotation(const Quaternionf& rotation, bool notify)
 {
     TransformHierarchy& h = Node();
     const Quaternionf q = NormalizeSafe(rotation);
@@ -497,22 +475,10 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
         return;
     stored = q;
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.RotationSelection());
-    NotifyChanged(kTransformRotationChanged);
+    RecordChange(h, notify, kTransformRotationChanged, kTransformRotationChanged);
 }
 
-void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
-{
-    TransformHierarchy& h = Node();
-    const Quaternionf q = NormalizeSafe(rotation);
-    Quaternionf& stored = h.localTRS[m_NodeIndex].q;
-    if (!Differs(stored, q))
-        return;
-    stored = q;
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.RotationSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformRotationChanged;
-}
-
-void Transform::SetLocalScale(const Vector3f& scale)
+void Transform::StoreLocalScale(const Vector3f& scale, bool notify)
 {
     TransformHierarchy& h = Node();
     Vector4f& s = h.localTRS[m_NodeIndex].s;
@@ -521,19 +487,17 @@ void Transform::SetLocalScale(const Vector3f& scale)
     s = Vector4f(scale.x, scale.y, scale.z, s.w);
     h.transformType[m_NodeIndex] = TransformHierarchy::ComputeTransformTypeFromScale(scale);
     TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.ScaleSelection());
-    NotifyChanged(kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged);
+    // A scale moves and turns what hangs below; the quiet setter records only the scale.
+    RecordChange(h, notify, kTransformScaleChanged | kTransformRotationChanged | kTransformPositionChanged,
+                 kTransformScaleChanged);
 }
 
-void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+void Transform::RecordChange(TransformHierarchy& h, bool notify, uint32_t notified, uint32_t pending)
 {
-    TransformHierarchy& h = Node();
-    Vector4f& s = h.localTRS[m_NodeIndex].s;
-    if (!Differs(s, scale))
-        return;
-    s = Vector4f(scale.x, scale.y, scale.z, s.w);
-    h.transformType[m_NodeIndex] = TransformHierarchy::ComputeTransformTypeFromScale(scale);
-    TransformHierarchy::FlagSubtree(h, m_NodeIndex, h.ScaleSelection());
-    h.pendingChangeFlags[m_NodeIndex] |= kTransformScaleChanged;
+    if (notify)
+        NotifyChanged(notified);
+    else
+        h.pendingChangeFlags[m_NodeIndex] |= pending;
 }
 
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)

@@ -18,6 +18,8 @@ struct MessageData;
 // Position, rotation, scale and place in the scene graph of a game object. The live local values sit
 // in a node of the tree's TransformHierarchy; the m_Local* fields are the serialized copies, written
 // into the node when the hierarchy is built or loaded and copied back by SyncSerializedTRS.
+class RectTransform;
+
 class Transform : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(Transform, Component)
@@ -31,10 +33,13 @@ public:
     static void CleanupClass();
     // Moves from's place among its parent's children (or the scene roots) and its children to `to`.
     static void HandOverPlace(Transform& from, Transform& to);
+    // A transform replacing another on its game object: `to` takes from's place, its children, its
+    // local values and, rebuilt from the dissolved nodes when it is attached, the tree's storage.
+    static void HandOverHierarchy(Transform& from, Transform& to);
 
     // Object and Component operations.
     void OnWillDestroy() override;
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void ResetDefaults() override;
     uint32_t GetSupportedMessagesMask() const override;
     void SupportedMessagesChanged(uint32_t mask) override;
@@ -63,6 +68,8 @@ public:
     TransformHierarchy* GetHierarchy() const { return m_Hierarchy; }
     uint32_t GetNodeIndex() const { return m_NodeIndex; }
     PlimoScene* GetScene();
+    // Culling mask of the scene this transform's root belongs to; every layer when it has none.
+    uint64_t GetSceneCullingMask();
     uint32_t GetTransformType();
     bool IsChildOf(const Transform& other) const;
     int GetDepth() const;
@@ -156,9 +163,36 @@ private:
         return *m_Hierarchy;
     }
     void BuildMissingHierarchy() const;
+    // The setters with and without notification; nothing happens when the value is unchanged.
     bool StorePositionAndRotation(const Vector3f& position, const Quaternionf& rotation, bool notify);
+    void StoreLocalPosition(const Vector3f& position, bool notify);
+    void StoreLocalRotation(const Quaternionf& rotation, bool notify);
+    void StoreLocalScale(const Vector3f& scale, bool notify);
+    // Notifies now, or leaves the pending flag for the next dispatch.
+    void RecordChange(TransformHierarchy& h, bool notify, uint32_t notified, uint32_t pending);
     void NotifyChanged(uint32_t flags);
     void AddToChosenScene(PlimoScene* scene);
+
+    // SetParent's steps.
+    struct WorldPose
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        Matrix3x3f scale;
+        RectTransform* rect = nullptr;
+        Vector3f rectPosition;
+        float rectWidth = 0.0f;
+        float rectHeight = 0.0f;
+    };
+    bool CanMoveUnder(Transform* newParent);
+    WorldPose SaveWorldPose(bool worldPositionStays);
+    void RestoreWorldPose(const WorldPose& pose);
+    // Leaves the old parent's children for the new one's; the node the moved run follows, or -1.
+    int32_t MoveChildEntry(Transform* oldParent, Transform* newParent);
+    // Moves this subtree's nodes into the new parent's hierarchy (or one of its own); the change kind.
+    uint32_t MoveNodeRun(Transform* oldParent, Transform* newParent, int32_t after);
+    void AnnounceParentChange(Transform* oldParent, Transform* newParent, uint32_t kind);
+    void UpdateSceneRoots(Transform* oldParent, Transform* newParent);
 
     TransformHierarchy* m_Hierarchy;
     uint32_t m_NodeIndex;

@@ -147,8 +147,7 @@ TransformChangeDispatch::SystemHandle TransformChangeDispatch::RegisterSystem(ui
 {
     if (m_UsedSystems == 0xFFFFFFFFu)
     {
-        LogMessage("Only up to 32 systems are supported in TransformChangeDispatch", 0, "", 0, kLogModeError,
-                   0);
+        LogReport(kLogModeError, 0, "Only up to 32 systems are supported in TransformChangeDispatch");
         return -1;
     }
     const int index = __builtin_ctz(~m_UsedSystems);
@@ -372,7 +371,7 @@ TransformHierarchyChangeDispatch::RegisterSystem(uint32_t interestKinds, Callbac
         m_UsedMask |= 1u << i;
         return i;
     }
-    LogMessage("TransformHierarchyChangeDispatch only supports up to 31 systems", 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "TransformHierarchyChangeDispatch only supports up to 31 systems");
     return -1;
 }
 

@@ -72,46 +72,76 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
     Transform* oldParent = m_Father;
     if (newParent == oldParent)
         return true;
+    if (!CanMoveUnder(newParent))
+        return false;
+
+    MessageData noData;
+    SendMessageToSubtree(kOnBeforeTransformParentChanged, noData);
+    EnsureTransformHierarchy();
+    if (newParent != nullptr)
+        newParent->EnsureTransformHierarchy();
+
+    const WorldPose pose = SaveWorldPose(worldPositionStays);
+    const int32_t after = MoveChildEntry(oldParent, newParent);
+    const uint32_t kind = MoveNodeRun(oldParent, newParent, after);
+    TransformHierarchy& moved = *m_Hierarchy;
+    TransformHierarchy::FlagSubtree(moved, m_NodeIndex, moved.ScaleSelection());
+    if (worldPositionStays)
+        RestoreWorldPose(pose);
+    TransformChangeDispatch::QueueIfDispatching(moved);
+    AnnounceParentChange(oldParent, newParent, kind);
+    UpdateSceneRoots(oldParent, newParent);
+    return true;
+}
+
+bool Transform::CanMoveUnder(Transform* newParent)
+{
     if (IsBeingDestroyed(this) || IsBeingDestroyed(newParent))
         return false;
-    if (IsBeingActivated(oldParent) || IsBeingActivated(newParent))
+    if (IsBeingActivated(m_Father) || IsBeingActivated(newParent))
     {
-        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0, "",
-                   0, kLogModeError, GetInstanceID());
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Cannot change GameObject hierarchy while activating or deactivating the parent.");
         return false;
     }
+    // Never under itself or its own descendants.
     for (Transform* t = newParent; t != nullptr; t = t->m_Father)
     {
         if (t == this)
             return false;
     }
+    return true;
+}
 
-    MessageData noData;
-    SendMessageToSubtree(kOnBeforeTransformParentChanged, noData);
-
-    EnsureTransformHierarchy();
-    if (newParent != nullptr)
-        newParent->EnsureTransformHierarchy();
-
-    Vector3f savedPosition;
-    Quaternionf savedRotation;
-    Matrix3x3f savedScale;
+Transform::WorldPose Transform::SaveWorldPose(bool worldPositionStays)
+{
+    WorldPose pose;
     if (worldPositionStays)
     {
-        GetPositionAndRotation(savedPosition, savedRotation);
-        savedScale = GetWorldScaleMatrix();
+        GetPositionAndRotation(pose.position, pose.rotation);
+        pose.scale = GetWorldScaleMatrix();
     }
     // A rect transform also keeps its rectangle's world position and size.
-    RectTransform* rect =
-        GetTypeRecord() == RectTransform::GetClassTypeRecord() ? static_cast<RectTransform*>(this) : nullptr;
-    Vector3f savedRectPosition;
-    float savedWidth = 0.0f, savedHeight = 0.0f;
-    if (rect != nullptr)
-        rect->GetWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight);
+    if (GetTypeRecord() == RectTransform::GetClassTypeRecord())
+    {
+        pose.rect = static_cast<RectTransform*>(this);
+        pose.rect->GetWorldPositionAndSize(pose.rectPosition, pose.rectWidth, pose.rectHeight);
+    }
+    return pose;
+}
 
+void Transform::RestoreWorldPose(const WorldPose& pose)
+{
+    TransformHierarchy::SetWorldTRSPreservingScale(*m_Hierarchy, m_NodeIndex, pose.position, pose.rotation,
+                                                   pose.scale);
+    if (pose.rect != nullptr)
+        pose.rect->RestoreWorldPositionAndSize(pose.rectPosition, pose.rectWidth, pose.rectHeight, true);
+}
+
+int32_t Transform::MoveChildEntry(Transform* oldParent, Transform* newParent)
+{
     if (oldParent != nullptr)
         EraseChildEntry(oldParent->m_Children, this);
-
     int32_t after = -1;
     if (newParent != nullptr)
     {
@@ -127,15 +157,17 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         newParent->m_Children.push_back(this);
     }
     m_Father = newParent;
+    return after;
+}
 
-    // Move the node run.
+uint32_t Transform::MoveNodeRun(Transform* oldParent, Transform* newParent, int32_t after)
+{
     TransformHierarchy* h = m_Hierarchy;
     const int32_t d = static_cast<int32_t>(m_NodeIndex);
     const int32_t e = static_cast<int32_t>(h->deepChildCount[d]);
     int32_t z = d;
     for (int32_t k = 1; k < e; ++k)
         z = h->next[z];
-    uint32_t kind;
     if (oldParent != nullptr && newParent != nullptr && oldParent->m_Hierarchy == newParent->m_Hierarchy)
     {
         // Unlink without freeing: the run stays in this block.
@@ -150,7 +182,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         TransformHierarchy::LinkAfter(*h, after, d, z);
         TransformHierarchy::AddToDeepCounts(*h, static_cast<int32_t>(newParent->m_NodeIndex), e);
         TransformHierarchy::UpdateBackPointers(*h, static_cast<uint32_t>(d));
-        kind = kHierarchyChangeReparentedInPlace;
+        return kHierarchyChangeReparentedInPlace;
     }
     else if (oldParent != nullptr && newParent != nullptr)
     {
@@ -163,7 +195,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         TransformHierarchy::LinkAfter(*n, after, first, last);
         TransformHierarchy::AddToDeepCounts(*n, static_cast<int32_t>(newParent->m_NodeIndex), e);
         TransformHierarchy::UpdateBackPointers(*n, static_cast<uint32_t>(first));
-        kind = kHierarchyChangeReparentedToOther;
+        return kHierarchyChangeReparentedToOther;
     }
     else if (oldParent != nullptr)
     {
@@ -172,7 +204,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         TransformHierarchy::UnlinkRunToFreeList(*h, d, z);
         TransformHierarchy::AddToDeepCounts(*h, static_cast<int32_t>(oldParent->m_NodeIndex), -e);
         TransformHierarchy::UpdateBackPointers(*n, 0);
-        kind = kHierarchyChangeReparentedToOther;
+        return kHierarchyChangeReparentedToOther;
     }
     else
     {
@@ -183,20 +215,13 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
         TransformHierarchy::AddToDeepCounts(*n, static_cast<int32_t>(newParent->m_NodeIndex), e);
         TransformHierarchy::UpdateBackPointers(*n, static_cast<uint32_t>(first));
         TransformHierarchy::Destroy(h);
-        kind = kHierarchyChangeReparentedToOther;
+        return kHierarchyChangeReparentedToOther;
     }
+}
 
+void Transform::AnnounceParentChange(Transform* oldParent, Transform* newParent, uint32_t kind)
+{
     TransformHierarchy& moved = *m_Hierarchy;
-    TransformHierarchy::FlagSubtree(moved, m_NodeIndex, moved.ScaleSelection());
-    if (worldPositionStays)
-    {
-        TransformHierarchy::SetWorldTRSPreservingScale(moved, m_NodeIndex, savedPosition, savedRotation,
-                                                       savedScale);
-        if (rect != nullptr)
-            rect->RestoreWorldPositionAndSize(savedRectPosition, savedWidth, savedHeight, true);
-    }
-    TransformChangeDispatch::QueueIfDispatching(moved);
-
     DispatchSubtree(moved, m_NodeIndex, kind);
     if (oldParent != nullptr)
         DispatchAncestors(*oldParent->m_Hierarchy, static_cast<int32_t>(oldParent->m_NodeIndex),
@@ -207,10 +232,12 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
 
     SendParentChangedMessages(kTransformParentChanged | kTransformScaleChanged | kTransformRotationChanged |
                               kTransformPositionChanged);
-
     SendToGameObject(oldParent, kOnTransformChildrenChanged);
     SendToGameObject(newParent, kOnTransformChildrenChanged);
+}
 
+void Transform::UpdateSceneRoots(Transform* oldParent, Transform* newParent)
+{
     if (oldParent == nullptr)
     {
         SceneRootList::Remove(*this);
@@ -222,7 +249,6 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays)
             scene = GetSceneRootAccess().getActiveScene();
         AddToChosenScene(scene);
     }
-    return true;
 }
 
 void Transform::RemoveFromParent()

@@ -11,7 +11,7 @@ namespace
 {
 void LogError(const char* message, int32_t instanceID)
 {
-    LogMessage(message, 0, "", 0, kLogModeError, instanceID);
+    LogReport(kLogModeError, instanceID, "%s", message);
 }
 
 // Infinities and NaNs (all exponent bits set) become 0.

@@ -49,7 +49,7 @@ void TypeRegistry::RegisterType(const TypeRegistrationDescriptor& descriptor)
             message, sizeof(message),
             "ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
             record.persistentTypeID, record.className, existing->second->className);
-        LogMessage(message, 0, "", 0, 32785, 0);
+        LogReport(32785, 0, "%s", message);
     }
 
     TypeRecord* home = descriptor.home;

@@ -46,7 +46,7 @@ void AsyncOperation::SetPriorityFromScript(AsyncOperation& operation, int priori
 {
     if (priority < 0)
     {
-        LogMessage("Priority can't be set to negative value", 0, "", 0, kLogModeWarning, 0);
+        LogReport(kLogModeWarning, 0, "Priority can't be set to negative value");
         priority = 0;
     }
     operation.SetPriority(priority);

@@ -77,7 +77,7 @@ bool IsInsideFolder(const core::string& path, const core::string& folder)
 class ManagerPersistence final : public ObjectPersistence
 {
 public:
-    void ForgetObject(int32_t instanceID, int mode) override
+    void ForgetObject(int32_t instanceID, ReleaseMode mode) override
     {
         GetPersistentManager().ReleasePersistentObject(instanceID, mode);
     }
@@ -234,7 +234,7 @@ LocalFileAndPathID PersistentManager::MakeFileReference(int32_t instanceID)
     return result;
 }
 
-void PersistentManager::ReleasePersistentObject(int32_t instanceID, int mode)
+void PersistentManager::ReleasePersistentObject(int32_t instanceID, ReleaseMode mode)
 {
     // The map is read under its own lock: other threads enter loaded objects into it.
     Object::LockInstanceIDMap();
@@ -247,7 +247,7 @@ void PersistentManager::ReleasePersistentObject(int32_t instanceID, int mode)
     {
         Mutex::AutoLock lock(m_ManagerMutex);
         FileObjectKey key;
-        if (mode == 1 && m_InstanceIDs.Lookup(instanceID, &key) && key.fileIndex >= 0 &&
+        if (mode == kReleaseDestroyed && m_InstanceIDs.Lookup(instanceID, &key) && key.fileIndex >= 0 &&
             static_cast<size_t>(key.fileIndex) < m_Slots.size())
         {
             SerializedFileSlot& slot = OpenFileSlot(key.fileIndex);
@@ -406,7 +406,7 @@ SerializedFileSlot& PersistentManager::OpenFileSlot(int32_t index)
                 "Refusing to open '%s': files named by other serialized files must lie in the data, bundle "
                 "or cache folders.",
                 absolute.c_str());
-            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "%s", message.c_str());
         }
         return m_Slots[index];
     }

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
+#include "Runtime/SceneGraph/Objects/PostLoadMode.h"
 #include "Runtime/Serialization/PersistentManager/InstanceIDTable.h"
 #include "Runtime/Serialization/PersistentManager/LoadProgress.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileFormat.h"
@@ -94,8 +96,7 @@ public:
     int32_t ResolveFileReferenceInFile(int32_t fileIndex, int32_t fileID, int64_t pathID);
     // Writing conversion for the file being written; (0, 0) when no file is being written.
     LocalFileAndPathID MakeFileReference(int32_t instanceID);
-    // mode 1: destroyed (never read again); mode 0: stops being persistent.
-    void ReleasePersistentObject(int32_t instanceID, int mode);
+    void ReleasePersistentObject(int32_t instanceID, ReleaseMode mode);
     const TypeRecord* ClassOfPersistentObject(int32_t instanceID);
     void ClassesOfPersistentObjects(const dynamic_array<int32_t>& instanceIDs,
                                     dynamic_array<const TypeRecord*>& classes,
@@ -136,7 +137,7 @@ public:
     void PostLoadAllPending();
     void FinishPendingObjects();
     bool RereadObject(Object& object);
-    void PostLoadObject(Object& object, int mode);
+    void PostLoadObject(Object& object, PostLoadMode mode);
 
     // Loading thread: each holds the manager mutex for its whole run. The objects stay pending.
     void LoadObjectList(const int32_t* instanceIDs, int count, LoadProgress& progress);

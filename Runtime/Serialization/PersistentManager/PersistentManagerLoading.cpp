@@ -64,7 +64,7 @@ Object* PersistentManager::ProduceFromFile(LoadedSerializedFile& file, int32_t f
     if (object == nullptr)
     {
         if (type == nullptr)
-            LogMessage("Could not produce class with NULL type.", 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "Could not produce class with NULL type.");
         else
         {
             const core::string message = Format(
@@ -72,7 +72,7 @@ Object* PersistentManager::ProduceFromFile(LoadedSerializedFile& file, int32_t f
                 "the build even though it is needed. Try disabling 'Strip Engine Code' in Player "
                 "Settings.",
                 type->persistentTypeID);
-            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "%s", message.c_str());
         }
         return nullptr;
     }
@@ -225,7 +225,7 @@ Object* PersistentManager::TakeFinishedObject(int32_t instanceID)
     return object;
 }
 
-void PersistentManager::PostLoadObject(Object& object, int mode)
+void PersistentManager::PostLoadObject(Object& object, PostLoadMode mode)
 {
     object.CheckConsistency();
     object.PostLoad(mode);
@@ -241,9 +241,9 @@ Object* PersistentManager::LoadObjectOnDemand(int32_t instanceID)
     Mutex::AutoLock lock(m_ManagerMutex);
     if (m_ActiveReadingFile != -1)
     {
-        LogMessage("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
-                   "(Constructors of C# classes may not load objects either. See stacktrace.)",
-                   0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0,
+                  "Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                  "(Constructors of C# classes may not load objects either. See stacktrace.)");
         return nullptr;
     }
     object = ReadObjectNow(instanceID);
@@ -412,7 +412,7 @@ int PersistentManager::LoadWholeFile(const core::string& path, int64_t* localIde
         {
             const core::string message =
                 Format("Cannot load '%s' as new objects: its local identifiers are too large.", path.c_str());
-            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "%s", message.c_str());
             file->Release();
             return 1;
         }
@@ -491,15 +491,13 @@ bool PersistentManager::RereadObject(Object& object)
     FileObjectKey key;
     if (!m_InstanceIDs.Lookup(instanceID, &key))
     {
-        LogMessage("Trying to reload asset from disk that is not stored on disk", 0, "", 0, kLogModeError,
-                   instanceID);
+        LogReport(kLogModeError, instanceID, "Trying to reload asset from disk that is not stored on disk");
         return false;
     }
     LoadedSerializedFile* file = FileHoldingObject(key);
     if (file == nullptr)
     {
-        LogMessage("Trying to reload asset but can't find object on disk", 0, "", 0, kLogModeError,
-                   instanceID);
+        LogReport(kLogModeError, instanceID, "Trying to reload asset but can't find object on disk");
         return false;
     }
     m_ActiveReadingFile = key.fileIndex;

@@ -28,7 +28,7 @@ uint64_t IdentityNanoseconds(uint64_t ticks)
 }
 
 PreloadClock s_Clock = {&MonotonicTicks, &IdentityNanoseconds, &Thread::Sleep};
-PreloadFrameHooks s_FrameHooks;
+PreloadScriptingHooks s_ScriptingHooks;
 PreloadManager* s_Manager = nullptr;
 
 double TicksToMs(uint64_t ticks)
@@ -45,9 +45,9 @@ void SetPreloadClock(const PreloadClock& clock)
     s_Clock.sleep = clock.sleep != nullptr ? clock.sleep : &Thread::Sleep;
 }
 
-void SetPreloadFrameHooks(const PreloadFrameHooks& hooks)
+void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
 {
-    s_FrameHooks = hooks;
+    s_ScriptingHooks = hooks;
 }
 
 PreloadManager::PreloadManager() : m_PendingOperations(kMemDynamicArray), m_IntegrationQueue(kMemDynamicArray)
@@ -103,8 +103,8 @@ void* PreloadManager::ThreadEntry(void* manager)
 void PreloadManager::Run()
 {
     void* attached = nullptr;
-    if (s_FrameHooks.attachThreadToDomain != nullptr && m_ScriptingDomain != nullptr)
-        attached = s_FrameHooks.attachThreadToDomain(m_ScriptingDomain);
+    if (s_ScriptingHooks.attachThreadToDomain != nullptr && m_ScriptingDomain != nullptr)
+        attached = s_ScriptingHooks.attachThreadToDomain(m_ScriptingDomain);
     m_ScriptingDomain = nullptr;
 
     for (;;)
@@ -145,8 +145,8 @@ void PreloadManager::Run()
         }
     }
 
-    if (attached != nullptr && s_FrameHooks.detachThread != nullptr)
-        s_FrameHooks.detachThread(attached);
+    if (attached != nullptr && s_ScriptingHooks.detachThread != nullptr)
+        s_ScriptingHooks.detachThread(attached);
 }
 
 void PreloadManager::StartThreadIfNeeded(bool stopping)
@@ -158,8 +158,8 @@ void PreloadManager::StartThreadIfNeeded(bool stopping)
         if (m_PendingOperations.empty())
             return;
     }
-    m_ScriptingDomain = s_FrameHooks.getCurrentScriptingDomain != nullptr
-                            ? s_FrameHooks.getCurrentScriptingDomain()
+    m_ScriptingDomain = s_ScriptingHooks.getCurrentScriptingDomain != nullptr
+                            ? s_ScriptingHooks.getCurrentScriptingDomain()
                             : nullptr;
     m_Thread.SetTempBlockSize(kPreloadTempAllocatorSize);
     m_Thread.Run(&ThreadEntry, this, kPreloadStackSize);
@@ -169,12 +169,6 @@ bool PreloadManager::UpdatePreloadingOnMainThread(int flags, int budgetMs)
 {
     const bool stopping = (flags & kPreloadStopping) != 0;
     StartThreadIfNeeded(stopping);
-
-    if (s_FrameHooks.configureTextureUploads != nullptr)
-        s_FrameHooks.configureTextureUploads();
-    if (s_FrameHooks.hasProceduralMaterialWork != nullptr &&
-        s_FrameHooks.updateProceduralMaterials != nullptr && s_FrameHooks.hasProceduralMaterialWork())
-        s_FrameHooks.updateProceduralMaterials(stopping);
 
     PreloadManagerOperation* operation = nullptr;
     {

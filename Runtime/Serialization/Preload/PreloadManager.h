@@ -30,19 +30,15 @@ struct PreloadClock
 // Null fields fall back to the monotonic clock and Thread::Sleep.
 void SetPreloadClock(const PreloadClock& clock);
 
-// What the main-thread step drives in other subsystems before it integrates; installed by them.
-struct PreloadFrameHooks
+// The loading thread attaches to the scripting domain it was started from; the scripting runtime installs
+// these.
+struct PreloadScriptingHooks
 {
-    // Texture uploads for this frame, from the current quality level.
-    void (*configureTextureUploads)() = nullptr;
-    bool (*hasProceduralMaterialWork)() = nullptr;
-    void (*updateProceduralMaterials)(bool stopping) = nullptr;
-    // The loading thread attaches to the scripting domain it was started from.
     void* (*getCurrentScriptingDomain)() = nullptr;
     void* (*attachThreadToDomain)(void* domain) = nullptr;
     void (*detachThread)(void* thread) = nullptr;
 };
-void SetPreloadFrameHooks(const PreloadFrameHooks& hooks);
+void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks);
 
 // Runs loading work on the "PlimoPreload" thread, one operation at a time, highest priority first,
 // and integrates finished work on the main thread within a per-frame budget.

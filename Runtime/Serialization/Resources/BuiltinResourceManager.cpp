@@ -142,7 +142,7 @@ Object* BuiltinResourceManager::GetResource(const TypeRecord* type, const char* 
     core::string message("The resource ");
     message += name;
     message += " could not be loaded from the resource file!";
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "%s", message.c_str());
     return nullptr;
 }
 

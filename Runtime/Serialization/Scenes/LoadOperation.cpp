@@ -8,8 +8,6 @@
 
 namespace
 {
-LoadOperationHooks s_UploadHooks;
-
 struct QueuedClasses
 {
     const TypeRecord* texture;
@@ -52,33 +50,15 @@ bool TakeOne(int32_t instanceID)
 }
 } // namespace
 
-void SetLoadOperationHooks(const LoadOperationHooks& hooks)
-{
-    s_UploadHooks = hooks;
-}
-
-const LoadOperationHooks& GetLoadOperationHooks()
-{
-    return s_UploadHooks;
-}
-
 void OnObjectLoadedOnThread(Object* object, void* userData)
 {
     if (object == nullptr)
         return;
     LoadedObjectQueues& queues = *static_cast<LoadedObjectQueues*>(userData);
     const QueuedClasses& classes = GetQueuedClasses();
-    const bool texture = IsOf(*object, classes.texture);
-    void* command = nullptr;
-    int32_t fence = 0;
-    if (texture && s_UploadHooks.getPendingUpload != nullptr &&
-        s_UploadHooks.getPendingUpload(object, &command, &fence) && fence != 0)
-    {
-        queues.uploads.Push(LoadedObjectQueues::UploadWait{command, fence, object->GetInstanceID()});
-        return;
-    }
-    if (texture || IsOf(*object, classes.animationClip) || IsOf(*object, classes.audioClip) ||
-        IsOf(*object, classes.mesh))
+    // Textures whose upload must be waited for join the upload queue once textures upload on a device.
+    if (IsOf(*object, classes.texture) || IsOf(*object, classes.animationClip) ||
+        IsOf(*object, classes.audioClip) || IsOf(*object, classes.mesh))
         queues.ids.Push(object->GetInstanceID());
 }
 
@@ -92,9 +72,6 @@ bool IntegrateLoadedObjects(LoadedObjectQueues& queues, int budgetMs)
         const LoadedObjectQueues::UploadWait* wait = queues.uploads.Peek();
         if (wait == nullptr)
             break;
-        if (s_UploadHooks.getCurrentFence != nullptr &&
-            s_UploadHooks.getCurrentFence(wait->command) == wait->fence)
-            return false;
         if (!TakeOne(wait->instanceID))
             return false;
         queues.uploads.Pop();
@@ -136,10 +113,7 @@ bool LoadOperation::IntegrateTimeSliced(int budgetMs)
 {
     if (m_Queues == nullptr)
         return true;
-    const bool drained = IntegrateLoadedObjects(*m_Queues, budgetMs);
-    if (drained && s_UploadHooks.hasProceduralMaterialWork != nullptr)
-        return !s_UploadHooks.hasProceduralMaterialWork();
-    return drained;
+    return IntegrateLoadedObjects(*m_Queues, budgetMs);
 }
 
 void LoadOperation::IntegrateMainThread()

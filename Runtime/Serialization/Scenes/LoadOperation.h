@@ -25,20 +25,6 @@ struct LoadedObjectQueues
     LoadedObjectQueue<UploadWait> uploads;
 };
 
-// What the loaders need of the texture and procedural-material systems, which install it.
-struct LoadOperationHooks
-{
-    // True with the upload command and its fence when the texture's upload has not been waited for.
-    bool (*getPendingUpload)(Object* texture, void** command, int32_t* fence) = nullptr;
-    // The command's fence value now; the upload is complete once it differs from the stored one.
-    int32_t (*getCurrentFence)(void* command) = nullptr;
-    // A scene load counts as loading in the procedural-material system while it reads.
-    void (*beginProceduralLoading)() = nullptr;
-    bool (*hasProceduralMaterialWork)() = nullptr;
-};
-void SetLoadOperationHooks(const LoadOperationHooks& hooks);
-const LoadOperationHooks& GetLoadOperationHooks();
-
 // The after-read callback of every batch read for a load operation (loading thread).
 void OnObjectLoadedOnThread(Object* object, void* queues);
 // Main thread: hands over queued objects until the budget is spent. True when both queues are empty.

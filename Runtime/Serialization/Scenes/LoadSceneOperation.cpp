@@ -17,6 +17,7 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/PersistentObjectQueries.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -59,6 +60,8 @@ void MirrorProgress(Object*, void* operation)
         static_cast<LoadSceneOperation*>(operation)->GetBatchProgress());
 }
 
+// The game object goes in before its dependencies are collected, so the collector stops at it; that
+// loses nothing: its components take its hide flags, and the walk reaches every transform below.
 void CollectHierarchy(Transform& transform, InstanceIDSet& ids)
 {
     if (GameObject* gameObject = transform.GetGameObjectPtr())
@@ -114,58 +117,16 @@ void LoadSceneOperation::ReportTimes(double threadMs, double integrateMainThread
 
 void LoadSceneOperation::Perform()
 {
-    const LoadOperationHooks& hooks = GetLoadOperationHooks();
-    if (hooks.beginProceduralLoading != nullptr)
-        hooks.beginProceduralLoading();
     PersistentManager& manager = GetPersistentManager();
-
     // A level file that cannot be read is reported and the scene is built from whatever could be read.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
-        LogMessage(error.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", error.c_str());
 
-    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
-    m_PreloadIDs.clear();
-    if (!sharedAssets.empty())
-    {
-        const int32_t preloadID = manager.InstanceIDForPathAndLocalID(sharedAssets, 1);
-        Object::LockInstanceIDMap();
-        Object* found = Object::FindInstanceIDInMap(preloadID);
-        Object::UnlockInstanceIDMap();
-        if (found == nullptr)
-            found = manager.ReadObjectNow(preloadID);
-        if (PreloadData* preload = ObjectCast<PreloadData>(found))
-        {
-            for (const PPtr<Object>& asset : preload->m_Assets)
-                m_PreloadIDs.push_back(asset.GetInstanceID());
-            if (!preload->m_Dependencies.empty())
-            {
-                dynamic_array<ConstantString> names(kMemTempAlloc);
-                for (const core::string& name : preload->m_Dependencies)
-                    names.push_back(ConstantString(name.c_str(), kMemTempAlloc));
-                CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false);
-            }
-        }
-    }
-
+    CollectPreloadIDs(manager);
     dynamic_array<int64_t> levelLocals(kMemTempAlloc);
     dynamic_array<size_t> postLoadPositions(kMemTempAlloc);
-    manager.LockManager();
-    {
-        dynamic_array<int64_t> locals(kMemTempAlloc);
-        dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
-        manager.ListLoadableObjectsWithClasses(m_LevelFile, locals, classes);
-        const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
-        for (size_t i = 0; i < locals.size(); ++i)
-        {
-            if (classes[i] != nullptr && classes[i]->IsDerivedFrom(globalManager))
-                continue;
-            if (classes[i] != nullptr && !IsAssetWithoutOrderedStep(classes[i]))
-                postLoadPositions.push_back(levelLocals.size());
-            levelLocals.push_back(locals[i]);
-        }
-    }
-    manager.UnlockManager();
+    ListLevelObjects(manager, levelLocals, postLoadPositions);
 
     LoadProgress progress;
     progress.output = &m_BatchProgress;
@@ -176,18 +137,75 @@ void LoadSceneOperation::Perform()
 
     manager.LoadObjectList(m_PreloadIDs.data(), static_cast<int>(m_PreloadIDs.size()), progress);
     m_PreloadIDs.clear_dealloc();
+    LoadSharedAssets(manager, progress);
+    LoadLevelFile(manager, levelLocals, postLoadPositions, progress);
+    SetProgress(0.9f);
+}
 
+void LoadSceneOperation::CollectPreloadIDs(PersistentManager& manager)
+{
+    // The shared-assets file's preload data (local identifier 1) lists what the scene needs first, with
+    // the asset bundles it depends on.
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
+    m_PreloadIDs.clear();
+    if (sharedAssets.empty())
+        return;
+    const int32_t preloadID = manager.InstanceIDForPathAndLocalID(sharedAssets, 1);
+    Object::LockInstanceIDMap();
+    Object* found = Object::FindInstanceIDInMap(preloadID);
+    Object::UnlockInstanceIDMap();
+    if (found == nullptr)
+        found = manager.ReadObjectNow(preloadID);
+    PreloadData* preload = ObjectCast<PreloadData>(found);
+    if (preload == nullptr)
+        return;
+    for (const PPtr<Object>& asset : preload->m_Assets)
+        m_PreloadIDs.push_back(asset.GetInstanceID());
+    if (preload->m_Dependencies.empty())
+        return;
+    dynamic_array<ConstantString> names(kMemTempAlloc);
+    for (const core::string& name : preload->m_Dependencies)
+        names.push_back(ConstantString(name.c_str(), kMemTempAlloc));
+    PersistentObjectQueries objects;
+    CollectLoadDependencies(GetAssetBundleManager(), nullptr, names, m_PreloadIDs, false, false, objects);
+}
+
+void LoadSceneOperation::ListLevelObjects(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                                          dynamic_array<size_t>& postLoadPositions)
+{
+    // Project-wide managers stored in a level file are never loaded from it; assets that need no
+    // class-ordered step are handed over through the ID queue instead of the post-load queue.
+    manager.LockManager();
+    dynamic_array<int64_t> locals(kMemTempAlloc);
+    dynamic_array<const TypeRecord*> classes(kMemTempAlloc);
+    manager.ListLoadableObjectsWithClasses(m_LevelFile, locals, classes);
+    const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
+    for (size_t i = 0; i < locals.size(); ++i)
+    {
+        if (classes[i] != nullptr && classes[i]->IsDerivedFrom(globalManager))
+            continue;
+        if (classes[i] != nullptr && !IsAssetWithoutOrderedStep(classes[i]))
+            postLoadPositions.push_back(levelLocals.size());
+        levelLocals.push_back(locals[i]);
+    }
+    manager.UnlockManager();
+}
+
+void LoadSceneOperation::LoadSharedAssets(PersistentManager& manager, LoadProgress& progress)
+{
     if (LoadedSerializedFile* level = manager.FileForPath(m_LevelFile))
         level->SetObjectMemoryLabel(m_Scene->GetMemoryLabel());
-    dynamic_array<int32_t> pending(kMemTempAlloc);
-    if (!sharedAssets.empty())
-    {
-        manager.LoadWholeFile(sharedAssets, nullptr, nullptr, -1, false, progress);
-        manager.ListPendingInstanceIDs(pending);
-        for (int32_t id : pending)
-            m_Queues->ids.Push(id);
-    }
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
+    if (sharedAssets.empty())
+        return;
+    manager.LoadWholeFile(sharedAssets, nullptr, nullptr, -1, false, progress);
+    QueuePendingObjects(manager);
+}
 
+void LoadSceneOperation::LoadLevelFile(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                                       const dynamic_array<size_t>& postLoadPositions, LoadProgress& progress)
+{
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
     manager.LockManager();
     if (LoadedSerializedFile* level = manager.FileForPath(m_LevelFile))
         level->SetObjectMemoryLabel(m_Scene->GetMemoryLabel());
@@ -200,17 +218,21 @@ void LoadSceneOperation::Perform()
     for (size_t position : postLoadPositions)
         ordered.push_back(levelIDs[position]);
     manager.MovePendingObjectsToQueue(ordered.data(), static_cast<int>(ordered.size()), *m_PostLoadQueue);
-    pending.clear();
-    manager.ListPendingInstanceIDs(pending);
-    for (int32_t id : pending)
-        m_Queues->ids.Push(id);
+    QueuePendingObjects(manager);
 
     if (!manager.IsFileKeptLoaded(m_LevelFile))
         manager.UnloadFile(m_LevelFile, false);
     if (!sharedAssets.empty() && !manager.IsFileKeptLoaded(sharedAssets))
         manager.UnloadFile(sharedAssets, false);
     manager.UnlockManager();
-    SetProgress(0.9f);
+}
+
+void LoadSceneOperation::QueuePendingObjects(PersistentManager& manager)
+{
+    dynamic_array<int32_t> pending(kMemTempAlloc);
+    manager.ListPendingInstanceIDs(pending);
+    for (int32_t id : pending)
+        m_Queues->ids.Push(id);
 }
 
 bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
@@ -242,7 +264,7 @@ void LoadSceneOperation::IntegrateMainThread()
     case kLoadSceneFirst:
         IntegrateSingle();
         if (Object* physics = GetGameManager(kPhysicsManager))
-            physics->PostLoad(0);
+            physics->PostLoad(kPostLoadDefault);
         break;
     }
     scenes.FinishSceneLoad(m_Scene, m_LoadMode);
@@ -256,9 +278,6 @@ void LoadSceneOperation::IntegrateMainThread()
 
 void LoadSceneOperation::IntegrateSingle()
 {
-    if (s_LevelChangeHooks.hideOnScreenKeyboard != nullptr)
-        s_LevelChangeHooks.hideOnScreenKeyboard();
-
     // What the DontDestroyOnLoad scene holds survives: its objects are marked while the rest goes.
     InstanceIDSet reachable;
     SceneRootList& keptRoots = GetSceneManager().GetDontDestroyOnLoadScene().GetRoots();
@@ -274,8 +293,6 @@ void LoadSceneOperation::IntegrateSingle()
         marked.push_back(id);
     }
 
-    if (s_LevelChangeHooks.audioSceneChangeStep != nullptr)
-        s_LevelChangeHooks.audioSceneChangeStep();
     // The loaded scenes are replaced: they go once their objects are gone.
     GetSceneManager().MarkLoadedScenesForReplacement(m_Scene);
     UnloadPreviousSceneObjects();
@@ -293,8 +310,6 @@ void LoadSceneOperation::IntegrateSingle()
         data.SetInt(m_Scene->GetBuildIndex());
         BroadcastMessageToAllObjects(kOnLevelWasLoaded, data);
     }
-    if (s_LevelChangeHooks.timeManagerDidLoadLevel != nullptr)
-        s_LevelChangeHooks.timeManagerDidLoadLevel();
 }
 
 void LoadSceneOperation::UnloadPreviousSceneObjects()
@@ -335,22 +350,14 @@ void LoadSceneOperation::UnloadPreviousSceneObjects()
 void LoadSceneOperation::CompleteLevelChange()
 {
     EngineCallbackHub::Get().afterLoadReplacingScenes.Invoke();
-    if (s_LevelChangeHooks.releaseUnusedRenderTextures != nullptr)
-        s_LevelChangeHooks.releaseUnusedRenderTextures();
-    if (s_LevelChangeHooks.invalidateGraphicsState != nullptr)
-        s_LevelChangeHooks.invalidateGraphicsState();
     ClearLogMessageOnceSet();
     if (s_LevelChangeHooks.collectManagedGarbage != nullptr)
         s_LevelChangeHooks.collectManagedGarbage();
-    if (s_LevelChangeHooks.runPreRenderUpdates != nullptr)
-        s_LevelChangeHooks.runPreRenderUpdates();
     // Re-applies the physics settings.
     if (Object* physics = GetGameManager(kPhysicsManager))
-        physics->PostLoad(0);
+        physics->PostLoad(kPostLoadDefault);
     if (DelayedCallManager* delayed = GetDelayedCallManager())
-        delayed->Update(16);
-    if (s_LevelChangeHooks.reapplyQualitySettings != nullptr)
-        s_LevelChangeHooks.reapplyQualitySettings();
+        delayed->Update(kAfterLoadingCompleted);
 }
 
 void LoadSceneOperation::AwakeScene()

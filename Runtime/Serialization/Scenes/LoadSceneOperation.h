@@ -5,8 +5,10 @@
 #include "Runtime/Serialization/Scenes/LoadOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 
+class PersistentManager;
 class PostLoadQueue;
 class RuntimeScene;
+struct LoadProgress;
 
 // Timing of one scene load, in milliseconds.
 struct SceneLoadTimes
@@ -22,19 +24,11 @@ SceneLoadTimingListeners& GetSceneLoadTimingListeners();
 // Run after a single-mode load has destroyed the previous scenes' objects.
 CallbackList<>& GetAfterSceneObjectsUnloadedCallbacks();
 
-// What a level change drives in later subsystems; each installs its step.
+// What a level change drives in later subsystems; each installs its step as it arrives.
 struct LevelChangeHooks
 {
-    void (*hideOnScreenKeyboard)() = nullptr;
-    // Before the previous scenes' objects are destroyed.
-    void (*audioSceneChangeStep)() = nullptr;
-    // Destroys temporary render textures not used this frame.
-    void (*releaseUnusedRenderTextures)() = nullptr;
-    void (*invalidateGraphicsState)() = nullptr;
+    // A full collection of the managed heap; the scripting runtime installs it.
     void (*collectManagedGarbage)() = nullptr;
-    void (*runPreRenderUpdates)() = nullptr;
-    void (*reapplyQualitySettings)() = nullptr;
-    void (*timeManagerDidLoadLevel)() = nullptr;
 };
 void SetLevelChangeHooks(const LevelChangeHooks& hooks);
 
@@ -63,6 +57,15 @@ public:
     float GetBatchProgress() const { return m_BatchProgress; }
 
 private:
+    // Perform's steps, on the loading thread.
+    void CollectPreloadIDs(PersistentManager& manager);
+    void ListLevelObjects(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                          dynamic_array<size_t>& postLoadPositions);
+    void LoadSharedAssets(PersistentManager& manager, LoadProgress& progress);
+    void LoadLevelFile(PersistentManager& manager, dynamic_array<int64_t>& levelLocals,
+                       const dynamic_array<size_t>& postLoadPositions, LoadProgress& progress);
+    void QueuePendingObjects(PersistentManager& manager);
+
     void IntegrateSingle();
     void AwakeScene();
     void UnloadPreviousSceneObjects();

@@ -2,9 +2,9 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/ConstantString.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
-#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 
 // What a scene (or the global managers) needs loaded before its own objects, and the asset bundles it
 // depends on.

@@ -23,8 +23,6 @@ RuntimeRegisteredGlobal<RuntimeSceneManager> s_SceneManager("RuntimeSceneManager
                                                             kMemSceneManager);
 SceneManagerScriptingHooks s_ScriptingHooks;
 
-const GUID kZeroGUID = {{0, 0, 0, 0}};
-
 PlimoScene* GetLoadingSceneForRoots()
 {
     RuntimeSceneManager* manager = GetSceneManagerPtr();
@@ -296,7 +294,7 @@ void RuntimeSceneManager::AssignLevelManagers(RuntimeScene* scene, const dynamic
                 Object::IDToPointer(scene->GetLevelManagerID(slot)) != nullptr)
             {
                 core::string message = Format("Multiple managers are loaded of type: %s", type->className);
-                LogMessage(message.c_str(), 0, "", 0, kLogModeError, object->GetInstanceID());
+                LogReport(kLogModeError, object->GetInstanceID(), "%s", message.c_str());
                 continue;
             }
             scene->SetLevelManagerID(slot, object->Is<LevelGameManager>() ? object->GetInstanceID() : 0);
@@ -311,7 +309,7 @@ void RuntimeSceneManager::AssignLevelManagers(RuntimeScene* scene, const dynamic
         if (manager == nullptr)
             continue;
         manager->ResetDefaults();
-        manager->PostLoad(0);
+        manager->PostLoad(kPostLoadDefault);
         manager->SetName(type->className);
         scene->SetLevelManagerID(slot, manager->GetInstanceID());
     }
@@ -362,7 +360,7 @@ bool RuntimeSceneManager::CanUnloadScene(RuntimeScene* scene)
         Format("Unloading the last loaded scene %s(build index: %d), is not supported. Please use "
                "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
                scene->GetPath().c_str(), scene->GetBuildIndex());
-    LogMessage(message.c_str(), 0, "", 0, kLogModeWarning, 0);
+    LogReport(kLogModeWarning, 0, "%s", message.c_str());
     return false;
 }
 
@@ -488,8 +486,8 @@ bool RuntimeSceneManager::DontDestroyOnLoad(Object* object)
     Transform* transform = static_cast<Transform*>(gameObject->GetTransformComponent());
     if (transform == nullptr || transform->GetParent() != nullptr)
     {
-        LogMessage("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.", 0,
-                   "", 0, kLogModeWarning, object->GetInstanceID());
+        LogReport(kLogModeWarning, object->GetInstanceID(),
+                  "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.");
         return false;
     }
     RemoveRootTransform(*transform);

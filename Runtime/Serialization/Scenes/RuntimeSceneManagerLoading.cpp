@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-namespace
-{
-const GUID kZeroGUID = {{0, 0, 0, 0}};
-} // namespace
-
 AsyncOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const core::string& name, int32_t buildIndex,
                                                             bool additive, bool mustCompleteNextFrame)
 {
@@ -38,7 +33,7 @@ AsyncOperation* RuntimeSceneManager::LoadSceneByNameOrIndex(const core::string& 
     else
         message = Format("Cannot load scene: Invalid scene name (empty string) and invalid build index %d",
                          buildIndex);
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "%s", message.c_str());
     return nullptr;
 }
 
@@ -81,11 +76,9 @@ RuntimeScene* RuntimeSceneManager::LoadFirstScene()
     BuildSettings* settings = GetBuildSettingsPtr();
     if (settings == nullptr || settings->scenes.empty())
     {
-        LogMessage("The build settings list no scenes: there is no first scene to load.", 0, "", 0,
-                   kLogModeError, 0);
+        LogReport(kLogModeError, 0, "The build settings list no scenes: there is no first scene to load.");
         return nullptr;
     }
     return LoadScene(settings->scenes[0], core::string("level0"), core::string("sharedassets0.assets"),
                      kZeroGUID, 0, kLoadSceneFirst);
 }
-

@@ -94,7 +94,7 @@ SerializedFileOpenResult LoadedSerializedFile::OpenForReading(const core::string
                    "texture sizes.",
                    FormatBytes(static_cast<int64_t>(size)).c_str(), static_cast<unsigned long long>(size),
                    m_Cacher->GetPathName().c_str(), FormatBytes(4294967295LL).c_str(), 4294967295ULL);
-        LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
         for (int i = 0; i < kResourceImageCount; ++i)
             m_ResourceImages[i] = images != nullptr ? images[i] : nullptr;
         return kSerializedFileTooLarge;
@@ -289,7 +289,7 @@ void LoadedSerializedFile::ReportSizeMismatch(Object& object, const SerializedTy
         message = Format("Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes "
                          "but expected %d bytes)",
                          type.type->persistentTypeID, readBytes, expectedBytes);
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, object.GetInstanceID());
+    LogReport(kLogModeError, object.GetInstanceID(), "%s", message.c_str());
 }
 
 void GenerateTypeTreeForObject(Object& object, TypeTree& tree, uint32_t flags)
@@ -310,7 +310,7 @@ void CopySerializedData(Object& source, Object& destination)
 {
     if (source.GetTypeRecord() != destination.GetTypeRecord())
     {
-        LogMessage("Source and Destination Types do not match", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Source and Destination Types do not match");
         return;
     }
     if (source.HasPerInstanceLayout())
@@ -321,7 +321,7 @@ void CopySerializedData(Object& source, Object& destination)
         GenerateTypeTreeForObject(destination, destinationTree, kInMemoryObjectCopy);
         if (!CompareTypeTrees(sourceTree.Root(), destinationTree.Root()))
         {
-            LogMessage("Source and Destination Types do not match", 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "Source and Destination Types do not match");
             return;
         }
     }
@@ -334,7 +334,7 @@ void CopySerializedData(Object& source, Object& destination)
         TransferObjectData(source, transfer);
         const uint64_t position = transfer.GetCacheWriter().GetPosition();
         if (!transfer.CompleteWriting() || position != bytes.size())
-            LogMessage("Error while writing serialized data.", 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "Error while writing serialized data.");
     }
     {
         MemoryCacheReader reader(bytes);
@@ -343,8 +343,8 @@ void CopySerializedData(Object& source, Object& destination)
         TransferObjectData(destination, transfer);
         const bool error = transfer.HasError();
         if (error || transfer.EndReading() > bytes.size())
-            LogMessage("Error while reading serialized data.", 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "Error while reading serialized data.");
     }
     destination.CheckConsistency();
-    destination.PostLoad(0);
+    destination.PostLoad(kPostLoadDefault);
 }

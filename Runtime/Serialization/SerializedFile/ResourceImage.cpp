@@ -13,13 +13,13 @@ ResourceImage::ResourceImage(const core::string& path)
         AllocateWithLabel(size != 0 ? size : 1, 16, kMemResource, kAllocateOptionMayFail));
     if (data == nullptr)
     {
-        LogMessage("Resource image couldn't be loaded completely", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Resource image couldn't be loaded completely");
         return;
     }
     if (ReadFromFile(PathToAbsolutePath(path), data, 0, size) != size)
     {
         // A partly read image would hand stale bytes to its readers: drop it instead.
-        LogMessage("Resource image couldn't be loaded completely", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Resource image couldn't be loaded completely");
         FreeWithLabel(data, kMemResource);
         return;
     }

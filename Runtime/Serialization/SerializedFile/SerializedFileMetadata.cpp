@@ -141,20 +141,66 @@ bool ExtractScriptReference(LoadedSerializedFile& file, const TypeTree& tree, ui
 
 void LogInvalidFile(const LoadedSerializedFile& file)
 {
-    const core::string message = Format("Invalid serialized file. File: \"%s\"", file.GetPathName().c_str());
-    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "Invalid serialized file. File: \"%s\"", file.GetPathName().c_str());
 }
 
-bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset, const uint8_t* metadata,
-                  uint32_t metadataSize, uint32_t dataEnd, bool swapped)
+// Reads the metadata block step by step: header fields, types, objects, scripts, externals. Any step
+// that fails refuses the whole file.
+class MetadataReader
 {
-    MetadataCursor in(metadata, metadata + metadataSize, swapped);
-    const MemLabelIdentifier label = file.GetMemoryLabel();
+public:
+    MetadataReader(LoadedSerializedFile& file, int32_t version, uint32_t dataOffset, const uint8_t* metadata,
+                   uint32_t metadataSize, uint32_t dataEnd, bool swapped)
+        : m_File(file), m_In(metadata, metadata + metadataSize, swapped), m_Version(version),
+          m_DataOffset(dataOffset), m_DataEnd(dataEnd), m_Swapped(swapped), m_ClassIDToIndex(kMemTempAlloc),
+          m_FirstObjectSeen(kMemTempAlloc)
+    {
+    }
 
-    core::string engineVersion;
+    bool Read()
+    {
+        return ReadHeaderFields() && ReadTypes() && ReadObjects() && SortObjects() &&
+               CheckEngineVersionWithoutTypeTrees() && ReadScriptTypes() && ReadExternals() && m_In.AtEnd();
+    }
+
+private:
+    bool ReadHeaderFields();
+    bool ReadTypes();
+    bool ReadObjects();
+    // Below version 16 an object names its class; its type entry is found or added here.
+    bool ResolveLegacyType(uint32_t typeField, uint16_t objectClassID, uint8_t stripped,
+                           int16_t scriptTypeIndex, int* typeIndex);
+    // Below version 11 a script component's script is found in its own data.
+    bool ExtractLegacyScriptType(int typeIndex, uint64_t absoluteStart, uint32_t byteSize,
+                                 int16_t* scriptTypeIndex);
+    // Below version 17 stripping and script index are per object; the first object of a type sets them.
+    bool AssignLegacyTypeFields(uint8_t stripped, int16_t scriptTypeIndex, int* typeIndex);
+    bool SortObjects();
+    bool CheckEngineVersionWithoutTypeTrees();
+    bool ReadScriptTypes();
+    bool ReadExternals();
+
+    LoadedSerializedFile& m_File;
+    MetadataCursor m_In;
+    const int32_t m_Version;
+    const uint32_t m_DataOffset;
+    const uint32_t m_DataEnd;
+    const bool m_Swapped;
+    core::string m_EngineVersion;
+    uint8_t m_HasTypeTrees = 1;
+    // Below version 16 objects name their type by the class ID stored in the type table.
+    dynamic_array<std::pair<int32_t, int32_t>> m_ClassIDToIndex;
+    dynamic_array<uint8_t> m_FirstObjectSeen;
+};
+
+bool MetadataReader::ReadHeaderFields()
+{
+    const int32_t version = m_Version;
+    MetadataCursor& in = m_In;
+    LoadedSerializedFile& file = m_File;
     if (version >= kSerializedFileEngineVersion)
-        in.ReadString(&engineVersion);
-    file.SetEngineVersion(engineVersion);
+        in.ReadString(&m_EngineVersion);
+    file.SetEngineVersion(m_EngineVersion);
     if (version >= kSerializedFileTargetPlatforms)
     {
         int32_t platform;
@@ -162,31 +208,33 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             return false;
         if (platform != kSerializedFileTargetPlatform)
         {
-            const core::string message = Format(
+            LogReport(
+                kLogModeError, 0,
                 "The file can not be loaded because it was created for another build target that is not "
                 "compatible with this platform.\nPlease make sure to build AssetBundles using the build "
-                "target "
-                "platform that it is used by.\nFile's Build target is: %d\n",
+                "target platform that it is used by.\nFile's Build target is: %d\n",
                 platform);
-            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
             return false;
         }
         file.SetTargetPlatform(platform);
     }
-    uint8_t hasTypeTrees = 1;
-    if (version >= kSerializedFileTypeHashes && !in.Read(hasTypeTrees))
+    if (version >= kSerializedFileTypeHashes && !in.Read(m_HasTypeTrees))
         return false;
-    file.SetHasTypeTrees(hasTypeTrees != 0);
+    file.SetHasTypeTrees(m_HasTypeTrees != 0);
+    return true;
+}
 
-    // Types.
+bool MetadataReader::ReadTypes()
+{
+    const int32_t version = m_Version;
+    MetadataCursor& in = m_In;
+    const MemLabelIdentifier label = m_File.GetMemoryLabel();
     int32_t typeCount;
     if (!in.Read(typeCount) || !in.CheckCount(typeCount, 4))
         return false;
-    dynamic_array<SerializedTypeEntry>& types = file.GetTypes();
+    dynamic_array<SerializedTypeEntry>& types = m_File.GetTypes();
     if (!types.resize_initialized(static_cast<size_t>(typeCount), SerializedTypeEntry(), true))
         return false;
-    // Below version 16 objects name their type by the class ID stored in the type table.
-    dynamic_array<std::pair<int32_t, int32_t>> classIDToIndex(kMemTempAlloc);
     for (int32_t i = 0; i < typeCount; ++i)
     {
         int32_t classID;
@@ -194,7 +242,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             return false;
         if (version < kSerializedFileTypeIndices)
         {
-            classIDToIndex.push_back(std::make_pair(classID, i));
+            m_ClassIDToIndex.push_back(std::make_pair(classID, i));
             if (classID < 0)
                 classID = -1;
         }
@@ -211,15 +259,15 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                 return false;
         }
         entry.type = TypeForClassID(classID);
-        if (hasTypeTrees)
+        if (m_HasTypeTrees)
         {
             TypeTree* tree = PLIMO_NEW(TypeTree, label)(label);
             entry.storedTree = tree;
-            if (!ReadTypeTree(*tree, &in.Cursor(), in.End(), version, swapped))
+            if (!ReadTypeTree(*tree, &in.Cursor(), in.End(), version, m_Swapped))
                 return false;
         }
     }
-    std::stable_sort(classIDToIndex.begin(), classIDToIndex.end(),
+    std::stable_sort(m_ClassIDToIndex.begin(), m_ClassIDToIndex.end(),
                      [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
                      { return a.first < b.first; });
 
@@ -229,17 +277,22 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         if (!in.Read(skipped))
             return false;
     }
+    m_FirstObjectSeen.resize_initialized(static_cast<size_t>(typeCount),
+                                         version >= kSerializedFileTypeScriptIndices ? 1 : 0);
+    return true;
+}
 
-    // Objects.
+bool MetadataReader::ReadObjects()
+{
+    const int32_t version = m_Version;
+    MetadataCursor& in = m_In;
     int32_t objectCount;
     if (!in.Read(objectCount) || !in.CheckCount(objectCount, 12))
         return false;
-    dynamic_array<SerializedObjectEntry>& objects = file.GetObjects();
+    dynamic_array<SerializedObjectEntry>& objects = m_File.GetObjects();
     if (!objects.reserve(static_cast<size_t>(objectCount)))
         return false;
-    dynamic_array<uint8_t> firstObjectSeen(
-        static_cast<size_t>(typeCount), version >= kSerializedFileTypeScriptIndices ? 1 : 0, kMemTempAlloc);
-    const uint64_t fileStart = file.GetStartOffset();
+    const uint64_t fileStart = m_File.GetStartOffset();
     for (int32_t i = 0; i < objectCount; ++i)
     {
         int64_t localIdentifier;
@@ -275,95 +328,110 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
         if (in.Failed())
             return false;
 
-        int typeIndex;
-        if (version >= kSerializedFileTypeIndices)
-        {
-            if (typeField >= types.size())
-                return false;
-            typeIndex = static_cast<int>(typeField);
-        }
-        else
-        {
-            const int32_t storedClassID = static_cast<int32_t>(typeField);
-            const auto found = std::lower_bound(classIDToIndex.begin(), classIDToIndex.end(), storedClassID,
-                                                [](const std::pair<int32_t, int32_t>& a, int32_t id)
-                                                { return a.first < id; });
-            if (found == classIDToIndex.end() || found->first != storedClassID)
-                return false;
-            typeIndex = found->second;
-            const TypeRecord* objectClass = TypeForClassID(objectClassID);
-            SerializedTypeEntry& entry = types[typeIndex];
-            if (entry.type == nullptr || entry.GetClassID() == -1)
-            {
-                entry.type = objectClass;
-                entry.comparable = 0;
-            }
-            else if (entry.GetClassID() != objectClassID)
-            {
-                entry.comparable = 0;
-                typeIndex = file.FindOrAddTypeEntry(objectClass, stripped, scriptTypeIndex, typeIndex);
-            }
-        }
-        firstObjectSeen.resize_initialized(types.size(), 1);
+        int typeIndex = static_cast<int>(typeField);
+        if (version >= kSerializedFileTypeIndices
+                ? typeField >= m_File.GetTypes().size()
+                : !ResolveLegacyType(typeField, objectClassID, stripped, scriptTypeIndex, &typeIndex))
+            return false;
+        m_FirstObjectSeen.resize_initialized(m_File.GetTypes().size(), 1);
 
         // The range must lie inside the data before anything reads from it.
-        const uint64_t relativeStart = static_cast<uint64_t>(byteStart) + dataOffset;
-        if (relativeStart + byteSize > dataEnd || fileStart + relativeStart + byteSize > 0xFFFFFFFFull)
+        const uint64_t relativeStart = static_cast<uint64_t>(byteStart) + m_DataOffset;
+        if (relativeStart + byteSize > m_DataEnd || fileStart + relativeStart + byteSize > 0xFFFFFFFFull)
             return false;
         const uint64_t absoluteStart = fileStart + relativeStart;
 
         if (version < kSerializedFileScriptTypeIndices &&
-            types[typeIndex].GetClassID() == kMonoBehaviourClassID && types[typeIndex].storedTree != nullptr)
-        {
-            int32_t scriptFileID = 0, scriptPathID = 0;
-            if (!ExtractScriptReference(file, *types[typeIndex].storedTree, absoluteStart, byteSize, swapped,
-                                        &scriptFileID, &scriptPathID))
-            {
-                LogMessage("Script extraction failure", 0, "", 0, kLogModeError, 0);
-                return false;
-            }
-            dynamic_array<ScriptTypeReference>& scripts = file.GetScriptTypes();
-            size_t script = 0;
-            while (script < scripts.size() && (scripts[script].localSerializedFileIndex != scriptFileID ||
-                                               scripts[script].localIdentifier != scriptPathID))
-                ++script;
-            if (script == scripts.size())
-            {
-                if (scripts.size() >= 0x7FFF)
-                    return false;
-                scripts.push_back(ScriptTypeReference{scriptFileID, scriptPathID});
-            }
-            scriptTypeIndex = static_cast<int16_t>(script);
-        }
-
-        if (version < kSerializedFileTypeScriptIndices)
-        {
-            if (!firstObjectSeen[typeIndex])
-            {
-                firstObjectSeen[typeIndex] = 1;
-                types[typeIndex].stripped = stripped;
-                types[typeIndex].scriptTypeIndex = scriptTypeIndex;
-            }
-            else
-            {
-                if (stripped != types[typeIndex].stripped)
-                {
-                    LogInvalidFile(file);
-                    return false;
-                }
-                if (scriptTypeIndex != types[typeIndex].scriptTypeIndex)
-                {
-                    typeIndex =
-                        file.FindOrAddTypeEntry(types[typeIndex].type, stripped, scriptTypeIndex, typeIndex);
-                    firstObjectSeen.resize_initialized(types.size(), 1);
-                }
-            }
-        }
-
+            !ExtractLegacyScriptType(typeIndex, absoluteStart, byteSize, &scriptTypeIndex))
+            return false;
+        if (version < kSerializedFileTypeScriptIndices &&
+            !AssignLegacyTypeFields(stripped, scriptTypeIndex, &typeIndex))
+            return false;
         objects.push_back(SerializedObjectEntry{localIdentifier, static_cast<uint32_t>(absoluteStart),
                                                 byteSize, static_cast<uint32_t>(typeIndex)});
     }
+    return true;
+}
 
+bool MetadataReader::ResolveLegacyType(uint32_t typeField, uint16_t objectClassID, uint8_t stripped,
+                                       int16_t scriptTypeIndex, int* typeIndex)
+{
+    const int32_t storedClassID = static_cast<int32_t>(typeField);
+    const auto found =
+        std::lower_bound(m_ClassIDToIndex.begin(), m_ClassIDToIndex.end(), storedClassID,
+                         [](const std::pair<int32_t, int32_t>& a, int32_t id) { return a.first < id; });
+    if (found == m_ClassIDToIndex.end() || found->first != storedClassID)
+        return false;
+    *typeIndex = found->second;
+    const TypeRecord* objectClass = TypeForClassID(objectClassID);
+    SerializedTypeEntry& entry = m_File.GetTypes()[*typeIndex];
+    if (entry.type == nullptr || entry.GetClassID() == -1)
+    {
+        entry.type = objectClass;
+        entry.comparable = 0;
+    }
+    else if (entry.GetClassID() != objectClassID)
+    {
+        entry.comparable = 0;
+        *typeIndex = m_File.FindOrAddTypeEntry(objectClass, stripped, scriptTypeIndex, *typeIndex);
+    }
+    return true;
+}
+
+bool MetadataReader::ExtractLegacyScriptType(int typeIndex, uint64_t absoluteStart, uint32_t byteSize,
+                                             int16_t* scriptTypeIndex)
+{
+    const SerializedTypeEntry& type = m_File.GetTypes()[typeIndex];
+    if (type.GetClassID() != kMonoBehaviourClassID || type.storedTree == nullptr)
+        return true;
+    int32_t scriptFileID = 0, scriptPathID = 0;
+    if (!ExtractScriptReference(m_File, *type.storedTree, absoluteStart, byteSize, m_Swapped, &scriptFileID,
+                                &scriptPathID))
+    {
+        LogReport(kLogModeError, 0, "Script extraction failure");
+        return false;
+    }
+    dynamic_array<ScriptTypeReference>& scripts = m_File.GetScriptTypes();
+    size_t script = 0;
+    while (script < scripts.size() && (scripts[script].localSerializedFileIndex != scriptFileID ||
+                                       scripts[script].localIdentifier != scriptPathID))
+        ++script;
+    if (script == scripts.size())
+    {
+        if (scripts.size() >= 0x7FFF)
+            return false;
+        scripts.push_back(ScriptTypeReference{scriptFileID, scriptPathID});
+    }
+    *scriptTypeIndex = static_cast<int16_t>(script);
+    return true;
+}
+
+bool MetadataReader::AssignLegacyTypeFields(uint8_t stripped, int16_t scriptTypeIndex, int* typeIndex)
+{
+    dynamic_array<SerializedTypeEntry>& types = m_File.GetTypes();
+    if (!m_FirstObjectSeen[*typeIndex])
+    {
+        m_FirstObjectSeen[*typeIndex] = 1;
+        types[*typeIndex].stripped = stripped;
+        types[*typeIndex].scriptTypeIndex = scriptTypeIndex;
+        return true;
+    }
+    if (stripped != types[*typeIndex].stripped)
+    {
+        LogInvalidFile(m_File);
+        return false;
+    }
+    if (scriptTypeIndex != types[*typeIndex].scriptTypeIndex)
+    {
+        *typeIndex = m_File.FindOrAddTypeEntry(types[*typeIndex].type, stripped, scriptTypeIndex, *typeIndex);
+        m_FirstObjectSeen.resize_initialized(types.size(), 1);
+    }
+    return true;
+}
+
+bool MetadataReader::SortObjects()
+{
+    dynamic_array<SerializedObjectEntry>& objects = m_File.GetObjects();
     // Lookups are binary searches: a table out of order is put in order, one with a local identifier
     // twice cannot be looked up and is refused.
     const auto byIdentifier = [](const SerializedObjectEntry& a, const SerializedObjectEntry& b)
@@ -373,8 +441,16 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     for (size_t i = 1; i < objects.size(); ++i)
         if (objects[i - 1].localIdentifier == objects[i].localIdentifier)
             return false;
+    return true;
+}
 
-    if (!objects.empty() && !hasTypeTrees && (file.GetOptions() & kSerializedFileDefaultResources) == 0)
+// A file without type trees must come from this very engine version (or name format 2).
+bool MetadataReader::CheckEngineVersionWithoutTypeTrees()
+{
+    const LoadedSerializedFile& file = m_File;
+    const core::string& engineVersion = m_EngineVersion;
+    if (!file.GetObjects().empty() && !m_HasTypeTrees &&
+        (file.GetOptions() & kSerializedFileDefaultResources) == 0)
     {
         const char* newline = std::strchr(engineVersion.c_str(), '\n');
         const bool matches = newline != nullptr
@@ -382,21 +458,26 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
                                  : std::strcmp(engineVersion.c_str(), GetEngineVersionString()) == 0;
         if (!matches)
         {
-            core::string message = Format("Invalid serialized file version. File: \"%s\". Expected version: ",
-                                          file.GetPathName().c_str());
-            message += GetEngineVersionString();
-            message += Format(". Actual version: %s.", engineVersion.c_str());
-            LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0);
+            LogReport(
+                kLogModeError, 0,
+                "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
+                file.GetPathName().c_str(), GetEngineVersionString(), engineVersion.c_str());
             return false;
         }
     }
+    return true;
+}
 
+bool MetadataReader::ReadScriptTypes()
+{
+    const int32_t version = m_Version;
+    MetadataCursor& in = m_In;
     if (version >= kSerializedFileScriptTypeIndices)
     {
         int32_t scriptCount;
         if (!in.Read(scriptCount) || !in.CheckCount(scriptCount, 8))
             return false;
-        dynamic_array<ScriptTypeReference>& scripts = file.GetScriptTypes();
+        dynamic_array<ScriptTypeReference>& scripts = m_File.GetScriptTypes();
         if (!scripts.reserve(static_cast<size_t>(scriptCount)))
             return false;
         for (int32_t i = 0; i < scriptCount; ++i)
@@ -419,11 +500,17 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
             scripts.push_back(reference);
         }
     }
+    return true;
+}
 
+bool MetadataReader::ReadExternals()
+{
+    const int32_t version = m_Version;
+    MetadataCursor& in = m_In;
     int32_t externalCount;
     if (!in.Read(externalCount) || !in.CheckCount(externalCount, 1))
         return false;
-    dynamic_array<ExternalFileEntry>& externals = file.GetExternals();
+    dynamic_array<ExternalFileEntry>& externals = m_File.GetExternals();
     if (!externals.reserve(static_cast<size_t>(externalCount)))
         return false;
     for (int32_t i = 0; i < externalCount; ++i)
@@ -444,7 +531,7 @@ bool ReadMetadata(LoadedSerializedFile& file, int32_t version, uint32_t dataOffs
     }
     if (version >= kSerializedFileExternalGUIDs)
         in.ReadString(nullptr);
-    return in.AtEnd();
+    return true;
 }
 } // namespace
 
@@ -458,7 +545,8 @@ bool ReadSerializedFileMetadata(LoadedSerializedFile& file, int32_t version, uin
                                 bool swapped)
 {
     file.SetFormatVersion(version);
-    return ReadMetadata(file, version, dataOffset, metadata, metadataSize, dataEnd, swapped);
+    MetadataReader reader(file, version, dataOffset, metadata, metadataSize, dataEnd, swapped);
+    return reader.Read();
 }
 
 int32_t ReadSerializedFileHeader(LoadedSerializedFile& file)

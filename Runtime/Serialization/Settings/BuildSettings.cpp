@@ -104,7 +104,7 @@ bool BuildSettings::CheckVersionOrQuit() const
     const EngineVersion oldest(kOldestSupportedVersion);
     if (!(stored < oldest))
         return true;
-    LogMessage("Incompatible build settings.", 0, "", 0, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "Incompatible build settings.");
     s_ExitFunction(1);
     return false;
 }
@@ -126,7 +126,7 @@ void BuildSettings::SortRuntimeClassHashes()
               });
 }
 
-void BuildSettings::PostLoad(int mode)
+void BuildSettings::PostLoad(PostLoadMode mode)
 {
     (void)mode;
     levelFileNames.resize_initialized(scenes.size(), core::string(GetMemoryLabel()), true);

@@ -37,7 +37,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
     // Rebuilds the level file names: "level0", "level1", ... one per scene.
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
 
     // Empty outside the list.
     core::string GetLevelFileName(int index) const;

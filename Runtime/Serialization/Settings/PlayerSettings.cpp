@@ -5,7 +5,6 @@
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 PLIMO_REGISTER_CLASS(PlayerSettings, 129, .initializer = &PlayerSettings::InitializeClass,
-                     .postInitializer = &PlayerSettings::PostInitializeClass,
                      .cleanup = &PlayerSettings::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
@@ -14,7 +13,6 @@ const ColorRGBA kLegacySplashBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 54.
 
 namespace
 {
-PlayerSettingsHooks s_Hooks;
 
 enum
 {
@@ -29,21 +27,7 @@ int QueryActiveColorSpace()
     return settings != nullptr ? settings->GetActiveColorSpace() : -1;
 }
 
-void ApplyCursor(const PlayerSettings& settings)
-{
-    if (s_Hooks.setCursor == nullptr || settings.defaultCursor.GetInstanceID() == 0)
-        return;
-    // Dereferencing may load the texture; a reference to nothing loadable changes nothing.
-    if (Object::IDToPointer(settings.defaultCursor.GetInstanceID()) == nullptr)
-        return;
-    s_Hooks.setCursor(settings.defaultCursor.GetInstanceID(), settings.cursorHotspot);
-}
 } // namespace
-
-void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks)
-{
-    s_Hooks = hooks;
-}
 
 SplashScreenSettings::SplashScreenSettings(MemLabelIdentifier label) : m_SplashScreenLogos(label)
 {
@@ -361,10 +345,8 @@ void PlayerSettings::CheckConsistency()
         ResizeStackTraceTypes();
 }
 
-void PlayerSettings::PostLoad(int mode)
+void PlayerSettings::PostLoad(PostLoadMode)
 {
-    if ((mode == 1 || mode == 2) && s_Hooks.isGfxDevice != nullptr && s_Hooks.isGfxDevice())
-        ApplyCursor(*this);
     // Data with fewer entries than log types gets the default for the ones it lacks.
     for (int i = 0; i < kStackTraceEntryCount; ++i)
         SetStackTraceLogType(i, static_cast<size_t>(i) < m_StackTraceTypes.size() ? m_StackTraceTypes[i]
@@ -400,12 +382,6 @@ void PlayerSettings::InitializeClass()
     RegisterFieldNameConversion(kType, "Override IPod Music", "muteOtherAudioSources");
     RegisterFieldNameConversion(kType, "singlePassStereoRendering", "m_StereoRenderingPath");
     SetActiveColorSpaceQuery(&QueryActiveColorSpace);
-}
-
-void PlayerSettings::PostInitializeClass()
-{
-    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
-        ApplyCursor(*settings);
 }
 
 void PlayerSettings::CleanupClass()

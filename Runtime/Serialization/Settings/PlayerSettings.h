@@ -181,14 +181,13 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    void PostLoad(int mode) override;
+    void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override { Reset(); }
     // Every field to its default except the identity of the product and the project.
     void Reset();
 
     static void InitializeClass();
-    static void PostInitializeClass();
     static void CleanupClass();
 
     int GetActiveColorSpace() const { return m_ActiveColorSpace; }
@@ -307,12 +306,3 @@ private:
 
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
-
-// What the settings need of the graphics device and the cursor, which arrive in later layers.
-struct PlayerSettingsHooks
-{
-    bool (*isGfxDevice)() = nullptr;
-    // The texture is an instance ID, resolved by the cursor code; 0 is never passed.
-    void (*setCursor)(int32_t textureInstanceID, const Vector2f& hotspot) = nullptr;
-};
-void SetPlayerSettingsHooks(const PlayerSettingsHooks& hooks);

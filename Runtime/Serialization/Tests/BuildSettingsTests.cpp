@@ -133,7 +133,7 @@ TEST_F(BuildSettingsTest, WrittenSettingsReadBackInEveryBackEndSortedAndWithLeve
 {
     Fill(*m_Source);
     ASSERT_TRUE(WriteFileAndReadBack(m_Folder.File("globalgamemanagers"), *m_Source, *m_Target));
-    m_Target->PostLoad(0);
+    m_Target->PostLoad(kPostLoadDefault);
     ExpectFilled(*m_Target);
     ASSERT_EQ(m_Target->levelFileNames.size(), 3u);
     EXPECT_STREQ(m_Target->levelFileNames[0].c_str(), "level0");
@@ -314,7 +314,7 @@ TEST_F(BuildSettingsTest, SceneIndexMatchesNamesPathsAndShortPathsIgnoringCase)
 
     // A build without scenes.
     m_Source->scenes.clear();
-    m_Source->PostLoad(0);
+    m_Source->PostLoad(kPostLoadDefault);
     EXPECT_TRUE(m_Source->levelFileNames.empty());
     EXPECT_TRUE(m_Source->GetLevelFileName(0).empty());
 }

@@ -61,7 +61,7 @@ public:
         if (transfer.IsReading())
             RecordRead(m_Refs);
     }
-    void PostLoad(int mode) override { RecordPostLoad(*this, mode); }
+    void PostLoad(PostLoadMode mode) override { RecordPostLoad(*this, mode); }
     void PostLoadThreaded() override { ++LoadingTestLog::threadedPostLoads; }
     void VirtualRedirectTransfer(BlockWriteTransfer& transfer) override { Transfer(transfer); }
     void VirtualRedirectTransfer(BlockReadTransferNative& transfer) override { Transfer(transfer); }

@@ -245,7 +245,7 @@ TEST_F(PersistentManagerTest, DestroyedObjectsAreNeverReadAgainAndKeepTheirFileL
     const int32_t id = asset->GetInstanceID();
 
     SampleAsset* runtime = NewSampleAsset();
-    m_Manager->ReleasePersistentObject(runtime->GetInstanceID(), 1);
+    m_Manager->ReleasePersistentObject(runtime->GetInstanceID(), kReleaseDestroyed);
     DeleteObject(runtime);
 
     DeleteObject(asset);
@@ -292,13 +292,13 @@ TEST_F(PersistentManagerTest, ReleasingAnObjectThatIsNotPersistentChangesNothing
     SampleAsset* asset = Load("assets", 1, false);
     ASSERT_NE(asset, nullptr);
     const int32_t id = asset->GetInstanceID();
-    m_Manager->ReleasePersistentObject(id, 1);
+    m_Manager->ReleasePersistentObject(id, kReleaseDestroyed);
     EXPECT_EQ(m_Manager->InstanceIDForPathAndLocalID(CorePath("assets"), 1), id);
     EXPECT_TRUE(m_Manager->IsObjectAvailable(id));
     DeleteObject(asset);
     // Mode 0 forgets the ID without marking the object destroyed.
     SampleAsset* persistent = Load("assets", 1, true);
-    m_Manager->ReleasePersistentObject(persistent->GetInstanceID(), 0);
+    m_Manager->ReleasePersistentObject(persistent->GetInstanceID(), kReleaseNoLongerPersistent);
     EXPECT_FALSE(persistent->IsPersistent());
     EXPECT_NE(m_Manager->InstanceIDForPathAndLocalID(CorePath("assets"), 1), id);
     EXPECT_TRUE(m_Manager->IsObjectAvailable(m_Manager->InstanceIDForPathAndLocalID(CorePath("assets"), 1)));
@@ -324,7 +324,7 @@ TEST_F(PersistentManagerTest, ReleasingReadsTheInstanceIDMapUnderItsLockWhileAno
     while (!started)
         std::this_thread::yield();
     for (int i = 0; i < kCount; ++i)
-        m_Manager->ReleasePersistentObject(produced[i]->GetInstanceID(), 1);
+        m_Manager->ReleasePersistentObject(produced[i]->GetInstanceID(), kReleaseDestroyed);
     loader.join();
     for (SampleAsset* asset : produced)
         DeleteObject(asset);

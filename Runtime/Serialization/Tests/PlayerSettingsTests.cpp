@@ -24,7 +24,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPlayerSettingsHooks(PlayerSettingsHooks());
         if (GetGameManager(kPlayerSettings) == m_Settings)
             SetGameManager(kPlayerSettings, nullptr);
         DeleteObject(m_Settings);
@@ -132,8 +131,6 @@ struct RecordingFunctor : GenerateIDFunctor
     std::vector<int32_t> seen;
 };
 
-std::vector<std::pair<int32_t, Vector2f>> s_Cursors;
-bool s_HasDevice = false;
 } // namespace
 
 TEST_F(PlayerSettingsTest, FreshSettingsHoldTheDefaults)
@@ -380,43 +377,15 @@ TEST_F(PlayerSettingsTest, QueriesReportOutOfRangeOrientationsAndClampTheOverlay
     EXPECT_EQ(GetActiveColorSpace(), 1);
 }
 
-TEST_F(PlayerSettingsTest, PostLoadAppliesStackTracesAndTheCursorOnlyWithADevice)
+TEST_F(PlayerSettingsTest, PostLoadAppliesStackTraces)
 {
     StackTraceSettingsGuard guard;
-    s_Cursors.clear();
-    PlayerSettingsHooks hooks;
-    hooks.isGfxDevice = [] { return s_HasDevice; };
-    hooks.setCursor = [](int32_t texture, const Vector2f& hotspot)
-    { s_Cursors.emplace_back(texture, hotspot); };
-    SetPlayerSettingsHooks(hooks);
-    SampleAsset* texture = NewSampleAsset();
-    m_Settings->defaultCursor.SetInstanceID(texture->GetInstanceID());
-    m_Settings->cursorHotspot = Vector2f(2, 5);
-
     // Data with fewer entries than log types: the missing ones get the default.
     m_Settings->m_StackTraceTypes = {0, 2};
-    s_HasDevice = false;
-    m_Settings->PostLoad(1);
-    EXPECT_TRUE(s_Cursors.empty());
+    m_Settings->PostLoad(kPostLoadFromFile);
     EXPECT_EQ(GetStackTraceLogType(0), 0);
     EXPECT_EQ(GetStackTraceLogType(1), 2);
     EXPECT_EQ(GetStackTraceLogType(4), 1);
-
-    s_HasDevice = true;
-    m_Settings->PostLoad(0);
-    EXPECT_TRUE(s_Cursors.empty());
-    m_Settings->PostLoad(2);
-    ASSERT_EQ(s_Cursors.size(), 1u);
-    EXPECT_EQ(s_Cursors[0].first, texture->GetInstanceID());
-    EXPECT_EQ(s_Cursors[0].second.y, 5.0f);
-
-    // The graphics start applies the cursor of the loaded manager; a reference to nothing changes nothing.
-    SetGameManager(kPlayerSettings, m_Settings);
-    PlayerSettings::PostInitializeClass();
-    EXPECT_EQ(s_Cursors.size(), 2u);
-    DeleteObject(texture);
-    PlayerSettings::PostInitializeClass();
-    EXPECT_EQ(s_Cursors.size(), 2u);
 }
 
 TEST_F(PlayerSettingsTest, RemappingVisitsTheReferencesInOrder)

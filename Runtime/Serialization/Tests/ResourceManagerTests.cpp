@@ -23,7 +23,7 @@ class RecordingPersistence final : public ObjectPersistence
 {
 public:
     explicit RecordingPersistence(ObjectPersistence& manager) : m_Manager(manager) {}
-    void ForgetObject(int32_t id, int flag) override { m_Manager.ForgetObject(id, flag); }
+    void ForgetObject(int32_t id, ReleaseMode mode) override { m_Manager.ForgetObject(id, mode); }
     Object* LoadPersistentObject(int32_t instanceID) override
     {
         s_Loaded.push_back(instanceID);

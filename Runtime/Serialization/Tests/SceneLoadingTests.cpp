@@ -2,6 +2,7 @@
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/FileSystem.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
@@ -134,12 +135,12 @@ protected:
     static void RecordLoaded(PlimoScene*, LoadSceneOperation*, int mode)
     {
         s_SceneEvents.push_back("objectsLoaded " + std::to_string(mode) + " " +
-                           std::to_string(SampleAsset::s_PostLoads.size()));
+                                std::to_string(SampleAsset::s_PostLoads.size()));
     }
     static void RecordAwoken(PlimoScene*, LoadSceneOperation*, int mode)
     {
         s_SceneEvents.push_back("objectsAwoken " + std::to_string(mode) + " " +
-                           std::to_string(SampleAsset::s_PostLoads.size()));
+                                std::to_string(SampleAsset::s_PostLoads.size()));
     }
 
     // level0: render settings, two sample assets (one refers to the shared asset), another asset and a
@@ -276,6 +277,55 @@ TEST_F(SceneLoadingTest, SingleLoadReplacesTheScenesKeepsDontDestroyOnLoadAndBec
     EXPECT_EQ(CountConsole("Unloading "), 1);
     ASSERT_EQ(s_Timings.size(), 1u);
     EXPECT_EQ(s_Timings[0], (std::pair<int32_t, std::string>(0, "Battle")));
+}
+
+namespace
+{
+// The kept objects of a DontDestroyOnLoad hierarchy, as marked while the previous scenes' objects go.
+std::vector<int32_t> s_KeptWhileUnloading;
+std::vector<int32_t> s_Watched;
+void RecordKeptObjects()
+{
+    for (int32_t id : s_Watched)
+        if (Object* object = Object::FindInstanceIDInMap(id);
+            object != nullptr && (object->GetHideFlags() & 4u))
+            s_KeptWhileUnloading.push_back(id);
+}
+} // namespace
+
+TEST_F(SceneLoadingTest, SingleLoadKeepsEveryObjectOfADontDestroyOnLoadHierarchy)
+{
+    ASSERT_TRUE(m_Scenes->CreateSceneAndMakeActive());
+    GameObject* kept = NewGameObjectWithComponents("kept", "Transform", "MeshRenderer", nullptr);
+    GameObject* keptChild = NewGameObjectWithComponents("keptChild", "Transform", "MeshRenderer", nullptr);
+    TransformOf(keptChild)->SetParent(TransformOf(kept));
+    ASSERT_TRUE(m_Scenes->DontDestroyOnLoad(TransformOf(kept)));
+    s_Watched.clear();
+    for (GameObject* gameObject : {kept, keptChild})
+    {
+        s_Watched.push_back(gameObject->GetInstanceID());
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            s_Watched.push_back(gameObject->GetComponentAtIndex(i).GetInstanceID());
+    }
+    s_KeptWhileUnloading.clear();
+    GetAfterSceneObjectsUnloadedCallbacks().Register(&RecordKeptObjects);
+
+    RuntimeScene* scene = nullptr;
+    AsyncOperation* operation = Load(kLoadSceneSingle, &scene, m_LevelFile);
+    RunFrames(operation);
+    GetAfterSceneObjectsUnloadedCallbacks().Unregister(&RecordKeptObjects);
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    GetPreloadManager().WaitForAllOperations();
+
+    // Game objects, transforms and the other components alike, and the mark is gone afterwards.
+    EXPECT_EQ(s_KeptWhileUnloading, s_Watched);
+    for (int32_t id : s_Watched)
+    {
+        Object* object = Object::FindInstanceIDInMap(id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetHideFlags() & 4u, 0u);
+    }
 }
 
 TEST_F(SceneLoadingTest, AdditiveLoadKeepsTheActiveSceneAndQueuesNoUnload)
@@ -420,7 +470,7 @@ TEST_F(SceneLoadingTest, ScenesOutsideTheBuildAreReportedWithTheirReason)
     BuildSettings* build = NewObject<BuildSettings>();
     m_Extra.push_back(build);
     build->scenes = {core::string("Assets/Battle.plimo")};
-    build->PostLoad(0);
+    build->PostLoad(kPostLoadDefault);
     SetGameManager(kBuildSettings, build);
     struct Case
     {

@@ -49,7 +49,7 @@ protected:
         m_Build = NewObject<BuildSettings>();
         for (const char* scene : scenes)
             m_Build->scenes.push_back(core::string(scene));
-        m_Build->PostLoad(0);
+        m_Build->PostLoad(kPostLoadDefault);
         SetGameManager(kBuildSettings, m_Build);
     }
 

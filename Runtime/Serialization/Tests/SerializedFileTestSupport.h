@@ -39,7 +39,7 @@ public:
         TRANSFER(m_Added);
     }
     void ResetDefaults() override { m_Added = 77; }
-    void PostLoad(int mode) override { s_PostLoads.push_back(mode); }
+    void PostLoad(PostLoadMode mode) override { s_PostLoads.push_back(mode); }
 
     int32_t m_Value = 0;
     float m_Scale = 0;

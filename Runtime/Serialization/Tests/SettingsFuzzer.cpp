@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     }
     object->CheckConsistency();
-    object->PostLoad(0);
+    object->PostLoad(kPostLoadDefault);
     if (BuildSettings* build = ObjectCast<BuildSettings>(object))
         build->GetSceneIndex(core::string("Scene"));
     Object::DestroyAndFree(object);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Containers/DenseHashMap.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/FileSystem/AssetBundles/AssetBundleManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
@@ -32,7 +33,6 @@ enum : uint32_t
 
 uint32_t s_NoScanWords[kNoScanBits / 32];
 GarbageCollectorScriptingHooks s_ScriptingHooks;
-CollectInstanceIDsInUseFunction s_AssetBundleInUse = nullptr;
 
 struct ScanOverride
 {
@@ -210,11 +210,6 @@ void SetGarbageCollectorScriptingHooks(const GarbageCollectorScriptingHooks& hoo
     s_ScriptingHooks = hooks;
 }
 
-void SetAssetBundleInUseCollector(CollectInstanceIDsInUseFunction collect)
-{
-    s_AssetBundleInUse = collect;
-}
-
 void BuildNoScanTypeSet()
 {
     std::memset(s_NoScanWords, 0, sizeof(s_NoScanWords));
@@ -251,11 +246,6 @@ size_t LoadedObjectCount()
     const size_t count = GetInstanceIDMap() != nullptr ? GetInstanceIDMap()->size() : 0;
     Object::UnlockInstanceIDMap();
     return count;
-}
-
-void MarkFromAssetBundles(int32_t instanceID, void* collector)
-{
-    static_cast<GarbageCollectorObjectMapping*>(collector)->Mark(instanceID);
 }
 
 void FindLiveObjects(GarbageCollectorObjectMapping& collector)
@@ -335,8 +325,10 @@ void MarkObjects(GarbageCollectorObjectMapping& collector)
         if (manager != nullptr)
             collector.Mark(manager->GetInstanceID());
     }
-    if (s_AssetBundleInUse != nullptr)
-        s_AssetBundleInUse(&MarkFromAssetBundles, &collector);
+    dynamic_array<int32_t> bundleObjects(kMemTempAlloc);
+    CollectKeptObjects(GetAssetBundleManager(), bundleObjects);
+    for (int32_t id : bundleObjects)
+        collector.Mark(id);
     const bool scripting = collector.includeScripting && s_ScriptingHooks.beginLiveness != nullptr;
     if (scripting)
         collector.livenessState =
@@ -393,10 +385,10 @@ void UnloadUnusedAssetsImmediate(bool includeScripting)
     const uint64_t marked = NowNanoseconds();
 
     if (LoadedObjectCount() != loadedAtStart)
-        LogMessage(
+        LogReport(
+            kLogModeError, 0,
             "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
-            "crashes.",
-            0, "", 0, kLogModeError, 0);
+            "crashes.");
 
     DeleteObjects(collector);
     const uint64_t deleted = NowNanoseconds();

@@ -46,8 +46,3 @@ struct GarbageCollectorScriptingHooks
     void (*willUnloadScriptComponent)(Object& behaviour) = nullptr;
 };
 void SetGarbageCollectorScriptingHooks(const GarbageCollectorScriptingHooks& hooks);
-
-// The asset-bundle manager reports the instance IDs its unfinished loads still need.
-typedef void (*CollectInstanceIDsInUseFunction)(void (*mark)(int32_t instanceID, void* collector),
-                                                void* collector);
-void SetAssetBundleInUseCollector(CollectInstanceIDsInUseFunction collect);

@@ -60,7 +60,7 @@ bool BlockCacheReader::CheckBounds(uint64_t position, uint64_t size)
         core::string message("The file '");
         message += m_Cacher->GetPathName();
         message += kSuffix;
-        LogMessage(message.c_str(), 0, "", 0, kLogModeFatal, 0);
+        LogReport(kLogModeFatal, 0, "%s", message.c_str());
     }
     if (pastFile || pastStream || beforeStream)
     {

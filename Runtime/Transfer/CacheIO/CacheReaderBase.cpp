@@ -7,8 +7,7 @@
 
 void* CacheReaderBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheReaderBase which does not support it", 0, "", 0,
-               kLogModeError, 0);
+    LogReport(kLogModeError, 0, "GetAddressOfMemory called on CacheReaderBase which does not support it");
     return nullptr;
 }
 

@@ -4,8 +4,7 @@
 
 void* CacheWriterBase::GetAddressOfMemory()
 {
-    LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0, "", 0,
-               kLogModeError, 0);
+    LogReport(kLogModeError, 0, "GetAddressOfMemory called on CacheWriterBase which does not support it");
     return nullptr;
 }
 

@@ -130,7 +130,7 @@ void FileCacherRead::UnlockCacheBlock(int64_t block)
 void FileCacherRead::DirectRead(void* destination, uint64_t position, uint64_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
-        LogMessage("m_FileSize - position < size", 0, "", 0, kLogModeFatal, 0);
+        LogReport(kLogModeFatal, 0, "m_FileSize - position < size");
     const uint64_t done = ReadAt(destination, position, size);
     if (done != size)
     {

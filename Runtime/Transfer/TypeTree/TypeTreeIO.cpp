@@ -115,7 +115,7 @@ bool ReadNode(TypeTree& tree, const TypeTreeIterator& node, const uint8_t** curs
 
     if (static_cast<uint32_t>(childCount) > kMaxChildCount || depth >= kMaxNodeDepth)
     {
-        LogMessage("Fatal error while reading file. Header is invalid!", 0, "", 0, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Fatal error while reading file. Header is invalid!");
         return false;
     }
     for (int32_t i = 0; i < childCount; ++i)

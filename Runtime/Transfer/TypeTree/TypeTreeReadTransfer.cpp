@@ -122,7 +122,7 @@ int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
     if (m_Positions.empty())
     {
         if (std::strcmp(name, m_StoredRoot.Name()) != 0)
-            LogMessage("name != m_OldBaseType.Name()", 0, "", 0, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "name != m_OldBaseType.Name()");
         PushEntry(m_StoredRoot, typeName, m_BasePosition);
         return 1;
     }
