@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ clang libclang-rt-14-dev ninja-build ccache pkg-config clang-format
+  cmake g++ clang libclang-rt-14-dev lld ninja-build ccache pkg-config clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev libtbb-dev rapidjson-dev
   liblz4-dev lzma-dev libgc-dev python3

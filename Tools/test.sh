@@ -8,29 +8,46 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# PLIMO_JOBS caps the build and test parallelism (default: every core).
+jobs=${PLIMO_JOBS:-$(nproc)}
 stage_times=()
 run_start=$SECONDS
 
 print_stage_times() {
-    echo "== stage times (s), $jobs cores:"
+    echo "== stage times ($jobs jobs):"
     local line
     for line in "${stage_times[@]}"; do
         echo "   $line"
     done
-    echo "   total: $((SECONDS - run_start))"
+    local cpu
+    children_cpu cpu
+    echo "   total: $((SECONDS - run_start)) s, CPU $cpu s"
+    rm -f "$times_file"
 }
 trap print_stage_times EXIT
 
-# stage <name> <command...>: runs one stage and records how long it took.
+# children_cpu <variable>: CPU seconds (user + system) used so far by the finished child processes.
+# `times` runs in this shell (a subshell would report its own, empty, counts).
+times_file=$(mktemp)
+children_cpu() {
+    times > "$times_file"
+    printf -v "$1" '%s' "$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m")
+        printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")"
+}
+
+# stage <name> <command...>: runs one stage and records how long it took, in wall time and in CPU time
+# (user + system, which shows the cost on a shared or smaller machine).
 stage() {
     local name=$1
     shift
     echo "== $name"
-    local start=$SECONDS
+    local start=$SECONDS cpu_start cpu_end
+    children_cpu cpu_start
     "$@"
-    stage_times+=("$name: $((SECONDS - start))")
-    echo "== $name took $((SECONDS - start)) s"
+    children_cpu cpu_end
+    local took="$((SECONDS - start)) s, CPU $((cpu_end - cpu_start)) s"
+    stage_times+=("$name: $took")
+    echo "== $name took $took"
 }
 
 # The sanitized builds compile at -O1: fast to build, still quick to run.
@@ -51,9 +68,13 @@ build_sanitized() {
 }
 stage "sanitized build (clang, tests and fuzz targets)" build_sanitized
 
-stage "fuzz targets (${PLIMO_FUZZ_SECONDS:-60} s each)" env ASAN_OPTIONS=allocator_may_return_null=1 \
-    bash Tools/run-fuzzers.sh "$build" "${PLIMO_FUZZ_SECONDS:-60}"
+# All fuzz targets run side by side for PLIMO_FUZZ_SECONDS.
+fuzz_seconds=${PLIMO_FUZZ_SECONDS:-30}
+stage "fuzz targets ($fuzz_seconds s, side by side)" env ASAN_OPTIONS=allocator_may_return_null=1 \
+    bash Tools/run-fuzzers.sh "$build" "$fuzz_seconds"
 
+# Only the test sources holding cases labelled "threads" are built here (PLIMO_THREADED_TESTS_ONLY, on by
+# default with ThreadSanitizer).
 tsan=build/tsan
 build_tsan() {
     configure "$tsan" -DPLIMO_SANITIZE=thread -DPLIMO_BUILD_BENCHMARKS=OFF
@@ -72,15 +93,15 @@ build_release() {
 }
 stage "Release build (g++, player and benchmarks)" build_release
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
+stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
-# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself.
-gl=build/ci-gl
+# links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
+# join the Release build, whose libraries are reused as they are; only their own program is built.
 build_and_run_gl() {
-    CC=gcc CXX=g++ cmake -S . -B "$gl" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_BENCHMARKS=OFF \
-        -DCMAKE_UNITY_BUILD=ON
-    cmake --build "$gl" -j "$jobs" --target PlimoGLContextTests
-    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$gl"/Runtime/GfxDevice/PlimoGLContextTests
+    cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
+    cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
+    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
 }
 stage "GL context tests without sanitizers (g++)" build_and_run_gl
 

@@ -27,7 +27,7 @@ add_compile_options(-Wall -Wextra -mcx16)
 # A jumbo build includes every source into a combined unit, so g++ takes each file's anonymous-namespace
 # types for a header's and warns on every test fixture; the sources themselves are fine.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-subobject-linkage)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 if(PLIMO_BUILD_FUZZERS)
@@ -39,7 +39,37 @@ endif()
 if(PLIMO_SANITIZE)
     add_compile_options(-fsanitize=${PLIMO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${PLIMO_SANITIZE})
+    # Line tables are all a sanitizer report needs (function, file and line of every frame, inlined ones
+    # too); full debug info makes objects several times larger and links slower.
+    option(PLIMO_SANITIZE_FULL_DEBUG_INFO "Full debug info in sanitizer builds (else line tables only)" OFF)
+    if(NOT PLIMO_SANITIZE_FULL_DEBUG_INFO)
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gline-tables-only>)
+        else()
+            add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+        endif()
+    endif()
 endif()
+
+# The LLVM linker, when installed, links the large sanitized programs in a fraction of the time.
+option(PLIMO_USE_LLD "Link with lld when the compiler can" ON)
+if(PLIMO_USE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld PLIMO_HAVE_LLD)
+    if(PLIMO_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+# The ThreadSanitizer build runs only the cases labelled "threads" (see plimo_label_tests), so by default
+# its test programs are built from only the test sources that hold such cases, and the support sources.
+if(PLIMO_SANITIZE STREQUAL "thread")
+    set(threaded_only_default ON)
+else()
+    set(threaded_only_default OFF)
+endif()
+option(PLIMO_THREADED_TESTS_ONLY "Build test programs with threaded cases from only the sources holding them"
+    ${threaded_only_default})
 
 find_package(Threads REQUIRED)
 if(PLIMO_BUILD_TESTS)
@@ -172,13 +202,87 @@ function(plimo_label_tests target)
     endif()
 endfunction()
 
+# plimo_threaded_test_sources(<out> PATTERNS <patterns...> SOURCES <sources...>): the sources that
+# declare a case (TEST, TEST_F, TEST_P) whose name matches the gtest filter patterns, and those that
+# declare none (fixtures and helpers). A parameterised case is matched under each prefix the file
+# instantiates it with. Editing a source reconfigures, so a case that becomes threaded joins.
+function(plimo_threaded_test_sources out)
+    cmake_parse_arguments(ARG "" "" "PATTERNS;SOURCES" ${ARGN})
+    set(included ${ARG_PATTERNS})
+    list(FILTER included EXCLUDE REGEX "^-")
+    set(excluded ${ARG_PATTERNS})
+    list(FILTER excluded INCLUDE REGEX "^-")
+    list(TRANSFORM excluded REPLACE "^-" "")
+    plimo_gtest_patterns_regex(included_regex ${included})
+    set(excluded_regex "^$")
+    if(excluded)
+        plimo_gtest_patterns_regex(excluded_regex ${excluded})
+    endif()
+    set(kept)
+    foreach(source ${ARG_SOURCES})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        file(STRINGS ${source} declarations REGEX "^[ \t]*(TEST|TEST_F|TEST_P)\\(")
+        if(NOT declarations)
+            list(APPEND kept ${source})
+            continue()
+        endif()
+        file(STRINGS ${source} instantiations REGEX "^[ \t]*INSTANTIATE_TEST_SUITE_P\\(")
+        set(prefixes)
+        foreach(line ${instantiations})
+            string(REGEX REPLACE "^[ \t]*INSTANTIATE_TEST_SUITE_P\\([ \t]*([A-Za-z0-9_]*).*" "\\1/" prefix "${line}")
+            list(APPEND prefixes ${prefix})
+        endforeach()
+        foreach(line ${declarations})
+            string(REGEX REPLACE "^[ \t]*(TEST|TEST_F|TEST_P)\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+).*"
+                "\\2.\\3" name "${line}")
+            set(names ${name})
+            if(line MATCHES "^[ \t]*TEST_P")
+                foreach(prefix ${prefixes})
+                    list(APPEND names "${prefix}${name}/0")
+                endforeach()
+            endif()
+            set(matched OFF)
+            foreach(candidate ${names})
+                if(candidate MATCHES "${included_regex}" AND NOT candidate MATCHES "${excluded_regex}")
+                    set(matched ON)
+                endif()
+            endforeach()
+            if(matched)
+                list(APPEND kept ${source})
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# plimo_test_code_options(<target>): in sanitizer builds a test program's own sources, mostly assertion
+# code, compile without optimisation and without fuzzing coverage, which halves their build; the engine
+# code they call keeps the build type's optimisation and every sanitizer check. Stress loops run a
+# quarter of their rounds there (Runtime/Core/Testing/StressSize.h).
+set(PLIMO_SANITIZED_STRESS_DIVISOR 4)
+function(plimo_test_code_options target)
+    if(PLIMO_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+        target_compile_definitions(${target} PRIVATE PLIMO_STRESS_DIVISOR=${PLIMO_SANITIZED_STRESS_DIVISOR})
+        if(PLIMO_BUILD_FUZZERS)
+            target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+        endif()
+    endif()
+endfunction()
+
 # plimo_add_test_program(<target> <sources...> LIBRARIES <libraries...> [THREAD_TESTS <patterns...>]
 #                        [SLOW_TESTS <patterns...>]): a test executable on the shared test main,
 # registered case by case with CTest, each case with a timeout, and labelled as above.
 function(plimo_add_test_program target)
     cmake_parse_arguments(ARG "" "" "LIBRARIES;THREAD_TESTS;SLOW_TESTS" ${ARGN})
-    add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
+    set(sources ${ARG_UNPARSED_ARGUMENTS})
+    if(PLIMO_THREADED_TESTS_ONLY AND ARG_THREAD_TESTS)
+        plimo_threaded_test_sources(sources PATTERNS ${ARG_THREAD_TESTS} SOURCES ${sources})
+    endif()
+    add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} PlimoTesting GTest::gmock)
+    plimo_test_code_options(${target})
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${PLIMO_TEST_TIMEOUT})
     plimo_label_tests(${target} THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS *Stress* ${ARG_SLOW_TESTS})

@@ -16,4 +16,12 @@ if(NOT TARGET PlimoLzmaDecoder)
     add_library(PlimoLzmaEncoder STATIC ${PLIMO_LZMA_SDK_DIR}/LzmaEnc.c ${PLIMO_LZMA_SDK_DIR}/LzFind.c)
     target_compile_definitions(PlimoLzmaEncoder PRIVATE _7ZIP_ST)
     target_compile_options(PlimoLzmaEncoder PRIVATE -w)
+    # The encoder only writes test data and sample archives: in sanitizer builds it is built optimised
+    # and uninstrumented, since under the sanitizers it took most of the archive tests' time.
+    if(PLIMO_SANITIZE)
+        target_compile_options(PlimoLzmaEncoder PRIVATE -O2 -fno-sanitize=all)
+        if(PLIMO_BUILD_FUZZERS)
+            target_compile_options(PlimoLzmaEncoder PRIVATE -fno-sanitize=fuzzer-no-link)
+        endif()
+    endif()
 endif()

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/AtomicQueue.h"
 #include "Runtime/Core/Threads/AtomicStack.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -106,7 +107,7 @@ struct StackStress
 void* StackStressBody(void* user)
 {
     StackStress* s = static_cast<StackStress*>(user);
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < StressSize(20000); ++i)
     {
         AtomicStack& from = (i & 1) ? s->a : s->b;
         AtomicStack& to = (i & 1) ? s->b : s->a;
@@ -165,7 +166,7 @@ namespace
 struct QueueStress
 {
     static constexpr int kProducers = 2;
-    static constexpr int kPerProducer = 20000;
+    static constexpr int kPerProducer = StressSize(20000);
     AtomicQueue* queue;
     AtomicStack freeNodes;
     std::atomic<int> producersDone{0};

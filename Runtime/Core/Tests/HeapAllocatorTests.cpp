@@ -5,6 +5,7 @@
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/PlimoDefaultAllocator.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Tests/ImpossibleSize.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ bool IsAligned(const void* p, size_t alignment)
     return reinterpret_cast<uintptr_t>(p) % alignment == 0;
 }
 
-constexpr size_t kImpossibleSize = size_t(1) << 62;
 } // namespace
 
 // --- Address registry -----------------------------------------------------------------------------

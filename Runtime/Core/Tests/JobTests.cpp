@@ -2,6 +2,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Jobs/WorkerJobQueue.h"
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -219,7 +220,7 @@ void* WaitForChain(void* user)
 TEST_F(WorkerJobQueueTest, StressDependencyChainsWaitedOnFromSeveralThreads)
 {
     WorkerJobQueue* queue = MakeQueue(2);
-    for (int round = 0; round < 30; ++round)
+    for (int round = 0; round < StressSize(30); ++round)
     {
         ChainStress s;
         s.queue = queue;
@@ -251,7 +252,8 @@ TEST_F(WorkerJobQueueTest, StressBurstsAfterWorkersSleep)
 {
     WorkerJobQueue* queue = MakeQueue(2);
     std::atomic<int> counters[64] = {};
-    for (int burst = 0; burst < 40; ++burst)
+    constexpr int kBursts = StressSize(40);
+    for (int burst = 0; burst < kBursts; ++burst)
     {
         // Let the workers run out of work and go to sleep before the next burst.
         if (burst % 4 == 0)
@@ -266,7 +268,7 @@ TEST_F(WorkerJobQueueTest, StressBurstsAfterWorkersSleep)
             EXPECT_TRUE(WorkerJobQueue::IsComplete(f));
     }
     for (auto& c : counters)
-        EXPECT_EQ(c.load(), 40 * 8);
+        EXPECT_EQ(c.load(), kBursts * 8);
 }
 
 TEST(WorkerJobQueue, ShutdownModes)
@@ -589,6 +591,7 @@ TEST(BackgroundTaskQueue, CallbacksStillQueuedAtShutdownAreDropped)
 TEST_F(JobSystemTest, StressJobTreesFromSeveralThreads)
 {
     // Several threads each build for-each trees with dependencies on the global queue and wait.
+    constexpr int kRounds = StressSize(20);
     struct Shared
     {
         std::atomic<long> total{0};
@@ -596,7 +599,7 @@ TEST_F(JobSystemTest, StressJobTreesFromSeveralThreads)
     auto body = [](void* user) -> void*
     {
         Shared* s = static_cast<Shared*>(user);
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0; round < kRounds; ++round)
         {
             JobDoneFence root, children[3];
             EnqueueJobForEach(
@@ -619,5 +622,5 @@ TEST_F(JobSystemTest, StressJobTreesFromSeveralThreads)
     body(&shared);
     for (Thread& t : threads)
         t.WaitForExit();
-    EXPECT_EQ(shared.total.load(), 4L * 20 * (16 + 3 * 8));
+    EXPECT_EQ(shared.total.load(), 4L * kRounds * (16 + 3 * 8));
 }

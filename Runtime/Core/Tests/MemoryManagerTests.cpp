@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Tests/ImpossibleSize.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr size_t kImpossibleSize = size_t(1) << 62;
-
 // A manager of the test's own, set up in the given mode, so routing can be checked whatever mode the
 // process-wide manager runs in.
 class ManagerFixture : public testing::Test

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/ReaderWriterLock.h"
 #include "Runtime/Core/Threads/Semaphore.h"
@@ -368,7 +369,7 @@ TEST(CountingSemaphore, ReleaseWakesOneWaiterPerSignal)
 TEST(CountingSemaphore, StressNoWakeUpIsLost)
 {
     // Producers release one signal per item; consumers wait once per item. Every consumer ends.
-    constexpr int kItems = 4000;
+    constexpr int kItems = StressSize(4000);
     CountingSemaphore semaphore(0, 2);
     std::atomic<int> produced{0};
     std::atomic<int> consumed{0};
@@ -518,6 +519,7 @@ TEST(ReaderWriterLock, WriterHandsOverToEveryQueuedReader)
 
 TEST(ReaderWriterLock, StressWritersExcludeEveryone)
 {
+    constexpr int kRounds = StressSize(3000);
     struct Context
     {
         ReaderWriterLock lock;
@@ -527,7 +529,7 @@ TEST(ReaderWriterLock, StressWritersExcludeEveryone)
     auto writerBody = [](void* user) -> void*
     {
         Context* c = static_cast<Context*>(user);
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < kRounds; ++i)
         {
             ReaderWriterLock::AutoWriteLock lock(c->lock);
             ++c->a;
@@ -538,7 +540,7 @@ TEST(ReaderWriterLock, StressWritersExcludeEveryone)
     auto readerBody = [](void* user) -> void*
     {
         Context* c = static_cast<Context*>(user);
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < kRounds; ++i)
         {
             ReaderWriterLock::AutoReadLock lock(c->lock);
             if (c->a != c->b)
@@ -553,7 +555,7 @@ TEST(ReaderWriterLock, StressWritersExcludeEveryone)
     threads[3].Run(readerBody, &c);
     for (Thread& t : threads)
         t.WaitForExit();
-    EXPECT_EQ(c.a, 6000);
+    EXPECT_EQ(c.a, 2 * kRounds);
     EXPECT_EQ(c.torn.load(), 0);
     EXPECT_EQ(c.lock.GetState(), 0);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 
@@ -136,7 +137,7 @@ namespace
 struct RingStress
 {
     ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, 256, kMemThread};
-    static constexpr int kValues = 50000;
+    static constexpr int kValues = StressSize(50000);
     std::vector<unsigned char> blob = std::vector<unsigned char>(3000);
 };
 

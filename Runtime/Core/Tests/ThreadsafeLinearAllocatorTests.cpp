@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StressSize.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,7 @@ TEST(ThreadsafeLinearAllocator, ConcurrentJobsNeverShareBytes)
     // Small blocks so that threads keep switching, reviving and overflowing blocks.
     TLA allocator(8192, 3, "ALLOC_TEMP_JOB");
     constexpr int kThreads = 4;
-    constexpr int kRounds = 4000;
+    constexpr int kRounds = StressSize(4000);
     std::atomic<int> corrupted{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)

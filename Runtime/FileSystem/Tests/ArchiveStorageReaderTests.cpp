@@ -1,5 +1,6 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/FileSystem/Archive/ArchiveByteSource.h"
 #include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
 #include "Runtime/FileSystem/Tests/ArchiveTestData.h"
@@ -31,12 +32,16 @@ struct ReaderRef
 };
 
 // A reader over bytes in memory; the header read leaves the archive open for reading.
-ArchiveStorageReader* OpenBytes(const std::vector<uint8_t>& bytes, int* result)
+ArchiveStorageReader* OpenBytes(const uint8_t* bytes, size_t size, int* result)
 {
     ArchiveStorageReader* reader = ArchiveStorageReader::Create();
-    *result = reader->ReadHeader(PLIMO_NEW(ArchiveMemorySource, kMemFile)(bytes.data(), bytes.size()),
-                                 "test.plimo3d");
+    *result = reader->ReadHeader(PLIMO_NEW(ArchiveMemorySource, kMemFile)(bytes, size), "test.plimo3d");
     return reader;
+}
+
+ArchiveStorageReader* OpenBytes(const std::vector<uint8_t>& bytes, int* result)
+{
+    return OpenBytes(bytes.data(), bytes.size(), result);
 }
 
 std::vector<uint8_t> Write(const std::vector<archivewriter::File>& files, const archivewriter::Options& options)
@@ -531,11 +536,11 @@ TEST(ArchiveStorageReader, EveryTruncationOfAnArchiveIsRefusedCleanly)
         options.formatVersion = layout == archivewriter::kLayoutFS ? 6 : layout == archivewriter::kLayoutIndexed ? 5 : 4;
         const std::vector<uint8_t> whole =
             Write(layout == archivewriter::kLayoutRaw ? WithoutFolders(files) : files, options);
+        // The source ends at the cut, so no copy is needed (copying every prefix made the test quadratic).
         for (size_t size = 0; size < whole.size(); ++size)
         {
-            std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(size));
             int result = -5;
-            ReaderRef reader(OpenBytes(cut, &result));
+            ReaderRef reader(OpenBytes(whole.data(), size, &result));
             // The indexed layout's tables sit at the end, so every cut loses them.
             ASSERT_NE(result, kArchiveHeaderOk) << layout << " " << size;
         }
@@ -691,7 +696,7 @@ TEST(ArchiveStorageReader, ClosingWhileAnotherThreadReadsKeepsItsBlock)
     ReaderRef reader(OpenBytes(bytes, &result));
     ASSERT_EQ(result, kArchiveHeaderOk);
     reader->CloseFile();
-    EXPECT_EQ(CountBadConcurrentReads(*reader.reader, Concatenated(files), 4000, 10000, true), 0);
+    EXPECT_EQ(CountBadConcurrentReads(*reader.reader, Concatenated(files), 4000, StressSize(10000), true), 0);
     EXPECT_EQ(reader->GetCacheEntryCount(), 0u);
 }
 
