@@ -79,7 +79,9 @@ def cmake_libraries(root, folders):
                 depends = words[words.index("DEPENDS") + 1:] if "DEPENDS" in words else []
                 links.append((folder, name, depends))
             for name in re.findall(r"add_library\(\s*(\w+)", text):
-                owner.setdefault(name, folder)
+                # A folder nested in another (Platform/Brenic in Platform) owns what it adds.
+                if name not in owner or len(folder) > len(owner[name]):
+                    owner[name] = folder
             for name, rest in LINK.findall(text):
                 links.append((folder, name, [w for w in rest.split() if w not in ("PUBLIC", "PRIVATE", "INTERFACE")]))
     return owner, links

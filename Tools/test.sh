@@ -93,9 +93,10 @@ build_release() {
 }
 stage "Release build (g++, player and benchmarks)" build_release
 
-# Brief runs of the benchmarks whose ratios an issue sets a target for; the figures go to the log.
+# Brief runs of the benchmarks that measure against a baseline; the ratios go to the log.
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
+stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
@@ -118,6 +119,17 @@ run_players() {
     done
 }
 stage "player on both sample bundles" run_players
+
+# The managed test programs again in GC-stress mode (a collection every few managed allocations and every
+# frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
+run_gc_stress() {
+    local program
+    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests; do
+        PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
+    done
+}
+stage "managed tests in GC-stress mode" run_gc_stress
 
 # Every test last, so its summary closes the output.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1

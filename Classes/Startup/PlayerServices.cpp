@@ -3,6 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
@@ -24,6 +25,8 @@
 //   PersistentTypeLookup (transfer -> type registry)     "Type*" fields name classes by persistent ID
 //   RegisterEngineModulesFunction (core -> scene graph)  the engine's module list
 //   EngineClassList (player start-up -> top layer)       the engine's class list
+//   ScriptingHandleHooks (scene graph -> managed         engine objects' managed handles are the Brenic
+//   runtime)                                             runtime's collector handles
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -47,7 +50,7 @@
 //   BatchDeleteCommitObserver (none)
 //
 //   The scripting runtime fills, when it starts:
-//   ScriptingHandleHooks, InternalCallRegistration, ScriptingStackTraceHandler, SceneManagerScriptingHooks,
+//   InternalCallRegistration, ScriptingStackTraceHandler, SceneManagerScriptingHooks,
 //   RuntimeInitializeMethodHooks, GarbageCollectorScriptingHooks, LevelChangeHooks (managed collection),
 //   PreloadScriptingHooks (the loading thread joins the domain), ScriptComponentAccess,
 //   PersistentManagerScriptHooks, SerializedFileScriptingHooks, CloneScriptHook, ScriptExecutionOrderQuery,
@@ -82,4 +85,6 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+
+    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 
+#include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -98,6 +99,8 @@ void PlayerLoop(FixedStepSource& fixedSteps)
     while (fixedSteps.StepFixedTime())
         CallSlots(kPlayerLoopFixedOrder, kPlayerLoopFixedCount);
     CallSlots(kPlayerLoopPostFixedOrder, kPlayerLoopPostFixedCount);
+    // Managed finalisers run here and nowhere else: on the main thread, after every stage of the frame.
+    brenic::DrainFinalizers();
 }
 
 bool IsPlayerLoopRunning()

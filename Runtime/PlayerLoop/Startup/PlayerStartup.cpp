@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
+#include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Callbacks/ModuleRegistry.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -307,6 +308,8 @@ bool PlayerShutdown()
     EngineCallbackHub::Get().playerQuit.Invoke();
     DestroyPreloadManager();
     CleanupEngine();
+    // The managed finalisers' last pass, once the world and its wrappers are gone.
+    brenic::DrainFinalizers();
     DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();

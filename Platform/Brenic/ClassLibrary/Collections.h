@@ -1,0 +1,372 @@
+#pragma once
+
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Exceptions.h"
+#include "Platform/Brenic/Runtime.h"
+
+#include <cstring>
+
+// The generic collections of the class library. Each instance (List<int32_t>, ...) is a C++ template
+// instance whose record joins the runtime on first use, as an instance of the "List`1" definition.
+
+namespace brenic
+{
+extern ClassRecord kListDefinition;
+extern ClassRecord kDictionaryDefinition;
+
+// Key hashing and equality of the dictionary: strings by their text, other references by identity,
+// values by their bytes.
+int32_t HashKey(const System::Object* key);
+bool KeysEqual(const System::Object* a, const System::Object* b);
+
+template <typename K>
+int32_t HashOf(const K& key)
+{
+    if constexpr (IsRef<K>::value)
+        return HashKey(key.GetObject());
+    else
+    {
+        uint32_t hash = 2166136261u;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&key);
+        for (size_t i = 0; i < sizeof(K); ++i)
+            hash = (hash ^ bytes[i]) * 16777619u;
+        return static_cast<int32_t>(hash & 0x7fffffff);
+    }
+}
+
+template <typename K>
+bool Equal(const K& a, const K& b)
+{
+    if constexpr (IsRef<K>::value)
+        return KeysEqual(a.GetObject(), b.GetObject());
+    else
+        return std::memcmp(&a, &b, sizeof(K)) == 0;
+}
+
+template <typename T>
+struct Describe;
+} // namespace brenic
+
+namespace System::Collections::Generic
+{
+// Items at 16, size at 24, version at 28; the item array is the second field listed.
+template <typename T>
+class List : public Object
+{
+    PLIMO_CLASS(List, Object)
+public:
+    static constexpr bool kPlimoGenericInstance = true;
+    static constexpr int32_t _defaultCapacity = 4;
+
+    int32_t get_Count() { return _size; }
+
+    T get_Item(int32_t index)
+    {
+        CheckIndex(index, _size);
+        return _items->Data()[index];
+    }
+
+    void set_Item(int32_t index, T value)
+    {
+        CheckIndex(index, _size);
+        _items->Data()[index] = value;
+        ++_version;
+    }
+
+    void Add(T value)
+    {
+        if (!_items || _size == _items->GetLength())
+            Grow(_size + 1);
+        _items->Data()[_size++] = value;
+        ++_version;
+    }
+
+    void Insert(int32_t index, T value)
+    {
+        CheckIndex(index, _size + 1);
+        if (!_items || _size == _items->GetLength())
+            Grow(_size + 1);
+        T* data = _items->Data();
+        std::memmove(static_cast<void*>(data + index + 1), data + index, static_cast<size_t>(_size - index) * sizeof(T));
+        data[index] = value;
+        ++_size;
+        ++_version;
+    }
+
+    void RemoveAt(int32_t index)
+    {
+        CheckIndex(index, _size);
+        T* data = _items->Data();
+        std::memmove(static_cast<void*>(data + index), data + index + 1, static_cast<size_t>(_size - index - 1) * sizeof(T));
+        --_size;
+        std::memset(static_cast<void*>(data + _size), 0, sizeof(T));
+        ++_version;
+    }
+
+    int32_t IndexOf(T value)
+    {
+        for (int32_t i = 0; i < _size; ++i)
+            if (brenic::Equal(_items->Data()[i], value))
+                return i;
+        return -1;
+    }
+
+    bool Contains(T value) { return IndexOf(value) >= 0; }
+
+    void Clear()
+    {
+        if (_items)
+            std::memset(static_cast<void*>(_items->Data()), 0, static_cast<size_t>(_size) * sizeof(T));
+        _size = 0;
+        ++_version;
+    }
+
+    brenic::Ref<brenic::Array<T>> _items;
+    int32_t _size;
+    int32_t _version;
+
+private:
+    static void CheckIndex(int32_t index, int32_t limit)
+    {
+        if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(limit))
+            brenic::RaiseNew(brenic::ClassOf<ArgumentOutOfRangeException>(),
+                             "Index was out of range. Must be non-negative and less than the size of the collection.");
+    }
+
+    void Grow(int32_t needed)
+    {
+        int32_t capacity = _items ? _items->GetLength() * 2 : _defaultCapacity;
+        if (capacity < needed)
+            capacity = needed;
+        brenic::Ref<brenic::Array<T>> items = brenic::NewArrayOf<T>(capacity);
+        if (_size > 0)
+            std::memcpy(static_cast<void*>(items->Data()), _items->Data(), static_cast<size_t>(_size) * sizeof(T));
+        _items = items;
+    }
+};
+
+// Open hashing over parallel arrays: chains through _next, -1 ends a chain and an empty bucket.
+template <typename K, typename V>
+class Dictionary : public Object
+{
+    PLIMO_CLASS(Dictionary, Object)
+public:
+    static constexpr bool kPlimoGenericInstance = true;
+
+    int32_t get_Count() { return _count; }
+
+    void Add(K key, V value)
+    {
+        if (Find(key) >= 0)
+            brenic::RaiseNew(brenic::ClassOf<ArgumentException>(), "An item with the same key has already been added.");
+        Insert(key, value);
+    }
+
+    void set_Item(K key, V value)
+    {
+        const int32_t found = Find(key);
+        if (found >= 0)
+        {
+            _values->Data()[found] = value;
+            ++_version;
+        }
+        else
+            Insert(key, value);
+    }
+
+    V get_Item(K key)
+    {
+        const int32_t found = Find(key);
+        if (found < 0)
+            brenic::RaiseNew(brenic::ClassOf<KeyNotFoundException>(), "The given key was not present in the dictionary.");
+        return _values->Data()[found];
+    }
+
+    bool TryGetValue(K key, V& value)
+    {
+        const int32_t found = Find(key);
+        value = found >= 0 ? _values->Data()[found] : V();
+        return found >= 0;
+    }
+
+    bool ContainsKey(K key) { return Find(key) >= 0; }
+
+    bool Remove(K key)
+    {
+        if (!_buckets)
+            return false;
+        const int32_t bucket = brenic::HashOf(key) % _buckets->GetLength();
+        int32_t* link = &_buckets->Data()[bucket];
+        while (*link >= 0)
+        {
+            const int32_t entry = *link;
+            if (brenic::Equal(_keys->Data()[entry], key))
+            {
+                *link = _next->Data()[entry];
+                // The last entry moves into the hole, so the arrays stay dense.
+                const int32_t last = --_count;
+                if (entry != last)
+                    MoveEntry(last, entry);
+                std::memset(static_cast<void*>(&_keys->Data()[last]), 0, sizeof(K));
+                std::memset(static_cast<void*>(&_values->Data()[last]), 0, sizeof(V));
+                ++_version;
+                return true;
+            }
+            link = &_next->Data()[entry];
+        }
+        return false;
+    }
+
+    void Clear()
+    {
+        _buckets = nullptr;
+        _keys = nullptr;
+        _values = nullptr;
+        _next = nullptr;
+        _count = 0;
+        ++_version;
+    }
+
+    brenic::Ref<brenic::Array<int32_t>> _buckets;
+    brenic::Ref<brenic::Array<int32_t>> _next;
+    brenic::Ref<brenic::Array<K>> _keys;
+    brenic::Ref<brenic::Array<V>> _values;
+    int32_t _count;
+    int32_t _version;
+
+private:
+    int32_t Find(const K& key)
+    {
+        if (!_buckets)
+            return -1;
+        for (int32_t entry = _buckets->Data()[brenic::HashOf(key) % _buckets->GetLength()]; entry >= 0;
+             entry = _next->Data()[entry])
+            if (brenic::Equal(_keys->Data()[entry], key))
+                return entry;
+        return -1;
+    }
+
+    void Insert(const K& key, const V& value)
+    {
+        if (!_keys || _count == _keys->GetLength())
+            Resize(_keys ? _keys->GetLength() * 2 : 4);
+        const int32_t entry = _count++;
+        _keys->Data()[entry] = key;
+        _values->Data()[entry] = value;
+        Link(entry);
+        ++_version;
+    }
+
+    void Link(int32_t entry)
+    {
+        int32_t& head = _buckets->Data()[brenic::HashOf(_keys->Data()[entry]) % _buckets->GetLength()];
+        _next->Data()[entry] = head;
+        head = entry;
+    }
+
+    void MoveEntry(int32_t from, int32_t to)
+    {
+        // Re-point whatever led to the moved entry.
+        int32_t* link = &_buckets->Data()[brenic::HashOf(_keys->Data()[from]) % _buckets->GetLength()];
+        while (*link != from)
+            link = &_next->Data()[*link];
+        *link = to;
+        _keys->Data()[to] = _keys->Data()[from];
+        _values->Data()[to] = _values->Data()[from];
+        _next->Data()[to] = _next->Data()[from];
+    }
+
+    void Resize(int32_t capacity)
+    {
+        brenic::Ref<brenic::Array<K>> keys = brenic::NewArrayOf<K>(capacity);
+        brenic::Ref<brenic::Array<V>> values = brenic::NewArrayOf<V>(capacity);
+        if (_count > 0)
+        {
+            std::memcpy(static_cast<void*>(keys->Data()), _keys->Data(), static_cast<size_t>(_count) * sizeof(K));
+            std::memcpy(static_cast<void*>(values->Data()), _values->Data(), static_cast<size_t>(_count) * sizeof(V));
+        }
+        _keys = keys;
+        _values = values;
+        _next = brenic::NewArrayOf<int32_t>(capacity);
+        _buckets = brenic::NewArrayOf<int32_t>(capacity);
+        std::memset(static_cast<void*>(_buckets->Data()), 0xff, static_cast<size_t>(capacity) * sizeof(int32_t));
+        for (int32_t entry = 0; entry < _count; ++entry)
+            Link(entry);
+    }
+};
+
+template <typename T>
+brenic::ClassRecord List<T>::s_PlimoClass = {"List`1",
+                                             "System.Collections.Generic",
+                                             &brenic::kCorlibImage,
+                                             &Object::s_PlimoClass,
+                                             brenic::kTypeAttributePublic | brenic::kTypeAttributeSerializable,
+                                             brenic::kTypeGenericInst,
+                                             brenic::kClassGenericInstance,
+                                             static_cast<int32_t>(sizeof(List<T>)),
+                                             8,
+                                             &brenic::ClassAccess::Construct<List<T>>,
+                                             &brenic::DescribeClass<List<T>>};
+
+template <typename K, typename V>
+brenic::ClassRecord Dictionary<K, V>::s_PlimoClass = {"Dictionary`2",
+                                                      "System.Collections.Generic",
+                                                      &brenic::kCorlibImage,
+                                                      &Object::s_PlimoClass,
+                                                      brenic::kTypeAttributePublic | brenic::kTypeAttributeSerializable,
+                                                      brenic::kTypeGenericInst,
+                                                      brenic::kClassGenericInstance,
+                                                      static_cast<int32_t>(sizeof(Dictionary<K, V>)),
+                                                      8,
+                                                      &brenic::ClassAccess::Construct<Dictionary<K, V>>,
+                                                      &brenic::DescribeClass<Dictionary<K, V>>};
+} // namespace System::Collections::Generic
+
+template <typename T>
+struct brenic::Describe<System::Collections::Generic::List<T>>
+{
+    typedef System::Collections::Generic::List<T> L;
+    static void Run(Describer<L>& d)
+    {
+        d.SetGenericInstance(&kListDefinition, {ClassOf<T>()});
+        d.StaticField("_defaultCapacity", &L::_defaultCapacity);
+        d.Field("_items", &L::_items);
+        d.Field("_size", &L::_size);
+        d.Field("_version", &L::_version);
+        d.Method("get_Count", &L::get_Count);
+        d.Method("get_Item", &L::get_Item);
+        d.Method("set_Item", &L::set_Item);
+        d.Method("Add", &L::Add);
+        d.Method("Insert", &L::Insert);
+        d.Method("RemoveAt", &L::RemoveAt);
+        d.Method("IndexOf", &L::IndexOf);
+        d.Method("Contains", &L::Contains);
+        d.Method("Clear", &L::Clear);
+    }
+};
+
+template <typename K, typename V>
+struct brenic::Describe<System::Collections::Generic::Dictionary<K, V>>
+{
+    typedef System::Collections::Generic::Dictionary<K, V> D;
+    static void Run(Describer<D>& d)
+    {
+        d.SetGenericInstance(&kDictionaryDefinition, {ClassOf<K>(), ClassOf<V>()});
+        d.Field("_buckets", &D::_buckets);
+        d.Field("_next", &D::_next);
+        d.Field("_keys", &D::_keys);
+        d.Field("_values", &D::_values);
+        d.Field("_count", &D::_count);
+        d.Field("_version", &D::_version);
+        d.Method("get_Count", &D::get_Count);
+        d.Method("Add", &D::Add);
+        d.Method("set_Item", &D::set_Item);
+        d.Method("get_Item", &D::get_Item);
+        d.Method("TryGetValue", &D::TryGetValue);
+        d.Method("ContainsKey", &D::ContainsKey);
+        d.Method("Remove", &D::Remove);
+        d.Method("Clear", &D::Clear);
+    }
+};

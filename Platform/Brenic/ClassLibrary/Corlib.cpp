@@ -1,0 +1,147 @@
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
+
+#include "Platform/Brenic/Describe.h"
+
+namespace brenic
+{
+const ImageRecord kCorlibImage = {"mscorlib.dll"};
+}
+
+using brenic::kCorlibImage;
+using brenic::kFieldPublic;
+using brenic::Ref;
+
+// Primitive value types: records of their own, found through ClassOf<int32_t>() and the like.
+#define PLIMO_PRIMITIVE(CppType, Name, Kind, Size)                                                         \
+    namespace                                                                                              \
+    {                                                                                                      \
+    ::brenic::ClassRecord s_##Name##Class = {                                                              \
+        #Name,                                                                                             \
+        "System",                                                                                          \
+        &kCorlibImage,                                                                                     \
+        nullptr,                                                                                           \
+        ::brenic::kTypeAttributePublic | ::brenic::kTypeAttributeSealed | ::brenic::kTypeAttributeSerializable, \
+        ::brenic::Kind,                                                                                    \
+        ::brenic::kClassValueType | ::brenic::kClassPointerFree,                                           \
+        16 + (Size),                                                                                       \
+        (Size) > 0 ? (Size) : 1,                                                                           \
+        nullptr,                                                                                           \
+        &::brenic::DescribeNothing};                                                                        \
+    __attribute__((used, section("brenic_classes"))) ::brenic::ClassRecord* const s_##Name##Entry =       \
+        &s_##Name##Class;                                                                                  \
+    }                                                                                                      \
+    ::brenic::ClassRecord* brenic::ClassTraits<CppType>::Get()                                             \
+    {                                                                                                      \
+        return &s_##Name##Class;                                                                           \
+    }
+
+PLIMO_PRIMITIVE(void, Void, kTypeVoid, 0)
+PLIMO_PRIMITIVE(bool, Boolean, kTypeBoolean, 1)
+PLIMO_PRIMITIVE(char16_t, Char, kTypeChar, 2)
+PLIMO_PRIMITIVE(int8_t, SByte, kTypeI1, 1)
+PLIMO_PRIMITIVE(uint8_t, Byte, kTypeU1, 1)
+PLIMO_PRIMITIVE(int16_t, Int16, kTypeI2, 2)
+PLIMO_PRIMITIVE(uint16_t, UInt16, kTypeU2, 2)
+PLIMO_PRIMITIVE(int32_t, Int32, kTypeI4, 4)
+PLIMO_PRIMITIVE(uint32_t, UInt32, kTypeU4, 4)
+PLIMO_PRIMITIVE(int64_t, Int64, kTypeI8, 8)
+PLIMO_PRIMITIVE(uint64_t, UInt64, kTypeU8, 8)
+PLIMO_PRIMITIVE(float, Single, kTypeR4, 4)
+PLIMO_PRIMITIVE(double, Double, kTypeR8, 8)
+PLIMO_PRIMITIVE(void*, IntPtr, kTypeI, 8)
+#undef PLIMO_PRIMITIVE
+
+PLIMO_DESCRIBE(System::Object, kCorlibImage, "System", "Object") {}
+
+PLIMO_DESCRIBE(System::String, kCorlibImage, "System", "String")
+{
+    d.Field("m_stringLength", &System::String::m_StringLength);
+    d.Field("m_firstChar", &System::String::m_FirstChar);
+}
+
+PLIMO_DESCRIBE(System::Array, kCorlibImage, "System", "Array")
+{
+    d.Field("bounds", &System::Array::m_Bounds);
+    d.Field("max_length", &System::Array::m_MaxLength);
+}
+
+PLIMO_DESCRIBE(System::ValueType, kCorlibImage, "System", "ValueType") {}
+PLIMO_DESCRIBE(System::Enum, kCorlibImage, "System", "Enum") {}
+PLIMO_DESCRIBE(System::Type, kCorlibImage, "System", "Type") {}
+
+PLIMO_DESCRIBE(System::RuntimeType, kCorlibImage, "System", "RuntimeType")
+{
+    d.Field("_impl", reinterpret_cast<void* System::RuntimeType::*>(&System::RuntimeType::m_Impl));
+}
+
+PLIMO_DESCRIBE(System::Attribute, kCorlibImage, "System", "Attribute") {}
+
+PLIMO_DESCRIBE(System::AttributeUsageAttribute, kCorlibImage, "System", "AttributeUsageAttribute")
+{
+    d.Field("m_attributeTarget", &System::AttributeUsageAttribute::m_attributeTarget);
+    d.Field("m_allowMultiple", &System::AttributeUsageAttribute::m_allowMultiple);
+    d.Field("m_inherited", &System::AttributeUsageAttribute::m_inherited);
+}
+
+PLIMO_DESCRIBE(System::Delegate, kCorlibImage, "System", "Delegate")
+{
+    d.Field("m_target", &System::Delegate::m_target);
+    d.Field("method_ptr", &System::Delegate::method_ptr);
+}
+
+PLIMO_DESCRIBE(System::MulticastDelegate, kCorlibImage, "System", "MulticastDelegate")
+{
+    d.Field("delegates", &System::MulticastDelegate::delegates);
+}
+
+PLIMO_DESCRIBE_VALUE_TYPE(System::DateTime, kCorlibImage, "System", "DateTime")
+{
+    d.Field("_dateData", &System::DateTime::_dateData);
+}
+
+PLIMO_DESCRIBE_INTERFACE(System::IDisposable, kCorlibImage, "System", "IDisposable")
+{
+    d.Method("Dispose", &System::IDisposable::Dispose);
+}
+
+PLIMO_DESCRIBE(System::Runtime::CompilerServices::FixedBufferAttribute, kCorlibImage,
+               "System.Runtime.CompilerServices", "FixedBufferAttribute")
+{
+    d.Field("elementType", &System::Runtime::CompilerServices::FixedBufferAttribute::elementType);
+    d.Field("length", &System::Runtime::CompilerServices::FixedBufferAttribute::length);
+}
+
+PLIMO_DESCRIBE_INTERFACE(System::Collections::IEnumerator, kCorlibImage, "System.Collections", "IEnumerator")
+{
+    d.Method("MoveNext", &System::Collections::IEnumerator::MoveNext);
+    d.Method("get_Current", &System::Collections::IEnumerator::get_Current);
+    d.Method("Reset", &System::Collections::IEnumerator::Reset);
+}
+
+PLIMO_DESCRIBE_INTERFACE(System::Collections::IList, kCorlibImage, "System.Collections", "IList")
+{
+    d.Method("get_Count", &System::Collections::IList::get_Count);
+}
+
+PLIMO_DESCRIBE_INTERFACE(System::Collections::IDictionary, kCorlibImage, "System.Collections", "IDictionary")
+{
+    d.Method("get_Count", &System::Collections::IDictionary::get_Count);
+}
+
+PLIMO_DESCRIBE(System::Collections::ArrayList, kCorlibImage, "System.Collections", "ArrayList")
+{
+    d.Implements<System::Collections::IList>();
+    d.Field("_items", &System::Collections::ArrayList::_items);
+    d.Field("_size", &System::Collections::ArrayList::_size);
+    d.Field("_version", &System::Collections::ArrayList::_version);
+    d.Method("get_Count", &System::Collections::ArrayList::get_Count);
+}
+
+PLIMO_DESCRIBE(System::Collections::Hashtable, kCorlibImage, "System.Collections", "Hashtable")
+{
+    d.Implements<System::Collections::IDictionary>();
+    d.Field("buckets", &System::Collections::Hashtable::buckets);
+    d.Field("count", &System::Collections::Hashtable::count);
+    d.Field("version", &System::Collections::Hashtable::version);
+    d.Method("get_Count", &System::Collections::Hashtable::get_Count);
+}

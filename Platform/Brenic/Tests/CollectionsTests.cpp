@@ -1,0 +1,88 @@
+#include "Platform/Brenic/ClassLibrary/Collections.h"
+#include "Platform/Brenic/Metadata.h"
+#include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/Tests/BrenicTestSupport.h"
+#include "Platform/Brenic/Tests/TestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+using BrenicTesting::RaisedClass;
+using System::Collections::Generic::Dictionary;
+using System::Collections::Generic::List;
+
+TEST(BrenicCollections, ListGrowsInsertsRemovesAndChecksIndices)
+{
+    brenic::Ref<List<int32_t>> list = brenic::New<List<int32_t>>();
+    EXPECT_EQ(list->get_Count(), 0);
+    for (int32_t i = 0; i < 10; ++i)
+        list->Add(i * 10);
+    list->Insert(0, -1);
+    list->RemoveAt(5);
+    EXPECT_EQ(list->get_Count(), 10);
+    const int32_t expected[] = {-1, 0, 10, 20, 30, 50, 60, 70, 80, 90};
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(list->get_Item(i), expected[i]);
+    EXPECT_EQ(list->IndexOf(50), 5);
+    EXPECT_FALSE(list->Contains(40));
+    EXPECT_EQ(RaisedClass([&] { list->get_Item(10); }), brenic::ClassOf<System::ArgumentOutOfRangeException>());
+    EXPECT_EQ(RaisedClass([&] { list->RemoveAt(-1); }), brenic::ClassOf<System::ArgumentOutOfRangeException>());
+    list->Clear();
+    EXPECT_EQ(list->get_Count(), 0);
+
+    brenic::ClassRecord* klass = list->GetClass();
+    EXPECT_STREQ(klass->name, "List`1");
+    EXPECT_EQ(klass->genericDefinition, &brenic::kListDefinition);
+    EXPECT_EQ(klass->genericArguments[0], brenic::ClassOf<int32_t>());
+    EXPECT_NE(brenic::ClassOf<List<brenic::Ref<System::String>>>(), klass);
+}
+
+TEST(BrenicCollections, DictionaryMatchesAMapThroughRandomChanges)
+{
+    brenic::Ref<Dictionary<int32_t, int32_t>> dictionary = brenic::New<Dictionary<int32_t, int32_t>>();
+    std::map<int32_t, int32_t> model;
+    std::mt19937 random(27);
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int32_t key = static_cast<int32_t>(random() % 200);
+        switch (random() % 3)
+        {
+        case 0:
+            dictionary->set_Item(key, step);
+            model[key] = step;
+            break;
+        case 1:
+            EXPECT_EQ(dictionary->Remove(key), model.erase(key) == 1);
+            break;
+        default:
+        {
+            int32_t value = -1;
+            const bool found = dictionary->TryGetValue(key, value);
+            ASSERT_EQ(found, model.count(key) == 1) << key;
+            if (found)
+            {
+                EXPECT_EQ(value, model[key]);
+            }
+        }
+        }
+        ASSERT_EQ(dictionary->get_Count(), static_cast<int32_t>(model.size()));
+    }
+    EXPECT_EQ(RaisedClass([&] { dictionary->get_Item(1000); }),
+              brenic::ClassOf<System::Collections::Generic::KeyNotFoundException>());
+}
+
+TEST(BrenicCollections, StringKeysCompareByText)
+{
+    brenic::Ref<Dictionary<brenic::Ref<System::String>, brenic::Ref<BrenicTests::Node>>> names =
+        brenic::New<Dictionary<brenic::Ref<System::String>, brenic::Ref<BrenicTests::Node>>>();
+    brenic::Ref<BrenicTests::Node> node = brenic::New<BrenicTests::Node>();
+    names->Add(brenic::NewString("beacon"), node);
+    EXPECT_EQ(names->get_Item(brenic::NewString("beacon")), node);
+    EXPECT_FALSE(names->ContainsKey(brenic::NewString("Beacon")));
+    EXPECT_EQ(RaisedClass([&] { names->Add(brenic::NewString("beacon"), nullptr); }),
+              brenic::ClassOf<System::ArgumentException>());
+    brenic::Collect();
+    EXPECT_EQ(names->get_Item(brenic::NewString("beacon"))->value, 7) << "held through the value array";
+}
