@@ -31,7 +31,8 @@ void QueueFinalizable(void* object, void*)
     if (s_Pending.count == s_Pending.capacity)
     {
         const size_t capacity = s_Pending.capacity == 0 ? 64 : s_Pending.capacity * 2;
-        System::Object** objects = static_cast<System::Object**>(GC_MALLOC_UNCOLLECTABLE(capacity * sizeof(void*)));
+        System::Object** objects =
+            static_cast<System::Object**>(GC_MALLOC_UNCOLLECTABLE(capacity * sizeof(void*)));
         if (s_Pending.count > 0)
             std::memcpy(objects, s_Pending.objects, s_Pending.count * sizeof(void*));
         GC_FREE(s_Pending.objects);
@@ -74,7 +75,7 @@ void DrainFinalizers()
         {
             char message[1024];
             GetExceptionMessage(raised.exception, message, sizeof message);
-            LogMessage(message, 0, __FILE__, __LINE__, kLogModeError, 0);
+            LogReport(kLogModeError, 0, "%s", message);
         }
     }
 }

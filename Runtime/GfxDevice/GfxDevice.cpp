@@ -307,7 +307,8 @@ GpuProgram* GfxDevice::CreateGpuProgram(ShaderGpuProgramType type, const core::s
                                         CreateGpuProgramOutput& output)
 {
     // The device that executes commands decides, not a recording client.
-    return CreateGpuProgramForRenderer(RenderThreadGfxDevice().GetRenderer(), GetGraphicsCaps(), type, source, output);
+    return CreateGpuProgramForRenderer(RenderThreadGfxDevice().GetRenderer(), GetGraphicsCaps(), type, source,
+                                       output);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
@@ -1109,15 +1110,14 @@ void GfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
         const RenderSurfaceBase* color = setup.color[i].object;
         if (color != nullptr && color->colorSurface == 0)
         {
-            LogMessage("SetRenderTargets: Cannot set a depth surface as a color render target", 0, __FILE__,
-                       __LINE__, kLogModeError, 0);
+            LogReport(kLogModeError, 0,
+                      "SetRenderTargets: Cannot set a depth surface as a color render target");
             return;
         }
     }
     if (setup.depth.object != nullptr && setup.depth.object->colorSurface != 0)
     {
-        LogMessage("SetRenderTargets: Cannot set a color surface as a depth render target", 0, __FILE__,
-                   __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "SetRenderTargets: Cannot set a color surface as a depth render target");
         return;
     }
     m_ActiveRenderTargetMip = setup.mipLevel;

@@ -188,8 +188,7 @@ bool IsMetalRefused(int osVersionNumber)
     if (HasCommandLineArgument("force-metal") || BuildWantsOnlyMetal())
         return false;
     if (IsInteractiveSession() && !IsTestRun())
-        LogMessage("Metal support disabled for macOS versions 10.12.2 and 10.12.3\n", 0, __FILE__, __LINE__,
-                   kLogModeWarning, 0);
+        LogReport(kLogModeWarning, 0, "Metal support disabled for macOS versions 10.12.2 and 10.12.3\n");
     return true;
 }
 

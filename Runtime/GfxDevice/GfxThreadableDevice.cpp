@@ -5,8 +5,8 @@
 void GfxThreadableDevice::SetShadersMainThread(const ShaderLab::SubProgram* const*,
                                                const ShaderPropertySheet*, const ShaderPropertySheet*)
 {
-    LogMessage("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead", 0,
-               __FILE__, __LINE__, kLogModeError, 0);
+    LogReport(kLogModeError, 0,
+              "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }
 
 void GfxThreadableDevice::OnRenderThreadAttached()

@@ -88,9 +88,8 @@ bool Register(TextureID id, intptr_t record)
 {
     if (id == kEmptyKey || id == kDeletedKey)
     {
-        LogMessage(
-            Format("RegisterNativeTexture: texture id %u is reserved and cannot be registered", id).c_str(),
-            0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0,
+                  "RegisterNativeTexture: texture id %u is reserved and cannot be registered", id);
         return false;
     }
     WriteScope lock;

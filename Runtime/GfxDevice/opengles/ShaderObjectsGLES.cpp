@@ -63,7 +63,7 @@ bool CheckShaderCompiled(CallLayerGLES& layer, uint32_t& shader)
     GLint logLength = 0;
     gl.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
     if (logLength == 0)
-        LogMessage("GLSL compilation failed, no infolog provided", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "GLSL compilation failed, no infolog provided");
     else
     {
         TextBuffer log(logLength);
@@ -146,10 +146,10 @@ bool CheckProgramLinked(CallLayerGLES& layer, uint32_t& program)
         core::string message("-------- GLSL link error: ", kMemGfxDevice);
         message += log.Text();
         message += "\n\n";
-        LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "%s", message.c_str());
     }
     else
-        LogMessage("-------- GLSL link failed, no info log provided.", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "-------- GLSL link failed, no info log provided.");
     DeleteProgram(layer, program);
     return false;
 }

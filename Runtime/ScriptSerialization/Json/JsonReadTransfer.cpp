@@ -142,7 +142,7 @@ const JsonValue* FindMemberNode(const JsonValue* node, const char* name)
 
 void LogUnexpectedNodeType()
 {
-    LogMessage("Unexpected node type.", 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "Unexpected node type.");
 }
 } // namespace
 
@@ -152,7 +152,8 @@ JsonReadTransfer::JsonReadTransfer(const char* text, uint32_t options, MemLabelI
     Parse(const_cast<char*>(text), false);
 }
 
-JsonReadTransfer::JsonReadTransfer(char* text, uint32_t options, MemLabelIdentifier arrayLabel, bool parseInPlace)
+JsonReadTransfer::JsonReadTransfer(char* text, uint32_t options, MemLabelIdentifier arrayLabel,
+                                   bool parseInPlace)
     : TransferBase(options, arrayLabel), m_FlagStack(kMemTempAlloc)
 {
     Parse(text, parseInPlace);

@@ -86,7 +86,7 @@ JsonValue* JsonWriteTransfer::AppendNode(JsonValue& parent, const char* name)
         parent.PushBack(node, allocator);
         return &parent[parent.Size() - 1];
     }
-    LogMessage("Unexpected node type.", 0, __FILE__, __LINE__, kLogModeError, 0);
+    LogReport(kLogModeError, 0, "Unexpected node type.");
     return nullptr;
 }
 
@@ -105,7 +105,7 @@ void JsonWriteTransfer::SetVersion(int version)
 {
     if (!m_Node->IsObject())
     {
-        LogMessage("Unexpected node type.", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Unexpected node type.");
         return;
     }
     char text[16];
@@ -390,7 +390,8 @@ void JsonWriteTransfer::WriteText(core::string& out, int optionBits) const
     const JsonDocument& document = GetJsonDocument(*m_Storage);
     if ((optionBits & 1) != 0)
     {
-        rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>, JsonTempAllocator>
+        rapidjson::PrettyWriter<JsonTextBuffer, rapidjson::UTF8<char>, rapidjson::UTF8<char>,
+                                JsonTempAllocator>
             writer(buffer, &blocks);
         writer.SetIndent(' ', 4);
         document.Accept(writer);

@@ -37,7 +37,7 @@ size_t ParamByteSize(const ComputeShaderParam& param)
 
 void LogComputeError(const core::string& message, int instanceID)
 {
-    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, instanceID);
+    LogReport(kLogModeError, instanceID, "%s", message.c_str());
 }
 } // namespace
 
