@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -269,4 +271,195 @@ TEST(TranslationTablesGLES, ConstantTables)
     EXPECT_EQ(kReadDrawBufferGLES[10], static_cast<uint32_t>(GL_COLOR_ATTACHMENT7));
     EXPECT_EQ(kEnableCapabilityGLES[6], 0x8DB9u);
     EXPECT_EQ(kEnableCapabilityGLES[16], 0x8642u);
+}
+
+// Global, so that the test macros find them by argument-dependent lookup.
+static bool operator==(const RenderTargetBlendGLES& a, const RenderTargetBlendGLES& b)
+{
+    return a.src == b.src && a.dst == b.dst && a.srcAlpha == b.srcAlpha && a.dstAlpha == b.dstAlpha &&
+           a.op == b.op && a.opAlpha == b.opAlpha && a.opClass == b.opClass;
+}
+
+static bool operator==(const StencilFaceGLES& a, const StencilFaceGLES& b)
+{
+    return a.func == b.func && a.pass == b.pass && a.fail == b.fail && a.zFail == b.zFail;
+}
+
+static std::ostream& operator<<(std::ostream& out, const RenderTargetBlendGLES& t)
+{
+    return out << std::hex << "{" << t.src << " " << t.dst << " " << t.srcAlpha << " " << t.dstAlpha << " "
+               << t.op << " " << t.opAlpha << " class " << t.opClass << "}" << std::dec;
+}
+
+static std::ostream& operator<<(std::ostream& out, const StencilFaceGLES& f)
+{
+    return out << std::hex << "{" << f.func << " " << f.pass << " " << f.fail << " " << f.zFail << "}"
+               << std::dec;
+}
+
+namespace
+{
+GfxBlendState EveryTarget(GfxRenderTargetBlendState target, uint32_t flags = 0)
+{
+    GfxBlendState desc = {};
+    for (GfxRenderTargetBlendState& each : desc.renderTarget)
+        each = target;
+    desc.flags = flags;
+    return desc;
+}
+
+GfxBlendState WithTarget(GfxBlendState desc, int index, GfxRenderTargetBlendState target)
+{
+    desc.renderTarget[index] = target;
+    return desc;
+}
+
+// Write mask, source/destination colour, source/destination alpha, colour and alpha operation.
+const GfxRenderTargetBlendState kReplace = {15,         kBlendOne,   kBlendZero,  kBlendOne,
+                                            kBlendZero, kBlendOpAdd, kBlendOpAdd, 0};
+const RenderTargetBlendGLES kReplaceGL = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_FUNC_ADD, GL_FUNC_ADD, 0};
+} // namespace
+
+TEST(TranslationTablesGLES, ConvertBlendDescription)
+{
+    struct Case
+    {
+        const char* what;
+        GfxBlendState desc;
+        // The target whose GL values are checked; targets with the same description must match it.
+        int target;
+        RenderTargetBlendGLES expected;
+        uint8_t blendingEnabled;
+    };
+    const uint8_t one = kBlendOne;
+    const uint8_t zero = kBlendZero;
+    const Case cases[] = {
+        {"replace everywhere", EveryTarget(kReplace), 0, kReplaceGL, 0},
+        {"no colour written: the mask does not decide blending",
+         EveryTarget({0, one, zero, one, zero, 0, 0, 0}), 0, kReplaceGL, 0},
+        {"alpha to coverage alone", EveryTarget(kReplace, kBlendAlphaToCoverage), 0, kReplaceGL, 0},
+        {"per-target blending alone turns blending on", EveryTarget(kReplace, kBlendSeparatePerTarget), 0,
+         kReplaceGL, 1},
+        {"only the last target blends",
+         WithTarget(EveryTarget(kReplace), 7, {15, one, one, one, zero, 0, 0, 0}),
+         7,
+         {GL_ONE, GL_ONE, GL_ONE, GL_ZERO, GL_FUNC_ADD, GL_FUNC_ADD, 0},
+         1},
+        {"alpha blending",
+         EveryTarget(
+             {15, kBlendSrcAlpha, kBlendOneMinusSrcAlpha, kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 0, 0, 0}),
+         0,
+         {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD,
+          GL_FUNC_ADD, 0},
+         1},
+        {"each factor in its own slot",
+         EveryTarget({15, kBlendDstColor, kBlendOneMinusDstColor, kBlendSrcAlphaSaturate,
+                      kBlendOneMinusDstAlpha, 0, 0, 0}),
+         0,
+         {GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_DST_ALPHA, GL_FUNC_ADD,
+          GL_FUNC_ADD, 0},
+         1},
+        {"the remaining factors",
+         EveryTarget({15, kBlendSrcColor, kBlendOneMinusSrcColor, kBlendDstAlpha, zero, 0, 0, 0}),
+         0,
+         {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ZERO, GL_FUNC_ADD, GL_FUNC_ADD, 0},
+         1},
+        {"subtract and reverse subtract",
+         EveryTarget({15, one, zero, one, zero, kBlendOpSubtract, kBlendOpReverseSubtract, 0}),
+         0,
+         {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, 0},
+         1},
+        {"min on colour",
+         EveryTarget({15, one, one, one, one, kBlendOpMin, kBlendOpAdd, 0}),
+         0,
+         {GL_ONE, GL_ONE, GL_ONE, GL_ONE, GL_MIN, GL_FUNC_ADD, kBlendOpClassMinMax},
+         1},
+        {"max on alpha only",
+         EveryTarget({15, one, zero, one, zero, kBlendOpAdd, kBlendOpMax, 0}),
+         0,
+         {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_FUNC_ADD, GL_MAX, kBlendOpClassMinMax},
+         1},
+        {"logic operations are neither class",
+         EveryTarget({15, one, zero, one, zero, 5, 20, 0}),
+         0,
+         {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_CLEAR, GL_OR_INVERTED, 0},
+         1},
+        {"first and last advanced operation",
+         EveryTarget({15, one, zero, one, zero, 21, 35, 0}),
+         0,
+         {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_MULTIPLY_KHR, GL_HSL_LUMINOSITY_KHR, kBlendOpClassAdvanced},
+         1},
+        {"min beside an advanced operation",
+         EveryTarget({15, one, zero, one, zero, kBlendOpMin, 28, 0}),
+         0,
+         {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO, GL_MIN, GL_HARDLIGHT_KHR,
+          kBlendOpClassMinMax | kBlendOpClassAdvanced},
+         1},
+        {"values past the tables convert as replace", EveryTarget({15, 11, zero, 255, zero, 36, 255, 0}), 0,
+         kReplaceGL, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const BlendStateGLES record = ConvertBlendDescription(c.desc);
+        EXPECT_EQ(std::memcmp(&record.desc, &c.desc, sizeof(GfxBlendState)), 0) << c.what;
+        EXPECT_EQ(record.targets[c.target], c.expected) << c.what;
+        EXPECT_EQ(record.blendingEnabled, c.blendingEnabled) << c.what;
+        for (int i = 0; i < kMaxBlendRenderTargets; ++i)
+        {
+            if (std::memcmp(&c.desc.renderTarget[i], &c.desc.renderTarget[c.target],
+                            sizeof(GfxRenderTargetBlendState)) == 0)
+                EXPECT_EQ(record.targets[i], c.expected) << c.what << ", target " << i;
+            else
+                EXPECT_EQ(record.targets[i], kReplaceGL) << c.what << ", target " << i;
+        }
+    }
+}
+
+TEST(TranslationTablesGLES, ConvertStencilDescription)
+{
+    struct Case
+    {
+        const char* what;
+        GfxStencilState desc;
+        StencilFaceGLES front;
+        StencilFaceGLES back;
+    };
+    // Faces are {compare function, pass, fail, depth fail}.
+    const Case cases[] = {
+        {"stencil off, always on both faces",
+         {0, 255, 255, 0, {8, 0, 0, 0}, {8, 0, 0, 0}},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP}},
+        {"no test is always",
+         {1, 15, 3, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP}},
+        {"faces and operations each in their own slot",
+         {1, 255, 15, 0, {2, 2, 1, 6}, {7, 7, 5, 3}},
+         {GL_LESS, GL_REPLACE, GL_ZERO, GL_INCR_WRAP},
+         {GL_GEQUAL, GL_DECR_WRAP, GL_INVERT, GL_INCR}},
+        {"the remaining functions and operations",
+         {1, 255, 255, 0, {1, 4, 0, 4}, {3, 0, 4, 0}},
+         {GL_NEVER, GL_DECR, GL_KEEP, GL_DECR},
+         {GL_EQUAL, GL_KEEP, GL_DECR, GL_KEEP}},
+        {"less-equal, greater, not-equal",
+         {1, 255, 255, 0, {4, 0, 0, 0}, {5, 0, 0, 0}},
+         {GL_LEQUAL, GL_KEEP, GL_KEEP, GL_KEEP},
+         {GL_GREATER, GL_KEEP, GL_KEEP, GL_KEEP}},
+        {"not-equal on the back face",
+         {1, 255, 255, 0, {8, 1, 2, 3}, {6, 1, 2, 3}},
+         {GL_ALWAYS, GL_ZERO, GL_REPLACE, GL_INCR},
+         {GL_NOTEQUAL, GL_ZERO, GL_REPLACE, GL_INCR}},
+        {"values past the tables convert as always and keep",
+         {1, 255, 255, 0, {9, 8, 255, 8}, {255, 255, 8, 255}},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP},
+         {GL_ALWAYS, GL_KEEP, GL_KEEP, GL_KEEP}},
+    };
+    for (const Case& c : cases)
+    {
+        const StencilStateGLES record = ConvertStencilDescription(c.desc);
+        EXPECT_EQ(std::memcmp(&record.desc, &c.desc, sizeof(GfxStencilState)), 0) << c.what;
+        EXPECT_EQ(record.front, c.front) << c.what;
+        EXPECT_EQ(record.back, c.back) << c.what;
+    }
 }

@@ -21,31 +21,6 @@ const Record* FindOrInsert(Set& set, const Record& record)
     return &*set.insert(record).first;
 }
 
-uint16_t OperationClass(uint8_t op)
-{
-    if (op == kBlendOpMin || op == kBlendOpMax)
-        return kBlendOpClassMinMax;
-    if (op >= kBlendOpFirstAdvanced && op <= kBlendOpLastAdvanced)
-        return kBlendOpClassAdvanced;
-    return 0;
-}
-
-bool IsDefaultBlend(const RenderTargetBlendGLES& target)
-{
-    return target.src == GL_ONE && target.dst == GL_ZERO && target.srcAlpha == GL_ONE && target.dstAlpha == GL_ZERO &&
-           target.op == GL_FUNC_ADD && target.opAlpha == GL_FUNC_ADD;
-}
-
-uint32_t GLBlendFactor(uint8_t factor)
-{
-    return factor < 11 ? kBlendFactorGLES[factor] : GL_ONE;
-}
-
-uint32_t GLBlendOperation(uint8_t op)
-{
-    return op < 36 ? kBlendOperationGLES[op] : GL_FUNC_ADD;
-}
-
 EquationKind GetEquationKind(const RenderTargetBlendGLES& target)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -79,8 +54,8 @@ void ApplyTargetBlend(EntryPointsGLES& gl, int index, const BlendStateGLES& reco
             gl.glColorMaski(index, MaskBit(mask, 3), MaskBit(mask, 2), MaskBit(mask, 1), MaskBit(mask, 0));
     }
     const bool force = !oldBlends || modeChanged;
-    if (force || target.src != previous.src || target.dst != previous.dst || target.srcAlpha != previous.srcAlpha ||
-        target.dstAlpha != previous.dstAlpha)
+    if (force || target.src != previous.src || target.dst != previous.dst ||
+        target.srcAlpha != previous.srcAlpha || target.dstAlpha != previous.dstAlpha)
     {
         if (index < 0)
             gl.glBlendFuncSeparate(target.src, target.dst, target.srcAlpha, target.dstAlpha);
@@ -179,24 +154,7 @@ DeviceStateGLES::DeviceStateGLES()
 
 const BlendStateGLES* CreateBlendStateGLES(DeviceStateGLES& state, const GfxBlendState& desc)
 {
-    BlendStateGLES record = {};
-    record.desc = desc;
-    bool enabled = (desc.flags & kBlendSeparatePerTarget) != 0;
-    for (int i = 0; i < kMaxBlendRenderTargets; ++i)
-    {
-        const GfxRenderTargetBlendState& source = desc.renderTarget[i];
-        RenderTargetBlendGLES& target = record.targets[i];
-        target.src = static_cast<uint16_t>(GLBlendFactor(source.srcBlend));
-        target.dst = static_cast<uint16_t>(GLBlendFactor(source.dstBlend));
-        target.srcAlpha = static_cast<uint16_t>(GLBlendFactor(source.srcBlendAlpha));
-        target.dstAlpha = static_cast<uint16_t>(GLBlendFactor(source.dstBlendAlpha));
-        target.op = static_cast<uint16_t>(GLBlendOperation(source.blendOp));
-        target.opAlpha = static_cast<uint16_t>(GLBlendOperation(source.blendOpAlpha));
-        target.opClass = OperationClass(source.blendOp) | OperationClass(source.blendOpAlpha);
-        enabled = enabled || !IsDefaultBlend(target);
-    }
-    record.blendingEnabled = enabled ? 1 : 0;
-    return FindOrInsert(state.blendSet, record);
+    return FindOrInsert(state.blendSet, ConvertBlendDescription(desc));
 }
 
 const DepthStateGLES* CreateDepthStateGLES(DeviceStateGLES& state, const GfxDepthState& desc)
@@ -209,13 +167,7 @@ const DepthStateGLES* CreateDepthStateGLES(DeviceStateGLES& state, const GfxDept
 
 const StencilStateGLES* CreateStencilStateGLES(DeviceStateGLES& state, const GfxStencilState& desc)
 {
-    auto face = [](const GfxStencilFaceState& source) {
-        auto op = [](uint8_t value) { return static_cast<uint16_t>(kStencilOperationGLES[value < 8 ? value : 0]); };
-        return StencilFaceGLES{static_cast<uint16_t>(kCompareFunctionGLES[source.func < 9 ? source.func : 0]),
-                               op(source.pass), op(source.fail), op(source.zFail)};
-    };
-    const StencilStateGLES record = {desc, face(desc.front), face(desc.back)};
-    return FindOrInsert(state.stencilSet, record);
+    return FindOrInsert(state.stencilSet, ConvertStencilDescription(desc));
 }
 
 const RasterStateGLES* CreateRasterStateGLES(DeviceStateGLES& state, const GfxRasterState& desc)
@@ -244,7 +196,8 @@ const DepthStateGLES* DepthWithWrite(DeviceStateGLES& state, const DepthStateGLE
     return CreateDepthStateGLES(state, GfxDepthState{static_cast<uint8_t>(write ? 1 : 0), source->func});
 }
 
-const StencilStateGLES* StencilWithWriteMask(DeviceStateGLES& state, const StencilStateGLES* record, uint8_t mask)
+const StencilStateGLES* StencilWithWriteMask(DeviceStateGLES& state, const StencilStateGLES* record,
+                                             uint8_t mask)
 {
     const StencilStateGLES* source = record != nullptr ? record : state.stencil;
     if (source->desc.writeMask == mask)

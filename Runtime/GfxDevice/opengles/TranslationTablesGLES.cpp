@@ -500,3 +500,75 @@ GraphicsFormat GraphicsFormatFromGLInternalFormat(uint32_t internalFormat)
     }
     return kUnlistedInternalFormat;
 }
+
+namespace
+{
+uint16_t BlendFactorGL(uint8_t factor)
+{
+    return static_cast<uint16_t>(factor < 11 ? kBlendFactorGLES[factor] : GL_ONE);
+}
+
+uint16_t BlendOperationGL(uint8_t op)
+{
+    return static_cast<uint16_t>(op < 36 ? kBlendOperationGLES[op] : GL_FUNC_ADD);
+}
+
+uint16_t BlendOperationClass(uint8_t op)
+{
+    if (op == kBlendOpMin || op == kBlendOpMax)
+        return kBlendOpClassMinMax;
+    if (op >= kBlendOpFirstAdvanced && op <= kBlendOpLastAdvanced)
+        return kBlendOpClassAdvanced;
+    return 0;
+}
+
+// What GL does with blending off: source replaces destination.
+bool IsReplaceBlend(const RenderTargetBlendGLES& target)
+{
+    return target.src == GL_ONE && target.dst == GL_ZERO && target.srcAlpha == GL_ONE &&
+           target.dstAlpha == GL_ZERO && target.op == GL_FUNC_ADD && target.opAlpha == GL_FUNC_ADD;
+}
+
+uint16_t CompareFunctionGL(uint8_t func)
+{
+    return static_cast<uint16_t>(kCompareFunctionGLES[func < 9 ? func : 0]);
+}
+
+uint16_t StencilOperationGL(uint8_t op)
+{
+    return static_cast<uint16_t>(kStencilOperationGLES[op < 8 ? op : 0]);
+}
+
+StencilFaceGLES ConvertStencilFace(const GfxStencilFaceState& face)
+{
+    return {CompareFunctionGL(face.func), StencilOperationGL(face.pass), StencilOperationGL(face.fail),
+            StencilOperationGL(face.zFail)};
+}
+} // namespace
+
+BlendStateGLES ConvertBlendDescription(const GfxBlendState& desc)
+{
+    BlendStateGLES record = {};
+    record.desc = desc;
+    bool enabled = (desc.flags & kBlendSeparatePerTarget) != 0;
+    for (int i = 0; i < kMaxBlendRenderTargets; ++i)
+    {
+        const GfxRenderTargetBlendState& source = desc.renderTarget[i];
+        RenderTargetBlendGLES& target = record.targets[i];
+        target.src = BlendFactorGL(source.srcBlend);
+        target.dst = BlendFactorGL(source.dstBlend);
+        target.srcAlpha = BlendFactorGL(source.srcBlendAlpha);
+        target.dstAlpha = BlendFactorGL(source.dstBlendAlpha);
+        target.op = BlendOperationGL(source.blendOp);
+        target.opAlpha = BlendOperationGL(source.blendOpAlpha);
+        target.opClass = BlendOperationClass(source.blendOp) | BlendOperationClass(source.blendOpAlpha);
+        enabled = enabled || !IsReplaceBlend(target);
+    }
+    record.blendingEnabled = enabled ? 1 : 0;
+    return record;
+}
+
+StencilStateGLES ConvertStencilDescription(const GfxStencilState& desc)
+{
+    return {desc, ConvertStencilFace(desc.front), ConvertStencilFace(desc.back)};
+}

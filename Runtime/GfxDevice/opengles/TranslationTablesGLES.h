@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ContextLevelGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
 
 #include <cstdint>
 
@@ -109,3 +110,9 @@ uint32_t GetFramebufferTarget(const TranslationTablesGLES& tables, FramebufferKi
 
 // The graphics format a GL internal format stands for; 8 for anything not listed.
 GraphicsFormat GraphicsFormatFromGLInternalFormat(uint32_t internalFormat);
+
+// The GL record of a blend or stencil description: the description itself, its GL enums and, for blending,
+// each target's operation class and whether blending is on at all. Engine values past the tables' ends
+// convert as the defaults (GL_ONE, GL_FUNC_ADD, GL_KEEP, GL_ALWAYS) rather than read outside them.
+BlendStateGLES ConvertBlendDescription(const GfxBlendState& desc);
+StencilStateGLES ConvertStencilDescription(const GfxStencilState& desc);
