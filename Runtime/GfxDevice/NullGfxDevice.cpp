@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ protected:
 };
 } // namespace
 
-NullGfxDevice::NullGfxDevice() : GfxDevice(kMemGfxDevice)
+NullGfxDevice::NullGfxDevice() : NullDeviceOperations<GfxDevice>(kMemGfxDevice)
 {
     m_RendererId = kGfxRendererNull;
 }
@@ -32,102 +33,127 @@ NullGfxDevice::~NullGfxDevice()
     ReleaseDynamicVBO();
 }
 
-void NullGfxDevice::Clear(uint32_t, const ColorRGBA&, float, int)
+template <class Base>
+void NullDeviceOperations<Base>::Clear(uint32_t, const ColorRGBA&, float, int)
 {
 }
 
-const DeviceBlendState* NullGfxDevice::CreateBlendState(const GfxBlendState&)
+template <class Base>
+const DeviceBlendState* NullDeviceOperations<Base>::CreateBlendState(const GfxBlendState&)
 {
     return nullptr;
 }
 
-const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&)
+template <class Base>
+const DeviceDepthState* NullDeviceOperations<Base>::CreateDepthState(const GfxDepthState&)
 {
     return nullptr;
 }
 
-const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&)
+template <class Base>
+const DeviceStencilState* NullDeviceOperations<Base>::CreateStencilState(const GfxStencilState&)
 {
     return nullptr;
 }
 
-const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&)
+template <class Base>
+const DeviceRasterState* NullDeviceOperations<Base>::CreateRasterState(const GfxRasterState&)
 {
     return nullptr;
 }
 
-void NullGfxDevice::SetBlendState(const DeviceBlendState*)
+template <class Base>
+void NullDeviceOperations<Base>::SetBlendState(const DeviceBlendState*)
 {
 }
-void NullGfxDevice::SetRasterState(const DeviceRasterState*)
+template <class Base>
+void NullDeviceOperations<Base>::SetRasterState(const DeviceRasterState*)
 {
 }
-void NullGfxDevice::SetDepthState(const DeviceDepthState*)
+template <class Base>
+void NullDeviceOperations<Base>::SetDepthState(const DeviceDepthState*)
 {
 }
-void NullGfxDevice::SetStencilState(const DeviceStencilState*, int)
+template <class Base>
+void NullDeviceOperations<Base>::SetStencilState(const DeviceStencilState*, int)
 {
 }
-void NullGfxDevice::SetSRGBWrite(bool)
+template <class Base>
+void NullDeviceOperations<Base>::SetSRGBWrite(bool)
 {
 }
 
-bool NullGfxDevice::GetSRGBWrite()
+template <class Base>
+bool NullDeviceOperations<Base>::GetSRGBWrite()
 {
     return false;
 }
 
-void NullGfxDevice::SetUserBackfaceMode(bool)
+template <class Base>
+void NullDeviceOperations<Base>::SetUserBackfaceMode(bool)
 {
 }
-void NullGfxDevice::SetForceCullMode(int)
+template <class Base>
+void NullDeviceOperations<Base>::SetForceCullMode(int)
 {
 }
-void NullGfxDevice::SetWireframe(bool)
+template <class Base>
+void NullDeviceOperations<Base>::SetWireframe(bool)
 {
 }
 
-bool NullGfxDevice::GetWireframe()
+template <class Base>
+bool NullDeviceOperations<Base>::GetWireframe()
 {
     return false;
 }
 
-void NullGfxDevice::SetInvertWinding(bool)
+template <class Base>
+void NullDeviceOperations<Base>::SetInvertWinding(bool)
 {
 }
-void NullGfxDevice::SetViewport(const RectInt&)
+template <class Base>
+void NullDeviceOperations<Base>::SetViewport(const RectInt&)
 {
 }
 
-RectInt NullGfxDevice::GetViewport()
+template <class Base>
+RectInt NullDeviceOperations<Base>::GetViewport()
 {
     return RectInt{0, 0, 0, 0};
 }
 
-void NullGfxDevice::SetScissorRect(const RectInt&)
+template <class Base>
+void NullDeviceOperations<Base>::SetScissorRect(const RectInt&)
 {
 }
-void NullGfxDevice::DisableScissor()
+template <class Base>
+void NullDeviceOperations<Base>::DisableScissor()
 {
 }
 
-bool NullGfxDevice::IsScissorEnabled()
+template <class Base>
+bool NullDeviceOperations<Base>::IsScissorEnabled()
 {
     return false;
 }
 
-RectInt NullGfxDevice::GetScissorRect()
+template <class Base>
+RectInt NullDeviceOperations<Base>::GetScissorRect()
 {
     return RectInt{0, 0, 0, 0};
 }
 
-void NullGfxDevice::SetTextures(ShaderType, int, const GfxTextureParam*)
+template <class Base>
+void NullDeviceOperations<Base>::SetTextures(ShaderType, int, const GfxTextureParam*)
 {
 }
-void NullGfxDevice::SetTextureParams(TextureID, const GfxTextureParams&)
+template <class Base>
+void NullDeviceOperations<Base>::SetTextureParams(TextureID, const GfxTextureParams&)
 {
 }
-void NullGfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet&)
+template <class Base>
+void NullDeviceOperations<Base>::SetShaderPropertiesCopied(const ShaderPropertySheet&)
 {
 }
 void NullGfxDevice::SetShadersMainThread(const ShaderLab::SubProgram* const*, const ShaderPropertySheet*,
@@ -135,148 +161,187 @@ void NullGfxDevice::SetShadersMainThread(const ShaderLab::SubProgram* const*, co
 {
 }
 
-bool NullGfxDevice::IsShaderActive(ShaderType)
+template <class Base>
+bool NullDeviceOperations<Base>::IsShaderActive(ShaderType)
 {
     return false;
 }
 
-void NullGfxDevice::DestroySubProgram(ShaderLab::SubProgram*)
+template <class Base>
+void NullDeviceOperations<Base>::DestroySubProgram(ShaderLab::SubProgram*)
 {
 }
 
-GfxBuffer* NullGfxDevice::CreateBuffer(const GfxBufferDesc&, const void*)
+template <class Base>
+GfxBuffer* NullDeviceOperations<Base>::CreateBuffer(const GfxBufferDesc&, const void*)
 {
     return nullptr;
 }
 
-void NullGfxDevice::UpdateBuffer(GfxBuffer*, const void*, GfxUpdateBufferFlags)
+template <class Base>
+void NullDeviceOperations<Base>::UpdateBuffer(GfxBuffer*, const void*, GfxUpdateBufferFlags)
 {
 }
 
-void* NullGfxDevice::BeginBufferWrite(GfxBuffer*, size_t, size_t)
+template <class Base>
+void* NullDeviceOperations<Base>::BeginBufferWrite(GfxBuffer*, size_t, size_t)
 {
     return nullptr;
 }
 
-void NullGfxDevice::EndBufferWrite(GfxBuffer*, size_t)
+template <class Base>
+void NullDeviceOperations<Base>::EndBufferWrite(GfxBuffer*, size_t)
 {
 }
-void NullGfxDevice::DeleteBuffer(GfxBuffer*)
+template <class Base>
+void NullDeviceOperations<Base>::DeleteBuffer(GfxBuffer*)
 {
 }
-void NullGfxDevice::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
+template <class Base>
+void NullDeviceOperations<Base>::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
 {
 }
-void NullGfxDevice::DiscardContents(RenderSurfaceHandle&)
+template <class Base>
+void NullDeviceOperations<Base>::DiscardContents(RenderSurfaceHandle&)
 {
 }
 
-RenderSurfaceHandle NullGfxDevice::GetActiveRenderColorSurface(int)
+template <class Base>
+RenderSurfaceHandle NullDeviceOperations<Base>::GetActiveRenderColorSurface(int)
 {
     return RenderSurfaceHandle();
 }
 
-RenderSurfaceHandle NullGfxDevice::GetActiveRenderDepthSurface()
+template <class Base>
+RenderSurfaceHandle NullDeviceOperations<Base>::GetActiveRenderDepthSurface()
 {
     return RenderSurfaceHandle();
 }
 
-int NullGfxDevice::GetActiveRenderTargetCount()
+template <class Base>
+int NullDeviceOperations<Base>::GetActiveRenderTargetCount()
 {
     return 0;
 }
 
-size_t NullGfxDevice::GetRenderSurfaceRecordSize(bool)
+template <class Base>
+size_t NullDeviceOperations<Base>::GetRenderSurfaceRecordSize(bool)
 {
     return sizeof(RenderSurfaceBase);
 }
 
-bool NullGfxDevice::CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat)
+template <class Base>
+bool NullDeviceOperations<Base>::CreateColorRenderSurfacePlatform(RenderSurfaceBase*, GraphicsFormat)
 {
     return false;
 }
 
-bool NullGfxDevice::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat)
+template <class Base>
+bool NullDeviceOperations<Base>::CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, DepthBufferFormat)
 {
     return false;
 }
 
-void NullGfxDevice::DestroyRenderSurfacePlatform(RenderSurfaceBase*)
+template <class Base>
+void NullDeviceOperations<Base>::DestroyRenderSurfacePlatform(RenderSurfaceBase*)
 {
 }
-void NullGfxDevice::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int,
-                                    GraphicsFormat, int, uint32_t, TextureUsageMode, TextureColorSpace)
+template <class Base>
+void NullDeviceOperations<Base>::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int,
+                                                 GraphicsFormat, int, uint32_t, TextureUsageMode,
+                                                 TextureColorSpace)
 {
 }
-void NullGfxDevice::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int,
-                                           GraphicsFormat, TextureColorSpace)
+template <class Base>
+void NullDeviceOperations<Base>::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int,
+                                                        int, GraphicsFormat, TextureColorSpace)
 {
 }
-void NullGfxDevice::UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat, int, uint32_t,
-                                      TextureColorSpace)
+template <class Base>
+void NullDeviceOperations<Base>::UploadTextureCube(TextureID, const uint8_t*, int, int, int, GraphicsFormat,
+                                                   int, uint32_t, TextureColorSpace)
 {
 }
-void NullGfxDevice::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, GraphicsFormat, int,
-                                    uint32_t)
+template <class Base>
+void NullDeviceOperations<Base>::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int,
+                                                 GraphicsFormat, int, uint32_t)
 {
 }
-void NullGfxDevice::DeleteTexture(TextureID)
+template <class Base>
+void NullDeviceOperations<Base>::DeleteTexture(TextureID)
 {
 }
 
-bool NullGfxDevice::IsPresentAtEndOfFrame()
+template <class Base>
+bool NullDeviceOperations<Base>::IsPresentAtEndOfFrame()
 {
     return true;
 }
 
-void NullGfxDevice::BeginFrame()
+template <class Base>
+void NullDeviceOperations<Base>::BeginFrame()
 {
-    m_InsideFrame = true;
+    this->m_InsideFrame = true;
 }
 
-void NullGfxDevice::EndFrame()
+template <class Base>
+void NullDeviceOperations<Base>::EndFrame()
 {
-    m_InsideFrame = false;
+    this->m_InsideFrame = false;
 }
 
-void NullGfxDevice::PresentFrame()
+template <class Base>
+void NullDeviceOperations<Base>::PresentFrame()
 {
 }
 
-bool NullGfxDevice::IsValidState()
+template <class Base>
+bool NullDeviceOperations<Base>::IsValidState()
 {
     return true;
 }
 
-void NullGfxDevice::FinishRendering()
+template <class Base>
+void NullDeviceOperations<Base>::FinishRendering()
 {
 }
 
-bool NullGfxDevice::CaptureScreenshot(int, int, int, int, uint8_t*)
+template <class Base>
+bool NullDeviceOperations<Base>::CaptureScreenshot(int, int, int, int, uint8_t*)
 {
     return false;
 }
 
-bool NullGfxDevice::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+template <class Base>
+bool NullDeviceOperations<Base>::ReadbackImage(ImageReference&, int, int, int, int, int, int)
 {
     return false;
 }
 
-void NullGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+template <class Base>
+void NullDeviceOperations<Base>::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int,
+                                                       int, int)
 {
 }
-void NullGfxDevice::BeforeDrawCall()
+template <class Base>
+void NullDeviceOperations<Base>::BeforeDrawCall()
 {
 }
-void NullGfxDevice::RecreateResources()
+template <class Base>
+void NullDeviceOperations<Base>::RecreateResources()
 {
 }
 
-DynamicVBO* NullGfxDevice::CreateDynamicVBO()
+template <class Base>
+DynamicVBO* NullDeviceOperations<Base>::CreateDynamicVBO()
 {
     return PLIMO_NEW(NullDynamicVBO, kMemGfxDevice)();
 }
 
-void NullGfxDevice::ApplyRenderTargets(const GfxRenderTargetSetup&)
+template <class Base>
+void NullDeviceOperations<Base>::ApplyRenderTargets(const GfxRenderTargetSetup&)
 {
 }
+
+template class NullDeviceOperations<GfxDevice>;
+template class NullDeviceOperations<GfxThreadableDevice>;

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
 
-// The device of headless runs: frames begin, end and present, nothing is drawn, every query answers
-// nothing, and the device is always valid.
-class NullGfxDevice : public GfxDevice
+// The operations every back end must supply, each doing nothing and answering nothing (the device is
+// always valid), over either device base: the null device is made of them, and so can a threadable
+// device be where only the base behaviour matters.
+template <class Base>
+class NullDeviceOperations : public Base
 {
 public:
-    NullGfxDevice();
-    ~NullGfxDevice() override;
+    using Base::Base;
 
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
     const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -35,8 +37,6 @@ public:
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
-    void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
-                              const ShaderPropertySheet* globals) override;
     bool IsShaderActive(ShaderType stage) override;
     void DestroySubProgram(ShaderLab::SubProgram* subProgram) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
@@ -80,4 +80,18 @@ public:
     void RecreateResources() override;
     DynamicVBO* CreateDynamicVBO() override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
+};
+
+extern template class NullDeviceOperations<GfxDevice>;
+extern template class NullDeviceOperations<GfxThreadableDevice>;
+
+// The device of headless runs: frames begin, end and present, nothing is drawn.
+class NullGfxDevice : public NullDeviceOperations<GfxDevice>
+{
+public:
+    NullGfxDevice();
+    ~NullGfxDevice() override;
+
+    void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
+                              const ShaderPropertySheet* globals) override;
 };

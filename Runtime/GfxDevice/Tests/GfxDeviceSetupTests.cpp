@@ -1,13 +1,19 @@
 #include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,6 +32,40 @@ void SetArguments(const std::vector<const char*>& args)
 struct CommandLineScope
 {
     ~CommandLineScope() { SetArguments({}); }
+};
+
+// The build's settings in their manager slot while it exists, listing the given graphics APIs.
+class BuildSettingsScope
+{
+public:
+    explicit BuildSettingsScope(const std::vector<int32_t>& graphicsAPIs)
+    {
+        static std::once_flag registered;
+        std::call_once(registered,
+                       []
+                       {
+                           TypeRegistry& registry = GetTypeRegistry();
+                           RegisterBuiltinValueTypes(registry);
+                           RegisterStaticClasses();
+                           registry.AssignRuntimeTypeIndices();
+                       });
+        m_Settings = static_cast<BuildSettings*>(
+            Object::CreateObjectOfType(BuildSettings::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Settings->ResetDefaults();
+        for (int32_t api : graphicsAPIs)
+            m_Settings->m_GraphicsAPIs.push_back(api);
+        SetGameManager(kBuildSettings, m_Settings);
+    }
+    ~BuildSettingsScope()
+    {
+        SetGameManager(kBuildSettings, nullptr);
+        Object::DestroyAndFree(m_Settings);
+    }
+    BuildSettingsScope(const BuildSettingsScope&) = delete;
+    BuildSettingsScope& operator=(const BuildSettingsScope&) = delete;
+
+private:
+    BuildSettings* m_Settings;
 };
 
 GfxDevice* MakeRecordingDevice(int renderer)
@@ -166,26 +206,37 @@ TEST(GfxDeviceCreation, MetalIsRefusedOnTheTwoBrokenOSVersionsUnlessForced)
     CommandLineScope restore;
     SetGfxDeviceFactory(&MakeRecordingDevice);
     const char* kWarning = "Metal support disabled for macOS versions 10.12.2 and 10.12.3\n";
+    const int32_t kMetal = 4, kOpenGLES3 = 3;
     struct Case
     {
         const char* version;
         std::vector<const char*> args;
+        std::vector<int32_t> buildAPIs; // empty: no build settings loaded
         bool created;
         bool warned;
     } cases[] = {
-        {"10.12.2", {}, false, true},
-        {"10.12.3", {}, false, true},
-        {"10.12.1", {}, true, false},
-        {"10.12.4", {}, true, false},
-        {"10.12.2", {"-force-metal"}, true, false},
-        {"10.12.3", {"-batchmode"}, false, false},
-        {"10.12.3", {"-runTests"}, false, false},
+        {"10.12.2", {}, {}, false, true},
+        {"10.12.3", {}, {}, false, true},
+        {"10.12.1", {}, {}, true, false},
+        {"10.12.4", {}, {}, true, false},
+        {"10.12.2", {"-force-metal"}, {}, true, false},
+        {"10.12.3", {"-batchmode"}, {}, false, false},
+        {"10.12.3", {"-runTests"}, {}, false, false},
+        // A build that lists Metal alone has nothing to fall back to.
+        {"10.12.2", {}, {kMetal}, true, false},
+        {"10.12.3", {}, {kMetal, kOpenGLES3}, false, true},
+        {"10.12.3", {}, {kOpenGLES3, kMetal}, false, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.version << " " << (c.args.empty() ? "" : c.args[0]));
+        SCOPED_TRACE(testing::Message() << c.version << " " << (c.args.empty() ? "" : c.args[0]) << " "
+                                        << c.buildAPIs.size() << " APIs");
         SetArguments(c.args);
         SetOSVersionNumber(ParseOSVersionNumber(c.version));
+        std::unique_ptr<BuildSettingsScope> build;
+        if (!c.buildAPIs.empty())
+            build = std::make_unique<BuildSettingsScope>(c.buildAPIs);
+        fstest::ConsoleCapture quiet;
         LogCapture log;
         GfxDevice* device = CreateRealGfxDevice(kGfxRendererMetal, false);
         EXPECT_EQ(c.created, device != nullptr);
