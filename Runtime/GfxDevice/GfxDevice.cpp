@@ -427,24 +427,36 @@ void GfxDevice::SkinOnGPU(const VertexStreamSource&, const SkinMeshInfo&, GPUSki
 {
 }
 
+namespace
+{
+// The record both surface kinds fill alike; load and store actions (2 and 1) only where the surface asks
+// for them and the device supports surface access modes.
+void FillSurfaceRecord(RenderSurfaceBase& surface, TextureID texture, int width, int height, int samples,
+                       int depth, TextureDimension dim, uint32_t createFlags)
+{
+    surface.textureID = texture;
+    surface.width = width;
+    surface.height = height;
+    surface.depth = depth;
+    surface.samples = samples;
+    surface.flags = createFlags;
+    surface.dim = dim;
+    surface.backBuffer = 0;
+    if ((createFlags & kSurfaceCreateLoadStoreActions) != 0 && GetGraphicsCaps().supportsSurfaceAccessMode)
+    {
+        surface.loadAction = 2;
+        surface.storeAction = 1;
+    }
+}
+
+} // namespace
+
 RenderSurfaceHandle GfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                         int depth, TextureDimension dim,
                                                         GraphicsFormat format, uint32_t createFlags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(true);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->flags = createFlags;
-    surface->dim = dim;
-    surface->backBuffer = 0;
-    if ((createFlags & kSurfaceCreateLoadStoreActions) != 0 && GetGraphicsCaps().supportsSurfaceAccessMode)
-    {
-        surface->loadAction = 2;
-        surface->storeAction = 1;
-    }
+    FillSurfaceRecord(*surface, texture, width, height, samples, depth, dim, createFlags);
     if (!CreateColorRenderSurfacePlatform(surface, format))
         surface->flags |= kSurfaceCreateFailed;
     return RenderSurfaceHandle(surface);
@@ -455,19 +467,7 @@ RenderSurfaceHandle GfxDevice::CreateRenderDepthSurface(TextureID texture, int w
                                                         DepthBufferFormat format, uint32_t createFlags)
 {
     RenderSurfaceBase* surface = AllocRenderSurface(false);
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->depth = depth;
-    surface->samples = samples;
-    surface->flags = createFlags;
-    surface->dim = dim;
-    surface->backBuffer = 0;
-    if ((createFlags & kSurfaceCreateLoadStoreActions) != 0 && GetGraphicsCaps().supportsSurfaceAccessMode)
-    {
-        surface->loadAction = 2;
-        surface->storeAction = 1;
-    }
+    FillSurfaceRecord(*surface, texture, width, height, samples, depth, dim, createFlags);
     if (!CreateDepthRenderSurfacePlatform(surface, format))
         surface->flags |= kSurfaceCreateFailed;
     return RenderSurfaceHandle(surface);
