@@ -1,24 +1,15 @@
-#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Version texts come from data files: any bytes must parse to a valid or invalid version, never crash.
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     return 0;
 }
 

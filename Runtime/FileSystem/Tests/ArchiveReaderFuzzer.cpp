@@ -1,26 +1,17 @@
-#include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/FileSystem/Archive/ArchiveByteSource.h"
 #include "Runtime/FileSystem/Archive/ArchiveStorageReader.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 // Any bytes given as an archive must be refused or read without a crash, a hang or a huge allocation.
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     return 0;
 }
 

@@ -1,24 +1,15 @@
-#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/FileSystem/Cache/LocalCacheInfo.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
 // "__info" files of the local cache are read from disk: any bytes must parse or be refused, never crash,
 // and a count read from the file must never size anything past the lines that are there.
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     return 0;
 }
 

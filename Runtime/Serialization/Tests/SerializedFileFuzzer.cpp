@@ -1,11 +1,9 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Tests/SerializedFileFuzzSupport.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
-
-#include <cstdarg>
 
 // Serialized files come from disk and downloads: any bytes must open or be refused, and every object
 // of an opened file must read or be reported, never crash, hang or allocate without bound.
@@ -14,19 +12,11 @@
 PLIMO_REGISTER_CLASS(FuzzAsset, kFuzzAssetClassID);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(FuzzAsset)
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     RegisterFuzzClasses();
     return 0;
 }

@@ -1,5 +1,5 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
@@ -10,7 +10,6 @@
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,11 +18,6 @@
 
 namespace
 {
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-
 void KeepRunning(int)
 {
 }
@@ -40,7 +34,7 @@ const TypeRecord* const* Classes()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     SetSettingsExitFunction(&KeepRunning);
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     TypeRegistry& registry = GetTypeRegistry();

@@ -1,8 +1,7 @@
-#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeIO.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,17 +10,9 @@
 // Input: one mode byte (bit 0 swapped, bit 1 blob form, bit 2 references through file IDs), the tree,
 // then the object's data.
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     return 0;
 }
 

@@ -1,8 +1,7 @@
-#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/ScriptSerialization/Json/JsonReadTransfer.h"
 #include "Runtime/ScriptSerialization/Json/Tests/JsonTestSupport.h"
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,17 +12,9 @@
 // Input: one mode byte (bit 0 remapped references, bit 1 optional fields left out, bit 2 parse in
 // place), then the text.
 
-namespace
-{
-int DiscardConsole(int, const char*, va_list)
-{
-    return 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetConsoleLogHandler(&DiscardConsole);
+    SilenceConsoleForFuzzing();
     return 0;
 }
 
