@@ -498,13 +498,7 @@ TEST_F(SceneSerialization, RectTransformReadsOldAnchoredPositionName)
 {
     OldRectTransformData old;
     TypeTree tree;
-    GenerateTypeTree(old, tree, 0);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    BlockWriteTransfer write(0);
-    write.SetCacheWriter(writer);
-    old.Transfer(write);
-    write.CompleteWriting();
+    dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
 
     RectTransform* copy = Produce<RectTransform>();
     MemoryCacheReader reader(bytes);
@@ -547,13 +541,7 @@ TEST_F(SceneSerialization, OldGameObjectsReadPairListsAndAssetsComeActive)
     old.components.push_back({4, PPtr<Component>(t)});
     old.components.push_back({4, PPtr<Component>(0)});
     TypeTree tree;
-    GenerateTypeTree(old, tree, 0);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    BlockWriteTransfer write(0);
-    write.SetCacheWriter(writer);
-    old.Transfer(write);
-    write.CompleteWriting();
+    dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
 
     for (bool persistent : {false, true})
     {

@@ -226,13 +226,7 @@ TEST_F(TagManagerTest, VersionOneDataNamesOnlyUserLayers)
     old.layers[1] = "Renamed";
     old.layers[10] = "Sky";
     TypeTree tree;
-    GenerateTypeTree(old, tree, 0);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    BlockWriteTransfer write(0);
-    write.SetCacheWriter(writer);
-    old.Transfer(write);
-    write.CompleteWriting();
+    dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
 
     ReadObjectByTypeTree(*tags, tree, bytes);
     EXPECT_EQ(tags->TagFromName("Enemy"), 20000);

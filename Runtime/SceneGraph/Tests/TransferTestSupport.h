@@ -5,11 +5,27 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 // An object's data moved through the transfer back ends the way loading and saving move it.
+
+// An old layout's bytes and type tree, as a file written by an older version stores them.
+template <class Layout>
+dynamic_array<uint8_t> WriteOldLayout(Layout& old, TypeTree& tree)
+{
+    GenerateTypeTree(old, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter writer(bytes);
+    BlockWriteTransfer write(0);
+    write.SetCacheWriter(writer);
+    old.Transfer(write);
+    write.CompleteWriting();
+    return bytes;
+}
 
 // The bytes the streamed writer produces.
 dynamic_array<uint8_t> WriteObject(Object& object, uint32_t flags = 0);
