@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
-#include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/CapsGLES.h"
 #include "Runtime/GfxDevice/opengles/EntryPointsLoaderGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
@@ -42,7 +42,7 @@ bool UsesVertexArrayObjects(GLContextLevel level)
 
 uintptr_t GetCurrentNativeContext()
 {
-    EAGLNativeContext context = EAGLGetCurrentContext();
+    void* context = GetCurrentGLContextObject();
     return context != nullptr ? reinterpret_cast<uintptr_t>(context) : kNoContextGLES;
 }
 
