@@ -11,7 +11,6 @@
 
 class ContextManagerGLES;
 class FramebufferDeviceGLES;
-struct ContextRecordGLES;
 
 // One colour surface (none when null), the depth surface, mip 0, face -1, slice 0.
 GfxRenderTargetSetup MakeRenderTargetSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -31,7 +30,7 @@ enum SetupSlotGLES
 class FramebufferStateGLES
 {
 public:
-    FramebufferStateGLES(CallLayerGLES& layer, ContextRecordGLES* record, FramebufferDeviceGLES& device);
+    FramebufferStateGLES(CallLayerGLES& layer, FramebufferDeviceGLES& device);
     FramebufferStateGLES(const FramebufferStateGLES&) = delete;
     FramebufferStateGLES& operator=(const FramebufferStateGLES&) = delete;
 
@@ -98,8 +97,7 @@ private:
     void BindSetup();
     void ApplyViewport();
     void ApplyScissor();
-    void AttachSurfaces(ContextNameGLES framebuffer, const GfxRenderTargetSetup& setup,
-                        const FramebufferKeyGLES& key);
+    void AttachSurfaces(const GfxRenderTargetSetup& setup, const FramebufferKeyGLES& key);
     void AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment,
                        uint32_t texture);
     void LabelFramebuffer(ContextNameGLES framebuffer, const GfxRenderTargetSetup& setup,
@@ -124,7 +122,6 @@ private:
     RectInt m_PendingScissor = {0, 0, 0, 0};
     bool m_BindingDirty = true;
 
-    ContextRecordGLES* m_Record;
     CallLayerGLES& m_Layer;
     FramebufferDeviceGLES& m_Device;
 

@@ -42,3 +42,25 @@ inline bool IsPlaceholderSurface(const RenderSurfaceBase* surface)
 {
     return (surface->flags & kSurfacePlaceholder) != 0;
 }
+
+// The depth and stencil graphics formats: 16-bit, 24-bit and 32-bit float depth, the latter two also with
+// 8-bit stencil, and stencil alone.
+enum
+{
+    kGraphicsFormatD16 = 83,
+    kGraphicsFormatD24 = 84,
+    kGraphicsFormatD24S8 = 85,
+    kGraphicsFormatD32F = 86,
+    kGraphicsFormatD32FS8 = 87,
+    kGraphicsFormatS8 = 88,
+};
+
+inline bool GraphicsFormatHasDepth(GraphicsFormat format)
+{
+    return format >= kGraphicsFormatD16 && format <= kGraphicsFormatD32FS8;
+}
+
+inline bool GraphicsFormatHasStencil(GraphicsFormat format)
+{
+    return format == kGraphicsFormatD24S8 || format == kGraphicsFormatD32FS8 || format == kGraphicsFormatS8;
+}
