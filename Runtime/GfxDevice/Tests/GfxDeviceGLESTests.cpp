@@ -70,6 +70,8 @@ protected:
             while (device->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
             {
             }
+            if (m_Renderbuffer != 0)
+                device->GetCallLayer().GL().glDeleteRenderbuffers(1, &m_Renderbuffer);
             PLIMO_DELETE(device, kMemGfxDevice);
         }
         SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
@@ -84,12 +86,39 @@ protected:
 
     void Record() { recorder = std::make_unique<RecorderGLES>(device->GetCallLayer().GL()); }
 
+    // Surfaceless EGL has no drawable framebuffer 0: a 16 x 16 colour renderbuffer stands in for the
+    // display surface as the context's default framebuffer, as the platform's surface will.
+    ContextNameGLES RegisterBackBuffer()
+    {
+        EntryPointsGLES& gl = device->GetCallLayer().GL();
+        gl.glGenRenderbuffers(1, &m_Renderbuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
+        const ContextNameGLES framebuffer = device->GetCallLayer().GenFramebuffer();
+        device->GetCallLayer().BindFramebuffer(kFramebufferDraw, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        device->GetFramebufferState()->InitBackBuffer(framebuffer);
+        // The context starts again on it, as when the platform's surface arrives.
+        device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
+        return framebuffer;
+    }
+
+    // The back buffer's pixel at (x, y) as RGBA bytes.
+    std::vector<uint8_t> ReadBackBufferPixel(ContextNameGLES framebuffer, int x, int y)
+    {
+        std::vector<uint8_t> pixel(4);
+        device->GetCallLayer().BindFramebuffer(kFramebufferRead, framebuffer);
+        device->GetCallLayer().GL().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        return pixel;
+    }
+
     GfxDeviceGLES* device = nullptr;
     std::vector<std::string> creationOutput;
     std::unique_ptr<RecorderGLES> recorder;
 
 private:
     GraphicsCaps m_SavedCaps;
+    GLuint m_Renderbuffer = 0;
 };
 
 class GfxDeviceGLESLevels : public GfxDeviceGLESOnMesa
@@ -133,17 +162,26 @@ TEST_P(GfxDeviceGLESLevels, InitRequestsTheAPIAndReportsTheRendererAndTheCreatio
     EXPECT_EQ(device->GetCallLayer().GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_P(GfxDeviceGLESLevels, FramesBracketTheWorkAndPresentThroughTheAppController)
+// Each frame draws into the back buffer from its start, is cleared through the framebuffer state and
+// presented through the application controller.
+TEST_P(GfxDeviceGLESLevels, FramesClearTheBackBufferAndPresentThroughTheAppController)
 {
-    for (int frame = 0; frame < 3; ++frame)
+    const ContextNameGLES backBuffer = RegisterBackBuffer();
+    const ColorRGBA colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const ColorRGBA& color : colors)
     {
         device->BeginFrame();
         EXPECT_TRUE(device->IsInsideFrame());
         device->SetViewport({0, 0, 16, 16});
+        device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+        EXPECT_EQ(device->GetCallLayer().GetBoundFramebuffer(kFramebufferDraw), backBuffer);
         device->EndFrame();
         EXPECT_FALSE(device->IsInsideFrame());
         EXPECT_TRUE(device->IsStateDirty());
         device->PresentFrame();
+        const std::vector<uint8_t> expected = {uint8_t(color.r * 255), uint8_t(color.g * 255),
+                                               uint8_t(color.b * 255), 255};
+        EXPECT_EQ(ReadBackBufferPixel(backBuffer, 8, 8), expected);
     }
     ASSERT_EQ(s_Presented.size(), 3u);
     EXPECT_EQ(s_Presented[2].presentedFrames, s_Presented[0].presentedFrames + 2);
@@ -370,6 +408,7 @@ TEST_F(GfxDeviceGLESOnMesa, PluginEventsReportPendingErrorsAndInvalidateState)
 // only take it back once the second has.
 TEST_F(GfxDeviceGLESOnMesa, OwnershipMovesToASecondThreadAndBack)
 {
+    const ContextNameGLES backBuffer = RegisterBackBuffer();
     device->ReleaseThreadOwnership();
     EXPECT_EQ(EAGLGetCurrentContext(), nullptr);
 
@@ -381,19 +420,21 @@ TEST_F(GfxDeviceGLESOnMesa, OwnershipMovesToASecondThreadAndBack)
             device->AcquireThreadOwnership();
             seenThere = EAGLGetCurrentContext();
             device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
-            device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
+            device->SetViewport({0, 0, 16, 16});
+            device->Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
             errorThere = device->GetCallLayer().GL().glGetError();
             device->ReleaseThreadOwnership();
         });
     renderThread.join();
     EXPECT_EQ(seenThere, GetMasterGraphicsContext());
-    // GL_INVALID_FRAMEBUFFER_OPERATION only: a surfaceless context has no default framebuffer to clear.
-    EXPECT_TRUE(errorThere == GL_NO_ERROR || errorThere == GL_INVALID_FRAMEBUFFER_OPERATION) << errorThere;
+    EXPECT_EQ(errorThere, static_cast<GLenum>(GL_NO_ERROR));
 
     device->AcquireThreadOwnership();
     EXPECT_EQ(EAGLGetCurrentContext(), GetMasterGraphicsContext());
     device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
     EXPECT_EQ(device->GetContextManager()->GetRecordCount(), 1u);
+    // What the other thread cleared is there.
+    EXPECT_EQ(ReadBackBufferPixel(backBuffer, 0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
 }
 
 TEST_F(GfxDeviceGLESOnMesa, DynamicVBOIsGenericAndRefusesChunksForNow)

@@ -9,10 +9,18 @@
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ErrorsGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+
+#include <algorithm>
 
 // Desktop draw buffers, which the OpenGL ES headers lack.
 #ifndef GL_BACK_LEFT
@@ -95,7 +103,7 @@ GfxDevice* CreateGfxDeviceGLES(int rendererId)
 }
 
 GfxDeviceGLES::GfxDeviceGLES(MemLabelIdentifier label)
-    : NullDeviceOperations<GfxThreadableDevice>(label), m_ScratchValues(label)
+    : NullDeviceOperations<GfxThreadableDevice>(label), m_ScratchValues(label), m_PendingMipmaps(label)
 {
 }
 
@@ -104,7 +112,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
     MakeMasterContextCurrent();
     SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     ReleaseDeviceResources();
+    m_ConstantBuffers.ClearConstantBuffers();
     ReleaseDynamicVBO();
+    DestroyDataBufferPool();
+    if (GetGraphicsCaps().gles.hasSamplerObjects)
+        ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
     if (m_ContextManager != nullptr)
     {
         m_ContextManager->ReleaseAllContexts();
@@ -123,7 +135,7 @@ bool GfxDeviceGLES::Init(int level)
     s_CurrentDeviceState = &m_State;
     m_RendererId = RendererForLevel(level);
 
-    m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)();
+    m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)(*this);
     GLContextLevel contextLevel = level;
     m_CallLayer.InitCallLayer(contextLevel);
     m_Level = contextLevel;
@@ -138,6 +150,7 @@ bool GfxDeviceGLES::Init(int level)
                   static_cast<int>(m_CallLayer.GetCurrentContextHandle()));
 
     ResetDeviceState(*m_ContextManager, m_State, m_CallLayer);
+    std::fill(std::begin(m_State.samplerObjects), std::end(m_State.samplerObjects), 0u);
     InvalidateCachedState();
 
     m_GlobalDepthBias = 0.0f;
@@ -203,10 +216,14 @@ int GfxDeviceGLES::BindConstantBufferOfKey(uint32_t key)
     return -1;
 }
 
-int GfxDeviceGLES::SetConstantBufferBinding(int, int, int)
+int GfxDeviceGLES::SetConstantBufferBinding(int name, int binding, int size)
 {
-    // The device registers no constant buffers of its own yet, so none has an index to bind.
-    return -1;
+    return m_ConstantBuffers.SetConstantBufferBinding(name, binding, size);
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int bufferId, size_t size, const void* data)
+{
+    m_ConstantBuffers.FindOrCreateConstantBuffer(bufferId, static_cast<int>(size), data);
 }
 
 void GfxDeviceGLES::InvalidateCachedState()
@@ -215,10 +232,15 @@ void GfxDeviceGLES::InvalidateCachedState()
     m_State.dirty = true;
     InvalidateDeviceState(*m_ContextManager, m_State, m_CallLayer);
     ApplyWindingGLES(m_State, m_CallLayer);
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->InvalidateBinding();
 }
 
 void GfxDeviceGLES::BeforeNativePluginAccess()
 {
+    // The plug-in draws into the engine's current target.
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->ApplyPendingBinding();
     CheckGLErrors(m_CallLayer, kPluginErrorLabel, kPluginErrorSource, kPluginErrorLineBefore);
 }
 
@@ -236,7 +258,8 @@ int GfxDeviceGLES::GetNativeApiLevel()
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
     const float values[4] = {color.r, color.g, color.b, color.a};
-    ClearWithForcedMasksGLES(m_State, m_CallLayer, clearFlags, values, depth, stencil);
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->ClearActiveTarget(clearFlags, values, depth, stencil);
 }
 
 void GfxDeviceGLES::SetInvertProjectionY(bool)
@@ -345,7 +368,8 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& world)
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
-    m_CallLayer.GL().glViewport(rect.x, rect.y, rect.width, rect.height);
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->SetPendingViewport(rect);
 }
 
 RectInt GfxDeviceGLES::GetViewport()
@@ -361,7 +385,8 @@ void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
         m_ScissorEnabled = true;
     }
     m_ScissorRect = rect;
-    m_CallLayer.GL().glScissor(rect.x, rect.y, rect.width, rect.height);
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->SetPendingScissor(rect);
 }
 
 void GfxDeviceGLES::DisableScissor()
@@ -416,10 +441,16 @@ void GfxDeviceGLES::BeginFrame()
 {
     m_InsideFrame = true;
     m_StateDirty = true;
+    // What the back buffer held before the frame is not kept: the first binding need not load it.
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->MakeSetupPending(kSetupBackBuffer, true);
 }
 
 void GfxDeviceGLES::EndFrame()
 {
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->DiscardBackBufferDepth();
+    GetDataBufferPool().EndPoolFrame(m_Level >= kContextLevelES30);
     m_InsideFrame = false;
     m_StateDirty = true;
 }
@@ -464,8 +495,70 @@ void GfxDeviceGLES::ReleaseThreadOwnership()
 
 void GfxDeviceGLES::SetBackBufferContext(void* surfaceContext)
 {
-    m_ContextManager->MakeContextCurrent(m_CallLayer, reinterpret_cast<uintptr_t>(surfaceContext));
+    ContextRecordGLES* record =
+        m_ContextManager->MakeContextCurrent(m_CallLayer, reinterpret_cast<uintptr_t>(surfaceContext));
     InvalidateDeviceState(*m_ContextManager, m_State, m_CallLayer);
+    ApplyDeferredTextureOperations();
+    record->framebuffers.ResetBackBuffer();
+}
+
+FramebufferStateGLES* GfxDeviceGLES::GetFramebufferState() const
+{
+    return m_ContextManager != nullptr ? m_ContextManager->GetFramebufferState() : nullptr;
+}
+
+void GfxDeviceGLES::ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    ClearWithForcedMasksGLES(m_State, m_CallLayer, clearFlags, color, depth, stencil);
+}
+
+uint32_t GfxDeviceGLES::GetTextureName(TextureID)
+{
+    // The device keeps no GL texture records yet: no engine texture has a GL name to attach.
+    return 0;
+}
+
+void GfxDeviceGLES::ApplyDeferredTextureOperations()
+{
+    for (RenderSurfaceBase* surface : m_PendingMipmaps)
+    {
+        const uint32_t name = GetTextureName(surface->textureID);
+        if (name != 0 && surface->dim >= kTexDimFirst && surface->dim <= kTexDimLast)
+            GenerateMipmaps(m_CallLayer, name, kTextureTargetByDimensionGLES[surface->dim - kTexDimFirst]);
+    }
+    m_PendingMipmaps.clear_dealloc();
+}
+
+void GfxDeviceGLES::AddPendingMipmapSurface(RenderSurfaceBase* surface)
+{
+    if (std::find(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), surface) == m_PendingMipmaps.end())
+        m_PendingMipmaps.push_back(surface);
+}
+
+void GfxDeviceGLES::RemovePendingMipmapSurface(RenderSurfaceBase* surface)
+{
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), surface),
+                           m_PendingMipmaps.end());
+}
+
+void GfxDeviceGLES::OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder)
+{
+    m_State.renderTargetCount = colorCount;
+    m_State.colorSurfaceIsPlaceholder = colorIsPlaceholder;
+    m_State.depthSurfaceIsPlaceholder = depthIsPlaceholder;
+}
+
+void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
+{
+    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
+    if (gles->sharedCount == nullptr || --*gles->sharedCount > 0)
+        return;
+    FreeWithLabel(gles->sharedCount, m_MemLabel);
+    gles->sharedCount = nullptr;
+    if (gles->textureID != 0)
+        DeleteTexture(gles->textureID);
+    DeleteRenderbuffer(m_CallLayer, gles->renderbuffer);
+    DeleteRenderbuffer(m_CallLayer, gles->stencilRenderbuffer);
 }
 
 void GfxDeviceGLES::SetStereoTarget(int target)

@@ -2,11 +2,14 @@
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
 
 #include <cstdint>
 
 class ContextManagerGLES;
+class FramebufferStateGLES;
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 
@@ -22,7 +25,7 @@ struct BuiltinMatrixBindingGLES
 // The device that draws through OpenGL ES 2.0 and 3.x on the thread holding the GL context. It owns
 // the call layer, the render-state records and one record per native context; operations not yet
 // built on GL keep the do-nothing answers of the null operations.
-class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>
+class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>, public FramebufferDeviceGLES
 {
 public:
     explicit GfxDeviceGLES(MemLabelIdentifier label);
@@ -68,6 +71,7 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     bool IsShaderActive(ShaderType stage) override;
     void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
 
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;
@@ -87,6 +91,17 @@ public:
     void BeginDisplay(int displayIndex) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // What the contexts' framebuffer states ask of the device.
+    void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    uint32_t GetTextureName(TextureID texture) override;
+    void ApplyDeferredTextureOperations() override;
+    void AddPendingMipmapSurface(RenderSurfaceBase* surface) override;
+    void RemovePendingMipmapSurface(RenderSurfaceBase* surface) override;
+    void OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder) override;
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
+
+    // The current context's framebuffers; null before the first context is made current.
+    FramebufferStateGLES* GetFramebufferState() const;
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }
     DeviceStateGLES& GetDeviceState() { return m_State; }
     ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
@@ -105,6 +120,7 @@ private:
 
     ContextManagerGLES* m_ContextManager = nullptr;
     CallLayerGLES m_CallLayer;
+    ConstantBufferSetGLES m_ConstantBuffers;
     DeviceStateGLES m_State;
     GLContextLevel m_Level = kContextLevelNone;
     RectInt m_Viewport = {0, 0, 0, 0};
@@ -117,6 +133,8 @@ private:
     float* m_ValueCache = nullptr;
     BuiltinMatrixBindingGLES m_BuiltinMatrices[6];
     dynamic_array<uint8_t> m_ScratchValues;
+    // Surfaces whose mip chains are regenerated once rendering to them ends.
+    dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
 
 // The device state the back end's free functions read; the initialised device's.
