@@ -27,7 +27,6 @@ const char* const kPluginLabel = "OPENGL NATIVE PLUG-IN ERROR";
 const char* const kPluginSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
 std::vector<PlimoFrameStats> s_Presented;
-int s_GfxInited = 0;
 
 std::string CreationLine(const char* es, const GraphicsCaps& caps, GLContextLevel level, uintptr_t handle)
 {
@@ -239,7 +238,9 @@ TEST(GfxDeviceGLESCreation, TenDevicesComeAndGoOnTheOneMasterContext)
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(GetMasterGraphicsContextAPI(), round < 5 ? 2 : 3);
         if (round != 0 && round != 5)
+        {
             EXPECT_EQ(GetMasterGraphicsContext(), master);
+        }
         master = GetMasterGraphicsContext();
         device->BeginFrame();
         device->Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);

@@ -109,31 +109,35 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelIdentifier label)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    MakeMasterContextCurrent();
-    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
-    ReleaseDeviceResources();
-    m_ConstantBuffers.ClearConstantBuffers();
-    ReleaseDynamicVBO();
-    DestroyDataBufferPool();
-    if (GetGraphicsCaps().gles.hasSamplerObjects)
-        ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
+    // A device that never had a context made no GL objects and told no plug-in it started.
     if (m_ContextManager != nullptr)
     {
+        MakeMasterContextCurrent();
+        SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
+        ReleaseDeviceResources();
+        m_ConstantBuffers.ClearConstantBuffers();
+        ReleaseDynamicVBO();
+        DestroyDataBufferPool();
+        if (GetGraphicsCaps().gles.hasSamplerObjects)
+            ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
         m_ContextManager->ReleaseAllContexts();
         PLIMO_DELETE(m_ContextManager, m_MemLabel);
+        ReleasePlatformGraphicsResources();
     }
-    ReleasePlatformGraphicsResources();
     if (s_CurrentDeviceState == &m_State)
         s_CurrentDeviceState = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level)
 {
-    // The platform's result is not examined: without a context the call layer finds no GL and the
-    // device stays harmless.
-    CreateMasterGraphicsContext(level == kContextLevelES20 ? 2 : 3);
-    s_CurrentDeviceState = &m_State;
     m_RendererId = RendererForLevel(level);
+    // Without a context every GL call would fail or crash: the device is refused instead.
+    if (!CreateMasterGraphicsContext(level == kContextLevelES20 ? 2 : 3))
+    {
+        LogReport(kLogModeError, 0, "OpenGL ES device: the platform could not create a GL context");
+        return false;
+    }
+    s_CurrentDeviceState = &m_State;
 
     m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)(*this);
     GLContextLevel contextLevel = level;
