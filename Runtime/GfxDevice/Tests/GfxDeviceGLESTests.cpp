@@ -291,8 +291,8 @@ TEST_F(GfxDeviceGLESOnMesa, ShadersThroughTheMainThreadPathAreRefused)
 }
 
 // Only a program of stage kind 6 becomes current; its stages answer IsShaderActive, and the built-in
-// matrices its parameters use are bound (a matrix in a constant buffer the device does not hold has
-// no buffer index).
+// matrices its parameters use are bound: one in a constant buffer the device holds gets that buffer's
+// index and the buffer the program's binding; a global one, or one whose buffer the device lacks, none.
 TEST_F(GfxDeviceGLESOnMesa, ThreadableShadersBindOnlyAllStageProgramsAndTheirBuiltinMatrices)
 {
     GlslGpuProgramGLES* program = PLIMO_NEW(GlslGpuProgramGLES, kMemGfxDevice)(kMemGfxDevice);
@@ -308,6 +308,10 @@ TEST_F(GfxDeviceGLESOnMesa, ThreadableShadersBindOnlyAllStageProgramsAndTheirBui
     parameters.AddMatrixParam("_World2Object", 3, 0, 0, 4, 4, -1, 0, nullptr);
     parameters.Finalize();
 
+    // Another buffer first, so the per-draw one is not at index 0 by chance.
+    device->UpdateConstantBuffer(3, 64, nullptr);
+    device->UpdateConstantBuffer(7, 128, nullptr);
+
     const uint8_t values[4] = {0xFF, 0xFF, 0, 0};
     const GpuProgram* programs[kShaderTypeCount] = {nullptr, program};
     const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &parameters};
@@ -319,7 +323,9 @@ TEST_F(GfxDeviceGLESOnMesa, ThreadableShadersBindOnlyAllStageProgramsAndTheirBui
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         EXPECT_EQ(device->IsShaderActive(ShaderType(stage)), active[stage]) << stage;
     EXPECT_TRUE(device->GetBuiltinMatrixBinding(0).present);
-    EXPECT_EQ(device->GetBuiltinMatrixBinding(0).constantBufferIndex, -1);
+    EXPECT_EQ(device->GetBuiltinMatrixBinding(0).constantBufferIndex, 1);
+    EXPECT_EQ(device->GetConstantBuffers().GetBinding(1), 2);
+    EXPECT_EQ(device->GetConstantBuffers().GetBinding(0), -1);
     EXPECT_TRUE(device->GetBuiltinMatrixBinding(1).present);
     EXPECT_EQ(device->GetBuiltinMatrixBinding(1).constantBufferIndex, -1);
     for (int slot = 2; slot < 6; ++slot)

@@ -104,6 +104,7 @@ public:
     FramebufferStateGLES* GetFramebufferState() const;
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }
     DeviceStateGLES& GetDeviceState() { return m_State; }
+    const ConstantBufferSetGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
     ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
     GLContextLevel GetContextLevel() const { return m_Level; }
     const GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
