@@ -261,7 +261,11 @@ void FramebufferStateGLES::AttachTexture(const GfxRenderTargetSetup& setup, cons
             if (layered)
                 gl.glFramebufferTexture(target, attachment, texture, level);
             else
-                gl.glFramebufferTextureLayer(target, attachment, texture, level, setup.depthSlice);
+            {
+                // All slices where GL cannot attach them all: the first, as a cube gets its first face.
+                const int slice = setup.depthSlice < 0 ? 0 : setup.depthSlice;
+                gl.glFramebufferTextureLayer(target, attachment, texture, level, slice);
+            }
             return;
         default:
             if (surface.samples > 1 && caps.hasMultiSampleRenderToTexture)
@@ -629,6 +633,8 @@ void FramebufferStateGLES::OnRenderbufferDestroyed(uint32_t renderbuffer)
 
 void FramebufferStateGLES::DeferSurfaceDestruction(RenderSurfaceBase* surface)
 {
+    // Its framebuffer goes when this context is current again; the pending setup must not bind it then.
+    m_PendingLostSurface = m_PendingLostSurface || SetupRefersTo(m_PendingSetup, surface);
     RemoveFromSetup(m_PendingSetup, surface);
     RemoveFromSetup(m_ActiveSetup, surface);
     const auto* storage = static_cast<const RenderSurfaceGLES*>(surface);
@@ -658,9 +664,12 @@ void FramebufferStateGLES::ResetBackBuffer(RenderSurfaceGLES** color, RenderSurf
     m_BoundFramebuffer = m_Layer.GetBoundFramebuffer(kFramebufferDraw);
     m_Viewport = {0, 0, 0, 0};
     m_Scissor = {0, 0, 0, 0};
-    // The back-buffer records were made anew: a pending back buffer takes the framebuffer they map to.
-    if (SetupRefersTo(m_PendingSetup, &m_BackBufferColor) || SetupRefersTo(m_PendingSetup, &m_BackBufferDepth))
+    // The back-buffer records were made anew: a pending back buffer takes the framebuffer they map to. A
+    // pending setup that lost a surface in another context falls back to the back buffer.
+    if (m_PendingLostSurface || SetupRefersTo(m_PendingSetup, &m_BackBufferColor) ||
+        SetupRefersTo(m_PendingSetup, &m_BackBufferDepth))
         SetRenderTargetSetup(m_BackBufferSetup);
+    m_PendingLostSurface = false;
     ProcessDeferredDeletions();
 }
 

@@ -121,6 +121,7 @@ private:
     RectInt m_PendingViewport = {0, 0, 0, 0};
     RectInt m_PendingScissor = {0, 0, 0, 0};
     bool m_BindingDirty = true;
+    bool m_PendingLostSurface = false;
 
     CallLayerGLES& m_Layer;
     FramebufferDeviceGLES& m_Device;
