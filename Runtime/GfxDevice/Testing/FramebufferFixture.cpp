@@ -69,7 +69,8 @@ void FramebufferFixture::SetUp()
     EntryPointsGLES& gl = layer->GL();
     backBuffer = layer->GenFramebuffer();
     layer->BindFramebuffer(kFramebufferDraw, backBuffer);
-    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBufferColor.renderbuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 backBufferColor.renderbuffer);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                  backBufferDepth.renderbuffer);
     layer->BindFramebuffer(kFramebufferDraw, ContextNameGLES{0, layer->GetCurrentContextHandle()});
@@ -90,15 +91,17 @@ void FramebufferFixture::TearDown()
 void FramebufferFixture::CaptureFramebufferCalls()
 {
     s_Capture = FramebufferCallCapture();
-    ReplaceSlots([](EntryPointsGLES& gl) {
-        s_Mesa = gl;
-        gl.glInvalidateFramebuffer = &CaptureInvalidate;
-        gl.glDrawBuffers = &CaptureDrawBuffers;
-        gl.glBlitFramebuffer = &CaptureBlit;
-        gl.glDeleteFramebuffers = &CaptureDeleteFramebuffers;
-        if (gl.glLabelObjectEXT != nullptr)
-            gl.glLabelObjectEXT = &CaptureLabel;
-    });
+    ReplaceSlots(
+        [](EntryPointsGLES& gl)
+        {
+            s_Mesa = gl;
+            gl.glInvalidateFramebuffer = &CaptureInvalidate;
+            gl.glDrawBuffers = &CaptureDrawBuffers;
+            gl.glBlitFramebuffer = &CaptureBlit;
+            gl.glDeleteFramebuffers = &CaptureDeleteFramebuffers;
+            if (gl.glLabelObjectEXT != nullptr)
+                gl.glLabelObjectEXT = &CaptureLabel;
+        });
 }
 
 uint32_t FramebufferFixture::MakeRenderbuffer(GraphicsFormat format, int width, int height, int samples)
@@ -134,8 +137,8 @@ RenderSurfaceGLES FramebufferFixture::DepthSurface(int width, int height, Graphi
     return surface;
 }
 
-RenderSurfaceGLES FramebufferFixture::TextureSurface(TextureID id, TextureDimension dimension, GraphicsFormat format,
-                                                     int size, int layers)
+RenderSurfaceGLES FramebufferFixture::TextureSurface(TextureID id, TextureDimension dimension,
+                                                     GraphicsFormat format, int size, int layers)
 {
     EntryPointsGLES& gl = layer->GL();
     const uint32_t target = kTextureTargetByDimensionGLES[static_cast<int>(dimension) - kTexDimFirst];
@@ -146,7 +149,8 @@ RenderSurfaceGLES FramebufferFixture::TextureSurface(TextureID id, TextureDimens
     if (dimension == kTexDim2D || dimension == kTexDimCUBE)
         gl.glTexStorage2D(target, 2, desc.internalFormat, size, size);
     else
-        gl.glTexStorage3D(target, 2, desc.internalFormat, size, size, dimension == kTexDimCubeArray ? layers * 6 : layers);
+        gl.glTexStorage3D(target, 2, desc.internalFormat, size, size,
+                          dimension == kTexDimCubeArray ? layers * 6 : layers);
     gl.glBindTexture(target, 0);
     device->textures[id] = name;
 

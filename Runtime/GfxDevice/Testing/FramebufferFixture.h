@@ -45,8 +45,8 @@ protected:
     RenderSurfaceGLES DepthSurface(int width, int height, GraphicsFormat format = kGraphicsFormatD24S8);
     // A surface on a new GL texture of the dimension (layers for arrays and volumes), known to the device
     // under the id.
-    RenderSurfaceGLES TextureSurface(TextureID id, TextureDimension dimension, GraphicsFormat format, int size,
-                                     int layers = 1);
+    RenderSurfaceGLES TextureSurface(TextureID id, TextureDimension dimension, GraphicsFormat format,
+                                     int size, int layers = 1);
 
     // Fills the framebuffer's colour with a raw clear.
     void Fill(ContextNameGLES framebuffer, const float color[4]);

@@ -59,14 +59,17 @@ TEST_F(FramebufferObjectsOnMesa, BlitsPickTheirFilterAndResolveInTwoPassesWhenSc
         const GLint readBuffer = layer->GetInteger(GL_READ_BUFFER);
         CapturedFramebufferCalls().blitFilters.clear();
         const RectInt destinationRect = {0, 0, c.destinationSize, c.destinationSize};
-        BlitFramebuffer(*layer, source, 3, destination, intermediate, RectInt{0, 0, 8, 8}, destinationRect, 0);
+        BlitFramebuffer(*layer, source, 3, destination, intermediate, RectInt{0, 0, 8, 8}, destinationRect,
+                        0);
 
         EXPECT_EQ(CapturedFramebufferCalls().blitFilters, c.filters);
         EXPECT_EQ(layer->GetBoundFramebuffer(kFramebufferDraw), draw);
         EXPECT_EQ(layer->GetBoundFramebuffer(kFramebufferRead), read);
         EXPECT_EQ(layer->GetInteger(GL_READ_BUFFER), readBuffer);
         if (!c.scaledResolve)
+        {
             EXPECT_EQ(ReadPixel(destination, c.destinationSize - 1, c.destinationSize - 1), kGreenPixel);
+        }
         EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
@@ -149,9 +152,9 @@ TEST_F(FramebufferObjectsOnMesa, FramebufferBitsOfTheBoundFramebuffer)
     GetGraphicsCaps().gles.hasNVCoverageSample = false;
     recorder->Clear();
     const FramebufferBitsGLES bits = GetFramebufferBits(*layer);
-    EXPECT_EQ(std::vector<int32_t>({bits.redBits, bits.greenBits, bits.blueBits, bits.alphaBits, bits.depthBits,
-                                    bits.stencilBits, bits.samples, bits.sampleBuffers, bits.coverageSamples,
-                                    bits.coverageBuffers}),
+    EXPECT_EQ(std::vector<int32_t>({bits.redBits, bits.greenBits, bits.blueBits, bits.alphaBits,
+                                    bits.depthBits, bits.stencilBits, bits.samples, bits.sampleBuffers,
+                                    bits.coverageSamples, bits.coverageBuffers}),
               (std::vector<int32_t>{8, 8, 8, 8, 24, 8, 0, 0, 0, 0}));
     EXPECT_EQ(recorder->Count("glGetIntegerv"), 8);
 

@@ -1,10 +1,10 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/FramebufferFixture.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferKeyGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
-#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ TEST(FramebufferKeyGLES, NormalisesSetupsAndOrdersThem)
     EXPECT_EQ(BuildFramebufferKey(Targets({&a, &placeholder}, nullptr)).colorCount, 2u);
 
     // A depth placeholder is no depth, whatever it holds.
-    EXPECT_EQ(BuildFramebufferKey(Targets({&a}, &depthPlaceholder)), BuildFramebufferKey(Targets({&a}, nullptr)));
+    EXPECT_EQ(BuildFramebufferKey(Targets({&a}, &depthPlaceholder)),
+              BuildFramebufferKey(Targets({&a}, nullptr)));
     const FramebufferKeyGLES withDepth = BuildFramebufferKey(Targets({&a}, &depth));
     EXPECT_TRUE(withDepth.hasDepth);
     EXPECT_LT(BuildFramebufferKey(Targets({&a}, nullptr)), withDepth);
@@ -127,10 +128,12 @@ TEST_F(FramebufferStateOnMesa, OneFramebufferPerSetupAndColourOrderMatters)
     EXPECT_EQ(state->GetFramebufferCount(), before + 2);
     EXPECT_EQ(ab.context, layer->GetCurrentContextHandle());
 
-    EXPECT_EQ(static_cast<GLuint>(Attachment(ab, GL_COLOR_ATTACHMENT1, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
-              b.renderbuffer);
-    EXPECT_EQ(static_cast<GLuint>(Attachment(ba, GL_COLOR_ATTACHMENT1, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
-              a.renderbuffer);
+    EXPECT_EQ(
+        static_cast<GLuint>(Attachment(ab, GL_COLOR_ATTACHMENT1, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+        b.renderbuffer);
+    EXPECT_EQ(
+        static_cast<GLuint>(Attachment(ba, GL_COLOR_ATTACHMENT1, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+        a.renderbuffer);
     EXPECT_EQ(Status(ab), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     // Making a framebuffer leaves the draw binding as it was.
     EXPECT_EQ(layer->GetBoundFramebuffer(kFramebufferDraw).name, 0u);
@@ -156,18 +159,18 @@ TEST_F(FramebufferStateOnMesa, TextureAttachmentsByDimension)
     const Case cases[] = {
         {"2-D", kTexDim2D, -1, 0, false, "glFramebufferTexture2D", GL_FALSE, 0, 0},
         {"cube, all faces", kTexDimCUBE, -1, -1, false, "glFramebufferTexture", GL_TRUE, 0, 0},
-        {"cube, all faces without layered attach", kTexDimCUBE, -1, -1, true, "glFramebufferTexture2D", GL_FALSE,
-         GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0},
-        {"cube face 3", kTexDimCUBE, 3, 0, false, "glFramebufferTexture2D", GL_FALSE, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
-         0},
+        {"cube, all faces without layered attach", kTexDimCUBE, -1, -1, true, "glFramebufferTexture2D",
+         GL_FALSE, GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0},
+        {"cube face 3", kTexDimCUBE, 3, 0, false, "glFramebufferTexture2D", GL_FALSE,
+         GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0},
         {"cube face below range", kTexDimCUBE, -1, 0, false, "glFramebufferTexture2D", GL_FALSE,
          GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0},
         {"cube face above range", kTexDimCUBE, 9, 0, false, "glFramebufferTexture2D", GL_FALSE,
          GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0},
         {"2-D array slice 2", kTexDim2DArray, -1, 2, false, "glFramebufferTextureLayer", GL_FALSE, 0, 2},
         {"2-D array, all slices", kTexDim2DArray, -1, -1, false, "glFramebufferTexture", GL_TRUE, 0, 0},
-        {"2-D array, all slices without layered attach", kTexDim2DArray, -1, -1, true, "glFramebufferTextureLayer",
-         GL_FALSE, 0, 0},
+        {"2-D array, all slices without layered attach", kTexDim2DArray, -1, -1, true,
+         "glFramebufferTextureLayer", GL_FALSE, 0, 0},
         {"3-D slice 1", kTexDim3D, -1, 1, false, "glFramebufferTextureLayer", GL_FALSE, 0, 1},
     };
     TextureID id = 100;
@@ -193,9 +196,14 @@ TEST_F(FramebufferStateOnMesa, TextureAttachmentsByDimension)
                   device->textures[id]);
         EXPECT_EQ(Attachment(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_LAYERED), c.layered);
         if (c.cubeFace != 0)
-            EXPECT_EQ(Attachment(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE), c.cubeFace);
+        {
+            EXPECT_EQ(Attachment(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE),
+                      c.cubeFace);
+        }
         if (c.dimension != kTexDim2D && c.dimension != kTexDimCUBE && !c.layered)
+        {
             EXPECT_EQ(Attachment(framebuffer, color, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LAYER), c.layer);
+        }
         EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
@@ -224,24 +232,29 @@ TEST_F(FramebufferStateOnMesa, DepthAttachmentsCarryTheirStencil)
     const Case cases[] = {
         {"packed renderbuffer", &packed, packed.renderbuffer, packed.renderbuffer, true},
         {"depth-only renderbuffer", &depthOnly, depthOnly.renderbuffer, 0, true},
-        {"separate stencil renderbuffer", &separate, separate.renderbuffer, separate.stencilRenderbuffer, false},
+        {"separate stencil renderbuffer", &separate, separate.renderbuffer, separate.stencilRenderbuffer,
+         false},
         {"depth-stencil texture", &texture, device->textures[200], device->textures[200], true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const ContextNameGLES framebuffer = state->GetOrCreateFramebuffer(Targets({&color}, c.depth));
-        EXPECT_EQ(static_cast<GLuint>(Attachment(framebuffer, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+        EXPECT_EQ(static_cast<GLuint>(
+                      Attachment(framebuffer, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
                   c.depthName);
-        const GLint stencilType = Attachment(framebuffer, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE);
+        const GLint stencilType =
+            Attachment(framebuffer, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE);
         if (c.stencilName == 0)
             EXPECT_EQ(stencilType, GL_NONE);
         else
-            EXPECT_EQ(static_cast<GLuint>(
-                          Attachment(framebuffer, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
+            EXPECT_EQ(static_cast<GLuint>(Attachment(framebuffer, GL_STENCIL_ATTACHMENT,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
                       c.stencilName);
         if (c.complete)
+        {
             EXPECT_EQ(Status(framebuffer), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        }
         EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
@@ -284,8 +297,9 @@ TEST_F(FramebufferStateOnMesa, MipLevelsOtherThanZeroWhereTheDeviceCannot)
         const ContextNameGLES framebuffer = state->GetOrCreateFramebuffer(setup);
         EXPECT_EQ(Attachment(framebuffer, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL),
                   supported ? 1 : 0);
-        EXPECT_EQ(log.Contains("Warning: Rendering to mipmap levels other than zero is not supported on this device",
-                               kLogModeWarning),
+        EXPECT_EQ(log.Contains(
+                      "Warning: Rendering to mipmap levels other than zero is not supported on this device",
+                      kLogModeWarning),
                   !supported);
     }
 }
@@ -305,7 +319,8 @@ TEST_F(FramebufferStateOnMesa, FramebuffersTakeTheLabelTheirAttachmentsShare)
     gl.glLabelObjectEXT(GL_RENDERBUFFER, other.renderbuffer, 0, "Reflection");
     CaptureFramebufferCalls();
 
-    const auto label = [&](ContextNameGLES framebuffer) {
+    const auto label = [&](ContextNameGLES framebuffer)
+    {
         char text[128] = {};
         GLsizei length = 0;
         gl.glGetObjectLabelEXT(GL_FRAMEBUFFER, framebuffer.name, sizeof(text), &length, text);
@@ -404,7 +419,11 @@ TEST_F(FramebufferStateOnMesa, LoadActionsFollowTheGPU)
         {"Mali with depth", kMali, true, kGfxClearAll, {}, kOpaqueBlackPixel},
         {"PowerVR", kPowerVR, false, kGfxClearColor, {}, kOpaqueBlackPixel},
         {"Adreno", kAdreno, false, 0, {{GL_COLOR_ATTACHMENT0}}, {0, 0, 0, 0}},
-        {"Adreno with depth", kAdreno, true, 0, {{GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}},
+        {"Adreno with depth",
+         kAdreno,
+         true,
+         0,
+         {{GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}},
          {0, 0, 0, 0}},
     };
     CaptureFramebufferCalls();
@@ -440,7 +459,9 @@ TEST_F(FramebufferStateOnMesa, LoadActionsFollowTheGPU)
         }
         EXPECT_EQ(CapturedFramebufferCalls().invalidations, c.invalidations);
         if (c.vendor != kAdreno)
+        {
             EXPECT_EQ(ReadPixel(state->GetBoundFramebuffer(), 2, 2), c.pixel);
+        }
         // Bound once, the actions are spent.
         state->InvalidateBinding();
         device->clears.clear();
@@ -456,7 +477,8 @@ TEST_F(FramebufferStateOnMesa, AdrenoInvalidatesTheDefaultFramebufferByBuffer)
     GetGraphicsCaps().gles.isAdreno = true;
     CaptureFramebufferCalls();
     CapturedFramebufferCalls().forward = false;
-    for (const GraphicsFormat depthFormat : {GraphicsFormat(kGraphicsFormatNone), GraphicsFormat(kGraphicsFormatD24S8)})
+    for (const GraphicsFormat depthFormat :
+         {GraphicsFormat(kGraphicsFormatNone), GraphicsFormat(kGraphicsFormatD24S8)})
     {
         SCOPED_TRACE(depthFormat);
         FramebufferStateGLES zero(*layer, *device);
@@ -631,8 +653,9 @@ TEST_F(FramebufferStateOnMesa, DestroyingASurfaceDropsItsFramebuffers)
         LogCapture log;
         fstest::ConsoleCapture quiet;
         state->OnRenderSurfaceDestroyed(&color, contexts);
-        EXPECT_TRUE(log.Contains("RenderTexture warning: Destroying active render texture. Switching to main context.",
-                                 kLogModeError));
+        EXPECT_TRUE(log.Contains(
+            "RenderTexture warning: Destroying active render texture. Switching to main context.",
+            kLogModeError));
     }
     EXPECT_EQ(state->GetFramebufferCount(), before - 2);
     EXPECT_EQ(CapturedFramebufferCalls().deletedFramebuffers.size(), 2u);
@@ -732,7 +755,8 @@ protected:
     FramebufferStateGLES& MakeCurrent(int index)
     {
         EXPECT_TRUE(EAGLSetCurrentContext(natives[index]));
-        ContextRecordGLES* record = manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(natives[index]));
+        ContextRecordGLES* record =
+            manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(natives[index]));
         record->framebuffers.ResetBackBuffer();
         return record->framebuffers;
     }
