@@ -800,6 +800,7 @@ TEST_F(FramebuffersAcrossContexts, DeletionsWaitForTheirContext)
         state.SetRenderTargetSetup(MakeRenderTargetSetup(&color, nullptr));
         state.ApplyPendingBinding();
         names[i] = state.GetBoundFramebuffer();
+        EXPECT_EQ(state.GetDeferredDeletionCount(), 0u);
         counts[i] = state.GetFramebufferCount();
         EXPECT_EQ(names[i].context, reinterpret_cast<uintptr_t>(natives[i]));
     }
@@ -836,5 +837,142 @@ TEST_F(FramebuffersAcrossContexts, DeletionsWaitForTheirContext)
     EXPECT_EQ(s_DeletedNames, (std::vector<GLuint>{names[0].name}));
     EXPECT_EQ(first.GetFramebufferCount(), counts[0] - 1);
     layer->GL().glDeleteFramebuffers = s_MesaDeleteFramebuffers;
+    EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+namespace
+{
+// One attach call of the extension paths Mesa lacks, as the fakes below receive it.
+struct ExtensionAttach
+{
+    const char* slot;
+    GLenum attachment;
+    GLuint texture;
+    GLsizei samples;
+    GLsizei views;
+
+    bool operator==(const ExtensionAttach& other) const
+    {
+        return std::string(slot) == other.slot && attachment == other.attachment &&
+               texture == other.texture && samples == other.samples && views == other.views;
+    }
+};
+
+std::vector<ExtensionAttach> s_ExtensionAttaches;
+
+void GL_APIENTRY FakeMultiview(GLenum target, GLenum attachment, GLuint texture, GLint, GLint base,
+                               GLsizei views)
+{
+    EXPECT_EQ(target, static_cast<GLenum>(GL_DRAW_FRAMEBUFFER));
+    EXPECT_EQ(base, 0);
+    s_ExtensionAttaches.push_back({"multiview", attachment, texture, 1, views});
+}
+
+void GL_APIENTRY FakeMultisampleMultiview(GLenum target, GLenum attachment, GLuint texture, GLint,
+                                          GLsizei samples, GLint base, GLsizei views)
+{
+    EXPECT_EQ(target, static_cast<GLenum>(GL_DRAW_FRAMEBUFFER));
+    EXPECT_EQ(base, 0);
+    s_ExtensionAttaches.push_back({"multisample multiview", attachment, texture, samples, views});
+}
+
+void GL_APIENTRY FakeRenderToTexture(GLenum, GLenum attachment, GLenum textarget, GLuint texture, GLint,
+                                     GLsizei samples)
+{
+    EXPECT_EQ(textarget, static_cast<GLenum>(GL_TEXTURE_2D));
+    s_ExtensionAttaches.push_back({"render to texture", attachment, texture, samples, 1});
+}
+} // namespace
+
+// Multiview arrays and multisampled render-to-texture go through their extensions' entry points; a
+// multiview stencil attachment is repeated as depth-stencil.
+TEST_F(FramebufferStateOnMesa, ExtensionAttachmentsThroughTheirEntryPoints)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.hasMultiview = true;
+    caps.hasMultiSampleRenderToTexture = true;
+    ReplaceSlots(
+        [](EntryPointsGLES& gl)
+        {
+            gl.glFramebufferTextureMultiviewOVR = &FakeMultiview;
+            gl.glFramebufferTextureMultisampleMultiviewOVR = &FakeMultisampleMultiview;
+            gl.glFramebufferTexture2DMultisampleEXT = &FakeRenderToTexture;
+        });
+
+    RenderSurfaceGLES views = TextureSurface(600, kTexDim2DArray, 8, 8, 2);
+    views.flags = kSurfaceMultiview;
+    RenderSurfaceGLES viewsMSAA = TextureSurface(601, kTexDim2DArray, 8, 8, 2);
+    viewsMSAA.flags = kSurfaceMultiview;
+    viewsMSAA.samples = 4;
+    RenderSurfaceGLES depthViews = TextureSurface(602, kTexDim2DArray, kGraphicsFormatD24S8, 8, 2);
+    depthViews.flags = kSurfaceMultiview;
+    RenderSurfaceGLES plainArray = TextureSurface(603, kTexDim2DArray, 8, 8, 2);
+    RenderSurfaceGLES msaa2D = TextureSurface(604, kTexDim2D, 8, 8);
+    msaa2D.samples = 4;
+
+    struct Case
+    {
+        const char* name;
+        RenderSurfaceGLES* color;
+        RenderSurfaceGLES* depth;
+        std::vector<ExtensionAttach> attaches;
+    };
+    const Case cases[] = {
+        {"multiview", &views, nullptr, {{"multiview", GL_COLOR_ATTACHMENT0, device->textures[600], 1, 2}}},
+        {"multisampled multiview",
+         &viewsMSAA,
+         nullptr,
+         {{"multisample multiview", GL_COLOR_ATTACHMENT0, device->textures[601], 4, 2}}},
+        {"multiview depth and stencil",
+         nullptr,
+         &depthViews,
+         {{"multiview", GL_DEPTH_ATTACHMENT, device->textures[602], 1, 2},
+          {"multiview", GL_STENCIL_ATTACHMENT, device->textures[602], 1, 2},
+          {"multiview", GL_DEPTH_STENCIL_ATTACHMENT, device->textures[602], 1, 2}}},
+        {"array without the multiview flag", &plainArray, nullptr, {}},
+        {"multisampled 2-D",
+         &msaa2D,
+         nullptr,
+         {{"render to texture", GL_COLOR_ATTACHMENT0, device->textures[604], 4, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_ExtensionAttaches.clear();
+        GfxRenderTargetSetup setup = MakeRenderTargetSetup(c.color, c.depth);
+        setup.depthSlice = -1;
+        state->GetOrCreateFramebuffer(setup);
+        EXPECT_EQ(s_ExtensionAttaches, c.attaches);
+    }
+    DrainGLErrors();
+}
+
+// The platform may hand the back buffer over as surfaces only: the state makes their framebuffer and
+// draws the back buffer into it.
+TEST_F(FramebufferStateOnMesa, BackBufferSurfacesGetAFramebufferOfTheirOwn)
+{
+    RenderSurfaceGLES color = ColorSurface(8, 8);
+    color.backBuffer = 1;
+    RenderSurfaceGLES depth = DepthSurface(8, 8);
+    depth.backBuffer = 1;
+    recorder->Clear();
+    state->SetBackBufferSurfacesWithNewFramebuffer(color, depth);
+    EXPECT_EQ(recorder->Count("glGenFramebuffers"), 1);
+    const ContextNameGLES made = state->GetDefaultFramebuffer();
+    EXPECT_NE(made, backBuffer);
+
+    state->MakeSetupPending(kSetupBackBuffer, false);
+    EXPECT_EQ(state->GetPendingFramebuffer(), made);
+    state->ClearActiveTarget(kGfxClearColor, kBlue, 1.0f, 0);
+    EXPECT_EQ(ReadPixel(made, 7, 7), kBluePixel);
+    EXPECT_EQ(state->GetBackBufferColor()->width, 8);
+
+    // A context made current again starts from fresh back-buffer records on the same framebuffer.
+    RenderSurfaceGLES* freshColor = nullptr;
+    state->ResetBackBuffer(&freshColor);
+    EXPECT_EQ(freshColor, state->GetBackBufferColor());
+    EXPECT_EQ(freshColor->width, 0);
+    EXPECT_TRUE(state->IsBindingDirty());
+    EXPECT_EQ(state->GetPendingFramebuffer(), made);
     EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -134,6 +134,7 @@ private:
     RenderSurfaceGLES m_BackBufferColor = {};
     RenderSurfaceGLES m_BackBufferDepth = {};
 
-    dynamic_array<uint32_t> m_DeferredTextures{kMemGfxDevice};
-    dynamic_array<uint32_t> m_DeferredRenderbuffers{kMemGfxDevice};
+    // Braces would pick the element-list constructor and start each list with the label's value.
+    dynamic_array<uint32_t> m_DeferredTextures = dynamic_array<uint32_t>(kMemGfxDevice);
+    dynamic_array<uint32_t> m_DeferredRenderbuffers = dynamic_array<uint32_t>(kMemGfxDevice);
 };
