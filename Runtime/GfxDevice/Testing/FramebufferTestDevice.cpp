@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-void FramebufferTestDevice::ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil)
+void FramebufferTestDevice::ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth,
+                                                 int stencil)
 {
     clears.push_back({clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil});
     ClearWithForcedMasksGLES(state, m_Layer, clearFlags, color, depth, stencil);
@@ -16,10 +17,12 @@ uint32_t FramebufferTestDevice::GetTextureName(TextureID texture)
 
 void FramebufferTestDevice::RemovePendingMipmapSurface(RenderSurfaceBase* surface)
 {
-    pendingMipmaps.erase(std::remove(pendingMipmaps.begin(), pendingMipmaps.end(), surface), pendingMipmaps.end());
+    pendingMipmaps.erase(std::remove(pendingMipmaps.begin(), pendingMipmaps.end(), surface),
+                         pendingMipmaps.end());
 }
 
-void FramebufferTestDevice::OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder)
+void FramebufferTestDevice::OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder,
+                                                  bool depthIsPlaceholder)
 {
     state.renderTargetCount = colorCount;
     state.colorSurfaceIsPlaceholder = colorIsPlaceholder;

@@ -10,7 +10,8 @@ class FramebufferDeviceGLES
 {
 public:
     // Clears the bound target (kGfxClear* flags) with the write masks forced on, as the device's Clear does.
-    virtual void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) = 0;
+    virtual void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth,
+                                      int stencil) = 0;
     // The GL name of the texture behind an engine id; 0 when there is no record or no GL texture.
     virtual uint32_t GetTextureName(TextureID texture) = 0;
     // Texture work held back until the next bind: the mip chains of surfaces rendered to before.

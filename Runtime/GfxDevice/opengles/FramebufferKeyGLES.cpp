@@ -23,7 +23,8 @@ bool FramebufferKeyGLES::operator<(const FramebufferKeyGLES& other) const
     if (hasDepth)
     {
         const auto depth = std::tie(depthRenderbuffer, depthTexture, stencilRenderbuffer);
-        const auto otherDepth = std::tie(other.depthRenderbuffer, other.depthTexture, other.stencilRenderbuffer);
+        const auto otherDepth =
+            std::tie(other.depthRenderbuffer, other.depthTexture, other.stencilRenderbuffer);
         if (depth != otherDepth)
             return depth < otherDepth;
     }

@@ -7,14 +7,14 @@ namespace
 {
 void Blit(EntryPointsGLES& gl, const RectInt& from, const RectInt& to, uint32_t mask, uint32_t filter)
 {
-    gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y, to.x + to.width,
-                         to.y + to.height, mask, filter);
+    gl.glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, to.y,
+                         to.x + to.width, to.y + to.height, mask, filter);
 }
 } // namespace
 
-void BlitFramebuffer(CallLayerGLES& layer, ContextNameGLES source, int readBufferIndex, ContextNameGLES destination,
-                     ContextNameGLES intermediate, const RectInt& sourceRect, const RectInt& destinationRect,
-                     int maskIndex)
+void BlitFramebuffer(CallLayerGLES& layer, ContextNameGLES source, int readBufferIndex,
+                     ContextNameGLES destination, ContextNameGLES intermediate, const RectInt& sourceRect,
+                     const RectInt& destinationRect, int maskIndex)
 {
     EntryPointsGLES& gl = layer.GL();
     const ContextNameGLES previousRead = layer.GetBoundFramebuffer(kFramebufferRead);
@@ -33,7 +33,9 @@ void BlitFramebuffer(CallLayerGLES& layer, ContextNameGLES source, int readBuffe
     if (!keepReadBuffer)
     {
         const bool validIndex = readBufferIndex >= 0 && readBufferIndex < 11;
-        gl.glReadBuffer(source.name == 0 ? GL_BACK : validIndex ? kReadDrawBufferGLES[readBufferIndex] : GL_NONE);
+        gl.glReadBuffer(source.name == 0 ? GL_BACK
+                        : validIndex     ? kReadDrawBufferGLES[readBufferIndex]
+                                         : GL_NONE);
     }
 
     const uint32_t mask = kClearMaskGLES[maskIndex >= 0 && maskIndex < 4 ? maskIndex : 0];
@@ -64,8 +66,8 @@ void BlitFramebufferSimple(CallLayerGLES& layer, ContextNameGLES source, int rea
     if (!GetGraphicsCaps().gles.hasBlitFramebuffer)
         return;
     const RectInt rect = {0, 0, width, height};
-    BlitFramebuffer(layer, source, readBufferIndex, destination, ContextNameGLES{0, kInvalidNameGLES}, rect, rect,
-                    maskIndex);
+    BlitFramebuffer(layer, source, readBufferIndex, destination, ContextNameGLES{0, kInvalidNameGLES}, rect,
+                    rect, maskIndex);
 }
 
 uint32_t CreateRenderbuffer(CallLayerGLES& layer, int samples, GraphicsFormat format, int width, int height)
@@ -75,7 +77,8 @@ uint32_t CreateRenderbuffer(CallLayerGLES& layer, int samples, GraphicsFormat fo
     gl.glGenRenderbuffers(1, &name);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
     const uint32_t internalFormat = GetFormatDesc(layer.Tables(), format).internalFormat;
-    if (samples > 1 && GetGraphicsCaps().gles.hasMSAARenderTargets && gl.glRenderbufferStorageMultisample != nullptr)
+    if (samples > 1 && GetGraphicsCaps().gles.hasMSAARenderTargets &&
+        gl.glRenderbufferStorageMultisample != nullptr)
         gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
     else
         gl.glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);

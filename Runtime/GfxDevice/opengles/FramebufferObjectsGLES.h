@@ -12,9 +12,9 @@
 // keeps the current read buffer) into the destination with the buffers of the clear-mask table's entry.
 // A scaled multisampled source goes through the intermediate framebuffer where the driver cannot scale
 // while resolving. The bindings and the read buffer are restored afterwards.
-void BlitFramebuffer(CallLayerGLES& layer, ContextNameGLES source, int readBufferIndex, ContextNameGLES destination,
-                     ContextNameGLES intermediate, const RectInt& sourceRect, const RectInt& destinationRect,
-                     int maskIndex);
+void BlitFramebuffer(CallLayerGLES& layer, ContextNameGLES source, int readBufferIndex,
+                     ContextNameGLES destination, ContextNameGLES intermediate, const RectInt& sourceRect,
+                     const RectInt& destinationRect, int maskIndex);
 // The same size from (0, 0) on both sides; nothing without framebuffer blits.
 void BlitFramebufferSimple(CallLayerGLES& layer, ContextNameGLES source, int readBufferIndex,
                            ContextNameGLES destination, int width, int height, int maskIndex);

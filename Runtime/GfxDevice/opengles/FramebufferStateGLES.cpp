@@ -103,8 +103,8 @@ void FramebufferStateGLES::InitBackBuffer(ContextNameGLES defaultFramebuffer, Re
         *depth = &m_BackBufferDepth;
 }
 
-void FramebufferStateGLES::SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
-                                                 ContextNameGLES framebuffer)
+void FramebufferStateGLES::SetBackBufferSurfaces(const RenderSurfaceGLES& color,
+                                                 const RenderSurfaceGLES& depth, ContextNameGLES framebuffer)
 {
     m_BackBufferColor = color;
     m_BackBufferDepth = depth;
@@ -182,15 +182,17 @@ void FramebufferStateGLES::AttachSurfaces(const GfxRenderTargetSetup& setup, con
             if (!stencilFormat || caps.hasAdrenoNoDepthCubeMaps)
                 gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
             else if (depth.stencilRenderbuffer != 0)
-                gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth.stencilRenderbuffer);
+                gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                             depth.stencilRenderbuffer);
             else
                 AttachTexture(setup, depth, GL_STENCIL_ATTACHMENT, texture);
         }
         else
         {
             gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth.renderbuffer);
-            const uint32_t stencil =
-                !stencilFormat ? 0 : depth.stencilRenderbuffer != 0 ? depth.stencilRenderbuffer : depth.renderbuffer;
+            const uint32_t stencil = !stencilFormat                   ? 0
+                                     : depth.stencilRenderbuffer != 0 ? depth.stencilRenderbuffer
+                                                                      : depth.renderbuffer;
             gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
         }
     }
@@ -223,53 +225,60 @@ void FramebufferStateGLES::AttachTexture(const GfxRenderTargetSetup& setup, cons
     int level = setup.mipLevel;
     if (level != 0 && !caps.gles.hasRenderToMipLevels)
     {
-        LogReport(kLogModeWarning, 0, "Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        LogReport(kLogModeWarning, 0,
+                  "Warning: Rendering to mipmap levels other than zero is not supported on this device");
         level = 0;
     }
     const bool layered = setup.depthSlice == -1 && gl.glFramebufferTexture != nullptr;
 
     switch (surface.dim)
     {
-        case kTexDimCUBE:
-            if (layered)
-                gl.glFramebufferTexture(target, attachment, texture, level);
-            else
+    case kTexDimCUBE:
+        if (layered)
+            gl.glFramebufferTexture(target, attachment, texture, level);
+        else
+        {
+            const int face = std::clamp(setup.cubemapFace, 0, 5);
+            gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, texture,
+                                      level);
+        }
+        return;
+    case kTexDim2DArray:
+        if (setup.depthSlice == -1 && (surface.flags & kSurfaceMultiview) != 0 && caps.gles.hasMultiview)
+        {
+            const auto attachMultiview = [&](uint32_t point)
             {
-                const int face = std::clamp(setup.cubemapFace, 0, 5);
-                gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, texture, level);
-            }
+                if (surface.samples > 1 && gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr)
+                    gl.glFramebufferTextureMultisampleMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, texture, level,
+                                                                   surface.samples, 0, surface.depth);
+                else
+                    gl.glFramebufferTextureMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, texture, level, 0,
+                                                        surface.depth);
+            };
+            attachMultiview(attachment);
+            if (attachment == GL_STENCIL_ATTACHMENT)
+                attachMultiview(GL_DEPTH_STENCIL_ATTACHMENT);
             return;
-        case kTexDim2DArray:
-            if (setup.depthSlice == -1 && (surface.flags & kSurfaceMultiview) != 0 && caps.gles.hasMultiview)
-            {
-                const auto attachMultiview = [&](uint32_t point) {
-                    if (surface.samples > 1 && gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr)
-                        gl.glFramebufferTextureMultisampleMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, texture, level,
-                                                                        surface.samples, 0, surface.depth);
-                    else
-                        gl.glFramebufferTextureMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, texture, level, 0,
-                                                            surface.depth);
-                };
-                attachMultiview(attachment);
-                if (attachment == GL_STENCIL_ATTACHMENT)
-                    attachMultiview(GL_DEPTH_STENCIL_ATTACHMENT);
-                return;
-            }
-            [[fallthrough]];
-        case kTexDim3D:
-        case kTexDimCubeArray:
-            if (layered)
-                gl.glFramebufferTexture(target, attachment, texture, level);
-            else
-                gl.glFramebufferTextureLayer(target, attachment, texture, level, setup.depthSlice);
-            return;
-        default:
-            if (surface.samples > 1 && caps.hasMultiSampleRenderToTexture)
-                gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, texture, level,
-                                                        surface.samples);
-            else
-                gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, texture, level);
-            return;
+        }
+        [[fallthrough]];
+    case kTexDim3D:
+    case kTexDimCubeArray:
+        if (layered)
+            gl.glFramebufferTexture(target, attachment, texture, level);
+        else
+        {
+            // All slices where GL cannot attach them all: the first, as a cube gets its first face.
+            const int slice = setup.depthSlice < 0 ? 0 : setup.depthSlice;
+            gl.glFramebufferTextureLayer(target, attachment, texture, level, slice);
+        }
+        return;
+    default:
+        if (surface.samples > 1 && caps.hasMultiSampleRenderToTexture)
+            gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, texture, level,
+                                                    surface.samples);
+        else
+            gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, texture, level);
+        return;
     }
 }
 
@@ -287,7 +296,8 @@ void FramebufferStateGLES::LabelFramebuffer(ContextNameGLES framebuffer, const G
     };
     char common[kLabelSize] = {};
     int commonLength = -1;
-    const auto sameLabel = [&](const RenderSurfaceGLES* surface) {
+    const auto sameLabel = [&](const RenderSurfaceGLES* surface)
+    {
         if (!HasStorage(surface))
             return true;
         char label[kLabelSize] = {};
@@ -427,8 +437,11 @@ void FramebufferStateGLES::ApplyPendingBinding()
     else if (ClearsForLoadActions())
     {
         // Tile-based GPUs load what is not cleared: a clear is the cheap way to drop old contents.
-        const uint32_t flags = (colorMarks != 0 ? kGfxClearColor : 0) |
-                               (depthDontCare ? kGfxClearDepth | kGfxClearStencil : 0);
+        uint32_t flags = 0;
+        if (colorMarks != 0)
+            flags |= kGfxClearColor;
+        if (depthDontCare)
+            flags |= kGfxClearDepth | kGfxClearStencil;
         static const float kOpaqueBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         if (flags != 0)
             m_Device.ClearWithForcedMasks(flags, kOpaqueBlack, 1.0f, 0);
@@ -488,7 +501,8 @@ void FramebufferStateGLES::InvalidateAttachments(uint32_t colorMarks, bool depth
         gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments);
 }
 
-void FramebufferStateGLES::ClearActiveTarget(uint32_t clearFlags, const float color[4], float depth, int stencil)
+void FramebufferStateGLES::ClearActiveTarget(uint32_t clearFlags, const float color[4], float depth,
+                                             int stencil)
 {
     if (ClearsForLoadActions() && m_BindingDirty)
     {
@@ -514,7 +528,8 @@ void FramebufferStateGLES::ClearActiveTarget(uint32_t clearFlags, const float co
     {
         if ((clearFlags & kGfxClearDepth) != 0)
             flags |= kGfxClearDepth;
-        const bool hasStencil = depthSurface->depthHasStencil != 0 || GraphicsFormatHasStencil(depthSurface->format);
+        const bool hasStencil =
+            depthSurface->depthHasStencil != 0 || GraphicsFormatHasStencil(depthSurface->format);
         if ((clearFlags & kGfxClearStencil) != 0 && hasStencil)
             flags |= kGfxClearStencil;
     }
@@ -532,7 +547,8 @@ void FramebufferStateGLES::UpdateSurfaceActions(RenderSurfaceBase* surface)
     }
     else
         bound = m_ActiveSetup.depth.object == surface;
-    surface->storeAction = CapsGLES().hasFramebufferInvalidate && bound ? kSurfaceStoreDiscard : kSurfaceStoreKeep;
+    surface->storeAction =
+        CapsGLES().hasFramebufferInvalidate && bound ? kSurfaceStoreDiscard : kSurfaceStoreKeep;
     surface->loadAction = kSurfaceLoadDontCare;
 }
 
@@ -584,7 +600,8 @@ bool FramebufferStateGLES::DestroyFramebuffers(const std::function<bool(const Fr
     return destroyedDraw;
 }
 
-bool FramebufferStateGLES::SetupRefersTo(const GfxRenderTargetSetup& setup, const RenderSurfaceBase* surface) const
+bool FramebufferStateGLES::SetupRefersTo(const GfxRenderTargetSetup& setup,
+                                         const RenderSurfaceBase* surface) const
 {
     for (int i = 0; i < setup.colorCount; ++i)
     {
@@ -599,12 +616,13 @@ void FramebufferStateGLES::OnRenderSurfaceDestroyed(RenderSurfaceBase* surface, 
     contexts.NotifySurfaceDestroyed(surface);
     m_Device.RemovePendingMipmapSurface(surface);
     const auto* storage = static_cast<const RenderSurfaceGLES*>(surface);
-    DestroyFramebuffers([storage](const FramebufferKeyGLES& key) {
-        return key.RefersTo(storage->textureID, storage->renderbuffer, storage->stencilRenderbuffer);
-    });
+    DestroyFramebuffers(
+        [storage](const FramebufferKeyGLES& key)
+        { return key.RefersTo(storage->textureID, storage->renderbuffer, storage->stencilRenderbuffer); });
     if (SetupRefersTo(m_PendingSetup, surface))
     {
-        LogReport(kLogModeError, 0, "RenderTexture warning: Destroying active render texture. Switching to main context.");
+        LogReport(kLogModeError, 0,
+                  "RenderTexture warning: Destroying active render texture. Switching to main context.");
         SetRenderTargetSetup(m_BackBufferSetup);
     }
     else if (SetupRefersTo(m_ActiveSetup, surface))
@@ -623,12 +641,14 @@ void FramebufferStateGLES::OnRenderbufferDestroyed(uint32_t renderbuffer)
 {
     if (renderbuffer == 0)
         return;
-    DestroyFramebuffers(
-        [renderbuffer](const FramebufferKeyGLES& key) { return key.RefersTo(0, renderbuffer, renderbuffer); });
+    DestroyFramebuffers([renderbuffer](const FramebufferKeyGLES& key)
+                        { return key.RefersTo(0, renderbuffer, renderbuffer); });
 }
 
 void FramebufferStateGLES::DeferSurfaceDestruction(RenderSurfaceBase* surface)
 {
+    // Its framebuffer goes when this context is current again; the pending setup must not bind it then.
+    m_PendingLostSurface = m_PendingLostSurface || SetupRefersTo(m_PendingSetup, surface);
     RemoveFromSetup(m_PendingSetup, surface);
     RemoveFromSetup(m_ActiveSetup, surface);
     const auto* storage = static_cast<const RenderSurfaceGLES*>(surface);
@@ -658,9 +678,12 @@ void FramebufferStateGLES::ResetBackBuffer(RenderSurfaceGLES** color, RenderSurf
     m_BoundFramebuffer = m_Layer.GetBoundFramebuffer(kFramebufferDraw);
     m_Viewport = {0, 0, 0, 0};
     m_Scissor = {0, 0, 0, 0};
-    // The back-buffer records were made anew: a pending back buffer takes the framebuffer they map to.
-    if (SetupRefersTo(m_PendingSetup, &m_BackBufferColor) || SetupRefersTo(m_PendingSetup, &m_BackBufferDepth))
+    // The back-buffer records were made anew: a pending back buffer takes the framebuffer they map to. A
+    // pending setup that lost a surface in another context falls back to the back buffer.
+    if (m_PendingLostSurface || SetupRefersTo(m_PendingSetup, &m_BackBufferColor) ||
+        SetupRefersTo(m_PendingSetup, &m_BackBufferDepth))
         SetRenderTargetSetup(m_BackBufferSetup);
+    m_PendingLostSurface = false;
     ProcessDeferredDeletions();
 }
 

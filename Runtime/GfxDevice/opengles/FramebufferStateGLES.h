@@ -39,7 +39,8 @@ public:
                         RenderSurfaceGLES** depth = nullptr);
     void SetBackBufferSurfaces(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth,
                                ContextNameGLES framebuffer);
-    void SetBackBufferSurfacesWithNewFramebuffer(const RenderSurfaceGLES& color, const RenderSurfaceGLES& depth);
+    void SetBackBufferSurfacesWithNewFramebuffer(const RenderSurfaceGLES& color,
+                                                 const RenderSurfaceGLES& depth);
     // A framebuffer made elsewhere (the platform's display surfaces) stands for the setup from now on.
     void RegisterFramebuffer(const GfxRenderTargetSetup& setup, ContextNameGLES framebuffer);
 
@@ -87,7 +88,10 @@ public:
     RenderSurfaceGLES* GetBackBufferDepth() { return &m_BackBufferDepth; }
     bool IsBindingDirty() const { return m_BindingDirty; }
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
-    size_t GetDeferredDeletionCount() const { return m_DeferredTextures.size() + m_DeferredRenderbuffers.size(); }
+    size_t GetDeferredDeletionCount() const
+    {
+        return m_DeferredTextures.size() + m_DeferredRenderbuffers.size();
+    }
 
 private:
     typedef std::map<FramebufferKeyGLES, ContextNameGLES, std::less<FramebufferKeyGLES>,
@@ -98,8 +102,8 @@ private:
     void ApplyViewport();
     void ApplyScissor();
     void AttachSurfaces(const GfxRenderTargetSetup& setup, const FramebufferKeyGLES& key);
-    void AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface, uint32_t attachment,
-                       uint32_t texture);
+    void AttachTexture(const GfxRenderTargetSetup& setup, const RenderSurfaceGLES& surface,
+                       uint32_t attachment, uint32_t texture);
     void LabelFramebuffer(ContextNameGLES framebuffer, const GfxRenderTargetSetup& setup,
                           const FramebufferKeyGLES& key);
     void InvalidateAttachments(uint32_t colorMarks, bool depth);
@@ -121,6 +125,7 @@ private:
     RectInt m_PendingViewport = {0, 0, 0, 0};
     RectInt m_PendingScissor = {0, 0, 0, 0};
     bool m_BindingDirty = true;
+    bool m_PendingLostSurface = false;
 
     CallLayerGLES& m_Layer;
     FramebufferDeviceGLES& m_Device;
