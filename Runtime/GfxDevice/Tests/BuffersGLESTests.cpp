@@ -1,6 +1,7 @@
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/CallLayerFixture.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -373,4 +374,81 @@ TEST_P(BuffersOnLevel3, ConstantBufferSetUploadsOnlyWhatChanged)
     EXPECT_EQ(set.FindConstantBuffer(5, 16), -1);
     EXPECT_EQ(pool->GetFreeCount(kDataBufferConstant), 2u);
     EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(BuffersOnMesa, EngineBuffersPickTheirDataUsageByTargetAndMode)
+{
+    struct Case
+    {
+        GfxBufferTarget target;
+        GfxBufferUsage usage;
+        int dataUsage;
+    };
+    const Case cases[] = {
+        {kGfxBufferTargetVertex, kGfxBufferUsageStatic, kDataBufferVertexStatic},
+        {kGfxBufferTargetVertex, kGfxBufferUsageStream, kDataBufferVertexStream},
+        {kGfxBufferTargetIndex, kGfxBufferUsageStatic, kDataBufferIndexStatic},
+        {kGfxBufferTargetIndex, kGfxBufferUsageDynamic, kDataBufferIndexDynamic},
+        {kGfxBufferTargetIndex, kGfxBufferUsageStream, kDataBufferIndexStream},
+        {kGfxBufferTargetConstant, kGfxBufferUsageDynamic, kDataBufferVertexStatic},
+        {kGfxBufferTargetCompute, kGfxBufferUsageStatic, kDataBufferCompute},
+    };
+    for (const Case& c : cases)
+    {
+        GfxBufferDesc desc;
+        desc.target = c.target;
+        desc.usage = c.usage;
+        desc.size = 48;
+        EXPECT_EQ(GetDataBufferUsage(desc), c.dataUsage) << "target " << c.target << ", mode " << c.usage;
+    }
+}
+
+// Initial data goes to GL in one glBufferData; the data buffer returns to the pool with the buffer.
+TEST_F(BuffersOnMesa, EngineBuffersUploadInitialDataAndReturnTheirStorage)
+{
+    std::vector<uint8_t> data(100, 3);
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = data.size();
+    recorder->Clear();
+    {
+        BufferGLES buffer(desc, data.data());
+        ASSERT_NE(buffer.GetDataBuffer(), nullptr);
+        EXPECT_EQ(recorder->Count("glBufferData"), 1);
+        EXPECT_EQ(recorder->Count("glBufferSubData"), 0);
+        EXPECT_EQ(ReadBack(*buffer.GetDataBuffer(), data.size()), data);
+
+        // Idle and large enough: kept. In flight or too small: replaced from the pool.
+        DataBufferGLES* first = buffer.GetDataBuffer();
+        buffer.ReserveStorage(80);
+        EXPECT_EQ(buffer.GetDataBuffer(), first);
+        first->MarkUsed();
+        buffer.ReserveStorage(80);
+        EXPECT_NE(buffer.GetDataBuffer(), first);
+        EXPECT_EQ(pool->GetPendingCount(), 1u);
+        DataBufferGLES* second = buffer.GetDataBuffer();
+        buffer.ReserveStorage(200);
+        EXPECT_NE(buffer.GetDataBuffer(), second);
+        EXPECT_EQ(buffer.GetDataBuffer()->GetSize(), 200u);
+    }
+    EXPECT_EQ(pool->GetFreeCount(kDataBufferVertexStatic), 2u);
+
+    // Compute buffers have no GL storage without compute shaders.
+    GetGraphicsCaps().shaderCapsFlags &= ~kShaderCapsCompute;
+    desc.target = kGfxBufferTargetCompute;
+    BufferGLES compute(desc, data.data());
+    EXPECT_EQ(compute.GetDataBuffer(), nullptr);
+    EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Compute buffers start zeroed.
+TEST_P(BuffersOnLevel3, ComputeBuffersStartCleared)
+{
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetCompute;
+    desc.size = 40;
+    BufferGLES buffer(desc, nullptr);
+    ASSERT_NE(buffer.GetDataBuffer(), nullptr);
+    EXPECT_EQ(buffer.GetDataBuffer()->GetSize(), 40u);
+    EXPECT_EQ(ReadBack(*buffer.GetDataBuffer(), 40), std::vector<uint8_t>(40, 0));
 }
