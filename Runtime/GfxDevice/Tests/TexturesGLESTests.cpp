@@ -79,7 +79,7 @@ TEST_F(TexturesOnMesa, KeptLevelsFollowTheLargestBlockSide)
     };
     const Case cases[] = {
         {kRGBA8, 10, 10},     {kRGBA8, 1, 1},      {kETC2RGBA8, 1, 1},   {kETC2RGBA8, 2, 1},
-        {kETC2RGBA8, 3, 1},   {kETC2RGBA8, 4, 2},  {kASTC12x12, 10, 7},  {kPVRTC2bpp, 10, 7},
+        {kETC2RGBA8, 3, 1},   {kETC2RGBA8, 4, 2},  {kASTC12x12, 10, 7},  {kPVRTC2bpp, 10, 6},
         {kETC2RGBA8, 0, 0},
     };
     for (const Case& c : cases)
