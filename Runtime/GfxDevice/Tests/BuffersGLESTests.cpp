@@ -452,3 +452,35 @@ TEST_P(BuffersOnLevel3, ComputeBuffersStartCleared)
     EXPECT_EQ(buffer.GetDataBuffer()->GetSize(), 40u);
     EXPECT_EQ(ReadBack(*buffer.GetDataBuffer(), 40), std::vector<uint8_t>(40, 0));
 }
+
+// Mapping for writing counts as a CPU write, mapping for reading does not; copies move data between
+// pooled buffers and make storage for the destination.
+TEST_F(BuffersOnMesa, MapAndCopyTrackCPUWrites)
+{
+    DataBufferGLES* source = pool->AcquireDataBuffer(64, kDataBufferVertexDynamic, false);
+    for (int frame = 0; frame < 3; ++frame)
+        pool->EndPoolFrame(false);
+    uint8_t* bytes = static_cast<uint8_t*>(source->Map(0, 64, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_TRUE(source->HasStorage());
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = static_cast<uint8_t>(255 - i);
+    source->Unmap();
+    EXPECT_EQ(source->GetWriteFrame(), pool->GetCurrentFrame());
+
+    pool->EndPoolFrame(false);
+    const uint32_t written = source->GetWriteFrame();
+    ASSERT_NE(source->Map(0, 64, GL_MAP_READ_BIT), nullptr);
+    source->Unmap();
+    EXPECT_EQ(source->GetWriteFrame(), written);
+
+    DataBufferGLES* destination = pool->AcquireDataBuffer(64, kDataBufferVertexDynamic, false);
+    destination->CopyFrom(*source, 8, 0, 16);
+    EXPECT_EQ(destination->GetWriteFrame(), pool->GetCurrentFrame());
+    const std::vector<uint8_t> copied = ReadBack(*destination, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(copied[i], 255 - 8 - i);
+    pool->ReleaseDataBuffer(source);
+    pool->ReleaseDataBuffer(destination);
+    EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
