@@ -58,7 +58,6 @@ enum TextureDimension : int32_t
 };
 
 typedef int32_t DepthBufferFormat;
-typedef int32_t RenderTextureFormat;
 typedef int32_t TextureUsageMode;
 typedef int32_t TextureColorSpace;
 typedef int32_t ShaderGpuProgramType;

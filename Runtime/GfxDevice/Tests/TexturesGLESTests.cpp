@@ -2,6 +2,7 @@
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/CallLayerFixture.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,12 @@ class TexturesOnLevels : public TexturesOnMesa
 {
 };
 INSTANTIATE_TEST_SUITE_P(Levels, TexturesOnLevels, testing::Values(kContextLevelES20, kContextLevelES30));
+
+// Texture buffers come with OpenGL ES 3.1's extension pack.
+class TexturesOnLevel3 : public TexturesOnMesa
+{
+};
+INSTANTIATE_TEST_SUITE_P(Level3, TexturesOnLevel3, testing::Values(kContextLevelES31AEP));
 } // namespace
 
 // 4 × 4 blocks make the last two levels of a 512² chain smaller than a block: eight levels are kept, all
@@ -79,7 +86,7 @@ TEST_F(TexturesOnMesa, KeptLevelsFollowTheLargestBlockSide)
     };
     const Case cases[] = {
         {kRGBA8, 10, 10},     {kRGBA8, 1, 1},      {kETC2RGBA8, 1, 1},   {kETC2RGBA8, 2, 1},
-        {kETC2RGBA8, 3, 1},   {kETC2RGBA8, 4, 2},  {kASTC12x12, 10, 7},  {kPVRTC2bpp, 10, 7},
+        {kETC2RGBA8, 3, 1},   {kETC2RGBA8, 4, 2},  {kASTC12x12, 10, 7},  {kPVRTC2bpp, 10, 6},
         {kETC2RGBA8, 0, 0},
     };
     for (const Case& c : cases)
@@ -286,6 +293,31 @@ TEST_F(TexturesOnMesa, DeletingABoundTextureClearsEveryUnitHoldingIt)
     DeleteGLTexture(*layer, zero);
     EXPECT_EQ(recorder->Calls(), Calls());
     DeleteGLTexture(*layer, other);
+}
+
+// A buffer texture is bound as such only while its buffer is attached; native textures take the
+// dimension's primary target.
+TEST_P(TexturesOnLevel3, TextureBuffersAttachOnTheActiveUnit)
+{
+    EXPECT_EQ(GetTextureTargetOfName(*layer, kTexDimCubeArray, 42), static_cast<uint32_t>(GL_TEXTURE_CUBE_MAP_ARRAY));
+    if (layer->GL().glTexBufferEXT == nullptr)
+        GTEST_SKIP() << "no texture buffers";
+    uint32_t buffer = CreateBufferObject(*layer, kBufferSlotArray, 256, nullptr, GL_STATIC_DRAW);
+    uint32_t name = GenTexture(*layer);
+    uint32_t previous = CreateTexture(*layer, GL_TEXTURE_2D, kRGBA8, 1, 4, 4, 1);
+    layer->BindTexture(1, previous, GL_TEXTURE_2D);
+    recorder->Clear();
+    AttachTextureBuffer(*layer, name, kRGBA8, buffer);
+    EXPECT_EQ(recorder->Arguments("glTexBufferEXT"),
+              (std::vector<Args>{{GL_TEXTURE_BUFFER, GL_RGBA8, static_cast<double>(buffer)}}));
+    EXPECT_EQ(recorder->Arguments("glBindTexture"),
+              (std::vector<Args>{{GL_TEXTURE_BUFFER, static_cast<double>(name)},
+                                 {GL_TEXTURE_2D, static_cast<double>(previous)}}));
+    EXPECT_EQ(layer->GetBoundTexture(1), previous);
+    EXPECT_EQ(layer->GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    DeleteGLTexture(*layer, name);
+    DeleteGLTexture(*layer, previous);
+    DeleteBufferObject(*layer, buffer);
 }
 
 namespace

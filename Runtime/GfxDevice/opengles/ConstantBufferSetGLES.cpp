@@ -27,10 +27,8 @@ int ConstantBufferSetGLES::FindOrCreateConstantBuffer(int nameId, int size, cons
     {
         Entry& entry = m_Entries[found];
         if (data != nullptr)
-        {
             std::memcpy(entry.data, data, size);
-            entry.dirty = true;
-        }
+        entry.dirty = true;
         return found;
     }
     Entry entry;

@@ -8,15 +8,6 @@
 
 namespace
 {
-enum
-{
-    kFirstCompressedFormat = 89,
-    kLastCompressedFormat = 135,
-    kFirstPVRTCFormat = 103,
-    kLastPVRTCFormat = 110,
-    kFirstASTCFormat = 124,
-};
-
 // Binds a texture on the active unit for the scope and gives the unit its previous texture back.
 class ScopedTextureBind
 {
@@ -53,7 +44,7 @@ bool IsArrayDimension(int dimension)
 bool UsesImmutableStorage(const FormatDescGLES& entry, GraphicsFormat format, int dimension)
 {
     return (entry.flags & kFormatFlagTextureStorage) != 0 ||
-           (IsCompressedFormatGLES(format) && IsVolumeDimension(dimension));
+           (IsCompressedFormat(format) && IsVolumeDimension(dimension));
 }
 
 // OpenGL ES 2.0 wants the pixel format as the internal format of glTexImage*.
@@ -62,40 +53,25 @@ uint32_t ImageInternalFormat(const CallLayerGLES& layer, const FormatDescGLES& e
     return layer.Level() == kContextLevelES20 ? entry.format : entry.internalFormat;
 }
 
+int LargestBlockSide(GraphicsFormat format)
+{
+    if (!IsCompressedFormat(format))
+        return 1;
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    return std::max({desc.blockWidth, desc.blockHeight, desc.blockDepth});
+}
+
 int KeptMipCount(GraphicsFormat format, int mipCount)
 {
     if (mipCount < 2)
         return mipCount;
-    const int block = GetLargestBlockDimensionGLES(format);
+    const int block = LargestBlockSide(format);
     int blockLevels = 1;
     for (int size = block; size > 1; size >>= 1)
         ++blockLevels;
     return mipCount < blockLevels ? 1 : mipCount - blockLevels + 1;
 }
 } // namespace
-
-bool IsCompressedFormatGLES(GraphicsFormat format)
-{
-    return format >= kFirstCompressedFormat && format <= kLastCompressedFormat;
-}
-
-int GetLargestBlockDimensionGLES(GraphicsFormat format)
-{
-    if (!IsCompressedFormatGLES(format))
-        return 1;
-    if (format >= kFirstPVRTCFormat && format <= kLastPVRTCFormat)
-    {
-        // The 2-bit-per-pixel variants have 8 × 4 blocks.
-        const int variant = format - kFirstPVRTCFormat;
-        return (variant & 2) == 0 ? 8 : 4;
-    }
-    if (format >= kFirstASTCFormat)
-    {
-        static const int kASTCBlocks[6] = {4, 5, 6, 8, 10, 12};
-        return kASTCBlocks[(format - kFirstASTCFormat) / 2];
-    }
-    return 4;
-}
 
 uint32_t GenTexture(CallLayerGLES& layer)
 {
@@ -151,7 +127,7 @@ int AllocateTextureStorage(CallLayerGLES& layer, uint32_t name, uint32_t target,
     for (int face = 0; face < faces; ++face)
     {
         const uint32_t imageTarget = dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
-        if (IsCompressedFormatGLES(format))
+        if (IsCompressedFormat(format))
             gl.glCompressedTexImage2D(imageTarget, 0, entry.internalFormat, width, height, 0, 0, nullptr);
         else if (IsVolumeDimension(dimension))
             gl.glTexImage3D(target, 0, ImageInternalFormat(layer, entry), width, height, depth, 0, entry.format,
@@ -173,7 +149,7 @@ void UploadTextureLevel(CallLayerGLES& layer, uint32_t name, uint32_t target, in
     const int dimension = GetTextureDimension(layer.Tables(), target);
     const FormatDescGLES& entry = GetFormatDesc(layer.Tables(), format);
     const uint32_t imageTarget = dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + faceOrSlice : target;
-    const bool compressed = IsCompressedFormatGLES(format);
+    const bool compressed = IsCompressedFormat(format);
     const GLsizei size = static_cast<GLsizei>(imageSize);
     const int z = IsArrayDimension(dimension) ? faceOrSlice : 0;
 
@@ -217,7 +193,7 @@ void UploadTextureRegion(CallLayerGLES& layer, uint32_t name, uint32_t target, G
     // A cube face's target is not a texture target: bind the cube map itself.
     const bool face = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
     ScopedTextureBind bind(layer, name, face ? GL_TEXTURE_CUBE_MAP : target);
-    if (IsCompressedFormatGLES(format))
+    if (IsCompressedFormat(format))
         gl.glCompressedTexSubImage2D(target, level, x, y, width, height, entry.internalFormat,
                                      static_cast<GLsizei>(imageSize), data);
     else if (target == GL_TEXTURE_3D)

@@ -52,7 +52,3 @@ void GenerateMipmaps(CallLayerGLES& layer, uint32_t name, uint32_t target);
 void DeleteGLTexture(CallLayerGLES& layer, uint32_t& name);
 // The target for a texture the engine did not create (plug-ins' native textures).
 uint32_t GetTextureTargetOfName(CallLayerGLES& layer, int dimension, uint32_t name);
-
-// Whether the format is block-compressed, and the largest side of its block (1 for other formats).
-bool IsCompressedFormatGLES(GraphicsFormat format);
-int GetLargestBlockDimensionGLES(GraphicsFormat format);

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Images/SharedTextureData.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(SharedTextureData, AllocatesImagesPlusOnePixelAndFillsOnlyWhenAsked)
     SharedTextureData* empty =
         SharedTextureData::Create(kMemTexture, 4, 4, kTexFormatRGBA32, 84, 2, 3, true, false);
     EXPECT_EQ(empty->GetDataSize(), 0u);
-    ImageReference untouched(7, 7, 7, 7, nullptr);
+    ImageReference untouched(7, 7, 28, kTexFormatRGBA32, nullptr);
     EXPECT_FALSE(empty->GetImageReference(&untouched, 0, 0));
     EXPECT_EQ(untouched.width, 7);
     empty->Release();
