@@ -10,8 +10,11 @@
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 #include <gtest/gtest.h>
@@ -463,4 +466,53 @@ TEST_F(GfxDeviceGLESOnMesa, DynamicVBOIsGenericAndRefusesChunksForNow)
     EXPECT_FALSE(vbo->IsHandleValid(chunk));
     EXPECT_EQ(vbo->GetCurrentVertexBuffer(), -1);
     EXPECT_EQ(vbo->GetVertexWriteOffset(), 0u);
+}
+
+// A render texture's setup becomes the target once, clears reach its renderbuffer and not the back
+// buffer, and destroying the surface drops its framebuffer.
+TEST_F(GfxDeviceGLESOnMesa, RenderTargetsGoThroughTheFramebufferState)
+{
+    const ContextNameGLES backBuffer = RegisterBackBuffer();
+    RenderSurfaceHandle target(device->AllocRenderSurface(true));
+    RenderSurfaceGLES& surface = *static_cast<RenderSurfaceGLES*>(target.object);
+    surface.width = 8;
+    surface.height = 8;
+    surface.depth = 1;
+    surface.dim = kTexDim2D;
+    surface.format = 8;
+    surface.renderbuffer = CreateRenderbuffer(device->GetCallLayer(), 1, surface.format, 8, 8);
+    uint32_t renderbuffer = surface.renderbuffer;
+
+    device->BeginFrame();
+    device->SetViewport({0, 0, 16, 16});
+    device->Clear(kGfxClearColor, ColorRGBA{0, 0, 1, 1}, 1.0f, 0);
+    const GfxRenderTargetSetup onTexture = MakeRenderTargetSetup(target.object, nullptr);
+    const int changes = device->GetFrameStats().GetDraw().renderTextureChanges;
+    device->SetRenderTargets(onTexture);
+    device->SetRenderTargets(onTexture);
+    EXPECT_EQ(device->GetFrameStats().GetDraw().renderTextureChanges, changes + 1);
+    EXPECT_EQ(device->GetActiveRenderTargetCount(), 1);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0).object, target.object);
+    EXPECT_EQ(device->GetActiveRenderDepthSurface().object, nullptr);
+
+    device->SetViewport({0, 0, 8, 8});
+    device->Clear(kGfxClearColor, ColorRGBA{0, 1, 0, 1}, 1.0f, 0);
+    const ContextNameGLES onSurface = device->GetFramebufferState()->GetFramebufferForColorSurface(target.object);
+    EXPECT_EQ(ReadBackBufferPixel(onSurface, 4, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(ReadBackBufferPixel(backBuffer, 4, 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    device->EndFrame();
+
+    const size_t framebuffers = device->GetFramebufferState()->GetFramebufferCount();
+    {
+        LogCapture log;
+        fstest::ConsoleCapture quiet;
+        device->DestroyRenderSurface(target);
+        EXPECT_TRUE(log.Contains("RenderTexture warning: Destroying active render texture. Switching to main context.",
+                                 kLogModeError));
+    }
+    EXPECT_EQ(target.object, nullptr);
+    EXPECT_EQ(device->GetFramebufferState()->GetFramebufferCount(), framebuffers - 1);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0).object, device->GetFramebufferState()->GetBackBufferColor());
+    DeleteRenderbuffer(device->GetCallLayer(), renderbuffer);
+    EXPECT_EQ(device->GetCallLayer().GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -506,6 +506,56 @@ void GfxDeviceGLES::SetBackBufferContext(void* surfaceContext)
     record->framebuffers.ResetBackBuffer();
 }
 
+void GfxDeviceGLES::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    FramebufferStateGLES* framebuffers = GetFramebufferState();
+    if (framebuffers == nullptr)
+        return;
+    // Repeating the setup already asked for costs no framebuffer work.
+    if (BuildFramebufferKey(setup) == BuildFramebufferKey(framebuffers->GetPendingSetup()))
+        return;
+    ++m_Stats.GetDraw().renderTextureChanges;
+    framebuffers->SetRenderTargetSetup(setup);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index)
+{
+    const FramebufferStateGLES* framebuffers = GetFramebufferState();
+    if (framebuffers == nullptr || index < 0 || index >= kMaxColorRenderTargets)
+        return RenderSurfaceHandle();
+    return framebuffers->GetPendingSetup().color[index];
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    const FramebufferStateGLES* framebuffers = GetFramebufferState();
+    return framebuffers != nullptr ? framebuffers->GetPendingSetup().depth : RenderSurfaceHandle();
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    const FramebufferStateGLES* framebuffers = GetFramebufferState();
+    return framebuffers != nullptr ? framebuffers->GetPendingSetup().colorCount : 0;
+}
+
+size_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool)
+{
+    return sizeof(RenderSurfaceGLES);
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (FramebufferStateGLES* framebuffers = GetFramebufferState())
+        framebuffers->OnRenderSurfaceDestroyed(surface, *m_ContextManager);
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)
+{
+    FramebufferStateGLES* framebuffers = GetFramebufferState();
+    if (framebuffers != nullptr && handle.object != nullptr)
+        framebuffers->UpdateSurfaceActions(handle.object);
+}
+
 FramebufferStateGLES* GfxDeviceGLES::GetFramebufferState() const
 {
     return m_ContextManager != nullptr ? m_ContextManager->GetFramebufferState() : nullptr;

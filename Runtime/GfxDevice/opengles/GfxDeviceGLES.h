@@ -91,6 +91,15 @@ public:
     void BeginDisplay(int displayIndex) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Render targets go through the current context's framebuffer state.
+    void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override;
+    size_t GetRenderSurfaceRecordSize(bool color) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+
     // What the contexts' framebuffer states ask of the device.
     void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     uint32_t GetTextureName(TextureID texture) override;
