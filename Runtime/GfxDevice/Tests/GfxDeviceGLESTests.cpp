@@ -273,6 +273,21 @@ TEST_F(GfxDeviceGLESOnMesa, ScissorIsEnabledAndDisabledOnceEach)
     EXPECT_FALSE(device->IsScissorEnabled());
 }
 
+// Forgetting the cached state (after a plug-in, or on a context switch) resets GL, but a scissor the
+// engine set stays on.
+TEST_F(GfxDeviceGLESOnMesa, InvalidatedStateKeepsTheEngineScissor)
+{
+    EntryPointsGLES& gl = device->GetCallLayer().GL();
+    device->SetScissorRect({0, 0, 4, 4});
+    device->InvalidateCachedState();
+    EXPECT_TRUE(gl.glIsEnabled(GL_SCISSOR_TEST));
+    device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
+    EXPECT_TRUE(gl.glIsEnabled(GL_SCISSOR_TEST));
+    device->DisableScissor();
+    device->InvalidateCachedState();
+    EXPECT_FALSE(gl.glIsEnabled(GL_SCISSOR_TEST));
+}
+
 TEST_F(GfxDeviceGLESOnMesa, SRGBWritesAreOnlyRemembered)
 {
     Record();

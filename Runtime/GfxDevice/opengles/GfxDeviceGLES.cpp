@@ -234,10 +234,18 @@ void GfxDeviceGLES::InvalidateCachedState()
 {
     GfxDevice::InvalidateCachedState();
     m_State.dirty = true;
-    InvalidateDeviceState(*m_ContextManager, m_State, m_CallLayer);
+    ResetGLState();
     ApplyWindingGLES(m_State, m_CallLayer);
     if (FramebufferStateGLES* framebuffers = GetFramebufferState())
         framebuffers->InvalidateBinding();
+}
+
+void GfxDeviceGLES::ResetGLState()
+{
+    InvalidateDeviceState(*m_ContextManager, m_State, m_CallLayer);
+    // The reset turns the scissor test off in GL; a scissor the engine set stays in force.
+    if (m_ScissorEnabled)
+        m_CallLayer.Enable(kEnableScissorTest);
 }
 
 void GfxDeviceGLES::BeforeNativePluginAccess()
@@ -501,7 +509,7 @@ void GfxDeviceGLES::SetBackBufferContext(void* surfaceContext)
 {
     ContextRecordGLES* record =
         m_ContextManager->MakeContextCurrent(m_CallLayer, reinterpret_cast<uintptr_t>(surfaceContext));
-    InvalidateDeviceState(*m_ContextManager, m_State, m_CallLayer);
+    ResetGLState();
     ApplyDeferredTextureOperations();
     record->framebuffers.ResetBackBuffer();
 }

@@ -122,6 +122,8 @@ public:
 
 private:
     RasterOverridesGLES RasterOverrides() const;
+    // Every cached GL value forgotten and the default state put back, keeping the engine's scissor.
+    void ResetGLState();
     void RebuildBuiltinMatrixBindings();
     // The index of the current parameters' constant buffer with the key (name | size << 16), bound at
     // its binding; -1 when there is none.
