@@ -101,7 +101,7 @@ protected:
         gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
         device->GetFramebufferState()->InitBackBuffer(framebuffer);
         // The context starts again on it, as when the platform's surface arrives.
-        device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
+        device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
         return framebuffer;
     }
 
@@ -530,4 +530,37 @@ TEST_F(GfxDeviceGLESOnMesa, RenderTargetsGoThroughTheFramebufferState)
     EXPECT_EQ(device->GetActiveRenderColorSurface(0).object, device->GetFramebufferState()->GetBackBufferColor());
     DeleteRenderbuffer(device->GetCallLayer(), renderbuffer);
     EXPECT_EQ(device->GetCallLayer().GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A view's own context gets its own record and framebuffers the first time it is made the back
+// buffer's; handle 1 returns to the master context's record and default framebuffer.
+TEST_F(GfxDeviceGLESOnMesa, BackBufferContextsKeepTheirOwnFramebuffers)
+{
+    const ContextNameGLES masterBackBuffer = RegisterBackBuffer();
+    EAGLNativeContext view = EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, GetMasterGraphicsContext());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(EAGLSetCurrentContext(view));
+    device->SetBackBufferContext(view);
+    ContextManagerGLES& contexts = *device->GetContextManager();
+    EXPECT_EQ(contexts.GetRecordCount(), 2u);
+    EXPECT_EQ(contexts.GetCurrentRecord()->context, reinterpret_cast<uintptr_t>(view));
+    EXPECT_EQ(device->GetCallLayer().GetCurrentContextHandle(), reinterpret_cast<uintptr_t>(view));
+    EXPECT_NE(device->GetFramebufferState(), &contexts.GetMasterRecord()->framebuffers);
+    const ContextNameGLES viewBackBuffer = RegisterBackBuffer();
+    device->SetViewport({0, 0, 16, 16});
+    device->Clear(kGfxClearColor, ColorRGBA{1, 0, 0, 1}, 1.0f, 0);
+    EXPECT_EQ(ReadBackBufferPixel(viewBackBuffer, 1, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    // Mesa keeps a framebuffer that still has attachments when its context goes.
+    ContextNameGLES doomed = viewBackBuffer;
+    device->GetCallLayer().DeleteFramebuffer(doomed, {0, kInvalidNameGLES});
+
+    ASSERT_TRUE(MakeMasterContextCurrent());
+    device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
+    EXPECT_EQ(contexts.GetRecordCount(), 2u);
+    EXPECT_EQ(contexts.GetCurrentRecord(), contexts.GetMasterRecord());
+    EXPECT_EQ(device->GetCallLayer().GetBoundFramebuffer(kFramebufferDraw), masterBackBuffer);
+    device->SetViewport({0, 0, 16, 16});
+    device->Clear(kGfxClearColor, ColorRGBA{0, 0, 1, 1}, 1.0f, 0);
+    EXPECT_EQ(ReadBackBufferPixel(masterBackBuffer, 1, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EAGLDestroyContext(view);
 }
