@@ -72,8 +72,18 @@ protected:
             while (device->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
             {
             }
-            if (m_Renderbuffer != 0)
-                device->GetCallLayer().GL().glDeleteRenderbuffers(1, &m_Renderbuffer);
+            // The master outlives the case (until a case asks for the other API): what the case made in
+            // it is deleted here; what it made in other contexts went with them.
+            for (ContextNameGLES framebuffer : m_BackBuffers)
+            {
+                if (framebuffer.context == device->GetCallLayer().GetCurrentContextHandle())
+                    device->GetCallLayer().DeleteFramebuffer(framebuffer, {0, kInvalidNameGLES});
+            }
+            for (ContextNameGLES renderbuffer : m_Renderbuffers)
+            {
+                if (renderbuffer.context == device->GetCallLayer().GetCurrentContextHandle())
+                    device->GetCallLayer().GL().glDeleteRenderbuffers(1, &renderbuffer.name);
+            }
             PLIMO_DELETE(device, kMemGfxDevice);
         }
         SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
@@ -93,13 +103,16 @@ protected:
     ContextNameGLES RegisterBackBuffer()
     {
         EntryPointsGLES& gl = device->GetCallLayer().GL();
-        gl.glGenRenderbuffers(1, &m_Renderbuffer);
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        GLuint renderbuffer = 0;
+        gl.glGenRenderbuffers(1, &renderbuffer);
+        m_Renderbuffers.push_back({renderbuffer, device->GetCallLayer().GetCurrentContextHandle()});
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
         const ContextNameGLES framebuffer = device->GetCallLayer().GenFramebuffer();
         device->GetCallLayer().BindFramebuffer(kFramebufferDraw, framebuffer);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
         device->GetFramebufferState()->InitBackBuffer(framebuffer);
+        m_BackBuffers.push_back(framebuffer);
         // The context starts again on it, as when the platform's surface arrives.
         device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
         return framebuffer;
@@ -120,7 +133,8 @@ protected:
 
 private:
     GraphicsCaps m_SavedCaps;
-    GLuint m_Renderbuffer = 0;
+    std::vector<ContextNameGLES> m_Renderbuffers;
+    std::vector<ContextNameGLES> m_BackBuffers;
 };
 
 class GfxDeviceGLESLevels : public GfxDeviceGLESOnMesa
@@ -537,7 +551,7 @@ TEST_F(GfxDeviceGLESOnMesa, RenderTargetsGoThroughTheFramebufferState)
 TEST_F(GfxDeviceGLESOnMesa, BackBufferContextsKeepTheirOwnFramebuffers)
 {
     const ContextNameGLES masterBackBuffer = RegisterBackBuffer();
-    EAGLNativeContext view = EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, GetMasterGraphicsContext());
+    EAGLNativeContext view = EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(EAGLSetCurrentContext(view));
     device->SetBackBufferContext(view);
@@ -550,9 +564,6 @@ TEST_F(GfxDeviceGLESOnMesa, BackBufferContextsKeepTheirOwnFramebuffers)
     device->SetViewport({0, 0, 16, 16});
     device->Clear(kGfxClearColor, ColorRGBA{1, 0, 0, 1}, 1.0f, 0);
     EXPECT_EQ(ReadBackBufferPixel(viewBackBuffer, 1, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
-    // Mesa keeps a framebuffer that still has attachments when its context goes.
-    ContextNameGLES doomed = viewBackBuffer;
-    device->GetCallLayer().DeleteFramebuffer(doomed, {0, kInvalidNameGLES});
 
     ASSERT_TRUE(MakeMasterContextCurrent());
     device->SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
