@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
-#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 

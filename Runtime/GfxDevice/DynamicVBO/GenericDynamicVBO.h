@@ -15,10 +15,12 @@ class GenericDynamicVBO final : public DynamicVBO
 public:
     // Mode 1 sizes each buffer to its chunk; mode 2 shares power-of-two buffers of at least the minimum
     // sizes between the chunks of a frame.
-    GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minVertexBufferSize, uint32_t minIndexBufferSize);
+    GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minVertexBufferSize,
+                      uint32_t minIndexBufferSize);
     ~GenericDynamicVBO() override;
 
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t actualVertices, uint32_t actualIndices) override;
+    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t actualVertices,
+                      uint32_t actualIndices) override;
     void DrawChunk(const DynamicVBOChunkHandle& handle, uint32_t channelMask, uint32_t stride,
                    VertexDeclaration* declaration, const DrawBuffersRange* ranges, int rangeCount) override;
     // Writing starts again at the front of the first buffer.

@@ -130,7 +130,8 @@ TEST_F(ContextManagerOnMesa, SurfaceDestructionIsDeferredInTheContextsNotCurrent
                                    EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr)};
     ASSERT_NE(others[0], nullptr);
     ASSERT_NE(others[1], nullptr);
-    ContextRecordGLES* records[3] = {manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(Native()))};
+    ContextRecordGLES* records[3] = {
+        manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(Native()))};
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE(EAGLSetCurrentContext(others[i]));

@@ -34,10 +34,11 @@ std::vector<PlimoFrameStats> s_Presented;
 std::string CreationLine(const char* es, const GraphicsCaps& caps, GLContextLevel level, uintptr_t handle)
 {
     char line[256];
-    std::snprintf(line, sizeof(line),
-                  "OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", es,
-                  caps.gles.contextMajorVersion, caps.gles.contextMinorVersion, GetContextLevelName(level),
-                  static_cast<int>(handle));
+    std::snprintf(
+        line, sizeof(line),
+        "OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n", es,
+        caps.gles.contextMajorVersion, caps.gles.contextMinorVersion, GetContextLevelName(level),
+        static_cast<int>(handle));
     return line;
 }
 
@@ -110,11 +111,13 @@ protected:
         gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
         const ContextNameGLES framebuffer = device->GetCallLayer().GenFramebuffer();
         device->GetCallLayer().BindFramebuffer(kFramebufferDraw, framebuffer);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     renderbuffer);
         device->GetFramebufferState()->InitBackBuffer(framebuffer);
         m_BackBuffers.push_back(framebuffer);
         // The context starts again on it, as when the platform's surface arrives.
-        device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+        device->SetBackBufferContext(
+            reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
         return framebuffer;
     }
 
@@ -156,7 +159,8 @@ TEST_P(GfxDeviceGLESLevels, InitRequestsTheAPIAndReportsTheRendererAndTheCreatio
 {
     const GLContextLevel requested = GetParam();
     EXPECT_EQ(GetMasterGraphicsContextAPI(), requested == kContextLevelES20 ? 2 : 3);
-    EXPECT_EQ(device->GetRenderer(), requested == kContextLevelES20 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x);
+    EXPECT_EQ(device->GetRenderer(),
+              requested == kContextLevelES20 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x);
     const GLContextLevel level = device->GetContextLevel();
     EXPECT_GE(level, kContextLevelES20);
     EXPECT_LE(level, requested);
@@ -317,8 +321,8 @@ TEST_F(GfxDeviceGLESOnMesa, ShadersThroughTheMainThreadPathAreRefused)
     LogCapture log;
     Record();
     device->SetShadersMainThread(nullptr, nullptr, nullptr);
-    EXPECT_TRUE(log.Contains("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead",
-                             kLogModeError));
+    EXPECT_TRUE(log.Contains(
+        "Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead", kLogModeError));
     EXPECT_TRUE(recorder->Calls().empty());
 }
 
@@ -366,7 +370,8 @@ TEST_F(GfxDeviceGLESOnMesa, ThreadableShadersBindOnlyAllStageProgramsAndTheirBui
     // A program of another kind, and no program at all, both leave nothing current.
     GpuProgram other(kMemGfxDevice);
     other.m_StageKind = 1;
-    for (const GpuProgram* candidate : {static_cast<const GpuProgram*>(&other), static_cast<const GpuProgram*>(nullptr)})
+    for (const GpuProgram* candidate :
+         {static_cast<const GpuProgram*>(&other), static_cast<const GpuProgram*>(nullptr)})
     {
         device->SetShadersThreadable(programs, params, buffers);
         const GpuProgram* replaced[kShaderTypeCount] = {nullptr, candidate};
@@ -426,7 +431,8 @@ TEST_F(GfxDeviceGLESOnMesa, PluginEventsReportPendingErrorsAndInvalidateState)
         device->IssueNativePluginEvent(&PluginDrawsBadly, 1);
     }
 
-    const std::string invalidEnum = std::string(kPluginLabel) + ": GL_INVALID_ENUM: enum argument out of range";
+    const std::string invalidEnum =
+        std::string(kPluginLabel) + ": GL_INVALID_ENUM: enum argument out of range";
     std::vector<int> lines;
     for (const LogCapture::Entry& entry : log.Entries())
     {
@@ -526,7 +532,8 @@ TEST_F(GfxDeviceGLESOnMesa, RenderTargetsGoThroughTheFramebufferState)
 
     device->SetViewport({0, 0, 8, 8});
     device->Clear(kGfxClearColor, ColorRGBA{0, 1, 0, 1}, 1.0f, 0);
-    const ContextNameGLES onSurface = device->GetFramebufferState()->GetFramebufferForColorSurface(target.object);
+    const ContextNameGLES onSurface =
+        device->GetFramebufferState()->GetFramebufferForColorSurface(target.object);
     EXPECT_EQ(ReadBackBufferPixel(onSurface, 4, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
     EXPECT_EQ(ReadBackBufferPixel(backBuffer, 4, 4), (std::vector<uint8_t>{0, 0, 255, 255}));
     device->EndFrame();
@@ -536,12 +543,14 @@ TEST_F(GfxDeviceGLESOnMesa, RenderTargetsGoThroughTheFramebufferState)
         LogCapture log;
         fstest::ConsoleCapture quiet;
         device->DestroyRenderSurface(target);
-        EXPECT_TRUE(log.Contains("RenderTexture warning: Destroying active render texture. Switching to main context.",
-                                 kLogModeError));
+        EXPECT_TRUE(log.Contains(
+            "RenderTexture warning: Destroying active render texture. Switching to main context.",
+            kLogModeError));
     }
     EXPECT_EQ(target.object, nullptr);
     EXPECT_EQ(device->GetFramebufferState()->GetFramebufferCount(), framebuffers - 1);
-    EXPECT_EQ(device->GetActiveRenderColorSurface(0).object, device->GetFramebufferState()->GetBackBufferColor());
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0).object,
+              device->GetFramebufferState()->GetBackBufferColor());
     DeleteRenderbuffer(device->GetCallLayer(), renderbuffer);
     EXPECT_EQ(device->GetCallLayer().GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

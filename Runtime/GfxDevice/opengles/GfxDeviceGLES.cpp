@@ -148,10 +148,11 @@ bool GfxDeviceGLES::Init(int level)
     SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
 
     const GraphicsCaps& caps = GetGraphicsCaps();
-    ConsolePrintf("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
-                  IsContextLevelES(m_Level) ? " ES " : " ", caps.gles.contextMajorVersion,
-                  caps.gles.contextMinorVersion, GetContextLevelName(m_Level),
-                  static_cast<int>(m_CallLayer.GetCurrentContextHandle()));
+    ConsolePrintf(
+        "OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
+        IsContextLevelES(m_Level) ? " ES " : " ", caps.gles.contextMajorVersion,
+        caps.gles.contextMinorVersion, GetContextLevelName(m_Level),
+        static_cast<int>(m_CallLayer.GetCurrentContextHandle()));
 
     ResetDeviceState(*m_ContextManager, m_State, m_CallLayer);
     std::fill(std::begin(m_State.samplerObjects), std::end(m_State.samplerObjects), 0u);
@@ -170,7 +171,8 @@ void GfxDeviceGLES::OnRenderThreadAttached()
 {
 }
 
-void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const* params,
+void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs,
+                                         const GpuProgramParameters* const* params,
                                          const uint8_t* const* paramBuffers)
 {
     const GpuProgram* program = programs[kShaderVertex];

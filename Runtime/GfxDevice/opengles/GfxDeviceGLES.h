@@ -118,7 +118,10 @@ public:
     GLContextLevel GetContextLevel() const { return m_Level; }
     const GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
     const GpuProgramParameters* GetCurrentParameters() const { return m_CurrentParameters; }
-    const BuiltinMatrixBindingGLES& GetBuiltinMatrixBinding(int index) const { return m_BuiltinMatrices[index]; }
+    const BuiltinMatrixBindingGLES& GetBuiltinMatrixBinding(int index) const
+    {
+        return m_BuiltinMatrices[index];
+    }
 
 private:
     RasterOverridesGLES RasterOverrides() const;
