@@ -182,6 +182,31 @@ TEST_P(GfxDeviceGLESLevels, InitRequestsTheAPIAndReportsTheRendererAndTheCreatio
     EXPECT_EQ(device->GetCallLayer().GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A desktop level reports renderer 17 and a creation line without " ES ". Mesa gives an OpenGL ES
+// context, which the detection reads as desktop 3.2; GL may complain about desktop-only enables, so
+// errors are only drained.
+TEST(GfxDeviceGLESCreation, DesktopLevelReportsTheCoreRendererAndLine)
+{
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
+    std::vector<std::string> output;
+    {
+        fstest::ConsoleCapture console;
+        ASSERT_TRUE(device->Init(kContextLevelGL40));
+        output = console.Get();
+    }
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLCore);
+    EXPECT_EQ(GetMasterGraphicsContextAPI(), 3);
+    EXPECT_TRUE(IsContextLevelDesktop(device->GetContextLevel())) << device->GetContextLevel();
+    const uintptr_t master = reinterpret_cast<uintptr_t>(GetMasterGraphicsContext());
+    EXPECT_TRUE(Contains(output, CreationLine(" ", GetGraphicsCaps(), device->GetContextLevel(), master)));
+    while (device->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
+    {
+    }
+    PLIMO_DELETE(device, kMemGfxDevice);
+    GetGraphicsCaps() = saved;
+}
+
 // Each frame draws into the back buffer from its start, is cleared through the framebuffer state and
 // presented through the application controller.
 TEST_P(GfxDeviceGLESLevels, FramesClearTheBackBufferAndPresentThroughTheAppController)
