@@ -25,8 +25,9 @@ public:
     {
         if (m_RefCount.fetch_sub(1, std::memory_order_release) != 1)
             return;
-        // Every other holder's writes happened before their release; see them before destroying.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Every other holder's writes happened before their release; see them before destroying. An
+        // acquire load of the count does what an acquire fence would, in a form ThreadSanitizer follows.
+        (void)m_RefCount.load(std::memory_order_acquire);
         const MemLabelIdentifier label = m_Label;
         T* self = const_cast<T*>(static_cast<const T*>(this));
         void* block = dynamic_cast<void*>(self);
