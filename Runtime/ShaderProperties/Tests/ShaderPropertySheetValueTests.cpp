@@ -1,6 +1,7 @@
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheetMap.h"
 #include "Runtime/ShaderProperties/Tests/SheetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -252,5 +253,19 @@ TEST(ShaderPropertySheet, CopyConstructionAndAssignmentCarryTheFlag)
     // Assignment keeps the target's label and references.
     EXPECT_EQ(assigned.GetMemoryLabel(), kMemTempAlloc);
     EXPECT_EQ(assigned.GetRefCount(), 2);
+}
+
+TEST(ShaderPropertySheetMap, MakesOneSheetPerKeyUnderItsLabelAndFreesThem)
+{
+    // AddressSanitizer reports the sheets as leaks if the map does not free them.
+    ShaderPropertySheetMap map(kMemTempAlloc);
+    EXPECT_EQ(map.Find(Id("_GrabTexture")), nullptr);
+    ShaderPropertySheet& grab = map.GetOrCreate(Id("_GrabTexture"));
+    grab.SetFloat(Id("_F"), 1.0f);
+    EXPECT_EQ(&map.GetOrCreate(Id("_GrabTexture")), &grab);
+    EXPECT_EQ(map.Find(Id("_GrabTexture")), &grab);
+    EXPECT_EQ(grab.GetMemoryLabel(), kMemTempAlloc);
+    map.GetOrCreate(Id("_OtherGrab"));
+    EXPECT_EQ(map.GetCount(), 2u);
 }
 } // namespace
