@@ -97,7 +97,7 @@ int ShaderKeywordTable::IgnoreKeyword(const char* name) const
 int ShaderKeywordTable::GetOrCreate(const char* name)
 {
     if (m_Map == nullptr)
-        return 0;
+        return -1;
     {
         SpinReaderWriterLock::AutoReadLock read(m_Lock);
         const auto found = m_Map->find(name);
@@ -199,7 +199,9 @@ void ShaderKeywordSet::FromString(const char* text, ShaderKeywordTable& table)
             const size_t bytes = static_cast<size_t>(pieceEnd - piece);
             std::memcpy(scratch, piece, bytes);
             scratch[bytes] = '\0';
-            Enable(table.GetOrCreate(scratch));
+            const int index = table.GetOrCreate(scratch);
+            if (index >= 0)
+                Enable(index);
         }
         piece = pieceEnd + 1;
     }

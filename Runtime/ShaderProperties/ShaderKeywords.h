@@ -26,7 +26,8 @@ public:
     void Cleanup();
     bool Exists() const { return m_Map != nullptr; }
 
-    // A full registry reports the ignored name once and answers 255, the last index handed out.
+    // A full registry reports the ignored name once and answers 255, the last index handed out; -1
+    // before Initialize.
     int GetOrCreate(const char* name);
     // The name under the index, or the empty string.
     const char* GetName(int index) const;

@@ -173,6 +173,16 @@ TEST_F(FreshShaderKeywordTable, ThreadsRegisteringTwoNewKeywordsGetTwoIndices)
     EXPECT_EQ(keywords->GetCount(), 34);
 }
 
+TEST(ShaderKeywordTable, NothingRegistersBeforeInitialize)
+{
+    ShaderKeywordTable keywords;
+    EXPECT_EQ(keywords.GetOrCreate("SPOT"), -1);
+    ShaderKeywordSet set;
+    set.FromString("SPOT FOG_LINEAR", keywords);
+    EXPECT_EQ(set.Count(), 0);
+    EXPECT_STREQ(keywords.GetName(0), "");
+}
+
 TEST(ShaderPassContext, CreatedOnceCopiedWholeAndDestroyed)
 {
     ShaderPassContext* context = ShaderPassContext::Create();
