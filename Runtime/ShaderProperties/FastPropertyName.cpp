@@ -50,6 +50,8 @@ namespace
 {
 // Registered here, beside the registry, so that every program that resolves names (the device's program
 // parameters included) gets one, whether or not the shader module is linked in.
-RegisterRuntimeInitializeAndCleanup s_RegistryRegistration([](void*) { FastPropertyName::InitializeRegistry(); },
-                                                           [](void*) { FastPropertyName::CleanupRegistry(); }, 0);
+RegisterRuntimeInitializeAndCleanup s_RegistryRegistration([](void*)
+                                                           { FastPropertyName::InitializeRegistry(); },
+                                                           [](void*) { FastPropertyName::CleanupRegistry(); },
+                                                           0);
 } // namespace

@@ -34,7 +34,8 @@ constinit PropertyNameRegistry s_Registry;
 
 // Keys are the registry's own name copies, shared with the name table.
 struct PropertyNameRegistry::NameMap
-    : std::map<const char*, int32_t, RegistryNameLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShader>>
+    : std::map<const char*, int32_t, RegistryNameLess,
+               stl_allocator<std::pair<const char* const, int32_t>, kMemShader>>
 {
 };
 
@@ -148,10 +149,11 @@ void PropertyNameRegistry::Initialize()
     for (int i = 0; i < m_PendingCount; ++i)
         Resolve(m_Pending[i].id, m_Pending[i].name);
     if (m_RefusedCount > 0)
-        LogReport(kLogModeError, 0,
-                  "%d shader property names were resolved before start-up beyond the %d that can wait for it; "
-                  "they stay unset. The first was '%s'.",
-                  m_RefusedCount, int(kPendingCapacity), m_FirstRefused);
+        LogReport(
+            kLogModeError, 0,
+            "%d shader property names were resolved before start-up beyond the %d that can wait for it; "
+            "they stay unset. The first was '%s'.",
+            m_RefusedCount, int(kPendingCapacity), m_FirstRefused);
 }
 
 void PropertyNameRegistry::Cleanup()

@@ -54,8 +54,8 @@ const size_t kStackScratchSize = 2000;
 constinit ShaderKeywordTable s_Table;
 } // namespace
 
-struct ShaderKeywordTable::KeywordMap
-    : std::map<const char*, int, RegistryNameLess, stl_allocator<std::pair<const char* const, int>, kMemShader>>
+struct ShaderKeywordTable::KeywordMap : std::map<const char*, int, RegistryNameLess,
+                                                 stl_allocator<std::pair<const char* const, int>, kMemShader>>
 {
 };
 
@@ -81,10 +81,11 @@ void ShaderKeywordTable::Cleanup()
 int ShaderKeywordTable::IgnoreKeyword(const char* name) const
 {
     // Naming the keyword makes the message once per ignored name.
-    core::string message = Format("Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou "
-                                  "will have to delete some shaders or make them use less keywords.\nKeywords used "
-                                  "in project now:",
-                                  int(kMaxKeywords), name);
+    core::string message =
+        Format("Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou "
+               "will have to delete some shaders or make them use less keywords.\nKeywords used "
+               "in project now:",
+               int(kMaxKeywords), name);
     for (const auto& entry : *m_Map)
     {
         message.append(" ");

@@ -122,7 +122,8 @@ int ShaderPropertySheet::AddProperty(int32_t name, PropertyKind kind, int arrayS
     // The descriptor has 20 bits of offset: a value past them would corrupt every later descriptor.
     if (offset + bytes > kMaxValueBytes)
     {
-        LogReport(kLogModeError, 0, "Property (%s) does not fit the property sheet (%zu bytes of values, at most %u).",
+        LogReport(kLogModeError, 0,
+                  "Property (%s) does not fit the property sheet (%zu bytes of values, at most %u).",
                   FastPropertyName::GetName(name), offset + bytes, unsigned(kMaxValueBytes));
         return -1;
     }
@@ -181,8 +182,8 @@ void ShaderPropertySheet::SetVector(int32_t name, const float value[4], int opti
     stored[3] = value[3];
 }
 
-void ShaderPropertySheet::SetVectorComponent(int32_t name, int component, const float defaultValue[4], int options,
-                                             float value)
+void ShaderPropertySheet::SetVectorComponent(int32_t name, int component, const float defaultValue[4],
+                                             int options, float value)
 {
     if (component < 0 || component > 3)
         return;
@@ -239,7 +240,8 @@ int ShaderPropertySheet::SetArray(int32_t name, PropertyKind kind, const void* d
     const int existing = GetArraySize(index);
     if (existing < count)
     {
-        LogReport(kLogModeWarning, 0, "Property (%s) exceeds previous array size (%d vs %d). Cap to previous size.",
+        LogReport(kLogModeWarning, 0,
+                  "Property (%s) exceeds previous array size (%d vs %d). Cap to previous size.",
                   FastPropertyName::GetName(name), count, existing);
         count = existing;
     }

@@ -103,7 +103,9 @@ public:
 
     explicit ShaderPropertySheet(MemLabelIdentifier label = kMemShader);
     ShaderPropertySheet(const ShaderPropertySheet& other, MemLabelIdentifier label);
-    ShaderPropertySheet(const ShaderPropertySheet& other) : ShaderPropertySheet(other, other.GetMemoryLabel()) {}
+    ShaderPropertySheet(const ShaderPropertySheet& other) : ShaderPropertySheet(other, other.GetMemoryLabel())
+    {
+    }
     ShaderPropertySheet& operator=(const ShaderPropertySheet& other);
     ~ShaderPropertySheet() override = default;
 
@@ -144,10 +146,14 @@ public:
 
     void SetFloat(int32_t name, float value, int options = 0);
     void SetVector(int32_t name, const float value[4], int options = 0);
-    void SetVector(int32_t name, const Vector4f& value, int options = 0) { SetVector(name, &value.x, options); }
+    void SetVector(int32_t name, const Vector4f& value, int options = 0)
+    {
+        SetVector(name, &value.x, options);
+    }
     // Changes one component; an absent vector starts from defaultValue (given in gamma space with
     // kOptionGamma).
-    void SetVectorComponent(int32_t name, int component, const float defaultValue[4], int options, float value);
+    void SetVectorComponent(int32_t name, int component, const float defaultValue[4], int options,
+                            float value);
     void SetMatrix(int32_t name, const Matrix4x4f& value, int options = 0);
     void SetBuffer(int32_t name, uint32_t handle, int options = 0);
     // Sets count elements of an array property of kind float, vector or matrix (zeros when data is null);
@@ -176,7 +182,8 @@ public:
     // Binds by device id without touching side vectors; a new property gets none.
     void SetTextureByID(int32_t name, int32_t textureID, int32_t dimension, int32_t auxiliary);
     // Scale and offset within 1e-6 of (1, 1) and (0, 0) are stored exactly as those.
-    void SetTextureScaleAndOffset(const TexturePropertyNames& names, const float scale[2], const float offset[2]);
+    void SetTextureScaleAndOffset(const TexturePropertyNames& names, const float scale[2],
+                                  const float offset[2]);
     // Components 0 and 1 are scale x and y, 2 and 3 offset x and y.
     void SetTextureScaleOffsetComponent(const TexturePropertyNames& names, int component, float value);
     // Overwrites the whole slot, side-vector indexes included.

@@ -48,7 +48,8 @@ void ShaderPropertySheet::TexEnv::Assign(int32_t id, int32_t textureDimension, i
     textureID = id;
     dimension = textureDimension;
     if ((id != 0 || textureDimension != 0) && declaredDimension != 1 && declaredDimension != textureDimension)
-        LogReport(kLogModeError, 0, "Error assigning %s texture to %s texture property '%s': Dimensions must match",
+        LogReport(kLogModeError, 0,
+                  "Error assigning %s texture to %s texture property '%s': Dimensions must match",
                   DimensionName(textureDimension), DimensionName(declaredDimension),
                   FastPropertyName::GetName(propertyName));
     auxiliary = auxiliaryValue;
@@ -83,7 +84,8 @@ int ShaderPropertySheet::FindOrAddSideVector(const TexturePropertyNames& names, 
         SideIndex(*ValueAt<TexEnv>(slotOffset), side) = relative;
         // A new vector's bytes are not cleared: it starts from the side's default.
         if (m_Boundaries[kVector + 1] - m_Boundaries[kVector] != vectorsBefore)
-            std::memcpy(ValueAt<float>(GetValueOffset(m_Boundaries[kVector] + relative)), kSideDefaults[side], 16);
+            std::memcpy(ValueAt<float>(GetValueOffset(m_Boundaries[kVector] + relative)), kSideDefaults[side],
+                        16);
     }
     const int index = m_Boundaries[kVector] + relative;
     // A slot written whole (SetTexEnv) may name a vector this sheet does not have.
@@ -98,17 +100,20 @@ void ShaderPropertySheet::SetSideVector(const TexturePropertyNames& names, int s
         std::memcpy(ValueAt<float>(GetValueOffset(index)), value, 16);
 }
 
-void ShaderPropertySheet::SetScaleOffset(const TexturePropertyNames& names, int slotOffset, const float value[4])
+void ShaderPropertySheet::SetScaleOffset(const TexturePropertyNames& names, int slotOffset,
+                                         const float value[4])
 {
     SetSideVector(names, slotOffset, kSideScaleOffset, value);
 }
 
-void ShaderPropertySheet::SetTexelSize(const TexturePropertyNames& names, int slotOffset, const float value[4])
+void ShaderPropertySheet::SetTexelSize(const TexturePropertyNames& names, int slotOffset,
+                                       const float value[4])
 {
     SetSideVector(names, slotOffset, kSideTexelSize, value);
 }
 
-void ShaderPropertySheet::SetHDRDecode(const TexturePropertyNames& names, int slotOffset, const float value[4])
+void ShaderPropertySheet::SetHDRDecode(const TexturePropertyNames& names, int slotOffset,
+                                       const float value[4])
 {
     SetSideVector(names, slotOffset, kSideHDRDecode, value);
 }
@@ -146,7 +151,8 @@ void ShaderPropertySheet::ResetTextureAt(const TexturePropertyNames& names, int 
     SetHDRDecode(names, slotOffset, kDefaultHDRDecode);
 }
 
-void ShaderPropertySheet::SetTextureFromBinding(const TexturePropertyNames& names, const TextureBinding* binding)
+void ShaderPropertySheet::SetTextureFromBinding(const TexturePropertyNames& names,
+                                                const TextureBinding* binding)
 {
     const int offset = FindOrAddTexture(names);
     if (offset < 0)
@@ -161,8 +167,8 @@ void ShaderPropertySheet::SetTextureFromBinding(const TexturePropertyNames& name
     SetHDRDecode(names, offset, binding->hdrDecode);
 }
 
-void ShaderPropertySheet::SetTextureByIDWithSize(const TexturePropertyNames& names, int32_t textureID, int width,
-                                                 int height, float texelSizeX, float texelSizeY)
+void ShaderPropertySheet::SetTextureByIDWithSize(const TexturePropertyNames& names, int32_t textureID,
+                                                 int width, int height, float texelSizeX, float texelSizeY)
 {
     const int offset = FindOrAddTexture(names);
     if (offset < 0)
@@ -175,13 +181,15 @@ void ShaderPropertySheet::SetTextureByIDWithSize(const TexturePropertyNames& nam
     else
     {
         ValueAt<TexEnv>(offset)->Assign(textureID, 2, 0, names.name);
-        const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width), static_cast<float>(height)};
+        const float texelSize[4] = {texelSizeX, texelSizeY, static_cast<float>(width),
+                                    static_cast<float>(height)};
         SetTexelSize(names, offset, texelSize);
     }
     SetHDRDecode(names, offset, kDefaultHDRDecode);
 }
 
-void ShaderPropertySheet::SetTextureByID(int32_t name, int32_t textureID, int32_t dimension, int32_t auxiliary)
+void ShaderPropertySheet::SetTextureByID(int32_t name, int32_t textureID, int32_t dimension,
+                                         int32_t auxiliary)
 {
     int index = FindPropertyIndex(name, kTexture);
     if (index < 0)

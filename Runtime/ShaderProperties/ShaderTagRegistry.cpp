@@ -10,15 +10,16 @@
 namespace
 {
 const char* const kBuiltinTagNames[kBuiltinShaderTagCount] = {
-    "LIGHTMODE", "SHADOWCASTER",         "SHADOWCOLLECTOR", "Vertex",        "VertexLM",   "VertexLMRGBM",
-    "true",      "QUEUE",                "REQUIREOPTIONS",  "FORCENOSHADOWCASTING", "IGNOREPROJECTOR",
-    "SHADOWSUPPORT", "PASSFLAGS",        "RenderType",      "DisableBatching", "LodFading", "RenderPipeline",
+    "LIGHTMODE",       "SHADOWCASTER",   "SHADOWCOLLECTOR", "Vertex",         "VertexLM",
+    "VertexLMRGBM",    "true",           "QUEUE",           "REQUIREOPTIONS", "FORCENOSHADOWCASTING",
+    "IGNOREPROJECTOR", "SHADOWSUPPORT",  "PASSFLAGS",       "RenderType",     "DisableBatching",
+    "LodFading",       "RenderPipeline",
 };
 
 const char* const kLightModeNames[kShaderLightModeCount] = {
-    "ALWAYS",       "VERTEX",       "VERTEXLM", "VERTEXLMRGBM",    "FORWARDBASE",
-    "FORWARDADD",   "PREPASSBASE",  "PREPASSFINAL", "SHADOWCASTER", "SHADOWCOLLECTOR",
-    "DEFERRED",     "META",         "MOTIONVECTORS", "NEVEREXECUTED",
+    "ALWAYS",     "VERTEX",      "VERTEXLM",      "VERTEXLMRGBM",  "FORWARDBASE",
+    "FORWARDADD", "PREPASSBASE", "PREPASSFINAL",  "SHADOWCASTER",  "SHADOWCOLLECTOR",
+    "DEFERRED",   "META",        "MOTIONVECTORS", "NEVEREXECUTED",
 };
 
 struct CaseInsensitiveLess
@@ -29,9 +30,8 @@ struct CaseInsensitiveLess
 constinit ShaderTagTable s_Table;
 } // namespace
 
-struct ShaderTagTable::TagMap
-    : std::map<const char*, ShaderTagID, CaseInsensitiveLess,
-               stl_allocator<std::pair<const char* const, ShaderTagID>, kMemShader>>
+struct ShaderTagTable::TagMap : std::map<const char*, ShaderTagID, CaseInsensitiveLess,
+                                         stl_allocator<std::pair<const char* const, ShaderTagID>, kMemShader>>
 {
 };
 

@@ -1,6 +1,6 @@
+#include "Runtime/Core/Testing/StressSize.h"
 #include "Runtime/Core/Threads/SpinReaderWriterLock.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
-#include "Runtime/Core/Testing/StressSize.h"
 
 #include <gtest/gtest.h>
 

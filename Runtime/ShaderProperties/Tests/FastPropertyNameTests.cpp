@@ -191,12 +191,14 @@ TEST_F(FreshPropertyNameRegistry, CallsBeyondThePendingTableAreRefusedAndReporte
     LogCapture log;
     registry->Initialize();
     EXPECT_EQ(ids[0], 1);
-    EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity - 1], int32_t(PropertyNameRegistry::kPendingCapacity));
+    EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity - 1],
+              int32_t(PropertyNameRegistry::kPendingCapacity));
     EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity], -1);
     EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity + 1], -1);
-    EXPECT_TRUE(log.Contains("2 shader property names were resolved before start-up beyond the 500 that can wait "
-                             "for it; they stay unset. The first was '_Pending500'.",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("2 shader property names were resolved before start-up beyond the 500 that can wait "
+                     "for it; they stay unset. The first was '_Pending500'.",
+                     kLogModeError));
     // Resolving them now works as for any name.
     EXPECT_EQ(ResolveIn(*registry, "_Pending500"), 501);
 }

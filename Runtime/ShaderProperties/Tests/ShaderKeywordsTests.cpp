@@ -66,10 +66,11 @@ TEST_F(FreshShaderKeywordTable, PastTheLimitNamesFoldIntoIndex255AndAreReportedO
     EXPECT_EQ(keywords->GetOrCreate("OVER_THE_LIMIT"), 255);
     EXPECT_EQ(keywords->GetCount(), 256);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message,
-              "Maximum number (256) of shader keywords exceeded, keyword OVER_THE_LIMIT will be ignored.\nYou will "
-              "have to delete some shaders or make them use less keywords.\nKeywords used in project now:" +
-                  list);
+    EXPECT_EQ(
+        log.Entries()[0].message,
+        "Maximum number (256) of shader keywords exceeded, keyword OVER_THE_LIMIT will be ignored.\nYou will "
+        "have to delete some shaders or make them use less keywords.\nKeywords used in project now:" +
+            list);
     EXPECT_EQ(log.Entries()[0].logType, kLogTypeError);
     EXPECT_EQ(keywords->GetOrCreate("ALSO_OVER_THE_LIMIT"), 255);
     EXPECT_EQ(log.Entries().size(), 2u);
@@ -86,7 +87,8 @@ TEST_F(FreshShaderKeywordTable, StringsSplitAtSpacesAndComeBackSortedAndSingleSp
     EXPECT_EQ(reference.Count(), 2);
     EXPECT_TRUE(reference.IsEnabled(16));
     EXPECT_TRUE(reference.IsEnabled(19));
-    const char* sameSet[] = {"_EMISSION FOG_LINEAR", "  FOG_LINEAR   _EMISSION ", "_EMISSION  FOG_LINEAR _EMISSION"};
+    const char* sameSet[] = {"_EMISSION FOG_LINEAR", "  FOG_LINEAR   _EMISSION ",
+                             "_EMISSION  FOG_LINEAR _EMISSION"};
     for (const char* text : sameSet)
     {
         ShaderKeywordSet set;

@@ -63,8 +63,8 @@ TEST(ShaderPropertySheet, ArraysCapAtTheLimitAndKeepTheirFirstSize)
     const int small = sheet.SetArray(Id("_Small"), ShaderPropertySheet::kFloat, ten, 10);
     log.Clear();
     sheet.SetArray(Id("_Small"), ShaderPropertySheet::kFloat, twenty, 20);
-    EXPECT_TRUE(log.Contains("Property (_Small) exceeds previous array size (20 vs 10). Cap to previous size.",
-                             kLogModeWarning));
+    EXPECT_TRUE(log.Contains(
+        "Property (_Small) exceeds previous array size (20 vs 10). Cap to previous size.", kLogModeWarning));
     EXPECT_EQ(sheet.GetArraySize(small), 10);
     EXPECT_EQ(sheet.GetValueAt<float>(sheet.GetValueOffset(small))[9], 9.0f);
 
@@ -128,7 +128,8 @@ TEST(ShaderPropertySheet, TextureByIdAddsAFreshSlotWithoutSideVectors)
     ShaderPropertySheet sheet;
     sheet.SetTextureByID(Id("_MainTex"), 42, 4, 7);
     EXPECT_EQ(sheet.GetPropertyCount(), 1);
-    const auto* slot = sheet.GetValueAt<ShaderPropertySheet::TexEnv>(sheet.FindTextureValueOffset(Id("_MainTex")));
+    const auto* slot =
+        sheet.GetValueAt<ShaderPropertySheet::TexEnv>(sheet.FindTextureValueOffset(Id("_MainTex")));
     EXPECT_EQ(slot->textureID, 42);
     EXPECT_EQ(slot->dimension, 4);
     EXPECT_EQ(slot->declaredDimension, 1);

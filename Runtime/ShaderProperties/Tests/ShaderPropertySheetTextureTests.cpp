@@ -39,7 +39,9 @@ TEST(ShaderPropertySheetTextures, NewTextureBringsThreeMarkedSideVectorsInOrder)
     sheet.SetFloat(Id("_Before"), 1.0f);
     const int offset = sheet.FindOrAddTexture(Id("_MainTex"));
     ASSERT_GE(offset, 0);
-    EXPECT_EQ(sheet.GetRangeEnd(ShaderPropertySheet::kTexture) - sheet.GetRangeStart(ShaderPropertySheet::kTexture), 1);
+    EXPECT_EQ(sheet.GetRangeEnd(ShaderPropertySheet::kTexture) -
+                  sheet.GetRangeStart(ShaderPropertySheet::kTexture),
+              1);
     const int vectors = sheet.GetRangeStart(ShaderPropertySheet::kVector);
     ASSERT_EQ(sheet.GetRangeEnd(ShaderPropertySheet::kVector) - vectors, 3);
     const char* sides[] = {"_MainTex_ST", "_MainTex_TexelSize", "_MainTex_HDR"};
@@ -82,7 +84,8 @@ TEST(ShaderPropertySheetTextures, DeclaredSideVectorIsReusedAndDefaultsFillTheSl
 TEST(ShaderPropertySheetTextures, ExplicitSideNamesAreUsed)
 {
     ShaderPropertySheet sheet;
-    const ShaderPropertySheet::TexturePropertyNames names(Id("_Mask"), Id("_MaskTiling"), -1, Id("_MaskDecode"));
+    const ShaderPropertySheet::TexturePropertyNames names(Id("_Mask"), Id("_MaskTiling"), -1,
+                                                          Id("_MaskDecode"));
     sheet.FindOrAddTexture(names);
     ExpectVector(sheet, "_MaskTiling", 1, 1, 0, 0);
     ExpectVector(sheet, "_Mask_TexelSize", 1, 1, 1, 1);
@@ -138,7 +141,8 @@ TEST(ShaderPropertySheetTextures, BindingsByDescriptionAndIdFillSlotAndSideVecto
 
     // Null and id 0 unbind: texel size and HDR go back, scale and offset stay.
     const ShaderPropertySheet::TextureBinding none = {0, 2, 5, {9, 9, 9, 9}, {9, 9, 9, 9}};
-    for (const ShaderPropertySheet::TextureBinding* binding : {(const ShaderPropertySheet::TextureBinding*)nullptr, &none})
+    for (const ShaderPropertySheet::TextureBinding* binding :
+         {(const ShaderPropertySheet::TextureBinding*)nullptr, &none})
     {
         sheet.SetTextureFromBinding(Id("_Light"), &cookie);
         sheet.SetTextureFromBinding(Id("_Light"), binding);
@@ -222,7 +226,9 @@ TEST(ShaderPropertySheetTextures, WholeSlotsAndCopiesFromAnotherSheet)
     ExpectVector(target, "_Copied_TexelSize", 0.5f, 0.5f, 2, 2);
     // The cleared indexes are found again by name.
     target.SetTextureScaleOffsetComponent(Id("_Copied"), 3, 0.25f);
-    EXPECT_EQ(target.GetRangeEnd(ShaderPropertySheet::kVector) - target.GetRangeStart(ShaderPropertySheet::kVector), 4);
+    EXPECT_EQ(target.GetRangeEnd(ShaderPropertySheet::kVector) -
+                  target.GetRangeStart(ShaderPropertySheet::kVector),
+              4);
     ExpectVector(target, "_Copied_ST", 3, 3, 0.5f, 0.25f);
 
     // A slot written whole keeps its words; its side vectors are copied only where it names them.

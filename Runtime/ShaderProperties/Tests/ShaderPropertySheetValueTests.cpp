@@ -118,12 +118,14 @@ TEST(ShaderPropertySheet, CopyVectorFromCarriesTheValueAndBothMarks)
     source.SetTextureFromBinding(Id("_Tex"), nullptr);
     ShaderPropertySheet target;
     target.SetFloat(Id("_First"), 1.0f);
-    for (int i = source.GetRangeStart(ShaderPropertySheet::kVector); i < source.GetRangeEnd(ShaderPropertySheet::kVector);
-         ++i)
+    for (int i = source.GetRangeStart(ShaderPropertySheet::kVector);
+         i < source.GetRangeEnd(ShaderPropertySheet::kVector); ++i)
         target.CopyVectorFrom(source, i);
-    ASSERT_EQ(target.GetRangeEnd(ShaderPropertySheet::kVector) - target.GetRangeStart(ShaderPropertySheet::kVector), 4);
-    for (int i = source.GetRangeStart(ShaderPropertySheet::kVector); i < source.GetRangeEnd(ShaderPropertySheet::kVector);
-         ++i)
+    ASSERT_EQ(target.GetRangeEnd(ShaderPropertySheet::kVector) -
+                  target.GetRangeStart(ShaderPropertySheet::kVector),
+              4);
+    for (int i = source.GetRangeStart(ShaderPropertySheet::kVector);
+         i < source.GetRangeEnd(ShaderPropertySheet::kVector); ++i)
     {
         const int mine = target.FindPropertyIndex(source.GetName(i), ShaderPropertySheet::kVector);
         ASSERT_GE(mine, 0);

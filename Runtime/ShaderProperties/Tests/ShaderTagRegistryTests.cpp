@@ -31,9 +31,9 @@ TEST_F(FreshShaderTagTable, BuiltinTagsAndLightModesGetTheirIds)
         const char* text;
         ShaderTagID id;
     } cases[] = {
-        {"LightMode", 1}, {"lightmode", 1}, {"Vertex", 4},      {"VERTEX", 4},        {"vertexlm", 5},
-        {"Queue", 8},     {"TRUE", 7},      {"ForwardBase", 19}, {"NeverExecuted", 26}, {"<INVALID>", 0},
-        {"", 0},
+        {"LightMode", 1},      {"lightmode", 1}, {"Vertex", 4}, {"VERTEX", 4},
+        {"vertexlm", 5},       {"Queue", 8},     {"TRUE", 7},   {"ForwardBase", 19},
+        {"NeverExecuted", 26}, {"<INVALID>", 0}, {"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tags->GetOrCreateID(c.text), c.id) << c.text;
@@ -49,13 +49,8 @@ TEST_F(FreshShaderTagTable, NamesAreTheFirstRegisteredTexts)
         ShaderTagID id;
         const char* name;
     } cases[] = {
-        {0, ""},
-        {4, "Vertex"},
-        {2, "SHADOWCASTER"},
-        {18, "ALWAYS"},
-        {27, "Opaque"},
-        {29, "<unknown tag>"},
-        {-5, "<unknown tag>"},
+        {0, ""},        {4, "Vertex"},         {2, "SHADOWCASTER"},   {18, "ALWAYS"},
+        {27, "Opaque"}, {29, "<unknown tag>"}, {-5, "<unknown tag>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tags->GetName(c.id), core::string(c.name)) << c.id;

@@ -46,7 +46,8 @@ struct StaticInitializer
             },
             0, nullptr);
         RegisterRuntimeInitializeAndCleanup::Register([](void*) { ShaderLab::InitializeRuntime(); },
-                                                      [](void*) { ShaderLab::CleanupRuntime(); }, -1, nullptr);
+                                                      [](void*) { ShaderLab::CleanupRuntime(); }, -1,
+                                                      nullptr);
     }
 } s_StaticInitializer;
 } // namespace
@@ -109,10 +110,10 @@ void ShaderLab::SetTimeShaderValues(GfxDevice& device, float time, const FrameTi
     const float sdt = ClampDeltaTime(frameTimes.smoothDeltaTime);
     const float pi = 3.1415927f;
     device.SetBuiltinVector(kBuiltinTime, BuiltinVector{t / 20.0f, t, t * 2.0f, t * 3.0f});
-    device.SetBuiltinVector(kBuiltinSinTime,
-                            BuiltinVector{std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)});
-    device.SetBuiltinVector(kBuiltinCosTime,
-                            BuiltinVector{std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)});
+    device.SetBuiltinVector(kBuiltinSinTime, BuiltinVector{std::sin(t / 8.0f), std::sin(t / 4.0f),
+                                                           std::sin(t / 2.0f), std::sin(t)});
+    device.SetBuiltinVector(kBuiltinCosTime, BuiltinVector{std::cos(t / 8.0f), std::cos(t / 4.0f),
+                                                           std::cos(t / 2.0f), std::cos(t)});
     device.SetBuiltinVector(kBuiltinPiTime, BuiltinVector{std::fmod(t, pi), std::fmod(t * 2.0f, pi),
                                                           std::fmod(t * 3.0f, pi), std::fmod(t * 4.0f, pi)});
     device.SetBuiltinVector(kBuiltinDeltaTime, BuiltinVector{dt, 1.0f / dt, sdt, 1.0f / sdt});

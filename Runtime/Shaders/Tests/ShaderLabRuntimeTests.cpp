@@ -63,7 +63,8 @@ TEST(ShaderLabRuntime, TimeValuesFillTheDevicesBuiltinVectors)
     ExpectBuiltin(device, 73, 0.5f, 10, 20, 30);
     ExpectBuiltin(device, 74, std::sin(1.25f), std::sin(2.5f), std::sin(5.0f), std::sin(10.0f));
     ExpectBuiltin(device, 75, std::cos(1.25f), std::cos(2.5f), std::cos(5.0f), std::cos(10.0f));
-    ExpectBuiltin(device, 76, std::fmod(10.0f, pi), std::fmod(20.0f, pi), std::fmod(30.0f, pi), std::fmod(40.0f, pi));
+    ExpectBuiltin(device, 76, std::fmod(10.0f, pi), std::fmod(20.0f, pi), std::fmod(30.0f, pi),
+                  std::fmod(40.0f, pi));
     ExpectBuiltin(device, 77, 0.02f, 50, 0.04f, 25);
     EXPECT_EQ(FastPropertyName::GetName(static_cast<int32_t>(0x40000000u | 76)), core::string("_PiTime"));
 
