@@ -387,3 +387,39 @@ TEST(GraphicsFormat, MSAAUsageBitsAndSampleCounts)
     }
 }
 } // namespace
+
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/Images/ImageDataConversion.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+TEST(ImageDataConversion, ConvertsEachImageOfTheSet)
+{
+    // Two 2x1 RGBA8 UNorm images to BGRA8 UNorm, then to RGB8 UNorm with a padded pitch.
+    const uint8_t source[16] = {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18};
+    uint8_t bgra[16] = {};
+    ConvertImageData(8, source, 66, bgra, 2, 1, 2);
+    const uint8_t expectedBGRA[16] = {3, 2, 1, 4, 7, 6, 5, 8, 13, 12, 11, 14, 17, 16, 15, 18};
+    EXPECT_EQ(0, std::memcmp(expectedBGRA, bgra, 16));
+
+    std::vector<uint8_t> rgb(12, 0xEE);
+    ConvertImageDataWithPitch(8, source, 7, rgb.data(), 6, 2, 1, 2);
+    const uint8_t expectedRGB[12] = {1, 2, 3, 5, 6, 7, 11, 12, 13, 15, 16, 17};
+    EXPECT_EQ(0, std::memcmp(expectedRGB, rgb.data(), 12));
+
+    // Without a software decoder a compressed source changes nothing.
+    std::vector<uint8_t> untouched(64, 0xEE);
+    ConvertImageData(90, source, 8, untouched.data(), 4, 4, 1);
+    EXPECT_EQ(0xEE, untouched[0]);
+}
+
+TEST(ImageDataConversion, DecompressionWarningNamesTheFormat)
+{
+    ConsoleCapture console;
+    WarnFormatDecompressed(113);
+    EXPECT_EQ("WARNING: RGB Compressed ETC UNorm format is not supported, decompressing texture\n", console.Get());
+}
+} // namespace
