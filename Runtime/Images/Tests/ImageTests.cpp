@@ -69,9 +69,13 @@ TEST(ImageReference, ClipsToTheImage)
         EXPECT_EQ(c.clippedHeight, clipped.height) << c.x << "," << c.y;
         EXPECT_EQ(10, clipped.rowBytes);
         if (c.offset < 0)
+        {
             EXPECT_FALSE(clipped.IsValidImage()) << c.x << "," << c.y;
+        }
         else
+        {
             EXPECT_EQ(pixels.data() + c.offset, clipped.data) << c.x << "," << c.y;
+        }
     }
     const ImageReference empty(0, 0, 0, kTexFormatRGBA32, nullptr);
     const ImageReference clippedEmpty = empty.ClipImage(0, 0, 4, 4);

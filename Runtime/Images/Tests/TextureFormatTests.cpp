@@ -208,7 +208,9 @@ TEST(GraphicsFormat, EveryTextureFormatsGraphicsFormatLeadsBack)
                             value == kTexFormatDXT5Crunched || value == kTexFormatETC_RGB4_Alt ||
                             value == kTexFormatETC_RGBA8_Alt || (value >= 54 && value <= 59);
         if (!shared)
+        {
             EXPECT_EQ(format, back) << value;
+        }
     }
 }
 
