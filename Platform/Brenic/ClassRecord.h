@@ -190,6 +190,9 @@ struct ClassRecord
     int32_t nestedClassCount = {};
     ClassRecord** attributes = {};
     int32_t attributeCount = {};
+    // Beside attributes (null when none has one): fills an attribute instance as its constructor
+    // arguments and named values would.
+    void (**attributeSetups)(System::Object* attribute) = {};
     void (*classConstructor)() = nullptr;
     bool hasFinalizer = {};
     TypeRecord ownType{};

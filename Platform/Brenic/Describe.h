@@ -202,7 +202,7 @@ public:
 
     // The class is nested inside Outer.
     void SetDeclaringClass(ClassRecord* outer);
-    void AddAttribute(ClassRecord* attribute);
+    void AddAttribute(ClassRecord* attribute, void (*setup)(System::Object*) = nullptr);
     // Adds an attribute to the field or method listed last.
     void AddMemberAttribute(ClassRecord* attribute);
     void SetUnderlyingClass(ClassRecord* underlying);
@@ -288,11 +288,12 @@ public:
         return *this;
     }
 
-    // A custom attribute of the class.
+    // A custom attribute of the class; the setup (a captureless lambda) sets what its constructor
+    // arguments would, on each instance reflection makes.
     template <typename Attribute>
-    Describer& ClassAttr()
+    Describer& ClassAttr(void (*setup)(Attribute* attribute) = nullptr)
     {
-        AddAttribute(ClassOf<Attribute>());
+        AddAttribute(ClassOf<Attribute>(), reinterpret_cast<void (*)(System::Object*)>(setup));
         return *this;
     }
 
