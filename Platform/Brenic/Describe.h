@@ -98,6 +98,12 @@ System::Object* BoxResult(R&& result)
     }
 }
 
+template <typename Attribute, void (*Setup)(Attribute*)>
+void SetUpAttribute(System::Object* attribute)
+{
+    Setup(static_cast<Attribute*>(attribute));
+}
+
 template <typename M>
 struct MethodTraits;
 
@@ -288,12 +294,15 @@ public:
         return *this;
     }
 
-    // A custom attribute of the class; the setup (a captureless lambda) sets what its constructor
-    // arguments would, on each instance reflection makes.
-    template <typename Attribute>
-    Describer& ClassAttr(void (*setup)(Attribute* attribute) = nullptr)
+    // A custom attribute of the class; Setup (a captureless lambda, +[](Attribute* a) { ... }) sets what
+    // its constructor arguments would, on each instance reflection makes.
+    template <typename Attribute, void (*Setup)(Attribute*) = nullptr>
+    Describer& ClassAttr()
     {
-        AddAttribute(ClassOf<Attribute>(), reinterpret_cast<void (*)(System::Object*)>(setup));
+        if constexpr (Setup == nullptr)
+            AddAttribute(ClassOf<Attribute>());
+        else
+            AddAttribute(ClassOf<Attribute>(), &SetUpAttribute<Attribute, Setup>);
         return *this;
     }
 

@@ -41,8 +41,8 @@ public:
     bool IsSubclassOf(brenic::Ref<Type> other);
     bool IsAssignableFrom(brenic::Ref<Type> other);
     // Instances of the attributes of that class (a subclass counts) the type carries, its bases' too when
-    // inherit is set; the array's element class is the attribute class.
-    brenic::Ref<brenic::Array<brenic::Ref<Object>>> GetCustomAttributes(brenic::Ref<Type> attributeType, bool inherit);
+    // inherit is set; the array's element class is the attribute class (read it with brenic::ItemsOf).
+    brenic::Ref<Array> GetCustomAttributes(brenic::Ref<Type> attributeType, bool inherit);
     bool IsDefined(brenic::Ref<Type> attributeType, bool inherit);
     // The first method of that name the binding flags admit; null when none.
     brenic::Ref<Reflection::MethodInfo> GetMethod(brenic::Ref<String> name, int32_t bindingAttr);

@@ -167,7 +167,7 @@ void AppendGeneral(core::string& out, Digits d, int precision, char letter)
 {
     RoundTo(d, precision);
     const int exponent = d.exponent - 1;
-    if (d.count == 0 || (exponent >= -5 && exponent < precision))
+    if (d.count == 0 || (exponent > -5 && exponent < precision))
     {
         const int decimals = d.count > d.exponent ? d.count - d.exponent : 0;
         AppendFixed(out, d, 1, decimals, decimals, false);
@@ -502,7 +502,7 @@ S FormatComposite(S format, Ref<Array<Ref<System::Object>>> args)
             while (at(i) == ' ')
                 ++i;
         }
-        S itemFormat;
+        S itemFormat = nullptr;
         if (at(i) == ':')
         {
             const int32_t start = ++i;

@@ -18,8 +18,6 @@ using System::Reflection::MethodInfo;
 
 namespace
 {
-typedef brenic::Array<Ref<System::Object>> ObjectArray;
-
 ClassRecord* RecordOfOrRaise(Ref<System::Type> type, const char* parameter)
 {
     if (!type)
@@ -77,15 +75,15 @@ bool ArgumentPointer(const brenic::TypeRecord* type, Ref<System::Object>* slot, 
     return true;
 }
 
-bool ArgumentsFit(const MethodRecord* method, ObjectArray* arguments)
+bool ArgumentsFit(const MethodRecord* method, System::Object* arguments)
 {
-    const int32_t count = arguments != nullptr ? arguments->GetLength() : 0;
+    const int32_t count = brenic::LengthOf(arguments);
     if (method->parameterCount != count)
         return false;
     for (int32_t i = 0; i < count; ++i)
     {
         ClassRecord* klass = method->parameterTypes[i]->klass;
-        System::Object* argument = arguments->Data()[i].GetObject();
+        System::Object* argument = brenic::ItemsOf(arguments)[i].GetObject();
         if (argument == nullptr)
             continue;
         if (klass->traits & brenic::kClassValueType)
@@ -101,18 +99,18 @@ bool ArgumentsFit(const MethodRecord* method, ObjectArray* arguments)
 }
 
 // The one invocation path of MethodBase.Invoke, Type.InvokeMember and nothing else.
-System::Object* InvokeRecord(const MethodRecord* method, System::Object* target, ObjectArray* arguments, bool wrap)
+System::Object* InvokeRecord(const MethodRecord* method, System::Object* target, System::Object* arguments, bool wrap)
 {
-    const int32_t count = arguments != nullptr ? arguments->GetLength() : 0;
+    const int32_t count = brenic::LengthOf(arguments);
     if (count != method->parameterCount)
         brenic::RaiseNew(ClassOf<System::Reflection::TargetParameterCountException>(), "Parameter count mismatch.");
     void* pointers[16];
     if (count > static_cast<int32_t>(sizeof pointers / sizeof pointers[0]))
         brenic::RaiseNew(ClassOf<System::NotSupportedException>(), "Too many arguments.");
     for (int32_t i = 0; i < count; ++i)
-        if (!ArgumentPointer(method->parameterTypes[i], &arguments->Data()[i], &pointers[i]))
+        if (!ArgumentPointer(method->parameterTypes[i], &brenic::ItemsOf(arguments)[i], &pointers[i]))
         {
-            System::Object* argument = arguments->Data()[i].GetObject();
+            System::Object* argument = brenic::ItemsOf(arguments)[i].GetObject();
             char message[512];
             std::snprintf(message, sizeof message, "Object of type '%s' cannot be converted to type '%s'.",
                           argument != nullptr ? argument->GetClass()->name : "null",
@@ -297,14 +295,14 @@ bool System::Type::IsAssignableFrom(Ref<Type> other)
     return other && brenic::IsSubclassOf(other->GetRecord(), GetRecord());
 }
 
-Ref<brenic::Array<Ref<System::Object>>> System::Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)
+Ref<System::Array> System::Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)
 {
     ClassRecord* wanted = RecordOfOrRaise(attributeType, "attributeType");
     int32_t count = 0;
     for (ClassRecord* klass = GetRecord(); klass != nullptr; klass = inherit ? klass->parent : nullptr)
         for (int32_t i = 0; i < klass->attributeCount; ++i)
             count += brenic::InheritsFrom(klass->attributes[i], wanted) ? 1 : 0;
-    Ref<ObjectArray> result = Ref<ObjectArray>::FromObject(brenic::NewArray(wanted, count));
+    Ref<Array> result(brenic::NewArray(wanted, count));
     int32_t next = 0;
     for (ClassRecord* klass = GetRecord(); klass != nullptr; klass = inherit ? klass->parent : nullptr)
         for (int32_t i = 0; i < klass->attributeCount; ++i)
@@ -316,7 +314,7 @@ Ref<brenic::Array<Ref<System::Object>>> System::Type::GetCustomAttributes(Ref<Ty
             brenic::CallCtorOf(attribute);
             if (klass->attributeSetups != nullptr && klass->attributeSetups[i] != nullptr)
                 klass->attributeSetups[i](attribute);
-            result->Data()[next++] = Ref<Object>::FromObject(attribute);
+            brenic::ItemsOf(result.GetObject())[next++] = Ref<Object>::FromObject(attribute);
         }
     return result;
 }
@@ -365,8 +363,8 @@ Ref<System::Object> System::Type::InvokeMember(Ref<String> name, int32_t invokeA
         for (int32_t i = 0; i < klass->methodCount; ++i)
         {
             const MethodRecord* method = klass->methods[i];
-            if (Admits(method, text.c_str(), invokeAttr) && ArgumentsFit(method, args.Get()))
-                return Ref<Object>::FromObject(InvokeRecord(method, target.GetObject(), args.Get(),
+            if (Admits(method, text.c_str(), invokeAttr) && ArgumentsFit(method, args.GetObject()))
+                return Ref<Object>::FromObject(InvokeRecord(method, target.GetObject(), args.GetObject(),
                                                             !(invokeAttr & Reflection::kBindingDoNotWrapExceptions)));
         }
     char message[1024];
@@ -491,7 +489,7 @@ Ref<System::Object> System::Reflection::MethodBase::Invoke(Ref<Object> obj, int3
                                                            Ref<brenic::Array<Ref<Object>>> parameters, Ref<Object>)
 {
     return Ref<Object>::FromObject(
-        InvokeRecord(GetRecord(), obj.GetObject(), parameters.Get(), !(invokeAttr & kBindingDoNotWrapExceptions)));
+        InvokeRecord(GetRecord(), obj.GetObject(), parameters.GetObject(), !(invokeAttr & kBindingDoNotWrapExceptions)));
 }
 
 Ref<System::Type> System::Reflection::MethodInfo::get_ReturnType()

@@ -100,6 +100,17 @@ Ref<System::Type> TypeObjectOf()
     return TypeObjectOf(ClassOf<T>());
 }
 
+// The elements of an array of references whatever its element class (an array made for one class is
+// no C++ Array<Ref<Object>>); null for null.
+inline Ref<System::Object>* ItemsOf(System::Object* array)
+{
+    return array == nullptr ? nullptr : static_cast<Ref<System::Object>*>(static_cast<System::Array*>(array)->GetElements());
+}
+inline int32_t LengthOf(System::Object* array)
+{
+    return array == nullptr ? 0 : static_cast<System::Array*>(array)->GetLength();
+}
+
 // A method description of the record (null for null).
 Ref<System::Reflection::MethodInfo> NewMethodInfo(const MethodRecord* method);
 
