@@ -85,6 +85,8 @@ PLIMO_DESCRIBE(System::Exception, kCorlibImage, "System", "Exception")
     d.Field("_innerException", &System::Exception::_innerException);
     d.Field("_stackTraceString", &System::Exception::_stackTraceString);
     d.Field("_traceIPs", &System::Exception::_traceIPs);
+    d.Field("_HResult", &System::Exception::_HResult);
+    d.Method("get_HResult", &System::Exception::get_HResult);
 }
 
 PLIMO_DESCRIBE(System::ArgumentException, kCorlibImage, "System", "ArgumentException")

@@ -17,6 +17,7 @@ public:
         _innerException = innerException;
     }
     brenic::Ref<String> get_Message() { return _message; }
+    int32_t get_HResult() { return _HResult; }
     brenic::Ref<Exception> get_InnerException() { return _innerException; }
     // One line per described method the raise passed, innermost first: "  at Namespace.Type.Method
     // (ParameterType, ...)"; null before the first raise.
@@ -29,6 +30,7 @@ public:
     brenic::Ref<String> _stackTraceString;
     // Return addresses captured by the first raise.
     brenic::Ref<brenic::Array<void*>> _traceIPs;
+    int32_t _HResult;
 };
 
 #define PLIMO_EXCEPTION_CLASS(Class, Base)                                                                 \

@@ -216,6 +216,11 @@ System::Object* InvokeSingle(System::Delegate* single, void** arguments)
 
 namespace brenic
 {
+void RaiseInvalidCastException()
+{
+    RaiseNew(ClassOf<System::InvalidCastException>(), "Specified cast is not valid.");
+}
+
 Ref<MethodInfo> NewMethodInfo(const MethodRecord* method)
 {
     if (method == nullptr)

@@ -111,6 +111,17 @@ inline int32_t LengthOf(System::Object* array)
     return array == nullptr ? 0 : static_cast<System::Array*>(array)->GetLength();
 }
 
+[[noreturn]] void RaiseInvalidCastException();
+
+// The class library's checked cast: InvalidCastException when the object is no T; null stays null.
+template <typename T, typename U>
+Ref<T> CastClass(Ref<U> object)
+{
+    if (object && !IsInstanceOf(object.GetObject(), ClassOf<T>()))
+        RaiseInvalidCastException();
+    return Ref<T>::FromObject(object.GetObject());
+}
+
 // A method description of the record (null for null).
 Ref<System::Reflection::MethodInfo> NewMethodInfo(const MethodRecord* method);
 
