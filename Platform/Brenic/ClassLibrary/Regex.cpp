@@ -5,6 +5,7 @@
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <regex>
 #include <string>
@@ -15,6 +16,43 @@ using namespace System::Text::RegularExpressions;
 
 namespace
 {
+// Compiled patterns sit in a list reachable from here until their Regex is finalised, so that leak
+// checkers, which do not scan the collected heap, see them owned.
+struct CompiledPattern
+{
+    CompiledPattern* previous;
+    CompiledPattern* next;
+    std::wregex regex;
+};
+
+Mutex s_PatternsMutex;
+CompiledPattern* s_Patterns = nullptr;
+
+CompiledPattern* Keep(std::wregex&& regex)
+{
+    CompiledPattern* pattern = PLIMO_NEW(CompiledPattern, kMemMono){nullptr, nullptr, std::move(regex)};
+    Mutex::AutoLock lock(s_PatternsMutex);
+    pattern->next = s_Patterns;
+    if (s_Patterns != nullptr)
+        s_Patterns->previous = pattern;
+    s_Patterns = pattern;
+    return pattern;
+}
+
+void Release(CompiledPattern* pattern)
+{
+    {
+        Mutex::AutoLock lock(s_PatternsMutex);
+        if (pattern->previous != nullptr)
+            pattern->previous->next = pattern->next;
+        else
+            s_Patterns = pattern->next;
+        if (pattern->next != nullptr)
+            pattern->next->previous = pattern->previous;
+    }
+    PLIMO_DELETE(pattern, kMemMono);
+}
+
 // One wide character per UTF-16 code unit, so match positions are code-unit indices.
 std::wstring Widen(Ref<System::String> text)
 {
@@ -45,7 +83,7 @@ const std::wregex& NativeOf(Regex* regex)
 {
     if (regex->m_Native == nullptr)
         brenic::RaiseNew(ClassOf<System::InvalidOperationException>(), "The regular expression was not compiled.");
-    return *static_cast<const std::wregex*>(regex->m_Native);
+    return static_cast<const CompiledPattern*>(regex->m_Native)->regex;
 }
 } // namespace
 
@@ -72,7 +110,7 @@ void Regex::CtorOptions(Ref<String> pattern_, int32_t options)
     {
         RaiseRegexError(error);
     }
-    m_Native = PLIMO_NEW(std::wregex, kMemMono)(std::move(compiled));
+    m_Native = Keep(std::move(compiled));
 }
 
 Ref<Regex> Regex::New(Ref<String> pattern, int32_t options)
@@ -84,10 +122,10 @@ Ref<Regex> Regex::New(Ref<String> pattern, int32_t options)
 
 void Regex::Finalize()
 {
-    std::wregex* native = static_cast<std::wregex*>(m_Native);
+    CompiledPattern* native = static_cast<CompiledPattern*>(m_Native);
     m_Native = nullptr;
     if (native != nullptr)
-        PLIMO_DELETE(native, kMemMono);
+        Release(native);
 }
 
 bool Regex::IsMatch(Ref<String> input)

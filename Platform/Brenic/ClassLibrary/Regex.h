@@ -50,6 +50,6 @@ public:
 
     brenic::Ref<String> pattern;
     int32_t roptions;
-    void* m_Native; // the compiled std::wregex
+    void* m_Native; // the compiled pattern
 };
 } // namespace System::Text::RegularExpressions
