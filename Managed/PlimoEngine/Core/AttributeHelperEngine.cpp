@@ -41,7 +41,8 @@ void AttributeHelperEngine::Cctor()
 
 Ref<Type> AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(Ref<Type> type)
 {
-    Ref<System::Collections::Generic::Stack<Ref<Type>>> types = brenic::New<System::Collections::Generic::Stack<Ref<Type>>>();
+    Ref<System::Collections::Generic::Stack<Ref<Type>>> types =
+        brenic::New<System::Collections::Generic::Stack<Ref<Type>>>();
     for (; !IsWalkEnd(type); type = type->get_BaseType())
         types->Push(type);
     while (types->get_Count() > 0)
@@ -116,7 +117,8 @@ PLIMO_DESCRIBE(AttributeHelperEngine, kPlimoEngineImage, "PlimoEngine", "Attribu
     d.StaticField("_disallowMultipleComponentArray", &AttributeHelperEngine::_disallowMultipleComponentArray);
     d.StaticField("_executeInEditModeArray", &AttributeHelperEngine::_executeInEditModeArray);
     d.StaticField("_requireComponentArray", &AttributeHelperEngine::_requireComponentArray);
-    d.Method("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
+    d.Method("GetParentTypeDisallowingMultipleInclusion",
+             &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion);
     d.Method("GetRequiredComponents", &AttributeHelperEngine::GetRequiredComponents);
     d.Method("CheckIsEditorScript", &AttributeHelperEngine::CheckIsEditorScript);
     d.Method("GetDefaultExecutionOrderFor", &AttributeHelperEngine::GetDefaultExecutionOrderFor);

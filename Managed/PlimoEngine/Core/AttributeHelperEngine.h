@@ -15,9 +15,11 @@ public:
     static void Cctor();
 
     // The most basic class of the walk that carries SingleComponent itself; null when none does.
-    static brenic::Ref<System::Type> GetParentTypeDisallowingMultipleInclusion(brenic::Ref<System::Type> type);
+    static brenic::Ref<System::Type>
+    GetParentTypeDisallowingMultipleInclusion(brenic::Ref<System::Type> type);
     // The classes the walk's RequiredComponent attributes name; null when there are none.
-    static brenic::Ref<brenic::Array<brenic::Ref<System::Type>>> GetRequiredComponents(brenic::Ref<System::Type> klass);
+    static brenic::Ref<brenic::Array<brenic::Ref<System::Type>>>
+    GetRequiredComponents(brenic::Ref<System::Type> klass);
     static bool CheckIsEditorScript(brenic::Ref<System::Type> klass);
     static int32_t GetDefaultExecutionOrderFor(brenic::Ref<System::Type> klass);
 
@@ -27,7 +29,8 @@ public:
     {
         return brenic::Ref<T>::FromObject(FindAttribute(klass, brenic::TypeObjectOf<T>()).GetObject());
     }
-    static brenic::Ref<System::Object> FindAttribute(brenic::Ref<System::Type> klass, brenic::Ref<System::Type> attribute);
+    static brenic::Ref<System::Object> FindAttribute(brenic::Ref<System::Type> klass,
+                                                     brenic::Ref<System::Type> attribute);
 
     static brenic::Ref<brenic::Array<brenic::Ref<SingleComponent>>> _disallowMultipleComponentArray;
     static brenic::Ref<brenic::Array<brenic::Ref<RunInEditMode>>> _executeInEditModeArray;

@@ -15,5 +15,9 @@ PLIMO_DESCRIBE(RequiredComponent, kPlimoEngineImage, "PlimoEngine", "RequiredCom
     d.Method(".ctor", &RequiredComponent::CtorThreeTypes);
 }
 
-PLIMO_DESCRIBE(PlimoEngine::SingleComponent, kPlimoEngineImage, "PlimoEngine", "SingleComponent") {}
-PLIMO_DESCRIBE(PlimoEngine::RunInEditMode, kPlimoEngineImage, "PlimoEngine", "RunInEditMode") {}
+PLIMO_DESCRIBE(PlimoEngine::SingleComponent, kPlimoEngineImage, "PlimoEngine", "SingleComponent")
+{
+}
+PLIMO_DESCRIBE(PlimoEngine::RunInEditMode, kPlimoEngineImage, "PlimoEngine", "RunInEditMode")
+{
+}

@@ -13,14 +13,17 @@ using PlimoEngine::Debug;
 void Debug::Log(Ref<System::Object> message)
 {
     Ref<System::String> text = message ? brenic::ObjectToString(message) : brenic::Strings::FromUtf8("Null");
-    PLIMO_ICALL("PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
-                void (*)(int32_t, System::String*, Object*))(kLogTypeLog, text.Get(), nullptr);
+    PLIMO_ICALL(
+        "PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
+        void (*)(int32_t, System::String*, Object*))
+    (kLogTypeLog, text.Get(), nullptr);
 }
 
 void Debug::LogException(Ref<System::Exception> exception)
 {
     PLIMO_ICALL("PlimoEngine.DebugLogHandler::Internal_LogException(System.Exception,PlimoEngine.Object)",
-                void (*)(System::Exception*, Object*))(exception.Get(), nullptr);
+                void (*)(System::Exception*, Object*))
+    (exception.Get(), nullptr);
 }
 
 PLIMO_DESCRIBE(Debug, kPlimoEngineImage, "PlimoEngine", "Debug")

@@ -15,13 +15,15 @@ using System::Collections::IEnumerator;
 void MonoBehaviour::Invoke(Ref<System::String> methodName, float time)
 {
     PLIMO_ICALL("PlimoEngine.MonoBehaviour::Invoke(System.String,System.Single)",
-                void (*)(MonoBehaviour*, System::String*, float))(this, methodName.Get(), time);
+                void (*)(MonoBehaviour*, System::String*, float))
+    (this, methodName.Get(), time);
 }
 
 void MonoBehaviour::InvokeRepeating(Ref<System::String> methodName, float time, float repeatRate)
 {
     PLIMO_ICALL("PlimoEngine.MonoBehaviour::InvokeRepeating(System.String,System.Single,System.Single)",
-                void (*)(MonoBehaviour*, System::String*, float, float))(this, methodName.Get(), time, repeatRate);
+                void (*)(MonoBehaviour*, System::String*, float, float))
+    (this, methodName.Get(), time, repeatRate);
 }
 
 void MonoBehaviour::CancelInvoke()
@@ -31,8 +33,9 @@ void MonoBehaviour::CancelInvoke()
 
 void MonoBehaviour::CancelInvoke(Ref<System::String> methodName)
 {
-    PLIMO_ICALL("PlimoEngine.MonoBehaviour::CancelInvoke(System.String)", void (*)(MonoBehaviour*, System::String*))(
-        this, methodName.Get());
+    PLIMO_ICALL("PlimoEngine.MonoBehaviour::CancelInvoke(System.String)",
+                void (*)(MonoBehaviour*, System::String*))
+    (this, methodName.Get());
 }
 
 bool MonoBehaviour::IsInvoking()
@@ -58,15 +61,16 @@ Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto(Ref<IEnumerator> routine)
 
 Ref<Coroutine> MonoBehaviour::StartCoroutine_Auto_Internal(Ref<IEnumerator> routine)
 {
-    return PLIMO_ICALL("PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                       Coroutine* (*)(MonoBehaviour*, System::Object*))(this, routine.GetObject());
+    return PLIMO_ICALL(
+        "PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
+        Coroutine * (*)(MonoBehaviour*, System::Object*))(this, routine.GetObject());
 }
 
 Ref<Coroutine> MonoBehaviour::StartCoroutine(Ref<System::String> methodName, Ref<System::Object> value)
 {
     return PLIMO_ICALL("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
-                       Coroutine* (*)(MonoBehaviour*, System::String*, System::Object*))(this, methodName.Get(),
-                                                                                         value.GetObject());
+                       Coroutine * (*)(MonoBehaviour*, System::String*, System::Object*))(
+        this, methodName.Get(), value.GetObject());
 }
 
 Ref<Coroutine> MonoBehaviour::StartCoroutine(Ref<System::String> methodName)
@@ -76,20 +80,23 @@ Ref<Coroutine> MonoBehaviour::StartCoroutine(Ref<System::String> methodName)
 
 void MonoBehaviour::StopCoroutine(Ref<System::String> methodName)
 {
-    PLIMO_ICALL("PlimoEngine.MonoBehaviour::StopCoroutine(System.String)", void (*)(MonoBehaviour*, System::String*))(
-        this, methodName.Get());
+    PLIMO_ICALL("PlimoEngine.MonoBehaviour::StopCoroutine(System.String)",
+                void (*)(MonoBehaviour*, System::String*))
+    (this, methodName.Get());
 }
 
 void MonoBehaviour::StopCoroutine(Ref<IEnumerator> routine)
 {
     PLIMO_ICALL("PlimoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
-                void (*)(MonoBehaviour*, System::Object*))(this, routine.GetObject());
+                void (*)(MonoBehaviour*, System::Object*))
+    (this, routine.GetObject());
 }
 
 void MonoBehaviour::StopCoroutine(Ref<Coroutine> routine)
 {
     PLIMO_ICALL("PlimoEngine.MonoBehaviour::StopCoroutine_Auto(PlimoEngine.Coroutine)",
-                void (*)(MonoBehaviour*, Coroutine*))(this, routine.Get());
+                void (*)(MonoBehaviour*, Coroutine*))
+    (this, routine.Get());
 }
 
 void MonoBehaviour::StopAllCoroutines()
@@ -104,13 +111,14 @@ bool MonoBehaviour::get_useGUILayout()
 
 void MonoBehaviour::set_useGUILayout(bool value)
 {
-    PLIMO_ICALL("PlimoEngine.MonoBehaviour::set_useGUILayout(System.Boolean)", void (*)(MonoBehaviour*, bool))(this,
-                                                                                                             value);
+    PLIMO_ICALL("PlimoEngine.MonoBehaviour::set_useGUILayout(System.Boolean)", void (*)(MonoBehaviour*, bool))
+    (this, value);
 }
 
 Ref<System::String> MonoBehaviour::GetScriptClassName()
 {
-    return PLIMO_ICALL("PlimoEngine.MonoBehaviour::GetScriptClassName()", System::String* (*)(MonoBehaviour*))(this);
+    return PLIMO_ICALL("PlimoEngine.MonoBehaviour::GetScriptClassName()",
+                       System::String * (*)(MonoBehaviour*))(this);
 }
 
 void MonoBehaviour::PrintToLog(Ref<System::Object> message)
@@ -121,24 +129,28 @@ void MonoBehaviour::PrintToLog(Ref<System::Object> message)
 void ScriptableObject::Ctor()
 {
     PLIMO_ICALL("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject(PlimoEngine.ScriptableObject)",
-                void (*)(ScriptableObject*))(this);
+                void (*)(ScriptableObject*))
+    (this);
 }
 
 Ref<ScriptableObject> ScriptableObject::CreateInstance(Ref<System::String> className)
 {
     return PLIMO_ICALL("PlimoEngine.ScriptableObject::CreateInstance(System.String)",
-                       ScriptableObject* (*)(System::String*))(className.Get());
+                       ScriptableObject * (*)(System::String*))(className.Get());
 }
 
 Ref<ScriptableObject> ScriptableObject::CreateInstance(Ref<System::Type> type)
 {
     return PLIMO_ICALL("PlimoEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
-                       ScriptableObject* (*)(System::Type*))(type.Get());
+                       ScriptableObject * (*)(System::Type*))(type.Get());
 }
 
-PLIMO_DESCRIBE(MonoBehaviour, kPlimoEngineImage, "PlimoEngine", "MonoBehaviour") {}
+PLIMO_DESCRIBE(MonoBehaviour, kPlimoEngineImage, "PlimoEngine", "MonoBehaviour")
+{
+}
 
 PLIMO_DESCRIBE(ScriptableObject, kPlimoEngineImage, "PlimoEngine", "ScriptableObject")
 {
-    d.Method("CreateInstance", static_cast<Ref<ScriptableObject> (*)(Ref<System::String>)>(&ScriptableObject::CreateInstance));
+    d.Method("CreateInstance",
+             static_cast<Ref<ScriptableObject> (*)(Ref<System::String>)>(&ScriptableObject::CreateInstance));
 }

@@ -22,8 +22,10 @@ public:
 
     brenic::Ref<Coroutine> StartCoroutine(brenic::Ref<System::Collections::IEnumerator> routine);
     brenic::Ref<Coroutine> StartCoroutine_Auto(brenic::Ref<System::Collections::IEnumerator> routine);
-    brenic::Ref<Coroutine> StartCoroutine_Auto_Internal(brenic::Ref<System::Collections::IEnumerator> routine);
-    brenic::Ref<Coroutine> StartCoroutine(brenic::Ref<System::String> methodName, brenic::Ref<System::Object> value);
+    brenic::Ref<Coroutine>
+    StartCoroutine_Auto_Internal(brenic::Ref<System::Collections::IEnumerator> routine);
+    brenic::Ref<Coroutine> StartCoroutine(brenic::Ref<System::String> methodName,
+                                          brenic::Ref<System::Object> value);
     brenic::Ref<Coroutine> StartCoroutine(brenic::Ref<System::String> methodName);
     void StopCoroutine(brenic::Ref<System::String> methodName);
     void StopCoroutine(brenic::Ref<System::Collections::IEnumerator> routine);

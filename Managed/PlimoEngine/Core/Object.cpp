@@ -18,7 +18,7 @@ int32_t Object::GetInstanceID()
     brenic::EnsureClassInitialized(brenic::ClassOf<Object>());
     if (s_InstanceIDOffset == -1)
         s_InstanceIDOffset =
-            PLIMO_ICALL("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t (*)())();
+            PLIMO_ICALL("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t(*)())();
     int32_t id;
     std::memcpy(&id, static_cast<const char*>(m_NativeObject) + s_InstanceIDOffset, sizeof id);
     return id;
@@ -56,5 +56,9 @@ PLIMO_DESCRIBE(Object, kPlimoEngineImage, "PlimoEngine", "Object")
     d.Method("op_Implicit", &Object::op_Implicit);
 }
 
-PLIMO_DESCRIBE(PlimoEngine::Component, kPlimoEngineImage, "PlimoEngine", "Component") {}
-PLIMO_DESCRIBE(PlimoEngine::Behaviour, kPlimoEngineImage, "PlimoEngine", "Behaviour") {}
+PLIMO_DESCRIBE(PlimoEngine::Component, kPlimoEngineImage, "PlimoEngine", "Component")
+{
+}
+PLIMO_DESCRIBE(PlimoEngine::Behaviour, kPlimoEngineImage, "PlimoEngine", "Behaviour")
+{
+}

@@ -21,8 +21,14 @@ public:
 
     static bool HasNativeObject(brenic::Ref<Object> object) { return object->m_NativeObject != nullptr; }
     static bool CompareEngineObjects(brenic::Ref<Object> lhs, brenic::Ref<Object> rhs);
-    static bool op_Equality(brenic::Ref<Object> x, brenic::Ref<Object> y) { return CompareEngineObjects(x, y); }
-    static bool op_Inequality(brenic::Ref<Object> x, brenic::Ref<Object> y) { return !CompareEngineObjects(x, y); }
+    static bool op_Equality(brenic::Ref<Object> x, brenic::Ref<Object> y)
+    {
+        return CompareEngineObjects(x, y);
+    }
+    static bool op_Inequality(brenic::Ref<Object> x, brenic::Ref<Object> y)
+    {
+        return !CompareEngineObjects(x, y);
+    }
     // The truth test: alive.
     static bool op_Implicit(brenic::Ref<Object> exists) { return !CompareEngineObjects(exists, nullptr); }
 

@@ -22,16 +22,33 @@ PLIMO_DESCRIBE(DefaultExecutionOrder, kPlimoEngineImage, "PlimoEngine", "Default
     d.Method("get_executionOrder", &DefaultExecutionOrder::get_executionOrder);
 }
 
-PLIMO_DESCRIBE(SerializeField, kPlimoEngineImage, "PlimoEngine", "SerializeField") {}
-PLIMO_DESCRIBE(SerializePrivateVariables, kPlimoEngineImage, "PlimoEngine", "SerializePrivateVariables") {}
-PLIMO_DESCRIBE(RPC, kPlimoEngineImage, "PlimoEngine", "RPC") {}
-PLIMO_DESCRIBE(AssemblyIsEditorAssembly, kPlimoEngineImage, "PlimoEngine", "AssemblyIsEditorAssembly") {}
-PLIMO_DESCRIBE(Scripting::NativeCodeUse, kPlimoEngineImage, "PlimoEngine.Scripting", "NativeCodeUse") {}
-PLIMO_DESCRIBE(Scripting::KeepMember, kPlimoEngineImage, "PlimoEngine.Scripting", "KeepMember") {}
-PLIMO_DESCRIBE(Scripting::BindingsGenerated, kPlimoEngineImage, "PlimoEngine.Scripting", "BindingsGenerated") {}
-PLIMO_DESCRIBE(Scripting::WritableMarker, kPlimoEngineImage, "PlimoEngine.Scripting", "WritableMarker") {}
+PLIMO_DESCRIBE(SerializeField, kPlimoEngineImage, "PlimoEngine", "SerializeField")
+{
+}
+PLIMO_DESCRIBE(SerializePrivateVariables, kPlimoEngineImage, "PlimoEngine", "SerializePrivateVariables")
+{
+}
+PLIMO_DESCRIBE(RPC, kPlimoEngineImage, "PlimoEngine", "RPC")
+{
+}
+PLIMO_DESCRIBE(AssemblyIsEditorAssembly, kPlimoEngineImage, "PlimoEngine", "AssemblyIsEditorAssembly")
+{
+}
+PLIMO_DESCRIBE(Scripting::NativeCodeUse, kPlimoEngineImage, "PlimoEngine.Scripting", "NativeCodeUse")
+{
+}
+PLIMO_DESCRIBE(Scripting::KeepMember, kPlimoEngineImage, "PlimoEngine.Scripting", "KeepMember")
+{
+}
+PLIMO_DESCRIBE(Scripting::BindingsGenerated, kPlimoEngineImage, "PlimoEngine.Scripting", "BindingsGenerated")
+{
+}
+PLIMO_DESCRIBE(Scripting::WritableMarker, kPlimoEngineImage, "PlimoEngine.Scripting", "WritableMarker")
+{
+}
 
-PLIMO_DESCRIBE(Scripting::TypeRelocatedAttribute, kPlimoEngineImage, "PlimoEngine.Scripting", "TypeRelocatedAttribute")
+PLIMO_DESCRIBE(Scripting::TypeRelocatedAttribute, kPlimoEngineImage, "PlimoEngine.Scripting",
+               "TypeRelocatedAttribute")
 {
     d.Field("sourceNamespace", &Scripting::TypeRelocatedAttribute::sourceNamespace);
     d.Field("isInDifferentAssembly", &Scripting::TypeRelocatedAttribute::isInDifferentAssembly);

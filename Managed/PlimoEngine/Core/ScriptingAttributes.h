@@ -40,10 +40,10 @@ public:
     int32_t executionOrder;
 };
 
-#define PLIMO_MARKER_ATTRIBUTE(Class)                                                                       \
-    class Class : public System::Attribute                                                                 \
-    {                                                                                                      \
-        PLIMO_CLASS(Class, System::Attribute)                                                              \
+#define PLIMO_MARKER_ATTRIBUTE(Class)                                                                        \
+    class Class : public System::Attribute                                                                   \
+    {                                                                                                        \
+        PLIMO_CLASS(Class, System::Attribute)                                                                \
     };
 
 PLIMO_MARKER_ATTRIBUTE(SerializeField)

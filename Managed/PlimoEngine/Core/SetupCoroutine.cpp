@@ -10,12 +10,14 @@
 using brenic::Ref;
 using PlimoEngine::SetupCoroutine;
 
-void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator, void* returnValueAddress)
+void SetupCoroutine::InvokeMoveNext(Ref<System::Collections::IEnumerator> enumerator,
+                                    void* returnValueAddress)
 {
     if (returnValueAddress == nullptr)
     {
-        System::ArgumentException* error = static_cast<System::ArgumentException*>(brenic::CreateException(
-            brenic::ClassOf<System::ArgumentException>(), "The address of the return value must not be zero."));
+        System::ArgumentException* error = static_cast<System::ArgumentException*>(
+            brenic::CreateException(brenic::ClassOf<System::ArgumentException>(),
+                                    "The address of the return value must not be zero."));
         error->_paramName = brenic::Strings::FromUtf8("returnValueAddress");
         brenic::Raise(error);
     }

@@ -12,7 +12,8 @@ class SetupCoroutine : public System::Object
 public:
     // Steps the enumerator and stores the answer as one byte (1 or 0) at the address; a zero address
     // raises ArgumentException before any step.
-    static void InvokeMoveNext(brenic::Ref<System::Collections::IEnumerator> enumerator, void* returnValueAddress);
+    static void InvokeMoveNext(brenic::Ref<System::Collections::IEnumerator> enumerator,
+                               void* returnValueAddress);
     // The named instance method of the behaviour's class chain (public or not) with the argument, or
     // none when it is null; MissingMethodException for any other name.
     static brenic::Ref<System::Object> InvokeMember(brenic::Ref<System::Object> behaviour,

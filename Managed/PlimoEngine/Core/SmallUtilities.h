@@ -41,7 +41,8 @@ class DelegateUtility : public System::Object
     PLIMO_CLASS(DelegateUtility, System::Object)
 public:
     static brenic::Ref<System::Delegate> CreateDelegate(brenic::Ref<System::Reflection::MethodInfo> method,
-                                                        brenic::Ref<System::Type> type, brenic::Ref<System::Object> target)
+                                                        brenic::Ref<System::Type> type,
+                                                        brenic::Ref<System::Object> target)
     {
         return System::Delegate::CreateDelegate(type, target, method);
     }
@@ -58,7 +59,8 @@ class WebRequestUtils : public System::Object
 public:
     static void Cctor();
     // The redirect as the engine should follow it: itself when absolute, else resolved against the base.
-    static brenic::Ref<System::String> RedirectTo(brenic::Ref<System::String> baseUri, brenic::Ref<System::String> redirectUri);
+    static brenic::Ref<System::String> RedirectTo(brenic::Ref<System::String> baseUri,
+                                                  brenic::Ref<System::String> redirectUri);
 
     static brenic::Ref<System::Text::RegularExpressions::Regex> hostPattern;
 };

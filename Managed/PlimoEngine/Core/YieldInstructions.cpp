@@ -30,7 +30,9 @@ void Coroutine::Finalize()
     YieldInstruction::Finalize();
 }
 
-PLIMO_DESCRIBE(YieldInstruction, kPlimoEngineImage, "PlimoEngine", "YieldInstruction") {}
+PLIMO_DESCRIBE(YieldInstruction, kPlimoEngineImage, "PlimoEngine", "YieldInstruction")
+{
+}
 
 PLIMO_DESCRIBE(WaitForSeconds, kPlimoEngineImage, "PlimoEngine", "WaitForSeconds")
 {
@@ -38,8 +40,12 @@ PLIMO_DESCRIBE(WaitForSeconds, kPlimoEngineImage, "PlimoEngine", "WaitForSeconds
     d.Method(".ctor", &WaitForSeconds::CtorSeconds);
 }
 
-PLIMO_DESCRIBE(WaitForEndOfFrame, kPlimoEngineImage, "PlimoEngine", "WaitForEndOfFrame") {}
-PLIMO_DESCRIBE(WaitForFixedUpdate, kPlimoEngineImage, "PlimoEngine", "WaitForFixedUpdate") {}
+PLIMO_DESCRIBE(WaitForEndOfFrame, kPlimoEngineImage, "PlimoEngine", "WaitForEndOfFrame")
+{
+}
+PLIMO_DESCRIBE(WaitForFixedUpdate, kPlimoEngineImage, "PlimoEngine", "WaitForFixedUpdate")
+{
+}
 
 PLIMO_DESCRIBE(Coroutine, kPlimoEngineImage, "PlimoEngine", "Coroutine")
 {

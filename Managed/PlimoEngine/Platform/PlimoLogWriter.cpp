@@ -26,8 +26,8 @@ void PlimoLogWriter::Write(Ref<System::String> value)
 
 void PlimoLogWriter::WriteStringToPlimoLog(Ref<System::String> value)
 {
-    PLIMO_ICALL("PlimoEngine.PlimoLogWriter::WriteStringToPlimoLog(System.String)", void (*)(System::String*))(
-        value.Get());
+    PLIMO_ICALL("PlimoEngine.PlimoLogWriter::WriteStringToPlimoLog(System.String)", void (*)(System::String*))
+    (value.Get());
 }
 
 PLIMO_DESCRIBE(PlimoLogWriter, kPlimoEngineImage, "PlimoEngine", "PlimoLogWriter")

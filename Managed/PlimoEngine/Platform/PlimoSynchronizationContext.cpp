@@ -32,7 +32,8 @@ void PlimoSynchronizationContext::Exec()
         workQueue->Dequeue().Invoke();
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(PlimoSynchronizationContext::WorkRequest, kPlimoEngineImage, "PlimoEngine", "WorkRequest")
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoSynchronizationContext::WorkRequest, kPlimoEngineImage, "PlimoEngine",
+                          "WorkRequest")
 {
     d.NestedIn<PlimoSynchronizationContext>();
     d.Field("callback", &PlimoSynchronizationContext::WorkRequest::callback);
@@ -43,7 +44,8 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoSynchronizationContext::WorkRequest, kPlimoEngine
 PLIMO_DESCRIBE(PlimoSynchronizationContext, kPlimoEngineImage, "PlimoEngine", "PlimoSynchronizationContext")
 {
     d.Field("workQueue", &PlimoSynchronizationContext::workQueue);
-    d.Method("InitializeSynchronizationContext", &PlimoSynchronizationContext::InitializeSynchronizationContext);
+    d.Method("InitializeSynchronizationContext",
+             &PlimoSynchronizationContext::InitializeSynchronizationContext);
     d.Method("ExecuteTasks", &PlimoSynchronizationContext::ExecuteTasks);
     d.Method("Exec", &PlimoSynchronizationContext::Exec);
 }

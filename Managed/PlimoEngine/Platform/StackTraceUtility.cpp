@@ -27,7 +27,8 @@ S Literal(const char* text)
 
 S WithForwardSlashes(S path)
 {
-    return Strings::Replace(path, Literal(StackTraceTexts::kPathSeparatorFrom), Literal(StackTraceTexts::kPathSeparatorTo));
+    return Strings::Replace(path, Literal(StackTraceTexts::kPathSeparatorFrom),
+                            Literal(StackTraceTexts::kPathSeparatorTo));
 }
 
 bool IsNamed(brenic::ClassRecord* klass, const char* namespaze, const char* name)
@@ -40,7 +41,8 @@ bool IsLoggingFrame(const brenic::MethodRecord* method)
 {
     brenic::ClassRecord* klass = method->declaringClass;
     return IsNamed(klass, "PlimoEngine", "Debug") || IsNamed(klass, "PlimoEngine", "ScriptLogger") ||
-           IsNamed(klass, "PlimoEngine", "DebugLogHandler") || IsNamed(klass, "PlimoEngine.Assertions", "Assert") ||
+           IsNamed(klass, "PlimoEngine", "DebugLogHandler") ||
+           IsNamed(klass, "PlimoEngine.Assertions", "Assert") ||
            (IsNamed(klass, "PlimoEngine", "MonoBehaviour") && std::strcmp(method->name, "PrintToLog") == 0);
 }
 
@@ -65,7 +67,8 @@ bool CleanLine(S& line, bool strip)
     {
         const int32_t close = Strings::IndexOf(line, Literal(StackTraceTexts::kAddressClose), open);
         if (close > open)
-            line = Strings::Remove(line, open, close + static_cast<int32_t>(std::strlen(StackTraceTexts::kAddressClose)) - open);
+            line = Strings::Remove(
+                line, open, close + static_cast<int32_t>(std::strlen(StackTraceTexts::kAddressClose)) - open);
     }
     line = Strings::Replace(line, Literal(StackTraceTexts::kRuntimeText), Strings::Empty());
     line = WithForwardSlashes(line);
@@ -157,14 +160,17 @@ bool StackTraceUtility::IsSystemStacktraceType(Ref<System::Object> name)
     return false;
 }
 
-__attribute__((noinline)) void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exceptionObject,
-                                                                                   S& message, S& stackTrace)
+__attribute__((noinline)) void
+StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exceptionObject, S& message,
+                                                      S& stackTrace)
 {
     if (!exceptionObject)
-        brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(), StackTraceTexts::kNullExceptionMessage);
+        brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(),
+                         StackTraceTexts::kNullExceptionMessage);
     Ref<System::Exception> exception = brenic::As<System::Exception>(exceptionObject);
     if (!exception)
-        brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(), StackTraceTexts::kNotAnExceptionMessage);
+        brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(),
+                         StackTraceTexts::kNotAnExceptionMessage);
 
     S ownTrace = exception->get_StackTrace();
     Ref<StringBuilder> builder = StringBuilder::New(ownTrace ? ownTrace->GetLength() * 2 : 512);
@@ -202,7 +208,8 @@ S StackTraceUtility::PostprocessStacktrace(S oldString, bool stripEngineInternal
     for (int32_t j = 0; j < lines->GetLength(); ++j)
     {
         S line = lines->Data()[j];
-        if (line->GetLength() == 0 || line->GetChars()[0] == '\n' || StartsWith(line, StackTraceTexts::kIgnoredLineStart))
+        if (line->GetLength() == 0 || line->GetChars()[0] == '\n' ||
+            StartsWith(line, StackTraceTexts::kIgnoredLineStart))
             continue;
         if (stripEngineInternalInformation)
         {
@@ -212,7 +219,8 @@ S StackTraceUtility::PostprocessStacktrace(S oldString, bool stripEngineInternal
             {
                 if (IsSystemStacktraceType(lines->Data()[j + 1]))
                     continue;
-                const int32_t arguments = Strings::IndexOf(line, Literal(StackTraceTexts::kArgumentListMarker));
+                const int32_t arguments =
+                    Strings::IndexOf(line, Literal(StackTraceTexts::kArgumentListMarker));
                 if (arguments >= 0)
                     line = Strings::Substring(line, 0, arguments);
             }

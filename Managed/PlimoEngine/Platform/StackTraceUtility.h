@@ -22,14 +22,19 @@ struct StackTraceTexts
     static constexpr const char* kMessageSeparator = ": ";
     static constexpr const char* kRethrowPrefix = "Wrapped in ";
     static constexpr const char* kSystemPrefixes[6] = {
-        "PlimoEngine.Debug",        "PlimoEngine.DebugLogHandler", "PlimoEngine.ScriptLogger",
-        "PlimoEngine.StackTraceUtility", "PlimoEngine.Assertions.Assert", "System.",
+        "PlimoEngine.Debug",
+        "PlimoEngine.DebugLogHandler",
+        "PlimoEngine.ScriptLogger",
+        "PlimoEngine.StackTraceUtility",
+        "PlimoEngine.Assertions.Assert",
+        "System.",
     };
     // PostprocessStacktrace's markers.
     static constexpr const char* kIgnoredLineStart = "--- End of";
     static constexpr const char* kEndOfInterest = "PlimoEngine.DebugLogHandler:Internal_Log";
     static constexpr const char* kArgumentListMarker = " (";
-    static constexpr const char* kRuntimeFrameMarkers[3] = {"<runtime invoke>", "<native call>", "<delegate invoke>"};
+    static constexpr const char* kRuntimeFrameMarkers[3] = {"<runtime invoke>", "<native call>",
+                                                            "<delegate invoke>"};
     static constexpr const char* kStrippedLineOpen = "[";
     static constexpr const char* kStrippedLineClose = "]";
     static constexpr const char* kFramePrefix = "at "; // three characters
@@ -38,7 +43,8 @@ struct StackTraceTexts
     static constexpr const char* kRuntimeText = " <0x00000>";
     static constexpr const char* kLocationMarker = " in: "; // five characters
     static constexpr const char* kNullExceptionMessage = "The exception to extract the text of is null.";
-    static constexpr const char* kNotAnExceptionMessage = "The object to extract the text of is no exception.";
+    static constexpr const char* kNotAnExceptionMessage =
+        "The object to extract the text of is no exception.";
 };
 
 class StackTraceUtility : public System::Object
@@ -49,7 +55,8 @@ public:
     static void SetProjectFolder(brenic::Ref<System::String> folder);
     // The caller's stack, formatted.
     static brenic::Ref<System::String> ExtractStackTrace();
-    static brenic::Ref<System::String> ExtractFormattedStackTrace(brenic::Ref<System::Diagnostics::StackTrace> stackTrace);
+    static brenic::Ref<System::String>
+    ExtractFormattedStackTrace(brenic::Ref<System::Diagnostics::StackTrace> stackTrace);
     // Raises InvalidCastException for an object that is not a string.
     static bool IsSystemStacktraceType(brenic::Ref<System::Object> name);
     static void ExtractStringFromExceptionInternal(brenic::Ref<System::Object> exceptionObject,

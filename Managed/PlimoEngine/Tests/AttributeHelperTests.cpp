@@ -42,7 +42,8 @@ TEST(PlimoEngineAttributes, RequiredComponentsKeepTheShortcutOnlyRightBelowMonoB
         // The same two levels below: the named class only.
         {TypeObjectOf<Deep>(), {ClassOf<Rigid>()}},
         // Own attributes first, then the base's, nulls left out.
-        {TypeObjectOf<DeepOnPair>(), {ClassOf<Collider>(), ClassOf<Rigid>(), ClassOf<Rigid>(), ClassOf<Collider>()}},
+        {TypeObjectOf<DeepOnPair>(),
+         {ClassOf<Collider>(), ClassOf<Rigid>(), ClassOf<Rigid>(), ClassOf<Collider>()}},
         {TypeObjectOf<DeepPair>(), {ClassOf<Rigid>(), ClassOf<Collider>(), nullptr}},
     };
     for (const auto& c : cases)
@@ -70,11 +71,13 @@ TEST(PlimoEngineAttributes, SingleComponentEditModeAndExecutionOrderFollowTheWal
     EXPECT_FALSE(AttributeHelperEngine::CheckIsEditorScript(TypeObjectOf<Walker>()));
 
     EXPECT_EQ(AttributeHelperEngine::GetDefaultExecutionOrderFor(TypeObjectOf<Ordered>()), -50);
-    EXPECT_EQ(AttributeHelperEngine::GetDefaultExecutionOrderFor(TypeObjectOf<OrderedChild>()), -50) << "inherited";
+    EXPECT_EQ(AttributeHelperEngine::GetDefaultExecutionOrderFor(TypeObjectOf<OrderedChild>()), -50)
+        << "inherited";
     EXPECT_EQ(AttributeHelperEngine::GetDefaultExecutionOrderFor(TypeObjectOf<Walker>()), 0);
     EXPECT_EQ(RaisedClass([] { AttributeHelperEngine::GetDefaultExecutionOrderFor(nullptr); }),
               ClassOf<System::NullReferenceException>());
-    EXPECT_FALSE(AttributeHelperEngine::FindAttributeOfType<PlimoEngine::RunInEditMode>(TypeObjectOf<Walker>()));
+    EXPECT_FALSE(
+        AttributeHelperEngine::FindAttributeOfType<PlimoEngine::RunInEditMode>(TypeObjectOf<Walker>()));
 }
 
 TEST(PlimoEngineAttributes, AttributeConstructorsFillTheirDefaults)
@@ -103,14 +106,16 @@ TEST(PlimoEngineUtilities, CastArrayKeepsNullsAndRaisesOnAStranger)
     Ref<brenic::Array<Ref<PlimoEngine::Object>>> objects = brenic::NewArrayOf<Ref<PlimoEngine::Object>>(3);
     objects->Data()[0] = brenic::New<Rigid>();
     objects->Data()[2] = brenic::New<Rigid>();
-    Ref<brenic::Array<Ref<Rigid>>> rigid = PlimoEngine::Resources::CastArray<Rigid>(Ref<System::Array>(objects.Get()));
+    Ref<brenic::Array<Ref<Rigid>>> rigid =
+        PlimoEngine::Resources::CastArray<Rigid>(Ref<System::Array>(objects.Get()));
     ASSERT_EQ(rigid->GetLength(), 3);
     EXPECT_EQ(rigid->GetClass()->elementClass, ClassOf<Rigid>());
     EXPECT_EQ(rigid->Data()[0], objects->Data()[0]);
     EXPECT_FALSE(rigid->Data()[1]);
     objects->Data()[1] = brenic::New<Collider>();
-    EXPECT_EQ(RaisedClass([&] { PlimoEngine::Resources::CastArray<Rigid>(Ref<System::Array>(objects.Get())); }),
-              ClassOf<System::InvalidCastException>());
+    EXPECT_EQ(
+        RaisedClass([&] { PlimoEngine::Resources::CastArray<Rigid>(Ref<System::Array>(objects.Get())); }),
+        ClassOf<System::InvalidCastException>());
 }
 
 TEST(PlimoEngineUtilities, RedirectsResolveAgainstTheRequest)
@@ -147,10 +152,12 @@ TEST(PlimoEngineUtilities, DelegatesFromMethodsAndTheObjectStack)
     Ref<System::Delegate> bound =
         PlimoEngineInternal::DelegateUtility::CreateDelegate(say, TypeObjectOf<WordsCallback>(), walker);
     EXPECT_EQ(Utf8(static_cast<WordsCallback*>(bound.Get())->Invoke(Text("again"))), "again");
-    EXPECT_EQ(RaisedClass([&] {
-                  PlimoEngineInternal::DelegateUtility::CreateDelegate(
-                      say, TypeObjectOf<System::Threading::SendOrPostCallback>(), walker);
-              }),
+    EXPECT_EQ(RaisedClass(
+                  [&]
+                  {
+                      PlimoEngineInternal::DelegateUtility::CreateDelegate(
+                          say, TypeObjectOf<System::Threading::SendOrPostCallback>(), walker);
+                  }),
               ClassOf<System::ArgumentException>());
     Ref<PlimoEngineInternal::ObjectStack> stack = brenic::New<PlimoEngineInternal::ObjectStack>();
     EXPECT_EQ(stack->_array->GetLength(), 16);

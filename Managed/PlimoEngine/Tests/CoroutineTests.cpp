@@ -33,7 +33,8 @@ namespace
 __attribute__((noinline)) void MakeCoroutines(int count)
 {
     for (int i = 0; i < count; ++i)
-        brenic::New<PlimoEngine::Coroutine>()->m_Record = reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + i));
+        brenic::New<PlimoEngine::Coroutine>()->m_Record =
+            reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + i));
 }
 
 __attribute__((noinline)) void CollectClean()
@@ -70,8 +71,11 @@ TEST(PlimoEngineCoroutines, InvokeMemberReachesOnlyByNameInstanceMethodsOfTheCha
 {
     Ref<Walker> walker = brenic::New<Walker>();
     Ref<System::Object> jumped = SetupCoroutine::InvokeMember(walker, Text("Jump"), nullptr);
-    EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(jumped.GetObject()) + brenic::kBoxPayloadOffset), 1);
-    EXPECT_EQ(Utf8(Ref<System::String>::FromObject(SetupCoroutine::InvokeMember(walker, Text("Say"), Text("hi")).GetObject())),
+    EXPECT_EQ(
+        *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(jumped.GetObject()) + brenic::kBoxPayloadOffset),
+        1);
+    EXPECT_EQ(Utf8(Ref<System::String>::FromObject(
+                  SetupCoroutine::InvokeMember(walker, Text("Say"), Text("hi")).GetObject())),
               "hi");
     SetupCoroutine::InvokeMember(walker, Text("Update"), nullptr); // a private message method
     EXPECT_EQ(walker->jumps, 11);
@@ -96,7 +100,8 @@ TEST(PlimoEngineCoroutines, YieldInstructionLayoutsTheEngineReads)
     EXPECT_EQ(brenic::FindField(wait, "m_Duration")->offset, 16);
     EXPECT_EQ(brenic::FindField(wait, "m_Duration")->type->klass, ClassOf<float>());
     EXPECT_EQ(brenic::FindField(ClassOf<PlimoEngine::Coroutine>(), "m_Record")->offset, 16);
-    EXPECT_TRUE(std::isnan(PlimoEngine::WaitForSeconds::New(std::numeric_limits<float>::quiet_NaN())->m_Duration));
+    EXPECT_TRUE(
+        std::isnan(PlimoEngine::WaitForSeconds::New(std::numeric_limits<float>::quiet_NaN())->m_Duration));
     Ref<PlimoEngine::WaitForSeconds> made = brenic::New<PlimoEngine::WaitForSeconds>();
     const brenic::MethodRecord* ctor = brenic::FindMethod(wait, ".ctor", 1);
     ASSERT_NE(ctor, nullptr);
@@ -105,8 +110,9 @@ TEST(PlimoEngineCoroutines, YieldInstructionLayoutsTheEngineReads)
     System::Object* exception = nullptr;
     brenic::InvokeMethod(ctor, made.GetObject(), arguments, &exception);
     EXPECT_EQ(made->m_Duration, 2.5f);
-    for (brenic::ClassRecord* klass : {ClassOf<PlimoEngine::WaitForEndOfFrame>(), ClassOf<PlimoEngine::WaitForFixedUpdate>(),
-                                       wait, ClassOf<PlimoEngine::Coroutine>()})
+    for (brenic::ClassRecord* klass :
+         {ClassOf<PlimoEngine::WaitForEndOfFrame>(), ClassOf<PlimoEngine::WaitForFixedUpdate>(), wait,
+          ClassOf<PlimoEngine::Coroutine>()})
         EXPECT_TRUE(brenic::InheritsFrom(klass, ClassOf<PlimoEngine::YieldInstruction>())) << klass->name;
 }
 
@@ -137,8 +143,9 @@ TEST(PlimoEngineCoroutines, BehaviourMembersForwardToTheirInternalCalls)
     walker->InvokeRepeating(Text("Jump"), 1.0f, 0.0f);
     EXPECT_FALSE(walker->StartCoroutine(Text("Run")));
     walker->CancelInvoke();
-    EXPECT_EQ(GetRecorded().behaviourCalls,
-              (std::vector<std::string>{"InvokeRepeating Jump 1 0", "StartCoroutine Run null", "CancelInvokeAll"}));
+    EXPECT_EQ(
+        GetRecorded().behaviourCalls,
+        (std::vector<std::string>{"InvokeRepeating Jump 1 0", "StartCoroutine Run null", "CancelInvokeAll"}));
     // A call nobody registered raises with its full name, on every call.
     for (int i = 0; i < 2; ++i)
     {

@@ -77,7 +77,8 @@ TEST(PlimoEnginePlatform, EngineExceptionsCarryTheirResultCode)
     Ref<PlimoEngine::PlimoException> plain = brenic::New<PlimoEngine::PlimoException>();
     EXPECT_EQ(static_cast<uint32_t>(plain->get_HResult()), 0x80004003u);
     EXPECT_FALSE(Utf8(plain->get_Message()).empty());
-    System::Object* made = brenic::CreateException(ClassOf<PlimoEngine::PlimoException>(), "GameObject has undefined tag!");
+    System::Object* made =
+        brenic::CreateException(ClassOf<PlimoEngine::PlimoException>(), "GameObject has undefined tag!");
     Ref<PlimoEngine::PlimoException> withMessage = Ref<PlimoEngine::PlimoException>::FromObject(made);
     EXPECT_EQ(static_cast<uint32_t>(withMessage->get_HResult()), 0x80004003u);
     EXPECT_EQ(Utf8(withMessage->get_Message()), "GameObject has undefined tag!");
@@ -154,7 +155,8 @@ TEST(PlimoEnginePlatform, TheMainThreadContextRunsItsQueueInOrderUnderItsMonitor
     chore->Queue(context, Text("fail"));
     chore->Queue(context, Text("after"));
     Chore::s_Runs.clear();
-    EXPECT_EQ(RaisedClass([] { PlimoSynchronizationContext::ExecuteTasks(); }), ClassOf<System::InvalidOperationException>());
+    EXPECT_EQ(RaisedClass([] { PlimoSynchronizationContext::ExecuteTasks(); }),
+              ClassOf<System::InvalidOperationException>());
     EXPECT_FALSE(System::Threading::Monitor::IsEntered(context->workQueue));
     EXPECT_EQ(context->workQueue->get_Count(), 1);
     PlimoSynchronizationContext::ExecuteTasks();

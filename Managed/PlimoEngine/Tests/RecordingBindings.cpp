@@ -64,9 +64,11 @@ void InvokeRepeating(PlimoEngine::MonoBehaviour*, System::String* name, float ti
     s_Recorded.behaviourCalls.push_back(text);
 }
 
-PlimoEngine::Coroutine* StartCoroutineByName(PlimoEngine::MonoBehaviour*, System::String* name, System::Object* value)
+PlimoEngine::Coroutine* StartCoroutineByName(PlimoEngine::MonoBehaviour*, System::String* name,
+                                             System::Object* value)
 {
-    s_Recorded.behaviourCalls.push_back("StartCoroutine " + TextOf(name) + (value == nullptr ? " null" : " value"));
+    s_Recorded.behaviourCalls.push_back("StartCoroutine " + TextOf(name) +
+                                        (value == nullptr ? " null" : " value"));
     return nullptr;
 }
 
@@ -89,8 +91,10 @@ void RegisterRecordingBindings()
     brenic::AddInternalCall("PlimoEngine.DebugLogHandler::Internal_LogException", &InternalLogException);
     brenic::AddInternalCall("PlimoEngine.DebugLogHandler::Internal_Log", &InternalLog);
     brenic::AddInternalCall("PlimoEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutine);
-    brenic::AddInternalCall("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", &InstanceIDOffset);
-    brenic::AddInternalCall("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject", &CreateScriptableObject);
+    brenic::AddInternalCall("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()",
+                            &InstanceIDOffset);
+    brenic::AddInternalCall("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject",
+                            &CreateScriptableObject);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeating);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
                             &StartCoroutineByName);

@@ -12,13 +12,13 @@ namespace PlimoEngineTesting
 {
 struct Recorded
 {
-    std::vector<std::string> logPieces;           // WriteStringToPlimoLog; "<null>" for null
-    std::vector<std::string> unhandled;           // NativeUnhandledExceptionHandler: type|message|trace
+    std::vector<std::string> logPieces;            // WriteStringToPlimoLog; "<null>" for null
+    std::vector<std::string> unhandled;            // NativeUnhandledExceptionHandler: type|message|trace
     std::vector<System::Object*> loggedExceptions; // Internal_LogException
-    std::vector<std::string> logged;              // Internal_Log: "type:text"
-    std::vector<void*> releasedRecords;           // ReleaseCoroutine
+    std::vector<std::string> logged;               // Internal_Log: "type:text"
+    std::vector<void*> releasedRecords;            // ReleaseCoroutine
     bool releaseRaises = false;
-    std::vector<std::string> behaviourCalls;      // the MonoBehaviour forwards, by name
+    std::vector<std::string> behaviourCalls; // the MonoBehaviour forwards, by name
     int scriptableObjectsBound = 0;
 
     void Clear() { *this = Recorded(); }

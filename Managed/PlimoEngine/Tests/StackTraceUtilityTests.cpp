@@ -19,7 +19,8 @@ using System::Diagnostics::StackTrace;
 
 namespace
 {
-Ref<StackFrame> Frame(brenic::ClassRecord* klass, const char* method, const char* file = nullptr, int32_t line = 0)
+Ref<StackFrame> Frame(brenic::ClassRecord* klass, const char* method, const char* file = nullptr,
+                      int32_t line = 0)
 {
     Ref<StackFrame> frame = brenic::New<StackFrame>();
     if (klass != nullptr)
@@ -40,10 +41,11 @@ std::string Formatted(std::initializer_list<Ref<StackFrame>> frames)
 }
 
 // Runs a described method of the thrower through the invoker, as the engine would.
-System::Object* RunThrower(Ref<Thrower> thrower, const char* method, void** arguments, System::Object** exception)
+System::Object* RunThrower(Ref<Thrower> thrower, const char* method, void** arguments,
+                           System::Object** exception)
 {
-    return brenic::InvokeMethod(brenic::FindMethod(ClassOf<Thrower>(), method, -1), thrower.GetObject(), arguments,
-                                exception);
+    return brenic::InvokeMethod(brenic::FindMethod(ClassOf<Thrower>(), method, -1), thrower.GetObject(),
+                                arguments, exception);
 }
 } // namespace
 
@@ -55,10 +57,11 @@ TEST(PlimoEngineStackTraces, FramesAreFormattedFromTheirMethodsAndFiles)
               "Loose:Run (Int32)\n");
     // A frame without a method gives no line; a frame with a file gets its location, relative to the
     // project folder when it starts with it.
-    EXPECT_EQ(Formatted({Frame(nullptr, nullptr), Frame(ClassOf<Thrower>(), "Outer", "C:\\game\\Scripts\\T.cs", 12),
-                         Frame(ClassOf<Thrower>(), "Outer", "/elsewhere/T.cs", 3)}),
-              "PlimoEngineTests.Thrower:Outer (Int32) (in Scripts/T.cs:12)\n"
-              "PlimoEngineTests.Thrower:Outer (Int32) (in /elsewhere/T.cs:3)\n");
+    EXPECT_EQ(
+        Formatted({Frame(nullptr, nullptr), Frame(ClassOf<Thrower>(), "Outer", "C:\\game\\Scripts\\T.cs", 12),
+                   Frame(ClassOf<Thrower>(), "Outer", "/elsewhere/T.cs", 3)}),
+        "PlimoEngineTests.Thrower:Outer (Int32) (in Scripts/T.cs:12)\n"
+        "PlimoEngineTests.Thrower:Outer (Int32) (in /elsewhere/T.cs:3)\n");
     // The logging machinery's frames never get a location.
     EXPECT_EQ(Formatted({Frame(ClassOf<PlimoEngine::MonoBehaviour>(), "PrintToLog", "/x/B.cs", 1)}), "");
     StackTraceUtility::SetProjectFolder(Text(""));
@@ -68,7 +71,8 @@ TEST(PlimoEngineStackTraces, TheCallersStackSkipsTheUtilityItself)
 {
     Ref<Thrower> thrower = brenic::New<Thrower>();
     System::Object* exception = nullptr;
-    Ref<System::String> trace = Ref<System::String>::FromObject(RunThrower(thrower, "TraceHere", nullptr, &exception));
+    Ref<System::String> trace =
+        Ref<System::String>::FromObject(RunThrower(thrower, "TraceHere", nullptr, &exception));
     ASSERT_EQ(exception, nullptr);
     // Our frames carry no file: each ends right after its argument list.
     EXPECT_EQ(Utf8(trace), "PlimoEngineTests.Thrower:TraceHere ()\n");
@@ -92,8 +96,9 @@ TEST(PlimoEngineStackTraces, ExceptionTextNamesTheInnermostAndListsEveryChainFro
     RunThrower(thrower, "Outer", arguments, &raised);
     ASSERT_NE(raised, nullptr);
     Ref<System::Exception> inner = Ref<System::Exception>::FromObject(raised);
-    EXPECT_EQ(Utf8(inner->get_StackTrace()), "  at PlimoEngineTests.Thrower.Inner (System.String, System.Single)\n"
-                                             "  at PlimoEngineTests.Thrower.Outer (System.Int32)");
+    EXPECT_EQ(Utf8(inner->get_StackTrace()),
+              "  at PlimoEngineTests.Thrower.Inner (System.String, System.Single)\n"
+              "  at PlimoEngineTests.Thrower.Outer (System.Int32)");
 
     Ref<System::Exception> outer = Ref<System::Exception>::FromObject(
         brenic::CreateException(ClassOf<System::ArgumentException>(), "wrapping"));
@@ -114,7 +119,8 @@ TEST(PlimoEngineStackTraces, ExceptionTextNamesTheInnermostAndListsEveryChainFro
     StackTraceUtility::ExtractStringFromExceptionInternal(blank, message, trace);
     EXPECT_EQ(Utf8(message), "InvalidOperationException");
 
-    System::Object* nullError = RaisedBy([&] { StackTraceUtility::ExtractStringFromExceptionInternal(nullptr, message, trace); });
+    System::Object* nullError =
+        RaisedBy([&] { StackTraceUtility::ExtractStringFromExceptionInternal(nullptr, message, trace); });
     System::Object* typeError =
         RaisedBy([&] { StackTraceUtility::ExtractStringFromExceptionInternal(Text("no"), message, trace); });
     ASSERT_NE(nullError, nullptr);
@@ -137,13 +143,15 @@ TEST(PlimoEngineStackTraces, PostprocessingCleansRawLines)
         {"  at Game.Unit:Update () [0x0001c] in: /proj/Assets/Unit.cs:14\n", false,
          "Game.Unit:Update () (in Assets/Unit.cs:14)\n"},
         {"\n\n--- End of inner trace\nGame.A:B ()\n", false, "Game.A:B ()\n"},
-        {"Game.A:B () <0x00000>\n<native call> Game.C:D ()\nC:\\dir\\X ()\n", false, "Game.A:B ()\nC:/dir/X ()\n"},
+        {"Game.A:B () <0x00000>\n<native call> Game.C:D ()\nC:\\dir\\X ()\n", false,
+         "Game.A:B ()\nC:/dir/X ()\n"},
         {"[engine frame]\nGame.A:B ()\n", true, "Game.A:B ()\n"},
         {"[engine frame]\n", false, "[engine frame]\n"},
         // Stripping: two system lines in a row keep the last; a lone one loses its argument list.
         {"System.Collections.Stack:Pop ()\nSystem.Collections.Stack:Peek (Int32)\nGame.A:B ()\n", true,
          "System.Collections.Stack:Peek\nGame.A:B ()\n"},
-        {"Game.A:B ()\nPlimoEngine.DebugLogHandler:Internal_Log (LogType)\nGame.C:D ()\n", true, "Game.A:B ()\n"},
+        {"Game.A:B ()\nPlimoEngine.DebugLogHandler:Internal_Log (LogType)\nGame.C:D ()\n", true,
+         "Game.A:B ()\n"},
         {"Game.A:B ()\nPlimoEngine.DebugLogHandler:Internal_Log (LogType)\n", false,
          "Game.A:B ()\nPlimoEngine.DebugLogHandler:Internal_Log (LogType)\n"},
     };

@@ -31,8 +31,12 @@ __attribute__((noinline)) Ref<System::String> Thrower::TraceHere()
     return trace;
 }
 
-PLIMO_DESCRIBE(Rigid, kPlimoEngineTestImage, "PlimoEngineTests", "Rigid") {}
-PLIMO_DESCRIBE(Collider, kPlimoEngineTestImage, "PlimoEngineTests", "Collider") {}
+PLIMO_DESCRIBE(Rigid, kPlimoEngineTestImage, "PlimoEngineTests", "Rigid")
+{
+}
+PLIMO_DESCRIBE(Collider, kPlimoEngineTestImage, "PlimoEngineTests", "Collider")
+{
+}
 
 PLIMO_DESCRIBE(Walker, kPlimoEngineTestImage, "PlimoEngineTests", "Walker")
 {
@@ -43,7 +47,9 @@ PLIMO_DESCRIBE(Walker, kPlimoEngineTestImage, "PlimoEngineTests", "Walker")
     d.Method("Count", &Walker::Count);
 }
 
-PLIMO_DESCRIBE(DeepBase, kPlimoEngineTestImage, "PlimoEngineTests", "DeepBase") {}
+PLIMO_DESCRIBE(DeepBase, kPlimoEngineTestImage, "PlimoEngineTests", "DeepBase")
+{
+}
 
 PLIMO_DESCRIBE(Deep, kPlimoEngineTestImage, "PlimoEngineTests", "Deep")
 {
@@ -52,13 +58,15 @@ PLIMO_DESCRIBE(Deep, kPlimoEngineTestImage, "PlimoEngineTests", "Deep")
 
 PLIMO_DESCRIBE(DeepPair, kPlimoEngineTestImage, "PlimoEngineTests", "DeepPair")
 {
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorTypes(TypeObjectOf<Rigid>(), TypeObjectOf<Collider>()); }>();
+    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a)
+                                   { a->CtorTypes(TypeObjectOf<Rigid>(), TypeObjectOf<Collider>()); }>();
 }
 
 PLIMO_DESCRIBE(DeepOnPair, kPlimoEngineTestImage, "PlimoEngineTests", "DeepOnPair")
 {
     d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorType(TypeObjectOf<Collider>()); }>();
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorThreeTypes(nullptr, TypeObjectOf<Rigid>(), nullptr); }>();
+    d.ClassAttr<RequiredComponent,
+                +[](RequiredComponent* a) { a->CtorThreeTypes(nullptr, TypeObjectOf<Rigid>(), nullptr); }>();
 }
 
 PLIMO_DESCRIBE(SingleBase, kPlimoEngineTestImage, "PlimoEngineTests", "SingleBase")
@@ -71,21 +79,28 @@ PLIMO_DESCRIBE(SingleMid, kPlimoEngineTestImage, "PlimoEngineTests", "SingleMid"
     d.ClassAttr<PlimoEngine::SingleComponent>();
 }
 
-PLIMO_DESCRIBE(SingleLeaf, kPlimoEngineTestImage, "PlimoEngineTests", "SingleLeaf") {}
+PLIMO_DESCRIBE(SingleLeaf, kPlimoEngineTestImage, "PlimoEngineTests", "SingleLeaf")
+{
+}
 
 PLIMO_DESCRIBE(Ordered, kPlimoEngineTestImage, "PlimoEngineTests", "Ordered")
 {
-    d.ClassAttr<PlimoEngine::DefaultExecutionOrder, +[](PlimoEngine::DefaultExecutionOrder* a) { a->CtorOrder(-50); }>();
+    d.ClassAttr<PlimoEngine::DefaultExecutionOrder,
+                +[](PlimoEngine::DefaultExecutionOrder* a) { a->CtorOrder(-50); }>();
 }
 
-PLIMO_DESCRIBE(OrderedChild, kPlimoEngineTestImage, "PlimoEngineTests", "OrderedChild") {}
+PLIMO_DESCRIBE(OrderedChild, kPlimoEngineTestImage, "PlimoEngineTests", "OrderedChild")
+{
+}
 
 PLIMO_DESCRIBE(EditorBase, kPlimoEngineTestImage, "PlimoEngineTests", "EditorBase")
 {
     d.ClassAttr<PlimoEngine::RunInEditMode>();
 }
 
-PLIMO_DESCRIBE(EditorChild, kPlimoEngineTestImage, "PlimoEngineTests", "EditorChild") {}
+PLIMO_DESCRIBE(EditorChild, kPlimoEngineTestImage, "PlimoEngineTests", "EditorChild")
+{
+}
 
 PLIMO_DESCRIBE(Steps, kPlimoEngineTestImage, "PlimoEngineTests", "Steps")
 {

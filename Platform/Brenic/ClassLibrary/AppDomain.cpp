@@ -66,9 +66,12 @@ Ref<System::String> AppDomain::get_FriendlyName()
     return Ref<String>(brenic::NewString(brenic::GetDomain()->name));
 }
 
-PLIMO_DESCRIBE(System::EventArgs, brenic::kCorlibImage, "System", "EventArgs") {}
+PLIMO_DESCRIBE(System::EventArgs, brenic::kCorlibImage, "System", "EventArgs")
+{
+}
 
-PLIMO_DESCRIBE(System::UnhandledExceptionEventArgs, brenic::kCorlibImage, "System", "UnhandledExceptionEventArgs")
+PLIMO_DESCRIBE(System::UnhandledExceptionEventArgs, brenic::kCorlibImage, "System",
+               "UnhandledExceptionEventArgs")
 {
     d.Field("_Exception", &System::UnhandledExceptionEventArgs::_Exception);
     d.Field("_IsTerminating", &System::UnhandledExceptionEventArgs::_IsTerminating);

@@ -87,7 +87,9 @@ PLIMO_DESCRIBE(TextWriter, brenic::kCorlibImage, "System.IO", "TextWriter")
     d.Method("Flush", &TextWriter::Flush, brenic::kMethodPublic | brenic::kMethodVirtual);
 }
 
-PLIMO_DESCRIBE(StandardOutputWriter, brenic::kCorlibImage, "System.IO", "StandardOutputWriter") {}
+PLIMO_DESCRIBE(StandardOutputWriter, brenic::kCorlibImage, "System.IO", "StandardOutputWriter")
+{
+}
 
 PLIMO_DESCRIBE(Console, brenic::kCorlibImage, "System", "Console")
 {

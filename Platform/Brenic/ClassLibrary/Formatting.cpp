@@ -193,15 +193,15 @@ bool ReadNumber(System::Object* value, NumberValue& n)
         klass = klass->elementClass;
     const void* payload = reinterpret_cast<const unsigned char*>(value) + kBoxPayloadOffset;
     n = NumberValue{true, false, false, 0, 0, 4};
-#define PLIMO_READ_INTEGER(Type, Unsigned)                                                                 \
-    if (klass == ClassOf<Type>())                                                                          \
-    {                                                                                                      \
-        Type v;                                                                                            \
-        std::memcpy(&v, payload, sizeof v);                                                                \
-        n.integer = static_cast<int64_t>(v);                                                               \
-        n.isUnsigned = Unsigned;                                                                           \
-        n.width = sizeof(Type);                                                                            \
-        return true;                                                                                       \
+#define PLIMO_READ_INTEGER(Type, Unsigned)                                                                   \
+    if (klass == ClassOf<Type>())                                                                            \
+    {                                                                                                        \
+        Type v;                                                                                              \
+        std::memcpy(&v, payload, sizeof v);                                                                  \
+        n.integer = static_cast<int64_t>(v);                                                                 \
+        n.isUnsigned = Unsigned;                                                                             \
+        n.width = sizeof(Type);                                                                              \
+        return true;                                                                                         \
     }
     PLIMO_READ_INTEGER(int8_t, false)
     PLIMO_READ_INTEGER(uint8_t, true)
@@ -416,10 +416,11 @@ S FormatObject(Ref<System::Object> value, S format)
         return S::FromObject(object);
     const bool hasFormat = format && format->GetLength() > 0;
     if (klass == ClassOf<bool>())
-        return Strings::FromUtf8(*(reinterpret_cast<const unsigned char*>(object) + kBoxPayloadOffset) ? "True" : "False");
+        return Strings::FromUtf8(
+            *(reinterpret_cast<const unsigned char*>(object) + kBoxPayloadOffset) ? "True" : "False");
     if (klass == ClassOf<char16_t>())
-        return S(NewStringUTF16(reinterpret_cast<const uint16_t*>(reinterpret_cast<const unsigned char*>(object) +
-                                                                   kBoxPayloadOffset),
+        return S(NewStringUTF16(reinterpret_cast<const uint16_t*>(
+                                    reinterpret_cast<const unsigned char*>(object) + kBoxPayloadOffset),
                                 1));
     NumberValue number;
     if (ReadNumber(object, number))
@@ -448,7 +449,8 @@ S FormatComposite(S format, Ref<Array<Ref<System::Object>>> args)
         RaiseNew(ClassOf<System::ArgumentNullException>(), "format");
     if (!args)
         RaiseNew(ClassOf<System::ArgumentNullException>(), "args");
-    Ref<System::Text::StringBuilder> out = System::Text::StringBuilder::New(format->GetLength() + 8 * args->GetLength());
+    Ref<System::Text::StringBuilder> out =
+        System::Text::StringBuilder::New(format->GetLength() + 8 * args->GetLength());
     const int32_t length = format->GetLength();
     int32_t i = 0;
     auto at = [&](int32_t index) -> uint16_t { return index < length ? format->GetChars()[index] : 0; };
@@ -518,8 +520,9 @@ S FormatComposite(S format, Ref<Array<Ref<System::Object>>> args)
             RaiseFormat();
         ++i;
         if (index >= args->GetLength())
-            RaiseFormat("Index (zero based) must be greater than or equal to zero and less than the size of the "
-                        "argument list.");
+            RaiseFormat(
+                "Index (zero based) must be greater than or equal to zero and less than the size of the "
+                "argument list.");
         S text = FormatObject(args->Data()[index], itemFormat);
         const int32_t padding = width - text->GetLength();
         if (!leftAlign)

@@ -35,14 +35,16 @@ bool Admits(const MethodRecord* method, const char* name, int32_t flags)
 {
     if (method->genericInstance || method->name[0] == '.')
         return false;
-    const bool nameMatches = (flags & System::Reflection::kBindingIgnoreCase) ? strcasecmp(method->name, name) == 0
-                                                                              : std::strcmp(method->name, name) == 0;
+    const bool nameMatches = (flags & System::Reflection::kBindingIgnoreCase)
+                                 ? strcasecmp(method->name, name) == 0
+                                 : std::strcmp(method->name, name) == 0;
     if (!nameMatches)
         return false;
     const bool isStatic = (method->flags & brenic::kMethodStatic) != 0;
     if (!(flags & (isStatic ? System::Reflection::kBindingStatic : System::Reflection::kBindingInstance)))
         return false;
-    return (flags & (IsPublic(method) ? System::Reflection::kBindingPublic : System::Reflection::kBindingNonPublic)) != 0;
+    return (flags & (IsPublic(method) ? System::Reflection::kBindingPublic
+                                      : System::Reflection::kBindingNonPublic)) != 0;
 }
 
 // The argument as the invoker takes it for a parameter of that type; false when it cannot be passed.
@@ -67,7 +69,8 @@ bool ArgumentPointer(const brenic::TypeRecord* type, Ref<System::Object>* slot, 
         *slot = Ref<System::Object>::FromObject(argument);
     }
     ClassRecord* boxed = argument->GetClass();
-    const bool sameValue = boxed == klass || ((klass->traits & brenic::kClassEnum) && boxed == klass->elementClass) ||
+    const bool sameValue = boxed == klass ||
+                           ((klass->traits & brenic::kClassEnum) && boxed == klass->elementClass) ||
                            ((boxed->traits & brenic::kClassEnum) && boxed->elementClass == klass);
     if (!sameValue)
         return false;
@@ -99,11 +102,13 @@ bool ArgumentsFit(const MethodRecord* method, System::Object* arguments)
 }
 
 // The one invocation path of MethodBase.Invoke, Type.InvokeMember and nothing else.
-System::Object* InvokeRecord(const MethodRecord* method, System::Object* target, System::Object* arguments, bool wrap)
+System::Object* InvokeRecord(const MethodRecord* method, System::Object* target, System::Object* arguments,
+                             bool wrap)
 {
     const int32_t count = brenic::LengthOf(arguments);
     if (count != method->parameterCount)
-        brenic::RaiseNew(ClassOf<System::Reflection::TargetParameterCountException>(), "Parameter count mismatch.");
+        brenic::RaiseNew(ClassOf<System::Reflection::TargetParameterCountException>(),
+                         "Parameter count mismatch.");
     void* pointers[16];
     if (count > static_cast<int32_t>(sizeof pointers / sizeof pointers[0]))
         brenic::RaiseNew(ClassOf<System::NotSupportedException>(), "Too many arguments.");
@@ -122,9 +127,11 @@ System::Object* InvokeRecord(const MethodRecord* method, System::Object* target,
     if (!(method->flags & brenic::kMethodStatic))
     {
         if (target == nullptr)
-            brenic::RaiseNew(ClassOf<System::Reflection::TargetException>(), "Non-static method requires a target.");
+            brenic::RaiseNew(ClassOf<System::Reflection::TargetException>(),
+                             "Non-static method requires a target.");
         if (!brenic::IsSubclassOf(target->GetClass(), method->declaringClass))
-            brenic::RaiseNew(ClassOf<System::Reflection::TargetException>(), "Object does not match target type.");
+            brenic::RaiseNew(ClassOf<System::Reflection::TargetException>(),
+                             "Object does not match target type.");
         method = brenic::FindOverride(target->GetClass(), method);
         self = (method->declaringClass->traits & brenic::kClassValueType)
                    ? static_cast<void*>(reinterpret_cast<unsigned char*>(target) + brenic::kBoxPayloadOffset)
@@ -139,8 +146,9 @@ System::Object* InvokeRecord(const MethodRecord* method, System::Object* target,
         if (!wrap)
             throw;
         System::Object* inner = raised.exception;
-        System::Object* outer = brenic::CreateException(ClassOf<System::Reflection::TargetInvocationException>(),
-                                                        "Exception has been thrown by the target of an invocation.");
+        System::Object* outer =
+            brenic::CreateException(ClassOf<System::Reflection::TargetInvocationException>(),
+                                    "Exception has been thrown by the target of an invocation.");
         static_cast<System::Exception*>(outer)->_innerException = Ref<System::Exception>::FromObject(inner);
         brenic::Raise(outer);
     }
@@ -180,7 +188,8 @@ Ref<System::Delegate> FromSingles(ClassRecord* klass, Ref<DelegateArray> list, i
     Ref<DelegateArray> items = brenic::NewArrayOf<Ref<System::Delegate>>(count);
     for (int32_t i = 0; i < count; ++i)
         items->Data()[i] = list->Data()[i];
-    System::MulticastDelegate* combined = static_cast<System::MulticastDelegate*>(brenic::AllocateObject(klass));
+    System::MulticastDelegate* combined =
+        static_cast<System::MulticastDelegate*>(brenic::AllocateObject(klass));
     combined->m_target = items->Data()[count - 1]->m_target;
     combined->method_ptr = items->Data()[count - 1]->method_ptr;
     combined->delegates = items;
@@ -208,9 +217,10 @@ System::Object* InvokeSingle(System::Delegate* single, void** arguments)
 
 [[noreturn]] void RaiseBindFailure()
 {
-    brenic::RaiseNew(ClassOf<System::ArgumentException>(),
-                     "Cannot bind to the target method because its signature is not compatible with that of the "
-                     "delegate type.");
+    brenic::RaiseNew(
+        ClassOf<System::ArgumentException>(),
+        "Cannot bind to the target method because its signature is not compatible with that of the "
+        "delegate type.");
 }
 } // namespace
 
@@ -351,8 +361,8 @@ Ref<MethodInfo> System::Type::GetMethod(Ref<String> name, int32_t bindingAttr)
     return nullptr;
 }
 
-Ref<System::Object> System::Type::InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object>, Ref<Object> target,
-                                               Ref<brenic::Array<Ref<Object>>> args)
+Ref<System::Object> System::Type::InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object>,
+                                               Ref<Object> target, Ref<brenic::Array<Ref<Object>>> args)
 {
     if (!name)
         brenic::RaiseNew(ClassOf<ArgumentNullException>(), "name");
@@ -369,8 +379,9 @@ Ref<System::Object> System::Type::InvokeMember(Ref<String> name, int32_t invokeA
         {
             const MethodRecord* method = klass->methods[i];
             if (Admits(method, text.c_str(), invokeAttr) && ArgumentsFit(method, args.GetObject()))
-                return Ref<Object>::FromObject(InvokeRecord(method, target.GetObject(), args.GetObject(),
-                                                            !(invokeAttr & Reflection::kBindingDoNotWrapExceptions)));
+                return Ref<Object>::FromObject(
+                    InvokeRecord(method, target.GetObject(), args.GetObject(),
+                                 !(invokeAttr & Reflection::kBindingDoNotWrapExceptions)));
         }
     char message[1024];
     std::snprintf(message, sizeof message, "Method '%s.%s' not found.",
@@ -385,7 +396,8 @@ Ref<MethodInfo> System::Delegate::get_Method()
     return brenic::NewMethodInfo(static_cast<const MethodRecord*>(method_ptr));
 }
 
-Ref<System::Delegate> System::Delegate::CreateDelegate(Ref<Type> type, Ref<Object> target, Ref<MethodInfo> method)
+Ref<System::Delegate> System::Delegate::CreateDelegate(Ref<Type> type, Ref<Object> target,
+                                                       Ref<MethodInfo> method)
 {
     ClassRecord* klass = RecordOfOrRaise(type, "type");
     if (!method)
@@ -395,7 +407,8 @@ Ref<System::Delegate> System::Delegate::CreateDelegate(Ref<Type> type, Ref<Objec
         brenic::RaiseNew(ClassOf<ArgumentException>(), "Type must derive from Delegate.");
     const MethodRecord* record = method->GetRecord();
     const bool isStatic = (record->flags & brenic::kMethodStatic) != 0;
-    if (isStatic ? bool(target) : (!target || !brenic::IsSubclassOf(target->GetClass(), record->declaringClass)))
+    if (isStatic ? bool(target)
+                 : (!target || !brenic::IsSubclassOf(target->GetClass(), record->declaringClass)))
         RaiseBindFailure();
     // The delegate's own Invoke, when it lists one, fixes the signature the method must take.
     if (const MethodRecord* invoke = brenic::FindMethod(klass, "Invoke", -1, brenic::kSearchInstanceOnly))
@@ -479,10 +492,12 @@ bool System::Reflection::MethodBase::get_IsPublic()
 Ref<brenic::Array<Ref<System::Reflection::ParameterInfo>>> System::Reflection::MethodBase::GetParameters()
 {
     const MethodRecord* method = GetRecord();
-    Ref<brenic::Array<Ref<ParameterInfo>>> parameters = brenic::NewArrayOf<Ref<ParameterInfo>>(method->parameterCount);
+    Ref<brenic::Array<Ref<ParameterInfo>>> parameters =
+        brenic::NewArrayOf<Ref<ParameterInfo>>(method->parameterCount);
     for (int32_t i = 0; i < method->parameterCount; ++i)
     {
-        Ref<ParameterInfo> parameter = Ref<ParameterInfo>::FromObject(brenic::NewObject(ClassOf<ParameterInfo>()));
+        Ref<ParameterInfo> parameter =
+            Ref<ParameterInfo>::FromObject(brenic::NewObject(ClassOf<ParameterInfo>()));
         parameter->ClassImpl = brenic::TypeObjectOf(method->parameterTypes[i]->klass);
         parameter->PositionImpl = i;
         parameters->Data()[i] = parameter;
@@ -491,10 +506,11 @@ Ref<brenic::Array<Ref<System::Reflection::ParameterInfo>>> System::Reflection::M
 }
 
 Ref<System::Object> System::Reflection::MethodBase::Invoke(Ref<Object> obj, int32_t invokeAttr, Ref<Object>,
-                                                           Ref<brenic::Array<Ref<Object>>> parameters, Ref<Object>)
+                                                           Ref<brenic::Array<Ref<Object>>> parameters,
+                                                           Ref<Object>)
 {
-    return Ref<Object>::FromObject(
-        InvokeRecord(GetRecord(), obj.GetObject(), parameters.GetObject(), !(invokeAttr & kBindingDoNotWrapExceptions)));
+    return Ref<Object>::FromObject(InvokeRecord(GetRecord(), obj.GetObject(), parameters.GetObject(),
+                                                !(invokeAttr & kBindingDoNotWrapExceptions)));
 }
 
 Ref<System::Type> System::Reflection::MethodInfo::get_ReturnType()
@@ -504,7 +520,9 @@ Ref<System::Type> System::Reflection::MethodInfo::get_ReturnType()
 
 using brenic::kCorlibImage;
 
-PLIMO_DESCRIBE(System::Reflection::MemberInfo, kCorlibImage, "System.Reflection", "MemberInfo") {}
+PLIMO_DESCRIBE(System::Reflection::MemberInfo, kCorlibImage, "System.Reflection", "MemberInfo")
+{
+}
 
 PLIMO_DESCRIBE(System::Reflection::ParameterInfo, kCorlibImage, "System.Reflection", "ParameterInfo")
 {
@@ -534,4 +552,6 @@ PLIMO_DESCRIBE(System::Reflection::TargetParameterCountException, kCorlibImage, 
                "TargetParameterCountException")
 {
 }
-PLIMO_DESCRIBE(System::Reflection::TargetException, kCorlibImage, "System.Reflection", "TargetException") {}
+PLIMO_DESCRIBE(System::Reflection::TargetException, kCorlibImage, "System.Reflection", "TargetException")
+{
+}

@@ -46,7 +46,10 @@ class MethodBase : public MemberInfo
 {
     PLIMO_CLASS(MethodBase, MemberInfo)
 public:
-    const brenic::MethodRecord* GetRecord() const { return static_cast<const brenic::MethodRecord*>(m_Method); }
+    const brenic::MethodRecord* GetRecord() const
+    {
+        return static_cast<const brenic::MethodRecord*>(m_Method);
+    }
     brenic::Ref<String> get_Name();
     brenic::Ref<Type> get_DeclaringType();
     bool get_IsStatic();
@@ -55,8 +58,10 @@ public:
     // Runs the method on obj with the arguments (boxed values, references). An exception the method
     // raises comes wrapped in TargetInvocationException unless DoNotWrapExceptions is set.
     brenic::Ref<Object> Invoke(brenic::Ref<Object> obj, int32_t invokeAttr, brenic::Ref<Object> binder,
-                               brenic::Ref<brenic::Array<brenic::Ref<Object>>> parameters, brenic::Ref<Object> culture);
-    brenic::Ref<Object> Invoke(brenic::Ref<Object> obj, brenic::Ref<brenic::Array<brenic::Ref<Object>>> parameters)
+                               brenic::Ref<brenic::Array<brenic::Ref<Object>>> parameters,
+                               brenic::Ref<Object> culture);
+    brenic::Ref<Object> Invoke(brenic::Ref<Object> obj,
+                               brenic::Ref<brenic::Array<brenic::Ref<Object>>> parameters)
     {
         return Invoke(obj, kBindingDefault, nullptr, parameters, nullptr);
     }
@@ -104,7 +109,9 @@ Ref<System::Type> TypeObjectOf()
 // no C++ Array<Ref<Object>>); null for null.
 inline Ref<System::Object>* ItemsOf(System::Object* array)
 {
-    return array == nullptr ? nullptr : static_cast<Ref<System::Object>*>(static_cast<System::Array*>(array)->GetElements());
+    return array == nullptr
+               ? nullptr
+               : static_cast<Ref<System::Object>*>(static_cast<System::Array*>(array)->GetElements());
 }
 inline int32_t LengthOf(System::Object* array)
 {

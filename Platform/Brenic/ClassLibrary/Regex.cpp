@@ -82,7 +82,8 @@ Ref<System::String> Narrow(const std::wstring& wide)
 const std::wregex& NativeOf(Regex* regex)
 {
     if (regex->m_Native == nullptr)
-        brenic::RaiseNew(ClassOf<System::InvalidOperationException>(), "The regular expression was not compiled.");
+        brenic::RaiseNew(ClassOf<System::InvalidOperationException>(),
+                         "The regular expression was not compiled.");
     return static_cast<const CompiledPattern*>(regex->m_Native)->regex;
 }
 } // namespace

@@ -22,7 +22,8 @@ void StringBuilder::CtorWithCapacity(int32_t capacity)
 
 Ref<StringBuilder> StringBuilder::New(int32_t capacity)
 {
-    Ref<StringBuilder> builder = Ref<StringBuilder>::FromObject(brenic::NewObject(brenic::ClassOf<StringBuilder>()));
+    Ref<StringBuilder> builder =
+        Ref<StringBuilder>::FromObject(brenic::NewObject(brenic::ClassOf<StringBuilder>()));
     builder->CtorWithCapacity(capacity);
     return builder;
 }
@@ -37,7 +38,8 @@ void StringBuilder::Reserve(int32_t needed)
         grown = needed;
     Ref<brenic::Array<char16_t>> chars = brenic::NewArrayOf<char16_t>(grown);
     if (m_ChunkLength > 0)
-        std::memcpy(chars->Data(), m_ChunkChars->Data(), static_cast<size_t>(m_ChunkLength) * sizeof(char16_t));
+        std::memcpy(chars->Data(), m_ChunkChars->Data(),
+                    static_cast<size_t>(m_ChunkLength) * sizeof(char16_t));
     m_ChunkChars = chars;
 }
 
@@ -46,7 +48,8 @@ Ref<StringBuilder> StringBuilder::AppendUnits(const uint16_t* units, int32_t cou
     if (count > 0)
     {
         Reserve(m_ChunkLength + count);
-        std::memcpy(m_ChunkChars->Data() + m_ChunkLength, units, static_cast<size_t>(count) * sizeof(char16_t));
+        std::memcpy(m_ChunkChars->Data() + m_ChunkLength, units,
+                    static_cast<size_t>(count) * sizeof(char16_t));
         m_ChunkLength += count;
     }
     return Ref<StringBuilder>(this);
@@ -114,7 +117,8 @@ PLIMO_DESCRIBE(StringBuilder, brenic::kCorlibImage, "System.Text", "StringBuilde
     d.Method(".ctor", &StringBuilder::CtorWithCapacity);
     d.Method("get_Length", &StringBuilder::get_Length);
     d.Method("get_Capacity", &StringBuilder::get_Capacity);
-    d.Method("Append", static_cast<Ref<StringBuilder> (StringBuilder::*)(Ref<System::String>)>(&StringBuilder::Append));
+    d.Method("Append",
+             static_cast<Ref<StringBuilder> (StringBuilder::*)(Ref<System::String>)>(&StringBuilder::Append));
     d.Method("Append", &StringBuilder::AppendObject);
     d.Method("Clear", &StringBuilder::Clear);
     d.Method("ToString", &StringBuilder::ToString);

@@ -103,8 +103,9 @@ void Monitor::Exit(Ref<Object> obj)
         std::lock_guard<std::mutex> lock(table.mutex);
         MonitorEntry* entry = table.Find(obj.GetObject());
         if (entry == nullptr || entry->count == 0 || entry->owner != std::this_thread::get_id())
-            brenic::RaiseNew(ClassOf<SynchronizationLockException>(),
-                             "Object synchronization method was called from an unsynchronized block of code.");
+            brenic::RaiseNew(
+                ClassOf<SynchronizationLockException>(),
+                "Object synchronization method was called from an unsynchronized block of code.");
         if (--entry->count > 0)
             return;
         entry->owner = std::thread::id();

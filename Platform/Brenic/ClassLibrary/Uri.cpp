@@ -7,8 +7,8 @@
 #include "Platform/Brenic/Runtime.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,11 +51,13 @@ bool Split(const UriText& text, Parts& parts)
     size_t at = 0;
     size_t colon = text.find(':');
     const size_t stop = text.find_first_of("/?#");
-    if (colon != UriText::npos && colon > 0 && (stop == UriText::npos || colon < stop) && std::isalpha(static_cast<unsigned char>(text[0])))
+    if (colon != UriText::npos && colon > 0 && (stop == UriText::npos || colon < stop) &&
+        std::isalpha(static_cast<unsigned char>(text[0])))
     {
         bool valid = true;
         for (size_t i = 1; i < colon && valid; ++i)
-            valid = std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' || text[i] == '.';
+            valid = std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '+' || text[i] == '-' ||
+                    text[i] == '.';
         if (valid)
         {
             parts.hasScheme = true;
@@ -193,7 +195,8 @@ Parts Load(Uri* uri)
 
 [[noreturn]] void RaiseInvalid()
 {
-    brenic::RaiseNew(ClassOf<System::UriFormatException>(), "Invalid URI: The format of the URI could not be determined.");
+    brenic::RaiseNew(ClassOf<System::UriFormatException>(),
+                     "Invalid URI: The format of the URI could not be determined.");
 }
 } // namespace
 
@@ -211,8 +214,9 @@ void Uri::CtorKind(Ref<String> uriString, int32_t uriKind)
     if (uriKind == kUriAbsolute && !absolute)
         RaiseInvalid();
     if (uriKind == kUriRelative && absolute)
-        brenic::RaiseNew(ClassOf<UriFormatException>(), "A relative URI cannot be created because the 'uriString' "
-                                                         "parameter represents an absolute URI.");
+        brenic::RaiseNew(ClassOf<UriFormatException>(),
+                         "A relative URI cannot be created because the 'uriString' "
+                         "parameter represents an absolute URI.");
     if (absolute && parts.hasAuthority && parts.host.empty() && parts.scheme != "file")
         brenic::RaiseNew(ClassOf<UriFormatException>(), "Invalid URI: The hostname could not be parsed.");
     Store(this, parts);
@@ -264,9 +268,10 @@ void Uri::CtorCombine(Ref<Uri> baseUri, Ref<Uri> relativeUri)
         else
         {
             const size_t slash = base.path.rfind('/');
-            const UriText merged = base.hasAuthority && base.path.empty()
-                                    ? "/" + reference.path
-                                    : (slash == UriText::npos ? UriText() : base.path.substr(0, slash + 1)) + reference.path;
+            const UriText merged =
+                base.hasAuthority && base.path.empty()
+                    ? "/" + reference.path
+                    : (slash == UriText::npos ? UriText() : base.path.substr(0, slash + 1)) + reference.path;
             target.path = RemoveDotSegments(merged);
         }
         target.hasQuery = reference.hasQuery;
@@ -295,7 +300,8 @@ Ref<Uri> Uri::New(Ref<Uri> baseUri, Ref<Uri> relativeUri)
 void Uri::RequireAbsolute()
 {
     if (!m_IsAbsolute)
-        brenic::RaiseNew(ClassOf<InvalidOperationException>(), "This operation is not supported for a relative URI.");
+        brenic::RaiseNew(ClassOf<InvalidOperationException>(),
+                         "This operation is not supported for a relative URI.");
 }
 
 Ref<System::String> Uri::get_AbsoluteUri()

@@ -25,7 +25,8 @@ public:
     // Raises UriFormatException when the text is not of the kind, ArgumentNullException for null.
     void CtorKind(brenic::Ref<String> uriString, int32_t uriKind);
     void CtorString(brenic::Ref<String> uriString) { CtorKind(uriString, kUriAbsolute); }
-    // The base (absolute) with the relative reference resolved against it; an absolute reference stands alone.
+    // The base (absolute) with the relative reference resolved against it; an absolute reference stands
+    // alone.
     void CtorCombine(brenic::Ref<Uri> baseUri, brenic::Ref<Uri> relativeUri);
     static brenic::Ref<Uri> New(brenic::Ref<String> uriString, int32_t uriKind);
     static brenic::Ref<Uri> New(brenic::Ref<Uri> baseUri, brenic::Ref<Uri> relativeUri);

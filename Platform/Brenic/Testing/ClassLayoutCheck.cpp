@@ -23,7 +23,8 @@ std::vector<brenic::ClassRecord*> AllClasses()
 bool IsLaidOutClass(const brenic::ClassRecord* klass)
 {
     // Primitives are their value, with no field of their own.
-    const bool primitive = (klass->kind >= brenic::kTypeVoid && klass->kind <= brenic::kTypeR8) || klass->kind == brenic::kTypeI;
+    const bool primitive =
+        (klass->kind >= brenic::kTypeVoid && klass->kind <= brenic::kTypeR8) || klass->kind == brenic::kTypeI;
     return !primitive && !(klass->traits & (brenic::kClassArray | brenic::kClassGenericDefinition)) &&
            !(klass->typeFlags & brenic::kTypeAttributeInterface);
 }
@@ -59,6 +60,14 @@ int BrenicTesting::ExpectClassLayoutsDescribed(const brenic::ImageRecord* onlyIm
         SCOPED_TRACE(std::string(klass->namespaze) + "." + klass->name);
         ++checked;
 
+        // An enumeration's payload is its underlying value, which the record names instead of a field.
+        if (klass->traits & brenic::kClassEnum)
+        {
+            EXPECT_TRUE(klass->elementClass != nullptr &&
+                        klass->instanceSize == brenic::kObjectHeaderSize + brenic::GetValueSize(klass->elementClass));
+            continue;
+        }
+
         // Described fields, and interface dispatch pointers, cover the bytes the class adds, up to
         // the alignment padding before each field and at the end.
         struct Span
@@ -73,11 +82,13 @@ int BrenicTesting::ExpectClassLayoutsDescribed(const brenic::ImageRecord* onlyIm
             const brenic::FieldRecord& field = klass->fields[i];
             if (field.flags & brenic::kFieldStatic)
                 continue;
-            spans.push_back({field.offset, brenic::GetValueSize(field.type->klass), AlignmentOf(field.type->klass)});
+            spans.push_back(
+                {field.offset, brenic::GetValueSize(field.type->klass), AlignmentOf(field.type->klass)});
         }
         for (int32_t i = 0; i < klass->interfaceCount; ++i)
             spans.push_back({klass->interfaces[i].offset, 8, 8});
-        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+        std::sort(spans.begin(), spans.end(),
+                  [](const Span& a, const Span& b) { return a.offset < b.offset; });
 
         int32_t cursor = AddedBytesStart(klass);
         for (const Span& span : spans)
@@ -86,8 +97,12 @@ int BrenicTesting::ExpectClassLayoutsDescribed(const brenic::ImageRecord* onlyIm
             EXPECT_EQ(span.offset, aligned) << "bytes from " << cursor << " are not described";
             cursor = span.offset + span.size;
         }
-        const int32_t classAlignment = (klass->traits & brenic::kClassValueType) ? std::max(klass->alignment, 1) : 8;
-        EXPECT_LT(klass->instanceSize - cursor, classAlignment) << "bytes from " << cursor << " are not described";
+        const bool valueType = (klass->traits & brenic::kClassValueType) != 0;
+        const int32_t classAlignment = valueType ? std::max(klass->alignment, 1) : 8;
+        // A value type without fields still takes one byte, as a C++ empty struct does.
+        const bool emptyValue = valueType && spans.empty() && klass->instanceSize == cursor + 1;
+        EXPECT_TRUE(emptyValue || klass->instanceSize - cursor < classAlignment)
+            << "bytes from " << cursor << " are not described";
         EXPECT_GE(klass->instanceSize, cursor);
 
         // Raw construction into zeroed memory sets the dispatch pointers and leaves every field zero.
@@ -103,7 +118,8 @@ int BrenicTesting::ExpectClassLayoutsDescribed(const brenic::ImageRecord* onlyIm
                 for (int32_t b = 0; b < 8; ++b)
                     dispatch[static_cast<size_t>(c->interfaces[i].offset + b)] = true;
         for (int32_t b = 8; b < klass->instanceSize; ++b)
-            EXPECT_TRUE(dispatch[static_cast<size_t>(b)] || bytes[b] == 0) << "byte " << b << " was written by construction";
+            EXPECT_TRUE(dispatch[static_cast<size_t>(b)] || bytes[b] == 0)
+                << "byte " << b << " was written by construction";
     }
     return checked;
 }

@@ -41,7 +41,9 @@ PLIMO_DESCRIBE(TagAttribute, kBrenicTestImage, "BrenicTests", "TagAttribute")
     d.Field("level", &TagAttribute::level, brenic::kFieldPublic);
 }
 
-PLIMO_DESCRIBE(OtherAttribute, kBrenicTestImage, "BrenicTests", "OtherAttribute") {}
+PLIMO_DESCRIBE(OtherAttribute, kBrenicTestImage, "BrenicTests", "OtherAttribute")
+{
+}
 
 PLIMO_DESCRIBE(Tagged, kBrenicTestImage, "BrenicTests", "Tagged")
 {

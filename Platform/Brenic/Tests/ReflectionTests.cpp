@@ -16,11 +16,11 @@ using brenic::Ref;
 using BrenicTesting::Args;
 using BrenicTesting::Box;
 using BrenicTesting::MessageOf;
+using BrenicTesting::RaisedClass;
+using BrenicTesting::RaisedException;
 using BrenicTesting::Text;
 using BrenicTesting::Unbox;
 using BrenicTesting::Utf8;
-using BrenicTesting::RaisedClass;
-using BrenicTesting::RaisedException;
 namespace Reflection = System::Reflection;
 
 namespace
@@ -53,7 +53,8 @@ TEST(BrenicReflection, CustomAttributesAreMadeWithTheirArgumentsOwnOrInherited)
     ASSERT_EQ(first->GetLength(), 2);
     EXPECT_NE(brenic::ItemsOf(first.GetObject())[0], brenic::ItemsOf(second.GetObject())[0]);
     EXPECT_TRUE(brenic::TypeObjectOf<TaggedChild>()->IsDefined(brenic::TypeObjectOf<OtherAttribute>(), true));
-    EXPECT_FALSE(brenic::TypeObjectOf<TaggedChild>()->IsDefined(brenic::TypeObjectOf<OtherAttribute>(), false));
+    EXPECT_FALSE(
+        brenic::TypeObjectOf<TaggedChild>()->IsDefined(brenic::TypeObjectOf<OtherAttribute>(), false));
     EXPECT_EQ(RaisedClass([&] { tagged->GetCustomAttributes(nullptr, true); }),
               ClassOf<System::ArgumentNullException>());
 }
@@ -76,7 +77,8 @@ TEST(BrenicReflection, InvokeMemberReachesInstanceMethodsOfTheClassChainByName)
     Ref<LoudGreeter> greeter = brenic::New<LoudGreeter>();
     Ref<System::Type> type = brenic::TypeObjectOf<LoudGreeter>();
     EXPECT_EQ(Utf8(Ref<System::String>::FromObject(
-                  type->InvokeMember(Text("Greet"), kInvokeInstance, nullptr, greeter, Args({Text("you")})).GetObject())),
+                  type->InvokeMember(Text("Greet"), kInvokeInstance, nullptr, greeter, Args({Text("you")}))
+                      .GetObject())),
               "hello you");
     EXPECT_EQ(Unbox<int32_t>(type->InvokeMember(Text("Add"), kInvokeInstance, nullptr, greeter,
                                                 Args({Box<int32_t>(2), Box<int32_t>(5)}))),
@@ -84,7 +86,8 @@ TEST(BrenicReflection, InvokeMemberReachesInstanceMethodsOfTheClassChainByName)
     // A private message method of the class, and a virtual one through its override.
     type->InvokeMember(Text("Update"), kInvokeInstance, nullptr, greeter, nullptr);
     EXPECT_EQ(greeter->calls, 1);
-    EXPECT_EQ(Unbox<int32_t>(type->InvokeMember(Text("Kind"), kInvokeInstance, nullptr, greeter, nullptr)), 2);
+    EXPECT_EQ(Unbox<int32_t>(type->InvokeMember(Text("Kind"), kInvokeInstance, nullptr, greeter, nullptr)),
+              2);
 
     const struct
     {
@@ -92,10 +95,10 @@ TEST(BrenicReflection, InvokeMemberReachesInstanceMethodsOfTheClassChainByName)
         std::initializer_list<Ref<System::Object>> arguments;
     } missing[] = {
         {"Nothing", {}},
-        {"Twice", {Box<int32_t>(1)}},       // static: not an instance method
-        {"Greet", {Box<int32_t>(1)}},       // no such signature
-        {"Add", {Box<int32_t>(1)}},         // parameter count
-        {".ctor", {}},                      // constructors are no members to invoke
+        {"Twice", {Box<int32_t>(1)}}, // static: not an instance method
+        {"Greet", {Box<int32_t>(1)}}, // no such signature
+        {"Add", {Box<int32_t>(1)}},   // parameter count
+        {".ctor", {}},                // constructors are no members to invoke
     };
     for (const auto& c : missing)
     {
@@ -104,7 +107,8 @@ TEST(BrenicReflection, InvokeMemberReachesInstanceMethodsOfTheClassChainByName)
             [&] { type->InvokeMember(Text(c.name), kInvokeInstance, nullptr, greeter, Args(c.arguments)); });
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(raised->GetClass(), ClassOf<System::MissingMethodException>());
-        EXPECT_EQ(MessageOf(raised), std::string("Method 'BrenicTests.LoudGreeter.") + c.name + "' not found.");
+        EXPECT_EQ(MessageOf(raised),
+                  std::string("Method 'BrenicTests.LoudGreeter.") + c.name + "' not found.");
     }
 }
 
@@ -112,8 +116,8 @@ TEST(BrenicReflection, InvocationWrapsWhatTheMethodRaisesUnlessAskedNotTo)
 {
     Ref<Greeter> greeter = brenic::New<Greeter>();
     Ref<System::Type> type = brenic::TypeObjectOf<Greeter>();
-    System::Object* wrapped =
-        RaisedException([&] { type->InvokeMember(Text("Fail"), kInvokeInstance, nullptr, greeter, nullptr); });
+    System::Object* wrapped = RaisedException(
+        [&] { type->InvokeMember(Text("Fail"), kInvokeInstance, nullptr, greeter, nullptr); });
     ASSERT_NE(wrapped, nullptr);
     EXPECT_EQ(wrapped->GetClass(), ClassOf<Reflection::TargetInvocationException>());
     Ref<System::Exception> inner = static_cast<System::Exception*>(wrapped)->_innerException;
@@ -121,15 +125,19 @@ TEST(BrenicReflection, InvocationWrapsWhatTheMethodRaisesUnlessAskedNotTo)
     EXPECT_EQ(MessageOf(inner.GetObject()), "greeter failed");
 
     Ref<Reflection::MethodInfo> fail = type->GetMethod(Text("Fail"), 0);
-    EXPECT_EQ(RaisedClass([&] { fail->Invoke(greeter, Reflection::kBindingDoNotWrapExceptions, nullptr, nullptr, nullptr); }),
-              ClassOf<System::InvalidOperationException>());
+    EXPECT_EQ(
+        RaisedClass(
+            [&]
+            { fail->Invoke(greeter, Reflection::kBindingDoNotWrapExceptions, nullptr, nullptr, nullptr); }),
+        ClassOf<System::InvalidOperationException>());
 }
 
 TEST(BrenicReflection, MethodInfoInvokeChecksTargetsAndArguments)
 {
     Ref<Greeter> greeter = brenic::New<Greeter>();
     Ref<System::Type> type = brenic::TypeObjectOf<Greeter>();
-    Ref<Reflection::MethodInfo> twice = type->GetMethod(Text("Twice"), Reflection::kBindingStatic | Reflection::kBindingPublic);
+    Ref<Reflection::MethodInfo> twice =
+        type->GetMethod(Text("Twice"), Reflection::kBindingStatic | Reflection::kBindingPublic);
     ASSERT_TRUE(twice);
     EXPECT_TRUE(twice->get_IsStatic());
     EXPECT_EQ(Unbox<int32_t>(twice->Invoke(nullptr, Args({Box<int32_t>(21)}))), 42);
@@ -137,7 +145,7 @@ TEST(BrenicReflection, MethodInfoInvokeChecksTargetsAndArguments)
     EXPECT_FALSE(type->GetMethod(Text("Twice"), Reflection::kBindingInstance | Reflection::kBindingPublic));
     EXPECT_FALSE(type->GetMethod(Text("Update"), Reflection::kBindingInstance | Reflection::kBindingPublic));
     EXPECT_TRUE(type->GetMethod(Text("update"), Reflection::kBindingInstance | Reflection::kBindingNonPublic |
-                                                   Reflection::kBindingIgnoreCase));
+                                                    Reflection::kBindingIgnoreCase));
 
     Ref<Reflection::MethodInfo> add = type->GetMethod(Text("Add"), 0);
     Ref<brenic::Array<Ref<Reflection::ParameterInfo>>> parameters = add->GetParameters();
@@ -148,11 +156,20 @@ TEST(BrenicReflection, MethodInfoInvokeChecksTargetsAndArguments)
 
     EXPECT_EQ(RaisedClass([&] { add->Invoke(greeter, Args({Box<int32_t>(1)})); }),
               ClassOf<Reflection::TargetParameterCountException>());
-    EXPECT_EQ(RaisedClass([&] { add->Invoke(greeter, Args({Box<int32_t>(1), Text("two")})); }),
+    EXPECT_EQ(RaisedClass(
+                  [&] {
+                      add->Invoke(greeter, Args({Box<int32_t>(1), Text("two")}));
+                  }),
               ClassOf<System::ArgumentException>());
-    EXPECT_EQ(RaisedClass([&] { add->Invoke(nullptr, Args({Box<int32_t>(1), Box<int32_t>(2)})); }),
+    EXPECT_EQ(RaisedClass(
+                  [&] {
+                      add->Invoke(nullptr, Args({Box<int32_t>(1), Box<int32_t>(2)}));
+                  }),
               ClassOf<Reflection::TargetException>());
-    EXPECT_EQ(RaisedClass([&] { add->Invoke(brenic::New<Tagged>(), Args({Box<int32_t>(1), Box<int32_t>(2)})); }),
+    EXPECT_EQ(RaisedClass(
+                  [&] {
+                      add->Invoke(brenic::New<Tagged>(), Args({Box<int32_t>(1), Box<int32_t>(2)}));
+                  }),
               ClassOf<Reflection::TargetException>());
     // A missing value argument is the type's zero.
     EXPECT_EQ(Unbox<int32_t>(add->Invoke(greeter, Args({Box<int32_t>(4), nullptr}))), 4);
@@ -163,7 +180,8 @@ TEST(BrenicReflection, DelegatesBindInvokeCombineAndRemove)
     Ref<Greeter> greeter = brenic::New<Greeter>();
     Ref<System::Type> type = brenic::TypeObjectOf<Greeter>();
     Ref<System::Type> textCallback = brenic::TypeObjectOf<TextCallback>();
-    Ref<System::Delegate> greet = System::Delegate::CreateDelegate(textCallback, greeter, type->GetMethod(Text("Greet"), 0));
+    Ref<System::Delegate> greet =
+        System::Delegate::CreateDelegate(textCallback, greeter, type->GetMethod(Text("Greet"), 0));
     EXPECT_EQ(Utf8(static_cast<TextCallback*>(greet.Get())->Invoke(Text("there"))), "hello there");
     EXPECT_EQ(greet->get_Target(), greeter);
     EXPECT_EQ(Utf8(greet->get_Method()->get_Name()), "Greet");
@@ -177,8 +195,10 @@ TEST(BrenicReflection, DelegatesBindInvokeCombineAndRemove)
         brenic::ClassRecord* raised;
     } failures[] = {
         {"no delegate class", type, greeter, "Greet", ClassOf<System::ArgumentException>()},
-        {"instance method without target", textCallback, nullptr, "Greet", ClassOf<System::ArgumentException>()},
-        {"target of another class", textCallback, brenic::New<Tagged>(), "Greet", ClassOf<System::ArgumentException>()},
+        {"instance method without target", textCallback, nullptr, "Greet",
+         ClassOf<System::ArgumentException>()},
+        {"target of another class", textCallback, brenic::New<Tagged>(), "Greet",
+         ClassOf<System::ArgumentException>()},
         {"signature", textCallback, greeter, "Count", ClassOf<System::ArgumentException>()},
         {"static method with a target", brenic::TypeObjectOf<CountCallback>(), greeter, "Twice",
          ClassOf<System::ArgumentException>()},
@@ -186,12 +206,17 @@ TEST(BrenicReflection, DelegatesBindInvokeCombineAndRemove)
     for (const auto& c : failures)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RaisedClass([&] { System::Delegate::CreateDelegate(c.delegateType, c.target, type->GetMethod(Text(c.method), 0)); }),
+        EXPECT_EQ(RaisedClass(
+                      [&] {
+                          System::Delegate::CreateDelegate(c.delegateType, c.target,
+                                                           type->GetMethod(Text(c.method), 0));
+                      }),
                   c.raised);
     }
 
     Ref<System::Type> countCallback = brenic::TypeObjectOf<CountCallback>();
-    Ref<System::Delegate> count = System::Delegate::CreateDelegate(countCallback, greeter, type->GetMethod(Text("Count"), 0));
+    Ref<System::Delegate> count =
+        System::Delegate::CreateDelegate(countCallback, greeter, type->GetMethod(Text("Count"), 0));
     Ref<System::Delegate> three = System::Delegate::Combine(System::Delegate::Combine(count, count), count);
     EXPECT_EQ(static_cast<CountCallback*>(three.Get())->Invoke(), 3); // the last call's result
     EXPECT_EQ(greeter->calls, 3);
@@ -200,7 +225,8 @@ TEST(BrenicReflection, DelegatesBindInvokeCombineAndRemove)
     Ref<System::Delegate> one = System::Delegate::Remove(two, count);
     EXPECT_EQ(one, count);
     EXPECT_FALSE(System::Delegate::Remove(one, count));
-    EXPECT_EQ(RaisedClass([&] { System::Delegate::Combine(count, greet); }), ClassOf<System::ArgumentException>());
+    EXPECT_EQ(RaisedClass([&] { System::Delegate::Combine(count, greet); }),
+              ClassOf<System::ArgumentException>());
 }
 
 TEST(BrenicReflection, StackTracesListTheDescribedMethodsOnTheStack)
@@ -227,7 +253,8 @@ TEST(BrenicReflection, StackTracesListTheDescribedMethodsOnTheStack)
     ASSERT_NE(exception, nullptr);
     Ref<System::Exception> raised = Ref<System::Exception>::FromObject(exception);
     EXPECT_EQ(Utf8(raised->get_StackTrace()), "  at BrenicTests.Greeter.Fail ()");
-    EXPECT_EQ(Utf8(raised->ToString()), "System.InvalidOperationException: greeter failed\n  at BrenicTests.Greeter.Fail ()");
+    EXPECT_EQ(Utf8(raised->ToString()),
+              "System.InvalidOperationException: greeter failed\n  at BrenicTests.Greeter.Fail ()");
     Ref<System::Diagnostics::StackTrace> fromException = brenic::New<System::Diagnostics::StackTrace>();
     fromException->CtorException(raised, true);
     ASSERT_EQ(fromException->get_FrameCount(), 1);

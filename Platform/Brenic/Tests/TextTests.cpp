@@ -19,11 +19,11 @@ using brenic::Strings;
 using BrenicTesting::Args;
 using BrenicTesting::Box;
 using BrenicTesting::MessageOf;
+using BrenicTesting::RaisedClass;
+using BrenicTesting::RaisedException;
 using BrenicTesting::Text;
 using BrenicTesting::Unbox;
 using BrenicTesting::Utf8;
-using BrenicTesting::RaisedClass;
-using BrenicTesting::RaisedException;
 
 namespace
 {
@@ -39,11 +39,13 @@ TEST(BrenicText, StringBuilderGrowsAndKeepsWhatWasAppended)
     EXPECT_EQ(builder->get_Capacity(), 2);
     builder->Append(Text("a\xc3\xa9"))->Append(u'-')->Append(int32_t{-42})->AppendObject(Box<bool>(true));
     builder->AppendObject(nullptr)->Append(Ref<System::String>(nullptr));
-    EXPECT_EQ(Utf8(builder->ToString()), "a\xc3\xa9-" "-42True");
+    EXPECT_EQ(Utf8(builder->ToString()), "a\xc3\xa9-"
+                                         "-42True");
     EXPECT_EQ(builder->get_Length(), 10);
     builder->Clear();
     EXPECT_EQ(Utf8(builder->ToString()), "");
-    EXPECT_EQ(RaisedClass([] { System::Text::StringBuilder::New(-1); }), ClassOf<System::ArgumentOutOfRangeException>());
+    EXPECT_EQ(RaisedClass([] { System::Text::StringBuilder::New(-1); }),
+              ClassOf<System::ArgumentOutOfRangeException>());
 }
 
 TEST(BrenicText, StringMethodsAreOrdinal)
@@ -62,8 +64,10 @@ TEST(BrenicText, StringMethodsAreOrdinal)
     EXPECT_TRUE(Strings::EndsWith(Text("abc"), Text("")));
     EXPECT_EQ(Utf8(Strings::Insert(Text("ad"), 1, Text("bc"))), "abcd");
     EXPECT_EQ(Utf8(Strings::Remove(Text("abcd"), 1, 2)), "ad");
-    EXPECT_EQ(RaisedClass([] { Strings::Substring(Text("ab"), 1, 2); }), ClassOf<System::ArgumentOutOfRangeException>());
-    EXPECT_EQ(RaisedClass([] { Strings::StartsWith(Text("ab"), nullptr); }), ClassOf<System::ArgumentNullException>());
+    EXPECT_EQ(RaisedClass([] { Strings::Substring(Text("ab"), 1, 2); }),
+              ClassOf<System::ArgumentOutOfRangeException>());
+    EXPECT_EQ(RaisedClass([] { Strings::StartsWith(Text("ab"), nullptr); }),
+              ClassOf<System::ArgumentNullException>());
     EXPECT_EQ(RaisedClass([] { Strings::Trim(nullptr); }), ClassOf<System::NullReferenceException>());
 }
 
@@ -83,7 +87,7 @@ TEST(BrenicText, CompositeFormattingOfItemsAlignmentAndNumberFormats)
         {"{0:X}", Box<int32_t>(-1), "FFFFFFFF"},
         {"{0:x4}", Box<uint8_t>(171), "00ab"},
         {"{0:N0}", Box<int32_t>(1234567), "1,234,567"},
-        {"{0:F1}", Box<float>(0.25f), "0.3"},   // halves round away from zero
+        {"{0:F1}", Box<float>(0.25f), "0.3"}, // halves round away from zero
         {"{0:F1}", Box<float>(-0.25f), "-0.3"},
         {"{0:F2}", Box<double>(2.675), "2.68"}, // fifteen digits first, as the class library does
         {"{0:F2}", Box<float>(1.0f), "1.00"},
@@ -108,7 +112,10 @@ TEST(BrenicText, CompositeFormattingOfItemsAlignmentAndNumberFormats)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.format);
-        System::Object* raised = RaisedException([&] { EXPECT_EQ(Format(c.format, {c.value, nullptr}), c.expected); });
+        System::Object* raised = RaisedException(
+            [&] {
+                EXPECT_EQ(Format(c.format, {c.value, nullptr}), c.expected);
+            });
         EXPECT_EQ(raised, nullptr) << MessageOf(raised);
     }
     // Objects without a text form of their own print their class's full name.
@@ -121,17 +128,20 @@ TEST(BrenicText, MalformedFormatsRaiseFormatException)
     for (const char* format : malformed)
     {
         SCOPED_TRACE(format);
-        EXPECT_EQ(RaisedClass([&] { Format(format, {Box<int32_t>(1)}); }), ClassOf<System::FormatException>());
+        EXPECT_EQ(RaisedClass([&] { Format(format, {Box<int32_t>(1)}); }),
+                  ClassOf<System::FormatException>());
     }
     EXPECT_EQ(RaisedClass([] { Format("{0:D}", {Box<float>(1.5f)}); }), ClassOf<System::FormatException>());
-    EXPECT_EQ(RaisedClass([] { brenic::FormatComposite(nullptr, brenic::NewArrayOf<Ref<System::Object>>(0)); }),
-              ClassOf<System::ArgumentNullException>());
+    EXPECT_EQ(
+        RaisedClass([] { brenic::FormatComposite(nullptr, brenic::NewArrayOf<Ref<System::Object>>(0)); }),
+        ClassOf<System::ArgumentNullException>());
 }
 
 TEST(BrenicText, RegexMatchesReplacesAndTurnsPatternErrorsIntoArgumentException)
 {
     using System::Text::RegularExpressions::Regex;
-    Ref<Regex> host = Regex::New(Text("^([a-z]+)://([^/]+)"), System::Text::RegularExpressions::kRegexIgnoreCase);
+    Ref<Regex> host =
+        Regex::New(Text("^([a-z]+)://([^/]+)"), System::Text::RegularExpressions::kRegexIgnoreCase);
     EXPECT_TRUE(host->IsMatch(Text("HTTP://example.com/a")));
     EXPECT_FALSE(host->IsMatch(Text("example.com")));
     Ref<System::Text::RegularExpressions::Match> match = host->Match(Text("see http://a.b/c"));
@@ -153,7 +163,8 @@ TEST(BrenicText, RegexMatchesReplacesAndTurnsPatternErrorsIntoArgumentException)
         EXPECT_NE(MessageOf(raised).find("Regular expression"), std::string::npos);
     }
     EXPECT_EQ(RaisedClass([] { Regex::New(nullptr); }), ClassOf<System::ArgumentNullException>());
-    EXPECT_EQ(RaisedClass([] { Regex::New(Text("a"), 0x100); }), ClassOf<System::ArgumentOutOfRangeException>());
+    EXPECT_EQ(RaisedClass([] { Regex::New(Text("a"), 0x100); }),
+              ClassOf<System::ArgumentOutOfRangeException>());
     // Compiled patterns live in engine memory until their finaliser runs.
     Regex::New(Text("x+"));
     brenic::Collect();
@@ -168,8 +179,10 @@ TEST(BrenicText, UriPartsAndRelativeResolution)
     EXPECT_EQ(Utf8(uri->get_AbsoluteUri()), "http://example.com/a/b?q=1#top");
     EXPECT_EQ(Utf8(uri->get_Host()), "example.com");
     EXPECT_EQ(uri->get_Port(), 80);
-    EXPECT_EQ(Utf8(Uri::New(Text("https://h.org"), System::kUriAbsolute)->get_AbsoluteUri()), "https://h.org/");
-    EXPECT_EQ(Utf8(Uri::New(Text("http://h.org:8080/x"), System::kUriAbsolute)->get_AbsoluteUri()), "http://h.org:8080/x");
+    EXPECT_EQ(Utf8(Uri::New(Text("https://h.org"), System::kUriAbsolute)->get_AbsoluteUri()),
+              "https://h.org/");
+    EXPECT_EQ(Utf8(Uri::New(Text("http://h.org:8080/x"), System::kUriAbsolute)->get_AbsoluteUri()),
+              "http://h.org:8080/x");
 
     Ref<Uri> base = Uri::New(Text("http://a/b/c/d;p?q"), System::kUriAbsolute);
     const struct
@@ -178,11 +191,21 @@ TEST(BrenicText, UriPartsAndRelativeResolution)
         const char* expected;
     } resolutions[] = {
         // RFC 3986 section 5.4's examples.
-        {"g", "http://a/b/c/g"},       {"./g", "http://a/b/c/g"},   {"g/", "http://a/b/c/g/"},
-        {"/g", "http://a/g"},          {"//g", "http://g/"},        {"?y", "http://a/b/c/d;p?y"},
-        {"g?y", "http://a/b/c/g?y"},   {"#s", "http://a/b/c/d;p?q#s"}, {"..", "http://a/b/"},
-        {"../g", "http://a/b/g"},      {"../../g", "http://a/g"},   {"../../../g", "http://a/g"},
-        {"/./g", "http://a/g"},        {"g;x=1/../y", "http://a/b/c/y"}, {"https://other/x", "https://other/x"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g/"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"g;x=1/../y", "http://a/b/c/y"},
+        {"https://other/x", "https://other/x"},
     };
     for (const auto& c : resolutions)
     {
@@ -195,10 +218,14 @@ TEST(BrenicText, UriPartsAndRelativeResolution)
     Ref<Uri> relative = Uri::New(Text("/only/path"), System::kUriRelative);
     EXPECT_FALSE(relative->get_IsAbsoluteUri());
     EXPECT_EQ(Utf8(relative->ToString()), "/only/path");
-    EXPECT_EQ(RaisedClass([&] { relative->get_AbsoluteUri(); }), ClassOf<System::InvalidOperationException>());
-    EXPECT_EQ(RaisedClass([] { Uri::New(Text("no scheme"), System::kUriAbsolute); }), ClassOf<System::UriFormatException>());
+    EXPECT_EQ(RaisedClass([&] { relative->get_AbsoluteUri(); }),
+              ClassOf<System::InvalidOperationException>());
+    EXPECT_EQ(RaisedClass([] { Uri::New(Text("no scheme"), System::kUriAbsolute); }),
+              ClassOf<System::UriFormatException>());
     EXPECT_EQ(RaisedClass([] { Uri::New(Text("http://h:99999/"), System::kUriAbsolute); }),
               ClassOf<System::UriFormatException>());
-    EXPECT_EQ(RaisedClass([] { Uri::New(Text("http://h/"), System::kUriRelative); }), ClassOf<System::UriFormatException>());
-    EXPECT_EQ(RaisedClass([&] { Uri::New(relative, relative); }), ClassOf<System::ArgumentOutOfRangeException>());
+    EXPECT_EQ(RaisedClass([] { Uri::New(Text("http://h/"), System::kUriRelative); }),
+              ClassOf<System::UriFormatException>());
+    EXPECT_EQ(RaisedClass([&] { Uri::New(relative, relative); }),
+              ClassOf<System::ArgumentOutOfRangeException>());
 }

@@ -28,7 +28,10 @@ class RecordingWriter : public System::IO::TextWriter
 {
     PLIMO_CLASS(RecordingWriter, System::IO::TextWriter)
 public:
-    void Write(brenic::Ref<System::String> value) override { s_Pieces.push_back(brenic::Strings::ToUtf8(value).c_str()); }
+    void Write(brenic::Ref<System::String> value) override
+    {
+        s_Pieces.push_back(brenic::Strings::ToUtf8(value).c_str());
+    }
     static std::vector<std::string> s_Pieces;
 };
 std::vector<std::string> RecordingWriter::s_Pieces;
@@ -39,8 +42,9 @@ class UnhandledRecorder : public System::Object
 public:
     void OnUnhandled(Ref<System::Object> sender, Ref<System::UnhandledExceptionEventArgs> e)
     {
-        s_Seen.push_back(sender == System::AppDomain::get_CurrentDomain() && e->get_IsTerminating() ? e->get_ExceptionObject().GetObject()
-                                                                                                   : nullptr);
+        s_Seen.push_back(sender == System::AppDomain::get_CurrentDomain() && e->get_IsTerminating()
+                             ? e->get_ExceptionObject().GetObject()
+                             : nullptr);
         if (raise)
             brenic::RaiseNew(ClassOf<System::InvalidOperationException>(), "handler failed");
     }
@@ -60,7 +64,9 @@ public:
 
 using namespace BrenicTests;
 
-PLIMO_DESCRIBE(RecordingWriter, kBrenicTestImage, "BrenicTests", "RecordingWriter") {}
+PLIMO_DESCRIBE(RecordingWriter, kBrenicTestImage, "BrenicTests", "RecordingWriter")
+{
+}
 PLIMO_DESCRIBE(UnhandledRecorder, kBrenicTestImage, "BrenicTests", "UnhandledRecorder")
 {
     d.Field("raise", &UnhandledRecorder::raise);
@@ -84,16 +90,19 @@ TEST(BrenicThreading, MonitorsAreReentrantAndOwnedByOneThread)
 
     // Another thread neither holds it nor may leave it, and waits until it is free.
     std::atomic<int> stage{0};
-    std::thread other([&] {
-        brenic::AttachCurrentThread();
-        EXPECT_FALSE(Monitor::IsEntered(lock));
-        EXPECT_EQ(RaisedClass([&] { Monitor::Exit(lock); }), ClassOf<System::Threading::SynchronizationLockException>());
-        stage = 1;
-        Monitor::Enter(lock);
-        stage = 2;
-        Monitor::Exit(lock);
-        brenic::DetachCurrentThread();
-    });
+    std::thread other(
+        [&]
+        {
+            brenic::AttachCurrentThread();
+            EXPECT_FALSE(Monitor::IsEntered(lock));
+            EXPECT_EQ(RaisedClass([&] { Monitor::Exit(lock); }),
+                      ClassOf<System::Threading::SynchronizationLockException>());
+            stage = 1;
+            Monitor::Enter(lock);
+            stage = 2;
+            Monitor::Exit(lock);
+            brenic::DetachCurrentThread();
+        });
     while (stage.load() < 1)
         std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -102,7 +111,8 @@ TEST(BrenicThreading, MonitorsAreReentrantAndOwnedByOneThread)
     other.join();
     EXPECT_EQ(stage.load(), 2);
     EXPECT_FALSE(Monitor::IsEntered(lock));
-    EXPECT_EQ(RaisedClass([&] { Monitor::Exit(lock); }), ClassOf<System::Threading::SynchronizationLockException>());
+    EXPECT_EQ(RaisedClass([&] { Monitor::Exit(lock); }),
+              ClassOf<System::Threading::SynchronizationLockException>());
     EXPECT_EQ(RaisedClass([] { Monitor::Enter(nullptr); }), ClassOf<System::ArgumentNullException>());
 }
 
@@ -112,16 +122,18 @@ TEST(BrenicThreading, MonitorsExcludeEachOtherUnderContention)
     int counter = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            brenic::AttachCurrentThread();
-            for (int i = 0; i < 500; ++i)
+        threads.emplace_back(
+            [&]
             {
-                System::Threading::MonitorScope scope(lock);
-                System::Threading::MonitorScope again(lock);
-                ++counter;
-            }
-            brenic::DetachCurrentThread();
-        });
+                brenic::AttachCurrentThread();
+                for (int i = 0; i < 500; ++i)
+                {
+                    System::Threading::MonitorScope scope(lock);
+                    System::Threading::MonitorScope again(lock);
+                    ++counter;
+                }
+                brenic::DetachCurrentThread();
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(counter, 2000);
@@ -140,8 +152,9 @@ TEST(BrenicThreading, SynchronizationContextIsPerThread)
     EXPECT_TRUE(otherSawNone);
 
     Ref<Poster> poster = brenic::New<Poster>();
-    Ref<System::Threading::SendOrPostCallback> callback = brenic::NewDelegate<System::Threading::SendOrPostCallback>(
-        poster, brenic::FindMethod(ClassOf<Poster>(), "Run", 1));
+    Ref<System::Threading::SendOrPostCallback> callback =
+        brenic::NewDelegate<System::Threading::SendOrPostCallback>(
+            poster, brenic::FindMethod(ClassOf<Poster>(), "Run", 1));
     context->Post(callback, poster);
     EXPECT_EQ(poster->last, poster);
     SynchronizationContext::SetSynchronizationContext(previous);
@@ -231,6 +244,7 @@ TEST(BrenicConsole, OutputGoesToTheWriterSetLastInTheSamePieces)
     System::Console::WriteLine(brenic::Strings::FromUtf8(" line"));
     // WriteLine's end of line comes through the one-character Write, which this writer ignores.
     EXPECT_EQ(RecordingWriter::s_Pieces, (std::vector<std::string>{"par", "tial", " line"}));
-    EXPECT_EQ(RaisedClass([] { System::Console::SetOut(nullptr); }), ClassOf<System::ArgumentNullException>());
+    EXPECT_EQ(RaisedClass([] { System::Console::SetOut(nullptr); }),
+              ClassOf<System::ArgumentNullException>());
     System::Console::SetOut(original);
 }
