@@ -1,6 +1,7 @@
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/SetupCoroutine.h"
 #include "Managed/PlimoEngine/Core/YieldInstructions.h"
+#include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Managed/PlimoEngine/Tests/TestScripts.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
@@ -162,6 +163,15 @@ TEST(PlimoEngineCoroutines, ScriptableObjectsMadeByNewAreBoundByTheEngine)
     Ref<PlimoEngine::ScriptableObject> made = brenic::New<PlimoEngine::ScriptableObject>();
     EXPECT_EQ(GetRecorded().scriptableObjectsBound, 1);
     EXPECT_TRUE(brenic::InheritsFrom(made->GetClass(), ClassOf<PlimoEngine::Object>()));
+
+    // The typed form passes null through its conversion and refuses an object of another class.
+    using Asset = PlimoEngine::Playables::PlayableAsset;
+    GetRecorded().createdInstance = nullptr;
+    EXPECT_FALSE(PlimoEngine::ScriptableObject::CreateInstance<Asset>());
+    GetRecorded().createdInstance = made.GetObject();
+    EXPECT_EQ(RaisedClass([] { PlimoEngine::ScriptableObject::CreateInstance<Asset>(); }),
+              ClassOf<System::InvalidCastException>());
+    GetRecorded().Clear();
 }
 
 TEST(PlimoEngineObjects, DestroyedHandlesEqualNullAndReadInstanceIDZero)

@@ -57,6 +57,11 @@ void CreateScriptableObject(PlimoEngine::ScriptableObject*)
     ++s_Recorded.scriptableObjectsBound;
 }
 
+PlimoEngine::ScriptableObject* CreateInstanceFromType(System::Type*)
+{
+    return static_cast<PlimoEngine::ScriptableObject*>(s_Recorded.createdInstance);
+}
+
 void InvokeRepeating(PlimoEngine::MonoBehaviour*, System::String* name, float time, float rate)
 {
     char text[128];
@@ -95,6 +100,7 @@ void RegisterRecordingBindings()
                             &InstanceIDOffset);
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject",
                             &CreateScriptableObject);
+    brenic::AddInternalCall("PlimoEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeating);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
                             &StartCoroutineByName);

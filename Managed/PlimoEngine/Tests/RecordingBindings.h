@@ -20,6 +20,7 @@ struct Recorded
     bool releaseRaises = false;
     std::vector<std::string> behaviourCalls; // the MonoBehaviour forwards, by name
     int scriptableObjectsBound = 0;
+    System::Object* createdInstance = nullptr; // what CreateInstanceFromType answers
 
     void Clear() { *this = Recorded(); }
 };
