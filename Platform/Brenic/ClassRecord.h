@@ -144,6 +144,13 @@ struct MethodRecord
     int32_t attributeCount;
 };
 
+// A typed set-up of an attribute instance, called back through apply with its own type.
+struct AttributeSetup
+{
+    void (*apply)(void (*setup)(), System::Object* attribute);
+    void (*setup)();
+};
+
 struct InterfaceEntry
 {
     ClassRecord* interface;
@@ -192,7 +199,7 @@ struct ClassRecord
     int32_t attributeCount = {};
     // Beside attributes (null when none has one): fills an attribute instance as its constructor
     // arguments and named values would.
-    void (**attributeSetups)(System::Object* attribute) = {};
+    struct AttributeSetup* attributeSetups = {};
     void (*classConstructor)() = nullptr;
     bool hasFinalizer = {};
     TypeRecord ownType{};

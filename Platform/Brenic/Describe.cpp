@@ -38,7 +38,7 @@ struct DescriberBase::PendingMembers
     MonoVector<MethodRecord*> methods;
     MonoVector<InterfaceEntry> interfaces;
     MonoVector<ClassRecord*> attributes;
-    MonoVector<void (*)(System::Object*)> attributeSetups;
+    MonoVector<AttributeSetup> attributeSetups;
     MonoVector<MonoVector<ClassRecord*>> fieldAttributes;
     MemberKind lastMember = MemberKind::kNone;
 };
@@ -58,8 +58,8 @@ DescriberBase::~DescriberBase()
     m_Record->interfaces = CopyToRecord(pending.interfaces, &m_Record->interfaceCount);
     m_Record->attributes = CopyToRecord(pending.attributes, &m_Record->attributeCount);
     bool anySetup = false;
-    for (auto setup : pending.attributeSetups)
-        anySetup |= setup != nullptr;
+    for (const AttributeSetup& setup : pending.attributeSetups)
+        anySetup |= setup.apply != nullptr;
     int32_t setupCount = 0;
     if (anySetup)
         m_Record->attributeSetups = CopyToRecord(pending.attributeSetups, &setupCount);
@@ -71,7 +71,7 @@ void DescriberBase::SetDeclaringClass(ClassRecord* outer)
     m_Record->declaringClass = outer;
 }
 
-void DescriberBase::AddAttribute(ClassRecord* attribute, void (*setup)(System::Object*))
+void DescriberBase::AddAttribute(ClassRecord* attribute, AttributeSetup setup)
 {
     m_Pending->attributes.push_back(attribute);
     m_Pending->attributeSetups.push_back(setup);

@@ -98,10 +98,10 @@ System::Object* BoxResult(R&& result)
     }
 }
 
-template <typename Attribute, void (*Setup)(Attribute*)>
-void SetUpAttribute(System::Object* attribute)
+template <typename Attribute>
+void ApplyAttributeSetup(void (*setup)(), System::Object* attribute)
 {
-    Setup(static_cast<Attribute*>(attribute));
+    reinterpret_cast<void (*)(Attribute*)>(setup)(static_cast<Attribute*>(attribute));
 }
 
 template <typename M>
@@ -208,7 +208,7 @@ public:
 
     // The class is nested inside Outer.
     void SetDeclaringClass(ClassRecord* outer);
-    void AddAttribute(ClassRecord* attribute, void (*setup)(System::Object*) = nullptr);
+    void AddAttribute(ClassRecord* attribute, AttributeSetup setup = {});
     // Adds an attribute to the field or method listed last.
     void AddMemberAttribute(ClassRecord* attribute);
     void SetUnderlyingClass(ClassRecord* underlying);
@@ -294,15 +294,15 @@ public:
         return *this;
     }
 
-    // A custom attribute of the class; Setup (a captureless lambda, +[](Attribute* a) { ... }) sets what
-    // its constructor arguments would, on each instance reflection makes.
-    template <typename Attribute, void (*Setup)(Attribute*) = nullptr>
-    Describer& ClassAttr()
+    // A custom attribute of the class; the set-up (a captureless lambda, [](Attribute* a) { ... }) sets
+    // what its constructor arguments would, on each instance reflection makes.
+    template <typename Attribute>
+    Describer& ClassAttr(void (*setup)(Attribute*) = nullptr)
     {
-        if constexpr (Setup == nullptr)
-            AddAttribute(ClassOf<Attribute>());
-        else
-            AddAttribute(ClassOf<Attribute>(), &SetUpAttribute<Attribute, Setup>);
+        AttributeSetup typed = {};
+        if (setup != nullptr)
+            typed = AttributeSetup{&ApplyAttributeSetup<Attribute>, reinterpret_cast<void (*)()>(setup)};
+        AddAttribute(ClassOf<Attribute>(), typed);
         return *this;
     }
 

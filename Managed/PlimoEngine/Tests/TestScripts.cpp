@@ -40,7 +40,7 @@ PLIMO_DESCRIBE(Collider, kPlimoEngineTestImage, "PlimoEngineTests", "Collider")
 
 PLIMO_DESCRIBE(Walker, kPlimoEngineTestImage, "PlimoEngineTests", "Walker")
 {
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorType(TypeObjectOf<Rigid>()); }>();
+    d.ClassAttr<RequiredComponent>([](RequiredComponent* a) { a->CtorType(TypeObjectOf<Rigid>()); });
     d.Field("jumps", &Walker::jumps, brenic::kFieldPublic);
     d.Method("Jump", &Walker::Jump);
     d.Method("Say", &Walker::Say);
@@ -53,20 +53,20 @@ PLIMO_DESCRIBE(DeepBase, kPlimoEngineTestImage, "PlimoEngineTests", "DeepBase")
 
 PLIMO_DESCRIBE(Deep, kPlimoEngineTestImage, "PlimoEngineTests", "Deep")
 {
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorType(TypeObjectOf<Rigid>()); }>();
+    d.ClassAttr<RequiredComponent>([](RequiredComponent* a) { a->CtorType(TypeObjectOf<Rigid>()); });
 }
 
 PLIMO_DESCRIBE(DeepPair, kPlimoEngineTestImage, "PlimoEngineTests", "DeepPair")
 {
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a)
-                                   { a->CtorTypes(TypeObjectOf<Rigid>(), TypeObjectOf<Collider>()); }>();
+    d.ClassAttr<RequiredComponent>([](RequiredComponent* a)
+                                   { a->CtorTypes(TypeObjectOf<Rigid>(), TypeObjectOf<Collider>()); });
 }
 
 PLIMO_DESCRIBE(DeepOnPair, kPlimoEngineTestImage, "PlimoEngineTests", "DeepOnPair")
 {
-    d.ClassAttr<RequiredComponent, +[](RequiredComponent* a) { a->CtorType(TypeObjectOf<Collider>()); }>();
-    d.ClassAttr<RequiredComponent,
-                +[](RequiredComponent* a) { a->CtorThreeTypes(nullptr, TypeObjectOf<Rigid>(), nullptr); }>();
+    d.ClassAttr<RequiredComponent>([](RequiredComponent* a) { a->CtorType(TypeObjectOf<Collider>()); });
+    d.ClassAttr<RequiredComponent>([](RequiredComponent* a)
+                                   { a->CtorThreeTypes(nullptr, TypeObjectOf<Rigid>(), nullptr); });
 }
 
 PLIMO_DESCRIBE(SingleBase, kPlimoEngineTestImage, "PlimoEngineTests", "SingleBase")
@@ -85,8 +85,8 @@ PLIMO_DESCRIBE(SingleLeaf, kPlimoEngineTestImage, "PlimoEngineTests", "SingleLea
 
 PLIMO_DESCRIBE(Ordered, kPlimoEngineTestImage, "PlimoEngineTests", "Ordered")
 {
-    d.ClassAttr<PlimoEngine::DefaultExecutionOrder,
-                +[](PlimoEngine::DefaultExecutionOrder* a) { a->CtorOrder(-50); }>();
+    d.ClassAttr<PlimoEngine::DefaultExecutionOrder>([](PlimoEngine::DefaultExecutionOrder* a)
+                                                    { a->CtorOrder(-50); });
 }
 
 PLIMO_DESCRIBE(OrderedChild, kPlimoEngineTestImage, "PlimoEngineTests", "OrderedChild")

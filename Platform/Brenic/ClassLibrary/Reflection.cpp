@@ -327,8 +327,8 @@ Ref<System::Array> System::Type::GetCustomAttributes(Ref<Type> attributeType, bo
             // A new instance on every query, as the attribute's constructor and arguments make it.
             System::Object* attribute = brenic::NewObject(klass->attributes[i]);
             brenic::CallCtorOf(attribute);
-            if (klass->attributeSetups != nullptr && klass->attributeSetups[i] != nullptr)
-                klass->attributeSetups[i](attribute);
+            if (klass->attributeSetups != nullptr && klass->attributeSetups[i].apply != nullptr)
+                klass->attributeSetups[i].apply(klass->attributeSetups[i].setup, attribute);
             brenic::ItemsOf(result.GetObject())[next++] = Ref<Object>::FromObject(attribute);
         }
     return result;

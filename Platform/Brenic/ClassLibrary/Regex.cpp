@@ -144,7 +144,7 @@ bool Regex::IsMatch(Ref<String> input)
     return found;
 }
 
-Ref<Match> Regex::Match(Ref<String> input)
+Ref<Match> Regex::FirstMatch(Ref<String> input)
 {
     const std::wstring text = Widen(input);
     std::wsmatch found;
@@ -203,7 +203,7 @@ PLIMO_DESCRIBE(Regex, brenic::kCorlibImage, "System.Text.RegularExpressions", "R
     d.Method(".ctor", &Regex::CtorPattern);
     d.Method(".ctor", &Regex::CtorOptions);
     d.Method("IsMatch", &Regex::IsMatch);
-    d.Method("Match", &Regex::Match);
+    d.Method("Match", &Regex::FirstMatch);
     d.Method("Replace", &Regex::Replace);
     d.Method("ToString", &Regex::ToString);
 }

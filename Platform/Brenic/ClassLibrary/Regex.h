@@ -42,8 +42,8 @@ public:
     void Finalize() override;
 
     bool IsMatch(brenic::Ref<String> input);
-    // The first match (Success false when none).
-    brenic::Ref<Match> Match(brenic::Ref<String> input);
+    // The first match (Success false when none); the class library's Match, named apart from its class here.
+    brenic::Ref<RegularExpressions::Match> FirstMatch(brenic::Ref<String> input);
     // Every match replaced; "$0" and "$1".. in the replacement name the match and its groups.
     brenic::Ref<String> Replace(brenic::Ref<String> input, brenic::Ref<String> replacement);
     brenic::Ref<String> ToString() { return pattern; }

@@ -47,13 +47,13 @@ PLIMO_DESCRIBE(OtherAttribute, kBrenicTestImage, "BrenicTests", "OtherAttribute"
 
 PLIMO_DESCRIBE(Tagged, kBrenicTestImage, "BrenicTests", "Tagged")
 {
-    d.ClassAttr<TagAttribute, +[](TagAttribute* tag) { tag->level = 1; }>();
+    d.ClassAttr<TagAttribute>([](TagAttribute* tag) { tag->level = 1; });
     d.ClassAttr<OtherAttribute>();
 }
 
 PLIMO_DESCRIBE(TaggedChild, kBrenicTestImage, "BrenicTests", "TaggedChild")
 {
-    d.ClassAttr<TagAttribute, +[](TagAttribute* tag) { tag->level = 2; }>();
+    d.ClassAttr<TagAttribute>([](TagAttribute* tag) { tag->level = 2; });
 }
 
 PLIMO_DESCRIBE(Greeter, kBrenicTestImage, "BrenicTests", "Greeter")

@@ -144,9 +144,9 @@ TEST(BrenicText, RegexMatchesReplacesAndTurnsPatternErrorsIntoArgumentException)
         Regex::New(Text("^([a-z]+)://([^/]+)"), System::Text::RegularExpressions::kRegexIgnoreCase);
     EXPECT_TRUE(host->IsMatch(Text("HTTP://example.com/a")));
     EXPECT_FALSE(host->IsMatch(Text("example.com")));
-    Ref<System::Text::RegularExpressions::Match> match = host->Match(Text("see http://a.b/c"));
+    Ref<System::Text::RegularExpressions::Match> match = host->FirstMatch(Text("see http://a.b/c"));
     EXPECT_FALSE(match->get_Success());
-    match = Regex::New(Text("b+"))->Match(Text("aabbbc"));
+    match = Regex::New(Text("b+"))->FirstMatch(Text("aabbbc"));
     ASSERT_TRUE(match->get_Success());
     EXPECT_EQ(match->get_Index(), 2);
     EXPECT_EQ(Utf8(match->get_Value()), "bbb");
