@@ -33,6 +33,9 @@ public:
     StandInGuard() : m_Control(GetStandInControl()), m_Classes(GetCoreScriptingClasses()) {}
     ~StandInGuard()
     {
+        // The project folder is handed over once per process: its record stays.
+        m_Control.projectFolderCalls = GetStandInControl().projectFolderCalls;
+        m_Control.projectFolder = GetStandInControl().projectFolder;
         GetStandInControl() = m_Control;
         GetCoreScriptingClasses() = m_Classes;
     }
