@@ -53,11 +53,6 @@ void OverrideFatalScriptExceptions(bool fatal)
 }
 } // namespace Scripting
 
-ManagedCallArgs::ManagedCallArgs() : m_Count(0)
-{
-    std::memset(m_Arguments, 0, sizeof m_Arguments);
-}
-
 ManagedCallArgs::ManagedCallArgs(const ManagedCallArgs& other) : ManagedCallArgs()
 {
     CopyFrom(other);
@@ -80,7 +75,7 @@ void ManagedCallArgs::CopyFrom(const ManagedCallArgs& other)
         const int32_t code = other.m_Codes[i];
         if (code == kArgBool)
         {
-            AddBool(reinterpret_cast<const uint8_t*>(&other.m_Values[i])[0] == 1);
+            AddBool(*reinterpret_cast<const uint8_t*>(&other.m_Values[i]) == 1);
         }
         else if (IsInlineCode(code))
         {
@@ -96,96 +91,17 @@ void ManagedCallArgs::CopyFrom(const ManagedCallArgs& other)
     }
 }
 
-bool ManagedCallArgs::CanAdd()
+void ManagedCallArgs::RefuseArgument()
 {
-    if (m_Count < kMaxArguments)
-        return true;
     assert(!"a managed call takes at most twelve arguments");
     LogReport(kLogModeError, 0, "A managed call takes at most %d arguments: argument %d was refused", kMaxArguments,
               m_Count + 1);
-    return false;
-}
-
-void ManagedCallArgs::AddInline(ArgumentCode code, const void* value, int size)
-{
-    if (!CanAdd())
-        return;
-    m_Values[m_Count] = 0;
-    std::memcpy(&m_Values[m_Count], value, static_cast<size_t>(size));
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Codes[m_Count] = code;
-    ++m_Count;
-}
-
-void ManagedCallArgs::AddPointer(ArgumentCode code, void* pointer)
-{
-    if (!CanAdd())
-        return;
-    m_Arguments[m_Count] = pointer;
-    m_Codes[m_Count] = code;
-    ++m_Count;
-}
-
-void ManagedCallArgs::AddBool(bool value)
-{
-    const uint8_t byte = value ? 1 : 0;
-    AddInline(kArgBool, &byte, 1);
-}
-
-void ManagedCallArgs::AddInt(int32_t value)
-{
-    AddInline(kArgInt, &value, sizeof value);
-}
-
-void ManagedCallArgs::AddFloat(float value)
-{
-    AddInline(kArgFloat, &value, sizeof value);
 }
 
 void ManagedCallArgs::AddString(const char* utf8)
 {
     if (CanAdd())
         AddPointer(kArgString, ScriptingStringNew(utf8));
-}
-
-void ManagedCallArgs::AddManagedString(ScriptingStringPtr string)
-{
-    AddPointer(kArgString, string);
-}
-
-void ManagedCallArgs::AddObject(ScriptingObjectPtr object)
-{
-    AddPointer(kArgObject, object);
-}
-
-void ManagedCallArgs::AddStruct(void* value)
-{
-    AddPointer(kArgStruct, value);
-}
-
-void ManagedCallArgs::AddArray(ScriptingArrayPtr array)
-{
-    AddPointer(kArgArray, array);
-}
-
-void ManagedCallArgs::AddEnum(int32_t value)
-{
-    AddInline(kArgEnum, &value, sizeof value);
-}
-
-void ManagedCallArgs::AddInt64(int64_t value)
-{
-    AddInline(kArgInt64, &value, sizeof value);
-}
-
-void ManagedCallArgs::AddIntPtr(intptr_t value)
-{
-    AddInline(kArgIntPtr, &value, sizeof value);
-}
-
-void ManagedCallArgs::AddOutParam(void* variable)
-{
-    AddPointer(kArgOutParam, variable);
 }
 
 int ManagedCallArgs::TrimToParameterCount(ScriptingMethodPtr method)
@@ -201,25 +117,9 @@ bool ManagedCallArgs::MatchesParameterCount(ScriptingMethodPtr method) const
     return ScriptingMethodGetParamCount(method) == m_Count;
 }
 
-ManagedCall::ManagedCall(ScriptingMethodPtr method)
-    : m_Method(method), m_Target(nullptr), m_TargetValue(nullptr), m_ContextInstanceID(0), m_LogExceptions(true)
-{
-}
-
-ManagedCall::ManagedCall(ScriptingObjectPtr target, ScriptingMethodPtr method) : ManagedCall(method)
-{
-    m_Target = target;
-}
-
-ManagedCall::ManagedCall(void* targetValue, ScriptingMethodPtr method) : ManagedCall(method)
-{
-    m_TargetValue = targetValue;
-}
-
 ManagedCall::ManagedCall(ScriptingObjectPtr target, const char* methodName)
-    : ManagedCall(FindAnyArity(ScriptingObjectGetClass(target), methodName))
+    : ManagedCall(target, FindAnyArity(ScriptingObjectGetClass(target), methodName))
 {
-    m_Target = target;
 }
 
 ManagedCall::ManagedCall(const char* assembly, const char* namespaze, const char* className, const char* methodName)

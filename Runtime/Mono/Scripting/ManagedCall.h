@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Every call from engine code into managed code goes through these two records. Both live on the
 // caller's stack and allocate nothing: value arguments sit inside the argument list.
@@ -34,7 +35,7 @@ public:
         kArgOutParam = 12,
     };
 
-    ManagedCallArgs();
+    ManagedCallArgs() : m_Arguments{}, m_Count(0) {}
     // Value arguments are re-pointed into the copy's own inline slots; references, structs, arrays and
     // out parameters are shared.
     ManagedCallArgs(const ManagedCallArgs& other);
@@ -42,20 +43,20 @@ public:
     void CopyFrom(const ManagedCallArgs& other);
 
     // A thirteenth argument asserts in debug builds and is refused (and reported) otherwise.
-    void AddBool(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
+    void AddBool(bool value) { AddInline(kArgBool, static_cast<uint8_t>(value ? 1 : 0)); }
+    void AddInt(int32_t value) { AddInline(kArgInt, value); }
+    void AddFloat(float value) { AddInline(kArgFloat, value); }
     // Converted to a new managed string.
     void AddString(const char* utf8);
-    void AddManagedString(ScriptingStringPtr string);
-    void AddObject(ScriptingObjectPtr object);
-    void AddStruct(void* value);
-    void AddArray(ScriptingArrayPtr array);
-    void AddEnum(int32_t value);
-    void AddInt64(int64_t value);
-    void AddIntPtr(intptr_t value);
+    void AddManagedString(ScriptingStringPtr string) { AddPointer(kArgString, string); }
+    void AddObject(ScriptingObjectPtr object) { AddPointer(kArgObject, object); }
+    void AddStruct(void* value) { AddPointer(kArgStruct, value); }
+    void AddArray(ScriptingArrayPtr array) { AddPointer(kArgArray, array); }
+    void AddEnum(int32_t value) { AddInline(kArgEnum, value); }
+    void AddInt64(int64_t value) { AddInline(kArgInt64, value); }
+    void AddIntPtr(intptr_t value) { AddInline(kArgIntPtr, value); }
     // The variable receives what the method writes to its by-reference parameter.
-    void AddOutParam(void* variable);
+    void AddOutParam(void* variable) { AddPointer(kArgOutParam, variable); }
 
     // Lowers the count to the method's parameter count when it has fewer; returns that count.
     int TrimToParameterCount(ScriptingMethodPtr method);
@@ -66,9 +67,35 @@ public:
     ArgumentCode GetArgumentCode(int index) const { return static_cast<ArgumentCode>(m_Codes[index]); }
 
 private:
-    bool CanAdd();
-    void AddInline(ArgumentCode code, const void* value, int size);
-    void AddPointer(ArgumentCode code, void* pointer);
+    // Every call adds a few arguments: the adds are inline, the refusal is not.
+    bool CanAdd()
+    {
+        if (m_Count < kMaxArguments) [[likely]]
+            return true;
+        RefuseArgument();
+        return false;
+    }
+    void RefuseArgument();
+    template <typename T>
+    void AddInline(ArgumentCode code, T value)
+    {
+        static_assert(sizeof(T) <= sizeof(uint64_t));
+        if (!CanAdd())
+            return;
+        m_Values[m_Count] = 0;
+        std::memcpy(&m_Values[m_Count], &value, sizeof(T));
+        m_Arguments[m_Count] = &m_Values[m_Count];
+        m_Codes[m_Count] = code;
+        ++m_Count;
+    }
+    void AddPointer(ArgumentCode code, void* pointer)
+    {
+        if (!CanAdd())
+            return;
+        m_Arguments[m_Count] = pointer;
+        m_Codes[m_Count] = code;
+        ++m_Count;
+    }
 
     uint64_t m_Values[kMaxArguments];
     void* m_Arguments[kMaxArguments];
@@ -82,10 +109,10 @@ class ManagedCall : public ManagedCallArgs
 {
 public:
     // A static call.
-    explicit ManagedCall(ScriptingMethodPtr method);
-    ManagedCall(ScriptingObjectPtr target, ScriptingMethodPtr method);
+    explicit ManagedCall(ScriptingMethodPtr method) : ManagedCall(nullptr, nullptr, method) {}
+    ManagedCall(ScriptingObjectPtr target, ScriptingMethodPtr method) : ManagedCall(target, nullptr, method) {}
     // An instance method of a value type, called on the value at that address.
-    ManagedCall(void* targetValue, ScriptingMethodPtr method);
+    ManagedCall(void* targetValue, ScriptingMethodPtr method) : ManagedCall(nullptr, targetValue, method) {}
     // The method of that name (any parameter count) of the target's class; null when absent.
     ManagedCall(ScriptingObjectPtr target, const char* methodName);
     // The method of a class found by assembly, namespace and name; null when either is absent, with
@@ -111,6 +138,11 @@ public:
     void TrimArguments() { TrimToParameterCount(m_Method); }
 
 private:
+    ManagedCall(ScriptingObjectPtr target, void* targetValue, ScriptingMethodPtr method)
+        : m_Method(method), m_Target(target), m_TargetValue(targetValue), m_ContextInstanceID(0), m_LogExceptions(true)
+    {
+    }
+
     ScriptingMethodPtr m_Method;
     ScriptingObjectPtr m_Target;
     void* m_TargetValue;

@@ -2,7 +2,6 @@
 
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
-#include "Runtime/SceneGraph/Objects/Object.h"
 
 namespace
 {
@@ -47,7 +46,7 @@ ScriptingClassPtr FindWrapperClass(const Object* object)
 
 namespace Scripting
 {
-ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
+ScriptingObjectPtr GetOrCreateScriptingWrapperSlowPath(Object* object)
 {
     if (object == nullptr)
         return nullptr;

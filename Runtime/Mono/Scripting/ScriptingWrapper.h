@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <cstdint>
-
-class Object;
-struct ManagedObjectHandle;
 
 // Engine objects and the managed wrappers that stand for them. A wrapper keeps its engine object's
 // address in its first field (offset 16), cleared when the engine object drops the wrapper; the engine
@@ -16,7 +14,19 @@ namespace Scripting
 // The engine object's wrapper, made on first request from the managed class registered for its type
 // or its nearest base type. Objects whose managed side is a script instance never get a substitute:
 // null when that instance is gone. Null in, null out.
-ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object);
+ScriptingObjectPtr GetOrCreateScriptingWrapperSlowPath(Object* object);
+// Engine objects go out to managed code through here all the time: a bound object's strong handle
+// keeps its wrapper, which is read inline.
+inline ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
+{
+    if (object != nullptr)
+    {
+        const ManagedObjectHandle& handle = object->GetManagedObjectHandle();
+        if (handle.handleType == ManagedObjectHandle::kStrong && handle.object != nullptr)
+            return static_cast<ScriptingObjectPtr>(handle.object);
+    }
+    return GetOrCreateScriptingWrapperSlowPath(object);
+}
 // Binds a new wrapper to the engine object under the instance-ID map lock; when a wrapper was bound
 // meanwhile, that one is returned and the new one is dropped.
 ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
