@@ -10,8 +10,8 @@ namespace
 ScriptingManager* s_ScriptingManager = nullptr;
 
 const char* const kEngineTypeNamespaces[] = {
-    "PlimoEngine",     "PlimoEngine.Audio",     "PlimoEngine.Playables", "PlimoEngine.Playables.Audio",
-    "PlimoEngine.U2D", "PlimoEngine.AI",        "PlimoEngine.Profiling", "PlimoEngine.VR",
+    "PlimoEngine",           "PlimoEngine.Audio", "PlimoEngine.Playables", "PlimoEngine.Playables.Audio",
+    "PlimoEngine.U2D",       "PlimoEngine.AI",    "PlimoEngine.Profiling", "PlimoEngine.VR",
     "PlimoEngine.Rendering", "PlimoEngine.Video",
 };
 
@@ -28,7 +28,8 @@ ScriptingClassPtr FindEngineClassByName(const char* name, ScriptingClassPtr engi
 }
 } // namespace
 
-ScriptingManager::ScriptingManager(MemLabelIdentifier label) : m_AssemblyImages(label), m_EngineTypeClasses(label)
+ScriptingManager::ScriptingManager(MemLabelIdentifier label)
+    : m_AssemblyImages(label), m_EngineTypeClasses(label)
 {
 }
 
@@ -50,7 +51,8 @@ void ScriptingManager::BuildEngineTypeTables()
     m_EngineTypeClasses.clear();
     m_EngineTypeClasses.resize_initialized(registry.GetRuntimeTypeCount(), nullptr);
 
-    ScriptingClassPtr engineObjectClass = Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "Object");
+    ScriptingClassPtr engineObjectClass =
+        Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "Object");
     if (engineObjectClass == nullptr)
         return;
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
