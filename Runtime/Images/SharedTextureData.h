@@ -61,6 +61,7 @@ struct TextureUploadImageDesc
     TextureFormat format = kTexFormatNone;
     int32_t mipCount = 0;
 
-    // No emptiness or format check.
+    // No emptiness check. Block-compressed levels have no image view, only their first byte.
     ImageReference GetImageReference(int32_t imageIndex, int32_t mipLevel) const;
+    uint8_t* GetMipData(int32_t imageIndex, int32_t mipLevel) const;
 };

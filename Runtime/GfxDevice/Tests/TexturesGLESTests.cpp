@@ -1,5 +1,6 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/CallLayerFixture.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"

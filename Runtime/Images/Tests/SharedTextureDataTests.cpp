@@ -88,9 +88,11 @@ TEST(TextureUploadImageDesc, StartsZeroAndReferencesCompressedMipsByBlocks)
     desc.imageCount = 2;
     desc.mipCount = 4;
     // Mips 8x8 (4 blocks), 4x4 (1 block), 2x2 (1 block).
+    EXPECT_EQ(desc.GetMipData(1, 2) - pixels, 56 + 32 + 8);
+    // Compressed levels are never viewed as pixels.
     const ImageReference mip2 = desc.GetImageReference(1, 2);
     EXPECT_EQ(mip2.width, 2);
-    EXPECT_EQ(mip2.data - pixels, 56 + 32 + 8);
+    EXPECT_EQ(mip2.data, nullptr);
     EXPECT_EQ(mip2.rowBytes, 0);
 }
 } // namespace
