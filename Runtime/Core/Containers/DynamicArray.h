@@ -50,8 +50,9 @@ public:
     {
         resize_initialized(count, value, true);
     }
-    dynamic_array(std::initializer_list<T> values, MemLabelIdentifier label = kMemDynamicArray)
-        : m_label(label)
+    // The label is required: with a default, `dynamic_array<int32_t> a{kMemFile}` would pick this
+    // constructor and hold one element, the label's number.
+    dynamic_array(std::initializer_list<T> values, MemLabelIdentifier label) : m_label(label)
     {
         assign(values.begin(), values.end());
     }
@@ -78,6 +79,13 @@ public:
     {
         if (this != &other)
             assign(other.begin(), other.end());
+        return *this;
+    }
+
+    // Keeps this array's label.
+    dynamic_array& operator=(std::initializer_list<T> values)
+    {
+        assign(values.begin(), values.end());
         return *this;
     }
 

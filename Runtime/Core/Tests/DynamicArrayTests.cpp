@@ -253,9 +253,19 @@ TEST(DynamicArray, LabelChangesOnlyWithoutOwnedStorage)
     EXPECT_TRUE(array.set_memory_label(kMemTest));
 }
 
+TEST(DynamicArray, BracedLabelMakesAnEmptyArrayEvenForIntegerElements)
+{
+    dynamic_array<int32_t> ints{kMemFile};
+    dynamic_array<uint8_t> bytes{kMemTest};
+    EXPECT_TRUE(ints.empty());
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ints.get_memory_label(), kMemFile);
+    EXPECT_EQ(bytes.get_memory_label(), kMemTest);
+}
+
 TEST(DynamicArray, InsertAndEraseKeepOrderIncludingOwnElements)
 {
-    dynamic_array<int> array = {1, 2, 3, 4};
+    dynamic_array<int> array({1, 2, 3, 4}, kMemDynamicArray);
     array.shrink_to_fit();
     ASSERT_EQ(array.capacity(), 4u);
     // Inserting the array's own elements while it must grow.

@@ -104,7 +104,8 @@ inline SampleData MakeSample()
     s.m_Key.first.data[0] = 0xA0A1A2A3;
     s.m_Key.first.data[3] = 9;
     s.m_Key.second = 77;
-    s.m_Blob = {9, 8, 7, 6, 5};
+    const uint8_t blob[] = {9, 8, 7, 6, 5};
+    s.m_Blob.assign(blob, blob + 5);
     return s;
 }
 
