@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Core/Object.h"
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
 
 #include <cstdint>
 

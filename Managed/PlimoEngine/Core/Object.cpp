@@ -3,6 +3,7 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Metadata.h"
 
 #include <cstring>
 

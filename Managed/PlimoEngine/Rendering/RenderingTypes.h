@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Platform/Brenic/Describe.h" // PLIMO_DECLARE_ENUM
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Platform/PlimoSynchronizationContext.h"
 #include "Managed/PlimoEngine/Platform/UnhandledExceptionHandler.h"
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
+#include "Managed/PlimoEngine/Tests/TestScripts.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Describe.h"

@@ -1,6 +1,7 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Platform/Brenic/ObjectModel.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,9 @@ TEST(PlimoEngineSkeleton, EveryClassAndEntryPointTheEngineLooksUpIsThere)
         brenic::ClassRecord* klass = Find(lookup.namespaze, lookup.name);
         ASSERT_NE(klass, nullptr);
         if (lookup.method != nullptr)
+        {
             EXPECT_NE(brenic::FindMethod(klass, lookup.method, -1), nullptr);
+        }
     }
 }
 
@@ -248,7 +251,9 @@ TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
         System::Object* result = brenic::InvokeMethod(method, nullptr, arguments, &exception);
         EXPECT_EQ(exception, nullptr);
         if (method->returnType->klass == brenic::ClassOf<bool>())
+        {
             EXPECT_EQ(*(reinterpret_cast<unsigned char*>(result) + brenic::kBoxPayloadOffset), 0);
+        }
         ++called;
     }
     EXPECT_EQ(called, 24);

@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Core/ScriptingAttributes.h"
 #include "Managed/PlimoEngine/Platform/StackTraceUtility.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
 
