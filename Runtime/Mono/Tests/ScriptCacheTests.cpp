@@ -1,0 +1,305 @@
+#include "Platform/Brenic/Describe.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/Mono/Scripting/ScriptingMethod.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
+#include "Runtime/Mono/Tests/BridgeTestClasses.h"
+#include "Runtime/Mono/Tests/ScriptingTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using brenic::ClassOf;
+using brenic::Ref;
+
+// Script classes whose message methods are registered by hand, so that each case says exactly which
+// methods, in which order, with which signature a class has.
+namespace PlimoEngineStandIn
+{
+class Texture : public Object
+{
+    PLIMO_CLASS(Texture, Object)
+};
+class RenderTexture : public Texture
+{
+    PLIMO_CLASS(RenderTexture, Texture)
+};
+class MonoBehaviour : public Object
+{
+    PLIMO_CLASS(MonoBehaviour, Object)
+};
+class ScriptableObject : public Object
+{
+    PLIMO_CLASS(ScriptableObject, Object)
+};
+} // namespace PlimoEngineStandIn
+
+namespace CacheTests
+{
+using Behaviour = PlimoEngineStandIn::MonoBehaviour;
+using Texture = PlimoEngineStandIn::Texture;
+using Enumerator = Ref<System::Collections::IEnumerator>;
+
+class Base : public Behaviour
+{
+    PLIMO_CLASS(Base, Behaviour)
+public:
+    void Tick() {}
+    void Late() {}
+};
+// Update again (derived wins), two OnEnable overloads (the first declared wins), a static FixedUpdate.
+class Derived : public Base
+{
+    PLIMO_CLASS(Derived, Base)
+public:
+    void Tick2() {}
+    void Enable() {}
+    void EnableWith(int32_t) {}
+    static void StaticFixed() {}
+};
+class Coroutines : public Behaviour
+{
+    PLIMO_CLASS(Coroutines, Behaviour)
+public:
+    Enumerator Begin() { return Enumerator(); }
+    Enumerator Tick() { return Enumerator(); }
+};
+class WithParameters : public Behaviour
+{
+    PLIMO_CLASS(WithParameters, Behaviour)
+public:
+    void Tick(int32_t) {}
+    void RenderOne(Ref<Texture>) {}
+    void NetworkNone() {}
+};
+class RenderTextures : public Behaviour
+{
+    PLIMO_CLASS(RenderTextures, Behaviour)
+public:
+    void Render(Ref<Texture>, Ref<Texture>) {}
+};
+class RenderNumbers : public Behaviour
+{
+    PLIMO_CLASS(RenderNumbers, Behaviour)
+public:
+    void Render(int32_t, int32_t) {}
+};
+class Asset : public PlimoEngineStandIn::ScriptableObject
+{
+    PLIMO_CLASS(Asset, PlimoEngineStandIn::ScriptableObject)
+};
+class Unrelated : public System::Object
+{
+    PLIMO_CLASS(Unrelated, System::Object)
+};
+} // namespace CacheTests
+
+PLIMO_DESCRIBE(PlimoEngineStandIn::Texture, kEngineStandInImage, "PlimoEngine", "Texture") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::RenderTexture, kEngineStandInImage, "PlimoEngine", "RenderTexture") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::MonoBehaviour, kEngineStandInImage, "PlimoEngine", "MonoBehaviour") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::ScriptableObject, kEngineStandInImage, "PlimoEngine", "ScriptableObject") {}
+PLIMO_DESCRIBE(CacheTests::Base, kScriptingTestImage, "CacheTests", "Base")
+{
+    d.Method("Update", &CacheTests::Base::Tick);
+    d.Method("LateUpdate", &CacheTests::Base::Late);
+}
+PLIMO_DESCRIBE(CacheTests::Derived, kScriptingTestImage, "CacheTests", "Derived")
+{
+    d.Method("Update", &CacheTests::Derived::Tick2);
+    d.Method("OnEnable", &CacheTests::Derived::Enable);
+    d.Method("OnEnable", &CacheTests::Derived::EnableWith);
+    d.Method("FixedUpdate", &CacheTests::Derived::StaticFixed);
+}
+PLIMO_DESCRIBE(CacheTests::Coroutines, kScriptingTestImage, "CacheTests", "Coroutines")
+{
+    d.Method("Start", &CacheTests::Coroutines::Begin);
+    d.Method("Update", &CacheTests::Coroutines::Tick);
+}
+PLIMO_DESCRIBE(CacheTests::WithParameters, kScriptingTestImage, "CacheTests", "WithParameters")
+{
+    d.Method("Update", &CacheTests::WithParameters::Tick);
+    d.Method("OnRenderImage", &CacheTests::WithParameters::RenderOne);
+    d.Method("OnSerializeNetworkView", &CacheTests::WithParameters::NetworkNone);
+}
+PLIMO_DESCRIBE(CacheTests::RenderTextures, kScriptingTestImage, "CacheTests", "RenderTextures")
+{
+    d.Method("OnRenderImage", &CacheTests::RenderTextures::Render);
+}
+PLIMO_DESCRIBE(CacheTests::RenderNumbers, kScriptingTestImage, "CacheTests", "RenderNumbers")
+{
+    d.Method("OnRenderImage", &CacheTests::RenderNumbers::Render);
+}
+PLIMO_DESCRIBE(CacheTests::Asset, kScriptingTestImage, "CacheTests", "Asset") {}
+PLIMO_DESCRIBE(CacheTests::Unrelated, kScriptingTestImage, "CacheTests", "Unrelated") {}
+
+namespace
+{
+const char* MethodName(const MonoScriptCache& cache, int index)
+{
+    return cache.methods[index] ? ScriptingMethodGetName(cache.methods[index]) : nullptr;
+}
+
+int ParameterCount(const MonoScriptCache& cache, int index)
+{
+    return ScriptingMethodGetParamCount(cache.methods[index]);
+}
+
+struct CacheDeleter
+{
+    void operator()(MonoScriptCache* cache) const { cache->Release(); }
+};
+typedef std::unique_ptr<MonoScriptCache, CacheDeleter> CacheHolder;
+
+CacheHolder Build(ScriptingClassPtr klass)
+{
+    return CacheHolder(BuildScriptMethodCache(klass, nullptr, 0));
+}
+} // namespace
+
+TEST(ScriptCache, ClassesAreClassifiedBeforeTheirMethodsAreLooked)
+{
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        int32_t scriptType;
+    };
+    const Case cases[] = {
+        {ClassOf<CacheTests::Base>(), kScriptTypeMonoBehaviour},
+        {ClassOf<CacheTests::Asset>(), kScriptTypeScriptableObject},
+        {ClassOf<CacheTests::Unrelated>(), kScriptTypeNotDerived},
+        {nullptr, kScriptTypeNoClass},
+    };
+    for (const Case& c : cases)
+    {
+        CacheHolder cache = Build(c.klass);
+        EXPECT_EQ(cache->scriptType, c.scriptType) << (c.klass ? ScriptingClassGetName(c.klass) : "none");
+        EXPECT_EQ(cache->classKey, ScriptCacheKey(c.klass));
+        EXPECT_EQ(cache->refCount.load(), 1);
+        EXPECT_EQ(cache->methods.empty(), c.scriptType < 0);
+    }
+}
+
+TEST(ScriptCache, TheMostDerivedMethodAndTheFirstDeclaredOverloadAnswer)
+{
+    LogCapture log;
+    CacheHolder cache = Build(ClassOf<CacheTests::Derived>());
+    ASSERT_GE(cache->methods.size(), static_cast<size_t>(kScriptMessageCount));
+    EXPECT_EQ(ScriptingMethodGetDeclaringClass(cache->methods[kUpdate]), ClassOf<CacheTests::Derived>());
+    EXPECT_EQ(ScriptingMethodGetDeclaringClass(cache->methods[kLateUpdate]), ClassOf<CacheTests::Base>())
+        << "a base-class-only message is found too";
+    ASSERT_TRUE(cache->methods[kAddToManager]);
+    EXPECT_EQ(ParameterCount(*cache, kAddToManager), 0);
+    EXPECT_EQ(MethodName(*cache, kFixedUpdate), nullptr) << "static methods never answer messages";
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(ScriptCache, BadSignaturesAreReportedExactlyAndLeaveTheirEntryEmpty)
+{
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        int index;
+        bool stored;
+        const char* error; // null: nothing logged
+    };
+    const Case cases[] = {
+        {ClassOf<CacheTests::Coroutines>(), kStartPlain, false, nullptr},
+        {ClassOf<CacheTests::Coroutines>(), kCoroutineStart, true, nullptr},
+        {ClassOf<CacheTests::Coroutines>(), kUpdate, false, "Script error (Coroutines): Update() can not be a coroutine."},
+        {ClassOf<CacheTests::WithParameters>(), kUpdate, false,
+         "Script error (WithParameters): Update() can not take parameters."},
+        {ClassOf<CacheTests::WithParameters>(), kRenderImageFilter, false,
+         "Script error (WithParameters): OnRenderImage.\nThe function must have exactly 2 parameters.\nThe "
+         "function will be ignored."},
+        {ClassOf<CacheTests::WithParameters>(), kSerializeNetView, false,
+         "Script error (WithParameters): OnSerializeNetworkView.\nThe function must have exactly 2 "
+         "parameters.\nThe function will be ignored."},
+        {ClassOf<CacheTests::RenderTextures>(), kRenderImageFilter, true, nullptr},
+        {ClassOf<CacheTests::RenderNumbers>(), kRenderImageFilter, false,
+         "Script error(RenderNumbers): OnRenderImage.\nThe function parameters have to be of type: RenderTexture "
+         "and RenderTexture.\nThe function will be ignored."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(ScriptingClassGetName(c.klass)) + " " + std::to_string(c.index));
+        LogCapture log;
+        CacheHolder cache = Build(c.klass);
+        EXPECT_EQ(static_cast<bool>(cache->methods[c.index]), c.stored);
+        if (c.error == nullptr)
+        {
+            for (const LogCapture::Entry& entry : log.Entries())
+                EXPECT_EQ(entry.message.find(GetScriptMessageSlot(c.index).name), std::string::npos) << entry.message;
+            continue;
+        }
+        ASSERT_EQ(log.Count(c.error), 1) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+        for (const LogCapture::Entry& entry : log.Entries())
+        {
+            if (entry.message != c.error)
+                continue;
+            EXPECT_EQ(entry.mode, 2052);
+            EXPECT_EQ(entry.file, "Runtime/Mono/MonoScriptCache");
+        }
+    }
+}
+
+// The main thread and a loading thread take and release the caches of the same classes: every take
+// finds a live cache of its class, and once all are released the registry is empty again.
+TEST(ScriptCache, TakingAndReleasingFromTwoThreadsSharesOneCachePerClass)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    const ScriptingClassPtr classes[] = {ClassOf<CacheTests::Base>(), ClassOf<CacheTests::Derived>(),
+                                         ClassOf<CacheTests::RenderTextures>()};
+    std::atomic<int> wrongClass{0};
+    auto work = [&](int seed)
+    {
+        ScriptingThreadAttachIfNeeded(ScriptingGetCurrentDomain());
+        std::vector<MonoScriptCache*> held;
+        for (int round = 0; round < 400; ++round)
+        {
+            ScriptingClassPtr klass = classes[(round + seed) % 3];
+            MonoScriptCache* cache = AcquireScriptCache(klass, nullptr, 0);
+            if (cache->klass != klass)
+                ++wrongClass;
+            held.push_back(cache);
+            if (held.size() > 4 || round % 7 == 0)
+            {
+                for (MonoScriptCache* h : held)
+                    h->Release();
+                held.clear();
+            }
+        }
+        for (MonoScriptCache* h : held)
+            h->Release();
+    };
+    std::thread loading(work, 1);
+    work(0);
+    loading.join();
+    EXPECT_EQ(wrongClass.load(), 0);
+    for (ScriptingClassPtr klass : classes)
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), nullptr) << ScriptingClassGetName(klass);
+}
+
+TEST(ScriptCache, HoldersShareTheRegisteredCacheUntilTheLastReleases)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    ScriptingClassPtr klass = ClassOf<CacheTests::Base>();
+    MonoScriptCache* first = AcquireScriptCache(klass, nullptr, 0);
+    MonoScriptCache* second = AcquireScriptCache(klass, nullptr, 7);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->refCount.load(), 3) << "two holders and the registry";
+    EXPECT_EQ(first->executionOrder, 7) << "a non-zero order replaces the shared one";
+    EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), first);
+    second->Release();
+    EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), first);
+    first->Release();
+    EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), nullptr);
+}
