@@ -56,6 +56,8 @@ MonoManager::MonoManager(MemLabelIdentifier label, ObjectCreationMode mode)
 MonoManager::~MonoManager()
 {
     SetScriptingStackTraceHandler(nullptr);
+    if (GetGameManager(kMonoManager) == this)
+        SetGameManager(kMonoManager, nullptr);
     if (GetScriptingManagerPtr() == this)
         SetScriptingManager(nullptr);
 }
