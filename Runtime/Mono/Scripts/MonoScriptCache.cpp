@@ -240,6 +240,9 @@ MonoScriptCache::MonoScriptCache(ScriptingClassPtr k, int32_t order)
 void MonoScriptCache::Release()
 {
     const int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    // Another holder besides the registry remains: the registry keeps its entry.
+    if (left >= 2)
+        return;
     if (left > 0)
     {
         if (ScriptingManager* manager = GetScriptingManagerPtr())

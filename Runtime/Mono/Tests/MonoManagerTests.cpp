@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/BridgeTestClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestClasses.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,7 +80,7 @@ private:
     MonoManager m_Manager;
 };
 
-std::vector<uint8_t> Write(MonoManager& manager)
+std::vector<uint8_t> Write(Object& manager)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     MemoryCacheWriter writer(bytes);
@@ -89,7 +91,7 @@ std::vector<uint8_t> Write(MonoManager& manager)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-void Read(MonoManager& manager, const std::vector<uint8_t>& data)
+void Read(Object& manager, const std::vector<uint8_t>& data)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data.data(), data.data() + data.size());
@@ -259,4 +261,87 @@ TEST(CoreScriptingClasses, TheFirstFillRunsOnceWhenTwoThreadsRace)
     use();
     other.join();
     EXPECT_EQ(empty.load(), 0);
+}
+
+TEST(TextAsset, TextKeepsItsZeroBytesAndAnEmptyTextIsOnlyItsLength)
+{
+    struct Case
+    {
+        std::string text;
+    };
+    const Case cases[] = {{std::string("a\0b", 3)}, {std::string()}, {std::string("four")}};
+    for (const Case& c : cases)
+    {
+        TextAsset* asset = NewTestObject<TextAsset>();
+        asset->SetName("notes");
+        asset->SetText(core::string(c.text.data(), c.text.size()));
+        std::vector<uint8_t> expected;
+        PutString(expected, "notes");
+        PutInt(expected, static_cast<uint32_t>(c.text.size()));
+        expected.insert(expected.end(), c.text.begin(), c.text.end());
+        while (expected.size() % 4 != 0)
+            expected.push_back(0);
+        const std::vector<uint8_t> written = Write(*asset);
+        EXPECT_EQ(written, expected) << c.text.size();
+
+        TextAsset* read = NewTestObject<TextAsset>();
+        Read(*read, written);
+        EXPECT_EQ(read->GetText().size(), c.text.size());
+        EXPECT_EQ(std::string(read->GetText().c_str(), read->GetText().size()), c.text);
+        EXPECT_STREQ(read->GetName(), "notes");
+        Object::DestroyAndFree(asset);
+        Object::DestroyAndFree(read);
+    }
+}
+
+TEST(MonoScript, StoredFieldsFollowTheNameAndTheTextIsNotStored)
+{
+    MonoScript* script = NewTestObject<MonoScript>();
+    script->SetName("Player");
+    script->Init(core::string("source text"), core::string("Player"), core::string("Game"),
+                 core::string("Marrowtide.dll"), false);
+    script->SetExecutionOrder(-20);
+    std::vector<uint8_t> expected;
+    PutString(expected, "Player");
+    PutInt(expected, static_cast<uint32_t>(-20));
+    expected.insert(expected.end(), 16, 0); // properties hash
+    PutString(expected, "Player");
+    PutString(expected, "Game");
+    PutString(expected, "Marrowtide.dll");
+    expected.push_back(0); // editor script
+    const std::vector<uint8_t> written = Write(*script);
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + std::min(written.size(), expected.size())),
+              expected);
+
+    MonoScript* read = NewTestObject<MonoScript>();
+    Read(*read, written);
+    EXPECT_EQ(read->GetExecutionOrder(), -20);
+    EXPECT_EQ(read->GetScriptClassName(), "Player");
+    EXPECT_EQ(read->GetNameSpace(), "Game");
+    EXPECT_EQ(read->GetAssemblyName(), "Marrowtide.dll");
+    EXPECT_TRUE(read->GetText().empty());
+    Object::DestroyAndFree(script);
+    Object::DestroyAndFree(read);
+}
+
+// A script asset binds the class its three names give, through the loaded assemblies, and shares the
+// class's cache; a class that is not there leaves it without one.
+TEST(MonoScript, RebindingTakesTheSharedCacheOfTheNamedClass)
+{
+    MonoScript* found = NewTestObject<MonoScript>();
+    found->Init(core::string(), core::string("Square"), core::string("ScriptingTests"),
+                core::string("ScriptingTests.dll"), false);
+    found->RebindClass();
+    EXPECT_EQ(found->GetClass(), brenic::ClassOf<ScriptingTests::Square>());
+    MonoScript* missing = NewTestObject<MonoScript>();
+    missing->Init(core::string(), core::string("Nothing"), core::string("ScriptingTests"),
+                  core::string("ScriptingTests.dll"), false);
+    missing->RebindClass();
+    EXPECT_EQ(missing->GetClass(), nullptr);
+    ASSERT_NE(missing->GetScriptCache(), nullptr);
+    EXPECT_EQ(missing->GetScriptCache()->scriptType, kScriptTypeNoClass);
+    Object::DestroyAndFree(found);
+    Object::DestroyAndFree(missing);
+    EXPECT_EQ(GetScriptingManagerPtr()->FindScriptCache(ScriptCacheKey(brenic::ClassOf<ScriptingTests::Square>())),
+              nullptr);
 }
