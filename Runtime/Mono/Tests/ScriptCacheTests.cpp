@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -302,4 +304,50 @@ TEST(ScriptCache, HoldersShareTheRegisteredCacheUntilTheLastReleases)
     EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), first);
     first->Release();
     EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), nullptr);
+}
+
+TEST(ScriptingClassLookup, NestedPathsResolveLevelByLevelAndRequiredMissesAreLoggedOnce)
+{
+    LogCapture log;
+    EXPECT_EQ(Scripting::GetClass("ScriptingTests.dll", "ScriptingTests", "Square/Corner"),
+              ClassOf<ScriptingTests::Square::Corner>());
+    EXPECT_EQ(Scripting::GetClass("ScriptingTests.dll", "ScriptingTests", "Square/Missing/Corner"), nullptr);
+    EXPECT_TRUE(log.Entries().empty()) << "plain lookups are silent";
+
+    struct Case
+    {
+        bool found;
+        std::string error;
+    };
+    const Case cases[] = {
+        {static_cast<bool>(Scripting::GetClassOrError("ScriptingTests.dll", "ScriptingTests", "Square/Missing/Corner")),
+         "Unable to find type [ScriptingTests.dll]ScriptingTests.Square/Missing/Corner"},
+        {static_cast<bool>(Scripting::GetMethodOrError("ScriptingTests.dll", "ScriptingTests", "Square", "Nope")),
+         "Unable to find method Nope in [ScriptingTests.dll]ScriptingTests.Square"},
+        {static_cast<bool>(Scripting::GetCorlibClassOrError("System", "Nope")), "Unable to find corlib type System.Nope"},
+        {static_cast<bool>(Scripting::GetCorlibMethodOrError("System", "String", "Nope")),
+         "Unable to find method Nope in corlib System.String"},
+        {static_cast<bool>(Scripting::GetCorlibMethodOrError("System", "Nope", "Nope")),
+         "Unable to find method Nope in corlib System.Nope"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(c.found) << c.error;
+        EXPECT_EQ(log.Count(c.error), 1) << c.error;
+    }
+    EXPECT_EQ(log.Entries().size(), std::size(cases));
+    EXPECT_TRUE(Scripting::GetMethodOrError("ScriptingTests.dll", "ScriptingTests", "Square", "Pick"));
+    EXPECT_EQ(log.Entries().size(), std::size(cases));
+}
+
+TEST(ScriptingClassLookup, SearchesBelowAStopClassNeverEnterIt)
+{
+    ScriptingClassPtr base = ClassOf<CacheTests::Base>();
+    ScriptingClassPtr derived = ClassOf<CacheTests::Derived>();
+    EXPECT_FALSE(Scripting::FindMethodBelow("LateUpdate", derived, base));
+    EXPECT_TRUE(Scripting::FindMethodBelow("LateUpdate", base, base)) << "the starting class is searched";
+    EXPECT_TRUE(Scripting::FindMethodBelow("LateUpdate", derived, nullptr));
+    EXPECT_TRUE(Scripting::FindMethodBelow("Update", derived, base));
+    EXPECT_FALSE(Scripting::FindMethodAnyArity(nullptr, "Update", 0));
+    EXPECT_TRUE(Scripting::FindMethodAnyArity(derived, "OnEnable", 0));
 }
