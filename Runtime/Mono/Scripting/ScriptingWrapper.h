@@ -19,12 +19,9 @@ ScriptingObjectPtr GetOrCreateScriptingWrapperSlowPath(Object* object);
 // keeps its wrapper, which is read inline.
 inline ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
 {
-    if (object != nullptr)
-    {
-        const ManagedObjectHandle& handle = object->GetManagedObjectHandle();
-        if (handle.handleType == ManagedObjectHandle::kStrong && handle.object != nullptr)
-            return static_cast<ScriptingObjectPtr>(handle.object);
-    }
+    // Only strong handles keep the pointer.
+    if (object != nullptr && object->GetManagedObjectHandle().object != nullptr)
+        return static_cast<ScriptingObjectPtr>(object->GetManagedObjectHandle().object);
     return GetOrCreateScriptingWrapperSlowPath(object);
 }
 // Binds a new wrapper to the engine object under the instance-ID map lock; when a wrapper was bound
