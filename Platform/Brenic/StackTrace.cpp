@@ -133,7 +133,8 @@ uintptr_t EntryOf(const MethodRecord* method)
     void* probe = AllocateWithLabel(static_cast<size_t>(klass->instanceSize), 16, kMemMono);
     std::memset(probe, 0, static_cast<size_t>(klass->instanceSize));
     klass->construct(probe);
-    void* const* table = *reinterpret_cast<void* const* const*>(static_cast<unsigned char*>(probe) + adjustment);
+    void* const* table =
+        *reinterpret_cast<void* const* const*>(static_cast<unsigned char*>(probe) + adjustment);
     const uintptr_t entry = reinterpret_cast<uintptr_t>(table[(pointer - 1) / sizeof(void*)]);
     FreeWithLabel(probe, kMemMono);
     return entry;
@@ -177,8 +178,9 @@ const MethodRecord* FindMethodAt(void* returnAddress)
         std::sort(table.entries.begin(), table.entries.end(),
                   [](const MethodEntry& a, const MethodEntry& b) { return a.address < b.address; });
     }
-    auto found = std::lower_bound(table.entries.begin(), table.entries.end(), start,
-                                  [](const MethodEntry& entry, uintptr_t value) { return entry.address < value; });
+    auto found =
+        std::lower_bound(table.entries.begin(), table.entries.end(), start,
+                         [](const MethodEntry& entry, uintptr_t value) { return entry.address < value; });
     return found != table.entries.end() && found->address == start ? found->method : nullptr;
 }
 

@@ -364,7 +364,8 @@ public:
 
     void Clear()
     {
-        std::memset(static_cast<void*>(_array->Data()), 0, static_cast<size_t>(_array->GetLength()) * sizeof(T));
+        std::memset(static_cast<void*>(_array->Data()), 0,
+                    static_cast<size_t>(_array->GetLength()) * sizeof(T));
         _head = _tail = _size = 0;
         ++_version;
     }
@@ -456,7 +457,8 @@ brenic::ClassRecord Queue<T>::s_PlimoClass = {"Queue`1",
                                               "System.Collections.Generic",
                                               &brenic::kCorlibImage,
                                               &Object::s_PlimoClass,
-                                              brenic::kTypeAttributePublic | brenic::kTypeAttributeSerializable,
+                                              brenic::kTypeAttributePublic |
+                                                  brenic::kTypeAttributeSerializable,
                                               brenic::kTypeGenericInst,
                                               brenic::kClassGenericInstance,
                                               static_cast<int32_t>(sizeof(Queue<T>)),
@@ -469,7 +471,8 @@ brenic::ClassRecord Stack<T>::s_PlimoClass = {"Stack`1",
                                               "System.Collections.Generic",
                                               &brenic::kCorlibImage,
                                               &Object::s_PlimoClass,
-                                              brenic::kTypeAttributePublic | brenic::kTypeAttributeSerializable,
+                                              brenic::kTypeAttributePublic |
+                                                  brenic::kTypeAttributeSerializable,
                                               brenic::kTypeGenericInst,
                                               brenic::kClassGenericInstance,
                                               static_cast<int32_t>(sizeof(Stack<T>)),

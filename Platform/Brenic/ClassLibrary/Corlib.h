@@ -48,7 +48,8 @@ public:
     brenic::Ref<Reflection::MethodInfo> GetMethod(brenic::Ref<String> name, int32_t bindingAttr);
     // Only BindingFlags.InvokeMethod: the method of that name whose parameters take the arguments.
     brenic::Ref<Object> InvokeMember(brenic::Ref<String> name, int32_t invokeAttr, brenic::Ref<Object> binder,
-                                     brenic::Ref<Object> target, brenic::Ref<brenic::Array<brenic::Ref<Object>>> args);
+                                     brenic::Ref<Object> target,
+                                     brenic::Ref<brenic::Array<brenic::Ref<Object>>> args);
     brenic::Ref<String> ToString();
 };
 

@@ -64,7 +64,8 @@ int BrenicTesting::ExpectClassLayoutsDescribed(const brenic::ImageRecord* onlyIm
         if (klass->traits & brenic::kClassEnum)
         {
             EXPECT_TRUE(klass->elementClass != nullptr &&
-                        klass->instanceSize == brenic::kObjectHeaderSize + brenic::GetValueSize(klass->elementClass));
+                        klass->instanceSize ==
+                            brenic::kObjectHeaderSize + brenic::GetValueSize(klass->elementClass));
             continue;
         }
 

@@ -68,7 +68,8 @@ T Unbox(brenic::Ref<System::Object> box)
 }
 
 // An object array of the values, as reflection and formatting take their arguments.
-inline brenic::Ref<brenic::Array<brenic::Ref<System::Object>>> Args(std::initializer_list<brenic::Ref<System::Object>> values)
+inline brenic::Ref<brenic::Array<brenic::Ref<System::Object>>>
+Args(std::initializer_list<brenic::Ref<System::Object>> values)
 {
     auto array = brenic::NewArrayOf<brenic::Ref<System::Object>>(static_cast<int32_t>(values.size()));
     int32_t i = 0;
