@@ -229,14 +229,14 @@ MonoScript* ScriptingManager::FindScriptByName(const char* name)
 
 MonoScriptCache* ScriptingManager::FindScriptCache(int64_t key)
 {
-    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
     auto found = m_ScriptCaches.find(key);
     return found != m_ScriptCaches.end() ? found->second : nullptr;
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
-    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
     MonoScriptCache*& slot = m_ScriptCaches[cache->classKey];
     if (slot == nullptr)
         slot = cache;
@@ -246,7 +246,7 @@ void ScriptingManager::ReleaseScriptCache(int64_t key)
 {
     MonoScriptCache* released = nullptr;
     {
-        Mutex::AutoLock lock(m_ScriptCacheMutex);
+        std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
         auto found = m_ScriptCaches.find(key);
         if (found == m_ScriptCaches.end() || found->second == nullptr)
             return;
@@ -260,7 +260,7 @@ void ScriptingManager::ReleaseScriptCache(int64_t key)
 
 MonoScriptCache* ScriptingManager::RetainRegisteredScriptCache(int64_t key)
 {
-    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
     auto found = m_ScriptCaches.find(key);
     if (found == m_ScriptCaches.end() || found->second == nullptr)
         return nullptr;
@@ -270,7 +270,7 @@ MonoScriptCache* ScriptingManager::RetainRegisteredScriptCache(int64_t key)
 
 MonoScriptCache* ScriptingManager::RegisterAndRetainScriptCache(MonoScriptCache* cache)
 {
-    Mutex::AutoLock lock(m_ScriptCacheMutex);
+    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
     MonoScriptCache*& slot = m_ScriptCaches[cache->classKey];
     if (slot == nullptr)
         slot = cache;

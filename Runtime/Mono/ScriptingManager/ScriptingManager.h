@@ -3,12 +3,14 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
-#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 #include "Runtime/Mono/ScriptingManager/CommonScriptingClasses.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
 #include <map>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 struct TypeRecord;
 class MonoScript;
@@ -84,7 +86,23 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_EngineTypeClasses;
     dynamic_array<ClassTypePair> m_ClassTypePairs;
-    Mutex m_ScriptCacheMutex;
+    // Held only for a find, an insert or an erase, never while a cache is built or destroyed: taking a
+    // cache is the per-object path, so the lock is a flag rather than a system mutex.
+    class ScriptCacheLock
+    {
+    public:
+        void lock()
+        {
+            while (m_Locked.exchange(true, std::memory_order_acquire))
+                while (m_Locked.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        void unlock() { m_Locked.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_Locked{false};
+    };
+    ScriptCacheLock m_ScriptCacheMutex;
     std::map<int64_t, MonoScriptCache*, std::less<int64_t>,
              stl_allocator<std::pair<const int64_t, MonoScriptCache*>, kMemScriptManager>>
         m_ScriptCaches;

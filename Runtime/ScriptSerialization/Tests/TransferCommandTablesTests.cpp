@@ -13,7 +13,9 @@ TEST(TransferCommandTables, ScriptingStartMakesTheBuiltinBackEndsTablesOnce)
         first[key] = GetTransferCommandTable(key);
         EXPECT_EQ(first[key] != nullptr, expected[key]) << key;
         if (first[key] != nullptr)
+        {
             EXPECT_EQ(first[key]->key, key);
+        }
     }
     InitializeTransferCommandTables();
     for (int key = 0; key < kTransferCommandTableCount; ++key)
