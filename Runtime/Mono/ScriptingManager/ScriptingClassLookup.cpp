@@ -6,6 +6,9 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 
+#include "Runtime/Core/Utilities/StringUtilities.h"
+
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -158,5 +161,36 @@ ScriptingClassPtr SkipGenericDefinitions(ScriptingClassPtr klass, ScriptingClass
         if (k == stopClass || !ScriptingClassIsGenericDefinition(k))
             return k;
     return nullptr;
+}
+
+bool IsGenericDictionaryClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && std::strcmp(ScriptingClassGetName(klass), "Dictionary`2") == 0 &&
+           ScriptingClassGetImage(klass) == ScriptingGetCorlibImage();
+}
+
+bool IsGenericListClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && std::strcmp(ScriptingClassGetName(klass), "List`1") == 0 &&
+           ScriptingClassGetImage(klass) == ScriptingGetCorlibImage();
+}
+
+ScriptingFieldPtr GetListItemsField(ScriptingClassPtr klass)
+{
+    if (!IsGenericListClass(klass))
+        return nullptr;
+    dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
+    ScriptingClassGetFields(klass, fields);
+    return fields.size() >= 2 ? fields[1] : nullptr;
+}
+
+core::string FormatUnsupportedEnumMessage(ScriptingFieldPtr field)
+{
+    char* enumName = ScriptingTypeGetName(ScriptingFieldGetType(field));
+    core::string message = Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
+                                  enumName != nullptr ? enumName : "", ScriptingFieldGetName(field),
+                                  ScriptingClassGetName(ScriptingFieldGetParent(field)));
+    std::free(enumName);
+    return message;
 }
 } // namespace Scripting

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 
 // Managed classes and methods named by assembly, namespace and name, found among the assemblies the
@@ -37,4 +38,12 @@ ScriptingMethodPtr FindMethodAnyArity(ScriptingClassPtr klass, const char* name,
 ScriptingMethodPtr FindMethodBelow(const char* name, ScriptingClassPtr klass, ScriptingClassPtr stopClass);
 // The first class from klass upwards that is the stop class or not an open generic definition.
 ScriptingClassPtr SkipGenericDefinitions(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+
+// Class tests of the script serialization: the core library's generic dictionary and list.
+bool IsGenericDictionaryClass(ScriptingClassPtr klass);
+bool IsGenericListClass(ScriptingClassPtr klass);
+// The item array of a core-library list class; null for any other class.
+ScriptingFieldPtr GetListItemsField(ScriptingClassPtr klass);
+// "Unsupported enum type '<enumeration>' used for field '<field>' in class '<declaring class>'".
+core::string FormatUnsupportedEnumMessage(ScriptingFieldPtr field);
 } // namespace Scripting

@@ -345,3 +345,25 @@ TEST(MonoScript, RebindingTakesTheSharedCacheOfTheNamedClass)
     EXPECT_EQ(GetScriptingManagerPtr()->FindScriptCache(ScriptCacheKey(brenic::ClassOf<ScriptingTests::Square>())),
               nullptr);
 }
+
+// Only a class found under the type's own name stands for the type; a type served by its base's class
+// adds no pair, and an engine class name that is not a wrapper class is ignored.
+TEST(ScriptingManager, ClassesStandForTheEngineTypesOfTheirOwnName)
+{
+    const ScriptingManager& manager = *GetScriptingManagerPtr();
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        const TypeRecord* type;
+    };
+    const Case cases[] = {
+        {brenic::ClassOf<PlimoEngineStandIn::Object>(), Object::GetClassTypeRecord()},
+        {brenic::ClassOf<PlimoEngineStandIn::WrapTestAsset>(), WrapTestAsset::GetClassTypeRecord()},
+        {brenic::ClassOf<PlimoEngineStandIn::WrapTestIgnored>(), nullptr},
+        {brenic::ClassOf<ScriptingTests::Square>(), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(manager.FindEngineTypeOfClass(c.klass), c.type) << ScriptingClassGetName(c.klass);
+    EXPECT_EQ(Scripting::ClassToEngineType(brenic::ClassOf<PlimoEngineStandIn::WrapTestAsset>()),
+              WrapTestAsset::GetClassTypeRecord());
+}

@@ -1,3 +1,4 @@
+#include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/Describe.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
@@ -350,4 +351,23 @@ TEST(ScriptingClassLookup, SearchesBelowAStopClassNeverEnterIt)
     EXPECT_TRUE(Scripting::FindMethodBelow("Update", derived, base));
     EXPECT_FALSE(Scripting::FindMethodAnyArity(nullptr, "Update", 0));
     EXPECT_TRUE(Scripting::FindMethodAnyArity(derived, "OnEnable", 0));
+}
+
+TEST(ScriptingClassLookup, ClassTestsForScriptSerialization)
+{
+    using IntList = System::Collections::Generic::List<int32_t>;
+    ScriptingClassPtr list = ClassOf<IntList>();
+    EXPECT_TRUE(Scripting::IsGenericListClass(list));
+    EXPECT_FALSE(Scripting::IsGenericDictionaryClass(list));
+    EXPECT_FALSE(Scripting::IsGenericListClass(ClassOf<ScriptingTests::Square>()));
+    ScriptingFieldPtr items = Scripting::GetListItemsField(list);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(ScriptingFieldGetOffset(items), 16);
+    EXPECT_EQ(Scripting::GetListItemsField(ClassOf<ScriptingTests::Square>()), nullptr);
+
+    ScriptingFieldPtr mood = ScriptingClassGetField(ClassOf<ScriptingTests::Square>(), "mood");
+    ASSERT_NE(mood, nullptr);
+    EXPECT_EQ(Scripting::FormatUnsupportedEnumMessage(mood),
+              "Unsupported enum type 'ScriptingTests.Mood' used for field 'mood' in class 'Square'")
+        << "the enumeration's own type, not its underlying one";
 }
