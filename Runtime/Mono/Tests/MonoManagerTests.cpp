@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/Tests/BridgeTestClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestClasses.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -366,4 +367,25 @@ TEST(ScriptingManager, ClassesStandForTheEngineTypesOfTheirOwnName)
         EXPECT_EQ(manager.FindEngineTypeOfClass(c.klass), c.type) << ScriptingClassGetName(c.klass);
     EXPECT_EQ(Scripting::ClassToEngineType(brenic::ClassOf<PlimoEngineStandIn::WrapTestAsset>()),
               WrapTestAsset::GetClassTypeRecord());
+}
+
+// The start-up method lists name classes by assembly: only assemblies the manager loaded are searched.
+TEST(MonoManager, RuntimeInitializeMethodsComeOnlyFromLoadedAssemblies)
+{
+    ManagerCase made;
+    MonoManager& manager = made.Get();
+    manager.SetAssemblyNames(Names({"PlimoEngine.dll", "Missing.dll"}));
+    manager.LoadAssemblies();
+    const RuntimeInitializeMethodHooks hooks = MakeRuntimeInitializeMethodHooks();
+    EXPECT_TRUE(hooks.isLoadedScriptAssembly("PlimoEngine.dll"));
+    EXPECT_FALSE(hooks.isLoadedScriptAssembly("Missing.dll")) << "named but not there";
+    EXPECT_FALSE(hooks.isLoadedScriptAssembly("ScriptingTests.dll")) << "there but not named";
+    EXPECT_EQ(hooks.findClass("ScriptingTests.dll", "ScriptingTests", "Square"), nullptr);
+    void* klass = hooks.findClass("PlimoEngine.dll", "PlimoEngine", "PlimoSynchronizationContext");
+    ASSERT_EQ(klass, brenic::ClassOf<PlimoEngineStandIn::PlimoSynchronizationContext>());
+    void* method = hooks.findMethod(klass, "InitializeSynchronizationContext", 0);
+    ASSERT_NE(method, nullptr);
+    StartOrder().clear();
+    hooks.invokeStatic(klass, method);
+    EXPECT_EQ(StartOrder(), std::vector<std::string>{"synchronization context"});
 }
