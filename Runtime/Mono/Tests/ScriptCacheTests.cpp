@@ -43,6 +43,13 @@ class ScriptableObject : public Object
 {
     PLIMO_CLASS(ScriptableObject, Object)
 };
+// Every class but the script asset class declares the default order 0; that one declares 25.
+class AttributeHelperEngine : public System::Object
+{
+    PLIMO_CLASS(AttributeHelperEngine, System::Object)
+public:
+    static int32_t GetDefaultExecutionOrderFor(Ref<System::Object> type);
+};
 } // namespace PlimoEngineStandIn
 
 namespace CacheTests
@@ -109,6 +116,15 @@ PLIMO_DESCRIBE(PlimoEngineStandIn::Texture, kEngineStandInImage, "PlimoEngine", 
 PLIMO_DESCRIBE(PlimoEngineStandIn::RenderTexture, kEngineStandInImage, "PlimoEngine", "RenderTexture") {}
 PLIMO_DESCRIBE(PlimoEngineStandIn::MonoBehaviour, kEngineStandInImage, "PlimoEngine", "MonoBehaviour") {}
 PLIMO_DESCRIBE(PlimoEngineStandIn::ScriptableObject, kEngineStandInImage, "PlimoEngine", "ScriptableObject") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::AttributeHelperEngine, kEngineStandInImage, "PlimoEngine",
+               "AttributeHelperEngine")
+{
+    d.Method("GetDefaultExecutionOrderFor", &PlimoEngineStandIn::AttributeHelperEngine::GetDefaultExecutionOrderFor);
+}
+int32_t PlimoEngineStandIn::AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<System::Object> type)
+{
+    return ScriptingClassFromSystemTypeObject(type.Get()) == ClassOf<CacheTests::Asset>() ? 25 : 0;
+}
 PLIMO_DESCRIBE(CacheTests::Base, kScriptingTestImage, "CacheTests", "Base")
 {
     d.Method("Update", &CacheTests::Base::Tick);
@@ -370,4 +386,21 @@ TEST(ScriptingClassLookup, ClassTestsForScriptSerialization)
     EXPECT_EQ(Scripting::FormatUnsupportedEnumMessage(mood),
               "Unsupported enum type 'ScriptingTests.Mood' used for field 'mood' in class 'Square'")
         << "the enumeration's own type, not its underlying one";
+}
+
+TEST(ScriptCache, AnOrderOfZeroTakesTheClassDefault)
+{
+    struct Case
+    {
+        int32_t given;
+        int32_t expected;
+    };
+    const Case cases[] = {{0, 25}, {-4, -4}};
+    for (const Case& c : cases)
+    {
+        CacheHolder cache(BuildScriptMethodCache(ClassOf<CacheTests::Asset>(), nullptr, c.given));
+        EXPECT_EQ(cache->executionOrder, c.expected) << c.given;
+    }
+    CacheHolder plain = Build(ClassOf<CacheTests::Base>());
+    EXPECT_EQ(plain->executionOrder, 0);
 }
