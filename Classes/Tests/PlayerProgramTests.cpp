@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -163,7 +163,8 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
     const Described tagManagerForBuildSettings = {11, 78, "TagManager"};
     const Described tagManagerForMonoManager = {6, 78, "TagManager"};
     std::string monoManagerOfOtherClass = FailedToLoad("MonoManager", 5);
-    monoManagerOfOtherClass.replace(0, std::strlen("PlayerInitEngineNoGraphics settings"), "PlayerInitEngineGraphics");
+    monoManagerOfOtherClass.replace(0, std::strlen("PlayerInitEngineNoGraphics settings"),
+                                    "PlayerInitEngineGraphics");
     monoManagerOfOtherClass.replace(monoManagerOfOtherClass.find("engine intialization"), 6, "gfx");
     std::string noScenesDescription = SampleDescription("globalgamemanagers");
     const std::string onlyScene = "\"Assets/Scenes/Sample.plimo\"";

@@ -42,9 +42,12 @@ void FillCoreScriptingClasses()
 CoreScriptingClasses& GetCoreScriptingClasses()
 {
     // The first use may come from two threads; scripting's start fills it again in place.
-    std::call_once(s_FirstFill, [] {
-        FillCoreScriptingClasses();
-        RegisterScriptingInitAndCleanup(&FillCoreScriptingClasses, &ReleaseCoreScriptingClasses);
-    });
+    std::call_once(s_FirstFill,
+                   []
+                   {
+                       FillCoreScriptingClasses();
+                       RegisterScriptingInitAndCleanup(&FillCoreScriptingClasses,
+                                                       &ReleaseCoreScriptingClasses);
+                   });
     return s_CoreClasses;
 }

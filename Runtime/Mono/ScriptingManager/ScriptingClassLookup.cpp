@@ -125,12 +125,15 @@ ScriptingClassPtr GetCorlibClassOrError(const char* namespaze, const char* name)
     return klass;
 }
 
-ScriptingMethodPtr GetCorlibMethodOrError(const char* namespaze, const char* className, const char* methodName)
+ScriptingMethodPtr GetCorlibMethodOrError(const char* namespaze, const char* className,
+                                          const char* methodName)
 {
     ScriptingClassPtr klass = ScriptingClassFromName(ScriptingGetCorlibImage(), namespaze, className);
-    ScriptingMethodPtr method = klass != nullptr ? ScriptingClassFindMethod(klass, methodName, -1) : ScriptingMethodPtr();
+    ScriptingMethodPtr method =
+        klass != nullptr ? ScriptingClassFindMethod(klass, methodName, -1) : ScriptingMethodPtr();
     if (!method)
-        LogReport(kLogModeError, 0, "Unable to find method %s in corlib %s.%s", methodName, namespaze, className);
+        LogReport(kLogModeError, 0, "Unable to find method %s in corlib %s.%s", methodName, namespaze,
+                  className);
     return method;
 }
 

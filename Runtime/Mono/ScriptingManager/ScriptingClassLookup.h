@@ -31,7 +31,8 @@ ScriptingMethodPtr GetMethod(const char* assembly, const char* namespaze, const 
 ScriptingMethodPtr GetMethodOrError(const char* assembly, const char* namespaze, const char* className,
                                     const char* methodName);
 ScriptingClassPtr GetCorlibClassOrError(const char* namespaze, const char* name);
-ScriptingMethodPtr GetCorlibMethodOrError(const char* namespaze, const char* className, const char* methodName);
+ScriptingMethodPtr GetCorlibMethodOrError(const char* namespaze, const char* className,
+                                          const char* methodName);
 // Null class gives null; any parameter count.
 ScriptingMethodPtr FindMethodAnyArity(ScriptingClassPtr klass, const char* name, int filterFlags);
 // The class itself, then its bases until the next would be the stop class.

@@ -16,8 +16,8 @@ namespace
 ScriptingManager* s_ScriptingManager = nullptr;
 
 const char* const kEngineTypeNamespaces[] = {
-    "PlimoEngine",     "PlimoEngine.Audio",     "PlimoEngine.Playables", "PlimoEngine.Playables.Audio",
-    "PlimoEngine.U2D", "PlimoEngine.AI",        "PlimoEngine.Profiling", "PlimoEngine.VR",
+    "PlimoEngine",           "PlimoEngine.Audio", "PlimoEngine.Playables", "PlimoEngine.Playables.Audio",
+    "PlimoEngine.U2D",       "PlimoEngine.AI",    "PlimoEngine.Profiling", "PlimoEngine.VR",
     "PlimoEngine.Rendering", "PlimoEngine.Video",
 };
 
@@ -26,7 +26,8 @@ ScriptingClassPtr FindEngineClassByName(const char* name, ScriptingClassPtr engi
 {
     for (const char* namespaze : kEngineTypeNamespaces)
     {
-        ScriptingClassPtr klass = Scripting::FindClassInAssembly(Scripting::kEngineAssemblyName, namespaze, name);
+        ScriptingClassPtr klass =
+            Scripting::FindClassInAssembly(Scripting::kEngineAssemblyName, namespaze, name);
         if (klass != nullptr)
             return ScriptingClassInheritsFrom(klass, engineObjectClass) ? klass : nullptr;
     }
@@ -173,8 +174,9 @@ void ScriptingManager::BuildEngineTypeTables()
 
     std::stable_sort(m_ClassTypePairs.begin(), m_ClassTypePairs.end(),
                      [](const ClassTypePair& a, const ClassTypePair& b) { return a.klass < b.klass; });
-    auto last = std::unique(m_ClassTypePairs.begin(), m_ClassTypePairs.end(),
-                            [](const ClassTypePair& a, const ClassTypePair& b) { return a.klass == b.klass; });
+    auto last =
+        std::unique(m_ClassTypePairs.begin(), m_ClassTypePairs.end(),
+                    [](const ClassTypePair& a, const ClassTypePair& b) { return a.klass == b.klass; });
     m_ClassTypePairs.resize_uninitialized(static_cast<size_t>(last - m_ClassTypePairs.begin()));
 }
 
@@ -187,8 +189,9 @@ ScriptingClassPtr ScriptingManager::GetScriptingClassOfEngineType(const TypeReco
 
 const TypeRecord* ScriptingManager::FindEngineTypeOfClass(ScriptingClassPtr klass) const
 {
-    auto found = std::lower_bound(m_ClassTypePairs.begin(), m_ClassTypePairs.end(), klass,
-                                  [](const ClassTypePair& pair, ScriptingClassPtr k) { return pair.klass < k; });
+    auto found =
+        std::lower_bound(m_ClassTypePairs.begin(), m_ClassTypePairs.end(), klass,
+                         [](const ClassTypePair& pair, ScriptingClassPtr k) { return pair.klass < k; });
     return found != m_ClassTypePairs.end() && found->klass == klass ? found->type : nullptr;
 }
 
@@ -214,7 +217,8 @@ MonoScript* ScriptingManager::FindScriptByClass(ScriptingClassPtr klass)
 MonoScript* ScriptingManager::FindScriptByName(const char* name)
 {
     const char* dot = std::strrchr(name, '.');
-    const core::string namespaze = dot != nullptr ? core::string(name, static_cast<size_t>(dot - name)) : core::string();
+    const core::string namespaze =
+        dot != nullptr ? core::string(name, static_cast<size_t>(dot - name)) : core::string();
     const char* className = dot != nullptr ? dot + 1 : name;
     for (size_t i = 0; i < m_Scripts.size(); ++i)
     {
@@ -296,12 +300,14 @@ const TypeRecord* ClassToEngineType(ScriptingClassPtr klass)
     const TypeRecord* monoBehaviourType = registry.FindTypeByName("MonoBehaviour");
     ScriptingClassPtr monoBehaviourClass = FindEngineClass("MonoBehaviour");
     ScriptingClassPtr scriptableClass = FindEngineClass("ScriptableObject");
-    const bool isScriptClass = (monoBehaviourClass != nullptr && ScriptingClassInheritsFrom(klass, monoBehaviourClass)) ||
-                               (scriptableClass != nullptr && ScriptingClassInheritsFrom(klass, scriptableClass));
+    const bool isScriptClass =
+        (monoBehaviourClass != nullptr && ScriptingClassInheritsFrom(klass, monoBehaviourClass)) ||
+        (scriptableClass != nullptr && ScriptingClassInheritsFrom(klass, scriptableClass));
     for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
     {
         const char* name = ScriptingClassGetName(k);
-        if (std::strcmp(name, "ScriptableObject") == 0 && std::strcmp(ScriptingClassGetNamespace(k), "PlimoEngine") == 0)
+        if (std::strcmp(name, "ScriptableObject") == 0 &&
+            std::strcmp(ScriptingClassGetNamespace(k), "PlimoEngine") == 0)
             name = "MonoBehaviour";
         const TypeRecord* type = registry.FindTypeByName(name);
         if (type == nullptr)

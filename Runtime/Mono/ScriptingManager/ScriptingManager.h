@@ -7,8 +7,8 @@
 #include "Runtime/Mono/ScriptingManager/CommonScriptingClasses.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
-#include <map>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 

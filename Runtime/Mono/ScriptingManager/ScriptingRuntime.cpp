@@ -57,7 +57,8 @@ void* FindLoadedClass(const char* assemblyName, const char* namespaceName, const
 
 void* FindMethodOfClass(void* scriptClass, const char* methodName, int parameterCount)
 {
-    return ScriptingClassFindMethod(static_cast<ScriptingClassPtr>(scriptClass), methodName, parameterCount).method;
+    return ScriptingClassFindMethod(static_cast<ScriptingClassPtr>(scriptClass), methodName, parameterCount)
+        .method;
 }
 
 void InvokeStaticMethod(void*, void* method)
@@ -120,7 +121,8 @@ void* BeginLiveness(int capacity, GarbageCollectorObjectMapping* collector)
     if (engineObject == nullptr)
         return nullptr;
     LivenessState* state = PLIMO_NEW(LivenessState, kMemScriptManager){nullptr, collector};
-    state->scripting = ScriptingLivenessBegin(engineObject, capacity, &ReportLiveWrappers, state, nullptr, nullptr);
+    state->scripting =
+        ScriptingLivenessBegin(engineObject, capacity, &ReportLiveWrappers, state, nullptr, nullptr);
     return state;
 }
 

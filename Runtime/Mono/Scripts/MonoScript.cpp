@@ -14,7 +14,8 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 namespace
 {
 // Scripts stored before the assembly file name was kept name their assembly by an identifier.
-void RenameOldAssemblyIdentifier(const core::string& identifier, core::string& assembly, core::string& namespaze)
+void RenameOldAssemblyIdentifier(const core::string& identifier, core::string& assembly,
+                                 core::string& namespaze)
 {
     if (identifier == "Plimo Engine Special")
     {
@@ -36,8 +37,8 @@ void RenameOldAssemblyIdentifier(const core::string& identifier, core::string& a
 } // namespace
 
 MonoScript::MonoScript(MemLabelIdentifier label, ObjectCreationMode mode)
-    : TextAsset(label, mode), m_ExecutionOrder(0), m_ScriptCache(nullptr), m_ClassName(label), m_Namespace(label),
-      m_AssemblyName(label), m_IsEditorScript(false)
+    : TextAsset(label, mode), m_ExecutionOrder(0), m_ScriptCache(nullptr), m_ClassName(label),
+      m_Namespace(label), m_AssemblyName(label), m_IsEditorScript(false)
 {
 }
 
@@ -93,8 +94,8 @@ void MonoScript::PostLoadThreaded()
     RebindClass();
 }
 
-void MonoScript::Init(const core::string& scriptText, const core::string& className, const core::string& namespaze,
-                      const core::string& assemblyName, bool isEditorScript)
+void MonoScript::Init(const core::string& scriptText, const core::string& className,
+                      const core::string& namespaze, const core::string& assemblyName, bool isEditorScript)
 {
     SetText(scriptText);
     m_ClassName = className;
@@ -108,8 +109,8 @@ void MonoScript::Init(const core::string& scriptText, const core::string& classN
 
 void MonoScript::RebindClass()
 {
-    ScriptingClassPtr klass = Scripting::GetClass(m_AssemblyName.c_str(), m_Namespace.c_str(),
-                                                  m_ClassName.c_str());
+    ScriptingClassPtr klass =
+        Scripting::GetClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str());
     ReleaseCache();
     m_ScriptCache = AcquireScriptCache(klass, this, m_ExecutionOrder);
 }

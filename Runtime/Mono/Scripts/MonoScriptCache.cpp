@@ -2,9 +2,9 @@
 
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
-#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
@@ -125,8 +125,9 @@ void FillFixedEntries(MonoScriptCache& cache, const MethodsByName& methods, Obje
         }
         if (ScriptingMethodGetParamCount(method) != 0)
         {
-            ReportScriptError(Format("Script error (%s): %s() can not take parameters.", className, slot.name),
-                              errorContext);
+            ReportScriptError(
+                Format("Script error (%s): %s() can not take parameters.", className, slot.name),
+                errorContext);
             continue;
         }
         if (ReturnsEnumerator(method))
@@ -134,8 +135,9 @@ void FillFixedEntries(MonoScriptCache& cache, const MethodsByName& methods, Obje
             if (index == kCoroutineStart || index == kCoroutineMain)
                 cache.methods[index] = method;
             else if (index != kStartPlain && index != kMainPlain)
-                ReportScriptError(Format("Script error (%s): %s() can not be a coroutine.", className, slot.name),
-                                  errorContext);
+                ReportScriptError(
+                    Format("Script error (%s): %s() can not be a coroutine.", className, slot.name),
+                    errorContext);
             continue;
         }
         cache.methods[index] = method;
@@ -144,7 +146,8 @@ void FillFixedEntries(MonoScriptCache& cache, const MethodsByName& methods, Obje
 
 bool ParameterFitsMessage(ScriptingClassPtr parameter, const MessageDef& message)
 {
-    if (message.parameterClassName != nullptr && Scripting::FindEngineClass(message.parameterClassName) == parameter)
+    if (message.parameterClassName != nullptr &&
+        Scripting::FindEngineClass(message.parameterClassName) == parameter)
         return true;
     if (parameter == Scripting::FindClassInAssembly("mscorlib.dll", "System", "Object"))
         return true;
@@ -172,14 +175,17 @@ void FillEngineMessages(MonoScriptCache& cache, const MethodsByName& methods, Ob
         if (!method)
             continue;
         if (std::strcmp(message->name, "OnLevelWasLoaded") == 0)
-            LogMessage(Format("%s was found on %s\n%s", message->name, className,
-                              "This message has been deprecated and will be removed in a later version of "
-                              "Plimo.\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications "
-                              "after scene loading has completed")
-                           .c_str(),
-                       0, kScriptCacheSourceName, 0, 512, errorContext != nullptr ? errorContext->GetInstanceID() : 0);
+            LogMessage(
+                Format("%s was found on %s\n%s", message->name, className,
+                       "This message has been deprecated and will be removed in a later version of "
+                       "Plimo.\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications "
+                       "after scene loading has completed")
+                    .c_str(),
+                0, kScriptCacheSourceName, 0, 512,
+                errorContext != nullptr ? errorContext->GetInstanceID() : 0);
         const int parameters = ScriptingMethodGetParamCount(method);
-        const bool hasParameterType = message->parameterType != nullptr || message->parameterClassName != nullptr;
+        const bool hasParameterType =
+            message->parameterType != nullptr || message->parameterClassName != nullptr;
         core::string rejection;
         if (parameters >= 2)
             rejection = "The message must have 0 or 1 parameters.\n";
@@ -188,13 +194,13 @@ void FillEngineMessages(MonoScriptCache& cache, const MethodsByName& methods, Ob
         else if (parameters == 1 && !ParameterFitsMessage(ParameterClass(method, 0), *message))
             rejection = Format("This message parameter has to be of type: %s\n",
                                message->parameterClassName != nullptr ? message->parameterClassName
-                               : message->parameterType != nullptr   ? message->parameterType->className
-                                                                     : "");
+                               : message->parameterType != nullptr    ? message->parameterType->className
+                                                                      : "");
         if (!rejection.empty())
         {
-            ReportScriptError(Format("Script error: %s\n%sThe message will be ignored.", message->name,
-                                     rejection.c_str()),
-                              errorContext);
+            ReportScriptError(
+                Format("Script error: %s\n%sThe message will be ignored.", message->name, rejection.c_str()),
+                errorContext);
             continue;
         }
         cache.methods[kScriptMessageCount + message->messageIndex] = method;
@@ -218,7 +224,8 @@ void RegisterRPCMethods(ScriptingClassPtr klass)
 
 int32_t DefaultExecutionOrderOf(ScriptingClassPtr klass)
 {
-    ManagedCall call(Scripting::kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine", "GetDefaultExecutionOrderFor");
+    ManagedCall call(Scripting::kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine",
+                     "GetDefaultExecutionOrderFor");
     if (!call.GetMethod())
         return 0;
     call.AddObject(ScriptingClassGetSystemTypeObject(klass));

@@ -93,7 +93,8 @@ inline int64_t ScriptCacheKey(ScriptingClassPtr klass)
 
 // A new cache (one reference) with the class classified and its messages checked; errors name the
 // object's instance ID.
-MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr klass, Object* errorContext, int32_t executionOrder);
+MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr klass, Object* errorContext,
+                                        int32_t executionOrder);
 // The registered cache of the class (its order replaced by a non-zero one) or a new one. The caller
 // retains it and registers it.
 MonoScriptCache* GetScriptCache(ScriptingClassPtr klass, Object* errorContext, int32_t executionOrder);

@@ -21,7 +21,8 @@ ScriptingMethodPtr CheckTwoOf(ScriptingMethodPtr method, ScriptingClassPtr klass
                               ScriptingClassPtr first, ScriptingClassPtr second)
 {
     const ScriptingClassPtr expected[] = {first, second};
-    return CheckScriptMethodSignature(method, klass, expected, 2, errorContext) ? method : ScriptingMethodPtr();
+    return CheckScriptMethodSignature(method, klass, expected, 2, errorContext) ? method
+                                                                                : ScriptingMethodPtr();
 }
 
 ScriptingMethodPtr CheckRenderImage(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
@@ -30,23 +31,30 @@ ScriptingMethodPtr CheckRenderImage(ScriptingMethodPtr method, ScriptingClassPtr
     return CheckTwoOf(method, klass, errorContext, renderTexture, renderTexture);
 }
 
-ScriptingMethodPtr CheckSerializeNetworkView(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+ScriptingMethodPtr CheckSerializeNetworkView(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                             Object* errorContext)
 {
-    const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("BitStream"), Scripting::FindEngineClass("NetworkMessageInfo")};
+    const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("BitStream"),
+                                          Scripting::FindEngineClass("NetworkMessageInfo")};
     const int count = ScriptingMethodGetParamCount(method) == 1 ? 1 : 2;
-    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method : ScriptingMethodPtr();
+    return CheckScriptMethodSignature(method, klass, expected, count, errorContext) ? method
+                                                                                    : ScriptingMethodPtr();
 }
 
-ScriptingMethodPtr CheckNetworkInstantiate(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+ScriptingMethodPtr CheckNetworkInstantiate(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                           Object* errorContext)
 {
     const ScriptingClassPtr expected[] = {Scripting::FindEngineClass("NetworkMessageInfo")};
-    return CheckScriptMethodSignature(method, klass, expected, 1, errorContext) ? method : ScriptingMethodPtr();
+    return CheckScriptMethodSignature(method, klass, expected, 1, errorContext) ? method
+                                                                                : ScriptingMethodPtr();
 }
 
-ScriptingMethodPtr CheckAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass, Object* errorContext)
+ScriptingMethodPtr CheckAudioFilterRead(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                        Object* errorContext)
 {
     ScriptingClassPtr single = Scripting::FindClassInAssembly("mscorlib.dll", "System", "Single");
-    return CheckTwoOf(method, klass, errorContext, single != nullptr ? ScriptingClassGetArrayClass(single, 1) : nullptr,
+    return CheckTwoOf(method, klass, errorContext,
+                      single != nullptr ? ScriptingClassGetArrayClass(single, 1) : nullptr,
                       Scripting::FindClassInAssembly("mscorlib.dll", "System", "Int32"));
 }
 
@@ -94,8 +102,8 @@ void ReportScriptError(const core::string& message, Object* errorContext)
                errorContext != nullptr ? errorContext->GetInstanceID() : 0);
 }
 
-bool CheckScriptMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass, const ScriptingClassPtr* expected,
-                                int count, Object* errorContext)
+bool CheckScriptMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                const ScriptingClassPtr* expected, int count, Object* errorContext)
 {
     const char* className = ScriptingClassGetName(klass);
     const char* methodName = ScriptingMethodGetName(method);
@@ -112,8 +120,9 @@ bool CheckScriptMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr kla
     for (int k = 0; k < count && accepted; ++k)
     {
         ScriptingClassPtr declared = ScriptingClassFromType(ScriptingMethodGetParamType(method, k));
-        accepted = declared != nullptr && (declared == systemObject ||
-                                           (expected[k] != nullptr && ScriptingClassIsSubclassOf(expected[k], declared)));
+        accepted = declared != nullptr &&
+                   (declared == systemObject ||
+                    (expected[k] != nullptr && ScriptingClassIsSubclassOf(expected[k], declared)));
     }
     if (accepted)
         return true;

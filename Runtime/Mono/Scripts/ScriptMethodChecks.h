@@ -26,8 +26,8 @@ void RegisterScriptMessageSlot(int index, ScriptMethodChecker checker, const cha
 
 // True when the method takes exactly count parameters, each of the expected class or a base of it (or
 // System.Object); otherwise logs the script error and answers false.
-bool CheckScriptMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass, const ScriptingClassPtr* expected,
-                                int count, Object* errorContext);
+bool CheckScriptMethodSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                const ScriptingClassPtr* expected, int count, Object* errorContext);
 
 // One script-cache error entry for the object (instance ID 0 without one).
 void ReportScriptError(const core::string& message, Object* errorContext);

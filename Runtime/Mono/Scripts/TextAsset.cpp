@@ -12,7 +12,8 @@ namespace
 const uint32_t kTextMetaFlags = 0x4000001u;
 } // namespace
 
-TextAsset::TextAsset(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Script(kMemString)
+TextAsset::TextAsset(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Script(kMemString)
 {
 }
 

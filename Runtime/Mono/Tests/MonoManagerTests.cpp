@@ -7,9 +7,9 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
-#include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/Tests/BridgeTestClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestClasses.h"
+#include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 
@@ -149,11 +149,11 @@ TEST(MonoManager, AssembliesAreTheCompiledInImagesTheNamesSelect)
 {
     ManagerCase made;
     MonoManager& manager = made.Get();
-    manager.SetAssemblyNames(Names({"ScriptingTests.dll", "", "PlimoEngine", "Missing.dll", "ScriptingTests.exe",
-                                    "mscorlib"}));
+    manager.SetAssemblyNames(
+        Names({"ScriptingTests.dll", "", "PlimoEngine", "Missing.dll", "ScriptingTests.exe", "mscorlib"}));
     manager.LoadAssemblies();
-    const ScriptingImagePtr expected[] = {&kScriptingTestImage, nullptr, &kEngineStandInImage, nullptr, nullptr,
-                                          ScriptingGetCorlibImage()};
+    const ScriptingImagePtr expected[] = {
+        &kScriptingTestImage, nullptr, &kEngineStandInImage, nullptr, nullptr, ScriptingGetCorlibImage()};
     ASSERT_EQ(manager.GetAssemblyCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(manager.GetAssemblyImage(i), expected[i]) << i;
@@ -230,9 +230,12 @@ TEST(ScriptingManager, ScriptsAreKeptOnceInOrderAndFoundByNameOrClass)
         MonoScript* expected;
     };
     const Case cases[] = {
-        {"Game.Player", scripts[0]}, {"Player", first({scripts[0], scripts[1], scripts[3]})},
+        {"Game.Player", scripts[0]},
+        {"Player", first({scripts[0], scripts[1], scripts[3]})},
         {"Other.Player", scripts[3]},
-        {"A.B.C", scripts[2]},       {"B.C", nullptr},        {"player", nullptr},
+        {"A.B.C", scripts[2]},
+        {"B.C", nullptr},
+        {"player", nullptr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(manager.FindScriptByName(c.name), c.expected) << c.name;
@@ -311,8 +314,9 @@ TEST(MonoScript, StoredFieldsFollowTheNameAndTheTextIsNotStored)
     PutString(expected, "Marrowtide.dll");
     expected.push_back(0); // editor script
     const std::vector<uint8_t> written = Write(*script);
-    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.begin() + std::min(written.size(), expected.size())),
-              expected);
+    EXPECT_EQ(
+        std::vector<uint8_t>(written.begin(), written.begin() + std::min(written.size(), expected.size())),
+        expected);
 
     MonoScript* read = NewTestObject<MonoScript>();
     Read(*read, written);
@@ -343,8 +347,9 @@ TEST(MonoScript, RebindingTakesTheSharedCacheOfTheNamedClass)
     EXPECT_EQ(missing->GetScriptCache()->scriptType, kScriptTypeNoClass);
     Object::DestroyAndFree(found);
     Object::DestroyAndFree(missing);
-    EXPECT_EQ(GetScriptingManagerPtr()->FindScriptCache(ScriptCacheKey(brenic::ClassOf<ScriptingTests::Square>())),
-              nullptr);
+    EXPECT_EQ(
+        GetScriptingManagerPtr()->FindScriptCache(ScriptCacheKey(brenic::ClassOf<ScriptingTests::Square>())),
+        nullptr);
 }
 
 // Only a class found under the type's own name stands for the type; a type served by its base's class

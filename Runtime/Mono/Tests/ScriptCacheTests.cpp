@@ -112,14 +112,23 @@ class Unrelated : public System::Object
 };
 } // namespace CacheTests
 
-PLIMO_DESCRIBE(PlimoEngineStandIn::Texture, kEngineStandInImage, "PlimoEngine", "Texture") {}
-PLIMO_DESCRIBE(PlimoEngineStandIn::RenderTexture, kEngineStandInImage, "PlimoEngine", "RenderTexture") {}
-PLIMO_DESCRIBE(PlimoEngineStandIn::MonoBehaviour, kEngineStandInImage, "PlimoEngine", "MonoBehaviour") {}
-PLIMO_DESCRIBE(PlimoEngineStandIn::ScriptableObject, kEngineStandInImage, "PlimoEngine", "ScriptableObject") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::Texture, kEngineStandInImage, "PlimoEngine", "Texture")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::RenderTexture, kEngineStandInImage, "PlimoEngine", "RenderTexture")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::MonoBehaviour, kEngineStandInImage, "PlimoEngine", "MonoBehaviour")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::ScriptableObject, kEngineStandInImage, "PlimoEngine", "ScriptableObject")
+{
+}
 PLIMO_DESCRIBE(PlimoEngineStandIn::AttributeHelperEngine, kEngineStandInImage, "PlimoEngine",
                "AttributeHelperEngine")
 {
-    d.Method("GetDefaultExecutionOrderFor", &PlimoEngineStandIn::AttributeHelperEngine::GetDefaultExecutionOrderFor);
+    d.Method("GetDefaultExecutionOrderFor",
+             &PlimoEngineStandIn::AttributeHelperEngine::GetDefaultExecutionOrderFor);
 }
 int32_t PlimoEngineStandIn::AttributeHelperEngine::GetDefaultExecutionOrderFor(Ref<System::Object> type)
 {
@@ -156,8 +165,12 @@ PLIMO_DESCRIBE(CacheTests::RenderNumbers, kScriptingTestImage, "CacheTests", "Re
 {
     d.Method("OnRenderImage", &CacheTests::RenderNumbers::Render);
 }
-PLIMO_DESCRIBE(CacheTests::Asset, kScriptingTestImage, "CacheTests", "Asset") {}
-PLIMO_DESCRIBE(CacheTests::Unrelated, kScriptingTestImage, "CacheTests", "Unrelated") {}
+PLIMO_DESCRIBE(CacheTests::Asset, kScriptingTestImage, "CacheTests", "Asset")
+{
+}
+PLIMO_DESCRIBE(CacheTests::Unrelated, kScriptingTestImage, "CacheTests", "Unrelated")
+{
+}
 
 namespace
 {
@@ -232,7 +245,8 @@ TEST(ScriptCache, BadSignaturesAreReportedExactlyAndLeaveTheirEntryEmpty)
     const Case cases[] = {
         {ClassOf<CacheTests::Coroutines>(), kStartPlain, false, nullptr},
         {ClassOf<CacheTests::Coroutines>(), kCoroutineStart, true, nullptr},
-        {ClassOf<CacheTests::Coroutines>(), kUpdate, false, "Script error (Coroutines): Update() can not be a coroutine."},
+        {ClassOf<CacheTests::Coroutines>(), kUpdate, false,
+         "Script error (Coroutines): Update() can not be a coroutine."},
         {ClassOf<CacheTests::WithParameters>(), kUpdate, false,
          "Script error (WithParameters): Update() can not take parameters."},
         {ClassOf<CacheTests::WithParameters>(), kRenderImageFilter, false,
@@ -243,7 +257,8 @@ TEST(ScriptCache, BadSignaturesAreReportedExactlyAndLeaveTheirEntryEmpty)
          "parameters.\nThe function will be ignored."},
         {ClassOf<CacheTests::RenderTextures>(), kRenderImageFilter, true, nullptr},
         {ClassOf<CacheTests::RenderNumbers>(), kRenderImageFilter, false,
-         "Script error(RenderNumbers): OnRenderImage.\nThe function parameters have to be of type: RenderTexture "
+         "Script error(RenderNumbers): OnRenderImage.\nThe function parameters have to be of type: "
+         "RenderTexture "
          "and RenderTexture.\nThe function will be ignored."},
     };
     for (const Case& c : cases)
@@ -255,7 +270,8 @@ TEST(ScriptCache, BadSignaturesAreReportedExactlyAndLeaveTheirEntryEmpty)
         if (c.error == nullptr)
         {
             for (const LogCapture::Entry& entry : log.Entries())
-                EXPECT_EQ(entry.message.find(GetScriptMessageSlot(c.index).name), std::string::npos) << entry.message;
+                EXPECT_EQ(entry.message.find(GetScriptMessageSlot(c.index).name), std::string::npos)
+                    << entry.message;
             continue;
         }
         ASSERT_EQ(log.Count(c.error), 1) << (log.Entries().empty() ? "" : log.Entries()[0].message);
@@ -337,11 +353,14 @@ TEST(ScriptingClassLookup, NestedPathsResolveLevelByLevelAndRequiredMissesAreLog
         std::string error;
     };
     const Case cases[] = {
-        {static_cast<bool>(Scripting::GetClassOrError("ScriptingTests.dll", "ScriptingTests", "Square/Missing/Corner")),
+        {static_cast<bool>(
+             Scripting::GetClassOrError("ScriptingTests.dll", "ScriptingTests", "Square/Missing/Corner")),
          "Unable to find type [ScriptingTests.dll]ScriptingTests.Square/Missing/Corner"},
-        {static_cast<bool>(Scripting::GetMethodOrError("ScriptingTests.dll", "ScriptingTests", "Square", "Nope")),
+        {static_cast<bool>(
+             Scripting::GetMethodOrError("ScriptingTests.dll", "ScriptingTests", "Square", "Nope")),
          "Unable to find method Nope in [ScriptingTests.dll]ScriptingTests.Square"},
-        {static_cast<bool>(Scripting::GetCorlibClassOrError("System", "Nope")), "Unable to find corlib type System.Nope"},
+        {static_cast<bool>(Scripting::GetCorlibClassOrError("System", "Nope")),
+         "Unable to find corlib type System.Nope"},
         {static_cast<bool>(Scripting::GetCorlibMethodOrError("System", "String", "Nope")),
          "Unable to find method Nope in corlib System.String"},
         {static_cast<bool>(Scripting::GetCorlibMethodOrError("System", "Nope", "Nope")),

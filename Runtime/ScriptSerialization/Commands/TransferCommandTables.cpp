@@ -1,7 +1,7 @@
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
 {

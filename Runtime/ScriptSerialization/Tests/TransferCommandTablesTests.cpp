@@ -5,7 +5,7 @@
 TEST(TransferCommandTables, ScriptingStartMakesTheBuiltinBackEndsTablesOnce)
 {
     InitializeTransferCommandTables();
-    const bool expected[kTransferCommandTableCount] = {false, true, true, true, false,
+    const bool expected[kTransferCommandTableCount] = {false, true, true, true,  false,
                                                        true,  true, true, false, false};
     TransferCommandTable* first[kTransferCommandTableCount];
     for (int key = 0; key < kTransferCommandTableCount; ++key)
