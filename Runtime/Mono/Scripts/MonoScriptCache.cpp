@@ -246,6 +246,8 @@ MonoScriptCache::MonoScriptCache(ScriptingClassPtr k, int32_t order)
 
 void MonoScriptCache::Release()
 {
+    // Once the count is down another thread may free the cache: nothing of it is read after.
+    const int64_t key = classKey;
     const int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     // Another holder besides the registry remains: the registry keeps its entry.
     if (left >= 2)
@@ -253,7 +255,7 @@ void MonoScriptCache::Release()
     if (left > 0)
     {
         if (ScriptingManager* manager = GetScriptingManagerPtr())
-            manager->ReleaseScriptCache(classKey);
+            manager->ReleaseScriptCache(key);
         return;
     }
     Destroy();
