@@ -43,6 +43,10 @@ class ScriptableObject : public Object
 {
     PLIMO_CLASS(ScriptableObject, Object)
 };
+class RPC : public System::Attribute
+{
+    PLIMO_CLASS(RPC, System::Attribute)
+};
 // Every class but the script asset class declares the default order 0; that one declares 25.
 class AttributeHelperEngine : public System::Object
 {
@@ -101,6 +105,15 @@ class RenderNumbers : public Behaviour
     PLIMO_CLASS(RenderNumbers, Behaviour)
 public:
     void Render(int32_t, int32_t) {}
+};
+// Remote calls: only the marked instance methods count, the base's too.
+class Networked : public Derived
+{
+    PLIMO_CLASS(Networked, Derived)
+public:
+    void Hello() {}
+    void Unmarked() {}
+    static void StaticCall() {}
 };
 class Asset : public PlimoEngineStandIn::ScriptableObject
 {
@@ -164,6 +177,15 @@ PLIMO_DESCRIBE(CacheTests::RenderTextures, kScriptingTestImage, "CacheTests", "R
 PLIMO_DESCRIBE(CacheTests::RenderNumbers, kScriptingTestImage, "CacheTests", "RenderNumbers")
 {
     d.Method("OnRenderImage", &CacheTests::RenderNumbers::Render);
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::RPC, kEngineStandInImage, "PlimoEngine", "RPC")
+{
+}
+PLIMO_DESCRIBE(CacheTests::Networked, kScriptingTestImage, "CacheTests", "Networked")
+{
+    d.Method("Hello", &CacheTests::Networked::Hello).Attr<PlimoEngineStandIn::RPC>();
+    d.Method("Unmarked", &CacheTests::Networked::Unmarked);
+    d.Method("StaticCall", &CacheTests::Networked::StaticCall).Attr<PlimoEngineStandIn::RPC>();
 }
 PLIMO_DESCRIBE(CacheTests::Asset, kScriptingTestImage, "CacheTests", "Asset")
 {
@@ -422,4 +444,20 @@ TEST(ScriptCache, AnOrderOfZeroTakesTheClassDefault)
     }
     CacheHolder plain = Build(ClassOf<CacheTests::Base>());
     EXPECT_EQ(plain->executionOrder, 0);
+}
+
+TEST(ScriptCache, OnlyMarkedInstanceMethodsReachTheRemoteCallRegistration)
+{
+    static std::vector<std::string> s_Registered;
+    s_Registered.clear();
+    SetRPCRegistrationCallback([](const char* name, uint8_t) { s_Registered.push_back(name); });
+    {
+        CacheHolder cache = Build(ClassOf<CacheTests::Networked>());
+    }
+    SetRPCRegistrationCallback(nullptr);
+    EXPECT_EQ(s_Registered, std::vector<std::string>{"Hello"});
+    {
+        CacheHolder cache = Build(ClassOf<CacheTests::Networked>());
+    }
+    EXPECT_EQ(s_Registered.size(), 1u) << "nothing without a callback";
 }
