@@ -244,14 +244,9 @@ MonoScriptCache::MonoScriptCache(ScriptingClassPtr k, int32_t order)
 {
 }
 
-void MonoScriptCache::Release()
+// The registry's reference, or none, is all that is left.
+void MonoScriptCache::ReleaseLast(int64_t key, int32_t left)
 {
-    // Once the count is down another thread may free the cache: nothing of it is read after.
-    const int64_t key = classKey;
-    const int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    // Another holder besides the registry remains: the registry keeps its entry.
-    if (left >= 2)
-        return;
     if (left > 0)
     {
         if (ScriptingManager* manager = GetScriptingManagerPtr())

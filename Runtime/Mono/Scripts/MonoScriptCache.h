@@ -75,14 +75,23 @@ public:
     std::atomic<void*> commandLists;
 
     void Retain() { refCount.fetch_add(1, std::memory_order_acq_rel); }
-    // Drops one reference; the registry lets go of its own once no holder is left.
-    void Release();
+    // Drops one reference; the registry lets go of its own once no holder is left. Inline while
+    // another holder remains: that is the per-object path.
+    void Release()
+    {
+        // Once the count is down another thread may free the cache: nothing of it is read after.
+        const int64_t key = classKey;
+        const int32_t left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left < 2)
+            ReleaseLast(key, left);
+    }
 
 private:
     friend MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr, Object*, int32_t);
     explicit MonoScriptCache(ScriptingClassPtr klass, int32_t executionOrder);
     ~MonoScriptCache() = default;
     void Destroy();
+    void ReleaseLast(int64_t key, int32_t left);
 };
 
 // The registry key of a class.
