@@ -63,7 +63,8 @@ public:
     {
         ASSERT_TRUE(brenic::Initialize());
         Scripting::OverrideFatalScriptExceptions(false);
-        const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll"), &BridgeTests::kBridgeTestImage};
+        const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll"),
+                                            &BridgeTests::kBridgeTestImage};
         ASSERT_NE(images[0], nullptr);
         SetScriptingManager(&m_Manager);
         m_Manager.SetAssemblyImages(images, 2);
@@ -94,8 +95,8 @@ TEST(ManagedBridge, TheEngineApiRecordHoldsTheStackTraceEntryPoints)
     EXPECT_TRUE(core.postprocessStacktrace);
     EXPECT_TRUE(core.extractStringFromExceptionInternal);
     EXPECT_TRUE(core.setProjectFolder);
-    EXPECT_EQ(core.plimoException, brenic::FindClass(brenic::FindImage("PlimoEngine.dll"), "PlimoEngine",
-                                                     "PlimoException"));
+    EXPECT_EQ(core.plimoException,
+              brenic::FindClass(brenic::FindImage("PlimoEngine.dll"), "PlimoEngine", "PlimoException"));
 }
 
 TEST(ManagedBridge, AThrowThroughTwoEngineFramesIsLoggedOnceWithTheUtilitysTrace)
@@ -125,5 +126,6 @@ TEST(ManagedBridge, AThrowThroughTwoEngineFramesIsLoggedOnceWithTheUtilitysTrace
     EXPECT_EQ(entry.stackTrace, Utf8(trace));
     EXPECT_NE(entry.stackTrace.find("Thrower"), std::string::npos) << entry.stackTrace;
     EXPECT_NE(entry.stackTrace.find("ThroughEngine"), std::string::npos) << entry.stackTrace;
-    EXPECT_EQ(entry.processedStackTrace, Utf8(PlimoEngine::StackTraceUtility::PostprocessStacktrace(trace, true)));
+    EXPECT_EQ(entry.processedStackTrace,
+              Utf8(PlimoEngine::StackTraceUtility::PostprocessStacktrace(trace, true)));
 }

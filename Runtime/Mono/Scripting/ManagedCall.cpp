@@ -28,14 +28,14 @@ bool IsInlineCode(int32_t code)
 {
     switch (code)
     {
-        case ManagedCallArgs::kArgString:
-        case ManagedCallArgs::kArgObject:
-        case ManagedCallArgs::kArgStruct:
-        case ManagedCallArgs::kArgArray:
-        case ManagedCallArgs::kArgOutParam:
-            return false;
-        default:
-            return true;
+    case ManagedCallArgs::kArgString:
+    case ManagedCallArgs::kArgObject:
+    case ManagedCallArgs::kArgStruct:
+    case ManagedCallArgs::kArgArray:
+    case ManagedCallArgs::kArgOutParam:
+        return false;
+    default:
+        return true;
     }
 }
 } // namespace
@@ -94,8 +94,8 @@ void ManagedCallArgs::CopyFrom(const ManagedCallArgs& other)
 void ManagedCallArgs::RefuseArgument()
 {
     assert(!"a managed call takes at most twelve arguments");
-    LogReport(kLogModeError, 0, "A managed call takes at most %d arguments: argument %d was refused", kMaxArguments,
-              m_Count + 1);
+    LogReport(kLogModeError, 0, "A managed call takes at most %d arguments: argument %d was refused",
+              kMaxArguments, m_Count + 1);
 }
 
 void ManagedCallArgs::AddString(const char* utf8)
@@ -122,7 +122,8 @@ ManagedCall::ManagedCall(ScriptingObjectPtr target, const char* methodName)
 {
 }
 
-ManagedCall::ManagedCall(const char* assembly, const char* namespaze, const char* className, const char* methodName)
+ManagedCall::ManagedCall(const char* assembly, const char* namespaze, const char* className,
+                         const char* methodName)
     : ManagedCall(Scripting::FindMethodInAssembly(assembly, namespaze, className, methodName))
 {
 }

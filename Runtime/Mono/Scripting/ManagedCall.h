@@ -110,7 +110,9 @@ class ManagedCall : public ManagedCallArgs
 public:
     // A static call.
     explicit ManagedCall(ScriptingMethodPtr method) : ManagedCall(nullptr, nullptr, method) {}
-    ManagedCall(ScriptingObjectPtr target, ScriptingMethodPtr method) : ManagedCall(target, nullptr, method) {}
+    ManagedCall(ScriptingObjectPtr target, ScriptingMethodPtr method) : ManagedCall(target, nullptr, method)
+    {
+    }
     // An instance method of a value type, called on the value at that address.
     ManagedCall(void* targetValue, ScriptingMethodPtr method) : ManagedCall(nullptr, targetValue, method) {}
     // The method of that name (any parameter count) of the target's class; null when absent.
@@ -139,7 +141,8 @@ public:
 
 private:
     ManagedCall(ScriptingObjectPtr target, void* targetValue, ScriptingMethodPtr method)
-        : m_Method(method), m_Target(target), m_TargetValue(targetValue), m_ContextInstanceID(0), m_LogExceptions(true)
+        : m_Method(method), m_Target(target), m_TargetValue(targetValue), m_ContextInstanceID(0),
+          m_LogExceptions(true)
     {
     }
 

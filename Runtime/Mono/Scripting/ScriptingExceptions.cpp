@@ -11,7 +11,8 @@
 
 namespace
 {
-__attribute__((format(printf, 2, 0))) void FormatExceptionMessage(char* message, const char* format, va_list args)
+__attribute__((format(printf, 2, 0))) void FormatExceptionMessage(char* message, const char* format,
+                                                                  va_list args)
 {
     if (std::vsnprintf(message, Scripting::kExceptionMessageBufferSize, format, args) < 0)
         message[0] = '\0';
@@ -26,12 +27,12 @@ __attribute__((format(printf, 2, 0))) void FormatExceptionMessage(char* message,
 namespace Scripting
 {
 // The message is formatted before the raise, so the argument list is closed on every path.
-#define PLIMO_RAISE_FORMATTED(exceptionClass)                                                                  \
-    char message[kExceptionMessageBufferSize];                                                                 \
-    va_list args;                                                                                              \
-    va_start(args, format);                                                                                    \
-    FormatExceptionMessage(message, format, args);                                                             \
-    va_end(args);                                                                                              \
+#define PLIMO_RAISE_FORMATTED(exceptionClass)                                                                \
+    char message[kExceptionMessageBufferSize];                                                               \
+    va_list args;                                                                                            \
+    va_start(args, format);                                                                                  \
+    FormatExceptionMessage(message, format, args);                                                           \
+    va_end(args);                                                                                            \
     RaiseWithMessage(exceptionClass, message)
 
 void RaisePlimoException(const char* format, ...)

@@ -21,7 +21,8 @@ enum
 [[noreturn]] void RaisePlimoException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseInvalidOperationException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseInvalidOperationException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 // The text is the argument's name.
 [[noreturn]] void RaiseArgumentNullException(const char* argumentName);
 // A NullReferenceException with an empty message, for a wrapper that has no engine object.

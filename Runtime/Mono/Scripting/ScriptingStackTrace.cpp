@@ -47,12 +47,13 @@ void PostprocessStackTrace(const char* rawTrace, core::string& out)
     out = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(processed));
 }
 
-void LogStackTraceCallback(const core::string&, core::string& processedStackTrace, core::string& stackTrace, int,
-                           core::string& file, int* line, int mode, int)
+void LogStackTraceCallback(const core::string&, core::string& processedStackTrace, core::string& stackTrace,
+                           int, core::string& file, int* line, int mode, int)
 {
     if ((mode & kLogModeNoStackTrace) != 0 || ScriptingThreadGetCurrent() == nullptr)
         return;
-    ScriptingClassPtr utility = Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "StackTraceUtility");
+    ScriptingClassPtr utility =
+        Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "StackTraceUtility");
     if (utility == nullptr)
         return;
     ScriptingMethodPtr extract = ScriptingClassFindMethod(utility, "ExtractStackTrace", 0);

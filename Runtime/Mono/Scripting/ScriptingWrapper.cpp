@@ -116,7 +116,8 @@ ScriptingObjectPtr NewScriptingObjectForNative(ScriptingClassPtr klass, Object* 
     return ConnectScriptingWrapper(wrapper, object);
 }
 
-ScriptingObjectPtr NewScriptInstanceForNative(ScriptingClassPtr klass, Object* object, ScriptingObjectPtr* exception)
+ScriptingObjectPtr NewScriptInstanceForNative(ScriptingClassPtr klass, Object* object,
+                                              ScriptingObjectPtr* exception)
 {
     *exception = nullptr;
     ScriptingObjectPtr instance = NewScriptingObjectForNative(klass, object);

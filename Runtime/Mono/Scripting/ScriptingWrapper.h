@@ -42,5 +42,6 @@ ScriptingObjectPtr CreateWrapperForNativeRecord(ManagedObjectHandle* record, Scr
 // A new object of the class bound to the engine object; null when allocation failed.
 ScriptingObjectPtr NewScriptingObjectForNative(ScriptingClassPtr klass, Object* object);
 // The same, then the class's parameterless constructor, whose exception goes to the slot.
-ScriptingObjectPtr NewScriptInstanceForNative(ScriptingClassPtr klass, Object* object, ScriptingObjectPtr* exception);
+ScriptingObjectPtr NewScriptInstanceForNative(ScriptingClassPtr klass, Object* object,
+                                              ScriptingObjectPtr* exception);
 } // namespace Scripting

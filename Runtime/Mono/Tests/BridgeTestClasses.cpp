@@ -58,9 +58,15 @@ PLIMO_DESCRIBE(PlimoEngineStandIn::Object, kEngineStandInImage, "PlimoEngine", "
 {
     d.Field("m_CachedPtr", &PlimoEngineStandIn::Object::m_CachedPtr);
 }
-PLIMO_DESCRIBE(PlimoEngineStandIn::WrapTestAsset, kEngineStandInImage, "PlimoEngine", "WrapTestAsset") {}
-PLIMO_DESCRIBE(PlimoEngineStandIn::WrapTestIgnored, kEngineStandInImage, "PlimoEngine", "WrapTestIgnored") {}
-PLIMO_DESCRIBE(PlimoEngineStandIn::PlimoException, kEngineStandInImage, "PlimoEngine", "PlimoException") {}
+PLIMO_DESCRIBE(PlimoEngineStandIn::WrapTestAsset, kEngineStandInImage, "PlimoEngine", "WrapTestAsset")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::WrapTestIgnored, kEngineStandInImage, "PlimoEngine", "WrapTestIgnored")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::PlimoException, kEngineStandInImage, "PlimoEngine", "PlimoException")
+{
+}
 PLIMO_DESCRIBE(PlimoEngineStandIn::StackTraceUtility, kEngineStandInImage, "PlimoEngine", "StackTraceUtility")
 {
     using U = PlimoEngineStandIn::StackTraceUtility;

@@ -40,7 +40,8 @@ TEST(ManagedCallArgs, EachKindIsPassedInItsCallingFormInOrder)
     EXPECT_EQ(*static_cast<uint8_t*>(arguments[0]), 1) << "values by the address of their inline copy";
     EXPECT_EQ(*static_cast<int32_t*>(arguments[1]), 21);
     EXPECT_EQ(*static_cast<float*>(arguments[2]), 0.5f);
-    EXPECT_EQ(ScriptingStringToCpp(static_cast<ScriptingStringPtr>(arguments[3])), "text") << "the string itself";
+    EXPECT_EQ(ScriptingStringToCpp(static_cast<ScriptingStringPtr>(arguments[3])), "text")
+        << "the string itself";
     EXPECT_EQ(arguments[4], &doubled) << "the caller's variable";
     const ManagedCallArgs::ArgumentCode codes[] = {ManagedCallArgs::kArgBool, ManagedCallArgs::kArgInt,
                                                    ManagedCallArgs::kArgFloat, ManagedCallArgs::kArgString,
@@ -85,7 +86,8 @@ TEST(ManagedCallArgs, CopiesRepointValuesAndShareReferences)
     {
         ASSERT_EQ(list->GetCount(), 7);
         for (int i : {0, 1, 4, 5})
-            EXPECT_NE(list->GetArguments()[i], source.GetArguments()[i]) << "value " << i << " has its own slot";
+            EXPECT_NE(list->GetArguments()[i], source.GetArguments()[i])
+                << "value " << i << " has its own slot";
         for (int i : {2, 3, 6})
             EXPECT_EQ(list->GetArguments()[i], source.GetArguments()[i]) << "reference " << i << " is shared";
         for (int i = 0; i < 7; ++i)
@@ -167,7 +169,8 @@ TEST(ManagedCall, ValueTypeTargetsAndTheConstructorForms)
     ManagedCall onValue(&vector, ScriptingClassFindMethod(ClassOf<Vector>(), "Length2", 0));
     ScriptingObjectPtr length = onValue.Invoke(&exception);
     ASSERT_NE(length, nullptr);
-    EXPECT_EQ(*static_cast<float*>(ScriptingObjectUnbox(length)), 25.0f) << "the value's address is the target";
+    EXPECT_EQ(*static_cast<float*>(ScriptingObjectUnbox(length)), 25.0f)
+        << "the value's address is the target";
 
     ScriptingObjectPtr target = NewTarget();
     ManagedCall byName(target, "FortyTwo");
@@ -177,7 +180,8 @@ TEST(ManagedCall, ValueTypeTargetsAndTheConstructorForms)
     EXPECT_EQ(ManagedCall(ClassOf<CallTarget>(), "One").GetMethod(), TargetMethod("One"));
     EXPECT_EQ(ManagedCall("ScriptingTests.dll", "ScriptingTests", "CallTarget", "Fail").GetMethod(),
               TargetMethod("Fail"));
-    EXPECT_EQ(ManagedCall("ScriptingTests", "ScriptingTests", "CallTarget", "Fail").GetMethod(), TargetMethod("Fail"))
+    EXPECT_EQ(ManagedCall("ScriptingTests", "ScriptingTests", "CallTarget", "Fail").GetMethod(),
+              TargetMethod("Fail"))
         << "the assembly name without its extension";
     LogCapture log;
     EXPECT_FALSE(ManagedCall("Missing.dll", "ScriptingTests", "CallTarget", "Fail").GetMethod());

@@ -62,7 +62,8 @@ TEST_F(ScriptingExceptionLog, AnEntryCarriesTheExtractedStringsAndThePrefix)
     const std::vector<LogCapture::Entry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
     const LogCapture::Entry& entry = entries[0];
-    EXPECT_EQ(entry.message, "Callback failed: InvalidOperationException: boom") << "joined without a separator";
+    EXPECT_EQ(entry.message, "Callback failed: InvalidOperationException: boom")
+        << "joined without a separator";
     const std::string raw = brenic::GetStackTrace(exception).c_str();
     EXPECT_EQ(entry.stackTrace, raw);
     EXPECT_EQ(entry.processedStackTrace, "processed:" + raw);
@@ -100,8 +101,9 @@ TEST_F(ScriptingExceptionLog, AFailedExtractionIsReportedOnceAndLeavesTheEntryEm
     Scripting::LogException(exception, 7, "prefix ");
     const std::vector<LogCapture::Entry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].message, "Couldn't extract exception string from exception (another exception of class "
-                                  "'FormatException' was thrown while processing the stack trace)");
+    EXPECT_EQ(entries[0].message,
+              "Couldn't extract exception string from exception (another exception of class "
+              "'FormatException' was thrown while processing the stack trace)");
     EXPECT_EQ(entries[0].logType, kLogTypeError);
     EXPECT_EQ(entries[1].message, "prefix ");
     EXPECT_EQ(entries[1].stackTrace, "");

@@ -19,10 +19,8 @@ TEST(ScriptingManager, EngineTypesGetTheClassOfTheirNameOrTheNearestBases)
         ScriptingClassPtr expected;
     };
     const Case cases[] = {
-        {Object::GetClassTypeRecord(), engineObject},
-        {EditorExtension::GetClassTypeRecord(), engineObject},
-        {WrapTestAsset::GetClassTypeRecord(), asset},
-        {WrapTestDerivedAsset::GetClassTypeRecord(), asset},
+        {Object::GetClassTypeRecord(), engineObject},   {EditorExtension::GetClassTypeRecord(), engineObject},
+        {WrapTestAsset::GetClassTypeRecord(), asset},   {WrapTestDerivedAsset::GetClassTypeRecord(), asset},
         {WrapTestIgnored::GetClassTypeRecord(), asset},
     };
     for (const Case& c : cases)

@@ -55,7 +55,8 @@ TEST(ScriptingRaise, EachRaiseCreatesItsClassWithTheFormattedMessage)
         EXPECT_EQ(MessageText(exception), c.expectedMessage) << c.name;
     }
 
-    ScriptingObjectPtr nullArgument = RaisedException([] { Scripting::RaiseArgumentNullException("target"); });
+    ScriptingObjectPtr nullArgument =
+        RaisedException([] { Scripting::RaiseArgumentNullException("target"); });
     ASSERT_EQ(ScriptingObjectGetClass(nullArgument), ClassOf<System::ArgumentNullException>());
     EXPECT_EQ(ScriptingStringToCpp(static_cast<System::ArgumentException*>(nullArgument)->_paramName.Get()),
               "target");

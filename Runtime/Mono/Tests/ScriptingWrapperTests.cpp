@@ -32,7 +32,8 @@ __attribute__((noinline)) void GiveWeakInstances(std::vector<WrapTestScript*>& s
     for (WrapTestScript* script : scripts)
     {
         ScriptingObjectPtr instance = ScriptingObjectNew(ClassOf<ScriptingTests::Square>());
-        const_cast<ManagedObjectHandle&>(script->GetManagedObjectHandle()).Acquire(instance, ManagedObjectHandle::kWeak);
+        const_cast<ManagedObjectHandle&>(script->GetManagedObjectHandle())
+            .Acquire(instance, ManagedObjectHandle::kWeak);
     }
 }
 
@@ -104,8 +105,8 @@ TEST(ScriptingWrapper, ScriptInstancesNeverGetASubstitute)
     EXPECT_FALSE(bare->GetManagedObjectHandle().HasHandle());
 
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr instance = Scripting::NewScriptInstanceForNative(ClassOf<ScriptingTests::Square>(), bare,
-                                                                        &exception);
+    ScriptingObjectPtr instance =
+        Scripting::NewScriptInstanceForNative(ClassOf<ScriptingTests::Square>(), bare, &exception);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(exception, nullptr);
     EXPECT_EQ(static_cast<ScriptingTests::Square*>(instance)->side, 2.0f) << "its constructor ran";
@@ -113,8 +114,9 @@ TEST(ScriptingWrapper, ScriptInstancesNeverGetASubstitute)
     Object::DestroyAndFree(bare);
 
     WrapTestScript* throwing = NewTestObject<WrapTestScript>();
-    EXPECT_NE(Scripting::NewScriptInstanceForNative(ClassOf<ScriptingTests::ThrowingCtor>(), throwing, &exception),
-              nullptr);
+    EXPECT_NE(
+        Scripting::NewScriptInstanceForNative(ClassOf<ScriptingTests::ThrowingCtor>(), throwing, &exception),
+        nullptr);
     EXPECT_EQ(ScriptingObjectGetClass(exception), ClassOf<System::ArgumentException>());
     Object::DestroyAndFree(throwing);
 
@@ -137,7 +139,8 @@ TEST(ScriptingWrapper, ScriptInstancesNeverGetASubstitute)
         }
         ++collected;
         EXPECT_EQ(wrapper, nullptr);
-        EXPECT_EQ(script->GetManagedObjectHandle().handleType, ManagedObjectHandle::kWeak) << "nothing was bound";
+        EXPECT_EQ(script->GetManagedObjectHandle().handleType, ManagedObjectHandle::kWeak)
+            << "nothing was bound";
     }
     // The collector is conservative: a stray word may keep a few alive, never most.
     EXPECT_GT(collected, 32);
