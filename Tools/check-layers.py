@@ -33,6 +33,8 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "PlimoScene"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "LoadSceneOperation"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "GarbageCollectorObjectMapping"),
+    # The new-script-cache list hands out the scripting bridge's cache record as an opaque pointer.
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "ScriptingClassCacheRecord"),
     # The native Camera the hub names is not built yet; the only Camera defined is the managed interface's
     # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),

@@ -33,7 +33,10 @@
     X(PreloadData)                                                                                           \
     X(RectTransform)                                                                                         \
     X(RuntimeInitializeOnLoadManager)                                                                        \
-    X(Texture)
+    X(Texture)                                                                                               \
+    X(TextAsset)                                                                                             \
+    X(MonoScript)                                                                                            \
+    X(MonoManager)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -55,7 +58,6 @@ namespace
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
     X(Shader)                                                                                                \
-    X(TextAsset)                                                                                             \
     X(PhysicsManager)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -77,8 +79,6 @@ namespace
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
     X(MonoBehaviour)                                                                                         \
-    X(MonoScript)                                                                                            \
-    X(MonoManager)                                                                                           \
     X(Texture3D)                                                                                             \
     X(NavMeshProjectSettings)                                                                                \
     X(Font)                                                                                                  \
@@ -178,7 +178,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.Mesh, "Mesh", 43, named);
     Add(r, GetClassRegistration_QualitySettings());
     AddRecord(r, c.Shader, "Shader", 48, named);
-    AddRecord(r, c.TextAsset, "TextAsset", 49, named);
+    Add(r, GetClassRegistration_TextAsset());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
     AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
     AddRecord(r, c.MeshCollider, "MeshCollider", 64, &c.Collider, flagged);
@@ -202,8 +202,8 @@ void RegisterEngineClasses()
     AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
     AddRecord(r, c.Animation, "Animation", 111, behaviour);
     AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
-    AddRecord(r, c.MonoScript, "MonoScript", 115, &c.TextAsset);
-    AddRecord(r, c.MonoManager, "MonoManager", 116, globalManager);
+    Add(r, GetClassRegistration_MonoScript());
+    Add(r, GetClassRegistration_MonoManager());
     AddRecord(r, c.Texture3D, "Texture3D", 117, texture);
     AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});

@@ -4,6 +4,8 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/MonoManager.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
@@ -12,7 +14,11 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -29,9 +35,17 @@
 //   EngineClassList (player start-up -> top layer)       the engine's class list
 //   ScriptingHandleHooks (scene graph -> managed         engine objects' managed handles are the Brenic
 //   runtime)                                             runtime's collector handles
-//   LevelChangeHooks (scene loading -> time manager)     didLoadLevel: the game clock restarts its level
-//                                                        time after a single or first-scene load; the
-//                                                        managed collection is the scripting runtime's
+//   LevelChangeHooks (scene loading -> time manager,     didLoadLevel: the game clock restarts its level
+//   scripting runtime)                                   time after a single or first-scene load;
+//                                                        collectManagedGarbage: the managed heap's
+//   ScriptingRuntimeHooks (player start-up -> scripting  the Brenic runtime starts before the global
+//   runtime)                                             managers load and stops at player shutdown
+//   RuntimeInitializeMethodHooks,                        classes and calls only of the loaded script
+//   SceneManagerScriptingHooks,                          assemblies; the scene manager's managed statics;
+//   GarbageCollectorScriptingHooks (serialization ->     live managed wrappers keep their engine objects
+//   scripting runtime)
+//   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
+//   serialization)                                       made as scripting comes up
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -55,10 +69,8 @@
 //   PlatformWillResignActive and PlatformDidBecomeActive (plimo-player has no application life cycle
 //   to pass on); a BatchDeleteObserver to batch deletion (tests)
 //
-//   The scripting runtime fills, when it starts:
-//   InternalCallRegistration, ScriptingStackTraceHandler, SceneManagerScriptingHooks,
-//   RuntimeInitializeMethodHooks, GarbageCollectorScriptingHooks, LevelChangeHooks (managed collection,
-//   beside the level-time step set here),
+//   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
+//   post-load); InternalCallRegistration waits for the bindings; then, when they arrive:
 //   PreloadScriptingHooks (the loading thread joins the domain), ScriptComponentAccess,
 //   PersistentManagerScriptHooks, SerializedFileScriptingHooks, CloneScriptHook, ScriptExecutionOrderQuery,
 //   ScriptObjectClassFunction
@@ -103,9 +115,20 @@ void InstallPlayerServices(const char* bundlePath)
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
 
+    // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;
+    levelChange.collectManagedGarbage = &ScriptingGCCollect;
     levelChange.didLoadLevel = &RestartLevelTime;
     SetLevelChangeHooks(levelChange);
+
+    ScriptingRuntimeHooks scripting;
+    scripting.startScriptingRuntime = &InitializeScriptingRuntime;
+    scripting.shutdownScriptingRuntime = &CleanupScriptingRuntime;
+    SetScriptingRuntimeHooks(scripting);
+    SetRuntimeInitializeMethodHooks(MakeRuntimeInitializeMethodHooks());
+    SetSceneManagerScriptingHooks(MakeSceneManagerScriptingHooks());
+    SetGarbageCollectorScriptingHooks(MakeGarbageCollectorScriptingHooks());
+    SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

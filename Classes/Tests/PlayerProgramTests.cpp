@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -160,6 +161,11 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
     const std::string noPreloadData = "PlayerInitEngineGraphics: PreloadData is missing. It should always be "
                                       "there.\n   gfx intialization failed\n";
     const Described tagManagerForBuildSettings = {11, 78, "TagManager"};
+    const Described tagManagerForMonoManager = {6, 78, "TagManager"};
+    std::string monoManagerOfOtherClass = FailedToLoad("MonoManager", 5);
+    monoManagerOfOtherClass.replace(0, std::strlen("PlayerInitEngineNoGraphics settings"),
+                                    "PlayerInitEngineGraphics");
+    monoManagerOfOtherClass.replace(monoManagerOfOtherClass.find("engine intialization"), 6, "gfx");
     std::string noScenesDescription = SampleDescription("globalgamemanagers");
     const std::string onlyScene = "\"Assets/Scenes/Sample.plimo\"";
     ASSERT_NE(noScenesDescription.find(onlyScene), std::string::npos);
@@ -177,6 +183,8 @@ TEST(PlayerProgram, DamagedBundlesPrintTheirLinesAndExitOne)
         {"NoScenes", "globalgamemanagers", noScenes, false,
          "PlayerInitEngineNoGraphics settings: The build settings list no scenes: there is no first scene to "
          "load.\n   engine intialization failed\n"},
+        {"TagManagerForMonoManager", "globalgamemanagers", SampleManagersWith(6, &tagManagerForMonoManager),
+         false, monoManagerOfOtherClass},
         {"NoManagerAssets", "globalgamemanagers.assets", {}, false, noPreloadData},
         {"ManagerAssetsWithoutPreloadData", "globalgamemanagers.assets",
          Serialize(Describe({{1, 78, "TagManager"}})), false, noPreloadData},
@@ -264,4 +272,34 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
     const fs::path bundle = MakeBundle("FrameCount", SampleFiles(), false);
     EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames many").status);
     EXPECT_EQ(1, RunPlayer(fs::path(PLIMO_TEST_SCRATCH) / "NoSuchBundle").status);
+}
+
+// The sample's script manager names "PlimoEngine.dll" and "Marrowtide.dll", which this player does not
+// hold: scripting starts, both stay without an image and nothing is reported. Without a script manager
+// the player runs just the same.
+TEST(PlayerProgram, ScriptingStartsWithTheSampleAssembliesAndWithoutAScriptManager)
+{
+    struct Case
+    {
+        const char* name;
+        bool packed;
+        bool withScriptManager;
+    };
+    const Case cases[] = {
+        {"ScriptingLoose", false, true},
+        {"ScriptingPacked", true, true},
+        {"NoScriptManager", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BundleFiles files = SampleFiles();
+        if (!c.withScriptManager)
+            files["globalgamemanagers"] = SampleManagersWith(6, nullptr);
+        const fs::path bundle = MakeBundle(c.name, files, c.packed);
+        const PlayerRun run = RunPlayer(bundle);
+        EXPECT_EQ(0, run.status) << run.output;
+        for (const char* unexpected : {"Unable to find", "BRENIC", "MonoManager", "rror"})
+            EXPECT_EQ(std::string::npos, run.output.find(unexpected)) << unexpected << "\n" << run.output;
+    }
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 
 #include <mutex>
 
@@ -13,6 +14,12 @@ ScriptingMethodPtr EngineMethod(const char* namespaze, const char* className, co
 {
     return Scripting::FindMethodInAssembly("PlimoEngine.dll", namespaze, className, methodName);
 }
+
+// The record lives as long as the process; nothing runs the clean-up list.
+void ReleaseCoreScriptingClasses()
+{
+    s_CoreClasses = CoreScriptingClasses();
+}
 } // namespace
 
 void FillCoreScriptingClasses()
@@ -24,10 +31,23 @@ void FillCoreScriptingClasses()
         EngineMethod("PlimoEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
     r.setProjectFolder = EngineMethod("PlimoEngine", "StackTraceUtility", "SetProjectFolder");
     r.plimoException = Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "PlimoException");
+    r.initializeSynchronizationContext =
+        EngineMethod("PlimoEngine", "PlimoSynchronizationContext", "InitializeSynchronizationContext");
+    const char kScenes[] = "PlimoEngine.SceneManagement";
+    r.internalActiveSceneChanged = EngineMethod(kScenes, "SceneManager", "Internal_ActiveSceneChanged");
+    r.internalSceneLoaded = EngineMethod(kScenes, "SceneManager", "Internal_SceneLoaded");
+    r.internalSceneUnloaded = EngineMethod(kScenes, "SceneManager", "Internal_SceneUnloaded");
 }
 
 CoreScriptingClasses& GetCoreScriptingClasses()
 {
-    std::call_once(s_FirstFill, &FillCoreScriptingClasses);
+    // The first use may come from two threads; scripting's start fills it again in place.
+    std::call_once(s_FirstFill,
+                   []
+                   {
+                       FillCoreScriptingClasses();
+                       RegisterScriptingInitAndCleanup(&FillCoreScriptingClasses,
+                                                       &ReleaseCoreScriptingClasses);
+                   });
     return s_CoreClasses;
 }

@@ -11,6 +11,10 @@ struct CoreScriptingClasses
     ScriptingMethodPtr extractStringFromExceptionInternal; // StackTraceUtility
     ScriptingMethodPtr setProjectFolder;                   // StackTraceUtility
     ScriptingClassPtr plimoException;
+    ScriptingMethodPtr initializeSynchronizationContext; // PlimoSynchronizationContext
+    ScriptingMethodPtr internalActiveSceneChanged;       // SceneManagement.SceneManager
+    ScriptingMethodPtr internalSceneLoaded;              // SceneManagement.SceneManager
+    ScriptingMethodPtr internalSceneUnloaded;            // SceneManagement.SceneManager
 };
 
 // Filled on first use from the scripting manager's assemblies.

@@ -1,17 +1,28 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingManager/CommonScriptingClasses.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
 
 struct TypeRecord;
+class MonoScript;
+class MonoScriptCache;
 
-// The owner of the scripting side of the player: the loaded script assemblies and the managed class
-// that wraps engine objects of each engine type.
-class ScriptingManager
+// The owner of the scripting side of the player: the loaded script assemblies, the script assets and
+// the shared per-class script caches, and the pairing of engine types with their managed classes.
+class ScriptingManager : public GlobalGameManager
 {
 public:
-    explicit ScriptingManager(MemLabelIdentifier label);
+    explicit ScriptingManager(MemLabelIdentifier label, ObjectCreationMode mode = kCreateObjectDefault);
+    ~ScriptingManager() override;
 
     ScriptingManager(const ScriptingManager&) = delete;
     ScriptingManager& operator=(const ScriptingManager&) = delete;
@@ -22,18 +33,88 @@ public:
     int GetAssemblyCount() const { return static_cast<int>(m_AssemblyImages.size()); }
     // Null out of range.
     ScriptingImagePtr GetAssemblyImage(int index) const;
+    // Position of the image in the list; -1 when absent.
+    int GetAssemblyIndex(ScriptingImagePtr image) const;
+
+    const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+    // Runs the scripting-initialise list, then looks the core-library classes up (logging misses).
+    void FillCommonClasses();
 
     // Pairs every engine type derived from Object with the managed class of its own name or, failing
-    // that, of its nearest base type's name, found in "PlimoEngine.dll".
+    // that, of its nearest base type's name, found in "PlimoEngine.dll"; and the classes that stand
+    // for engine types with those types.
     void BuildEngineTypeTables();
     // The table entry for the type's runtime type index; null when none.
     ScriptingClassPtr GetScriptingClassOfEngineType(const TypeRecord* type) const;
+    // The engine type the class itself stands for (no base classes); null when none.
+    const TypeRecord* FindEngineTypeOfClass(ScriptingClassPtr klass) const;
+
+    // Script assets by instance ID, ascending; registering one twice keeps one entry.
+    void RegisterScript(const MonoScript& script);
+    const dynamic_array<int32_t>& GetScripts() const { return m_Scripts; }
+    // The first script asset (in instance-ID order, loading on demand) bound to the class; null if none.
+    MonoScript* FindScriptByClass(ScriptingClassPtr klass);
+    // "Name" matches the class name in any namespace; "A.B.C" namespace "A.B" and class "C".
+    MonoScript* FindScriptByName(const char* name);
+
+    // The registry of shared script caches; the main and the loading thread both take and release
+    // caches, so find, register and release hold one lock.
+    MonoScriptCache* FindScriptCache(int64_t key);
+    // Stores the cache unless its key already maps to one.
+    void RegisterScriptCache(MonoScriptCache* cache);
+    // Erases the entry and drops the registry's reference once only that reference is left.
+    void ReleaseScriptCache(int64_t key);
+    // For holders: the registered cache with one reference taken for the caller, in one step, so that
+    // a release on another thread cannot free it in between; null when none is registered.
+    MonoScriptCache* RetainRegisteredScriptCache(int64_t key);
+    // Registers a new cache and takes the caller's reference; when another thread registered one for
+    // the key first, that one is retained and returned instead.
+    MonoScriptCache* RegisterAndRetainScriptCache(MonoScriptCache* cache);
+
+protected:
+    dynamic_array<int32_t> m_Scripts;
+    dynamic_array<ScriptingImagePtr> m_AssemblyImages;
 
 private:
-    dynamic_array<ScriptingImagePtr> m_AssemblyImages;
+    struct ClassTypePair
+    {
+        ScriptingClassPtr klass;
+        const TypeRecord* type;
+    };
+    void AddClassTypePair(ScriptingClassPtr klass, const TypeRecord* type);
+
+    CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_EngineTypeClasses;
+    dynamic_array<ClassTypePair> m_ClassTypePairs;
+    // Held only for a find, an insert or an erase, never while a cache is built or destroyed: taking a
+    // cache is the per-object path, so the lock is a flag rather than a system mutex.
+    class ScriptCacheLock
+    {
+    public:
+        void lock()
+        {
+            while (m_Locked.exchange(true, std::memory_order_acquire))
+                while (m_Locked.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        void unlock() { m_Locked.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_Locked{false};
+    };
+    ScriptCacheLock m_ScriptCacheMutex;
+    std::map<int64_t, MonoScriptCache*, std::less<int64_t>,
+             stl_allocator<std::pair<const int64_t, MonoScriptCache*>, kMemScriptManager>>
+        m_ScriptCaches;
 };
 
 // Null while scripting has not started.
 ScriptingManager* GetScriptingManagerPtr();
 void SetScriptingManager(ScriptingManager* manager);
+
+namespace Scripting
+{
+// The engine type a managed class stands for, walking up its bases: "ScriptableObject" of the engine
+// API reads as "MonoBehaviour"; a script type is taken only by script classes and the other way round.
+const TypeRecord* ClassToEngineType(ScriptingClassPtr klass);
+} // namespace Scripting

@@ -33,6 +33,7 @@ AssetCatalogFileSystemHandler* s_AssetCatalogHandler = nullptr;
 AsyncOperation* s_PendingFirstScene = nullptr;
 bool s_PauseMessageSent = false;
 bool s_ApplicationHasFocus = false;
+const char* const* s_ProgramArguments = nullptr;
 
 void FailStartup(const char* text)
 {
@@ -80,12 +81,16 @@ PlatformEntryHooks& GetPlatformEntryHooks()
 void PlatformPreInit(int argc, const char* const* argv)
 {
     ParseCommandLine(argc, argv);
+    s_ProgramArguments = argv;
     InitializeRuntimeEarly();
 }
 
 void PlatformInitApplication(const char* bundlePath)
 {
     const core::string dataFolder = AppendPathName(bundlePath, "Data");
+    const core::string managedFolder = AppendPathName(dataFolder, "Managed");
+    if (!StartScriptingRuntime(managedFolder.c_str(), 1, s_ProgramArguments))
+        return FailStartup("BRENIC intialization failed");
     if (s_AssetCatalogHandler == nullptr && GetFileSystem() != nullptr)
     {
         s_AssetCatalogHandler = PLIMO_NEW(AssetCatalogFileSystemHandler, kMemFile)("res:");

@@ -47,6 +47,7 @@ bool s_EarlyInitialized = false;
 bool s_GraphicsInitialized = false;
 bool s_ClassesRegistered = false;
 void (*s_RegisterEngineClasses)() = nullptr;
+ScriptingRuntimeHooks s_ScriptingRuntimeHooks;
 pthread_t s_MainThread = {};
 
 // The file system keeps the current directory in a fixed buffer; longer paths are cut.
@@ -144,6 +145,24 @@ core::string FirstScenePath()
     return settings != nullptr && !settings->scenes.empty() ? settings->scenes[0] : core::string();
 }
 } // namespace
+
+void SetScriptingRuntimeHooks(const ScriptingRuntimeHooks& hooks)
+{
+    s_ScriptingRuntimeHooks = hooks;
+}
+
+bool StartScriptingRuntime(const char* managedFolder, int argc, const char* const* argv)
+{
+    if (s_ScriptingRuntimeHooks.startScriptingRuntime == nullptr)
+        return true;
+    return s_ScriptingRuntimeHooks.startScriptingRuntime(managedFolder, managedFolder, argc, argv);
+}
+
+void ShutdownScriptingRuntime()
+{
+    if (s_ScriptingRuntimeHooks.shutdownScriptingRuntime != nullptr)
+        s_ScriptingRuntimeHooks.shutdownScriptingRuntime();
+}
 
 void SetEngineClassList(void (*registerClasses)())
 {
@@ -319,6 +338,7 @@ bool PlayerShutdown()
     CleanupEngine();
     // The managed finalisers' last pass, once the world and its wrappers are gone.
     brenic::DrainFinalizers();
+    ShutdownScriptingRuntime();
     DestroyJobSystemQueue();
     if (GetPersistentManagerPtr() != nullptr)
         DestroyPersistentManager();

@@ -27,3 +27,16 @@ bool IsMainThread();
 
 // The engine's class list, which lives in the top layer; start-up runs it before numbering the classes.
 void SetEngineClassList(void (*registerClasses)());
+
+// The scripting runtime sits above the player loop; start-up installs its start and shutdown. The
+// platform start passes the "Managed" folder of the bundle's "Data" folder for both folders.
+struct ScriptingRuntimeHooks
+{
+    bool (*startScriptingRuntime)(const char* dataFolder, const char* configurationFolder, int argc,
+                                  const char* const* argv) = nullptr;
+    void (*shutdownScriptingRuntime)() = nullptr;
+};
+void SetScriptingRuntimeHooks(const ScriptingRuntimeHooks& hooks);
+// False when the runtime failed to start; true without a runtime to start.
+bool StartScriptingRuntime(const char* managedFolder, int argc, const char* const* argv);
+void ShutdownScriptingRuntime();
