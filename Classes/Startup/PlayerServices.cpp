@@ -8,9 +8,11 @@
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -27,6 +29,9 @@
 //   EngineClassList (player start-up -> top layer)       the engine's class list
 //   ScriptingHandleHooks (scene graph -> managed         engine objects' managed handles are the Brenic
 //   runtime)                                             runtime's collector handles
+//   LevelChangeHooks (scene loading -> time manager)     didLoadLevel: the game clock restarts its level
+//                                                        time after a single or first-scene load; the
+//                                                        managed collection is the scripting runtime's
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -36,9 +41,7 @@
 //   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
 //   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
 //   PlatformEntryHooks (player loop -> platform layer)   plimo-player: the application and player quit
-//                                                        handlers; the exit, reset-value, motion-sensor,
-//                                                        input, touch, display and pause-queue slots are
-//                                                        filled only by tests so far
+//                                                        handlers
 //
 //   Named by the engine's own design, filled by each subsystem as it registers:
 //   EngineCallbackHub lists, ModuleRegistry lists, PlayerLoopCallbacks slots, the engine module slots
@@ -46,12 +49,16 @@
 //
 //   Defaults serve the player; tests put their own in:
 //   GfxDeviceFactory, PreloadClock, PlatformTickSource, PlatformTimebaseSource, PlatformScreens,
-//   ApplicationInfoSource, SettingsExitFunction (exit), ResourceScriptClass ("MonoScript"),
-//   BatchDeleteCommitObserver (none)
+//   ApplicationInfoSource, SettingsExitFunction (exit), ResourceScriptClass ("MonoScript")
+//
+//   Passed by the caller, never installed: the platform layer's PlatformPauseMessageQueue to
+//   PlatformWillResignActive and PlatformDidBecomeActive (plimo-player has no application life cycle
+//   to pass on); a BatchDeleteObserver to batch deletion (tests)
 //
 //   The scripting runtime fills, when it starts:
 //   InternalCallRegistration, ScriptingStackTraceHandler, SceneManagerScriptingHooks,
-//   RuntimeInitializeMethodHooks, GarbageCollectorScriptingHooks, LevelChangeHooks (managed collection),
+//   RuntimeInitializeMethodHooks, GarbageCollectorScriptingHooks, LevelChangeHooks (managed collection,
+//   beside the level-time step set here),
 //   PreloadScriptingHooks (the loading thread joins the domain), ScriptComponentAccess,
 //   PersistentManagerScriptHooks, SerializedFileScriptingHooks, CloneScriptHook, ScriptExecutionOrderQuery,
 //   ScriptObjectClassFunction
@@ -61,11 +68,19 @@
 //   GfxDeviceNeighbourHooks (device -> render textures,  the render textures, upload manager and cameras,
 //   upload manager, cameras)                             when they arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
+//   DefaultTextureIdQuery, ComputeTextureSkipQuery       the textures, when they arrive
+//   (device and compute -> textures)
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
 {
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
+}
+
+void RestartLevelTime()
+{
+    if (TimeManager* time = FindTimeManager())
+        time->DidLoadLevel();
 }
 } // namespace
 
@@ -85,6 +100,10 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+
+    LevelChangeHooks levelChange;
+    levelChange.didLoadLevel = &RestartLevelTime;
+    SetLevelChangeHooks(levelChange);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

@@ -146,7 +146,9 @@ TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
         EXPECT_STREQ(type->classNamespace, c.classNamespace);
         EXPECT_EQ(registry.GetRuntimeType(c.index), type);
         if (c.isAbstract)
+        {
             EXPECT_EQ(type->factory, nullptr);
+        }
     }
 
     // The twelve value types follow the class tree, one root each.

@@ -13,6 +13,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Tags/TagManager.h"
+#include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
@@ -54,10 +55,6 @@ void Record()
 #define PLIMO_STEP(name)                                                                                     \
     constexpr char k##name[] = #name;                                                                        \
     void (*const name)() = &Record<k##name>;
-PLIMO_STEP(clearStoredResetValue)
-PLIMO_STEP(startMotionSensors)
-PLIMO_STEP(enableInputProcessing)
-PLIMO_STEP(releaseDisplays)
 PLIMO_STEP(applicationQuitHandler)
 PLIMO_STEP(settingsLoaded)
 PLIMO_STEP(graphicsReady)
@@ -86,12 +83,7 @@ void CountFrame()
 void InstallRecorders()
 {
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformEntryHooks& hooks = GetPlatformEntryHooks();
-    hooks.clearStoredResetValue = clearStoredResetValue;
-    hooks.startMotionSensors = startMotionSensors;
-    hooks.enableInputProcessing = enableInputProcessing;
-    hooks.releaseDisplays = releaseDisplays;
-    hooks.applicationQuitHandler = applicationQuitHandler;
+    GetPlatformEntryHooks().applicationQuitHandler = applicationQuitHandler;
 
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Register(settingsLoaded);
@@ -181,13 +173,12 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
     const std::vector<std::string> expected = {
         "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
-        "orientation 5", "loop installed", "clearStoredResetValue", "graphicsReady", "startMotionSensors",
-        "enableInputProcessing", "null device", "device step installed", "all managers loaded",
-        "beforeFirstSceneLoad", "Assets/Scenes/Sample.plimo", "enableInputProcessing", "frame", "frame",
+        "orientation 5", "loop installed", "graphicsReady", "null device", "device step installed",
+        "all managers loaded", "beforeFirstSceneLoad", "Assets/Scenes/Sample.plimo", "frame", "frame",
         "frame",
         // The quit request ends the engine after the third frame's loop.
-        "pauseChanged(true)", "playerQuitList", "cleanupFirst", "cleanupLast", "releaseDisplays",
-        "applicationQuitHandler", "ended"};
+        "pauseChanged(true)", "playerQuitList", "cleanupFirst", "cleanupLast", "applicationQuitHandler",
+        "ended"};
     EXPECT_EQ(expected, RunPlayerInChild());
 }
 
@@ -339,7 +330,7 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     PlayerShutdown();
 }
 
-TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageAndInputUntilItEnds)
+TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
 {
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
@@ -347,10 +338,8 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageA
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(bundle.c_str());
-    GetPlatformEntryHooks().enableInputProcessing = enableInputProcessing;
     PlatformInitApplication(bundle.c_str());
     PlatformInitGraphics(false);
-    s_Steps.clear();
     const double start = SecondsSinceStart();
     PlatformLoadFirstScene();
     EXPECT_EQ(0, CountGameObjects());
@@ -358,12 +347,12 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageA
 
     // Without the engine logo the second logo is the one shown, for its two-second minimum; only then
     // may the scene activate. The splash waits, paused, until the scene is in, then fades for half a
-    // second, and input starts.
+    // second.
     // The splash reads its clock during the frame that brings the scene in: that frame's start is the
     // earliest its fade can begin, its end the latest the scene can have come in.
     double loadedAt = -1.0;
     double loadFrameStart = -1.0;
-    while (SecondsSinceStart() - start < 20.0 && s_Steps.empty())
+    while (SecondsSinceStart() - start < 20.0 && !IsSplashScreenFinished())
     {
         const double frameStart = SecondsSinceStart();
         PlatformBeforeFrame();
@@ -377,8 +366,44 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStageA
     }
     ASSERT_GE(loadedAt, 0.0);
     EXPECT_GE(loadedAt - start, 2.0);
-    EXPECT_EQ(std::vector<std::string>{"enableInputProcessing"}, s_Steps);
     EXPECT_GE(SecondsSinceStart() - loadFrameStart, 0.5);
     EXPECT_TRUE(IsSplashScreenFinished());
+    PlayerShutdown();
+}
+
+TEST(PlayerStartup, ASceneLoadRestartsTheLevelTimeAndHoldsTheClockForOneFrame)
+{
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+    const TimeManager& time = GetTimeManager();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        usleep(20000);
+        PlatformFrame();
+    }
+    ASSERT_GT(time.GetTimeSinceLevelLoad(), 0.03);
+
+    // The first scene again, replacing itself, as a script's load would.
+    AsyncOperation* load = GetSceneManager().LoadSceneByNameOrIndex(core::string(), 0, false, true);
+    ASSERT_NE(nullptr, load);
+    for (int frame = 0; frame < 100 && !load->IsDone(); ++frame)
+        PlatformFrame();
+    ASSERT_TRUE(load->IsDone());
+    load->Release();
+    RuntimeScene* scene = GetSceneManager().GetActiveScene();
+    ASSERT_NE(nullptr, scene);
+    EXPECT_TRUE(scene->IsLoaded());
+    EXPECT_NEAR(0.0, time.GetTimeSinceLevelLoad(), 1e-9);
+    const double loadedAt = time.GetCurTime();
+    usleep(20000);
+    PlatformFrame();
+    EXPECT_EQ(loadedAt, time.GetCurTime());
+    usleep(20000);
+    PlatformFrame();
+    EXPECT_GT(time.GetTimeSinceLevelLoad(), 0.0);
     PlayerShutdown();
 }

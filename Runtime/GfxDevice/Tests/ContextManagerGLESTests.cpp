@@ -1,5 +1,6 @@
 #include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
+#include "Runtime/GfxDevice/Testing/FramebufferTestDevice.h"
 #include "Runtime/GfxDevice/Testing/GLContextFixture.h"
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
@@ -34,16 +35,19 @@ protected:
         GLContextLevel level = kContextLevelES31;
         fstest::ConsoleCapture quiet;
         layer->InitCallLayer(level);
-        manager = std::make_unique<ContextManagerGLES>();
+        device = std::make_unique<FramebufferTestDevice>(*layer);
+        manager = std::make_unique<ContextManagerGLES>(*device);
     }
     void TearDown() override
     {
         manager.reset();
+        device.reset();
         layer.reset();
         GLContextFixture::TearDown();
     }
 
     std::unique_ptr<CallLayerGLES> layer;
+    std::unique_ptr<FramebufferTestDevice> device;
     std::unique_ptr<ContextManagerGLES> manager;
 };
 } // namespace
@@ -71,7 +75,7 @@ TEST_F(ContextManagerOnMesa, SwitchingBackReusesTheRecordAndRebindsItsFramebuffe
 {
     const uintptr_t nativeA = reinterpret_cast<uintptr_t>(Native());
     ContextRecordGLES* recordA = manager->MakeContextCurrent(*layer, nativeA);
-    recordA->defaultFramebuffer = layer->GenFramebuffer();
+    recordA->framebuffers.InitBackBuffer(layer->GenFramebuffer());
 
     EAGLNativeContext other = EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr);
     ASSERT_NE(other, nullptr);
@@ -89,8 +93,8 @@ TEST_F(ContextManagerOnMesa, SwitchingBackReusesTheRecordAndRebindsItsFramebuffe
     layer->GL().glBindFramebuffer = s_MesaBindFramebuffer;
     EXPECT_EQ(manager->GetRecordCount(), 2u);
     ASSERT_FALSE(s_DrawFramebufferBinds.empty());
-    EXPECT_EQ(s_DrawFramebufferBinds.front(), recordA->defaultFramebuffer.name);
-    EXPECT_EQ(layer->GetBoundFramebuffer(kFramebufferDraw), recordA->defaultFramebuffer);
+    EXPECT_EQ(s_DrawFramebufferBinds.front(), recordA->framebuffers.GetDefaultFramebuffer().name);
+    EXPECT_EQ(layer->GetBoundFramebuffer(kFramebufferDraw), recordA->framebuffers.GetDefaultFramebuffer());
 
     ASSERT_TRUE(EAGLSetCurrentContext(other));
     manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(other));

@@ -27,9 +27,7 @@ ContextManagerGLES::~ContextManagerGLES()
 
 ContextRecordGLES* ContextManagerGLES::CreateContextRecord(uintptr_t context, CallLayerGLES& layer)
 {
-    ContextRecordGLES* record = PLIMO_NEW(ContextRecordGLES, kMemGfxDevice)();
-    record->context = context;
-    record->layer = &layer;
+    ContextRecordGLES* record = PLIMO_NEW(ContextRecordGLES, kMemGfxDevice)(context, layer, m_Device);
     if (UsesVertexArrayObjects(layer))
         record->defaultVertexArray = MakeVertexArray(layer);
     return record;
@@ -78,15 +76,28 @@ ContextRecordGLES* ContextManagerGLES::MakeContextCurrent(CallLayerGLES& layer, 
 void ContextManagerGLES::ReleaseAllContexts()
 {
     for (auto& entry : m_Records)
+    {
+        entry.second->framebuffers.ReleaseFramebufferState();
         if (m_Layer != nullptr)
             m_Layer->BindVertexArray(entry.second->defaultVertexArray);
+    }
     m_CurrentContext = 0;
     m_CurrentRecord = nullptr;
 }
 
+void ContextManagerGLES::NotifySurfaceDestroyed(RenderSurfaceBase* surface)
+{
+    for (auto& entry : m_Records)
+    {
+        if (entry.first != m_CurrentContext)
+            entry.second->framebuffers.DeferSurfaceDestruction(surface);
+    }
+}
+
 ContextNameGLES ContextManagerGLES::GetDefaultFramebuffer()
 {
-    return m_CurrentRecord != nullptr ? m_CurrentRecord->defaultFramebuffer : ContextNameGLES{0, kInvalidNameGLES};
+    return m_CurrentRecord != nullptr ? m_CurrentRecord->framebuffers.GetDefaultFramebuffer()
+                                      : ContextNameGLES{0, kInvalidNameGLES};
 }
 
 ContextNameGLES ContextManagerGLES::GetDefaultVertexArray()

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 
 #include <functional>
 #include <map>
@@ -9,11 +10,16 @@
 // What the back end keeps for one native context: the names that belong to it alone.
 struct ContextRecordGLES
 {
-    uintptr_t context = kNoContextGLES;
-    CallLayerGLES* layer = nullptr;
-    // The framebuffer drawing goes to when no render target is set; 0 until the platform's display
-    // surface registers one.
-    ContextNameGLES defaultFramebuffer = {0, kInvalidNameGLES};
+    ContextRecordGLES(uintptr_t native, CallLayerGLES& callLayer, FramebufferDeviceGLES& device)
+        : context(native), layer(&callLayer), framebuffers(callLayer, device)
+    {
+    }
+
+    uintptr_t context;
+    CallLayerGLES* layer;
+    // Its default framebuffer is where drawing goes when no render target is set: 0 until the platform's
+    // display surface registers one.
+    FramebufferStateGLES framebuffers;
     ContextNameGLES defaultVertexArray = {0, kInvalidNameGLES};
 };
 
@@ -25,14 +31,22 @@ constexpr uintptr_t kMasterContextHandleGLES = 1;
 class ContextManagerGLES final : public ContextDefaultsGLES
 {
 public:
-    ContextManagerGLES() = default;
+    // The device the contexts' framebuffer states clear and look textures up through.
+    explicit ContextManagerGLES(FramebufferDeviceGLES& device) : m_Device(device) {}
     ~ContextManagerGLES();
     ContextManagerGLES(const ContextManagerGLES&) = delete;
     ContextManagerGLES& operator=(const ContextManagerGLES&) = delete;
 
     // Switches the call layer to the context's record (made on first sight) and resets GL state for it.
     ContextRecordGLES* MakeContextCurrent(CallLayerGLES& layer, uintptr_t context);
+    // Drops every context's framebuffers (without GL calls) and rebinds the default vertex arrays.
     void ReleaseAllContexts();
+    // Contexts other than the current one drop the surface's framebuffers when next current.
+    void NotifySurfaceDestroyed(RenderSurfaceBase* surface);
+    FramebufferStateGLES* GetFramebufferState() const
+    {
+        return m_CurrentRecord != nullptr ? &m_CurrentRecord->framebuffers : nullptr;
+    }
 
     ContextNameGLES GetDefaultFramebuffer() override;
     ContextNameGLES GetDefaultVertexArray() override;
@@ -48,6 +62,7 @@ private:
 
     ContextRecordGLES* CreateContextRecord(uintptr_t context, CallLayerGLES& layer);
 
+    FramebufferDeviceGLES& m_Device;
     RecordMap m_Records;
     uintptr_t m_CurrentContext = kNoContextGLES;
     ContextRecordGLES* m_CurrentRecord = nullptr;

@@ -77,3 +77,7 @@
 #ifndef GL_FRAMEBUFFER_SRGB
 #define GL_FRAMEBUFFER_SRGB 0x8DB9
 #endif
+// The scaled multisample blit filter of GL_EXT_framebuffer_multisample_blit_scaled.
+#ifndef GL_SCALED_RESOLVE_FASTEST_EXT
+#define GL_SCALED_RESOLVE_FASTEST_EXT 0x90BA
+#endif

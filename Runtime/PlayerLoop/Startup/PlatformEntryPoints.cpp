@@ -32,16 +32,12 @@ PlayerPauseState s_PauseState = kPlayerRunning;
 AssetCatalogFileSystemHandler* s_AssetCatalogHandler = nullptr;
 AsyncOperation* s_PendingFirstScene = nullptr;
 bool s_PauseMessageSent = false;
-bool s_InputStarted = false;
 bool s_ApplicationHasFocus = false;
 
 void FailStartup(const char* text)
 {
     ConsolePrintf("   %s\n", text);
-    if (s_Hooks.exitProcess != nullptr)
-        s_Hooks.exitProcess(1);
-    else
-        std::exit(1);
+    std::exit(1);
 }
 
 bool BuildSettingsExist()
@@ -102,18 +98,14 @@ void PlatformInitApplication(const char* bundlePath)
     ApplyOrientationSettings();
 }
 
-void PlatformInitGraphics(bool resetFlag)
+// The platform's stored value that resetFlag clears, its motion sensors and its input processing come
+// with the platform layer that has them.
+void PlatformInitGraphics(bool /*resetFlag*/)
 {
-    if (resetFlag && s_Hooks.clearStoredResetValue != nullptr)
-        s_Hooks.clearStoredResetValue();
     if (CreateGfxDevice(0) == nullptr)
         return FailStartup("gfx device intialization failed");
     if (!PlayerInitEngineGraphics())
         return FailStartup("gfx intialization failed");
-    if (s_Hooks.startMotionSensors != nullptr)
-        s_Hooks.startMotionSensors();
-    if (s_Hooks.enableInputProcessing != nullptr)
-        s_Hooks.enableInputProcessing();
     if (IsSplashScreenEnabled())
         BeginSplashScreen();
 }
@@ -149,26 +141,14 @@ void PlatformQuit()
     }
     PlayerShutdown();
     ResetSplashScreen();
-    if (s_Hooks.releaseDisplays != nullptr)
-        s_Hooks.releaseDisplays();
     DestroyGfxDevice();
     CleanupRuntimeLate();
 }
 
 void PlatformBeforeFrame()
 {
-    if (s_PauseState != kPlayerRunning)
-        return;
-    if (!IsSplashScreenFinished())
-        return;
-    if (!s_InputStarted)
-    {
-        s_InputStarted = true;
-        if (s_Hooks.enableInputProcessing != nullptr)
-            s_Hooks.enableInputProcessing();
-    }
-    if (s_Hooks.sampleSensorsAndAgeTouches != nullptr)
-        s_Hooks.sampleSensorsAndAgeTouches();
+    // The platform layer's input processing, motion sensors and touch phases are started and read here,
+    // once the splash screen is over, when the platform layer has them.
 }
 
 void PlatformFrame()
@@ -242,27 +222,23 @@ bool PlatformIsPaused()
     return s_PauseState == kPlayerPaused;
 }
 
-void PlatformWillResignActive()
+void PlatformWillResignActive(PlatformPauseMessageQueue& messages)
 {
     CheckMainThread();
-    const bool resumeQueued = s_Hooks.isPauseMessageQueued != nullptr && s_Hooks.isPauseMessageQueued(false);
-    if (s_PauseState == kPlayerRunning && !resumeQueued)
+    if (s_PauseState == kPlayerRunning && !messages.IsPauseMessageQueued(false))
     {
         s_PauseMessageSent = true;
-        if (s_Hooks.queuePauseMessage != nullptr)
-            s_Hooks.queuePauseMessage(true);
+        messages.QueuePauseMessage(true);
     }
 }
 
-void PlatformDidBecomeActive()
+void PlatformDidBecomeActive(PlatformPauseMessageQueue& messages)
 {
     CheckMainThread();
-    const bool pauseQueued = s_Hooks.isPauseMessageQueued != nullptr && s_Hooks.isPauseMessageQueued(true);
-    if (s_PauseState == kPlayerPaused && !pauseQueued)
+    if (s_PauseState == kPlayerPaused && !messages.IsPauseMessageQueued(true))
     {
         s_PauseMessageSent = true;
-        if (s_Hooks.queuePauseMessage != nullptr)
-            s_Hooks.queuePauseMessage(false);
+        messages.QueuePauseMessage(false);
     }
 }
 

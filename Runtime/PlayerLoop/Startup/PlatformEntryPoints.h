@@ -14,11 +14,23 @@ void PlatformFrame();
 void PlatformFrameStep(bool paused);
 int32_t GetDisplayLinkFrameRate();
 
+// The platform layer's queue of application messages, broadcast to scripts by the next frame.
+class PlatformPauseMessageQueue
+{
+public:
+    virtual void QueuePauseMessage(bool paused) = 0;
+    virtual bool IsPauseMessageQueued(bool paused) const = 0;
+
+protected:
+    ~PlatformPauseMessageQueue() = default;
+};
+
 void CheckMainThread();
 void PlatformPause(int paused);
 bool PlatformIsPaused();
-void PlatformWillResignActive();
-void PlatformDidBecomeActive();
+// The platform layer passes the queue the pause or resume message goes to.
+void PlatformWillResignActive(PlatformPauseMessageQueue& messages);
+void PlatformDidBecomeActive(PlatformPauseMessageQueue& messages);
 void PlatformSetFocus(bool focused);
 void PlatformLowMemory();
 
@@ -36,20 +48,14 @@ bool IsOrientationEnabled(int code);
 // Maps the build's graphics APIs to the platform's (16 Metal -> 4, 11 GLES3 -> 3, 8 GLES2 -> 2).
 int SelectRenderingAPIs(int maxCount, int* apis);
 
-// What the platform layer gives the entry points. Empty entries do nothing (the exit handler defaults
-// to ending the process).
+// The platform layer's handlers for the quit requests the frame step acts on. Empty entries do
+// nothing.
 struct PlatformEntryHooks
 {
-    void (*exitProcess)(int status) = nullptr;
+    // Ends the process.
     void (*applicationQuitHandler)() = nullptr;
+    // Stops the display link.
     void (*playerQuitHandler)() = nullptr;
-    void (*clearStoredResetValue)() = nullptr;
-    void (*startMotionSensors)() = nullptr;
-    void (*enableInputProcessing)() = nullptr;
-    void (*sampleSensorsAndAgeTouches)() = nullptr;
-    void (*releaseDisplays)() = nullptr;
-    void (*queuePauseMessage)(bool paused) = nullptr;
-    bool (*isPauseMessageQueued)(bool paused) = nullptr;
 };
 
 PlatformEntryHooks& GetPlatformEntryHooks();

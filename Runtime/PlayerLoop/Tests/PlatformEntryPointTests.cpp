@@ -19,6 +19,22 @@ void Record(const std::string& event)
     s_Events.push_back(event);
 }
 
+// A message stays queued until the next frame delivers it.
+class RecordingMessageQueue : public PlatformPauseMessageQueue
+{
+public:
+    void QueuePauseMessage(bool paused) override
+    {
+        Record(paused ? "queue(pause)" : "queue(resume)");
+        m_Queued[paused] = true;
+    }
+    bool IsPauseMessageQueued(bool paused) const override { return m_Queued[paused]; }
+    void Deliver() { m_Queued[0] = m_Queued[1] = false; }
+
+private:
+    bool m_Queued[2] = {false, false};
+};
+
 class PlatformPauseEntries : public ::testing::Test
 {
 protected:
@@ -26,21 +42,17 @@ protected:
     {
         InitializeRuntimeEarly();
         s_Events.clear();
-        m_SavedHooks = GetPlatformEntryHooks();
-        PlatformEntryHooks& hooks = GetPlatformEntryHooks();
-        hooks.queuePauseMessage = [](bool paused) { Record(paused ? "queue(pause)" : "queue(resume)"); };
         EngineCallbackHub::Get().applicationPaused.Register(&PauseChanged);
     }
     void TearDown() override
     {
         SetPlayerPause(false, false);
         EngineCallbackHub::Get().applicationPaused.Unregister(&PauseChanged);
-        GetPlatformEntryHooks() = m_SavedHooks;
     }
     static void PauseChanged(bool paused) { Record(paused ? "changed(paused)" : "changed(running)"); }
     // The engine counts as started once the build settings exist.
     ScopedManager<BuildSettings> m_BuildSettings{kBuildSettings};
-    PlatformEntryHooks m_SavedHooks;
+    RecordingMessageQueue m_Messages;
 };
 } // namespace
 
@@ -59,16 +71,25 @@ TEST_F(PlatformPauseEntries, PausingTwiceChangesNothingTheSecondTime)
 
 TEST_F(PlatformPauseEntries, ResignAndBecomeActiveQueueTheMessageOnlyWhenTheStateCallsForIt)
 {
-    PlatformDidBecomeActive();
+    PlatformDidBecomeActive(m_Messages);
     EXPECT_TRUE(s_Events.empty());
-    PlatformWillResignActive();
+    PlatformWillResignActive(m_Messages);
     EXPECT_EQ(std::vector<std::string>{"queue(pause)"}, s_Events);
     PlatformPause(1);
     s_Events.clear();
-    PlatformWillResignActive();
+    // Until the frame delivers the pause message, becoming active again queues no resume.
+    PlatformDidBecomeActive(m_Messages);
     EXPECT_TRUE(s_Events.empty());
-    PlatformDidBecomeActive();
+    m_Messages.Deliver();
+    PlatformWillResignActive(m_Messages);
+    EXPECT_TRUE(s_Events.empty());
+    PlatformDidBecomeActive(m_Messages);
     EXPECT_EQ(std::vector<std::string>{"queue(resume)"}, s_Events);
+    // Resigning while the resume is still queued queues no pause.
+    PlatformPause(0);
+    s_Events.clear();
+    PlatformWillResignActive(m_Messages);
+    EXPECT_TRUE(s_Events.empty());
 }
 
 TEST_F(PlatformPauseEntries, PauseEntriesOffTheMainThreadWarnAndGoOn)

@@ -25,7 +25,6 @@ struct BatchDeleteThreadState
 
 BatchDeleteThreadState* s_State = nullptr;
 std::atomic<int32_t> s_PendingBatches{0};
-void (*s_CommitObserver)(int32_t) = nullptr;
 
 void FreeBatch(BatchDelete* batch)
 {
@@ -67,7 +66,7 @@ void* BatchDeleteThreadMain(void*)
 }
 } // namespace
 
-BatchDelete* CreateBatchDelete(uint32_t objectCount)
+BatchDelete* CreateBatchDelete(uint32_t objectCount, BatchDeleteObserver* observer)
 {
     const uint32_t count = std::min<uint32_t>(std::max<uint32_t>(objectCount, 1), kMaxObjectsPerBatchDelete);
     // Header and pointers in one block, freed by whichever thread frees the objects.
@@ -76,6 +75,7 @@ BatchDelete* CreateBatchDelete(uint32_t objectCount)
     batch->reservedCount = static_cast<int32_t>(count);
     batch->objectCount = 0;
     batch->objects = reinterpret_cast<Object**>(batch + 1);
+    batch->observer = observer;
     return batch;
 }
 
@@ -88,8 +88,10 @@ void AddToBatchDelete(BatchDelete*& batch, Object* object)
     batch->objects[batch->objectCount++] = object;
     if (batch->objectCount == batch->reservedCount)
     {
+        // The committed batch belongs to the freeing thread from here on.
+        BatchDeleteObserver* observer = batch->observer;
         CommitBatchDelete(batch);
-        batch = CreateBatchDelete(kMaxObjectsPerBatchDelete);
+        batch = CreateBatchDelete(kMaxObjectsPerBatchDelete, observer);
     }
 }
 
@@ -98,8 +100,8 @@ void CommitBatchDelete(BatchDelete* batch)
     if (batch == nullptr)
         return;
     DropRepeatedObjects(*batch);
-    if (s_CommitObserver != nullptr && batch->objectCount > 0)
-        s_CommitObserver(batch->objectCount);
+    if (batch->observer != nullptr && batch->objectCount > 0)
+        batch->observer->BatchCommitted(batch->objectCount);
 
     Object::LockInstanceIDMap();
     for (int32_t i = 0; i < batch->objectCount; ++i)
@@ -148,9 +150,4 @@ void WaitForPendingBatchDeletes()
 {
     while (s_PendingBatches.load(std::memory_order_acquire) != 0)
         Thread::Sleep(0.0005);
-}
-
-void SetBatchDeleteCommitObserver(void (*observer)(int32_t objectCount))
-{
-    s_CommitObserver = observer;
 }

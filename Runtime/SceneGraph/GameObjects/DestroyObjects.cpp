@@ -299,7 +299,7 @@ void DestroyObjectImmediateChecked(Object* object, bool force)
         Object::DestroyAndFree(object);
 }
 
-void DestroyGameObjectHierarchy(GameObject& gameObject)
+void DestroyGameObjectHierarchy(GameObject& gameObject, BatchDeleteObserver* observer)
 {
     gameObject.Deactivate(2);
 
@@ -324,7 +324,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
     if (count == 0)
         return;
-    BatchDelete* batch = CreateBatchDelete(count);
+    BatchDelete* batch = CreateBatchDelete(count, observer);
     CollectIntoBatch(gameObject, batch);
     CommitBatchDelete(batch);
 }

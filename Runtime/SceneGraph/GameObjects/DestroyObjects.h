@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class BatchDeleteObserver;
 class Component;
 class GameObject;
 class Object;
@@ -26,5 +27,6 @@ bool CheckDestroyAllowed(Object* object);
 bool CheckRemovable(Component& component, core::string* error);
 // Force skips the removability check of components.
 void DestroyObjectImmediateChecked(Object* object, bool force);
-// The game object, its components and all its descendants, freed in batches.
-void DestroyGameObjectHierarchy(GameObject& gameObject);
+// The game object, its components and all its descendants, freed in batches; observer, when given,
+// sees every batch.
+void DestroyGameObjectHierarchy(GameObject& gameObject, BatchDeleteObserver* observer = nullptr);

@@ -208,19 +208,17 @@ TEST_F(ComponentRulesTest, CheckDestroyAllowedRefusesProtectedObjects)
     Object::DestroyAndFree(probe);
 }
 
-std::vector<int32_t>& CommittedBatches()
+struct BatchRecorder : BatchDeleteObserver
 {
-    static std::vector<int32_t> batches;
-    return batches;
-}
+    void BatchCommitted(int32_t objectCount) override { batches.push_back(objectCount); }
+    std::vector<int32_t> batches;
+};
 
 class DestroyHierarchyTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
-        CommittedBatches().clear();
-        SetBatchDeleteCommitObserver([](int32_t count) { CommittedBatches().push_back(count); });
         if (GetParam())
             StartBatchDeleteThread();
     }
@@ -228,7 +226,6 @@ protected:
     {
         WaitForPendingBatchDeletes();
         StopBatchDeleteThread();
-        SetBatchDeleteCommitObserver(nullptr);
     }
 };
 
@@ -245,8 +242,9 @@ TEST_P(DestroyHierarchyTest, ThousandObjectsAreFreedInBatchesOf256)
         child->Activate();
         ids.push_back(child->GetInstanceID());
     }
-    DestroyObjectImmediateChecked(root, false);
-    EXPECT_EQ(CommittedBatches(), (std::vector<int32_t>{256, 256, 256, 232}));
+    BatchRecorder recorder;
+    DestroyGameObjectHierarchy(*root, &recorder);
+    EXPECT_EQ(recorder.batches, (std::vector<int32_t>{256, 256, 256, 232}));
     for (int32_t id : ids)
         EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr);
 }

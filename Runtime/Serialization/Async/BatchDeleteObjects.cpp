@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-void BatchDeleteObjectsByInstanceID(const int32_t* instanceIDs, int count)
+void BatchDeleteObjectsByInstanceID(const int32_t* instanceIDs, int count, BatchDeleteObserver* observer)
 {
     for (int first = 0; first < count; first += kMaxObjectsPerBatchDelete)
     {
         const int chunk = std::min<int>(count - first, kMaxObjectsPerBatchDelete);
-        BatchDelete* batch = CreateBatchDelete(static_cast<uint32_t>(chunk));
+        BatchDelete* batch = CreateBatchDelete(static_cast<uint32_t>(chunk), observer);
         Object::LockInstanceIDMap();
         for (int i = 0; i < chunk; ++i)
         {

@@ -310,6 +310,8 @@ void LoadSceneOperation::IntegrateSingle()
         data.SetInt(m_Scene->GetBuildIndex());
         BroadcastMessageToAllObjects(kOnLevelWasLoaded, data);
     }
+    if (s_LevelChangeHooks.didLoadLevel != nullptr)
+        s_LevelChangeHooks.didLoadLevel();
 }
 
 void LoadSceneOperation::UnloadPreviousSceneObjects()

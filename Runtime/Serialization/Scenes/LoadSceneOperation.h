@@ -29,6 +29,9 @@ struct LevelChangeHooks
 {
     // A full collection of the managed heap; the scripting runtime installs it.
     void (*collectManagedGarbage)() = nullptr;
+    // Last step of a single or first-scene load: the game clock skips one advance and counts the time
+    // since the level loaded from here. The time manager sits in a higher layer.
+    void (*didLoadLevel)() = nullptr;
 };
 void SetLevelChangeHooks(const LevelChangeHooks& hooks);
 

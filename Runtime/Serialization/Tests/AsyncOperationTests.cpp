@@ -152,22 +152,12 @@ TEST(AssetReference, CountsFollowCopiesAndAssignments)
     EXPECT_EQ(AssetReferenceStorage::GetReferenceCount(id - 2), 0);
 }
 
-std::vector<int32_t> s_Batches;
-void RecordBatch(int32_t count)
-{
-    s_Batches.push_back(count);
-}
-
-class BatchDeleteTest : public testing::Test
+class BatchDeleteTest : public testing::Test, public BatchDeleteObserver
 {
 protected:
-    void SetUp() override
-    {
-        EnsureLoadingTestClasses();
-        s_Batches.clear();
-        SetBatchDeleteCommitObserver(&RecordBatch);
-    }
-    void TearDown() override { SetBatchDeleteCommitObserver(nullptr); }
+    void SetUp() override { EnsureLoadingTestClasses(); }
+    void BatchCommitted(int32_t objectCount) override { m_Batches.push_back(objectCount); }
+    std::vector<int32_t> m_Batches;
 };
 
 // Runs under ThreadSanitizer: the worker frees what the main thread commits.
@@ -182,10 +172,10 @@ TEST_F(BatchDeleteTest, SixHundredIDsGoOutAsTwoFullBatchesAndTheRestOnTheThread)
         material->SetIsPersistent(true);
         ids.push_back(material->GetInstanceID());
     }
-    BatchDeleteObjectsByInstanceID(ids.data(), static_cast<int>(ids.size()));
+    BatchDeleteObjectsByInstanceID(ids.data(), static_cast<int>(ids.size()), this);
     WaitForPendingBatchDeletes();
     StopBatchDeleteThread();
-    EXPECT_EQ(s_Batches, (std::vector<int32_t>{256, 256, 88}));
+    EXPECT_EQ(m_Batches, (std::vector<int32_t>{256, 256, 88}));
     for (int32_t id : ids)
         EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr);
 }
@@ -194,11 +184,11 @@ TEST_F(BatchDeleteTest, IDsNotInTheMapLeaveNoSlot)
 {
     Material* present = MakeLive<Material>();
     const int32_t ids[] = {-99999990, present->GetInstanceID(), 0, 12345678};
-    BatchDeleteObjectsByInstanceID(ids, 4);
-    EXPECT_EQ(s_Batches, (std::vector<int32_t>{1}));
+    BatchDeleteObjectsByInstanceID(ids, 4, this);
+    EXPECT_EQ(m_Batches, (std::vector<int32_t>{1}));
     EXPECT_EQ(Object::FindInstanceIDInMap(ids[1]), nullptr);
-    BatchDeleteObjectsByInstanceID(ids, 0);
-    EXPECT_EQ(s_Batches.size(), 1u);
+    BatchDeleteObjectsByInstanceID(ids, 0, this);
+    EXPECT_EQ(m_Batches.size(), 1u);
 }
 
 // Runs under ThreadSanitizer and AddressSanitizer: an object named twice is freed once, on the thread.
@@ -210,27 +200,27 @@ TEST_F(BatchDeleteTest, AnObjectNamedTwiceIsFreedOnce)
     const int32_t firstID = first->GetInstanceID();
     const int32_t secondID = second->GetInstanceID();
     const int32_t ids[] = {firstID, secondID, firstID, firstID};
-    BatchDeleteObjectsByInstanceID(ids, 4);
+    BatchDeleteObjectsByInstanceID(ids, 4, this);
 
-    BatchDelete* batch = CreateBatchDelete(4);
+    BatchDelete* batch = CreateBatchDelete(4, this);
     Material* third = MakeLive<Material>();
     for (Object* object : {static_cast<Object*>(third), static_cast<Object*>(third)})
         AddToBatchDelete(batch, object);
     CommitBatchDelete(batch);
     WaitForPendingBatchDeletes();
     StopBatchDeleteThread();
-    EXPECT_EQ(s_Batches, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(m_Batches, (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(Object::FindInstanceIDInMap(firstID), nullptr);
     EXPECT_EQ(Object::FindInstanceIDInMap(secondID), nullptr);
 }
 
 TEST_F(BatchDeleteTest, TheObjectAfterAFullBatchStartsANewOne)
 {
-    BatchDelete* batch = CreateBatchDelete(256);
+    BatchDelete* batch = CreateBatchDelete(256, this);
     for (int i = 0; i < 257; ++i)
         AddToBatchDelete(batch, MakeLive<Material>());
-    EXPECT_EQ(s_Batches, (std::vector<int32_t>{256}));
+    EXPECT_EQ(m_Batches, (std::vector<int32_t>{256}));
     CommitBatchDelete(batch);
-    EXPECT_EQ(s_Batches, (std::vector<int32_t>{256, 1}));
+    EXPECT_EQ(m_Batches, (std::vector<int32_t>{256, 1}));
 }
 } // namespace
