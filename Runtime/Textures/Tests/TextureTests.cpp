@@ -371,6 +371,7 @@ TEST_F(TextureTest, ConsistencyCheckClampsAndResetClearsTheEncoding)
     EXPECT_EQ(1.0f, x);
     EXPECT_EQ(2, texture->GetShadowSamplingMode());
     EXPECT_EQ(1, texture->GetSliceCount());
+    EXPECT_TRUE(texture->IsSharedResource());
 
     // Made at run time, a texture is nowhere on disk; marked persistent, no loaded file holds it.
     EXPECT_FALSE(texture->IsAvailableOnDisk());
