@@ -19,9 +19,10 @@ TEST(ImageReference, KeepsPixelsOnlyForAPositiveSizeAndAnImageFormat)
         TextureFormat format;
         bool keeps;
     } cases[] = {
-        {4, 4, kTexFormatRGBA32, true},   {4, 4, kTexFormatDXT5, false},   {0, 4, kTexFormatRGBA32, false},
-        {4, -1, kTexFormatRGBA32, false}, {4, 4, kTexFormatLuminance8, false}, {4, 4, kTexFormatABGR32, true},
-        {4, 4, kTexFormatAlpha16, false}, {4, 4, kTexFormatARGB1555, true},
+        {4, 4, kTexFormatRGBA32, true},      {4, 4, kTexFormatDXT5, false},
+        {0, 4, kTexFormatRGBA32, false},     {4, -1, kTexFormatRGBA32, false},
+        {4, 4, kTexFormatLuminance8, false}, {4, 4, kTexFormatABGR32, true},
+        {4, 4, kTexFormatAlpha16, false},    {4, 4, kTexFormatARGB1555, true},
     };
     for (const Case& c : cases)
     {
@@ -56,11 +57,8 @@ TEST(ImageReference, ClipsToTheImage)
         int32_t clippedWidth, clippedHeight;
         ptrdiff_t offset;
     } cases[] = {
-        {-5, 2, 4, 20, 4, 8, 20},
-        {12, 0, 4, 4, 0, 4, -1},
-        {8, 8, 4, 4, 2, 2, 88},
-        {0, -3, 10, 5, 10, 5, 0},
-        {3, 3, 0, 3, 0, 3, -1},
+        {-5, 2, 4, 20, 4, 8, 20}, {12, 0, 4, 4, 0, 4, -1}, {8, 8, 4, 4, 2, 2, 88},
+        {0, -3, 10, 5, 10, 5, 0}, {3, 3, 0, 3, 0, 3, -1},
     };
     for (const Case& c : cases)
     {
@@ -160,9 +158,9 @@ TEST(BlitImageWithOptions, HighQualityResamplesThroughAWorkingFormat)
         TextureFormat source, destination;
         int32_t width, height;
     } cases[] = {
-        {kTexFormatRGB565, kTexFormatRGB565, 3, 5},  {kTexFormatRGBA32, kTexFormatRGBA32, 2, 2},
-        {kTexFormatRGBA32, kTexFormatARGB32, 16, 16}, {kTexFormatARGB4444, kTexFormatRGB24, 5, 3},
-        {kTexFormatAlpha8, kTexFormatAlpha8, 3, 9},  {kTexFormatRGBA32, kTexFormatRGBAFloat, 4, 4},
+        {kTexFormatRGB565, kTexFormatRGB565, 3, 5},       {kTexFormatRGBA32, kTexFormatRGBA32, 2, 2},
+        {kTexFormatRGBA32, kTexFormatARGB32, 16, 16},     {kTexFormatARGB4444, kTexFormatRGB24, 5, 3},
+        {kTexFormatAlpha8, kTexFormatAlpha8, 3, 9},       {kTexFormatRGBA32, kTexFormatRGBAFloat, 4, 4},
         {kTexFormatRGBAFloat, kTexFormatRGBAFloat, 3, 3}, {kTexFormatRGBFloat, kTexFormatRGB24, 12, 2},
     };
     for (const Case& c : cases)
@@ -219,7 +217,8 @@ TEST(BlitImageWithOptions, HighQualityWithoutAWorkingFormatLeavesTheDestination)
 
 TEST(ImageResize, HDRShrinkKernelFollowsItsFormula)
 {
-    auto mitchell = [](double x) {
+    auto mitchell = [](double x)
+    {
         x = std::fabs(x);
         if (x < 1)
             return (21 * x * x * x - 36 * x * x + 16) / 18;
