@@ -190,6 +190,46 @@ TEST(BlitImageWithOptions, HighQualityResamplesThroughAWorkingFormat)
     }
 }
 
+TEST(BlitImageWithOptions, HighQualityPicksItsWorkingFormat)
+{
+    // The result equals resampling in the expected working format with the conversions around it.
+    struct Case
+    {
+        TextureFormat source, destination, work;
+    } cases[] = {
+        {kTexFormatRGB565, kTexFormatRGB565, kTexFormatRGB24},
+        {kTexFormatRGBA4444, kTexFormatRGB565, kTexFormatRGBA32},
+        {kTexFormatARGB4444, kTexFormatRGB24, kTexFormatARGB32},
+        {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatRGBA32},
+        {kTexFormatRGB565, kTexFormatBGRA32, kTexFormatBGRA32},
+        {kTexFormatARGB32, kTexFormatRGB24, kTexFormatARGB32},
+        {kTexFormatRGBAHalf, kTexFormatRGBAFloat, kTexFormatRGBAFloat},
+    };
+    for (const Case& c : cases)
+    {
+        Image source(9, 7, c.source);
+        for (int i = 0; i < source.rowBytes * 7; ++i)
+            source.data[i] = static_cast<uint8_t>((i * 37) ^ (i >> 3));
+        if (c.source == kTexFormatRGBAHalf)
+        {
+            for (int i = 0; i < 9 * 7 * 4; ++i)
+                reinterpret_cast<uint16_t*>(source.data)[i] =
+                    static_cast<uint16_t>(0x3000 + (i * 7) % 0x0C00);
+        }
+        Image destination(4, 11, c.destination);
+        BlitImageWithOptions(destination, source, kBlitModeHighQuality);
+
+        Image from(9, 7, c.work);
+        ImageReference::BlitImage(source, from, kBlitModeCopy);
+        Image to(4, 11, c.work);
+        ResizeImageHighQuality(from, to);
+        Image expected(4, 11, c.destination);
+        ImageReference::BlitImage(to, expected, kBlitModeCopy);
+        EXPECT_EQ(0, std::memcmp(expected.data, destination.data, expected.rowBytes * 11))
+            << c.source << " -> " << c.destination;
+    }
+}
+
 TEST(BlitImageWithOptions, HighQualityShrinkUsesTheMitchellFilter)
 {
     // A step edge shrunk 8 -> 4 in one row: Mitchell overshoots a little on either side of the edge.
