@@ -25,14 +25,22 @@ constexpr FloatLayout FloatLayoutOf(TextureFormat format)
 {
     switch (format)
     {
-    case kTexFormatRFloat: return {false, 1, 0, -1, -1, -1};
-    case kTexFormatRGFloat: return {false, 2, 0, 1, -1, -1};
-    case kTexFormatRGBFloat: return {false, 3, 0, 1, 2, -1};
-    case kTexFormatRGBAFloat: return {false, 4, 0, 1, 2, 3};
-    case kTexFormatARGBFloat: return {false, 4, 1, 2, 3, 0};
-    case kTexFormatRHalf: return {true, 1, 0, -1, -1, -1};
-    case kTexFormatRGHalf: return {true, 2, 0, 1, -1, -1};
-    default: return {true, 4, 0, 1, 2, 3}; // RGBAHalf
+    case kTexFormatRFloat:
+        return {false, 1, 0, -1, -1, -1};
+    case kTexFormatRGFloat:
+        return {false, 2, 0, 1, -1, -1};
+    case kTexFormatRGBFloat:
+        return {false, 3, 0, 1, 2, -1};
+    case kTexFormatRGBAFloat:
+        return {false, 4, 0, 1, 2, 3};
+    case kTexFormatARGBFloat:
+        return {false, 4, 1, 2, 3, 0};
+    case kTexFormatRHalf:
+        return {true, 1, 0, -1, -1, -1};
+    case kTexFormatRGHalf:
+        return {true, 2, 0, 1, -1, -1};
+    default:
+        return {true, 4, 0, 1, 2, 3}; // RGBAHalf
     }
 }
 
@@ -76,7 +84,9 @@ void ConvertFloatSpan(const BlitSpan& span)
     constexpr int dBytes = d.components * (d.half ? 2 : 4);
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += sBytes, out += dBytes)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += sBytes, out += dBytes)
     {
         const int sourceIndex[4] = {s.r, s.g, s.b, s.a};
         const int destinationIndex[4] = {d.r, d.g, d.b, d.a};
@@ -99,7 +109,9 @@ void ConvertARGB32ToFloatSpan(const BlitSpan& span)
     const float kScale = 1.0f / 255.0f;
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += 4, out += dBytes)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += 4, out += dBytes)
     {
         const int destinationIndex[4] = {d.a, d.r, d.g, d.b};
         for (int c = 0; c < 4; ++c)
@@ -123,7 +135,9 @@ void ConvertFloatToARGB32Span(const BlitSpan& span)
     constexpr int sBytes = s.components * (s.half ? 2 : 4);
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += sBytes, out += 4)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += sBytes, out += 4)
     {
         const int sourceIndex[4] = {s.a, s.r, s.g, s.b};
         for (int c = 0; c < 4; ++c)
@@ -141,16 +155,21 @@ void BilinearFloatSpan(const BlitSpan& span)
     const float fy = span.yFractionFloat;
     uint32_t x = span.xStart;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, out += bytes, x += span.xStep)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    const uint32_t step = span.xStep;
+    const uint8_t* const upperRow = span.src;
+    const uint8_t* const lowerRow = span.src2;
+    for (int64_t i = 0; i < count; ++i, out += bytes, x += step)
     {
         const size_t c = static_cast<size_t>(x >> 16) * bytes;
         const float fx = static_cast<float>(x & 0xFFFF) * (1.0f / 65536.0f);
         for (int k = 0; k < l.components; ++k)
         {
-            const float u0 = LoadComponent<l.half>(span.src + c, k);
-            const float u1 = LoadComponent<l.half>(span.src + c + bytes, k);
-            const float l0 = LoadComponent<l.half>(span.src2 + c, k);
-            const float l1 = LoadComponent<l.half>(span.src2 + c + bytes, k);
+            const float u0 = LoadComponent<l.half>(upperRow + c, k);
+            const float u1 = LoadComponent<l.half>(upperRow + c + bytes, k);
+            const float l0 = LoadComponent<l.half>(lowerRow + c, k);
+            const float l1 = LoadComponent<l.half>(lowerRow + c + bytes, k);
             // Separate multiplications and additions, never fused.
             const float upperLeft = (1.0f - fx) * u0;
             const float upperRight = fx * u1;
@@ -167,9 +186,9 @@ void BilinearFloatSpan(const BlitSpan& span)
 
 // ---- Tables, in the order RFloat, RGFloat, RGBFloat, RGBAFloat, ARGBFloat, RHalf, RGHalf, RGBAHalf ----
 
-constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,  kTexFormatRGFloat, kTexFormatRGBFloat,
+constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,    kTexFormatRGFloat,   kTexFormatRGBFloat,
                                             kTexFormatRGBAFloat, kTexFormatARGBFloat, kTexFormatRHalf,
-                                            kTexFormatRGHalf,  kTexFormatRGBAHalf};
+                                            kTexFormatRGHalf,    kTexFormatRGBAHalf};
 
 int FloatIndex(TextureFormat format)
 {
@@ -191,7 +210,8 @@ constexpr std::array<std::array<SpanFunction, 8>, 8> FloatMatrix(std::index_sequ
     return {FloatRow<kFloatFormats[S]>(std::make_index_sequence<8>())...};
 }
 
-const std::array<std::array<SpanFunction, 8>, 8> kFloatConverters = FloatMatrix(std::make_index_sequence<8>());
+const std::array<std::array<SpanFunction, 8>, 8> kFloatConverters =
+    FloatMatrix(std::make_index_sequence<8>());
 
 template <size_t... I>
 constexpr std::array<SpanFunction, 8> FromARGB32Table(std::index_sequence<I...>)
@@ -260,7 +280,8 @@ void BlitBilinearFloat(const ImageReference& source, ImageReference& destination
 {
     if (source.format != destination.format)
     {
-        LogReport(kLogModeError, 0, "Bilinear floating-point blitter is not supported for different pixel formats");
+        LogReport(kLogModeError, 0,
+                  "Bilinear floating-point blitter is not supported for different pixel formats");
         return;
     }
     SpanFunction scaler = kBilinearFloat[FloatIndex(source.format)];
