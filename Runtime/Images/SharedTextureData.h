@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/GfxDevice/ThreadSharedData.h"
-#include "Runtime/Textures/Data/TextureFormat.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
+#include "Runtime/Images/ImageReference.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,13 +14,13 @@ class SharedTextureData final : public ThreadSharedData
 {
 public:
     // With allocate, room for every image plus one pixel, filled with 0xCD when asked.
-    SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+    SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, TextureFormat format,
                       int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill, bool allocate);
 
     SharedTextureData(const SharedTextureData&) = delete;
     SharedTextureData& operator=(const SharedTextureData&) = delete;
 
-    static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+    static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height, TextureFormat format,
                                      int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
                                      bool allocate);
 
@@ -33,7 +33,7 @@ public:
     size_t GetDataSize() const { return m_Data.size(); }
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
-    int32_t GetFormat() const { return m_Format; }
+    TextureFormat GetFormat() const { return m_Format; }
     int64_t GetImageSize() const { return m_ImageSize; }
     int32_t GetImageCount() const { return m_ImageCount; }
     int32_t GetMipCount() const { return m_MipCount; }
@@ -44,7 +44,7 @@ private:
     dynamic_array<uint8_t> m_Data;
     int32_t m_Width;
     int32_t m_Height;
-    int32_t m_Format;
+    TextureFormat m_Format;
     int64_t m_ImageSize;
     int32_t m_ImageCount;
     int32_t m_MipCount;
@@ -58,9 +58,10 @@ struct TextureUploadImageDesc
     int32_t width = 0;
     int32_t height = 0;
     int32_t imageCount = 0;
-    int32_t format = 0;
+    TextureFormat format = kTexFormatNone;
     int32_t mipCount = 0;
 
-    // No emptiness or format check.
+    // No emptiness check. Block-compressed levels have no image view, only their first byte.
     ImageReference GetImageReference(int32_t imageIndex, int32_t mipLevel) const;
+    uint8_t* GetMipData(int32_t imageIndex, int32_t mipLevel) const;
 };

@@ -1,11 +1,11 @@
-#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Images/SharedTextureData.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
 
-SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, int32_t format,
+SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, TextureFormat format,
                                      int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
                                      bool allocate)
     : ThreadSharedData(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format),
@@ -25,7 +25,7 @@ SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, in
 }
 
 SharedTextureData* SharedTextureData::Create(MemLabelIdentifier label, int32_t width, int32_t height,
-                                             int32_t format, int64_t imageSize, int32_t imageCount,
+                                             TextureFormat format, int64_t imageSize, int32_t imageCount,
                                              int32_t mipCount, bool fill, bool allocate)
 {
     return PLIMO_NEW(SharedTextureData, label)(label, width, height, format, imageSize, imageCount, mipCount,
@@ -34,12 +34,18 @@ SharedTextureData* SharedTextureData::Create(MemLabelIdentifier label, int32_t w
 
 namespace
 {
+uint8_t* MipData(uint8_t* pixels, int64_t imageSize, int32_t width, int32_t height, TextureFormat format,
+                 int32_t imageIndex, int32_t mipLevel)
+{
+    return pixels + imageIndex * imageSize + ComputeMipChainSize(width, height, format, mipLevel);
+}
+
 ImageReference MakeImageReference(uint8_t* pixels, int64_t imageSize, int32_t width, int32_t height,
-                                  int32_t format, int32_t imageIndex, int32_t mipLevel)
+                                  TextureFormat format, int32_t imageIndex, int32_t mipLevel)
 {
     const int32_t mipWidth = std::max(width >> mipLevel, 1);
     const int32_t mipHeight = std::max(height >> mipLevel, 1);
-    uint8_t* data = pixels + imageIndex * imageSize + CalculateMipOffset(width, height, format, mipLevel);
+    uint8_t* data = MipData(pixels, imageSize, width, height, format, imageIndex, mipLevel);
     return ImageReference(mipWidth, mipHeight, GetRowBytesFromWidthAndFormat(mipWidth, format), format, data);
 }
 } // namespace
@@ -63,4 +69,9 @@ ImageReference SharedTextureData::GetImageReference(int32_t imageIndex, int32_t 
 ImageReference TextureUploadImageDesc::GetImageReference(int32_t imageIndex, int32_t mipLevel) const
 {
     return MakeImageReference(pixels, imageSize, width, height, format, imageIndex, mipLevel);
+}
+
+uint8_t* TextureUploadImageDesc::GetMipData(int32_t imageIndex, int32_t mipLevel) const
+{
+    return MipData(pixels, imageSize, width, height, format, imageIndex, mipLevel);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/ThreadSharedData.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/Data/SharedTextureData.h"
+#include "Runtime/Images/SharedTextureData.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(SharedTextureData, AllocatesImagesPlusOnePixelAndFillsOnlyWhenAsked)
     SharedTextureData* empty =
         SharedTextureData::Create(kMemTexture, 4, 4, kTexFormatRGBA32, 84, 2, 3, true, false);
     EXPECT_EQ(empty->GetDataSize(), 0u);
-    ImageReference untouched(7, 7, 7, 7, nullptr);
+    ImageReference untouched(7, 7, 28, kTexFormatRGBA32, nullptr);
     EXPECT_FALSE(empty->GetImageReference(&untouched, 0, 0));
     EXPECT_EQ(untouched.width, 7);
     empty->Release();
@@ -88,9 +88,11 @@ TEST(TextureUploadImageDesc, StartsZeroAndReferencesCompressedMipsByBlocks)
     desc.imageCount = 2;
     desc.mipCount = 4;
     // Mips 8x8 (4 blocks), 4x4 (1 block), 2x2 (1 block).
+    EXPECT_EQ(desc.GetMipData(1, 2) - pixels, 56 + 32 + 8);
+    // Compressed levels are never viewed as pixels.
     const ImageReference mip2 = desc.GetImageReference(1, 2);
     EXPECT_EQ(mip2.width, 2);
-    EXPECT_EQ(mip2.data - pixels, 56 + 32 + 8);
+    EXPECT_EQ(mip2.data, nullptr);
     EXPECT_EQ(mip2.rowBytes, 0);
 }
 } // namespace
