@@ -8,6 +8,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 // The classes of the build, each named by its registration accessor: naming them here is also what
 // keeps every class's unit in the player's link.
@@ -33,7 +34,8 @@
     X(PreloadData)                                                                                           \
     X(RectTransform)                                                                                         \
     X(RuntimeInitializeOnLoadManager)                                                                        \
-    X(Texture)
+    X(Texture)                                                                                               \
+    X(Texture2D)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -51,7 +53,6 @@ namespace
     X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
-    X(Texture2D)                                                                                             \
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
     X(Shader)                                                                                                \
@@ -172,7 +173,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
     AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
     Add(r, GetClassRegistration_Texture());
-    AddRecord(r, c.Texture2D, "Texture2D", 28, texture);
+    Add(r, GetClassRegistration_Texture2D());
     Add(r, GetClassRegistration_GraphicsSettings());
     AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
     AddRecord(r, c.Mesh, "Mesh", 43, named);
@@ -189,7 +190,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
     AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
     AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
-    AddRecord(r, c.Cubemap, "Cubemap", 89, &c.Texture2D);
+    AddRecord(r, c.Cubemap, "Cubemap", 89, Texture2D::GetClassTypeRecord());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
