@@ -247,6 +247,15 @@ TEST_F(Texture2DTest, UnalignedBlockDataIsPaddedBlockByBlock)
     aligned->UploadTexture(false);
     ASSERT_EQ(1u, s_Device->uploads.size());
     EXPECT_EQ(aligned->GetTextureData()->GetData(), s_Device->uploads[0].data);
+
+    // Two-bit data is smaller than the 4x4 block grid: padding must stay within both levels.
+    GetGraphicsCaps().npotSupport = 0;
+    Texture2D* twoBit = Make();
+    ASSERT_TRUE(twoBit->InitTexture(12, 8, kTexFormatPVRTC_RGBA2, 0));
+    s_Device->uploads.clear();
+    twoBit->UploadTexture(false);
+    ASSERT_FALSE(s_Device->uploads.empty());
+    EXPECT_EQ(16, s_Device->uploads[0].width);
 }
 
 TEST_F(Texture2DTest, LinearColorSpaceUploadsSRGBFormats)

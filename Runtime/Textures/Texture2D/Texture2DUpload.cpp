@@ -28,6 +28,12 @@ int32_t BestMatchingLevel(const SharedTextureData& source, int32_t width, int32_
                     source.GetMipCount() - 1);
 }
 
+int64_t BlockGridBytes(TextureFormat format, int32_t width, int32_t height)
+{
+    const int64_t side = GetCompressedBlockSide(format);
+    return ((width + side - 1) / side) * ((height + side - 1) / side) * GetCompressedBlockBytes(format);
+}
+
 // Copies one level of block-compressed data into a larger padded level.
 void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t level, SharedTextureData& target)
 {
@@ -40,6 +46,11 @@ void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t 
                           ComputeMipChainSize(source.GetWidth(), source.GetHeight(), format, level);
     uint8_t* to = target.GetData() + image * target.GetImageSize() +
                   ComputeMipChainSize(target.GetWidth(), target.GetHeight(), format, level);
+    // The block copy counts bytes by its own block grid; where the format's level is smaller than that
+    // grid (the 2-bit families) the level stays as it was filled rather than being overrun.
+    if (BlockGridBytes(format, sourceWidth, sourceHeight) > ComputeTextureSize(sourceWidth, sourceHeight, format) ||
+        BlockGridBytes(format, targetWidth, targetHeight) > ComputeTextureSize(targetWidth, targetHeight, format))
+        return;
     PadCompressedImage(format, from, sourceWidth, sourceHeight, to, targetWidth, targetHeight, true);
 }
 } // namespace
