@@ -48,13 +48,15 @@ BENCHMARK(BM_BlitRGBA32ToARGB32)->Unit(benchmark::kMicrosecond);
 void BM_PlainRGBA32ToARGB32(benchmark::State& state)
 {
     Image destination(kSide, kSide, kTexFormatARGB32);
+    const int32_t width = destination.width;
+    const int32_t height = destination.height;
     for (auto _ : state)
     {
-        for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t y = 0; y < height; ++y)
         {
             const uint8_t* in = Source().GetRowPtr(y);
             uint8_t* out = destination.GetRowPtr(y);
-            for (int32_t x = 0; x < kSide; ++x, in += 4, out += 4)
+            for (int32_t x = 0; x < width; ++x, in += 4, out += 4)
             {
                 uint32_t v;
                 std::memcpy(&v, in, 4);
@@ -83,9 +85,11 @@ BENCHMARK(BM_BlitBilinearHalve)->Unit(benchmark::kMicrosecond);
 // The blitter's 16.16 steps and 8-bit weights, written out per pixel and per byte.
 void BM_PlainBilinearHalve(benchmark::State& state)
 {
-    const int32_t out = kSide / 2;
-    Image destination(out, out, kTexFormatRGBA32);
-    const uint32_t step = static_cast<uint32_t>((kSide << 16) / out);
+    Image destination(kSide / 2, kSide / 2, kTexFormatRGBA32);
+    // Sizes read at run time, as the blitter gets them.
+    const int32_t in = Source().width;
+    const int32_t out = destination.width;
+    const uint32_t step = static_cast<uint32_t>((in << 16) / out);
     const uint32_t start = (step >> 1) - 0x8000u;
     for (auto _ : state)
     {
@@ -94,7 +98,7 @@ void BM_PlainBilinearHalve(benchmark::State& state)
         {
             const int32_t hi = static_cast<int32_t>(y >> 16);
             const uint8_t* upper = Source().GetRowPtr(hi);
-            const uint8_t* lower = Source().GetRowPtr(std::min(hi + 1, kSide - 1));
+            const uint8_t* lower = Source().GetRowPtr(std::min(hi + 1, Source().height - 1));
             const uint32_t fy = (y & 0xFFFF) >> 8;
             uint8_t* row = destination.GetRowPtr(j);
             uint32_t x = start;

@@ -76,7 +76,9 @@ void ConvertFloatSpan(const BlitSpan& span)
     constexpr int dBytes = d.components * (d.half ? 2 : 4);
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += sBytes, out += dBytes)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += sBytes, out += dBytes)
     {
         const int sourceIndex[4] = {s.r, s.g, s.b, s.a};
         const int destinationIndex[4] = {d.r, d.g, d.b, d.a};
@@ -99,7 +101,9 @@ void ConvertARGB32ToFloatSpan(const BlitSpan& span)
     const float kScale = 1.0f / 255.0f;
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += 4, out += dBytes)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += 4, out += dBytes)
     {
         const int destinationIndex[4] = {d.a, d.r, d.g, d.b};
         for (int c = 0; c < 4; ++c)
@@ -123,7 +127,9 @@ void ConvertFloatToARGB32Span(const BlitSpan& span)
     constexpr int sBytes = s.components * (s.half ? 2 : 4);
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += sBytes, out += 4)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += sBytes, out += 4)
     {
         const int sourceIndex[4] = {s.a, s.r, s.g, s.b};
         for (int c = 0; c < 4; ++c)
@@ -141,16 +147,21 @@ void BilinearFloatSpan(const BlitSpan& span)
     const float fy = span.yFractionFloat;
     uint32_t x = span.xStart;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, out += bytes, x += span.xStep)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    const uint32_t step = span.xStep;
+    const uint8_t* const upperRow = span.src;
+    const uint8_t* const lowerRow = span.src2;
+    for (int64_t i = 0; i < count; ++i, out += bytes, x += step)
     {
         const size_t c = static_cast<size_t>(x >> 16) * bytes;
         const float fx = static_cast<float>(x & 0xFFFF) * (1.0f / 65536.0f);
         for (int k = 0; k < l.components; ++k)
         {
-            const float u0 = LoadComponent<l.half>(span.src + c, k);
-            const float u1 = LoadComponent<l.half>(span.src + c + bytes, k);
-            const float l0 = LoadComponent<l.half>(span.src2 + c, k);
-            const float l1 = LoadComponent<l.half>(span.src2 + c + bytes, k);
+            const float u0 = LoadComponent<l.half>(upperRow + c, k);
+            const float u1 = LoadComponent<l.half>(upperRow + c + bytes, k);
+            const float l0 = LoadComponent<l.half>(lowerRow + c, k);
+            const float l1 = LoadComponent<l.half>(lowerRow + c + bytes, k);
             // Separate multiplications and additions, never fused.
             const float upperLeft = (1.0f - fx) * u0;
             const float upperRight = fx * u1;

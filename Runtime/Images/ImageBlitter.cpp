@@ -128,20 +128,97 @@ constexpr uint32_t MoveChannel(uint32_t pixel, ChannelLayout s, ChannelLayout d,
     // A missing alpha is opaque; a missing colour is black.
     if (s.bits == 0)
         return alpha ? ((1u << d.bits) - 1u) << d.shift : 0u;
+    // Equal widths move the masked field in place, so reorderings fold into rotates and byte swaps.
+    if (s.bits == d.bits)
+    {
+        const uint32_t field = pixel & (((1u << s.bits) - 1u) << s.shift);
+        return d.shift >= s.shift ? field << (d.shift - s.shift) : field >> (s.shift - d.shift);
+    }
     const uint32_t value = (pixel >> s.shift) & ((1u << s.bits) - 1u);
     return ResizeChannel(value, s.bits, d.bits) << d.shift;
 }
 
 // ---- Converters -------------------------------------------------------------------------------
 
+// When every channel both formats have keeps its width, a conversion only moves masked fields: the
+// fields that move by the same distance share one mask and one shift.
+struct FieldMove
+{
+    int delta;
+    uint32_t mask;
+};
+
+struct FieldMoves
+{
+    bool pure = true;
+    int count = 0;
+    FieldMove moves[4] = {};
+    uint32_t constant = 0;
+};
+
+constexpr FieldMoves PlanFieldMoves(const Layout& s, const Layout& d)
+{
+    FieldMoves plan;
+    const ChannelLayout sc[4] = {s.a, s.r, s.g, s.b};
+    const ChannelLayout dc[4] = {d.a, d.r, d.g, d.b};
+    for (int c = 0; c < 4; ++c)
+    {
+        if (dc[c].bits == 0)
+            continue;
+        if (sc[c].bits == 0)
+        {
+            plan.constant |= c == 0 ? ((1u << dc[c].bits) - 1u) << dc[c].shift : 0u;
+            continue;
+        }
+        if (sc[c].bits != dc[c].bits)
+        {
+            plan.pure = false;
+            return plan;
+        }
+        const int delta = dc[c].shift - sc[c].shift;
+        const uint32_t mask = ((1u << sc[c].bits) - 1u) << sc[c].shift;
+        int i = 0;
+        while (i < plan.count && plan.moves[i].delta != delta)
+            ++i;
+        if (i == plan.count)
+            plan.moves[plan.count++] = {delta, 0u};
+        plan.moves[i].mask |= mask;
+    }
+    return plan;
+}
+
+template <int Count>
+inline uint32_t ApplyFieldMoves(uint32_t v, const FieldMoves& plan)
+{
+    uint32_t out = plan.constant;
+    for (int i = 0; i < Count; ++i)
+    {
+        const uint32_t field = v & plan.moves[i].mask;
+        out |= plan.moves[i].delta >= 0 ? field << plan.moves[i].delta : field >> -plan.moves[i].delta;
+    }
+    return out;
+}
+
 template <TextureFormat S, TextureFormat D>
 void ConvertSpan(const BlitSpan& span)
 {
     constexpr Layout s = LayoutOf(S);
     constexpr Layout d = LayoutOf(D);
+    constexpr FieldMoves plan = PlanFieldMoves(s, d);
+    if constexpr (plan.pure)
+    {
+        const uint8_t* in = span.src;
+        uint8_t* out = span.dst;
+        const int64_t count = span.count;
+        for (int64_t i = 0; i < count; ++i, in += s.bytes, out += d.bytes)
+            StorePixel<d.bytes>(out, ApplyFieldMoves<plan.count>(LoadPixel<s.bytes>(in), plan));
+        return;
+    }
     const uint8_t* in = span.src;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, in += s.bytes, out += d.bytes)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    for (int64_t i = 0; i < count; ++i, in += s.bytes, out += d.bytes)
     {
         const uint32_t v = LoadPixel<s.bytes>(in);
         StorePixel<d.bytes>(out, MoveChannel(v, s.a, d.a, true) | MoveChannel(v, s.r, d.r, false) |
@@ -234,8 +311,12 @@ void PointScaleSpan(const BlitSpan& span)
 {
     uint32_t x = span.xStart;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, out += Bytes, x += span.xStep)
-        std::memcpy(out, span.src + static_cast<size_t>(x >> 16) * Bytes, Bytes);
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    const uint32_t step = span.xStep;
+    const uint8_t* const upperRow = span.src;
+    for (int64_t i = 0; i < count; ++i, out += Bytes, x += step)
+        std::memcpy(out, upperRow + static_cast<size_t>(x >> 16) * Bytes, Bytes);
 }
 
 const SpanFunction kPointScalers[4] = {&PointScaleSpan<1>, &PointScaleSpan<2>, &PointScaleSpan<3>,
@@ -248,12 +329,17 @@ void BilinearBytesSpan(const BlitSpan& span)
     const uint32_t fy = span.yFraction >> 8;
     uint32_t x = span.xStart;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, out += Bytes, x += span.xStep)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    const uint32_t step = span.xStep;
+    const uint8_t* const upperRow = span.src;
+    const uint8_t* const lowerRow = span.src2;
+    for (int64_t i = 0; i < count; ++i, out += Bytes, x += step)
     {
         const size_t c = static_cast<size_t>(x >> 16) * Bytes;
         const uint32_t fx = (x >> 8) & 0xFF;
-        const uint8_t* upper = span.src + c;
-        const uint8_t* lower = span.src2 + c;
+        const uint8_t* upper = upperRow + c;
+        const uint8_t* lower = lowerRow + c;
         for (int k = 0; k < Bytes; ++k)
         {
             const uint32_t h0 = (upper[k] * (256 - fx) + upper[k + Bytes] * fx) >> 8;
@@ -284,12 +370,17 @@ void BilinearPackedSpan(const BlitSpan& span)
     const uint32_t fy = span.yFraction >> (16 - F);
     uint32_t x = span.xStart;
     uint8_t* out = span.dst;
-    for (int64_t i = 0; i < span.count; ++i, out += 2, x += span.xStep)
+    // Locals: stores through the byte pointers could otherwise alias the span record.
+    const int64_t count = span.count;
+    const uint32_t step = span.xStep;
+    const uint8_t* const upperRow = span.src;
+    const uint8_t* const lowerRow = span.src2;
+    for (int64_t i = 0; i < count; ++i, out += 2, x += step)
     {
         const size_t c = static_cast<size_t>(x >> 16) * 2;
         const uint32_t fx = (x >> (16 - F)) & ((1u << F) - 1u);
-        const uint32_t a0 = LoadPixel<2>(span.src + c), a1 = LoadPixel<2>(span.src + c + 2);
-        const uint32_t b0 = LoadPixel<2>(span.src2 + c), b1 = LoadPixel<2>(span.src2 + c + 2);
+        const uint32_t a0 = LoadPixel<2>(upperRow + c), a1 = LoadPixel<2>(upperRow + c + 2);
+        const uint32_t b0 = LoadPixel<2>(lowerRow + c), b1 = LoadPixel<2>(lowerRow + c + 2);
         StorePixel<2>(out, BlendField<F>(a0, a1, b0, b1, l.a, fx, fy) | BlendField<F>(a0, a1, b0, b1, l.r, fx, fy) |
                                BlendField<F>(a0, a1, b0, b1, l.g, fx, fy) |
                                BlendField<F>(a0, a1, b0, b1, l.b, fx, fy));
