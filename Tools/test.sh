@@ -98,6 +98,7 @@ stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benc
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
+stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
