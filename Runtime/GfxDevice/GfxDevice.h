@@ -450,6 +450,12 @@ public:
     int GetActiveRenderTargetFace() const { return m_ActiveRenderTargetFace; }
     int GetActiveRenderTargetSlice() const { return m_ActiveRenderTargetSlice; }
     const BuiltinVector& GetBuiltinVector(int index) const { return m_BuiltinVectors[index]; }
+    // For systems that own a built-in value (the shader clock): writes it and marks the built-ins changed.
+    void SetBuiltinVector(int index, const BuiltinVector& value)
+    {
+        m_BuiltinVectors[index] = value;
+        m_BuiltinsDirty = true;
+    }
     const Matrix4x4f& GetBuiltinMatrix(int index) const { return m_BuiltinMatrices[index]; }
     const BuiltinTextureValue& GetBuiltinTexture(int index) const { return m_BuiltinTextures[index]; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }

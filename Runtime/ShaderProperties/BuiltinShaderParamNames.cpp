@@ -1,6 +1,5 @@
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 
-#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
@@ -317,18 +316,6 @@ const char* NameOf(const char* const* names, int count, int index)
 {
     return index >= 0 && index < count ? names[index] : "<noninit>";
 }
-
-void InitializeBuiltinNames(void*)
-{
-    InitBuiltinShaderParamNames();
-}
-
-void CleanupBuiltinNames(void*)
-{
-    CleanupBuiltinShaderParamNames();
-}
-
-RegisterRuntimeInitializeAndCleanup s_BuiltinNamesRegistration(InitializeBuiltinNames, CleanupBuiltinNames);
 } // namespace
 
 void InitBuiltinShaderParamNames()

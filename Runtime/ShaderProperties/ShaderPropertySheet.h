@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/ThreadSharedObject.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,9 +12,9 @@ struct Matrix4x4f;
 
 // A typed bag of shader property values keyed by property-name ids: floats, vectors, matrices, textures
 // and buffer handles, each a single value or an array. Kinds occupy consecutive index ranges in kind
-// order; all values share one buffer so a sheet is copied, flattened or read back in a few block copies.
-// Reference counted so that one built sheet can be shared with the render thread; no lock: one writer.
-class ShaderPropertySheet
+// order; all values share one buffer so a sheet is copied, hashed, flattened or read back in a few block
+// copies. Shared by reference count; no lock: one writer, and nobody writes a sheet others hold.
+class ShaderPropertySheet : public ThreadSharedObject<ShaderPropertySheet>
 {
 public:
     enum PropertyKind
@@ -38,13 +39,16 @@ public:
         kMaxValueBytes = 1u << 20,
     };
 
-    // Options of the adding operations: bit 1 adds without looking for the name first.
+    // Options of the setters: bit 0 marks the value as given in gamma space, bit 1 adds without looking
+    // for the name first.
     enum
     {
+        kOptionGamma = 1 << 0,
         kOptionNoSearch = 1 << 1,
     };
 
-    // The 32-byte texture slot of a texture property, read whole by the render thread.
+    // The 32-byte texture slot of a texture property, read whole by the render thread. Side-vector
+    // indexes count from the start of the vector range; -1 until the side vector exists.
     struct TexEnv
     {
         int32_t textureID;
@@ -55,18 +59,58 @@ public:
         int32_t scaleOffsetIndex;
         int32_t texelSizeIndex;
         int32_t hdrDecodeIndex;
+
+        static TexEnv Fresh() { return TexEnv{0, 0, 1, 0, -1, -1, -1, -1}; }
+        // Writes the texture id, dimension and auxiliary value; a dimension the property does not accept
+        // is reported (the texture stays assigned).
+        void Assign(int32_t id, int32_t textureDimension, int32_t auxiliaryValue, int32_t propertyName);
+    };
+
+    // The texture property's name and the names of its "_ST", "_TexelSize" and "_HDR" side vectors; -1
+    // derives a side name from the texture's name.
+    struct TexturePropertyNames
+    {
+        int32_t name;
+        int32_t scaleOffsetName = -1;
+        int32_t texelSizeName = -1;
+        int32_t hdrDecodeName = -1;
+
+        TexturePropertyNames(int32_t textureName) : name(textureName) {}
+        TexturePropertyNames(int32_t textureName, int32_t st, int32_t texelSize, int32_t hdr)
+            : name(textureName), scaleOffsetName(st), texelSizeName(texelSize), hdrDecodeName(hdr)
+        {
+        }
+    };
+
+    // A texture by description, for code that has no texture object (lights, shadows).
+    struct TextureBinding
+    {
+        int32_t textureID;
+        int32_t dimension;
+        int32_t auxiliary;
+        float texelSize[4];
+        float hdrDecode[4];
+    };
+
+    // What a shader declares for a texture property: the dimension it accepts, the word stored as the
+    // slot's auxiliary value, and the texture used while none is assigned.
+    struct TextureDefault
+    {
+        int32_t declaredDimension;
+        int32_t auxiliary;
+        int32_t textureName;
     };
 
     explicit ShaderPropertySheet(MemLabelIdentifier label = kMemShader);
     ShaderPropertySheet(const ShaderPropertySheet& other, MemLabelIdentifier label);
+    ShaderPropertySheet(const ShaderPropertySheet& other) : ShaderPropertySheet(other, other.GetMemoryLabel())
+    {
+    }
     ShaderPropertySheet& operator=(const ShaderPropertySheet& other);
-    virtual ~ShaderPropertySheet() = default;
+    ~ShaderPropertySheet() override = default;
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    // The holder that drops the last reference destroys the sheet and frees it under its label.
-    void Release();
-    int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
-    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
+    // Sheets that carry data besides the properties (per-instance arrays) answer true.
+    virtual bool HasDynamicData() const { return false; }
 
     void Clear(bool keepMemory);
     void ReserveProperties(size_t count);
@@ -95,23 +139,62 @@ public:
     int FindBufferValueOffset(int32_t name) const { return FindValueOffset(name, kBuffer); }
     bool HasProperty(int32_t name) const;
 
-    // The new property's index; -1 when its values would not fit the 20-bit offset (logged).
+    // The new property's index; -1 when its values would take the buffer past the 20-bit offsets (an
+    // error is logged and the sheet is unchanged). Callers treat -1 as absent.
     int AddProperty(int32_t name, PropertyKind kind, int arraySize);
     int FindOrAddProperty(int32_t name, PropertyKind kind, int arraySize, int options = 0);
 
-    void SetFloat(int32_t name, float value);
-    void SetVector(int32_t name, const float value[4]);
-    void SetMatrix(int32_t name, const Matrix4x4f& value);
-    void SetBuffer(int32_t name, uint32_t handle);
+    void SetFloat(int32_t name, float value, int options = 0);
+    void SetVector(int32_t name, const float value[4], int options = 0);
+    void SetVector(int32_t name, const Vector4f& value, int options = 0)
+    {
+        SetVector(name, &value.x, options);
+    }
+    // Changes one component; an absent vector starts from defaultValue (given in gamma space with
+    // kOptionGamma).
+    void SetVectorComponent(int32_t name, int component, const float defaultValue[4], int options,
+                            float value);
+    void SetMatrix(int32_t name, const Matrix4x4f& value, int options = 0);
+    void SetBuffer(int32_t name, uint32_t handle, int options = 0);
     // Sets count elements of an array property of kind float, vector or matrix (zeros when data is null);
     // the first size given to a property stays. The property index, or -1 for count 0.
     int SetArray(int32_t name, PropertyKind kind, const void* data, int count);
     // Adds the array property when absent, values not cleared; count 0 adds nothing.
-    void AddArrayProperty(int32_t name, PropertyKind kind, int count);
-    // Binds a texture by device id; a new property gets a fresh slot and no side vectors.
+    void ReserveArray(int32_t name, PropertyKind kind, int count);
+
+    // Stored values read back as they were given: gamma values return to gamma in a linear project.
+    float GetFloat(int index) const;
+    Vector4f GetVector(int index) const;
+    // Sets this sheet's vector of that property's name to the other sheet's stored value, with its
+    // gamma and texture-side marks.
+    void CopyVectorFrom(const ShaderPropertySheet& other, int index);
+
+    // Texture properties (slot plus "_ST", "_TexelSize" and "_HDR" side vectors). Operations that take
+    // texture objects live with the textures and come through these.
+    int FindOrAddTexture(const TexturePropertyNames& names);
+    // Adds the texture property and its three side vectors; the slot's value offset, or -1.
+    int AddTexture(const TexturePropertyNames& names, const TextureDefault* textureDefault);
+    // No binding, or one with texture id 0, unbinds: texel size and HDR values go back to their defaults.
+    void SetTextureFromBinding(const TexturePropertyNames& names, const TextureBinding* binding);
+    // A 2D texture known only by its device id.
+    void SetTextureByIDWithSize(const TexturePropertyNames& names, int32_t textureID, int width, int height,
+                                float texelSizeX, float texelSizeY);
+    // Binds by device id without touching side vectors; a new property gets none.
     void SetTextureByID(int32_t name, int32_t textureID, int32_t dimension, int32_t auxiliary);
-    // Overwrites the whole slot, side-vector indexes included; adds the texture property when absent.
-    void SetTexEnv(int32_t name, const TexEnv& slot);
+    // Scale and offset within 1e-6 of (1, 1) and (0, 0) are stored exactly as those.
+    void SetTextureScaleAndOffset(const TexturePropertyNames& names, const float scale[2],
+                                  const float offset[2]);
+    // Components 0 and 1 are scale x and y, 2 and 3 offset x and y.
+    void SetTextureScaleOffsetComponent(const TexturePropertyNames& names, int component, float value);
+    // Overwrites the whole slot, side-vector indexes included.
+    void SetTexEnv(const TexturePropertyNames& names, const TexEnv& slot);
+    // Copies the texture property of that name and its side vectors from a sheet that holds it.
+    void CopyTextureFrom(const TexturePropertyNames& names, const ShaderPropertySheet& other);
+    // Side-vector writers of the slot at slotOffset (from FindOrAddTexture).
+    void SetScaleOffset(const TexturePropertyNames& names, int slotOffset, const float value[4]);
+    void SetTexelSize(const TexturePropertyNames& names, int slotOffset, const float value[4]);
+    void SetHDRDecode(const TexturePropertyNames& names, int slotOffset, const float value[4]);
+    TexEnv* GetTexEnvAt(int slotOffset) { return ValueAt<TexEnv>(slotOffset); }
 
     int GetRangeStart(PropertyKind kind) const { return m_Boundaries[kind]; }
     int GetRangeEnd(PropertyKind kind) const { return m_Boundaries[kind + 1]; }
@@ -132,14 +215,19 @@ public:
     {
         return reinterpret_cast<const T*>(m_Values.data() + offset);
     }
+    bool GetFlag() const { return m_Flag; }
+
+    // Computes and stores both hashes (names, then descriptors, then values, each seeding the next);
+    // 0 for an empty sheet. Setters do not keep them current.
+    uint32_t ComputeHash();
     uint32_t GetHash() const { return m_Hash; }
     uint32_t GetLayoutHash() const { return m_LayoutHash; }
 
     // The flat form the command stream carries: six boundaries, names, descriptors, values, then both hashes.
     size_t GetFlatSize() const;
     void WriteFlat(void* destination) const;
-    // Makes this sheet a view of a flat block, which must outlive it; a block too small for what it
-    // declares leaves the sheet empty and returns false.
+    // Makes this sheet a view of a flat block, which must outlive it and is never freed through it; a
+    // block too small for what it declares leaves the sheet empty and returns false.
     bool ReadFlat(const void* block, size_t blockSize);
 
     static size_t GetElementSize(PropertyKind kind);
@@ -151,9 +239,20 @@ private:
         return reinterpret_cast<T*>(m_Values.data() + offset);
     }
     int CapArrayCount(int32_t name, int count) const;
+    // Finds or adds the float or vector, marks it gamma for kOptionGamma; whether its values convert.
+    int FindOrAddColorProperty(int32_t name, PropertyKind kind, int options, bool* convert);
+    // The side vector's index relative to the vector range, made (and marked) when absent; -1 when it
+    // does not fit.
+    int AddSideVector(int32_t textureName, int32_t sideName, const char* suffix);
+    // The side vector's property index, found again by name (and marked) when the slot has no index
+    // for it; -1 when it does not fit or the slot names a vector this sheet lacks.
+    int FindOrAddSideVector(const TexturePropertyNames& names, int slotOffset, int side);
+    void SetSideVector(const TexturePropertyNames& names, int slotOffset, int side, const float value[4]);
+    // Unbound texture: no id, default texel size and HDR values.
+    void ResetTextureAt(const TexturePropertyNames& names, int slotOffset);
+    void WriteScaleOffset(const TexturePropertyNames& names, int slotOffset, float scaleX, float scaleY,
+                          float offsetX, float offsetY);
 
-    MemLabelIdentifier m_Label;
-    std::atomic<int> m_RefCount{1};
     int32_t m_Boundaries[kKindCount + 1] = {};
     dynamic_array<uint32_t> m_Names;
     dynamic_array<uint32_t> m_Descriptors;
@@ -162,3 +261,8 @@ private:
     uint32_t m_LayoutHash = 0;
     bool m_Flag = true;
 };
+
+// The sRGB curve as property sheets convert colours given in gamma space. Not inverses outside 0..1:
+// negative values come back as 0.
+float GammaToLinear(float value);
+float LinearToGamma(float value);

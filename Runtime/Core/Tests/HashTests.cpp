@@ -1,6 +1,7 @@
 #include "Runtime/Core/Hash/CityHash.h"
 #include "Runtime/Core/Hash/IntegerHash.h"
 #include "Runtime/Core/Hash/SpookyHash.h"
+#include "Runtime/Core/Hash/XXHash32.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,12 @@ TEST(IntegerHash32, MatchesTheSixShiftJenkinsHash)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IntegerHash32(static_cast<uint32_t>(c.key)), c.hash) << c.key;
+}
+
+TEST(XXHash32, MatchesPublishedValuesAndUsesTheSeed)
+{
+    // The published test values of XXH32: the empty input and "abc" with seed 0.
+    EXPECT_EQ(ComputeXXHash32("", 0, 0), 0x02CC5D05u);
+    EXPECT_EQ(ComputeXXHash32("abc", 3, 0), 0x32D153FFu);
+    EXPECT_NE(ComputeXXHash32("abc", 3, 1), ComputeXXHash32("abc", 3, 0));
 }

@@ -36,6 +36,8 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 
 #include <pthread.h>
 
@@ -249,6 +251,8 @@ bool InitializeEngineGraphics()
     GetTypeRegistry().CallClassPostInitializers();
     GetMessageHandler().BuildSupportedBits();
     InitializeBuiltinResources();
+    ShaderPassContext::Create();
+    ShaderLab::InitGlobalMaximumLOD();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -273,6 +277,11 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // Shaders read the clock from the first frame on.
+    const TimeManager* time = FindTimeManager();
+    if (GfxDevice* device = GetUncheckedGfxDevice(); device != nullptr && time != nullptr)
+        ShaderLab::SetTimeShaderValues(
+            *device, -1.0f, {time->GetCurTime(), time->GetDeltaTime(), time->GetSmoothDeltaTime()});
     EngineCallbackHub::Get().initializedEngineWithGraphics.Invoke();
     return true;
 }
@@ -338,6 +347,7 @@ void CleanupEngineGraphics()
     if (!s_GraphicsInitialized)
         return;
     GetBuiltinResourceManager().DestroyAllResources();
+    ShaderPassContext::Destroy();
     s_GraphicsInitialized = false;
 }
 

@@ -1,12 +1,25 @@
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/PropertyNameRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
+int32_t ResolveIn(PropertyNameRegistry& registry, const char* name)
+{
+    int32_t id = -1;
+    registry.Resolve(&id, name);
+    return id;
+}
+
 TEST(FastPropertyName, SameNameSameIdDifferentNamesDifferentIds)
 {
     FastPropertyName a;
@@ -20,6 +33,7 @@ TEST(FastPropertyName, SameNameSameIdDifferentNamesDifferentIds)
     EXPECT_NE(a.index, c.index);
     EXPECT_FALSE(a.IsBuiltin());
     EXPECT_STREQ(FastPropertyName::GetName(c.index), "_Color");
+    EXPECT_STREQ(FastPropertyName::GetName(a.index), "_MainTex");
 }
 
 TEST(FastPropertyName, NoninitEmptyAndUnknownIds)
@@ -33,6 +47,8 @@ TEST(FastPropertyName, NoninitEmptyAndUnknownIds)
     EXPECT_STREQ(FastPropertyName::GetName(static_cast<int32_t>(0x40000000u | 114)), "<noninit>");
     EXPECT_STREQ(FastPropertyName::GetName(static_cast<int32_t>(0x80000000u | 19)), "<noninit>");
     EXPECT_STREQ(FastPropertyName::GetName(static_cast<int32_t>(0xC0000000u | 23)), "<noninit>");
+    // Never null, even for ids no table has.
+    EXPECT_STREQ(FastPropertyName::GetName(static_cast<int32_t>(0xC0000000u | 0x3FFFFFFEu)), "<noninit>");
 }
 
 TEST(FastPropertyName, BuiltinNamesGetTaggedIdsAndPrimaryNames)
@@ -48,8 +64,16 @@ TEST(FastPropertyName, BuiltinNamesGetTaggedIdsAndPrimaryNames)
         {"white", 0xC0000000u, "white"},
         {"plimo_LightColor", 0x40000000u, "plimo_LightColor0"},
         {"glstate_light0_diffuse", 0x40000000u, "plimo_LightColor0"},
+        {"glstate_light3_attenuation", 0x40000000u | 27, "plimo_LightAtten3"},
+        {"_ShadowOffsets", 0x40000000u | 47, "_ShadowOffsets0"},
+        {"plimo_CameraWorldClipPlanes", 0x40000000u | 87, "plimo_CameraWorldClipPlanes0"},
+        {"plimo_LightIndicesOffsetAndCount", 0x40000000u | 113, "plimo_LightIndicesOffsetAndCount"},
         {"_World2Shadow", 0x80000006u, "plimo_WorldToShadow0"},
+        {"plimo_World2Shadow3", 0x80000009u, "plimo_WorldToShadow3"},
+        {"plimo_WorldToShadow", 0x80000006u, "plimo_WorldToShadow0"},
+        {"_LightMatrix0", 0x80000000u | 15, "plimo_WorldToLight"},
         {"plimo_ProbeVolumeSH", 0xC0000000u | 22, "plimo_ProbeVolumeSH"},
+        {"grey", 0xC0000000u | 4, "grey"},
         // Also in the per-draw table; the id takes the matrix table's index.
         {"glstate_matrix_projection", 0x80000000u, "glstate_matrix_projection"},
     };
@@ -77,38 +101,173 @@ TEST(FastPropertyName, BuiltinNamesTakeNoPlainIdAndCaseMatters)
     const int32_t objectToWorld = FastPropertyName::IDFromString("plimo_ObjectToWorld");
     EXPECT_EQ(objectToWorld, after + 1);
     const int32_t upper = FastPropertyName::IDFromString("_TIME");
-    EXPECT_GE(upper, 0);
     EXPECT_EQ(upper, objectToWorld + 1);
     EXPECT_EQ(FastPropertyName::IDFromString("_TIME"), upper);
+    EXPECT_STREQ(FastPropertyName::GetName(upper), "_TIME");
 }
 
-TEST(FastPropertyName, NamesRegisteredFromTwoThreadsAgree)
+TEST(FastPropertyName, NameChecksumIsTheMaskedCrc32)
 {
-    int32_t fromOther[64];
-    std::thread other(
-        [&]
-        {
-            for (int i = 0; i < 64; ++i)
-            {
-                char name[16];
-                std::snprintf(name, sizeof(name), "_P%d", i);
-                fromOther[i] = FastPropertyName::IDFromString(name);
-            }
-        });
-    int32_t mine[64];
-    for (int i = 63; i >= 0; --i)
+    struct Case
     {
-        char name[16];
-        std::snprintf(name, sizeof(name), "_P%d", i);
-        mine[i] = FastPropertyName::IDFromString(name);
-    }
-    other.join();
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(mine[i], fromOther[i]);
-    // 64 names took 64 ids: the next new name comes right after the largest.
-    int32_t largest = 0;
-    for (int32_t id : mine)
-        largest = id > largest ? id : largest;
-    EXPECT_EQ(FastPropertyName::IDFromString("_AfterThreads"), largest + 1);
+        const char* name;
+        uint32_t crc;
+    } cases[] = {
+        {"abc", 0x052441C2u},
+        {"", 0u},
+        // CRC-32 of "123456789" is 0xCBF43926.
+        {"123456789", 0x0BF43926u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FastPropertyName::ComputeNameCRC(c.name), c.crc) << c.name;
+}
+
+TEST(FastPropertyName, FindByNameCrcSeesOnlyResolvedNames)
+{
+    const char* name = "_FindMeByChecksum";
+    const uint32_t crc = FastPropertyName::ComputeNameCRC(name);
+    EXPECT_EQ(FastPropertyName::FindByNameCRC(crc), -1);
+    const int32_t id = FastPropertyName::IDFromString(name);
+    EXPECT_EQ(FastPropertyName::FindByNameCRC(crc), id);
+    // Built-in names count once resolved.
+    const int32_t fog = FastPropertyName::IDFromString("plimo_FogParams");
+    EXPECT_EQ(FastPropertyName::FindByNameCRC(FastPropertyName::ComputeNameCRC("plimo_FogParams")), fog);
+}
+
+// A registry of its own shows what a fresh process sees.
+class FreshPropertyNameRegistry : public testing::Test
+{
+protected:
+    ~FreshPropertyNameRegistry() override { registry->Cleanup(); }
+
+    std::unique_ptr<PropertyNameRegistry> registry = std::make_unique<PropertyNameRegistry>();
+};
+
+TEST_F(FreshPropertyNameRegistry, PendingCallsReplayInOrderAfterTheEmptyName)
+{
+    // Resolved before the registry exists, as static initialisers do: queued, ids untouched.
+    int32_t grab = -1;
+    int32_t main = -1;
+    int32_t grabAgain = -1;
+    int32_t builtin = -1;
+    int32_t noninit = 7;
+    registry->Resolve(&grab, "_GrabTexture");
+    registry->Resolve(&main, "_MainTex");
+    registry->Resolve(&grabAgain, "_GrabTexture");
+    registry->Resolve(&builtin, "_Time");
+    registry->Resolve(&noninit, "<noninit>");
+    EXPECT_EQ(registry->GetPendingCount(), 5);
+    EXPECT_EQ(grab, -1);
+    EXPECT_EQ(noninit, 7);
+    EXPECT_STREQ(registry->GetName(1), "<noninit>");
+
+    registry->Initialize();
+    EXPECT_EQ(ResolveIn(*registry, ""), 0);
+    EXPECT_STREQ(registry->GetName(0), "");
+    EXPECT_EQ(grab, 1);
+    EXPECT_EQ(main, 2);
+    EXPECT_EQ(grabAgain, 1);
+    EXPECT_EQ(static_cast<uint32_t>(builtin), 0x40000000u | 73);
+    EXPECT_EQ(noninit, -1);
+    EXPECT_EQ(registry->GetNextIndex(), 3);
+    // The first name after start-up takes the next index; a second resolve takes none.
+    EXPECT_EQ(ResolveIn(*registry, "_Color"), 3);
+    EXPECT_EQ(ResolveIn(*registry, "_Color"), 3);
+    EXPECT_EQ(registry->GetNextIndex(), 4);
+    EXPECT_STREQ(registry->GetName(3), "_Color");
+    EXPECT_STREQ(registry->GetName(4), "<noninit>");
+    EXPECT_STREQ(registry->GetName(0x7FFFFFF), "<noninit>");
+}
+
+TEST_F(FreshPropertyNameRegistry, CallsBeyondThePendingTableAreRefusedAndReported)
+{
+    std::vector<int32_t> ids(PropertyNameRegistry::kPendingCapacity + 2, -1);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < ids.size(); ++i)
+        names.push_back("_Pending" + std::to_string(i));
+    for (size_t i = 0; i < ids.size(); ++i)
+        registry->Resolve(&ids[i], names[i].c_str());
+    EXPECT_EQ(registry->GetPendingCount(), int(PropertyNameRegistry::kPendingCapacity));
+    LogCapture log;
+    registry->Initialize();
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity - 1],
+              int32_t(PropertyNameRegistry::kPendingCapacity));
+    EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity], -1);
+    EXPECT_EQ(ids[PropertyNameRegistry::kPendingCapacity + 1], -1);
+    EXPECT_TRUE(
+        log.Contains("2 shader property names were resolved before start-up beyond the 500 that can wait "
+                     "for it; they stay unset. The first was '_Pending500'.",
+                     kLogModeError));
+    // Resolving them now works as for any name.
+    EXPECT_EQ(ResolveIn(*registry, "_Pending500"), 501);
+}
+
+TEST_F(FreshPropertyNameRegistry, LastNameInByteOrderWinsASharedChecksum)
+{
+    registry->Initialize();
+    // Two names whose CRC-32 values agree in the low 28 bits.
+    const std::string later = "_pCzvGdA";
+    const std::string earlier = "_eltaBPe";
+    ASSERT_EQ(FastPropertyName::ComputeNameCRC(later.c_str()), 0x0429D524u);
+    ASSERT_EQ(FastPropertyName::ComputeNameCRC(earlier.c_str()), 0x0429D524u);
+    // Registered in the opposite order to their byte order.
+    const int32_t laterId = ResolveIn(*registry, later.c_str());
+    const int32_t earlierId = ResolveIn(*registry, earlier.c_str());
+    EXPECT_NE(laterId, earlierId);
+    EXPECT_EQ(registry->FindByNameCRC(0x0429D524u), laterId);
+    EXPECT_EQ(registry->FindByNameCRC(0x0429D525u), -1);
+}
+
+TEST_F(FreshPropertyNameRegistry, ThreadsRegisteringOneNewNameGetOneId)
+{
+    registry->Initialize();
+    const int32_t before = registry->GetNextIndex();
+    std::atomic<bool> go{false};
+    int32_t ids[4] = {-1, -1, -1, -1};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                ids[t] = ResolveIn(*registry, "_RacedName");
+            });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t id : ids)
+        EXPECT_EQ(id, ids[0]);
+    EXPECT_EQ(ids[0], before);
+    EXPECT_EQ(registry->GetNextIndex(), before + 1);
+}
+
+TEST_F(FreshPropertyNameRegistry, ThreadsRegisteringTwoNewNamesGetTwoIds)
+{
+    registry->Initialize();
+    const int32_t before = registry->GetNextIndex();
+    std::atomic<bool> go{false};
+    int32_t ids[4] = {-1, -1, -1, -1};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                while (!go.load())
+                    std::this_thread::yield();
+                ids[t] = ResolveIn(*registry, t % 2 == 0 ? "_RacedEven" : "_RacedOdd");
+                // Readers race the writers too.
+                EXPECT_STRNE(registry->GetName(ids[t]), "<noninit>");
+            });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(ids[0], ids[2]);
+    EXPECT_EQ(ids[1], ids[3]);
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_EQ(registry->GetNextIndex(), before + 2);
+    EXPECT_STREQ(registry->GetName(ids[0]), "_RacedEven");
+    EXPECT_STREQ(registry->GetName(ids[1]), "_RacedOdd");
 }
 } // namespace

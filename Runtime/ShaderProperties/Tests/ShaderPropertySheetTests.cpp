@@ -2,6 +2,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+#include "Runtime/ShaderProperties/Tests/SheetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 
 namespace
 {
-int32_t Id(const char* name)
-{
-    return FastPropertyName::IDFromString(name);
-}
-
-std::vector<uint8_t> Flat(const ShaderPropertySheet& sheet)
-{
-    std::vector<uint8_t> bytes(sheet.GetFlatSize());
-    sheet.WriteFlat(bytes.data());
-    return bytes;
-}
-
 TEST(ShaderPropertySheet, KindsKeepTheirRangesWhileValuesKeepTheirOrder)
 {
     ShaderPropertySheet sheet;
@@ -74,8 +63,8 @@ TEST(ShaderPropertySheet, ArraysCapAtTheLimitAndKeepTheirFirstSize)
     const int small = sheet.SetArray(Id("_Small"), ShaderPropertySheet::kFloat, ten, 10);
     log.Clear();
     sheet.SetArray(Id("_Small"), ShaderPropertySheet::kFloat, twenty, 20);
-    EXPECT_TRUE(log.Contains("Property (_Small) exceeds previous array size (20 vs 10). Cap to previous size.",
-                             kLogModeWarning));
+    EXPECT_TRUE(log.Contains(
+        "Property (_Small) exceeds previous array size (20 vs 10). Cap to previous size.", kLogModeWarning));
     EXPECT_EQ(sheet.GetArraySize(small), 10);
     EXPECT_EQ(sheet.GetValueAt<float>(sheet.GetValueOffset(small))[9], 9.0f);
 
@@ -87,23 +76,23 @@ TEST(ShaderPropertySheet, ArraysCapAtTheLimitAndKeepTheirFirstSize)
     EXPECT_FALSE(sheet.HasProperty(Id("_None")));
 }
 
-TEST(ShaderPropertySheet, AddArrayPropertyAddsOnceCapsAndIgnoresZero)
+TEST(ShaderPropertySheet, ReserveArrayAddsOnceCapsAndIgnoresZero)
 {
     LogCapture log;
     ShaderPropertySheet sheet;
-    sheet.AddArrayProperty(Id("_M"), ShaderPropertySheet::kMatrix, 1024);
+    sheet.ReserveArray(Id("_M"), ShaderPropertySheet::kMatrix, 1024);
     EXPECT_TRUE(log.Contains("Property (_M) exceeds maximum allowed array size (1024). Cap to (1023).",
                              kLogModeWarning));
     const int index = sheet.FindPropertyIndex(Id("_M"), ShaderPropertySheet::kMatrix);
     ASSERT_GE(index, 0);
     EXPECT_EQ(sheet.GetArraySize(index), 1023);
-    sheet.AddArrayProperty(Id("_M"), ShaderPropertySheet::kMatrix, 3);
+    sheet.ReserveArray(Id("_M"), ShaderPropertySheet::kMatrix, 3);
     EXPECT_EQ(sheet.GetPropertyCount(), 1);
     EXPECT_EQ(sheet.GetArraySize(index), 1023);
-    sheet.AddArrayProperty(Id("_Z"), ShaderPropertySheet::kFloat, 0);
+    sheet.ReserveArray(Id("_Z"), ShaderPropertySheet::kFloat, 0);
     EXPECT_EQ(sheet.GetPropertyCount(), 1);
     // Another kind under the same name is a property of its own.
-    sheet.AddArrayProperty(Id("_M"), ShaderPropertySheet::kFloat, 2);
+    sheet.ReserveArray(Id("_M"), ShaderPropertySheet::kFloat, 2);
     EXPECT_EQ(sheet.GetPropertyCount(), 2);
 }
 
@@ -116,12 +105,21 @@ TEST(ShaderPropertySheet, ValuesPastTheOffsetFieldAreRefused)
     {
         char name[16];
         std::snprintf(name, sizeof(name), "_Fill%d", i);
-        sheet.AddArrayProperty(Id(name), ShaderPropertySheet::kMatrix, 1023);
+        sheet.ReserveArray(Id(name), ShaderPropertySheet::kMatrix, 1023);
     }
     EXPECT_EQ(sheet.GetPropertyCount(), 16);
+    const std::vector<uint8_t> before = Flat(sheet);
+    log.Clear();
     EXPECT_EQ(sheet.AddProperty(Id("_OneTooMany"), ShaderPropertySheet::kMatrix, 1023), -1);
-    EXPECT_EQ(sheet.GetPropertyCount(), 16);
-    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(Flat(sheet), before);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].logType, kLogTypeError);
+    EXPECT_NE(log.Entries()[0].message.find("_OneTooMany"), std::string::npos);
+    // The setters treat the refusal as absent; what still fits is added.
+    EXPECT_EQ(sheet.SetArray(Id("_OneTooMany"), ShaderPropertySheet::kMatrix, nullptr, 17), -1);
+    EXPECT_FALSE(sheet.HasProperty(Id("_OneTooMany")));
+    sheet.SetFloat(Id("_StillFits"), 1.0f);
+    EXPECT_TRUE(sheet.HasProperty(Id("_StillFits")));
     EXPECT_LE(sheet.GetValueSize(), size_t(1) << 20);
 }
 
@@ -130,7 +128,8 @@ TEST(ShaderPropertySheet, TextureByIdAddsAFreshSlotWithoutSideVectors)
     ShaderPropertySheet sheet;
     sheet.SetTextureByID(Id("_MainTex"), 42, 4, 7);
     EXPECT_EQ(sheet.GetPropertyCount(), 1);
-    const auto* slot = sheet.GetValueAt<ShaderPropertySheet::TexEnv>(sheet.FindTextureValueOffset(Id("_MainTex")));
+    const auto* slot =
+        sheet.GetValueAt<ShaderPropertySheet::TexEnv>(sheet.FindTextureValueOffset(Id("_MainTex")));
     EXPECT_EQ(slot->textureID, 42);
     EXPECT_EQ(slot->dimension, 4);
     EXPECT_EQ(slot->declaredDimension, 1);
