@@ -8,6 +8,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 // The classes of the build, each named by its registration accessor: naming them here is also what
@@ -35,7 +36,8 @@
     X(RectTransform)                                                                                         \
     X(RuntimeInitializeOnLoadManager)                                                                        \
     X(Texture)                                                                                               \
-    X(Texture2D)
+    X(Texture2D)                                                                                             \
+    X(Cubemap)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -66,7 +68,6 @@ namespace
     X(AudioSource)                                                                                           \
     X(AudioClip)                                                                                             \
     X(RenderTexture)                                                                                         \
-    X(Cubemap)                                                                                               \
     X(Avatar)                                                                                                \
     X(AnimatorController)                                                                                    \
     X(GUILayer)                                                                                              \
@@ -190,7 +191,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
     AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
     AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
-    AddRecord(r, c.Cubemap, "Cubemap", 89, Texture2D::GetClassTypeRecord());
+    Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
