@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
