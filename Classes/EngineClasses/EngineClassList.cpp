@@ -10,6 +10,8 @@
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
 
 // The classes of the build, each named by its registration accessor: naming them here is also what
 // keeps every class's unit in the player's link.
@@ -37,7 +39,9 @@
     X(RuntimeInitializeOnLoadManager)                                                                        \
     X(Texture)                                                                                               \
     X(Texture2D)                                                                                             \
-    X(Cubemap)
+    X(Cubemap)                                                                                               \
+    X(Texture3D)                                                                                             \
+    X(Texture2DArray)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -81,7 +85,6 @@ namespace
     X(MonoBehaviour)                                                                                         \
     X(MonoScript)                                                                                            \
     X(MonoManager)                                                                                           \
-    X(Texture3D)                                                                                             \
     X(NavMeshProjectSettings)                                                                                \
     X(Font)                                                                                                  \
     X(SphereCollider)                                                                                        \
@@ -93,7 +96,6 @@ namespace
     X(TerrainData)                                                                                           \
     X(LightmapSettings)                                                                                      \
     X(AudioBehaviour)                                                                                        \
-    X(Texture2DArray)                                                                                        \
     X(NavMeshAgent)                                                                                          \
     X(NavMeshSettings)                                                                                       \
     X(ParticleSystem)                                                                                        \
@@ -206,7 +208,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
     AddRecord(r, c.MonoScript, "MonoScript", 115, &c.TextAsset);
     AddRecord(r, c.MonoManager, "MonoManager", 116, globalManager);
-    AddRecord(r, c.Texture3D, "Texture3D", 117, texture);
+    Add(r, GetClassRegistration_Texture3D());
     AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
@@ -223,7 +225,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.TerrainData, "TerrainData", 156, named);
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
     AddRecord(r, c.AudioBehaviour, "AudioBehaviour", 180, behaviour, abstract);
-    AddRecord(r, c.Texture2DArray, "Texture2DArray", 187, texture);
+    Add(r, GetClassRegistration_Texture2DArray());
     AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);

@@ -10,6 +10,10 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Images/ImageReference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +42,9 @@ struct BuiltinState
     Texture2D* default2D = nullptr;
     Cubemap* defaultCube = nullptr;
     Texture2D* ditherMask2D = nullptr;
+    Texture3D* default3D = nullptr;
+    Texture2DArray* default2DArray = nullptr;
+    Texture3D* ditherMask3D = nullptr;
     Texture2D* nhxRoughness = nullptr;
     TextureID defaultTextureIDs[kDimensionCount] = {};
     ShaderPropertySheet::TexEnv defaultTexEnvs[kDimensionCount] = {
@@ -226,6 +233,31 @@ Texture2D* CreateDitherMask2D()
     return mask;
 }
 
+// The 16 layers as slices of a 4x4x16 volume, on a device with volumes.
+Texture3D* CreateDitherMask3D()
+{
+    if (!GetGraphicsCaps().has3DTextures)
+        return nullptr;
+    uint8_t layers[16][16];
+    BuildDitherLayers(layers);
+    Texture3D* mask = Texture3D::CreateFromCode();
+    mask->SetHideFlags(kDefaultsHideFlags);
+    mask->InitTexture(4, 4, 16, kTexFormatAlpha8, false);
+    mask->SetName("PlimoDitherMask3D");
+    mask->GetSettings().m_FilterMode = kTexFilterNearest;
+    mask->GetSettings().m_Aniso = 0;
+    mask->ApplySettings();
+    std::memcpy(mask->GetPixelData(), layers, sizeof(layers));
+    mask->Upload();
+    return mask;
+}
+
+void ClearToDefaultGrey(uint8_t* pixel)
+{
+    ImageReference image(1, 1, 4, kTexFormatRGBA32, pixel);
+    image.ClearImage(ColorRGBA8(128, 128, 128, 128), 3);
+}
+
 uint32_t QueryDefaultTextureID(int dimension)
 {
     return static_cast<uint32_t>(GetDefaultTextureID(dimension));
@@ -269,8 +301,31 @@ void GenerateBuiltinTextures()
     s.blackCube = CreateCube("PlimoBlackCube", 0);
     s.default2D = CreateTexture("PlimoDefault2D", 16, 16, kTexFormatRGBA32, 1, false, &FillColor<128, 128, 128, 128>);
     s.defaultTextureIDs[kTexDim2D] = s.default2D->GetTextureID();
-    // The 3D, 2D-array and cube-array defaults come with their texture classes; until then those
-    // dimensions keep id 0, as on a device without them.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.has3DTextures)
+    {
+        s.default3D = Texture3D::CreateFromCode();
+        s.default3D->SetHideFlags(kDefaultsHideFlags);
+        s.default3D->InitTexture(1, 1, 1, kTexFormatRGBA32, false);
+        s.default3D->SetStoredColorSpaceNoApply(1);
+        s.default3D->SetName("PlimoDefault3D");
+        ClearToDefaultGrey(s.default3D->GetPixelData());
+        s.default3D->Upload();
+        s.defaultTextureIDs[kTexDim3D] = s.default3D->GetTextureID();
+    }
+    if ((caps.shaderCapsFlags & kShaderCapsTextureArrays) != 0)
+    {
+        s.default2DArray = Texture2DArray::CreateFromCode();
+        s.default2DArray->SetHideFlags(kDefaultsHideFlags);
+        s.default2DArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false);
+        s.default2DArray->SetStoredColorSpaceNoApply(1);
+        s.default2DArray->SetName("PlimoDefault2DArray");
+        ClearToDefaultGrey(s.default2DArray->GetPixelData());
+        s.default2DArray->Upload();
+        s.defaultTextureIDs[kTexDim2DArray] = s.default2DArray->GetTextureID();
+    }
+    // The cube-array default comes with its texture class; until then that dimension keeps id 0, as on
+    // a device without cube arrays.
     s.defaultCube = CreateCube("PlimoDefaultCube", 128);
     s.defaultTextureIDs[kTexDimCUBE] = s.defaultCube->GetTextureID();
 
@@ -279,6 +334,7 @@ void GenerateBuiltinTextures()
         s.defaultTexEnvs[dimension].Assign(static_cast<int32_t>(s.defaultTextureIDs[dimension]), dimension, 0,
                                            texEnvName);
 
+    s.ditherMask3D = CreateDitherMask3D();
     s.ditherMask2D = CreateDitherMask2D();
     s.ditherMask2D->ApplyWithMipMaps(false);
 
@@ -300,7 +356,7 @@ void SetBuiltinShaderTextures()
     const Texture* const slots[kShaderSlotCount] = {
         s.white,          s.black,         s.red,   s.grey,  s.grey,  s.grayscaleRamp, s.grayscaleRamp,
         s.normalMap,      s.blackCube,     s.black, s.black, s.black, s.white,         s.black,
-        s.black,          s.black,         nullptr, s.ditherMask2D, s.randomRotation, s.nhxRoughness,
+        s.black,          s.black,         s.ditherMask3D, s.ditherMask2D, s.randomRotation, s.nhxRoughness,
         s.blackCube};
     for (int32_t slot = 0; slot < kShaderSlotCount; ++slot)
     {
@@ -379,6 +435,10 @@ void CleanupBuiltinTextures()
                               s_State.attenuation,   s_State.blackCube,   s_State.default2D,  s_State.defaultCube,
                               s_State.ditherMask2D,  s_State.nhxRoughness};
     for (Texture2D* texture : all)
+        if (texture != nullptr)
+            Object::DestroyAndFree(texture);
+    Texture* const volumes[] = {s_State.default3D, s_State.default2DArray, s_State.ditherMask3D};
+    for (Texture* texture : volumes)
         if (texture != nullptr)
             Object::DestroyAndFree(texture);
     SetDefaultTextureIdQuery(nullptr);

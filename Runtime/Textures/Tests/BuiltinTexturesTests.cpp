@@ -177,6 +177,8 @@ TEST_F(BuiltinTexturesTest, DitherMaskLayersLightTheirCounts)
 TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
 {
     AllowAlpha16(false);
+    GetGraphicsCaps().has3DTextures = false;
+    GetGraphicsCaps().shaderCapsFlags &= ~uint32_t(kShaderCapsTextureArrays | kShaderCapsCubeArrays);
     GenerateBuiltinTextures();
     const size_t uploads = s_Device->uploads.size();
     GenerateBuiltinTextures();
@@ -194,6 +196,9 @@ TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
     EXPECT_EQ(static_cast<int32_t>(GetDefaultTextureID(2)), GetDefaultTexEnv(2)->textureID);
     EXPECT_EQ(4, GetDefaultTexEnv(4)->dimension);
 
+    EXPECT_EQ(0u, GetDefaultTextureID(3));
+    EXPECT_EQ(0u, GetDefaultTextureID(5));
+    EXPECT_EQ(0u, GetDefaultTextureID(6));
     const char* const slots[21] = {"PlimoWhite", "PlimoBlack", "PlimoRed", "PlimoGrey", "PlimoGrey",
                                    "PlimoGrayscaleRamp", "PlimoGrayscaleRamp", "PlimoNormalMap", "PlimoBlackCube",
                                    "PlimoBlack", "PlimoBlack", "PlimoBlack", "PlimoWhite", "PlimoBlack",
@@ -207,5 +212,31 @@ TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
         EXPECT_EQ(texture != nullptr ? texture->GetDimension() : 0, value.words[0]) << slot;
         EXPECT_EQ(static_cast<int32_t>(0xC0000000u + slot), value.words[1]) << slot;
     }
+}
+TEST_F(BuiltinTexturesTest, VolumeAndArrayDefaultsFollowTheDevice)
+{
+    GetGraphicsCaps().has3DTextures = true;
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
+    GenerateBuiltinTextures();
+    const TextureID volume = GetDefaultTextureID(3);
+    const TextureID array = GetDefaultTextureID(5);
+    ASSERT_NE(0u, volume);
+    ASSERT_NE(0u, array);
+    EXPECT_EQ(0u, GetDefaultTextureID(6));
+    EXPECT_EQ(static_cast<int32_t>(volume), GetDefaultTexEnv(3)->textureID);
+    for (TextureID id : {volume, array})
+    {
+        const std::vector<uint8_t>* bytes = UploadedBytes(id);
+        ASSERT_NE(nullptr, bytes);
+        EXPECT_EQ((std::vector<uint8_t>{128, 128, 128, 128}), *bytes);
+    }
+    // The 3D dither mask holds the 2D mask's 256 bytes as 16 slices and fills slot 16.
+    const BuiltinTextureValue& slot = s_Device->GetBuiltinTexture(16);
+    EXPECT_EQ(kTexDim3D, slot.words[0]);
+    const std::vector<uint8_t>* mask3D = UploadedBytes(slot.textureID);
+    ASSERT_NE(nullptr, mask3D);
+    const uint8_t* mask2D = GetBuiltinTexture2D("PlimoDitherMask2D")->GetTextureData()->GetData();
+    ASSERT_EQ(256u, mask3D->size());
+    EXPECT_EQ(0, std::memcmp(mask2D, mask3D->data(), 256));
 }
 } // namespace

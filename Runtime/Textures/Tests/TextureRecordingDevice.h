@@ -45,6 +45,19 @@ public:
         uploads.push_back({texture, kTexDim3D, data, std::vector<uint8_t>(data, data + dataSize), width, height,
                            depth, format, mipCount, uploadFlags, 0});
     }
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                              TextureColorSpace) override
+    {
+        uploads.push_back({texture, kTexDim2DArray, data, std::vector<uint8_t>(data, data + dataSize), width, height,
+                           depth, format, mipCount, uploadFlags, 0});
+    }
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t dataSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace) override
+    {
+        uploads.push_back({texture, kTexDimCubeArray, data, std::vector<uint8_t>(data, data + dataSize), size, size,
+                           count, format, mipCount, uploadFlags, 0});
+    }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
     void RegisterNativeTexture(TextureID texture, intptr_t native, TextureDimension) override
     {
