@@ -30,6 +30,9 @@ bool IsPow2Side(int32_t value)
 
 int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height, int32_t depth, TextureFormat format)
 {
+    // An empty volume holds nothing, whatever its level count.
+    if (width <= 0 || height <= 0 || depth <= 0)
+        return 0;
     int64_t size = 0;
     const int64_t pixel = GetBytesFromTextureFormat(format);
     for (int32_t level = 0; level < levels; ++level)
