@@ -115,7 +115,8 @@ void Cubemap::RebuildMipMap()
     UnshareTextureData();
     const int32_t side = m_TexData->GetWidth();
     // The builder writes the whole chain of the face size; a face that holds less is left alone.
-    if (m_TexData->GetImageSize() < ComputeTextureSizeWithMips(side, side, format))
+    if (side <= 0 || !IsValidImageFormat(format) ||
+        m_TexData->GetImageSize() < ComputeTextureSizeWithMips(side, side, format))
         return;
     for (int32_t face = 0; face < kCubeFaceCount; ++face)
         BuildMipMaps(m_TexData->GetData() + face * m_TexData->GetImageSize(), side, side, 1, format);

@@ -1,12 +1,17 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Images/Image.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <cstddef>
@@ -14,7 +19,8 @@
 
 // Texture objects come from the player's data files: any bytes, natively, byte-swapped or through the
 // class's own tree, must read into a texture that holds only what the bytes described, without a
-// crash, and post-load on the null device. The first byte picks the class and the reader.
+// crash, and go through every later reader of its pixels on the null device. The first byte picks the
+// reader (its value mod 3), the class (divided by 3, mod 4) and readability (bit 7).
 
 namespace
 {
@@ -57,22 +63,66 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The null device: uploads run to the device interface.
     SetSelectedRenderingAPI(0);
     CreateGfxDevice(0);
+    GetGraphicsCaps().has3DTextures = true;
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
     return 0;
 }
+
+namespace
+{
+const TypeRecord* ClassOf(uint8_t selector)
+{
+    const TypeRecord* const classes[] = {Texture2D::GetClassTypeRecord(), Cubemap::GetClassTypeRecord(),
+                                         Texture2DArray::GetClassTypeRecord(), Texture3D::GetClassTypeRecord()};
+    return classes[(selector & 0x7F) / 3 % 4];
+}
+
+// The pixel readers after loading: mip rebuilds, pixel views, extraction and uploads.
+void UsePixels(Object& object)
+{
+    Image destination(8, 8, kTexFormatRGBA32);
+    if (Texture2D* texture = ObjectCast<Texture2D>(&object))
+    {
+        texture->RebuildMipMap();
+        ImageReference image;
+        texture->GetWriteImageReference(&image, 0, texture->GetMipCount() - 1);
+        texture->ExtractImage(destination, kBlitModeBilinear, true, 0);
+        texture->UploadTexture(false);
+    }
+    else if (Texture2DArray* array = ObjectCast<Texture2DArray>(&object))
+    {
+        array->ExtractImage(destination, kBlitModeBilinear);
+        array->Apply(true);
+    }
+    else if (Texture3D* volume = ObjectCast<Texture3D>(&object))
+    {
+        volume->ExtractImage(destination, kBlitModeBilinear);
+        volume->Apply(true);
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
     const uint8_t selector = data[0];
-    const int reader = selector % 3;
-    if (DescribedBytes(data + 1, size - 1, reader == 1) > kMaxDescribedBytes)
+    const int reader = (selector & 0x7F) % 3;
+    const TypeRecord* type = ClassOf(selector);
+    const bool described2D = type == Texture2D::GetClassTypeRecord() || type == Cubemap::GetClassTypeRecord();
+    if (described2D && DescribedBytes(data + 1, size - 1, reader == 1) > kMaxDescribedBytes)
         return 0;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
-    Object* object = Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemTexture);
+    Object* object = Object::CreateObjectOfType(type, 0, kMemTexture);
     // Half the inputs read as a readable texture: streamed descriptions then get a CPU copy.
-    static_cast<Texture2D*>(object)->SetIsReadable((selector & 0x80) != 0);
+    const bool readable = (selector & 0x80) != 0;
+    if (Texture2D* texture = ObjectCast<Texture2D>(object))
+        texture->SetIsReadable(readable);
+    else if (Texture2DArray* array = ObjectCast<Texture2DArray>(object))
+        array->SetIsReadable(readable);
+    else if (Texture3D* volume = ObjectCast<Texture3D>(object))
+        volume->SetIsReadable(readable);
     MemoryCacheReader cacher(bytes);
     switch (reader)
     {
@@ -101,12 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     }
     object->CheckConsistency();
-    Texture2D* texture = static_cast<Texture2D*>(object);
-    // Every later reader of the pixels: the mip rebuild, pixel views and the upload.
-    texture->RebuildMipMap();
-    ImageReference image;
-    texture->GetWriteImageReference(&image, 0, texture->GetMipCount() - 1);
-    texture->UploadTexture(false);
+    UsePixels(*object);
     Object::DestroyAndFree(object);
     return 0;
 }

@@ -1,5 +1,13 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Tools/DataWriter/DataDescription.h"
 #include "Tools/DataWriter/DescribedObject.h"
 
@@ -8,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-// Writes the sample bundle's texture objects, as the data writer lays them out, once per reader
-// selector (native, swapped, by tree; not readable and readable).
+// Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array
+// and a volume made in code, once per reader selector (native, swapped, by tree; readable or not).
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -27,21 +35,48 @@ int main(int argc, char** argv)
         return 1;
     }
     int written = 0;
-    for (const DescribedObject& object : description.objects)
-    {
-        if (object.classID != 28)
-            continue;
-        const std::vector<uint8_t> bytes = WriteDescribedObject(object);
-        for (uint8_t selector : {0, 1, 2, 0x80, 0x81, 0x82})
-        {
-            const std::string path = std::string(argv[1]) + "/texture" + std::to_string(written++);
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
+    const auto writeSeeds = [&](const std::vector<uint8_t>& bytes, int classIndex) {
+        for (uint8_t reader : {0, 1, 2})
+            for (uint8_t readable : {0, 0x80})
             {
-                std::fputc(selector, file);
-                std::fwrite(bytes.data(), 1, bytes.size(), file);
-                std::fclose(file);
+                const std::string path = std::string(argv[1]) + "/texture" + std::to_string(written++);
+                if (FILE* file = std::fopen(path.c_str(), "wb"))
+                {
+                    std::fputc(readable | (classIndex * 3 + reader), file);
+                    std::fwrite(bytes.data(), 1, bytes.size(), file);
+                    std::fclose(file);
+                }
             }
-        }
+    };
+    for (const DescribedObject& object : description.objects)
+        if (object.classID == 28)
+            writeSeeds(WriteDescribedObject(object), 0);
+
+    TypeRegistry& registry = GetTypeRegistry();
+    RegisterBuiltinValueTypes(registry);
+    RegisterStaticClasses();
+    registry.AssignRuntimeTypeIndices();
+    GetGraphicsCaps().has3DTextures = true;
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
+    GetGraphicsCaps().maxTextureArraySlices = 16;
+    auto* cube = static_cast<Cubemap*>(Object::CreateObjectOfType(Cubemap::GetClassTypeRecord(), 0, kMemTexture));
+    cube->InitTexture(4, 4, kTexFormatRGBA32, kTextureOptionMipMaps);
+    auto* array =
+        static_cast<Texture2DArray*>(Object::CreateObjectOfType(Texture2DArray::GetClassTypeRecord(), 0, kMemTexture));
+    array->InitTexture(4, 4, 3, kTexFormatRGB565, true);
+    auto* volume = static_cast<Texture3D*>(Object::CreateObjectOfType(Texture3D::GetClassTypeRecord(), 0, kMemTexture));
+    volume->InitTexture(4, 4, 4, kTexFormatAlpha8, true);
+    Object* const made[] = {cube, array, volume};
+    for (int i = 0; i < 3; ++i)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer transfer(0);
+        transfer.SetCacheWriter(cacher);
+        TransferObjectData(*made[i], transfer);
+        transfer.CompleteWriting();
+        writeSeeds(std::vector<uint8_t>(bytes.begin(), bytes.end()), i + 1);
+        Object::DestroyAndFree(made[i]);
     }
     return written > 0 ? 0 : 1;
 }

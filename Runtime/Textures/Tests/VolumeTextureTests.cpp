@@ -1,3 +1,4 @@
+#include "Runtime/Images/Image.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
@@ -223,5 +224,28 @@ TEST_F(VolumeTextureTest, LayoutsRoundTripAndRefuseDataShorterThanTheChain)
         EXPECT_TRUE(log.Contains("Texture '' has an invalid image description and is left without pixel data", kLogModeError));
         EXPECT_EQ(0u, longVolume->GetDataSize());
     }
+}
+TEST_F(VolumeTextureTest, AnEmptyVolumeWithStoredBytesIsNeverReadAsASlice)
+{
+    // Depth 0 with four stored bytes: a 4x4 slice would need sixteen.
+    const int32_t fields[] = {0, 4, 4, 0, kTexFormatAlpha8, 1, 4, 1, 1, 0, 0, 0, 0};
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    const auto put = [&](const void* data, size_t size) {
+        const uint8_t* raw = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), raw, raw + size);
+    };
+    put(fields, sizeof(fields));
+    const uint32_t readable = 1, count = 4, pixels = 0x01020304, stream[3] = {0, 0, 0};
+    put(&readable, 4);
+    put(&count, 4);
+    put(&pixels, 4);
+    put(stream, sizeof(stream));
+
+    Texture3D* volume = Make<Texture3D>();
+    EXPECT_EQ(bytes.size(), Read(bytes, *volume));
+    EXPECT_EQ(4u, volume->GetDataSize());
+    Image destination(4, 4, kTexFormatAlpha8);
+    EXPECT_FALSE(volume->ExtractImage(destination, kBlitModeBilinear));
+    volume->Apply(true);
 }
 } // namespace

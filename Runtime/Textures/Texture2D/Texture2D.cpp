@@ -350,7 +350,8 @@ void Texture2D::RebuildMipMap()
         return;
     UnshareTextureData();
     // The mip builder writes the chain the size implies; a shorter stored chain would overflow it.
-    if (m_TexData->GetImageSize() < ComputeTextureSizeWithMips(m_Width, m_Height, format))
+    if (m_Width <= 0 || m_Height <= 0 || !IsValidImageFormat(format) ||
+        m_TexData->GetImageSize() < ComputeTextureSizeWithMips(m_Width, m_Height, format))
         return;
     for (int32_t image = 0; image < m_TexData->GetImageCount(); ++image)
         BuildMipMaps(m_TexData->GetData() + image * m_TexData->GetImageSize(), m_Width, m_Height, 1, format);

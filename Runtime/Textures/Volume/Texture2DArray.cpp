@@ -92,7 +92,8 @@ void Texture2DArray::ReloadToDevice()
 
 bool Texture2DArray::ExtractImage(ImageReference& destination, int32_t blitMode) const
 {
-    if (m_Data.empty() || IsCompressedTextureFormat(GetTextureFormat()))
+    if (m_Data.empty() || IsCompressedTextureFormat(GetTextureFormat()) ||
+        static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Height, GetTextureFormat())) > m_Data.size())
         return false;
     const ImageReference source(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
                                 GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
@@ -188,7 +189,8 @@ void Texture2DArray::RebuildMipMap()
         LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed 2DArray textures is not supported");
         return;
     }
-    if (m_BytesPerSlice < static_cast<uint64_t>(ComputeTextureSizeWithMips(m_Width, m_Height, GetTextureFormat())))
+    if (m_Width <= 0 || m_Height <= 0 || !IsValidImageFormat(GetTextureFormat()) ||
+        m_BytesPerSlice < static_cast<uint64_t>(ComputeTextureSizeWithMips(m_Width, m_Height, GetTextureFormat())))
         return;
     for (int32_t slice = 0; slice < m_Depth; ++slice)
         BuildMipMaps(m_Data.data() + slice * m_BytesPerSlice, m_Width, m_Height, 1, GetTextureFormat());

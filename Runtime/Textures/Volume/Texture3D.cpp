@@ -105,7 +105,9 @@ void Texture3D::ReloadToDevice()
 
 bool Texture3D::ExtractImage(ImageReference& destination, int32_t blitMode) const
 {
-    if (m_Data.empty() || m_DataSize == 0)
+    // Level 0 of the first slice must lie inside the data (an empty volume has none).
+    if (m_Data.empty() || m_Depth <= 0 ||
+        static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Height, GetTextureFormat())) > m_DataSize)
         return false;
     const ImageReference source(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
                                 GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
@@ -206,6 +208,9 @@ void Texture3D::RebuildMipMap()
         LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
+    // The builder needs pixels it can read and the whole chain of a non-empty volume.
+    if (m_Width <= 0 || m_Height <= 0 || m_Depth <= 0 || !IsValidImageFormat(GetTextureFormat()))
+        return;
     const int32_t fullChain = CalculateMipMapCount3D(m_Width, m_Height, m_Depth);
     if (m_DataSize < static_cast<uint64_t>(ComputeVolumeMipChainSize(fullChain, m_Width, m_Height, m_Depth,
                                                                       GetTextureFormat())))
