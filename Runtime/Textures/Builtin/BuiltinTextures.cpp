@@ -9,6 +9,7 @@
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -45,6 +46,7 @@ struct BuiltinState
     Texture3D* default3D = nullptr;
     Texture2DArray* default2DArray = nullptr;
     Texture3D* ditherMask3D = nullptr;
+    CubemapArray* defaultCubeArray = nullptr;
     Texture2D* nhxRoughness = nullptr;
     TextureID defaultTextureIDs[kDimensionCount] = {};
     ShaderPropertySheet::TexEnv defaultTexEnvs[kDimensionCount] = {
@@ -324,8 +326,19 @@ void GenerateBuiltinTextures()
         s.default2DArray->Upload();
         s.defaultTextureIDs[kTexDim2DArray] = s.default2DArray->GetTextureID();
     }
-    // The cube-array default comes with its texture class; until then that dimension keeps id 0, as on
-    // a device without cube arrays.
+    // Cube arrays are made by code only; where the class is not registered that dimension keeps id 0.
+    if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) != 0 && CubemapArray::GetClassTypeRecord()->IsRegistered())
+    {
+        s.defaultCubeArray = CubemapArray::CreateFromCode();
+        s.defaultCubeArray->SetHideFlags(kDefaultsHideFlags);
+        s.defaultCubeArray->InitTexture(1, 1, 1, kTexFormatRGBA32, false);
+        s.defaultCubeArray->SetStoredColorSpaceNoApply(1);
+        s.defaultCubeArray->SetName("PlimoDefaultCubeArray");
+        for (int face = 0; face < 6; ++face)
+            ClearToDefaultGrey(s.defaultCubeArray->GetPixelData() + 4 * face);
+        s.defaultCubeArray->UploadTexture();
+        s.defaultTextureIDs[kTexDimCubeArray] = s.defaultCubeArray->GetTextureID();
+    }
     s.defaultCube = CreateCube("PlimoDefaultCube", 128);
     s.defaultTextureIDs[kTexDimCUBE] = s.defaultCube->GetTextureID();
 
@@ -437,7 +450,8 @@ void CleanupBuiltinTextures()
     for (Texture2D* texture : all)
         if (texture != nullptr)
             Object::DestroyAndFree(texture);
-    Texture* const volumes[] = {s_State.default3D, s_State.default2DArray, s_State.ditherMask3D};
+    Texture* const volumes[] = {s_State.default3D, s_State.default2DArray, s_State.ditherMask3D,
+                                s_State.defaultCubeArray};
     for (Texture* texture : volumes)
         if (texture != nullptr)
             Object::DestroyAndFree(texture);

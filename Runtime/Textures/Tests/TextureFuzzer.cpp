@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -20,7 +21,7 @@
 // Texture objects come from the player's data files: any bytes, natively, byte-swapped or through the
 // class's own tree, must read into a texture that holds only what the bytes described, without a
 // crash, and go through every later reader of its pixels on the null device. The first byte picks the
-// reader (its value mod 3), the class (divided by 3, mod 4) and readability (bit 7).
+// reader (its value mod 3), the class (divided by 3, mod 5) and readability (bit 7).
 
 namespace
 {
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetSelectedRenderingAPI(0);
     CreateGfxDevice(0);
     GetGraphicsCaps().has3DTextures = true;
-    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays | kShaderCapsCubeArrays;
     return 0;
 }
 
@@ -73,8 +74,9 @@ namespace
 const TypeRecord* ClassOf(uint8_t selector)
 {
     const TypeRecord* const classes[] = {Texture2D::GetClassTypeRecord(), Cubemap::GetClassTypeRecord(),
-                                         Texture2DArray::GetClassTypeRecord(), Texture3D::GetClassTypeRecord()};
-    return classes[(selector & 0x7F) / 3 % 4];
+                                         Texture2DArray::GetClassTypeRecord(), Texture3D::GetClassTypeRecord(),
+                                         CubemapArray::GetClassTypeRecord()};
+    return classes[(selector & 0x7F) / 3 % 5];
 }
 
 // The pixel readers after loading: mip rebuilds, pixel views, extraction and uploads.
@@ -98,6 +100,11 @@ void UsePixels(Object& object)
     {
         volume->ExtractImage(destination, kBlitModeBilinear);
         volume->Apply(true);
+    }
+    else if (CubemapArray* cubes = ObjectCast<CubemapArray>(&object))
+    {
+        cubes->ExtractImage(destination, kBlitModeBilinear);
+        cubes->Apply(true);
     }
 }
 } // namespace

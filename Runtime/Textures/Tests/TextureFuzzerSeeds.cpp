@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
@@ -17,7 +18,7 @@
 #include <string>
 
 // Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array
-// and a volume made in code, once per reader selector (native, swapped, by tree; readable or not).
+// a volume and a cube array made in code, once per reader selector (native, swapped, by tree; readable or not).
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -66,8 +67,12 @@ int main(int argc, char** argv)
     array->InitTexture(4, 4, 3, kTexFormatRGB565, true);
     auto* volume = static_cast<Texture3D*>(Object::CreateObjectOfType(Texture3D::GetClassTypeRecord(), 0, kMemTexture));
     volume->InitTexture(4, 4, 4, kTexFormatAlpha8, true);
-    Object* const made[] = {cube, array, volume};
-    for (int i = 0; i < 3; ++i)
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsCubeArrays;
+    auto* cubes =
+        static_cast<CubemapArray*>(Object::CreateObjectOfType(CubemapArray::GetClassTypeRecord(), 0, kMemTexture));
+    cubes->InitTexture(2, 2, 2, kTexFormatRGBA32, true);
+    Object* const made[] = {cube, array, volume, cubes};
+    for (int i = 0; i < 4; ++i)
     {
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         MemoryCacheWriter cacher(bytes);
