@@ -19,8 +19,8 @@ namespace
 class PointerDevice : public RecordingGfxDevice
 {
 public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, int dataSize, int, int, GraphicsFormat, int,
-                         uint32_t, TextureUsageMode, TextureColorSpace) override
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, int dataSize, int, int,
+                         GraphicsFormat, int, uint32_t, TextureUsageMode, TextureColorSpace) override
     {
         lastData = data;
         lastSize = dataSize;
@@ -100,10 +100,12 @@ int main(int argc, char** argv)
 {
     StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kStatic);
     Texture::InitializeClass();
-    SetGfxDeviceFactory([](int) -> GfxDevice* {
-        s_Device = PLIMO_NEW(PointerDevice, kMemGfxDevice)();
-        return s_Device;
-    });
+    SetGfxDeviceFactory(
+        [](int) -> GfxDevice*
+        {
+            s_Device = PLIMO_NEW(PointerDevice, kMemGfxDevice)();
+            return s_Device;
+        });
     SetSelectedRenderingAPI(3);
     CreateGfxDevice(0);
     GetGraphicsCaps().maxTextureSize = 16384;

@@ -1,11 +1,13 @@
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuPrograms/DefaultTextures.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/GraphicsFormat.h"
+#include "Runtime/Images/ImageReference.h"
 #include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
@@ -13,8 +15,6 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Images/ImageReference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +126,8 @@ void StoreUnit(uint8_t* pixel, float value, bool sixteenBit)
 template <bool kSixteenBit>
 void FillAttenuation(uint8_t* pixel, int32_t x, int32_t, int32_t width, int32_t)
 {
-    const float value = x < width - 1 ? LightAttenuationAt(static_cast<float>(x) / static_cast<float>(width)) : 0.0f;
+    const float value =
+        x < width - 1 ? LightAttenuationAt(static_cast<float>(x) / static_cast<float>(width)) : 0.0f;
     StoreUnit(pixel, value, kSixteenBit);
 }
 
@@ -169,8 +170,8 @@ void Clamp(Texture& texture)
 }
 
 // The common path: made from code, filled pixel by pixel on level 0, then uploaded.
-Texture2D* CreateTexture(const char* name, int32_t width, int32_t height, TextureFormat format, int32_t colorSpace,
-                         bool mipMaps, FillFunction fill)
+Texture2D* CreateTexture(const char* name, int32_t width, int32_t height, TextureFormat format,
+                         int32_t colorSpace, bool mipMaps, FillFunction fill)
 {
     Texture2D* texture = Texture2D::CreateFromCode();
     texture->SetHideFlags(kCommonHideFlags);
@@ -286,13 +287,16 @@ void GenerateBuiltinTextures()
     const bool alpha16 = CanSampleAlpha16();
     const TextureFormat lookupFormat = alpha16 ? kTexFormatAlpha16 : kTexFormatAlpha8;
 
-    s.normalMap = CreateTexture("PlimoNormalMap", 4, 4, kTexFormatRGBA32, 0, false, &FillColor<127, 127, 255, 127>);
+    s.normalMap =
+        CreateTexture("PlimoNormalMap", 4, 4, kTexFormatRGBA32, 0, false, &FillColor<127, 127, 255, 127>);
     s.white = CreateTexture("PlimoWhite", 4, 4, kTexFormatRGBA32, 1, false, &FillColor<255, 255, 255, 255>);
     s.black = CreateTexture("PlimoBlack", 4, 4, kTexFormatRGBA32, 1, false, &FillColor<0, 0, 0, 0>);
-    s.randomRotation = CreateTexture("PlimoRandomRotation", 16, 16, kTexFormatRGBA32, 0, false, &FillRandomRotation);
+    s.randomRotation =
+        CreateTexture("PlimoRandomRotation", 16, 16, kTexFormatRGBA32, 0, false, &FillRandomRotation);
     s.red = CreateTexture("PlimoRed", 4, 4, kTexFormatRGBA32, 1, true, &FillColor<255, 0, 0, 0>);
     s.grey = CreateTexture("PlimoGrey", 4, 4, kTexFormatRGBA32, 1, false, &FillColor<127, 127, 127, 127>);
-    s.grayscaleRamp = CreateTexture("PlimoGrayscaleRamp", 256, 2, kTexFormatRGBA32, 0, false, &FillGrayscaleRamp);
+    s.grayscaleRamp =
+        CreateTexture("PlimoGrayscaleRamp", 256, 2, kTexFormatRGBA32, 0, false, &FillGrayscaleRamp);
     Clamp(*s.grayscaleRamp);
     s.halo = CreateTexture("PlimoHalo", 64, 64, kTexFormatAlpha8, 0, false, &FillHalo);
     Clamp(*s.halo);
@@ -301,7 +305,8 @@ void GenerateBuiltinTextures()
     Clamp(*s.attenuation);
 
     s.blackCube = CreateCube("PlimoBlackCube", 0);
-    s.default2D = CreateTexture("PlimoDefault2D", 16, 16, kTexFormatRGBA32, 1, false, &FillColor<128, 128, 128, 128>);
+    s.default2D =
+        CreateTexture("PlimoDefault2D", 16, 16, kTexFormatRGBA32, 1, false, &FillColor<128, 128, 128, 128>);
     s.defaultTextureIDs[kTexDim2D] = s.default2D->GetTextureID();
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.has3DTextures)
@@ -327,7 +332,8 @@ void GenerateBuiltinTextures()
         s.defaultTextureIDs[kTexDim2DArray] = s.default2DArray->GetTextureID();
     }
     // Cube arrays are made by code only; where the class is not registered that dimension keeps id 0.
-    if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) != 0 && CubemapArray::GetClassTypeRecord()->IsRegistered())
+    if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) != 0 &&
+        CubemapArray::GetClassTypeRecord()->IsRegistered())
     {
         s.defaultCubeArray = CubemapArray::CreateFromCode();
         s.defaultCubeArray->SetHideFlags(kDefaultsHideFlags);
@@ -367,10 +373,10 @@ void SetBuiltinShaderTextures()
         return;
     const BuiltinState& s = s_State;
     const Texture* const slots[kShaderSlotCount] = {
-        s.white,          s.black,         s.red,   s.grey,  s.grey,  s.grayscaleRamp, s.grayscaleRamp,
-        s.normalMap,      s.blackCube,     s.black, s.black, s.black, s.white,         s.black,
-        s.black,          s.black,         s.ditherMask3D, s.ditherMask2D, s.randomRotation, s.nhxRoughness,
-        s.blackCube};
+        s.white,          s.black,        s.red,       s.grey,  s.grey,         s.grayscaleRamp,
+        s.grayscaleRamp,  s.normalMap,    s.blackCube, s.black, s.black,        s.black,
+        s.white,          s.black,        s.black,     s.black, s.ditherMask3D, s.ditherMask2D,
+        s.randomRotation, s.nhxRoughness, s.blackCube};
     for (int32_t slot = 0; slot < kShaderSlotCount; ++slot)
     {
         BuiltinTextureValue value{};
@@ -432,9 +438,9 @@ const ShaderPropertySheet::TexEnv* GetDefaultTexEnv(int dimension)
 Texture2D* GetBuiltinTexture2D(const char* name)
 {
     const BuiltinState& s = s_State;
-    Texture2D* const all[] = {s.normalMap, s.white,     s.black,      s.randomRotation, s.red,
-                              s.grey,      s.grayscaleRamp, s.halo,   s.attenuation,    s.blackCube,
-                              s.default2D, s.defaultCube, s.ditherMask2D, s.nhxRoughness};
+    Texture2D* const all[] = {s.normalMap, s.white,         s.black,        s.randomRotation, s.red,
+                              s.grey,      s.grayscaleRamp, s.halo,         s.attenuation,    s.blackCube,
+                              s.default2D, s.defaultCube,   s.ditherMask2D, s.nhxRoughness};
     for (Texture2D* texture : all)
         if (texture != nullptr && std::strcmp(texture->GetName(), name) == 0)
             return texture;
@@ -443,10 +449,11 @@ Texture2D* GetBuiltinTexture2D(const char* name)
 
 void CleanupBuiltinTextures()
 {
-    Texture2D* const all[] = {s_State.normalMap,     s_State.white,       s_State.black,      s_State.randomRotation,
-                              s_State.red,           s_State.grey,        s_State.grayscaleRamp, s_State.halo,
-                              s_State.attenuation,   s_State.blackCube,   s_State.default2D,  s_State.defaultCube,
-                              s_State.ditherMask2D,  s_State.nhxRoughness};
+    Texture2D* const all[] = {s_State.normalMap,      s_State.white,       s_State.black,
+                              s_State.randomRotation, s_State.red,         s_State.grey,
+                              s_State.grayscaleRamp,  s_State.halo,        s_State.attenuation,
+                              s_State.blackCube,      s_State.default2D,   s_State.defaultCube,
+                              s_State.ditherMask2D,   s_State.nhxRoughness};
     for (Texture2D* texture : all)
         if (texture != nullptr)
             Object::DestroyAndFree(texture);

@@ -71,8 +71,8 @@ void Cubemap::UploadTexture(bool)
         LogReport(kLogModeError, 0, "GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6");
     // The device reads six square faces of the GPU size: data that holds fewer, or faces of another
     // size, would be read past its end.
-    if (m_TexData == nullptr || m_TexData->GetDataSize() == 0 || !faces || m_TexData->GetWidth() != GetGPUWidth() ||
-        m_TexData->GetHeight() != GetGPUWidth())
+    if (m_TexData == nullptr || m_TexData->GetDataSize() == 0 || !faces ||
+        m_TexData->GetWidth() != GetGPUWidth() || m_TexData->GetHeight() != GetGPUWidth())
         return;
     GfxDevice* device = GetUncheckedGfxDevice();
     if (device == nullptr)
@@ -104,7 +104,8 @@ void Cubemap::RebuildMipMap()
     const TextureFormat format = GetTextureFormat();
     if (IsCompressedTextureFormat(format))
     {
-        LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed textures is not supported");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
     if (m_TexData == nullptr || m_TexData->GetDataSize() == 0 || m_TexData->GetImageCount() != kCubeFaceCount)

@@ -23,8 +23,8 @@ public:
     TextureDimension GetDimension() const override { return kTexDimCUBE; }
     void UploadTexture(bool flag) override;
     // Faces must be square and, unless the device allows it, a power of two; always six images.
-    bool InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t options, int32_t imageCount = 6,
-                     int32_t mipCount = -1, intptr_t nativeTexture = 0) override;
+    bool InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t options,
+                     int32_t imageCount = 6, int32_t mipCount = -1, intptr_t nativeTexture = 0) override;
     void RebuildMipMap() override;
 
     const dynamic_array<PPtr<Texture2D>>& GetSourceTextures() const { return m_SourceTextures; }

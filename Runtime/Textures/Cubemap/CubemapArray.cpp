@@ -31,14 +31,17 @@ bool DeviceHasCubeArrays()
 
 uint32_t FaceBytesOf(uint32_t dataSize, int32_t cubemapCount)
 {
-    return dataSize != 0 && cubemapCount > 0 ? dataSize / (static_cast<uint32_t>(cubemapCount) * kFacesPerCube) : 0;
+    return dataSize != 0 && cubemapCount > 0
+               ? dataSize / (static_cast<uint32_t>(cubemapCount) * kFacesPerCube)
+               : 0;
 }
 } // namespace
 
 bool IsValidStoredCubemapArray(int32_t width, int32_t cubemapCount, TextureFormat format, int32_t mipCount,
                                uint32_t faceBytes, uint32_t byteCount)
 {
-    if (width < 0 || width > kMaxStoredCubeSide || cubemapCount < 0 || cubemapCount > INT32_MAX / kFacesPerCube)
+    if (width < 0 || width > kMaxStoredCubeSide || cubemapCount < 0 ||
+        cubemapCount > INT32_MAX / kFacesPerCube)
         return false;
     if (!IsValidTextureFormat(format) && format != kTexFormatDXT1Crunched && format != kTexFormatDXT5Crunched)
         return false;
@@ -48,10 +51,12 @@ bool IsValidStoredCubemapArray(int32_t width, int32_t cubemapCount, TextureForma
         return true;
     const uint64_t chain = static_cast<uint64_t>(ComputeMipChainSize(width, width, format, mipCount));
     return faceBytes >= chain &&
-           static_cast<uint64_t>(faceBytes) * static_cast<uint64_t>(cubemapCount) * kFacesPerCube <= byteCount;
+           static_cast<uint64_t>(faceBytes) * static_cast<uint64_t>(cubemapCount) * kFacesPerCube <=
+               byteCount;
 }
 
-CubemapArray::CubemapArray(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode), m_Data(kMemTexture)
+CubemapArray::CubemapArray(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Texture(label, mode), m_Data(kMemTexture)
 {
 }
 
@@ -114,7 +119,8 @@ void CubemapArray::ReloadToDevice()
 bool CubemapArray::ExtractImage(ImageReference& destination, int32_t blitMode) const
 {
     // The first face's top level must lie inside the block.
-    if (m_Data.empty() || static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Width, GetTextureFormat())) > m_Data.size())
+    if (m_Data.empty() ||
+        static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Width, GetTextureFormat())) > m_Data.size())
         return false;
     const ImageReference source(m_Width, m_Width, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
                                 GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
@@ -134,25 +140,27 @@ bool CubemapArray::InitTexture(int32_t width, int32_t height, int32_t cubemapCou
     }
     if (!IsValidTextureFormat(format))
     {
-        LogReport(kLogModeError, id, "Invalid texture format (%i) for TextureCubeArray", static_cast<int>(format));
+        LogReport(kLogModeError, id, "Invalid texture format (%i) for TextureCubeArray",
+                  static_cast<int>(format));
         return false;
     }
     if (width <= 0 || width > caps.maxTextureSize)
     {
-        LogReport(kLogModeError, id, "TextureCubeArray has out of range width (got %i max supported %i)", width,
-                  caps.maxTextureSize);
+        LogReport(kLogModeError, id, "TextureCubeArray has out of range width (got %i max supported %i)",
+                  width, caps.maxTextureSize);
         return false;
     }
     if (height <= 0 || height > caps.maxTextureSize)
     {
-        LogReport(kLogModeError, id, "TextureCubeArray has out of range height (got %i max supported %i)", height,
-                  caps.maxTextureSize);
+        LogReport(kLogModeError, id, "TextureCubeArray has out of range height (got %i max supported %i)",
+                  height, caps.maxTextureSize);
         return false;
     }
     if (cubemapCount <= 0 || static_cast<int64_t>(cubemapCount) * kFacesPerCube > caps.maxTextureArraySlices)
     {
-        LogReport(kLogModeError, id, "TextureCubeArray has out of range cubemap count (got %i max supported %i)",
-                  cubemapCount, caps.maxTextureArraySlices / kFacesPerCube);
+        LogReport(kLogModeError, id,
+                  "TextureCubeArray has out of range cubemap count (got %i max supported %i)", cubemapCount,
+                  caps.maxTextureArraySlices / kFacesPerCube);
         return false;
     }
     const int32_t mipCount = mipMaps ? CalculateMipMapCount3D(width, width, 1) : 1;
@@ -210,8 +218,8 @@ void CubemapArray::UploadTexture()
         return;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
     device->UploadTextureCubeArray(m_TexID, m_Data.data(), m_FaceBytes, m_Width, m_CubemapCount,
-                                   GetGraphicsFormatFromTextureFormat(GetTextureFormat(), colorSpace == 1), m_MipCount,
-                                   0, colorSpace);
+                                   GetGraphicsFormatFromTextureFormat(GetTextureFormat(), colorSpace == 1),
+                                   m_MipCount, 0, colorSpace);
     TextureIDRegistry::Add(m_TexID, this);
     ApplySettings();
     device->SetTextureName(m_TexID, GetName());
@@ -242,12 +250,13 @@ void CubemapArray::Transfer(TransferFunction& transfer)
             DeleteDeviceTexture();
             // Rounded down, as stored sizes need not divide evenly; the faces must still fit the block.
             m_FaceBytes = FaceBytesOf(dataSize, m_CubemapCount);
-            const bool valid = IsValidStoredCubemapArray(m_Width, m_CubemapCount, GetTextureFormat(), m_MipCount,
-                                                         m_FaceBytes, byteCount);
+            const bool valid = IsValidStoredCubemapArray(m_Width, m_CubemapCount, GetTextureFormat(),
+                                                         m_MipCount, m_FaceBytes, byteCount);
             if (!valid)
             {
                 LogReport(kLogModeError, GetInstanceID(),
-                          "Texture '%s' has an invalid image description and is left without pixel data", GetName());
+                          "Texture '%s' has an invalid image description and is left without pixel data",
+                          GetName());
                 m_FaceBytes = 0;
             }
             if (valid && byteCount != 0 && m_Data.resize_uninitialized(byteCount, true))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Images/ImageReference.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 // Cubemaps sampled as one cube-array texture: one owned block, cubemap after cubemap, six faces each,

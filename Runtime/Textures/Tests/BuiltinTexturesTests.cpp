@@ -41,7 +41,10 @@ protected:
         return nullptr;
     }
 
-    static uint8_t Unit(float v) { return static_cast<uint8_t>(std::fmin(std::fmax(v * 0.5f + 0.5f, 0.f), 1.f) * 255.f + 0.5f); }
+    static uint8_t Unit(float v)
+    {
+        return static_cast<uint8_t>(std::fmin(std::fmax(v * 0.5f + 0.5f, 0.f), 1.f) * 255.f + 0.5f);
+    }
 };
 
 TEST_F(BuiltinTexturesTest, PlainTexturesHoldTheirColours)
@@ -53,9 +56,12 @@ TEST_F(BuiltinTexturesTest, PlainTexturesHoldTheirColours)
         int32_t width, height, mipCount, colorSpace;
         uint8_t r, g, b, a;
     } cases[] = {
-        {"PlimoNormalMap", 4, 4, 1, 0, 127, 127, 255, 127}, {"PlimoWhite", 4, 4, 1, 1, 255, 255, 255, 255},
-        {"PlimoBlack", 4, 4, 1, 1, 0, 0, 0, 0},             {"PlimoRed", 4, 4, 3, 1, 255, 0, 0, 0},
-        {"PlimoGrey", 4, 4, 1, 1, 127, 127, 127, 127},      {"PlimoDefault2D", 16, 16, 1, 1, 128, 128, 128, 128},
+        {"PlimoNormalMap", 4, 4, 1, 0, 127, 127, 255, 127},
+        {"PlimoWhite", 4, 4, 1, 1, 255, 255, 255, 255},
+        {"PlimoBlack", 4, 4, 1, 1, 0, 0, 0, 0},
+        {"PlimoRed", 4, 4, 3, 1, 255, 0, 0, 0},
+        {"PlimoGrey", 4, 4, 1, 1, 127, 127, 127, 127},
+        {"PlimoDefault2D", 16, 16, 1, 1, 128, 128, 128, 128},
     };
     for (const Case& c : cases)
     {
@@ -72,7 +78,8 @@ TEST_F(BuiltinTexturesTest, PlainTexturesHoldTheirColours)
         ASSERT_NE(nullptr, bytes) << c.name;
         // Every level of the chain holds the colour, the rebuilt ones included.
         for (size_t i = 0; i < bytes->size(); i += 4)
-            ASSERT_EQ((std::vector<uint8_t>{c.r, c.g, c.b, c.a}), std::vector<uint8_t>(bytes->begin() + i, bytes->begin() + i + 4))
+            ASSERT_EQ((std::vector<uint8_t>{c.r, c.g, c.b, c.a}),
+                      std::vector<uint8_t>(bytes->begin() + i, bytes->begin() + i + 4))
                 << c.name << " byte " << i;
     }
     for (const char* name : {"PlimoBlackCube", "PlimoDefaultCube"})
@@ -119,8 +126,9 @@ TEST_F(BuiltinTexturesTest, LookupTablesFollowTheirFormulas)
     EXPECT_EQ(kTexFormatAlpha8, GetHaloTexture()->GetTextureFormat());
     EXPECT_EQ(255, halo[32 * 64 + 32]); // u = v = 1/64
     EXPECT_EQ(0, halo[0]);
-    EXPECT_EQ(static_cast<uint8_t>((1.0f - (0.5f / 32 * 0.5f / 32 + 16.5f / 32 * 16.5f / 32)) * 255.0f + 0.5f),
-              halo[48 * 64 + 32]);
+    EXPECT_EQ(
+        static_cast<uint8_t>((1.0f - (0.5f / 32 * 0.5f / 32 + 16.5f / 32 * 16.5f / 32)) * 255.0f + 0.5f),
+        halo[48 * 64 + 32]);
 
     Texture2D* attenuation = GetAttenuationTexture();
     ASSERT_EQ(kTexFormatAlpha16, attenuation->GetTextureFormat());
@@ -199,11 +207,27 @@ TEST_F(BuiltinTexturesTest, DefaultsAndShaderSlotsAreFilledOnce)
     EXPECT_EQ(0u, GetDefaultTextureID(3));
     EXPECT_EQ(0u, GetDefaultTextureID(5));
     EXPECT_EQ(0u, GetDefaultTextureID(6));
-    const char* const slots[21] = {"PlimoWhite", "PlimoBlack", "PlimoRed", "PlimoGrey", "PlimoGrey",
-                                   "PlimoGrayscaleRamp", "PlimoGrayscaleRamp", "PlimoNormalMap", "PlimoBlackCube",
-                                   "PlimoBlack", "PlimoBlack", "PlimoBlack", "PlimoWhite", "PlimoBlack",
-                                   "PlimoBlack", "PlimoBlack", nullptr, "PlimoDitherMask2D",
-                                   "PlimoRandomRotation", "PlimoNHxRoughness", "PlimoBlackCube"};
+    const char* const slots[21] = {"PlimoWhite",
+                                   "PlimoBlack",
+                                   "PlimoRed",
+                                   "PlimoGrey",
+                                   "PlimoGrey",
+                                   "PlimoGrayscaleRamp",
+                                   "PlimoGrayscaleRamp",
+                                   "PlimoNormalMap",
+                                   "PlimoBlackCube",
+                                   "PlimoBlack",
+                                   "PlimoBlack",
+                                   "PlimoBlack",
+                                   "PlimoWhite",
+                                   "PlimoBlack",
+                                   "PlimoBlack",
+                                   "PlimoBlack",
+                                   nullptr,
+                                   "PlimoDitherMask2D",
+                                   "PlimoRandomRotation",
+                                   "PlimoNHxRoughness",
+                                   "PlimoBlackCube"};
     for (int slot = 0; slot < 21; ++slot)
     {
         const BuiltinTextureValue& value = s_Device->GetBuiltinTexture(slot);

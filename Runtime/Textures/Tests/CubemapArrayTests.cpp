@@ -1,10 +1,10 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
 
 namespace
 {
@@ -49,8 +49,10 @@ TEST_F(CubemapArrayTest, LimitsAreReportedWithTheirValues)
         const char* message;
     } cases[] = {
         {0, 4, 1, kTexFormatRGBA32, "TextureCubeArray has out of range width (got 0 max supported 8192)"},
-        {4, 8193, 1, kTexFormatRGBA32, "TextureCubeArray has out of range height (got 8193 max supported 8192)"},
-        {4, 4, 342, kTexFormatRGBA32, "TextureCubeArray has out of range cubemap count (got 342 max supported 341)"},
+        {4, 8193, 1, kTexFormatRGBA32,
+         "TextureCubeArray has out of range height (got 8193 max supported 8192)"},
+        {4, 4, 342, kTexFormatRGBA32,
+         "TextureCubeArray has out of range cubemap count (got 342 max supported 341)"},
         {4, 4, 1, kTexFormatNone, "Invalid texture format (0) for TextureCubeArray"},
         {8192, 8192, 2, kTexFormatRGBA32, "TextureCubeArray is too large; only support up to 2GB sizes"},
     };

@@ -30,7 +30,8 @@ TEST_F(CubemapTest, FacesMustBeSquareAndPowerOfTwoUnlessTheDeviceAllows)
         LogCapture log;
         ConsoleCapture console;
         Cubemap* cube = Make<Cubemap>();
-        EXPECT_EQ(c.message == nullptr, cube->InitTexture(c.size, c.height, kTexFormatRGBA32, c.options, 1, c.mipCount))
+        EXPECT_EQ(c.message == nullptr,
+                  cube->InitTexture(c.size, c.height, kTexFormatRGBA32, c.options, 1, c.mipCount))
             << c.size << "x" << c.height << " npot " << c.npot;
         if (c.message != nullptr)
         {

@@ -62,7 +62,7 @@ TEST_F(Texture2DTest, GLSizeFollowsBlocksAndNonPowerOfTwoSupport)
         bool potCompressed;
         int32_t expected;
     } cases[] = {
-        {100, false, kTexFormatDXT1, 2, false, 100}, {101, false, kTexFormatDXT1, 2, false, 104},
+        {100, false, kTexFormatDXT1, 2, false, 100},   {101, false, kTexFormatDXT1, 2, false, 104},
         {101, false, kTexFormatRGBA32, 2, false, 101}, {101, true, kTexFormatRGBA32, 2, false, 101},
         {101, false, kTexFormatRGBA32, 1, false, 101}, {101, true, kTexFormatRGBA32, 1, false, 128},
         {101, false, kTexFormatRGBA32, 0, false, 128}, {100, false, kTexFormatDXT1, 1, true, 128},
@@ -146,10 +146,8 @@ TEST_F(Texture2DTest, UploadDropsLevelsForTheMasterLimitAndTheDeviceMaximum)
         int32_t width, height, limit, maxSize;
         int32_t expectedWidth, expectedHeight, expectedMips;
     } cases[] = {
-        {"limit 3 keeps 8 texels", 64, 16, 3, 16384, 32, 8, 6},
-        {"limit 1", 64, 64, 1, 16384, 32, 32, 6},
-        {"limit above the chain", 16, 16, 9, 16384, 8, 8, 4},
-        {"device maximum", 64, 64, 0, 16, 16, 16, 5},
+        {"limit 3 keeps 8 texels", 64, 16, 3, 16384, 32, 8, 6}, {"limit 1", 64, 64, 1, 16384, 32, 32, 6},
+        {"limit above the chain", 16, 16, 9, 16384, 8, 8, 4},   {"device maximum", 64, 64, 0, 16, 16, 16, 5},
         {"limit and maximum", 128, 128, 1, 16, 16, 16, 5},
     };
     for (const Case& c : cases)
@@ -164,12 +162,13 @@ TEST_F(Texture2DTest, UploadDropsLevelsForTheMasterLimitAndTheDeviceMaximum)
         EXPECT_EQ(c.expectedWidth, upload.width) << c.what;
         EXPECT_EQ(c.expectedHeight, upload.height) << c.what;
         EXPECT_EQ(c.expectedMips, upload.mipCount) << c.what;
-        const int64_t skipped = ComputeMipChainSize(c.width, c.height, kTexFormatRGBA32, texture->GetMipCount() -
-                                                                                             c.expectedMips);
+        const int64_t skipped =
+            ComputeMipChainSize(c.width, c.height, kTexFormatRGBA32, texture->GetMipCount() - c.expectedMips);
         EXPECT_EQ(texture->GetTextureData()->GetData() + skipped, upload.data) << c.what;
-        EXPECT_EQ(static_cast<size_t>(ComputeMipChainSize(c.width, c.height, kTexFormatRGBA32, texture->GetMipCount()) -
-                                      skipped),
-                  upload.bytes.size())
+        EXPECT_EQ(
+            static_cast<size_t>(
+                ComputeMipChainSize(c.width, c.height, kTexFormatRGBA32, texture->GetMipCount()) - skipped),
+            upload.bytes.size())
             << c.what;
     }
 }
@@ -239,7 +238,8 @@ TEST_F(Texture2DTest, UnalignedBlockDataIsPaddedBlockByBlock)
     texture->UploadTexture(false);
     ASSERT_FALSE(s_Device->uploads.empty());
     EXPECT_EQ(104, s_Device->uploads[0].width);
-    EXPECT_EQ(static_cast<size_t>(ComputeTextureSize(104, 60, kTexFormatDXT1)), s_Device->uploads[0].bytes.size());
+    EXPECT_EQ(static_cast<size_t>(ComputeTextureSize(104, 60, kTexFormatDXT1)),
+              s_Device->uploads[0].bytes.size());
 
     Texture2D* aligned = Make();
     ASSERT_TRUE(aligned->InitTexture(100, 60, kTexFormatDXT1, 0));
@@ -338,7 +338,8 @@ TEST_F(Texture2DTest, MipRebuildRefusesCompressedData)
     Texture2D* compressed = Make();
     ASSERT_TRUE(compressed->InitTexture(8, 8, kTexFormatDXT1, kTextureOptionMipMaps));
     std::vector<uint8_t> before(compressed->GetTextureData()->GetData(),
-                                compressed->GetTextureData()->GetData() + compressed->GetTextureData()->GetDataSize());
+                                compressed->GetTextureData()->GetData() +
+                                    compressed->GetTextureData()->GetDataSize());
     LogCapture log;
     compressed->RebuildMipMap();
     EXPECT_TRUE(log.Contains("Rebuilding mipmaps of compressed textures is not supported", kLogModeError));

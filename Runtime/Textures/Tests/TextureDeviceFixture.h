@@ -23,20 +23,24 @@ protected:
     static void SetUpTestSuite()
     {
         static std::once_flag registered;
-        std::call_once(registered, [] {
-            RegisterBuiltinValueTypes(GetTypeRegistry());
-            RegisterStaticClasses();
-            GetTypeRegistry().AssignRuntimeTypeIndices();
-        });
+        std::call_once(registered,
+                       []
+                       {
+                           RegisterBuiltinValueTypes(GetTypeRegistry());
+                           RegisterStaticClasses();
+                           GetTypeRegistry().AssignRuntimeTypeIndices();
+                       });
     }
 
     void SetUp() override
     {
         Texture::InitializeClass();
-        SetGfxDeviceFactory([](int) -> GfxDevice* {
-            s_Device = PLIMO_NEW(TextureRecordingDevice, kMemGfxDevice)();
-            return s_Device;
-        });
+        SetGfxDeviceFactory(
+            [](int) -> GfxDevice*
+            {
+                s_Device = PLIMO_NEW(TextureRecordingDevice, kMemGfxDevice)();
+                return s_Device;
+            });
         SetSelectedRenderingAPI(3);
         ASSERT_NE(nullptr, CreateGfxDevice(0));
         m_Caps = GetGraphicsCaps();

@@ -74,8 +74,8 @@ namespace
 const TypeRecord* ClassOf(uint8_t selector)
 {
     const TypeRecord* const classes[] = {Texture2D::GetClassTypeRecord(), Cubemap::GetClassTypeRecord(),
-                                         Texture2DArray::GetClassTypeRecord(), Texture3D::GetClassTypeRecord(),
-                                         CubemapArray::GetClassTypeRecord()};
+                                         Texture2DArray::GetClassTypeRecord(),
+                                         Texture3D::GetClassTypeRecord(), CubemapArray::GetClassTypeRecord()};
     return classes[(selector & 0x7F) / 3 % 5];
 }
 

@@ -18,7 +18,8 @@
 #include <string>
 
 // Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array
-// a volume and a cube array made in code, once per reader selector (native, swapped, by tree; readable or not).
+// a volume and a cube array made in code, once per reader selector (native, swapped, by tree; readable or
+// not).
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -36,7 +37,8 @@ int main(int argc, char** argv)
         return 1;
     }
     int written = 0;
-    const auto writeSeeds = [&](const std::vector<uint8_t>& bytes, int classIndex) {
+    const auto writeSeeds = [&](const std::vector<uint8_t>& bytes, int classIndex)
+    {
         for (uint8_t reader : {0, 1, 2})
             for (uint8_t readable : {0, 0x80})
             {
@@ -60,16 +62,18 @@ int main(int argc, char** argv)
     GetGraphicsCaps().has3DTextures = true;
     GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
     GetGraphicsCaps().maxTextureArraySlices = 16;
-    auto* cube = static_cast<Cubemap*>(Object::CreateObjectOfType(Cubemap::GetClassTypeRecord(), 0, kMemTexture));
+    auto* cube =
+        static_cast<Cubemap*>(Object::CreateObjectOfType(Cubemap::GetClassTypeRecord(), 0, kMemTexture));
     cube->InitTexture(4, 4, kTexFormatRGBA32, kTextureOptionMipMaps);
-    auto* array =
-        static_cast<Texture2DArray*>(Object::CreateObjectOfType(Texture2DArray::GetClassTypeRecord(), 0, kMemTexture));
+    auto* array = static_cast<Texture2DArray*>(
+        Object::CreateObjectOfType(Texture2DArray::GetClassTypeRecord(), 0, kMemTexture));
     array->InitTexture(4, 4, 3, kTexFormatRGB565, true);
-    auto* volume = static_cast<Texture3D*>(Object::CreateObjectOfType(Texture3D::GetClassTypeRecord(), 0, kMemTexture));
+    auto* volume =
+        static_cast<Texture3D*>(Object::CreateObjectOfType(Texture3D::GetClassTypeRecord(), 0, kMemTexture));
     volume->InitTexture(4, 4, 4, kTexFormatAlpha8, true);
     GetGraphicsCaps().shaderCapsFlags |= kShaderCapsCubeArrays;
-    auto* cubes =
-        static_cast<CubemapArray*>(Object::CreateObjectOfType(CubemapArray::GetClassTypeRecord(), 0, kMemTexture));
+    auto* cubes = static_cast<CubemapArray*>(
+        Object::CreateObjectOfType(CubemapArray::GetClassTypeRecord(), 0, kMemTexture));
     cubes->InitTexture(2, 2, 2, kTexFormatRGBA32, true);
     Object* const made[] = {cube, array, volume, cubes};
     for (int i = 0; i < 4; ++i)

@@ -1,5 +1,5 @@
-#include "Runtime/Textures/Tests/TextureDeviceFixture.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/Textures/Tests/TextureDeviceFixture.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <functional>
@@ -122,8 +122,13 @@ TEST_F(TextureLayoutTest, Texture2DRoundTripsThroughEveryReader)
         std::function<void(Texture2D&)> read;
         bool swapsPixels;
     } reads[] = {
-        {"streamed", [&](Texture2D& t) { EXPECT_EQ(bytes.size(), ReadObjectBytes<BlockReadTransferNative>(bytes, t)); }, false},
-        {"swapped", [&](Texture2D& t) { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); }, true},
+        {"streamed",
+         [&](Texture2D& t) { EXPECT_EQ(bytes.size(), ReadObjectBytes<BlockReadTransferNative>(bytes, t)); },
+         false},
+        {"swapped",
+         [&](Texture2D& t)
+         { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
+         true},
         {"by tree", [&](Texture2D& t) { ReadObjectByTree(tree, bytes, t); }, false},
         {"by tree, swapped", [&](Texture2D& t) { ReadObjectByTree(tree, swapped, t, kSwapEndianess); }, true},
     };
@@ -145,7 +150,8 @@ TEST_F(TextureLayoutTest, Texture2DRoundTripsThroughEveryReader)
         std::vector<uint8_t> expected = pixels;
         if (read.swapsPixels)
             SwapTextureDataBytes(kTexFormatRGB565, expected.data(), expected.size());
-        EXPECT_EQ(0, std::memcmp(expected.data(), copy->GetTextureData()->GetData(), expected.size())) << read.what;
+        EXPECT_EQ(0, std::memcmp(expected.data(), copy->GetTextureData()->GetData(), expected.size()))
+            << read.what;
     }
 }
 
@@ -157,7 +163,8 @@ TEST_F(TextureLayoutTest, Version1DataDerivesTheChainAndSpreadsTheWrapMode)
     {
         const int32_t size = mipMap ? 4 * 4 * 4 + 2 * 2 * 4 + 4 : 4 * 4 * 4;
         Bytes bytes;
-        bytes.Put<int32_t>(0).Put<int32_t>(4).Put<int32_t>(4).Put<int32_t>(size).Put<int32_t>(kTexFormatRGBA32);
+        bytes.Put<int32_t>(0).Put<int32_t>(4).Put<int32_t>(4).Put<int32_t>(size).Put<int32_t>(
+            kTexFormatRGBA32);
         bytes.Put<uint8_t>(mipMap).Put<uint8_t>(1).Align();
         bytes.Put<int32_t>(1).Put<int32_t>(2);
         bytes.Put<int32_t>(1).Put<int32_t>(3).Put<float>(0.5f).Put<int32_t>(kTexWrapClamp);
@@ -182,9 +189,11 @@ TEST_F(TextureLayoutTest, StreamedTexturesAllocateOnlyWhenReadable)
     {
         // No stored pixels: a zero byte count and a resource-file reference.
         Bytes streamed;
-        streamed.Put<int32_t>(0).Put<int32_t>(16).Put<int32_t>(16).Put<int32_t>(1024).Put<int32_t>(kTexFormatRGBA32);
+        streamed.Put<int32_t>(0).Put<int32_t>(16).Put<int32_t>(16).Put<int32_t>(1024).Put<int32_t>(
+            kTexFormatRGBA32);
         streamed.Put<int32_t>(1).Put<uint8_t>(readable).Align().Put<int32_t>(1).Put<int32_t>(2);
-        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(
+            0);
         streamed.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
         streamed.Put<uint32_t>(64).Put<uint32_t>(1024);
         streamed.Put<int32_t>(4).Put<char>('r').Put<char>('e').Put<char>('s').Put<char>('S');
@@ -231,10 +240,11 @@ TEST_F(TextureLayoutTest, DamagedDescriptionsLeaveTheTextureWithoutPixels)
         ConsoleCapture console;
         LogCapture log;
         Texture2D* texture = Make();
-        EXPECT_EQ(bytes.data.size(), ReadObjectBytes<BlockReadTransferNative>(bytes.data, *texture)) << c.what;
+        EXPECT_EQ(bytes.data.size(), ReadObjectBytes<BlockReadTransferNative>(bytes.data, *texture))
+            << c.what;
         EXPECT_EQ(nullptr, texture->GetTextureData()) << c.what;
-        EXPECT_TRUE(
-            log.Contains("Texture 'bad!' has an invalid image description and is left without pixel data", kLogModeError))
+        EXPECT_TRUE(log.Contains(
+            "Texture 'bad!' has an invalid image description and is left without pixel data", kLogModeError))
             << c.what;
         // Nothing to upload, and nothing is.
         texture->PostLoad(kPostLoadFromFile);

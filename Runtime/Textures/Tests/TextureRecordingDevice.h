@@ -26,37 +26,39 @@ public:
 
     ~TextureRecordingDevice() override { ReleaseHeld(); }
 
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode,
-                         TextureColorSpace) override
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode, TextureColorSpace) override
     {
-        uploads.push_back({texture, dim, data, std::vector<uint8_t>(data, data + dataSize), width, height, 1, format,
-                           mipCount, uploadFlags, 0});
+        uploads.push_back({texture, dim, data, std::vector<uint8_t>(data, data + dataSize), width, height, 1,
+                           format, mipCount, uploadFlags, 0});
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
-                           GraphicsFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace) override
+                           GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace) override
     {
-        uploads.push_back({texture, kTexDimCUBE, data, std::vector<uint8_t>(data, data + dataSize), size, size, 6,
-                           format, mipCount, uploadFlags, faceDataSize});
+        uploads.push_back({texture, kTexDimCUBE, data, std::vector<uint8_t>(data, data + dataSize), size,
+                           size, 6, format, mipCount, uploadFlags, faceDataSize});
     }
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override
     {
-        uploads.push_back({texture, kTexDim3D, data, std::vector<uint8_t>(data, data + dataSize), width, height,
-                           depth, format, mipCount, uploadFlags, 0});
+        uploads.push_back({texture, kTexDim3D, data, std::vector<uint8_t>(data, data + dataSize), width,
+                           height, depth, format, mipCount, uploadFlags, 0});
     }
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
                               int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                               TextureColorSpace) override
     {
-        uploads.push_back({texture, kTexDim2DArray, data, std::vector<uint8_t>(data, data + dataSize), width, height,
-                           depth, format, mipCount, uploadFlags, 0});
+        uploads.push_back({texture, kTexDim2DArray, data, std::vector<uint8_t>(data, data + dataSize), width,
+                           height, depth, format, mipCount, uploadFlags, 0});
     }
     void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t dataSize, int size, int count,
-                                GraphicsFormat format, int mipCount, uint32_t uploadFlags, TextureColorSpace) override
+                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                TextureColorSpace) override
     {
-        uploads.push_back({texture, kTexDimCubeArray, data, std::vector<uint8_t>(data, data + dataSize), size, size,
-                           count, format, mipCount, uploadFlags, 0});
+        uploads.push_back({texture, kTexDimCubeArray, data, std::vector<uint8_t>(data, data + dataSize), size,
+                           size, count, format, mipCount, uploadFlags, 0});
     }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
     void RegisterNativeTexture(TextureID texture, intptr_t native, TextureDimension) override

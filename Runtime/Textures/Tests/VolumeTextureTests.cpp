@@ -68,9 +68,12 @@ TEST_F(VolumeTextureTest, ArrayLimitsAreReportedWithTheirValues)
     } cases[] = {
         {4, 4, 1, kTexFormatRGBA32, false, "Texture2DArray is not supported on this platform/GPU"},
         {4, 4, 1, kTexFormatNone, true, "Invalid texture format (0) for Texture2DArray"},
-        {4097, 4, 1, kTexFormatRGBA32, true, "Texture2DArray has out of range width (got 4097 max supported 4096)"},
-        {4, 0, 1, kTexFormatRGBA32, true, "Texture2DArray has out of range height (got 0 max supported 4096)"},
-        {4, 4, 2049, kTexFormatRGBA32, true, "Texture2DArray has out of range depth (got 2049 max supported 2048)"},
+        {4097, 4, 1, kTexFormatRGBA32, true,
+         "Texture2DArray has out of range width (got 4097 max supported 4096)"},
+        {4, 0, 1, kTexFormatRGBA32, true,
+         "Texture2DArray has out of range height (got 0 max supported 4096)"},
+        {4, 4, 2049, kTexFormatRGBA32, true,
+         "Texture2DArray has out of range depth (got 2049 max supported 2048)"},
         {4096, 4096, 64, kTexFormatRGBA32, true, "Texture2DArray is too large; only support up to 2GB sizes"},
     };
     for (const Case& c : cases)
@@ -209,7 +212,8 @@ TEST_F(VolumeTextureTest, LayoutsRoundTripAndRefuseDataShorterThanTheChain)
         ConsoleCapture console;
         LogCapture log;
         EXPECT_EQ(damagedArray.size(), Read(damagedArray, *longArray));
-        EXPECT_TRUE(log.Contains("Texture '' has an invalid image description and is left without pixel data", kLogModeError));
+        EXPECT_TRUE(log.Contains("Texture '' has an invalid image description and is left without pixel data",
+                                 kLogModeError));
         EXPECT_EQ(nullptr, longArray->GetPixelData());
         longArray->Upload();
         EXPECT_TRUE(s_Device->uploads.empty());
@@ -221,7 +225,8 @@ TEST_F(VolumeTextureTest, LayoutsRoundTripAndRefuseDataShorterThanTheChain)
         ConsoleCapture console;
         LogCapture log;
         EXPECT_EQ(damagedVolume.size(), Read(damagedVolume, *longVolume));
-        EXPECT_TRUE(log.Contains("Texture '' has an invalid image description and is left without pixel data", kLogModeError));
+        EXPECT_TRUE(log.Contains("Texture '' has an invalid image description and is left without pixel data",
+                                 kLogModeError));
         EXPECT_EQ(0u, longVolume->GetDataSize());
     }
 }
@@ -230,7 +235,8 @@ TEST_F(VolumeTextureTest, AnEmptyVolumeWithStoredBytesIsNeverReadAsASlice)
     // Depth 0 with four stored bytes: a 4x4 slice would need sixteen.
     const int32_t fields[] = {0, 4, 4, 0, kTexFormatAlpha8, 1, 4, 1, 1, 0, 0, 0, 0};
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    const auto put = [&](const void* data, size_t size) {
+    const auto put = [&](const void* data, size_t size)
+    {
         const uint8_t* raw = static_cast<const uint8_t*>(data);
         bytes.insert(bytes.end(), raw, raw + size);
     };

@@ -164,8 +164,8 @@ void Texture2D::ReleaseImageData()
     UnloadFromDeviceInternal();
 }
 
-bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t options, int32_t imageCount,
-                            int32_t mipCount, intptr_t nativeTexture)
+bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t options,
+                            int32_t imageCount, int32_t mipCount, intptr_t nativeTexture)
 {
     if (width < 0 || height < 0 || width > kMaxTextureDimension || height > kMaxTextureDimension)
     {
@@ -202,7 +202,8 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format,
         mipCount = 1;
     }
     const int64_t total = imageSize * std::max(imageCount, 0);
-    if (imageSize > INT32_MAX || total > INT32_MAX || total + GetUncompressedBytesPerPixel(format) > INT32_MAX)
+    if (imageSize > INT32_MAX || total > INT32_MAX ||
+        total + GetUncompressedBytesPerPixel(format) > INT32_MAX)
         return false;
 
     if (nativeTexture != 0)
@@ -211,7 +212,8 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, TextureFormat format,
             device->RegisterNativeTexture(m_TexID, nativeTexture, kTexDim2D);
         options |= kTextureOptionNativeTexture;
     }
-    InitTextureInternal(width, height, format, static_cast<int32_t>(imageSize), options, imageCount, mipCount);
+    InitTextureInternal(width, height, format, static_cast<int32_t>(imageSize), options, imageCount,
+                        mipCount);
     return true;
 }
 
@@ -239,8 +241,9 @@ void Texture2D::InitTextureInternal(int32_t width, int32_t height, TextureFormat
         m_MipCount = mipCount;
 
     if ((options & kTextureOptionNativeTexture) == 0)
-        m_TexData = SharedTextureData::Create(GetTextureDataLabel(), width, height, format, imageSize, imageCount,
-                                              m_MipCount, (options & kTextureOptionDontClearPixels) == 0, true);
+        m_TexData =
+            SharedTextureData::Create(GetTextureDataLabel(), width, height, format, imageSize, imageCount,
+                                      m_MipCount, (options & kTextureOptionDontClearPixels) == 0, true);
 
     m_TexelSizeX = m_GLWidth > 0 ? 1.0f / static_cast<float>(m_GLWidth) : 1.0f;
     m_TexelSizeY = m_GLHeight > 0 ? 1.0f / static_cast<float>(m_GLHeight) : 1.0f;
@@ -285,8 +288,8 @@ void Texture2D::ApplySettings()
     if (device == nullptr)
         return;
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
-    m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace, GetShadowSamplingMode(),
-                            !m_PowerOfTwo);
+    m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace,
+                            GetShadowSamplingMode(), !m_PowerOfTwo);
     if (m_IsUnscaledUploaded)
         m_TextureSettings.Apply(*device, m_UnscaledTexID, GetDimension(), HasMipMap(), colorSpace,
                                 GetShadowSamplingMode(), !m_PowerOfTwo);
@@ -343,7 +346,8 @@ void Texture2D::RebuildMipMap()
     const TextureFormat format = GetTextureFormat();
     if (IsCompressedTextureFormat(format))
     {
-        LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed textures is not supported");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
     if (m_TexData == nullptr || m_TexData->GetImageCount() < 1 || m_TexData->GetDataSize() == 0)
@@ -357,7 +361,8 @@ void Texture2D::RebuildMipMap()
         BuildMipMaps(m_TexData->GetData() + image * m_TexData->GetImageSize(), m_Width, m_Height, 1, format);
 }
 
-bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool pickLevel, int32_t imageIndex) const
+bool Texture2D::ExtractImage(ImageReference& destination, int32_t blitMode, bool pickLevel,
+                             int32_t imageIndex) const
 {
     if (m_TexData == nullptr || m_TexData->GetDataSize() == 0)
     {

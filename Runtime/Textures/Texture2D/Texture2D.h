@@ -44,7 +44,10 @@ public:
     bool IsReloadable() const override;
     int32_t GetDataWidth() const override { return m_Width; }
     int32_t GetDataHeight() const override { return m_Height; }
-    TextureDimension GetDimension() const override { return static_cast<TextureDimension>(m_TextureDimension); }
+    TextureDimension GetDimension() const override
+    {
+        return static_cast<TextureDimension>(m_TextureDimension);
+    }
     bool IsReadable() const override { return m_IsReadable; }
     void UnloadFromDevice(bool force) override;
     void ReloadToDevice() override;
@@ -87,8 +90,9 @@ protected:
     void UnloadFromDeviceInternal();
     void UpdatePOTFlag();
     // Replaces the CPU copy after reading a description; false leaves the texture without pixels.
-    bool ReplaceTextureDataForRead(int32_t width, int32_t height, TextureFormat format, int32_t completeImageSize,
-                                   int32_t imageCount, int32_t mipCount, bool allocate);
+    bool ReplaceTextureDataForRead(int32_t width, int32_t height, TextureFormat format,
+                                   int32_t completeImageSize, int32_t imageCount, int32_t mipCount,
+                                   bool allocate);
     MemLabelIdentifier GetTextureDataLabel() const;
     void ReleaseCPUCopy();
 

@@ -28,4 +28,3 @@ bool Texture2D::ReplaceTextureDataForRead(int32_t width, int32_t height, Texture
     }
     return true;
 }
-

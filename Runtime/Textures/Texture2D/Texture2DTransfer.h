@@ -39,8 +39,9 @@ void Texture2D::Transfer(TransferFunction& transfer)
         {
             bool mipMap = false;
             transfer.Transfer(mipMap, "m_MipMap");
-            mipCount = mipMap ? CalculateMipMapCount3D(GetGLTextureSize(width, true, static_cast<TextureFormat>(format)),
-                                                       GetGLTextureSize(height, true, static_cast<TextureFormat>(format)), 1)
+            mipCount = mipMap ? CalculateMipMapCount3D(
+                                    GetGLTextureSize(width, true, static_cast<TextureFormat>(format)),
+                                    GetGLTextureSize(height, true, static_cast<TextureFormat>(format)), 1)
                               : 1;
         }
         else
@@ -64,11 +65,12 @@ void Texture2D::Transfer(TransferFunction& transfer)
             const bool allocate = byteCount != 0 || IsReadable() || (transfer.GetFlags() & 1u) != 0;
             if (!IsValidStoredTexture2D(width, height, storedFormat, mipCount, completeImageSize, imageCount,
                                         byteCount) ||
-                !ReplaceTextureDataForRead(width, height, storedFormat, completeImageSize, imageCount, mipCount,
-                                           allocate))
+                !ReplaceTextureDataForRead(width, height, storedFormat, completeImageSize, imageCount,
+                                           mipCount, allocate))
             {
                 LogReport(kLogModeError, GetInstanceID(),
-                          "Texture '%s' has an invalid image description and is left without pixel data", GetName());
+                          "Texture '%s' has an invalid image description and is left without pixel data",
+                          GetName());
                 ReleaseImageData();
                 m_Width = m_Height = m_GLWidth = m_GLHeight = 0;
                 m_CompleteImageSize = m_ImageCount = 0;
@@ -77,14 +79,16 @@ void Texture2D::Transfer(TransferFunction& transfer)
             }
             else
             {
-                uint8_t* pixels = m_TexData != nullptr && m_TexData->GetDataSize() != 0 ? m_TexData->GetData() : nullptr;
+                uint8_t* pixels =
+                    m_TexData != nullptr && m_TexData->GetDataSize() != 0 ? m_TexData->GetData() : nullptr;
                 transfer.TransferTypelessData(byteCount, pixels);
                 if (pixels != nullptr && transfer.ConvertEndianess())
                     SwapTextureDataBytes(storedFormat, pixels, byteCount);
             }
         }
         else
-            transfer.TransferTypelessData(byteCount, hasData && byteCount != 0 ? m_TexData->GetData() : nullptr);
+            transfer.TransferTypelessData(byteCount,
+                                          hasData && byteCount != 0 ? m_TexData->GetData() : nullptr);
         transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
     }
 }

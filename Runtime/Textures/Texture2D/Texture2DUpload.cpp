@@ -35,7 +35,8 @@ int64_t BlockGridBytes(TextureFormat format, int32_t width, int32_t height)
 }
 
 // Copies one level of block-compressed data into a larger padded level.
-void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t level, SharedTextureData& target)
+void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t level,
+                        SharedTextureData& target)
 {
     const TextureFormat format = source.GetFormat();
     const int32_t sourceWidth = std::max(source.GetWidth() >> level, 1);
@@ -48,8 +49,10 @@ void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t 
                   ComputeMipChainSize(target.GetWidth(), target.GetHeight(), format, level);
     // The block copy counts bytes by its own block grid; where the format's level is smaller than that
     // grid (the 2-bit families) the level stays as it was filled rather than being overrun.
-    if (BlockGridBytes(format, sourceWidth, sourceHeight) > ComputeTextureSize(sourceWidth, sourceHeight, format) ||
-        BlockGridBytes(format, targetWidth, targetHeight) > ComputeTextureSize(targetWidth, targetHeight, format))
+    if (BlockGridBytes(format, sourceWidth, sourceHeight) >
+            ComputeTextureSize(sourceWidth, sourceHeight, format) ||
+        BlockGridBytes(format, targetWidth, targetHeight) >
+            ComputeTextureSize(targetWidth, targetHeight, format))
         return;
     PadCompressedImage(format, from, sourceWidth, sourceHeight, to, targetWidth, targetHeight, true);
 }
@@ -165,9 +168,9 @@ void Texture2D::UploadTexture(bool)
 
     const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
     const int32_t limit = GetMasterTextureLimit();
-    UploadTexture2DImage(*device, m_TexID, main->GetData(), main->GetWidth(), main->GetHeight(), main->GetFormat(),
-                         mipCount, m_IsReadable ? kUploadFlagsReadable : kUploadFlagsDefault, m_UsageMode,
-                         colorSpace, limit);
+    UploadTexture2DImage(
+        *device, m_TexID, main->GetData(), main->GetWidth(), main->GetHeight(), main->GetFormat(), mipCount,
+        m_IsReadable ? kUploadFlagsReadable : kUploadFlagsDefault, m_UsageMode, colorSpace, limit);
     TextureIDRegistry::Add(m_TexID, this);
     const bool mainNPOT = !IsPow2Size(main->GetWidth()) || !IsPow2Size(main->GetHeight());
     m_TextureSettings.Apply(*device, m_TexID, kTexDim2D, main->GetMipCount() > 1, colorSpace,
@@ -182,8 +185,9 @@ void Texture2D::UploadTexture(bool)
     {
         m_IsUnscaledUploaded = true;
         UploadTexture2DImage(*device, m_UnscaledTexID, unscaled->GetData(), unscaled->GetWidth(),
-                             unscaled->GetHeight(), unscaled->GetFormat(), std::min(mipCount, unscaled->GetMipCount()),
-                             kUploadFlagsDefault, m_UsageMode, colorSpace, limit);
+                             unscaled->GetHeight(), unscaled->GetFormat(),
+                             std::min(mipCount, unscaled->GetMipCount()), kUploadFlagsDefault, m_UsageMode,
+                             colorSpace, limit);
         TextureIDRegistry::Add(m_UnscaledTexID, this);
         const bool unscaledNPOT = !IsPow2Size(unscaled->GetWidth()) || !IsPow2Size(unscaled->GetHeight());
         m_TextureSettings.Apply(*device, m_UnscaledTexID, kTexDim2D, unscaled->GetMipCount() > 1, colorSpace,

@@ -101,7 +101,8 @@ bool Texture2DArray::ExtractImage(ImageReference& destination, int32_t blitMode)
     return true;
 }
 
-bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t slices, TextureFormat format, bool mipMaps)
+bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t slices, TextureFormat format,
+                                 bool mipMaps)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int32_t id = GetInstanceID();
@@ -112,7 +113,8 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t slices, 
     }
     if (!IsValidTextureFormat(format))
     {
-        LogReport(kLogModeError, id, "Invalid texture format (%i) for Texture2DArray", static_cast<int>(format));
+        LogReport(kLogModeError, id, "Invalid texture format (%i) for Texture2DArray",
+                  static_cast<int>(format));
         return false;
     }
     if (width < 1 || width > caps.maxTextureSize)
@@ -123,18 +125,19 @@ bool Texture2DArray::InitTexture(int32_t width, int32_t height, int32_t slices, 
     }
     if (height < 1 || height > caps.maxTextureSize)
     {
-        LogReport(kLogModeError, id, "Texture2DArray has out of range height (got %i max supported %i)", height,
-                  caps.maxTextureSize);
+        LogReport(kLogModeError, id, "Texture2DArray has out of range height (got %i max supported %i)",
+                  height, caps.maxTextureSize);
         return false;
     }
     if (slices < 1 || slices > caps.maxTextureArraySlices)
     {
-        LogReport(kLogModeError, id, "Texture2DArray has out of range depth (got %i max supported %i)", slices,
-                  caps.maxTextureArraySlices);
+        LogReport(kLogModeError, id, "Texture2DArray has out of range depth (got %i max supported %i)",
+                  slices, caps.maxTextureArraySlices);
         return false;
     }
     const int32_t mipCount = mipMaps ? CalculateMipMapCount3D(width, height, 1) : 1;
-    const uint64_t bytesPerSlice = static_cast<uint64_t>(ComputeMipChainSize(width, height, format, mipCount));
+    const uint64_t bytesPerSlice =
+        static_cast<uint64_t>(ComputeMipChainSize(width, height, format, mipCount));
     const uint64_t total = bytesPerSlice * static_cast<uint64_t>(slices);
     if (total > INT32_MAX)
     {
@@ -186,11 +189,13 @@ void Texture2DArray::RebuildMipMap()
         return;
     if (IsCompressedTextureFormat(GetTextureFormat()))
     {
-        LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed 2DArray textures is not supported");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Rebuilding mipmaps of compressed 2DArray textures is not supported");
         return;
     }
     if (m_Width <= 0 || m_Height <= 0 || !IsValidImageFormat(GetTextureFormat()) ||
-        m_BytesPerSlice < static_cast<uint64_t>(ComputeTextureSizeWithMips(m_Width, m_Height, GetTextureFormat())))
+        m_BytesPerSlice <
+            static_cast<uint64_t>(ComputeTextureSizeWithMips(m_Width, m_Height, GetTextureFormat())))
         return;
     for (int32_t slice = 0; slice < m_Depth; ++slice)
         BuildMipMaps(m_Data.data() + slice * m_BytesPerSlice, m_Width, m_Height, 1, GetTextureFormat());
@@ -226,7 +231,8 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
             if (!valid)
             {
                 LogReport(kLogModeError, GetInstanceID(),
-                          "Texture '%s' has an invalid image description and is left without pixel data", GetName());
+                          "Texture '%s' has an invalid image description and is left without pixel data",
+                          GetName());
                 m_BytesPerSlice = 0;
             }
             if (valid && allocate && byteCount != 0 && m_Data.resize_uninitialized(byteCount, true))

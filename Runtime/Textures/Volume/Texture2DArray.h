@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Images/ImageReference.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 // Slices of one size and format, uploaded as one array texture; the CPU buffer is the texture's own.

@@ -28,7 +28,8 @@ bool IsPow2Side(int32_t value)
 }
 } // namespace
 
-int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height, int32_t depth, TextureFormat format)
+int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height, int32_t depth,
+                                  TextureFormat format)
 {
     // An empty volume holds nothing, whatever its level count.
     if (width <= 0 || height <= 0 || depth <= 0)
@@ -36,11 +37,13 @@ int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height,
     int64_t size = 0;
     const int64_t pixel = GetBytesFromTextureFormat(format);
     for (int32_t level = 0; level < levels; ++level)
-        size += pixel * std::max(1, width >> level) * std::max(1, height >> level) * std::max(1, depth >> level);
+        size +=
+            pixel * std::max(1, width >> level) * std::max(1, height >> level) * std::max(1, depth >> level);
     return size;
 }
 
-Texture3D::Texture3D(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode), m_Data(kMemTexture)
+Texture3D::Texture3D(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Texture(label, mode), m_Data(kMemTexture)
 {
 }
 
@@ -150,16 +153,17 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, Textur
     if (static_cast<uint32_t>(width) > kMaxVolumeSide || static_cast<uint32_t>(height) > kMaxVolumeSide ||
         static_cast<uint32_t>(depth) > kMaxVolumeSide)
     {
-        LogReport(kLogModeError, id, "Texture3D has out of range width / height / depth (%dx%dx%d, max allowed %d)",
-                  width, height, depth, static_cast<int>(kMaxVolumeSide));
+        LogReport(kLogModeError, id,
+                  "Texture3D has out of range width / height / depth (%dx%dx%d, max allowed %d)", width,
+                  height, depth, static_cast<int>(kMaxVolumeSide));
         return false;
     }
     const int32_t mipCount = mipMaps ? CalculateMipMapCount3D(width, height, depth) : 1;
     const int64_t size = ComputeVolumeMipChainSize(mipCount, width, height, depth, format);
     if (size >= (int64_t(1) << 31))
     {
-        LogReport(kLogModeError, id, "Texture3D (%dx%dx%d) is too large, currently up to 2GB is allowed", width,
-                  height, depth);
+        LogReport(kLogModeError, id, "Texture3D (%dx%dx%d) is too large, currently up to 2GB is allowed",
+                  width, height, depth);
         return false;
     }
     if (!AllocatePixelData(static_cast<uint64_t>(size), format, true))
@@ -205,7 +209,8 @@ void Texture3D::RebuildMipMap()
         return;
     if (IsCompressedTextureFormat(GetTextureFormat()))
     {
-        LogReport(kLogModeError, GetInstanceID(), "Rebuilding mipmaps of compressed textures is not supported");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Rebuilding mipmaps of compressed textures is not supported");
         return;
     }
     // The builder needs pixels it can read and the whole chain of a non-empty volume.
@@ -213,7 +218,7 @@ void Texture3D::RebuildMipMap()
         return;
     const int32_t fullChain = CalculateMipMapCount3D(m_Width, m_Height, m_Depth);
     if (m_DataSize < static_cast<uint64_t>(ComputeVolumeMipChainSize(fullChain, m_Width, m_Height, m_Depth,
-                                                                      GetTextureFormat())))
+                                                                     GetTextureFormat())))
         return;
     BuildMipMaps(m_Data.data(), m_Width, m_Height, m_Depth, GetTextureFormat());
 }
@@ -255,8 +260,10 @@ void Texture3D::Transfer(TransferFunction& transfer)
                 IsValidStoredVolume(m_Width, m_Height, m_Depth, GetTextureFormat(), m_MipCount, byteCount);
             if (!valid)
                 LogReport(kLogModeError, GetInstanceID(),
-                          "Texture '%s' has an invalid image description and is left without pixel data", GetName());
-            if (valid && allocate && byteCount != 0 && AllocatePixelData(byteCount, GetTextureFormat(), false))
+                          "Texture '%s' has an invalid image description and is left without pixel data",
+                          GetName());
+            if (valid && allocate && byteCount != 0 &&
+                AllocatePixelData(byteCount, GetTextureFormat(), false))
                 transfer.TransferTypelessData(byteCount, m_Data.data());
             else
                 transfer.TransferTypelessData(byteCount, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Images/ImageReference.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 // A volume texture with its own CPU buffer (the data, then one spare pixel).
@@ -58,4 +59,5 @@ private:
 };
 
 // Bytes of the first `levels` levels of a volume: each level halves every side down to 1.
-int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height, int32_t depth, TextureFormat format);
+int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height, int32_t depth,
+                                  TextureFormat format);
