@@ -7,11 +7,11 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Images/ImageReference.h"
-#include "Runtime/Core/Threads/ThreadSharedData.h"
 
 #include <atomic>
 #include <cstdint>

@@ -66,6 +66,8 @@ GraphicsCaps::GraphicsCaps()
     std::fill(supportsRenderTextureFormat, supportsRenderTextureFormat + kRenderTextureFormatCount, 0);
     supportsRenderTextureFormat[0] = 1;
     supportsRenderTextureFormat[1] = 1;
+    std::fill(textureFormatRenderable, textureFormatRenderable + kTexFormatTotalCount, 0);
+    std::fill(renderTextureFormatSampleable, renderTextureFormatSampleable + kRenderTextureFormatCount, 0);
     std::fill(renderTextureFormatTranslation,
               renderTextureFormatTranslation + kRenderTextureFormatTranslationCount, -1);
 

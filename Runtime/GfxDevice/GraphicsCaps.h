@@ -215,7 +215,11 @@ struct GraphicsCaps
     bool hasTiledGPU;
 
     uint32_t formatCaps[kGraphicsFormatCount];
+    // One byte per texture format and two per render-texture format, each for the linear graphics format
+    // the format maps to; the OpenGL ES device fills them from formatCaps.
+    uint8_t textureFormatRenderable[kTexFormatTotalCount];
     uint8_t supportsRenderTextureFormat[kRenderTextureFormatCount];
+    uint8_t renderTextureFormatSampleable[kRenderTextureFormatCount];
     int32_t renderTextureFormatTranslation[kRenderTextureFormatTranslationCount];
 
     bool hasHalfFloatLinearFilter;

@@ -25,14 +25,22 @@ constexpr FloatLayout FloatLayoutOf(TextureFormat format)
 {
     switch (format)
     {
-    case kTexFormatRFloat: return {false, 1, 0, -1, -1, -1};
-    case kTexFormatRGFloat: return {false, 2, 0, 1, -1, -1};
-    case kTexFormatRGBFloat: return {false, 3, 0, 1, 2, -1};
-    case kTexFormatRGBAFloat: return {false, 4, 0, 1, 2, 3};
-    case kTexFormatARGBFloat: return {false, 4, 1, 2, 3, 0};
-    case kTexFormatRHalf: return {true, 1, 0, -1, -1, -1};
-    case kTexFormatRGHalf: return {true, 2, 0, 1, -1, -1};
-    default: return {true, 4, 0, 1, 2, 3}; // RGBAHalf
+    case kTexFormatRFloat:
+        return {false, 1, 0, -1, -1, -1};
+    case kTexFormatRGFloat:
+        return {false, 2, 0, 1, -1, -1};
+    case kTexFormatRGBFloat:
+        return {false, 3, 0, 1, 2, -1};
+    case kTexFormatRGBAFloat:
+        return {false, 4, 0, 1, 2, 3};
+    case kTexFormatARGBFloat:
+        return {false, 4, 1, 2, 3, 0};
+    case kTexFormatRHalf:
+        return {true, 1, 0, -1, -1, -1};
+    case kTexFormatRGHalf:
+        return {true, 2, 0, 1, -1, -1};
+    default:
+        return {true, 4, 0, 1, 2, 3}; // RGBAHalf
     }
 }
 
@@ -178,9 +186,9 @@ void BilinearFloatSpan(const BlitSpan& span)
 
 // ---- Tables, in the order RFloat, RGFloat, RGBFloat, RGBAFloat, ARGBFloat, RHalf, RGHalf, RGBAHalf ----
 
-constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,  kTexFormatRGFloat, kTexFormatRGBFloat,
+constexpr TextureFormat kFloatFormats[8] = {kTexFormatRFloat,    kTexFormatRGFloat,   kTexFormatRGBFloat,
                                             kTexFormatRGBAFloat, kTexFormatARGBFloat, kTexFormatRHalf,
-                                            kTexFormatRGHalf,  kTexFormatRGBAHalf};
+                                            kTexFormatRGHalf,    kTexFormatRGBAHalf};
 
 int FloatIndex(TextureFormat format)
 {
@@ -202,7 +210,8 @@ constexpr std::array<std::array<SpanFunction, 8>, 8> FloatMatrix(std::index_sequ
     return {FloatRow<kFloatFormats[S]>(std::make_index_sequence<8>())...};
 }
 
-const std::array<std::array<SpanFunction, 8>, 8> kFloatConverters = FloatMatrix(std::make_index_sequence<8>());
+const std::array<std::array<SpanFunction, 8>, 8> kFloatConverters =
+    FloatMatrix(std::make_index_sequence<8>());
 
 template <size_t... I>
 constexpr std::array<SpanFunction, 8> FromARGB32Table(std::index_sequence<I...>)
@@ -271,7 +280,8 @@ void BlitBilinearFloat(const ImageReference& source, ImageReference& destination
 {
     if (source.format != destination.format)
     {
-        LogReport(kLogModeError, 0, "Bilinear floating-point blitter is not supported for different pixel formats");
+        LogReport(kLogModeError, 0,
+                  "Bilinear floating-point blitter is not supported for different pixel formats");
         return;
     }
     SpanFunction scaler = kBilinearFloat[FloatIndex(source.format)];

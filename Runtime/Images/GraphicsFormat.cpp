@@ -11,13 +11,25 @@ namespace
 {
 constexpr RenderTextureFormat kNoRT = kRTFormatCount;
 
-constexpr GraphicsFormatDesc Row(uint8_t blockSize, uint8_t blockWidth, uint8_t blockHeight, uint8_t blockDepth,
-                                 int32_t s0, int32_t s1, int32_t s2, int32_t s3, uint8_t color, uint8_t alpha,
-                                 GraphicsFormat fallback, GraphicsFormat alphaFormat, int32_t textureFormat,
+constexpr GraphicsFormatDesc Row(uint8_t blockSize, uint8_t blockWidth, uint8_t blockHeight,
+                                 uint8_t blockDepth, int32_t s0, int32_t s1, int32_t s2, int32_t s3,
+                                 uint8_t color, uint8_t alpha, GraphicsFormat fallback,
+                                 GraphicsFormat alphaFormat, int32_t textureFormat,
                                  RenderTextureFormat rtFormat, const char* name, uint32_t flags)
 {
-    return {blockSize, blockWidth, blockHeight, blockDepth, {s0, s1, s2, s3}, fallback, alphaFormat,
-            static_cast<TextureFormat>(textureFormat), rtFormat, color, alpha, name, flags};
+    return {blockSize,
+            blockWidth,
+            blockHeight,
+            blockDepth,
+            {s0, s1, s2, s3},
+            fallback,
+            alphaFormat,
+            static_cast<TextureFormat>(textureFormat),
+            rtFormat,
+            color,
+            alpha,
+            name,
+            flags};
 }
 
 // Values 1..52: thirteen groups of R, RG, RGB, RGBA.
@@ -28,8 +40,8 @@ struct ChannelGroup
     bool fallsBack;
 };
 constexpr ChannelGroup kGroups[13] = {
-    {1, 0x1C, true}, {1, 0x18, true}, {1, 0x28, true}, {1, 0x50, true}, {1, 0x60, true},
-    {2, 0x18, true}, {2, 0x28, true}, {2, 0x50, true}, {2, 0x60, true}, {4, 0x50, false},
+    {1, 0x1C, true},  {1, 0x18, true}, {1, 0x28, true}, {1, 0x50, true}, {1, 0x60, true},
+    {2, 0x18, true},  {2, 0x28, true}, {2, 0x50, true}, {2, 0x60, true}, {4, 0x50, false},
     {4, 0x60, false}, {2, 0xA0, true}, {4, 0xA0, true},
 };
 
@@ -205,9 +217,9 @@ struct GraphicsFormatPair
     GraphicsFormat sRGB;
 };
 constexpr GraphicsFormatPair kRenderTextureGraphicsFormats[kRTFormatCount] = {
-    {8, 4},  {139, 0}, {48, 0}, {140, 0}, {53, 0}, {55, 0}, {54, 0}, {137, 0}, {56, 0},
-    {138, 0}, {24, 0}, {52, 0}, {50, 0},  {46, 0}, {49, 0}, {45, 0}, {5, 0},   {44, 0},
-    {42, 0}, {41, 0}, {66, 64}, {141, 0}, {60, 0}, {22, 0}, {32, 0}, {6, 2},
+    {8, 4},   {139, 0}, {48, 0},  {140, 0}, {53, 0}, {55, 0}, {54, 0}, {137, 0}, {56, 0},
+    {138, 0}, {24, 0},  {52, 0},  {50, 0},  {46, 0}, {49, 0}, {45, 0}, {5, 0},   {44, 0},
+    {42, 0},  {41, 0},  {66, 64}, {141, 0}, {60, 0}, {22, 0}, {32, 0}, {6, 2},
 };
 
 constexpr MSAAUsage kMSAAUsage[4] = {{3, 1}, {4, 2}, {5, 4}, {6, 8}};
@@ -323,7 +335,9 @@ uint64_t ComputeGraphicsFormatImageSize(int32_t width, int32_t height, GraphicsF
     {
         const int64_t bitsPerPixel = desc.blockSize * 8 / desc.blockWidth / desc.blockHeight;
         return static_cast<uint64_t>(
-            (bitsPerPixel * std::max<int64_t>(w, desc.blockWidth) * std::max<int64_t>(h, desc.blockHeight) + 7) / 8);
+            (bitsPerPixel * std::max<int64_t>(w, desc.blockWidth) * std::max<int64_t>(h, desc.blockHeight) +
+             7) /
+            8);
     }
     if (desc.flags & kFormatCompressed)
         return static_cast<uint64_t>((h + desc.blockHeight - 1) / desc.blockHeight *

@@ -28,7 +28,8 @@ ImageReference ImageReference::ClipImage(int32_t x, int32_t y, int32_t clipWidth
     const int32_t top = std::clamp(y, 0, height);
     const int32_t h = std::min(clipHeight + top, height) - top;
     return ImageReference(w >= 1 ? w : 0, h >= 1 ? h : 0, rowBytes, format,
-                          data + left * GetBytesFromTextureFormat(format) + static_cast<intptr_t>(rowBytes) * top);
+                          data + left * GetBytesFromTextureFormat(format) +
+                              static_cast<intptr_t>(rowBytes) * top);
 }
 
 Image::Image(int32_t width_, int32_t height_, TextureFormat format_)
@@ -92,14 +93,15 @@ namespace
 // The working format of a high-quality resample: one the resampler takes, preferably one of the two.
 TextureFormat ChooseHighQualityFormat(TextureFormat source, TextureFormat destination)
 {
-    static const TextureFormat kCandidates[] = {kTexFormatAlpha8,  kTexFormatRGB24,    kTexFormatBGR24,
-                                                kTexFormatRGBA32,  kTexFormatBGRA32,   kTexFormatARGB32,
+    static const TextureFormat kCandidates[] = {kTexFormatAlpha8,   kTexFormatRGB24,     kTexFormatBGR24,
+                                                kTexFormatRGBA32,   kTexFormatBGRA32,    kTexFormatARGB32,
                                                 kTexFormatRGBFloat, kTexFormatARGBFloat, kTexFormatRGBAFloat};
     for (TextureFormat candidate : kCandidates)
     {
         if (candidate == source)
             return candidate;
-        if (candidate == destination && (!HasAlphaTextureFormat(source) || HasAlphaTextureFormat(destination)))
+        if (candidate == destination &&
+            (!HasAlphaTextureFormat(source) || HasAlphaTextureFormat(destination)))
             return candidate;
     }
     if (source == kTexFormatARGB4444 || destination == kTexFormatARGB4444)
@@ -162,9 +164,9 @@ void BlitImageWithOptions(ImageReference& destination, int32_t x, int32_t y, con
         ImageReference::BlitImage(source, destination, mode);
 }
 
-void PadCompressedImage(TextureFormat format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                        uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                        bool clearPadding)
+void PadCompressedImage(TextureFormat format, const uint8_t* source, int32_t sourceWidth,
+                        int32_t sourceHeight, uint8_t* destination, int32_t destinationWidth,
+                        int32_t destinationHeight, bool clearPadding)
 {
     const int32_t side = GetCompressedBlockSide(format);
     const int32_t blockBytes = GetCompressedBlockBytes(format);
@@ -181,7 +183,8 @@ void PadCompressedImage(TextureFormat format, const uint8_t* source, int32_t sou
             std::memset(out + copied, 0, destinationRow - copied);
     }
     if (clearPadding && destinationRows > sourceRows)
-        std::memset(destination + sourceRows * destinationRow, 0, (destinationRows - sourceRows) * destinationRow);
+        std::memset(destination + sourceRows * destinationRow, 0,
+                    (destinationRows - sourceRows) * destinationRow);
 }
 
 void ExpandDXT1ToDXT5(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,

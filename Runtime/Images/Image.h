@@ -37,9 +37,9 @@ inline void BlitImageWithOptions(ImageReference& destination, const ImageReferen
 }
 
 // Copies block-compressed data into the top-left corner of a larger image, block row by block row.
-void PadCompressedImage(TextureFormat format, const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight,
-                        uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
-                        bool clearPadding);
+void PadCompressedImage(TextureFormat format, const uint8_t* source, int32_t sourceWidth,
+                        int32_t sourceHeight, uint8_t* destination, int32_t destinationWidth,
+                        int32_t destinationHeight, bool clearPadding);
 // DXT1 blocks to DXT5 blocks with an opaque alpha block, into rows of ceil(destinationWidth / 4) blocks.
 void ExpandDXT1ToDXT5(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
                       int32_t destinationWidth);

@@ -28,20 +28,33 @@ constexpr Layout LayoutOf(TextureFormat format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return {1, {8, 0}, {0, 0}, {0, 0}, {0, 0}};
-    case kTexFormatR8: return {1, {0, 0}, {8, 0}, {0, 0}, {0, 0}};
+    case kTexFormatAlpha8:
+        return {1, {8, 0}, {0, 0}, {0, 0}, {0, 0}};
+    case kTexFormatR8:
+        return {1, {0, 0}, {8, 0}, {0, 0}, {0, 0}};
     case kTexFormatYUV:
-    case kTexFormatRG16: return {2, {0, 0}, {8, 8}, {8, 0}, {0, 0}};
-    case kTexFormatRGB565: return {2, {0, 0}, {5, 11}, {6, 5}, {5, 0}};
-    case kTexFormatARGB1555: return {2, {1, 15}, {5, 10}, {5, 5}, {5, 0}};
-    case kTexFormatRGBA4444: return {2, {4, 0}, {4, 12}, {4, 8}, {4, 4}};
-    case kTexFormatARGB4444: return {2, {4, 12}, {4, 8}, {4, 4}, {4, 0}};
-    case kTexFormatRGB24: return {3, {0, 0}, {8, 0}, {8, 8}, {8, 16}};
-    case kTexFormatBGR24: return {3, {0, 0}, {8, 16}, {8, 8}, {8, 0}};
-    case kTexFormatABGR32: return {4, {8, 0}, {8, 24}, {8, 16}, {8, 8}};
-    case kTexFormatARGB32: return {4, {8, 0}, {8, 8}, {8, 16}, {8, 24}};
-    case kTexFormatBGRA32: return {4, {8, 24}, {8, 16}, {8, 8}, {8, 0}};
-    default: return {4, {8, 24}, {8, 0}, {8, 8}, {8, 16}}; // RGBA32
+    case kTexFormatRG16:
+        return {2, {0, 0}, {8, 8}, {8, 0}, {0, 0}};
+    case kTexFormatRGB565:
+        return {2, {0, 0}, {5, 11}, {6, 5}, {5, 0}};
+    case kTexFormatARGB1555:
+        return {2, {1, 15}, {5, 10}, {5, 5}, {5, 0}};
+    case kTexFormatRGBA4444:
+        return {2, {4, 0}, {4, 12}, {4, 8}, {4, 4}};
+    case kTexFormatARGB4444:
+        return {2, {4, 12}, {4, 8}, {4, 4}, {4, 0}};
+    case kTexFormatRGB24:
+        return {3, {0, 0}, {8, 0}, {8, 8}, {8, 16}};
+    case kTexFormatBGR24:
+        return {3, {0, 0}, {8, 16}, {8, 8}, {8, 0}};
+    case kTexFormatABGR32:
+        return {4, {8, 0}, {8, 24}, {8, 16}, {8, 8}};
+    case kTexFormatARGB32:
+        return {4, {8, 0}, {8, 8}, {8, 16}, {8, 24}};
+    case kTexFormatBGRA32:
+        return {4, {8, 24}, {8, 16}, {8, 8}, {8, 0}};
+    default:
+        return {4, {8, 24}, {8, 0}, {8, 8}, {8, 16}}; // RGBA32
     }
 }
 
@@ -58,8 +71,11 @@ constexpr PixelChannel ToPixelChannel(ChannelLayout c)
 constexpr PixelFormatDescriptor IntegerDescriptor(TextureFormat format)
 {
     const Layout l = LayoutOf(format);
-    return {1, 0, 0, l.bytes, {{0, 0, 0u}, ToPixelChannel(l.a), ToPixelChannel(l.r), ToPixelChannel(l.g),
-                               ToPixelChannel(l.b)}};
+    return {1,
+            0,
+            0,
+            l.bytes,
+            {{0, 0, 0u}, ToPixelChannel(l.a), ToPixelChannel(l.r), ToPixelChannel(l.g), ToPixelChannel(l.b)}};
 }
 
 constexpr PixelChannel Component(int index)
@@ -70,7 +86,10 @@ constexpr PixelChannel Component(int index)
 // a, r, g, b: the component index of each channel, -1 when missing.
 constexpr PixelFormatDescriptor FloatDescriptor(bool half, int bytes, int a, int r, int g, int b)
 {
-    return {0, static_cast<uint8_t>(half ? 0 : 1), static_cast<uint8_t>(half ? 1 : 0), bytes,
+    return {0,
+            static_cast<uint8_t>(half ? 0 : 1),
+            static_cast<uint8_t>(half ? 1 : 0),
+            bytes,
             {{0, 0, 0u}, Component(a), Component(r), Component(g), Component(b)}};
 }
 
@@ -86,7 +105,8 @@ inline uint32_t LoadPixel(const uint8_t* p)
     else if constexpr (Bytes == 2)
         return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
     else if constexpr (Bytes == 3)
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+               static_cast<uint32_t>(p[2]) << 16;
     else
     {
         uint32_t v;
@@ -228,8 +248,9 @@ void ConvertSpan(const BlitSpan& span)
 
 // The formats of the conversion matrix, in table order.
 constexpr TextureFormat kMatrixFormats[] = {
-    kTexFormatAlpha8, kTexFormatRGB565, kTexFormatRGB24,  kTexFormatARGB1555, kTexFormatARGB4444, kTexFormatARGB32,
-    kTexFormatBGR24,  kTexFormatABGR32, kTexFormatRGBA4444, kTexFormatBGRA32, kTexFormatRGBA32,
+    kTexFormatAlpha8,   kTexFormatRGB565, kTexFormatRGB24,  kTexFormatARGB1555,
+    kTexFormatARGB4444, kTexFormatARGB32, kTexFormatBGR24,  kTexFormatABGR32,
+    kTexFormatRGBA4444, kTexFormatBGRA32, kTexFormatRGBA32,
 };
 constexpr int kMatrixSize = static_cast<int>(std::size(kMatrixFormats));
 
@@ -256,38 +277,22 @@ constexpr DirectConverter Direct()
 
 // Pairs without an entry run through ARGB32.
 const DirectConverter kDirectConverters[] = {
-    Direct<kTexFormatAlpha8, kTexFormatARGB32>(),
-    Direct<kTexFormatRGB565, kTexFormatRGB24>(),
-    Direct<kTexFormatRGB565, kTexFormatARGB4444>(),
-    Direct<kTexFormatRGB565, kTexFormatARGB32>(),
-    Direct<kTexFormatRGB565, kTexFormatBGR24>(),
-    Direct<kTexFormatRGB24, kTexFormatRGB565>(),
-    Direct<kTexFormatRGB24, kTexFormatARGB4444>(),
-    Direct<kTexFormatRGB24, kTexFormatARGB32>(),
-    Direct<kTexFormatARGB1555, kTexFormatARGB32>(),
-    Direct<kTexFormatARGB1555, kTexFormatRGBA32>(),
-    Direct<kTexFormatARGB4444, kTexFormatRGB565>(),
-    Direct<kTexFormatARGB4444, kTexFormatRGB24>(),
-    Direct<kTexFormatARGB4444, kTexFormatARGB32>(),
-    Direct<kTexFormatARGB4444, kTexFormatABGR32>(),
-    Direct<kTexFormatARGB32, kTexFormatAlpha8>(),
-    Direct<kTexFormatARGB32, kTexFormatRGB565>(),
-    Direct<kTexFormatARGB32, kTexFormatRGB24>(),
-    Direct<kTexFormatARGB32, kTexFormatARGB1555>(),
-    Direct<kTexFormatARGB32, kTexFormatARGB4444>(),
-    Direct<kTexFormatARGB32, kTexFormatBGR24>(),
-    Direct<kTexFormatARGB32, kTexFormatABGR32>(),
-    Direct<kTexFormatARGB32, kTexFormatRGBA4444>(),
-    Direct<kTexFormatARGB32, kTexFormatBGRA32>(),
-    Direct<kTexFormatARGB32, kTexFormatRGBA32>(),
-    Direct<kTexFormatBGR24, kTexFormatARGB32>(),
-    Direct<kTexFormatABGR32, kTexFormatARGB32>(),
-    Direct<kTexFormatRGBA4444, kTexFormatARGB32>(),
-    Direct<kTexFormatRGBA4444, kTexFormatABGR32>(),
-    Direct<kTexFormatBGRA32, kTexFormatARGB32>(),
-    Direct<kTexFormatBGRA32, kTexFormatABGR32>(),
-    Direct<kTexFormatRGBA32, kTexFormatARGB1555>(),
-    Direct<kTexFormatRGBA32, kTexFormatARGB32>(),
+    Direct<kTexFormatAlpha8, kTexFormatARGB32>(),   Direct<kTexFormatRGB565, kTexFormatRGB24>(),
+    Direct<kTexFormatRGB565, kTexFormatARGB4444>(), Direct<kTexFormatRGB565, kTexFormatARGB32>(),
+    Direct<kTexFormatRGB565, kTexFormatBGR24>(),    Direct<kTexFormatRGB24, kTexFormatRGB565>(),
+    Direct<kTexFormatRGB24, kTexFormatARGB4444>(),  Direct<kTexFormatRGB24, kTexFormatARGB32>(),
+    Direct<kTexFormatARGB1555, kTexFormatARGB32>(), Direct<kTexFormatARGB1555, kTexFormatRGBA32>(),
+    Direct<kTexFormatARGB4444, kTexFormatRGB565>(), Direct<kTexFormatARGB4444, kTexFormatRGB24>(),
+    Direct<kTexFormatARGB4444, kTexFormatARGB32>(), Direct<kTexFormatARGB4444, kTexFormatABGR32>(),
+    Direct<kTexFormatARGB32, kTexFormatAlpha8>(),   Direct<kTexFormatARGB32, kTexFormatRGB565>(),
+    Direct<kTexFormatARGB32, kTexFormatRGB24>(),    Direct<kTexFormatARGB32, kTexFormatARGB1555>(),
+    Direct<kTexFormatARGB32, kTexFormatARGB4444>(), Direct<kTexFormatARGB32, kTexFormatBGR24>(),
+    Direct<kTexFormatARGB32, kTexFormatABGR32>(),   Direct<kTexFormatARGB32, kTexFormatRGBA4444>(),
+    Direct<kTexFormatARGB32, kTexFormatBGRA32>(),   Direct<kTexFormatARGB32, kTexFormatRGBA32>(),
+    Direct<kTexFormatBGR24, kTexFormatARGB32>(),    Direct<kTexFormatABGR32, kTexFormatARGB32>(),
+    Direct<kTexFormatRGBA4444, kTexFormatARGB32>(), Direct<kTexFormatRGBA4444, kTexFormatABGR32>(),
+    Direct<kTexFormatBGRA32, kTexFormatARGB32>(),   Direct<kTexFormatBGRA32, kTexFormatABGR32>(),
+    Direct<kTexFormatRGBA32, kTexFormatARGB1555>(), Direct<kTexFormatRGBA32, kTexFormatARGB32>(),
     Direct<kTexFormatRGBA32, kTexFormatABGR32>(),
 };
 
@@ -350,8 +355,8 @@ void BilinearBytesSpan(const BlitSpan& span)
 }
 
 template <int F>
-constexpr uint32_t BlendField(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, ChannelLayout c, uint32_t fx,
-                              uint32_t fy)
+constexpr uint32_t BlendField(uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, ChannelLayout c,
+                              uint32_t fx, uint32_t fy)
 {
     if (c.bits == 0)
         return 0;
@@ -381,9 +386,9 @@ void BilinearPackedSpan(const BlitSpan& span)
         const uint32_t fx = (x >> (16 - F)) & ((1u << F) - 1u);
         const uint32_t a0 = LoadPixel<2>(upperRow + c), a1 = LoadPixel<2>(upperRow + c + 2);
         const uint32_t b0 = LoadPixel<2>(lowerRow + c), b1 = LoadPixel<2>(lowerRow + c + 2);
-        StorePixel<2>(out, BlendField<F>(a0, a1, b0, b1, l.a, fx, fy) | BlendField<F>(a0, a1, b0, b1, l.r, fx, fy) |
-                               BlendField<F>(a0, a1, b0, b1, l.g, fx, fy) |
-                               BlendField<F>(a0, a1, b0, b1, l.b, fx, fy));
+        StorePixel<2>(
+            out, BlendField<F>(a0, a1, b0, b1, l.a, fx, fy) | BlendField<F>(a0, a1, b0, b1, l.r, fx, fy) |
+                     BlendField<F>(a0, a1, b0, b1, l.g, fx, fy) | BlendField<F>(a0, a1, b0, b1, l.b, fx, fy));
     }
 }
 
@@ -391,17 +396,24 @@ SpanFunction GetBilinearScaler(TextureFormat format)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: return &BilinearBytesSpan<1>;
+    case kTexFormatAlpha8:
+        return &BilinearBytesSpan<1>;
     case kTexFormatRGB24:
-    case kTexFormatBGR24: return &BilinearBytesSpan<3>;
+    case kTexFormatBGR24:
+        return &BilinearBytesSpan<3>;
     case kTexFormatARGB32:
     case kTexFormatABGR32:
     case kTexFormatBGRA32:
-    case kTexFormatRGBA32: return &BilinearBytesSpan<4>;
-    case kTexFormatRGB565: return &BilinearPackedSpan<kTexFormatRGB565, 5>;
-    case kTexFormatARGB4444: return &BilinearPackedSpan<kTexFormatARGB4444, 4>;
-    case kTexFormatRGBA4444: return &BilinearPackedSpan<kTexFormatRGBA4444, 4>;
-    default: return nullptr;
+    case kTexFormatRGBA32:
+        return &BilinearBytesSpan<4>;
+    case kTexFormatRGB565:
+        return &BilinearPackedSpan<kTexFormatRGB565, 5>;
+    case kTexFormatARGB4444:
+        return &BilinearPackedSpan<kTexFormatARGB4444, 4>;
+    case kTexFormatRGBA4444:
+        return &BilinearPackedSpan<kTexFormatRGBA4444, 4>;
+    default:
+        return nullptr;
     }
 }
 
@@ -413,10 +425,9 @@ TextureFormat ChooseScaleFormat(const ImageReference& source, const ImageReferen
         return source.format;
     if (mode == kBlitModePoint)
         return source.width > destination.width ? source.format : destination.format;
-    static const TextureFormat kPreferred[] = {kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32,
-                                               kTexFormatRGBA32, kTexFormatRGB24,  kTexFormatBGR24,
-                                               kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444,
-                                               kTexFormatAlpha8};
+    static const TextureFormat kPreferred[] = {
+        kTexFormatARGB32, kTexFormatABGR32, kTexFormatBGRA32,   kTexFormatRGBA32,   kTexFormatRGB24,
+        kTexFormatBGR24,  kTexFormatRGB565, kTexFormatARGB4444, kTexFormatRGBA4444, kTexFormatAlpha8};
     for (TextureFormat format : kPreferred)
         if (format == source.format || format == destination.format)
             return format;
@@ -450,11 +461,12 @@ void BlitScaled(const ImageReference& source, ImageReference& destination, int32
     // One block for every line: the upper and lower converted source rows and the destination row, each
     // with a spare pixel that the bilinear scalers may read.
     const int32_t workBytes = GetPixelFormatDescriptor(work).bytesPerPixel;
-    const size_t line = static_cast<size_t>(std::max(convertSource ? source.width : 0,
-                                                     convertDestination ? destination.width : 0) +
-                                            1) *
-                        workBytes;
-    const int lineCount = (convertSource ? (mode == kBlitModeBilinear ? 2 : 1) : 0) + (convertDestination ? 1 : 0);
+    const size_t line =
+        static_cast<size_t>(
+            std::max(convertSource ? source.width : 0, convertDestination ? destination.width : 0) + 1) *
+        workBytes;
+    const int lineCount =
+        (convertSource ? (mode == kBlitModeBilinear ? 2 : 1) : 0) + (convertDestination ? 1 : 0);
     uint8_t* block = nullptr;
     if (convertSource || convertDestination)
     {
@@ -483,7 +495,8 @@ void BlitScaled(const ImageReference& source, ImageReference& destination, int32
                 }
                 else
                 {
-                    RunConverterChain(sourceChain, {slotA, source.GetRowPtr(hi), nullptr, source.width, 0, 0, 0, 0});
+                    RunConverterChain(sourceChain,
+                                      {slotA, source.GetRowPtr(hi), nullptr, source.width, 0, 0, 0, 0});
                     rowA = hi;
                 }
             }
@@ -508,8 +521,8 @@ void BlitScaled(const ImageReference& source, ImageReference& destination, int32
         span.yFraction = y & 0xFFFF;
         scaler(span);
         if (convertDestination)
-            RunConverterChain(destinationChain,
-                              {destination.GetRowPtr(j), destinationLine, nullptr, destination.width, 0, 0, 0, 0});
+            RunConverterChain(destinationChain, {destination.GetRowPtr(j), destinationLine, nullptr,
+                                                 destination.width, 0, 0, 0, 0});
     }
     if (block != nullptr)
         FreeWithLabel(block, kMemTempAlloc);
@@ -558,28 +571,49 @@ const PixelFormatDescriptor& GetPixelFormatDescriptor(TextureFormat format)
     static const PixelFormatDescriptor kARGBFloat = FloatDescriptor(false, 16, 0, 1, 2, 3);
     switch (format)
     {
-    case kTexFormatAlpha8: return kAlpha8;
-    case kTexFormatR8: return kR8;
+    case kTexFormatAlpha8:
+        return kAlpha8;
+    case kTexFormatR8:
+        return kR8;
     case kTexFormatYUV:
-    case kTexFormatRG16: return kRG16;
-    case kTexFormatRGB565: return kRGB565;
-    case kTexFormatARGB1555: return kARGB1555;
-    case kTexFormatRGBA4444: return kRGBA4444;
-    case kTexFormatARGB4444: return kARGB4444;
-    case kTexFormatRGB24: return kRGB24;
-    case kTexFormatBGR24: return kBGR24;
-    case kTexFormatABGR32: return kABGR32;
-    case kTexFormatARGB32: return kARGB32;
-    case kTexFormatBGRA32: return kBGRA32;
-    case kTexFormatRHalf: return kRHalf;
-    case kTexFormatRGHalf: return kRGHalf;
-    case kTexFormatRGBAHalf: return kRGBAHalf;
-    case kTexFormatRFloat: return kRFloat;
-    case kTexFormatRGFloat: return kRGFloat;
-    case kTexFormatRGBFloat: return kRGBFloat;
-    case kTexFormatRGBAFloat: return kRGBAFloat;
-    case kTexFormatARGBFloat: return kARGBFloat;
-    default: return kRGBA32Descriptor;
+    case kTexFormatRG16:
+        return kRG16;
+    case kTexFormatRGB565:
+        return kRGB565;
+    case kTexFormatARGB1555:
+        return kARGB1555;
+    case kTexFormatRGBA4444:
+        return kRGBA4444;
+    case kTexFormatARGB4444:
+        return kARGB4444;
+    case kTexFormatRGB24:
+        return kRGB24;
+    case kTexFormatBGR24:
+        return kBGR24;
+    case kTexFormatABGR32:
+        return kABGR32;
+    case kTexFormatARGB32:
+        return kARGB32;
+    case kTexFormatBGRA32:
+        return kBGRA32;
+    case kTexFormatRHalf:
+        return kRHalf;
+    case kTexFormatRGHalf:
+        return kRGHalf;
+    case kTexFormatRGBAHalf:
+        return kRGBAHalf;
+    case kTexFormatRFloat:
+        return kRFloat;
+    case kTexFormatRGFloat:
+        return kRGFloat;
+    case kTexFormatRGBFloat:
+        return kRGBFloat;
+    case kTexFormatRGBAFloat:
+        return kRGBAFloat;
+    case kTexFormatARGBFloat:
+        return kARGBFloat;
+    default:
+        return kRGBA32Descriptor;
     }
 }
 
@@ -604,8 +638,10 @@ SpanFunction GetBlitFunction(TextureFormat source, TextureFormat destination, in
         const int32_t bytes = GetPixelFormatDescriptor(source).bytesPerPixel;
         return bytes >= 1 && bytes <= 4 ? kPointScalers[bytes - 1] : nullptr;
     }
-    case kBlitFunctionBilinear: return GetBilinearScaler(source);
-    default: return nullptr;
+    case kBlitFunctionBilinear:
+        return GetBilinearScaler(source);
+    default:
+        return nullptr;
     }
 }
 
@@ -616,7 +652,8 @@ void ConverterChain::ReserveLine(int32_t count)
     FreeLine();
     const size_t bytes = static_cast<size_t>(count + 1) * intermediateBytesPerPixel;
     lineBuffer = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempAlloc));
-    std::memset(lineBuffer + static_cast<size_t>(count) * intermediateBytesPerPixel, 0, intermediateBytesPerPixel);
+    std::memset(lineBuffer + static_cast<size_t>(count) * intermediateBytesPerPixel, 0,
+                intermediateBytesPerPixel);
     lineCapacity = count;
 }
 
@@ -739,7 +776,8 @@ void BlitImageAt(const ImageReference& source, ImageReference& destination, int3
     if (r.width <= 0 || r.height <= 0)
         return;
     ImageReference to(r.width, r.height, destination.rowBytes, destination.format,
-                      destination.GetRowPtr(r.y) + r.x * GetPixelFormatDescriptor(destination.format).bytesPerPixel);
+                      destination.GetRowPtr(r.y) +
+                          r.x * GetPixelFormatDescriptor(destination.format).bytesPerPixel);
     const ImageReference from(r.width, r.height, source.rowBytes, source.format,
                               source.GetRowPtr(r.y - y) +
                                   (r.x - x) * GetPixelFormatDescriptor(source.format).bytesPerPixel);
@@ -750,7 +788,8 @@ void FlipImageY(ImageReference& image)
 {
     if (image.width == 0 || image.height == 0 || image.data == nullptr)
         return;
-    const size_t bytes = static_cast<size_t>(image.width) * GetPixelFormatDescriptor(image.format).bytesPerPixel;
+    const size_t bytes =
+        static_cast<size_t>(image.width) * GetPixelFormatDescriptor(image.format).bytesPerPixel;
     for (int32_t top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
         std::swap_ranges(image.GetRowPtr(top), image.GetRowPtr(top) + bytes, image.GetRowPtr(bottom));
 }
@@ -789,10 +828,18 @@ void ImageReference::ClearImage(const ColorRGBA8& color, int32_t channelMask)
         uint8_t* row = GetRowPtr(y);
         switch (descriptor.bytesPerPixel)
         {
-        case 1: FillSpan<1>(row, width, value, writeMask); break;
-        case 2: FillSpan<2>(row, width, value, writeMask); break;
-        case 3: FillSpan<3>(row, width, value, writeMask); break;
-        default: FillSpan<4>(row, width, value, writeMask); break;
+        case 1:
+            FillSpan<1>(row, width, value, writeMask);
+            break;
+        case 2:
+            FillSpan<2>(row, width, value, writeMask);
+            break;
+        case 3:
+            FillSpan<3>(row, width, value, writeMask);
+            break;
+        default:
+            FillSpan<4>(row, width, value, writeMask);
+            break;
         }
     }
 }

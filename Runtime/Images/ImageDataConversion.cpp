@@ -12,9 +12,9 @@ int32_t TightRowBytes(int32_t width, GraphicsFormat format)
 }
 } // namespace
 
-void ConvertImageDataWithPitch(GraphicsFormat sourceFormat, const uint8_t* source, GraphicsFormat destinationFormat,
-                               uint8_t* destination, int32_t destinationRowBytes, int32_t width, int32_t height,
-                               int32_t count)
+void ConvertImageDataWithPitch(GraphicsFormat sourceFormat, const uint8_t* source,
+                               GraphicsFormat destinationFormat, uint8_t* destination,
+                               int32_t destinationRowBytes, int32_t width, int32_t height, int32_t count)
 {
     if (IsCompressedFormat(sourceFormat))
         return;

@@ -21,16 +21,31 @@ bool GetResampleLayout(TextureFormat format, ResampleLayout* layout)
 {
     switch (format)
     {
-    case kTexFormatAlpha8: *layout = {1, 0, STBIR_TYPE_UINT8}; return true;
+    case kTexFormatAlpha8:
+        *layout = {1, 0, STBIR_TYPE_UINT8};
+        return true;
     case kTexFormatRGB24:
-    case kTexFormatBGR24: *layout = {3, STBIR_ALPHA_CHANNEL_NONE, STBIR_TYPE_UINT8}; return true;
+    case kTexFormatBGR24:
+        *layout = {3, STBIR_ALPHA_CHANNEL_NONE, STBIR_TYPE_UINT8};
+        return true;
     case kTexFormatRGBA32:
-    case kTexFormatBGRA32: *layout = {4, 3, STBIR_TYPE_UINT8}; return true;
-    case kTexFormatARGB32: *layout = {4, 0, STBIR_TYPE_UINT8}; return true;
-    case kTexFormatRGBFloat: *layout = {3, STBIR_ALPHA_CHANNEL_NONE, STBIR_TYPE_FLOAT}; return true;
-    case kTexFormatARGBFloat: *layout = {4, 0, STBIR_TYPE_FLOAT}; return true;
-    case kTexFormatRGBAFloat: *layout = {4, 3, STBIR_TYPE_FLOAT}; return true;
-    default: return false;
+    case kTexFormatBGRA32:
+        *layout = {4, 3, STBIR_TYPE_UINT8};
+        return true;
+    case kTexFormatARGB32:
+        *layout = {4, 0, STBIR_TYPE_UINT8};
+        return true;
+    case kTexFormatRGBFloat:
+        *layout = {3, STBIR_ALPHA_CHANNEL_NONE, STBIR_TYPE_FLOAT};
+        return true;
+    case kTexFormatARGBFloat:
+        *layout = {4, 0, STBIR_TYPE_FLOAT};
+        return true;
+    case kTexFormatRGBAFloat:
+        *layout = {4, 3, STBIR_TYPE_FLOAT};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -69,8 +84,8 @@ struct AxisWeights
         const float support = shrink ? 2.0f / scale : 2.0f;
         taps = static_cast<int>(std::ceil(support)) * 2 + 1;
         first = static_cast<int*>(AllocateWithLabel(sizeof(int) * outSize, alignof(int), kMemTempAlloc));
-        weights = static_cast<float*>(
-            AllocateWithLabel(sizeof(float) * static_cast<size_t>(outSize) * taps, alignof(float), kMemTempAlloc));
+        weights = static_cast<float*>(AllocateWithLabel(sizeof(float) * static_cast<size_t>(outSize) * taps,
+                                                        alignof(float), kMemTempAlloc));
         for (int i = 0; i < outSize; ++i)
         {
             const float center = (static_cast<float>(i) + 0.5f) / scale - 0.5f;
@@ -168,9 +183,10 @@ void ResizeImageHighQuality(const ImageReference& source, ImageReference& destin
         ResampleHDR(source, destination, layout.channels);
         return;
     }
-    stbir_resize(source.data, source.width, source.height, source.rowBytes, destination.data, destination.width,
-                 destination.height, destination.rowBytes, layout.type, layout.channels, layout.alphaChannel,
-                 STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
+    stbir_resize(source.data, source.width, source.height, source.rowBytes, destination.data,
+                 destination.width, destination.height, destination.rowBytes, layout.type, layout.channels,
+                 layout.alphaChannel, STBIR_FLAG_ALPHA_PREMULTIPLIED, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
                  shrinkX ? STBIR_FILTER_MITCHELL : STBIR_FILTER_CUBICBSPLINE,
-                 shrinkY ? STBIR_FILTER_MITCHELL : STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR, nullptr);
+                 shrinkY ? STBIR_FILTER_MITCHELL : STBIR_FILTER_CUBICBSPLINE, STBIR_COLORSPACE_LINEAR,
+                 nullptr);
 }

@@ -10,8 +10,8 @@
 
 namespace
 {
-void HalveSlice(uint8_t* from, int32_t w, int32_t h, uint8_t* to, int32_t w2, int32_t h2, TextureFormat format,
-                int32_t bytes)
+void HalveSlice(uint8_t* from, int32_t w, int32_t h, uint8_t* to, int32_t w2, int32_t h2,
+                TextureFormat format, int32_t bytes)
 {
     const ImageReference source(w, h, w * bytes, format, from);
     ImageReference destination(w2, h2, w2 * bytes, format, to);
@@ -55,7 +55,8 @@ void BuildMipMaps(uint8_t* data, int32_t width, int32_t height, int32_t depth, T
 {
     if (width == 0 || height == 0)
     {
-        LogReport(kLogModeWarning, 0, "Invalid width (%d) or height (%d) used for creating mipmaps.", width, height);
+        LogReport(kLogModeWarning, 0, "Invalid width (%d) or height (%d) used for creating mipmaps.", width,
+                  height);
         return;
     }
     const int32_t bytes = GetBytesFromTextureFormat(format);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height, TextureFormat format,
-                                     int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
-                                     bool allocate)
+SharedTextureData::SharedTextureData(MemLabelIdentifier label, int32_t width, int32_t height,
+                                     TextureFormat format, int64_t imageSize, int32_t imageCount,
+                                     int32_t mipCount, bool fill, bool allocate)
     : ThreadSharedData(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format),
       m_ImageSize(imageSize), m_ImageCount(imageCount), m_MipCount(mipCount)
 {

@@ -20,9 +20,9 @@ public:
     SharedTextureData(const SharedTextureData&) = delete;
     SharedTextureData& operator=(const SharedTextureData&) = delete;
 
-    static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height, TextureFormat format,
-                                     int64_t imageSize, int32_t imageCount, int32_t mipCount, bool fill,
-                                     bool allocate);
+    static SharedTextureData* Create(MemLabelIdentifier label, int32_t width, int32_t height,
+                                     TextureFormat format, int64_t imageSize, int32_t imageCount,
+                                     int32_t mipCount, bool fill, bool allocate);
 
     // False, output untouched, when there are no pixels or the format is block-compressed. Neither the
     // image index nor the mip level is checked.

@@ -25,21 +25,26 @@ Vector4f GetTextureDecodeValues(int32_t usageMode, bool linearColorSpace)
     switch (usageMode)
     {
     case 1:
-    case 7: return Vector4f(linearColorSpace ? kTwoToGamma : 2.0f, 1.0f, 0.0f, 0.0f);
+    case 7:
+        return Vector4f(linearColorSpace ? kTwoToGamma : 2.0f, 1.0f, 0.0f, 0.0f);
     case 2:
-    case 5: return Vector4f(linearColorSpace ? kFiveToGamma : 5.0f, linearColorSpace ? 2.2f : 1.0f, 0.0f, 1.0f);
-    case 4: return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
-    default: return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    case 5:
+        return Vector4f(linearColorSpace ? kFiveToGamma : 5.0f, linearColorSpace ? 2.2f : 1.0f, 0.0f, 1.0f);
+    case 4:
+        return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
+    default:
+        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     }
 }
 
-Vector4f GetTextureDecodeValuesWithIntensity(int32_t usageMode, int32_t textureIsSRGB, int32_t activeColorSpace,
-                                             float intensity)
+Vector4f GetTextureDecodeValuesWithIntensity(int32_t usageMode, int32_t textureIsSRGB,
+                                             int32_t activeColorSpace, float intensity)
 {
     const float i = activeColorSpace == 1 ? GammaToLinear(intensity) : intensity;
     switch (usageMode)
     {
-    case 0: return Vector4f(i, 1.0f, 0.0f, 0.0f);
+    case 0:
+        return Vector4f(i, 1.0f, 0.0f, 0.0f);
     case 1:
     case 7:
     {
@@ -51,7 +56,9 @@ Vector4f GetTextureDecodeValuesWithIntensity(int32_t usageMode, int32_t textureI
         if (textureIsSRGB)
             return Vector4f(GammaToLinear(intensity) * kFiveToGamma, 2.2f, 0.0f, 1.0f);
         return Vector4f(5.0f * i, 1.0f, 0.0f, 1.0f);
-    case 4: return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
-    default: return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    case 4:
+        return Vector4f(2.0f, 1.0f, -1.0f, 0.0f);
+    default:
+        return Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
     }
 }

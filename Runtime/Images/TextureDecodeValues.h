@@ -9,5 +9,5 @@
 Vector4f GetTextureDecodeValues(int32_t usageMode, bool linearColorSpace);
 // The same with an intensity folded in, for reflection probes. textureIsSRGB is the texture's stored colour
 // space when the active one is linear, else 0; activeColorSpace 1 is linear.
-Vector4f GetTextureDecodeValuesWithIntensity(int32_t usageMode, int32_t textureIsSRGB, int32_t activeColorSpace,
-                                             float intensity);
+Vector4f GetTextureDecodeValuesWithIntensity(int32_t usageMode, int32_t textureIsSRGB,
+                                             int32_t activeColorSpace, float intensity);

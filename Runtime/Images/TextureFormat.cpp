@@ -144,9 +144,9 @@ int32_t HighestBit(uint32_t value)
 
 int32_t CalculateMipMapCount3D(int32_t width, int32_t height, int32_t depth)
 {
-    const int32_t highest = std::max({HighestBit(static_cast<uint32_t>(width)),
-                                      HighestBit(static_cast<uint32_t>(height)),
-                                      HighestBit(static_cast<uint32_t>(depth))});
+    const int32_t highest =
+        std::max({HighestBit(static_cast<uint32_t>(width)), HighestBit(static_cast<uint32_t>(height)),
+                  HighestBit(static_cast<uint32_t>(depth))});
     return highest + 1;
 }
 

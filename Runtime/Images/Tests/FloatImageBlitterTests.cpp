@@ -169,8 +169,13 @@ TEST(Half, HalfToFloatIsExact)
         uint16_t half;
         float value;
     } cases[] = {
-        {0x0000, 0.0f}, {0x3C00, 1.0f}, {0x3E00, 1.5f}, {0xC000, -2.0f}, {0x0001, 5.9604644775390625e-8f},
-        {0x03FF, 6.0975551605224609e-5f}, {0x7BFF, 65504.0f},
+        {0x0000, 0.0f},
+        {0x3C00, 1.0f},
+        {0x3E00, 1.5f},
+        {0xC000, -2.0f},
+        {0x0001, 5.9604644775390625e-8f},
+        {0x03FF, 6.0975551605224609e-5f},
+        {0x7BFF, 65504.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value, HalfToFloat(c.half)) << std::hex << c.half;

@@ -98,7 +98,8 @@ TEST(ImageBlitter, EveryConverterPairMatchesTheChannelRules)
             ImageReference::BlitImage(source, destination, kBlitModeCopy);
             for (int i = 0; i < kPixels; ++i)
             {
-                const uint32_t expected = ReferenceConvert(ReadWord(source.data + i * s.bytes, s.bytes), s, d);
+                const uint32_t expected =
+                    ReferenceConvert(ReadWord(source.data + i * s.bytes, s.bytes), s, d);
                 ASSERT_EQ(expected, ReadWord(destination.data + i * d.bytes, d.bytes))
                     << s.format << " -> " << d.format << " pixel " << i;
             }
@@ -165,10 +166,8 @@ TEST(ImageBlitter, ScalersAtTheirEdgeCases)
         std::vector<uint8_t> expected;
     } cases[] = {
         // 65536 / 3 truncates to 21845: the last pixel keeps a weight of 255/256 on the first.
-        {{0, 255}, 4, kBlitModeBilinear, {0, 84, 169, 254}},
-        {{10, 20, 30, 40}, 2, kBlitModePoint, {20, 40}},
-        {{10, 20, 30, 40}, 2, kBlitModeBilinear, {15, 35}},
-        {{10, 20}, 4, kBlitModePoint, {10, 10, 20, 20}},
+        {{0, 255}, 4, kBlitModeBilinear, {0, 84, 169, 254}}, {{10, 20, 30, 40}, 2, kBlitModePoint, {20, 40}},
+        {{10, 20, 30, 40}, 2, kBlitModeBilinear, {15, 35}},  {{10, 20}, 4, kBlitModePoint, {10, 10, 20, 20}},
         {{10, 20, 30}, 3, kBlitModeBilinear, {10, 20, 30}},
     };
     for (const Case& c : cases)
@@ -311,10 +310,8 @@ TEST(ImageBlitter, BlitAtClipsToTheDestination)
         int x, y;
         uint8_t expected[9];
     } cases[] = {
-        {1, 1, {0, 0, 0, 0, 1, 2, 0, 3, 4}},
-        {-1, 0, {2, 0, 0, 4, 0, 0, 0, 0, 0}},
-        {2, -1, {0, 0, 3, 0, 0, 0, 0, 0, 0}},
-        {3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1, 1, {0, 0, 0, 0, 1, 2, 0, 3, 4}},  {-1, 0, {2, 0, 0, 4, 0, 0, 0, 0, 0}},
+        {2, -1, {0, 0, 3, 0, 0, 0, 0, 0, 0}}, {3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {0, -2, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)

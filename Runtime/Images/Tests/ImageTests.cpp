@@ -19,9 +19,10 @@ TEST(ImageReference, KeepsPixelsOnlyForAPositiveSizeAndAnImageFormat)
         TextureFormat format;
         bool keeps;
     } cases[] = {
-        {4, 4, kTexFormatRGBA32, true},   {4, 4, kTexFormatDXT5, false},   {0, 4, kTexFormatRGBA32, false},
-        {4, -1, kTexFormatRGBA32, false}, {4, 4, kTexFormatLuminance8, false}, {4, 4, kTexFormatABGR32, true},
-        {4, 4, kTexFormatAlpha16, false}, {4, 4, kTexFormatARGB1555, true},
+        {4, 4, kTexFormatRGBA32, true},      {4, 4, kTexFormatDXT5, false},
+        {0, 4, kTexFormatRGBA32, false},     {4, -1, kTexFormatRGBA32, false},
+        {4, 4, kTexFormatLuminance8, false}, {4, 4, kTexFormatABGR32, true},
+        {4, 4, kTexFormatAlpha16, false},    {4, 4, kTexFormatARGB1555, true},
     };
     for (const Case& c : cases)
     {
@@ -56,11 +57,8 @@ TEST(ImageReference, ClipsToTheImage)
         int32_t clippedWidth, clippedHeight;
         ptrdiff_t offset;
     } cases[] = {
-        {-5, 2, 4, 20, 4, 8, 20},
-        {12, 0, 4, 4, 0, 4, -1},
-        {8, 8, 4, 4, 2, 2, 88},
-        {0, -3, 10, 5, 10, 5, 0},
-        {3, 3, 0, 3, 0, 3, -1},
+        {-5, 2, 4, 20, 4, 8, 20}, {12, 0, 4, 4, 0, 4, -1}, {8, 8, 4, 4, 2, 2, 88},
+        {0, -3, 10, 5, 10, 5, 0}, {3, 3, 0, 3, 0, 3, -1},
     };
     for (const Case& c : cases)
     {
@@ -160,9 +158,9 @@ TEST(BlitImageWithOptions, HighQualityResamplesThroughAWorkingFormat)
         TextureFormat source, destination;
         int32_t width, height;
     } cases[] = {
-        {kTexFormatRGB565, kTexFormatRGB565, 3, 5},  {kTexFormatRGBA32, kTexFormatRGBA32, 2, 2},
-        {kTexFormatRGBA32, kTexFormatARGB32, 16, 16}, {kTexFormatARGB4444, kTexFormatRGB24, 5, 3},
-        {kTexFormatAlpha8, kTexFormatAlpha8, 3, 9},  {kTexFormatRGBA32, kTexFormatRGBAFloat, 4, 4},
+        {kTexFormatRGB565, kTexFormatRGB565, 3, 5},       {kTexFormatRGBA32, kTexFormatRGBA32, 2, 2},
+        {kTexFormatRGBA32, kTexFormatARGB32, 16, 16},     {kTexFormatARGB4444, kTexFormatRGB24, 5, 3},
+        {kTexFormatAlpha8, kTexFormatAlpha8, 3, 9},       {kTexFormatRGBA32, kTexFormatRGBAFloat, 4, 4},
         {kTexFormatRGBAFloat, kTexFormatRGBAFloat, 3, 3}, {kTexFormatRGBFloat, kTexFormatRGB24, 12, 2},
     };
     for (const Case& c : cases)
@@ -189,6 +187,46 @@ TEST(BlitImageWithOptions, HighQualityResamplesThroughAWorkingFormat)
             for (int k = 0; k < 4; ++k)
                 ASSERT_NEAR(flatSmall.data[k], check.data[i * 4 + k], 1)
                     << c.source << " -> " << c.destination << " pixel " << i << " channel " << k;
+    }
+}
+
+TEST(BlitImageWithOptions, HighQualityPicksItsWorkingFormat)
+{
+    // The result equals resampling in the expected working format with the conversions around it.
+    struct Case
+    {
+        TextureFormat source, destination, work;
+    } cases[] = {
+        {kTexFormatRGB565, kTexFormatRGB565, kTexFormatRGB24},
+        {kTexFormatRGBA4444, kTexFormatRGB565, kTexFormatRGBA32},
+        {kTexFormatARGB4444, kTexFormatRGB24, kTexFormatARGB32},
+        {kTexFormatRGBA32, kTexFormatARGB32, kTexFormatRGBA32},
+        {kTexFormatRGB565, kTexFormatBGRA32, kTexFormatBGRA32},
+        {kTexFormatARGB32, kTexFormatRGB24, kTexFormatARGB32},
+        {kTexFormatRGBAHalf, kTexFormatRGBAFloat, kTexFormatRGBAFloat},
+    };
+    for (const Case& c : cases)
+    {
+        Image source(9, 7, c.source);
+        for (int i = 0; i < source.rowBytes * 7; ++i)
+            source.data[i] = static_cast<uint8_t>((i * 37) ^ (i >> 3));
+        if (c.source == kTexFormatRGBAHalf)
+        {
+            for (int i = 0; i < 9 * 7 * 4; ++i)
+                reinterpret_cast<uint16_t*>(source.data)[i] =
+                    static_cast<uint16_t>(0x3000 + (i * 7) % 0x0C00);
+        }
+        Image destination(4, 11, c.destination);
+        BlitImageWithOptions(destination, source, kBlitModeHighQuality);
+
+        Image from(9, 7, c.work);
+        ImageReference::BlitImage(source, from, kBlitModeCopy);
+        Image to(4, 11, c.work);
+        ResizeImageHighQuality(from, to);
+        Image expected(4, 11, c.destination);
+        ImageReference::BlitImage(to, expected, kBlitModeCopy);
+        EXPECT_EQ(0, std::memcmp(expected.data, destination.data, expected.rowBytes * 11))
+            << c.source << " -> " << c.destination;
     }
 }
 
@@ -219,7 +257,8 @@ TEST(BlitImageWithOptions, HighQualityWithoutAWorkingFormatLeavesTheDestination)
 
 TEST(ImageResize, HDRShrinkKernelFollowsItsFormula)
 {
-    auto mitchell = [](double x) {
+    auto mitchell = [](double x)
+    {
         x = std::fabs(x);
         if (x < 1)
             return (21 * x * x * x - 36 * x * x + 16) / 18;

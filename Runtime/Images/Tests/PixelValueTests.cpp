@@ -26,8 +26,8 @@ TEST(NormalMapUnpacking, RebuildsZFromXInAlphaAndYInGreen)
         uint8_t pixel[4];
         std::memcpy(pixel, c.in, 4);
         UnpackNormalMapPixels(pixel, 1);
-        EXPECT_EQ(0, std::memcmp(c.out, pixel, 4)) << int(pixel[0]) << " " << int(pixel[1]) << " "
-                                                   << int(pixel[2]) << " " << int(pixel[3]);
+        EXPECT_EQ(0, std::memcmp(c.out, pixel, 4))
+            << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]) << " " << int(pixel[3]);
     }
     uint8_t untouched[4] = {1, 2, 3, 4};
     UnpackNormalMapPixels(untouched, 0);
@@ -48,10 +48,11 @@ TEST(TextureDecodeValues, PerUsageModeAndColourSpace)
         bool linear;
         float x, y, z, w;
     } cases[] = {
-        {0, false, 1, 1, 0, 0},          {0, true, 1, 1, 0, 0},          {3, true, 1, 1, 0, 0},
-        {1, false, 2, 1, 0, 0},          {7, true, 4.5947938f, 1, 0, 0}, {2, true, 34.493244f, 2.2f, 0, 1},
-        {2, false, 5, 1, 0, 1},          {5, true, 34.493244f, 2.2f, 0, 1}, {4, true, 2, 1, -1, 0},
-        {6, false, 1, 1, 0, 0},
+        {0, false, 1, 1, 0, 0},         {0, true, 1, 1, 0, 0},
+        {3, true, 1, 1, 0, 0},          {1, false, 2, 1, 0, 0},
+        {7, true, 4.5947938f, 1, 0, 0}, {2, true, 34.493244f, 2.2f, 0, 1},
+        {2, false, 5, 1, 0, 1},         {5, true, 34.493244f, 2.2f, 0, 1},
+        {4, true, 2, 1, -1, 0},         {6, false, 1, 1, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -67,7 +68,8 @@ TEST(TextureDecodeValues, WithIntensity)
 {
     EXPECT_FLOAT_EQ(std::pow(2.0f, 2.2f), GetTextureDecodeValuesWithIntensity(1, 1, 1, 1.0f).x);
     EXPECT_FLOAT_EQ(2.0f, GetTextureDecodeValuesWithIntensity(1, 0, 1, 1.0f).x);
-    EXPECT_FLOAT_EQ(std::pow((0.5f + 0.055f) / 1.055f, 2.4f), GetTextureDecodeValuesWithIntensity(0, 0, 1, 0.5f).x);
+    EXPECT_FLOAT_EQ(std::pow((0.5f + 0.055f) / 1.055f, 2.4f),
+                    GetTextureDecodeValuesWithIntensity(0, 0, 1, 0.5f).x);
     EXPECT_FLOAT_EQ(0.5f, GetTextureDecodeValuesWithIntensity(0, 0, 0, 0.5f).x);
     EXPECT_FLOAT_EQ(0.02f / 12.92f, GetTextureDecodeValuesWithIntensity(0, 0, 1, 0.02f).x);
 

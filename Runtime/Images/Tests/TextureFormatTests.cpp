@@ -55,13 +55,27 @@ TEST(TextureFormat, BytesRowBytesAndBlockSidesComeFromTheTable)
         int32_t bytes;
         int32_t blockSize;
     } cases[] = {
-        {kTexFormatNone, 0, 1},          {kTexFormatAlpha8, 1, 1},       {kTexFormatARGB4444, 2, 1},
-        {kTexFormatRGB24, 3, 1},         {kTexFormatARGBFloat, 16, 1},   {kTexFormatAlpha16, 2, 1},
-        {kTexFormatDXT1, 0, 4},          {kTexFormatRGBAHalf, 8, 1},     {kTexFormatRGBFloat, 12, 1},
-        {kTexFormatBC7, 0, 4},           {kTexFormatDXT5Crunched, 0, 4}, {kTexFormatPVRTC_RGBA4, 0, 1},
-        {kTexFormatETC_RGB4, 0, 4},      {kTexFormatASTC_RGB_4x4, 0, 1}, {kTexFormatETC_RGB4_Alt, 0, 1},
-        {kTexFormatRG16, 2, 1},          {kTexFormatR8, 1, 1},           {kTexFormatABGR32, 4, 1},
-        {kTexFormatLuminance8, 1, 1},    {kTexFormatARGB1555, 2, 1},     {static_cast<TextureFormat>(64), 0, 1},
+        {kTexFormatNone, 0, 1},
+        {kTexFormatAlpha8, 1, 1},
+        {kTexFormatARGB4444, 2, 1},
+        {kTexFormatRGB24, 3, 1},
+        {kTexFormatARGBFloat, 16, 1},
+        {kTexFormatAlpha16, 2, 1},
+        {kTexFormatDXT1, 0, 4},
+        {kTexFormatRGBAHalf, 8, 1},
+        {kTexFormatRGBFloat, 12, 1},
+        {kTexFormatBC7, 0, 4},
+        {kTexFormatDXT5Crunched, 0, 4},
+        {kTexFormatPVRTC_RGBA4, 0, 1},
+        {kTexFormatETC_RGB4, 0, 4},
+        {kTexFormatASTC_RGB_4x4, 0, 1},
+        {kTexFormatETC_RGB4_Alt, 0, 1},
+        {kTexFormatRG16, 2, 1},
+        {kTexFormatR8, 1, 1},
+        {kTexFormatABGR32, 4, 1},
+        {kTexFormatLuminance8, 1, 1},
+        {kTexFormatARGB1555, 2, 1},
+        {static_cast<TextureFormat>(64), 0, 1},
         {static_cast<TextureFormat>(-1), 0, 1},
     };
     for (const Case& c : cases)
@@ -88,11 +102,35 @@ TEST(TextureFormat, ClassesAnswerPerFormat)
         int32_t format;
         int classes;
     } cases[] = {
-        {0, 0},          {1, I | A},      {3, I},           {6, I | A | F | R}, {9, A},       {10, C},
-        {11, C | A},     {15, I | H | R}, {17, I | A | H | R}, {20, I | A | F | R}, {21, I}, {22, I | R},
-        {23, I | F | R}, {24, C | R},     {25, C | A},      {28, C},           {31, C | A},  {37, 0},
-        {47, C | A},     {53, C},         {59, C | A},      {60, 0},           {61, A},      {62, I},
-        {63, I},         {1000, I},       {1001, 0},        {1002, I},         {-5, 0},
+        {0, 0},
+        {1, I | A},
+        {3, I},
+        {6, I | A | F | R},
+        {9, A},
+        {10, C},
+        {11, C | A},
+        {15, I | H | R},
+        {17, I | A | H | R},
+        {20, I | A | F | R},
+        {21, I},
+        {22, I | R},
+        {23, I | F | R},
+        {24, C | R},
+        {25, C | A},
+        {28, C},
+        {31, C | A},
+        {37, 0},
+        {47, C | A},
+        {53, C},
+        {59, C | A},
+        {60, 0},
+        {61, A},
+        {62, I},
+        {63, I},
+        {1000, I},
+        {1001, 0},
+        {1002, I},
+        {-5, 0},
     };
     for (const Case& c : cases)
     {
@@ -132,11 +170,11 @@ TEST(TextureFormat, CompressedBlockSidesAndBytesForPadding)
         TextureFormat format;
         int32_t side, bytes;
     } cases[] = {
-        {kTexFormatDXT1, 4, 8},        {kTexFormatDXT5, 4, 16},         {kTexFormatBC4, 4, 8},
-        {kTexFormatBC5, 4, 16},        {kTexFormatETC_RGB4, 4, 8},      {kTexFormatATC_RGB4, 4, 8},
-        {kTexFormatEAC_R, 4, 8},       {kTexFormatEAC_R_SIGNED, 4, 8},  {kTexFormatEAC_RG, 4, 16},
-        {kTexFormatETC2_RGB, 4, 8},    {kTexFormatETC2_RGBA1, 4, 8},    {kTexFormatETC2_RGBA8, 4, 16},
-        {kTexFormatPVRTC_RGB4, 4, 16}, {kTexFormatASTC_RGB_6x6, 6, 16}, {kTexFormatASTC_RGBA_12x12, 12, 16},
+        {kTexFormatDXT1, 4, 8},          {kTexFormatDXT5, 4, 16},         {kTexFormatBC4, 4, 8},
+        {kTexFormatBC5, 4, 16},          {kTexFormatETC_RGB4, 4, 8},      {kTexFormatATC_RGB4, 4, 8},
+        {kTexFormatEAC_R, 4, 8},         {kTexFormatEAC_R_SIGNED, 4, 8},  {kTexFormatEAC_RG, 4, 16},
+        {kTexFormatETC2_RGB, 4, 8},      {kTexFormatETC2_RGBA1, 4, 8},    {kTexFormatETC2_RGBA8, 4, 16},
+        {kTexFormatPVRTC_RGB4, 4, 16},   {kTexFormatASTC_RGB_6x6, 6, 16}, {kTexFormatASTC_RGBA_12x12, 12, 16},
         {kTexFormatDXT1Crunched, 4, 16},
     };
     for (const Case& c : cases)
@@ -165,11 +203,21 @@ TEST(GraphicsFormat, TextureAndRenderTextureFormatsMapToLinearOrSRGB)
         TextureFormat format;
         GraphicsFormat linear, sRGB;
     } textures[] = {
-        {kTexFormatAlpha8, 61, 61},    {kTexFormatRGB24, 7, 3},        {kTexFormatRGBA32, 8, 4},
-        {kTexFormatARGB32, 81, 80},    {kTexFormatBGR24, 65, 63},      {kTexFormatRGBAHalf, 48, 48},
-        {kTexFormatDXT1, 90, 89},      {kTexFormatBC6H, 99, 99},       {kTexFormatPVRTC_RGB2, 104, 103},
-        {kTexFormatETC_RGB4, 113, 114}, {kTexFormatETC2_RGBA8, 119, 118}, {kTexFormatASTC_RGBA_8x8, 131, 130},
-        {kTexFormatYUV, 136, 136},     {kTexFormatRG16, 6, 2},         {kTexFormatR8, 5, 1},
+        {kTexFormatAlpha8, 61, 61},
+        {kTexFormatRGB24, 7, 3},
+        {kTexFormatRGBA32, 8, 4},
+        {kTexFormatARGB32, 81, 80},
+        {kTexFormatBGR24, 65, 63},
+        {kTexFormatRGBAHalf, 48, 48},
+        {kTexFormatDXT1, 90, 89},
+        {kTexFormatBC6H, 99, 99},
+        {kTexFormatPVRTC_RGB2, 104, 103},
+        {kTexFormatETC_RGB4, 113, 114},
+        {kTexFormatETC2_RGBA8, 119, 118},
+        {kTexFormatASTC_RGBA_8x8, 131, 130},
+        {kTexFormatYUV, 136, 136},
+        {kTexFormatRG16, 6, 2},
+        {kTexFormatR8, 5, 1},
         {static_cast<TextureFormat>(39), 0, 0},
     };
     for (const Case& c : textures)
@@ -182,9 +230,9 @@ TEST(GraphicsFormat, TextureAndRenderTextureFormatsMapToLinearOrSRGB)
         RenderTextureFormat format;
         GraphicsFormat linear, sRGB;
     } renderTextures[] = {
-        {kRTFormatARGB32, 8, 4},     {kRTFormatDepth, 139, 139},  {kRTFormatARGBHalf, 48, 48},
-        {kRTFormatDefault, 137, 137}, {kRTFormatBGRA32, 66, 64},  {kRTFormatVideo, 141, 141},
-        {kRTFormatRG16, 6, 2},       {kRTFormatRGBAUShort, 32, 32},
+        {kRTFormatARGB32, 8, 4},      {kRTFormatDepth, 139, 139},    {kRTFormatARGBHalf, 48, 48},
+        {kRTFormatDefault, 137, 137}, {kRTFormatBGRA32, 66, 64},     {kRTFormatVideo, 141, 141},
+        {kRTFormatRG16, 6, 2},        {kRTFormatRGBAUShort, 32, 32},
     };
     for (const RTCase& c : renderTextures)
     {
@@ -286,9 +334,9 @@ TEST(GraphicsFormat, ImageSizes)
         GraphicsFormat format;
         uint64_t size;
     } cases[] = {
-        {16, 0, 8, 0},     {4, 4, 103, 64},   {2, 2, 113, 8},     {8, 8, 8, 256},   {5, 5, 90, 32},
-        {5, 5, 94, 64},    {13, 13, 135, 64}, {4, 4, 122, 16},    {1, 1, 105, 32},  {3, 3, 53, 18},
-        {16, 16, 119, 256}, {3, 1, 51, 36},   {2, 2, 136, 8},
+        {16, 0, 8, 0},      {4, 4, 103, 64},   {2, 2, 113, 8},  {8, 8, 8, 256},  {5, 5, 90, 32},
+        {5, 5, 94, 64},     {13, 13, 135, 64}, {4, 4, 122, 16}, {1, 1, 105, 32}, {3, 3, 53, 18},
+        {16, 16, 119, 256}, {3, 1, 51, 36},    {2, 2, 136, 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.size, ComputeGraphicsFormatImageSize(c.width, c.height, c.format))
@@ -350,9 +398,10 @@ TEST(GraphicsFormat, FallbackChainsEndInUncompressedFormats)
         GraphicsFormat format;
         GraphicsFormat chain[4];
     } cases[] = {
-        {89, {4, 0}},        {90, {8, 0}},       {95, {5, 8, 0}},  {96, {10, 12, 0}},  {97, {6, 8, 0}},
-        {99, {48, 52, 0}},   {121, {10, 12, 0}}, {59, {47, 48, 52, 0}}, {62, {61, 8, 0}}, {75, {55, 8, 0}},
-        {1, {4, 0}},         {37, {0}},          {83, {0}},
+        {89, {4, 0}},     {90, {8, 0}},      {95, {5, 8, 0}},    {96, {10, 12, 0}},
+        {97, {6, 8, 0}},  {99, {48, 52, 0}}, {121, {10, 12, 0}}, {59, {47, 48, 52, 0}},
+        {62, {61, 8, 0}}, {75, {55, 8, 0}},  {1, {4, 0}},        {37, {0}},
+        {83, {0}},
     };
     for (const Case& c : cases)
     {
@@ -422,6 +471,7 @@ TEST(ImageDataConversion, DecompressionWarningNamesTheFormat)
 {
     ConsoleCapture console;
     WarnFormatDecompressed(113);
-    EXPECT_EQ("WARNING: RGB Compressed ETC UNorm format is not supported, decompressing texture\n", console.Get());
+    EXPECT_EQ("WARNING: RGB Compressed ETC UNorm format is not supported, decompressing texture\n",
+              console.Get());
 }
 } // namespace

@@ -29,14 +29,15 @@ void WarnSoftwareDecompression(TextureFormat format)
         const char* name;
     };
     static const Family kFamilies[] = {
-        {10, 12, "DXT"},  {30, 33, "PVRTC"},    {34, 34, "ETC"},     {35, 36, "ATC"},     {41, 44, "EAC"},
-        {45, 47, "ETC2"}, {48, 59, "ASTC"},     {24, 25, "BC6H/BC7"}, {26, 27, "BC4/BC5"}, {28, 29, "Crunch"},
+        {10, 12, "DXT"},  {30, 33, "PVRTC"}, {34, 34, "ETC"},      {35, 36, "ATC"},     {41, 44, "EAC"},
+        {45, 47, "ETC2"}, {48, 59, "ASTC"},  {24, 25, "BC6H/BC7"}, {26, 27, "BC4/BC5"}, {28, 29, "Crunch"},
     };
     for (const Family& family : kFamilies)
     {
         if (InRange(format, family.first, family.last))
         {
-            ConsolePrintf("WARNING: %s texture format is not supported, decompressing texture\n", family.name);
+            ConsolePrintf("WARNING: %s texture format is not supported, decompressing texture\n",
+                          family.name);
             return;
         }
     }

@@ -40,8 +40,8 @@ void GLTextureSettings::CheckConsistency()
     m_WrapW = std::clamp(m_WrapW, 0, 3);
 }
 
-GfxTextureParams GLTextureSettings::MakeSamplerState(TextureDimension dimension, bool hasMipMap, int32_t colorSpace,
-                                                     int32_t shadowMode, bool npot) const
+GfxTextureParams GLTextureSettings::MakeSamplerState(TextureDimension dimension, bool hasMipMap,
+                                                     int32_t colorSpace, int32_t shadowMode, bool npot) const
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     GfxTextureParams state;
@@ -70,8 +70,8 @@ GfxTextureParams GLTextureSettings::MakeSamplerState(TextureDimension dimension,
     return state;
 }
 
-void GLTextureSettings::Apply(GfxDevice& device, TextureID texture, TextureDimension dimension, bool hasMipMap,
-                              int32_t colorSpace, int32_t shadowMode, bool npot) const
+void GLTextureSettings::Apply(GfxDevice& device, TextureID texture, TextureDimension dimension,
+                              bool hasMipMap, int32_t colorSpace, int32_t shadowMode, bool npot) const
 {
     device.SetTextureParams(texture, MakeSamplerState(dimension, hasMipMap, colorSpace, shadowMode, npot));
 }

@@ -104,8 +104,8 @@ void Texture::ApplySettings()
         return;
     const bool npot = !IsPowerOfTwo(GetGPUWidth()) || !IsPowerOfTwo(GetGPUHeight());
     const int32_t colorSpace = GetActiveColorSpace() == kColorSpaceLinear ? m_ColorSpace : 0;
-    m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace, GetShadowSamplingMode(),
-                            npot);
+    m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace,
+                            GetShadowSamplingMode(), npot);
 }
 
 void Texture::SetFilterMode(int32_t mode)
@@ -166,12 +166,14 @@ void SetMasterTextureLimit(int32_t limit, bool reload)
         return;
     // Procedural textures and materials and the sprites' texture-change flags join here once those
     // classes exist.
-    ForEachTexture([](Texture& texture) {
-        if (!texture.IsReloadable())
-            return;
-        texture.UnloadFromDevice(false);
-        texture.ReloadToDevice();
-    });
+    ForEachTexture(
+        [](Texture& texture)
+        {
+            if (!texture.IsReloadable())
+                return;
+            texture.UnloadFromDevice(false);
+            texture.ReloadToDevice();
+        });
 }
 
 int32_t GetMasterTextureLimit()
@@ -205,12 +207,14 @@ void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum)
 
 void ReloadAllTextures(bool unload, bool reload, bool force)
 {
-    ForEachTexture([&](Texture& texture) {
-        if (unload)
-            texture.UnloadFromDevice(force);
-        if (reload)
-            texture.ReloadToDevice();
-    });
+    ForEachTexture(
+        [&](Texture& texture)
+        {
+            if (unload)
+                texture.UnloadFromDevice(force);
+            if (reload)
+                texture.ReloadToDevice();
+        });
 }
 
 Texture* FindTextureByID(TextureID id)

@@ -25,6 +25,7 @@ public:
     void CheckConsistency() override;
     void ResetDefaults() override;
     void SetName(const char* name) override;
+    bool IsSharedResource() const override { return true; }
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>

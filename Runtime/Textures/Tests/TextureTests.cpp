@@ -69,20 +69,24 @@ protected:
     static void SetUpTestSuite()
     {
         static std::once_flag registered;
-        std::call_once(registered, [] {
-            RegisterBuiltinValueTypes(GetTypeRegistry());
-            RegisterStaticClasses();
-            GetTypeRegistry().AssignRuntimeTypeIndices();
-        });
+        std::call_once(registered,
+                       []
+                       {
+                           RegisterBuiltinValueTypes(GetTypeRegistry());
+                           RegisterStaticClasses();
+                           GetTypeRegistry().AssignRuntimeTypeIndices();
+                       });
     }
 
     void SetUp() override
     {
         Texture::InitializeClass();
-        SetGfxDeviceFactory([](int) -> GfxDevice* {
-            s_Device = PLIMO_NEW(SamplerDevice, kMemGfxDevice)();
-            return s_Device;
-        });
+        SetGfxDeviceFactory(
+            [](int) -> GfxDevice*
+            {
+                s_Device = PLIMO_NEW(SamplerDevice, kMemGfxDevice)();
+                return s_Device;
+            });
         SetSelectedRenderingAPI(3);
         ASSERT_NE(nullptr, CreateGfxDevice(0));
         m_Caps = GetGraphicsCaps();
@@ -223,7 +227,9 @@ TEST_F(TextureTest, SettersReapplyOnlyOnChange)
         {"same usage", [&] { texture->SetUsageMode(2); }, 0},
         {"wrap", [&] { texture->SetWrapMode(1); }, 1},
         {"same wrap", [&] { texture->SetWrapMode(1); }, 0},
-        {"one wrap differs", [&] {
+        {"one wrap differs",
+         [&]
+         {
              texture->GetSettings().m_WrapW = 0;
              texture->SetWrapMode(1);
          },
@@ -371,6 +377,7 @@ TEST_F(TextureTest, ConsistencyCheckClampsAndResetClearsTheEncoding)
     EXPECT_EQ(1.0f, x);
     EXPECT_EQ(2, texture->GetShadowSamplingMode());
     EXPECT_EQ(1, texture->GetSliceCount());
+    EXPECT_TRUE(texture->IsSharedResource());
 
     // Made at run time, a texture is nowhere on disk; marked persistent, no loaded file holds it.
     EXPECT_FALSE(texture->IsAvailableOnDisk());
@@ -400,7 +407,7 @@ TEST(Texture, MipLevelsToDrop)
     {
         int32_t w1, h1, w2, h2, levels;
     } cases[] = {
-        {256, 256, 64, 64, 2}, {256, 64, 64, 64, 2}, {64, 256, 64, 32, 3}, {64, 64, 256, 256, 0},
+        {256, 256, 64, 64, 2},   {256, 64, 64, 64, 2},    {64, 256, 64, 32, 3}, {64, 64, 256, 256, 0},
         {300, 200, 150, 100, 1}, {255, 255, 128, 128, 0}, {1, 1, 1, 1, 0},
     };
     for (const Case& c : cases)
@@ -415,17 +422,18 @@ TEST(DecompressionChecks, WarningLinesByFamily)
         int32_t format;
         const char* family;
     } cases[] = {
-        {10, "DXT"},      {12, "DXT"},      {30, "PVRTC"},   {33, "PVRTC"},   {34, "ETC"},    {35, "ATC"},
-        {36, "ATC"},      {41, "EAC"},      {44, "EAC"},     {45, "ETC2"},    {47, "ETC2"},   {48, "ASTC"},
-        {59, "ASTC"},     {24, "BC6H/BC7"}, {25, "BC6H/BC7"}, {26, "BC4/BC5"}, {27, "BC4/BC5"}, {28, "Crunch"},
-        {29, "Crunch"},
+        {10, "DXT"},     {12, "DXT"},     {30, "PVRTC"},  {33, "PVRTC"},    {34, "ETC"},
+        {35, "ATC"},     {36, "ATC"},     {41, "EAC"},    {44, "EAC"},      {45, "ETC2"},
+        {47, "ETC2"},    {48, "ASTC"},    {59, "ASTC"},   {24, "BC6H/BC7"}, {25, "BC6H/BC7"},
+        {26, "BC4/BC5"}, {27, "BC4/BC5"}, {28, "Crunch"}, {29, "Crunch"},
     };
     ConsoleCapture console;
     for (const Case& c : cases)
     {
         console.Clear();
         WarnSoftwareDecompression(static_cast<TextureFormat>(c.format));
-        EXPECT_EQ(std::string("WARNING: ") + c.family + " texture format is not supported, decompressing texture\n",
+        EXPECT_EQ(std::string("WARNING: ") + c.family +
+                      " texture format is not supported, decompressing texture\n",
                   console.Get())
             << c.format;
     }
@@ -461,8 +469,8 @@ TEST(DecompressionChecks, FormatValidityAndSpareBytes)
 {
     for (int32_t format = -2; format <= 1003; ++format)
     {
-        const bool valid = (format >= 1 && format <= 27) || (format >= 30 && format <= 36) ||
-                           (format >= 41 && format <= 63);
+        const bool valid =
+            (format >= 1 && format <= 27) || (format >= 30 && format <= 36) || (format >= 41 && format <= 63);
         EXPECT_EQ(valid, IsValidTextureFormat(static_cast<TextureFormat>(format))) << format;
     }
     EXPECT_EQ(4, GetUncompressedBytesPerPixel(kTexFormatRGBA32));
