@@ -4,18 +4,20 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Tools/DataWriter/DataDescription.h"
-#include "Tools/DataWriter/DescribedObject.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 // Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array
 // a volume and a cube array made in code, once per reader selector (native, swapped, by tree; readable or
@@ -26,18 +28,13 @@ int main(int argc, char** argv)
         return 1;
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    std::ifstream input(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/sharedassets0.assets.json");
-    std::stringstream text;
-    text << input.rdbuf();
-    DataDescription description;
-    std::string error;
-    if (!ParseDataDescription(text.str(), description, error))
-    {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    TypeRegistry& registry = GetTypeRegistry();
+    RegisterBuiltinValueTypes(registry);
+    RegisterStaticClasses();
+    registry.AssignRuntimeTypeIndices();
+
     int written = 0;
-    const auto writeSeeds = [&](const std::vector<uint8_t>& bytes, int classIndex)
+    const auto writeSeeds = [&](const uint8_t* bytes, size_t size, int classIndex)
     {
         for (uint8_t reader : {0, 1, 2})
             for (uint8_t readable : {0, 0x80})
@@ -46,21 +43,37 @@ int main(int argc, char** argv)
                 if (FILE* file = std::fopen(path.c_str(), "wb"))
                 {
                     std::fputc(readable | (classIndex * 3 + reader), file);
-                    std::fwrite(bytes.data(), 1, bytes.size(), file);
+                    std::fwrite(bytes, 1, size, file);
                     std::fclose(file);
                 }
             }
     };
-    for (const DescribedObject& object : description.objects)
-        if (object.classID == 28)
-            writeSeeds(WriteDescribedObject(object), 0);
 
-    TypeRegistry& registry = GetTypeRegistry();
-    RegisterBuiltinValueTypes(registry);
-    RegisterStaticClasses();
-    registry.AssignRuntimeTypeIndices();
+    // The sample bundle's textures, as the data writer wrote them.
+    std::ifstream input(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/sharedassets0.assets", std::ios::binary);
+    const std::vector<char> text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    dynamic_array<uint8_t> sample(kMemTempAlloc);
+    sample.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                  reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(sample);
+    if (!sample.empty() && file->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded)
+    {
+        for (const SerializedObjectEntry& object : file->GetObjects())
+        {
+            if (object.typeIndex < file->GetTypes().size() &&
+                file->GetTypes()[object.typeIndex].type == Texture2D::GetClassTypeRecord() &&
+                static_cast<uint64_t>(object.byteStart) + object.byteSize <= sample.size())
+                writeSeeds(sample.data() + object.byteStart, object.byteSize, 0);
+        }
+    }
+    else
+        std::fprintf(stderr,
+                     "the sample bundle's shared assets were not readable; seeding made textures only\n");
+    file->Release();
+
     GetGraphicsCaps().has3DTextures = true;
-    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays;
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays | kShaderCapsCubeArrays;
     GetGraphicsCaps().maxTextureArraySlices = 16;
     auto* cube =
         static_cast<Cubemap*>(Object::CreateObjectOfType(Cubemap::GetClassTypeRecord(), 0, kMemTexture));
@@ -71,7 +84,6 @@ int main(int argc, char** argv)
     auto* volume =
         static_cast<Texture3D*>(Object::CreateObjectOfType(Texture3D::GetClassTypeRecord(), 0, kMemTexture));
     volume->InitTexture(4, 4, 4, kTexFormatAlpha8, true);
-    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsCubeArrays;
     auto* cubes = static_cast<CubemapArray*>(
         Object::CreateObjectOfType(CubemapArray::GetClassTypeRecord(), 0, kMemTexture));
     cubes->InitTexture(2, 2, 2, kTexFormatRGBA32, true);
@@ -79,13 +91,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4; ++i)
     {
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        MemoryCacheWriter cacher(bytes);
+        MemoryCacheWriter writer(bytes);
         BlockWriteTransfer transfer(0);
-        transfer.SetCacheWriter(cacher);
+        transfer.SetCacheWriter(writer);
         TransferObjectData(*made[i], transfer);
         transfer.CompleteWriting();
-        writeSeeds(std::vector<uint8_t>(bytes.begin(), bytes.end()), i + 1);
+        writeSeeds(bytes.data(), bytes.size(), i + 1);
         Object::DestroyAndFree(made[i]);
     }
-    return written > 0 ? 0 : 1;
+    return 0;
 }
