@@ -39,7 +39,9 @@ TEST_F(CubemapTest, FacesMustBeSquareAndPowerOfTwoUnlessTheDeviceAllows)
             EXPECT_EQ(nullptr, cube->GetTextureData());
         }
         else
+        {
             EXPECT_EQ(6, cube->GetTextureData()->GetImageCount());
+        }
     }
 }
 

@@ -142,7 +142,9 @@ TEST_F(VolumeTextureTest, VolumeLimitsAndSizes)
         EXPECT_EQ(c.message == nullptr, volume->InitTexture(c.width, c.height, c.depth, c.format, c.mipMaps))
             << c.width << "x" << c.height << "x" << c.depth;
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.message, kLogModeError)) << c.message;
+        }
     }
     Texture3D* empty = Make<Texture3D>();
     ASSERT_TRUE(empty->InitTexture(0, 0, 0, kTexFormatRGBA32, false));
