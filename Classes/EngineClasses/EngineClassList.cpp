@@ -8,6 +8,10 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
 
 // The classes of the build, each named by its registration accessor: naming them here is also what
 // keeps every class's unit in the player's link.
@@ -36,7 +40,11 @@
     X(Texture)                                                                                               \
     X(TextAsset)                                                                                             \
     X(MonoScript)                                                                                            \
-    X(MonoManager)
+    X(MonoManager)                                                                                           \
+    X(Texture2D)                                                                                             \
+    X(Cubemap)                                                                                               \
+    X(Texture3D)                                                                                             \
+    X(Texture2DArray)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -54,7 +62,6 @@ namespace
     X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
-    X(Texture2D)                                                                                             \
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
     X(Shader)                                                                                                \
@@ -67,7 +74,6 @@ namespace
     X(AudioSource)                                                                                           \
     X(AudioClip)                                                                                             \
     X(RenderTexture)                                                                                         \
-    X(Cubemap)                                                                                               \
     X(Avatar)                                                                                                \
     X(AnimatorController)                                                                                    \
     X(GUILayer)                                                                                              \
@@ -79,7 +85,6 @@ namespace
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
     X(MonoBehaviour)                                                                                         \
-    X(Texture3D)                                                                                             \
     X(NavMeshProjectSettings)                                                                                \
     X(Font)                                                                                                  \
     X(SphereCollider)                                                                                        \
@@ -91,7 +96,6 @@ namespace
     X(TerrainData)                                                                                           \
     X(LightmapSettings)                                                                                      \
     X(AudioBehaviour)                                                                                        \
-    X(Texture2DArray)                                                                                        \
     X(NavMeshAgent)                                                                                          \
     X(NavMeshSettings)                                                                                       \
     X(ParticleSystem)                                                                                        \
@@ -172,7 +176,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
     AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
     Add(r, GetClassRegistration_Texture());
-    AddRecord(r, c.Texture2D, "Texture2D", 28, texture);
+    Add(r, GetClassRegistration_Texture2D());
     Add(r, GetClassRegistration_GraphicsSettings());
     AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
     AddRecord(r, c.Mesh, "Mesh", 43, named);
@@ -189,7 +193,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
     AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
     AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
-    AddRecord(r, c.Cubemap, "Cubemap", 89, &c.Texture2D);
+    Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
@@ -204,7 +208,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
     Add(r, GetClassRegistration_MonoScript());
     Add(r, GetClassRegistration_MonoManager());
-    AddRecord(r, c.Texture3D, "Texture3D", 117, texture);
+    Add(r, GetClassRegistration_Texture3D());
     AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
@@ -221,7 +225,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.TerrainData, "TerrainData", 156, named);
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
     AddRecord(r, c.AudioBehaviour, "AudioBehaviour", 180, behaviour, abstract);
-    AddRecord(r, c.Texture2DArray, "Texture2DArray", 187, texture);
+    Add(r, GetClassRegistration_Texture2DArray());
     AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);

@@ -303,3 +303,24 @@ TEST(PlayerProgram, ScriptingStartsWithTheSampleAssembliesAndWithoutAScriptManag
             EXPECT_EQ(std::string::npos, run.output.find(unexpected)) << unexpected << "\n" << run.output;
     }
 }
+
+TEST(PlayerProgram, TheSampleTextureLoadsAndADamagedOneIsRefusedByName)
+{
+    const std::string refused =
+        "Texture 'Crate Planks' has an invalid image description and is left without pixel data";
+    const PlayerRun sound = RunPlayer(MakeBundle("SoundTexture", SampleFiles(), false));
+    EXPECT_EQ(0, sound.status) << sound.output;
+    EXPECT_EQ(sound.output.find(refused), std::string::npos) << sound.output;
+
+    // The description claims a longer mip chain than the image size holds.
+    std::string shared = SampleDescription("sharedassets0.assets");
+    const std::string mips = "\"name\": \"m_MipCount\",\n     \"type\": \"int\",\n     \"value\": 1";
+    const size_t at = shared.find(mips);
+    ASSERT_NE(std::string::npos, at);
+    shared.replace(at + mips.size() - 1, 1, "7");
+    BundleFiles files = SampleFiles();
+    files["sharedassets0.assets"] = Serialize(shared);
+    const PlayerRun damaged = RunPlayer(MakeBundle("DamagedTexture", files, false));
+    EXPECT_EQ(0, damaged.status) << damaged.output;
+    EXPECT_NE(damaged.output.find(refused), std::string::npos) << damaged.output;
+}

@@ -23,6 +23,8 @@
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -201,6 +203,18 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
         names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
     for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
+    // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
+    dynamic_array<int32_t> textures(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    ASSERT_EQ(1u, textures.size());
+    const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
+    EXPECT_STREQ("Crate Planks", planks->GetName());
+    EXPECT_EQ(64, planks->GetDataWidth());
+    EXPECT_EQ(64, planks->GetDataHeight());
+    EXPECT_EQ(kTexFormatRGBA32, planks->GetTextureFormat());
+    EXPECT_TRUE(planks->IsUploaded());
+    EXPECT_FALSE(planks->IsReadable());
+    EXPECT_EQ(nullptr, planks->GetTextureData());
     // The build settings' first scene is the loaded, active one, and its game objects are its roots
     // with their transforms linked.
     RuntimeScene* scene = GetSceneManager().GetActiveScene();

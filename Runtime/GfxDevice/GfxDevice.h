@@ -458,6 +458,12 @@ public:
     }
     const Matrix4x4f& GetBuiltinMatrix(int index) const { return m_BuiltinMatrices[index]; }
     const BuiltinTextureValue& GetBuiltinTexture(int index) const { return m_BuiltinTextures[index]; }
+    // For the built-in textures: writes a slot and marks the built-ins changed.
+    void SetBuiltinTexture(int index, const BuiltinTextureValue& value)
+    {
+        m_BuiltinTextures[index] = value;
+        m_BuiltinsDirty = true;
+    }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     MemLabelIdentifier GetMemoryLabel() const { return m_MemLabel; }

@@ -228,6 +228,8 @@ struct GraphicsCaps
     bool has3DTextures;
 
     int32_t npotSupport;
+    // Compressed textures must have power-of-two sizes unless non-power-of-two support is full.
+    bool requiresPOTCompressedTextures = false;
     int32_t npotRTSupport;
 
     bool hasSRGBReadWrite;

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +40,8 @@ bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& fiel
         field.kind = DescribedField::kBasic;
     else if (field.type == "string")
         field.kind = DescribedField::kString;
+    else if (field.type == "TypelessData")
+        field.kind = DescribedField::kTypeless;
     else if (field.type.compare(0, 5, "PPtr<") == 0)
         field.kind = DescribedField::kReference;
     else if (spec.HasMember("element"))
@@ -66,6 +69,54 @@ bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& fiel
     }
     if (spec.HasMember("value"))
         return ApplyValue(field, spec["value"], error);
+    return true;
+}
+
+// Bytes as hex text, or {"hex": text, "repeat": n} for a run repeated n times.
+bool ParseBytes(DescribedField& field, const Json& value, std::string& error)
+{
+    const Json* hex = &value;
+    uint64_t repeat = 1;
+    if (value.IsObject() && value.HasMember("hex"))
+    {
+        hex = &value["hex"];
+        if (value.HasMember("repeat"))
+        {
+            if (!value["repeat"].IsUint() || value["repeat"].GetUint() > (1u << 28))
+            {
+                error = "field '" + field.name + "' needs a repeat count up to 2^28";
+                return false;
+            }
+            repeat = value["repeat"].GetUint();
+        }
+    }
+    if (!hex->IsString() || hex->GetStringLength() % 2 != 0)
+    {
+        error = "field '" + field.name + "' needs an even number of hex digits";
+        return false;
+    }
+    std::vector<uint8_t> run;
+    const char* text = hex->GetString();
+    for (rapidjson::SizeType i = 0; i < hex->GetStringLength(); i += 2)
+    {
+        char pair[3] = {text[i], text[i + 1], 0};
+        char* end = nullptr;
+        const unsigned long byte = std::strtoul(pair, &end, 16);
+        if (end != pair + 2)
+        {
+            error = "field '" + field.name + "' has a non-hex digit";
+            return false;
+        }
+        run.push_back(static_cast<uint8_t>(byte));
+    }
+    if (run.size() * repeat > (1u << 30))
+    {
+        error = "field '" + field.name + "' describes more than 1 GB";
+        return false;
+    }
+    field.bytes.clear();
+    for (uint64_t i = 0; i < repeat; ++i)
+        field.bytes.insert(field.bytes.end(), run.begin(), run.end());
     return true;
 }
 
@@ -137,6 +188,8 @@ bool ApplyValue(DescribedField& field, const Json& value, std::string& error)
                 return false;
         }
         return true;
+    case DescribedField::kTypeless:
+        return ParseBytes(field, value, error);
     case DescribedField::kStruct:
         if (!value.IsObject())
         {

@@ -103,6 +103,14 @@ void TransferDescribed(const DescribedField& field, TransferFunction& transfer)
         transfer.TransferWithTypeString(structure, field.name.c_str(), field.type.c_str(), field.metaFlags);
         break;
     }
+    case DescribedField::kTypeless:
+    {
+        uint32_t size = static_cast<uint32_t>(field.bytes.size());
+        transfer.TransferTypeless(&size, field.name.c_str(), field.metaFlags);
+        transfer.TransferTypelessData(size, const_cast<uint8_t*>(field.bytes.data()));
+        // The blob aligns itself.
+        return;
+    }
     case DescribedField::kArray:
         if constexpr (std::is_same_v<TransferFunction, TypeTreeBuildTransfer>)
         {

@@ -22,6 +22,8 @@ struct DescribedField
         kReference,
         kArray,
         kStruct,
+        // Raw bytes stored as one block ("TypelessData"): pixel data and other blobs.
+        kTypeless,
     };
 
     std::string name;
@@ -39,6 +41,7 @@ struct DescribedField
     std::string text;
     int32_t fileID = 0;
     int64_t pathID = 0;
+    std::vector<uint8_t> bytes;
     // Struct members, or array elements.
     std::vector<DescribedField> children;
     // The layout of an array's elements (name "data").

@@ -32,6 +32,27 @@ struct GLTextureSettings
     int32_t m_WrapW = kTexWrapRepeat;
 
     void Reset() { *this = GLTextureSettings(); }
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    // Version 1 stored one wrap mode for every axis; reading it sets all three.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            int32_t wrapMode = m_WrapU;
+            transfer.Transfer(wrapMode, "m_WrapMode");
+            m_WrapU = m_WrapV = m_WrapW = wrapMode;
+            return;
+        }
+        transfer.Transfer(m_WrapU, "m_WrapU");
+        transfer.Transfer(m_WrapV, "m_WrapV");
+        transfer.Transfer(m_WrapW, "m_WrapW");
+    }
     // Clamps values read from files: filter to 0..2, wraps to 0..3.
     void CheckConsistency();
     // The sampler state this texture gets on the device, after the device's limits and the global

@@ -4,9 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/TextureFormat.h"
-#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
+#include "Runtime/Textures/Base/TextureTransfer.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <algorithm>
@@ -95,12 +95,6 @@ void Texture::SetName(const char* name)
             device->SetTextureName(m_TexID, name);
     }
     Super::SetName(name);
-}
-
-template <class TransferFunction>
-void Texture::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
 }
 
 void Texture::ApplySettings()

@@ -7,7 +7,9 @@
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
 #include "Tools/DataWriter/DataDescription.h"
+#include "Tools/DataWriter/DescribedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,12 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
         {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "int", "value": "x"}]}]})",
          "object 1: field 'f' needs a number"},
         {R"({"externals": [{}], "objects": []})", "an external needs a path"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": "abc"}]}]})",
+         "object 1: field 'f' needs an even number of hex digits"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": "zz"}]}]})",
+         "object 1: field 'f' has a non-hex digit"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"hex": "00", "repeat": -1}}]}]})",
+         "object 1: field 'f' needs a repeat count up to 2^28"},
     };
     for (const auto& [json, message] : cases)
     {
@@ -179,6 +187,27 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
         twice, error));
     dynamic_array<uint8_t> bytes(kMemSerialization);
     EXPECT_FALSE(WriteDataDescription(twice, bytes));
+}
+
+TEST_F(DataWriterTest, TypelessBytesAreAHexRunRepeatedAndStoredAsOneAlignedBlock)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(
+        R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [
+            {"name": "image data", "type": "TypelessData", "value": {"hex": "0aff", "repeat": 3}},
+            {"name": "after", "type": "UInt8", "value": 9}]}]})",
+        description, error))
+        << error;
+    const std::vector<uint8_t> bytes = WriteDescribedObject(description.objects[0]);
+    const std::vector<uint8_t> expected{6, 0, 0, 0, 0x0a, 0xff, 0x0a, 0xff, 0x0a, 0xff, 0, 0, 9};
+    EXPECT_EQ(expected, bytes);
+    TypeTree tree(kMemTypeTree);
+    BuildDescribedTypeTree(description.objects[0], tree);
+    const TypeTreeIterator blob = tree.Root().Children();
+    EXPECT_STREQ("TypelessData", blob.Type());
+    EXPECT_STREQ("image data", blob.Name());
+    EXPECT_EQ(1, blob.GetNode().m_IsArray);
 }
 
 TEST_F(DataWriterTest, DescriptionFilesBecomeSerializedFilesOnDisk)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+
+class Texture2D;
+class Cubemap;
+
+// The small textures the engine makes at start: neutral defaults for texture properties without a
+// texture, the lookup tables of the built-in shaders and the LOD dither masks. Main thread only.
+void GenerateBuiltinTextures();
+// Writes the device's built-in texture slots from the generated textures.
+void SetBuiltinShaderTextures();
+
+Texture2D* GetWhiteTexture();
+Texture2D* GetBlackTexture();
+Texture2D* GetAttenuationTexture();
+Texture2D* GetHaloTexture();
+Cubemap* GetBlackCubeTexture();
+TextureID GetBlackTextureID();
+TextureID GetBlackCubeTextureID();
+TextureID GetDefaultTextureID(int dimension);
+const ShaderPropertySheet::TexEnv* GetDefaultTexEnv(int dimension);
+
+// The table's textures by name order, for tests and tools: null before generation or when not made.
+Texture2D* GetBuiltinTexture2D(const char* name);
+
+// Destroys the generated textures and restores the start state, for a device restart and for tests.
+void CleanupBuiltinTextures();
+
+// The light attenuation curve shared with the lighting code, at normalised distance d.
+float LightAttenuationAt(float d);

@@ -1,0 +1,254 @@
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/Textures/Tests/TextureDeviceFixture.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
+
+#include <functional>
+
+#include <cstring>
+
+namespace
+{
+dynamic_array<uint8_t> WriteObjectBytes(Object& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(0);
+    transfer.SetCacheWriter(cacher);
+    TransferObjectData(object, transfer);
+    transfer.CompleteWriting();
+    return bytes;
+}
+
+// Gives the bytes consumed.
+template <class Reader>
+uint64_t ReadObjectBytes(dynamic_array<uint8_t>& bytes, Object& object, uint32_t flags = 0)
+{
+    MemoryCacheReader cacher(bytes);
+    Reader transfer(flags, kMemBaseObject);
+    transfer.SetCacheReader(cacher, 0, bytes.size());
+    TransferObjectData(object, transfer);
+    return transfer.EndReading();
+}
+
+void BuildObjectTree(Object& object, TypeTree& tree)
+{
+    TypeTreeBuildTransfer transfer(tree, 0, &object, 0);
+    TransferObjectData(object, transfer);
+}
+
+void ReadObjectByTree(const TypeTree& tree, dynamic_array<uint8_t>& bytes, Object& object, uint32_t flags = 0)
+{
+    MemoryCacheReader cacher(bytes);
+    TypeTreeReadTransfer transfer;
+    transfer.Init(tree.Root(), cacher, 0, bytes.size(), flags, kMemBaseObject);
+    TransferObjectData(object, transfer);
+    transfer.EndReading();
+}
+
+class TextureLayoutTest : public TextureDeviceFixture
+{
+protected:
+    // A hand-made byte stream in file order.
+    struct Bytes
+    {
+        dynamic_array<uint8_t> data = dynamic_array<uint8_t>(kMemTempAlloc);
+        template <typename T>
+        Bytes& Put(T value)
+        {
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+            for (size_t i = 0; i < sizeof(T); ++i)
+                data.push_back(raw[i]);
+            return *this;
+        }
+        Bytes& Align()
+        {
+            while (data.size() % 4 != 0)
+                data.push_back(0);
+            return *this;
+        }
+    };
+
+    // The version-1 tree: one m_MipMap switch, and settings with one wrap mode.
+    static void MakeVersion1Tree(TreeMaker& maker)
+    {
+        maker.Add(0, "Texture2D", "Base", -1, 0, false, 1);
+        maker.Add(1, "string", "m_Name", -1, kMetaAlignAfter);
+        maker.Add(2, "Array", "Array", -1, 0, true);
+        maker.Add(3, "int", "size", 4);
+        maker.Add(3, "char", "data", 1);
+        maker.Add(1, "int", "m_Width", 4);
+        maker.Add(1, "int", "m_Height", 4);
+        maker.Add(1, "int", "m_CompleteImageSize", 4);
+        maker.Add(1, "int", "m_TextureFormat", 4);
+        maker.Add(1, "bool", "m_MipMap", 1);
+        maker.Add(1, "bool", "m_IsReadable", 1, kMetaAlignAfter);
+        maker.Add(1, "int", "m_ImageCount", 4);
+        maker.Add(1, "int", "m_TextureDimension", 4);
+        maker.Add(1, "GLTextureSettings", "m_TextureSettings", -1, 0, false, 1);
+        maker.Add(2, "int", "m_FilterMode", 4);
+        maker.Add(2, "int", "m_Aniso", 4);
+        maker.Add(2, "float", "m_MipBias", 4);
+        maker.Add(2, "int", "m_WrapMode", 4);
+        maker.Add(1, "int", "m_LightmapFormat", 4);
+        maker.Add(1, "int", "m_ColorSpace", 4);
+        maker.Add(1, "TypelessData", "image data", -1, kMetaAlignAfter, true);
+        maker.Add(2, "int", "size", 4);
+        maker.Add(2, "UInt8", "data", 1);
+    }
+};
+
+TEST_F(TextureLayoutTest, Texture2DRoundTripsThroughEveryReader)
+{
+    Texture2D* source = Make();
+    ASSERT_TRUE(source->InitTexture(8, 4, kTexFormatRGB565, kTextureOptionMipMaps));
+    for (size_t i = 0; i < source->GetTextureData()->GetDataSize(); ++i)
+        source->GetTextureData()->GetData()[i] = static_cast<uint8_t>(i * 7);
+    source->SetName("bricks");
+    source->GetSettings().m_WrapV = kTexWrapClamp;
+    source->GetSettings().m_Aniso = 5;
+    source->SetStoredColorSpaceNoApply(1);
+    const std::vector<uint8_t> pixels(source->GetTextureData()->GetData(),
+                                      source->GetTextureData()->GetData() + source->GetCompleteImageSize());
+
+    dynamic_array<uint8_t> bytes = WriteObjectBytes(*source);
+    TypeTree tree(kMemTypeTree);
+    BuildObjectTree(*source, tree);
+    dynamic_array<uint8_t> swapped(bytes);
+    SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size());
+
+    struct Read
+    {
+        const char* what;
+        std::function<void(Texture2D&)> read;
+        bool swapsPixels;
+    } reads[] = {
+        {"streamed",
+         [&](Texture2D& t) { EXPECT_EQ(bytes.size(), ReadObjectBytes<BlockReadTransferNative>(bytes, t)); },
+         false},
+        {"swapped",
+         [&](Texture2D& t)
+         { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
+         true},
+        {"by tree", [&](Texture2D& t) { ReadObjectByTree(tree, bytes, t); }, false},
+        {"by tree, swapped", [&](Texture2D& t) { ReadObjectByTree(tree, swapped, t, kSwapEndianess); }, true},
+    };
+    for (const Read& read : reads)
+    {
+        Texture2D* copy = Make();
+        read.read(*copy);
+        EXPECT_STREQ("bricks", copy->GetName()) << read.what;
+        EXPECT_EQ(8, copy->GetDataWidth()) << read.what;
+        EXPECT_EQ(4, copy->GetDataHeight()) << read.what;
+        EXPECT_EQ(kTexFormatRGB565, copy->GetTextureFormat()) << read.what;
+        EXPECT_EQ(4, copy->GetMipCount()) << read.what;
+        EXPECT_EQ(1, copy->GetImageCount()) << read.what;
+        EXPECT_EQ(kTexDim2D, copy->GetDimension()) << read.what;
+        EXPECT_EQ(kTexWrapClamp, copy->GetSettings().m_WrapV) << read.what;
+        EXPECT_EQ(5, copy->GetSettings().m_Aniso) << read.what;
+        EXPECT_EQ(1, copy->GetStoredColorSpace()) << read.what;
+        ASSERT_NE(nullptr, copy->GetTextureData()) << read.what;
+        std::vector<uint8_t> expected = pixels;
+        if (read.swapsPixels)
+            SwapTextureDataBytes(kTexFormatRGB565, expected.data(), expected.size());
+        EXPECT_EQ(0, std::memcmp(expected.data(), copy->GetTextureData()->GetData(), expected.size()))
+            << read.what;
+    }
+}
+
+TEST_F(TextureLayoutTest, Version1DataDerivesTheChainAndSpreadsTheWrapMode)
+{
+    TreeMaker maker;
+    MakeVersion1Tree(maker);
+    for (bool mipMap : {true, false})
+    {
+        const int32_t size = mipMap ? 4 * 4 * 4 + 2 * 2 * 4 + 4 : 4 * 4 * 4;
+        Bytes bytes;
+        bytes.Put<int32_t>(0).Put<int32_t>(4).Put<int32_t>(4).Put<int32_t>(size).Put<int32_t>(
+            kTexFormatRGBA32);
+        bytes.Put<uint8_t>(mipMap).Put<uint8_t>(1).Align();
+        bytes.Put<int32_t>(1).Put<int32_t>(2);
+        bytes.Put<int32_t>(1).Put<int32_t>(3).Put<float>(0.5f).Put<int32_t>(kTexWrapClamp);
+        bytes.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(size);
+        for (int32_t i = 0; i < size; ++i)
+            bytes.Put<uint8_t>(static_cast<uint8_t>(i));
+        Texture2D* texture = Make();
+        ReadObjectByTree(maker.tree, bytes.data, *texture);
+        EXPECT_EQ(mipMap ? 3 : 1, texture->GetMipCount());
+        EXPECT_EQ(kTexWrapClamp, texture->GetSettings().m_WrapU);
+        EXPECT_EQ(kTexWrapClamp, texture->GetSettings().m_WrapV);
+        EXPECT_EQ(kTexWrapClamp, texture->GetSettings().m_WrapW);
+        EXPECT_EQ(3, texture->GetSettings().m_Aniso);
+        ASSERT_NE(nullptr, texture->GetTextureData());
+        EXPECT_EQ(static_cast<uint8_t>(size - 1), texture->GetTextureData()->GetData()[size - 1]);
+    }
+}
+
+TEST_F(TextureLayoutTest, StreamedTexturesAllocateOnlyWhenReadable)
+{
+    for (bool readable : {true, false})
+    {
+        // No stored pixels: a zero byte count and a resource-file reference.
+        Bytes streamed;
+        streamed.Put<int32_t>(0).Put<int32_t>(16).Put<int32_t>(16).Put<int32_t>(1024).Put<int32_t>(
+            kTexFormatRGBA32);
+        streamed.Put<int32_t>(1).Put<uint8_t>(readable).Align().Put<int32_t>(1).Put<int32_t>(2);
+        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(
+            0);
+        streamed.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+        streamed.Put<uint32_t>(64).Put<uint32_t>(1024);
+        streamed.Put<int32_t>(4).Put<char>('r').Put<char>('e').Put<char>('s').Put<char>('S');
+
+        Texture2D* texture = Make();
+        EXPECT_EQ(streamed.data.size(), ReadObjectBytes<BlockReadTransferNative>(streamed.data, *texture));
+        EXPECT_EQ(64u, texture->GetStreamData().offset);
+        EXPECT_EQ(1024u, texture->GetStreamData().size);
+        EXPECT_EQ("resS", std::string(texture->GetStreamData().path.c_str()));
+        ASSERT_NE(nullptr, texture->GetTextureData());
+        EXPECT_EQ(readable ? 16u * 16 * 4 + 4 : 0u, texture->GetTextureData()->GetDataSize()) << readable;
+    }
+}
+
+TEST_F(TextureLayoutTest, DamagedDescriptionsLeaveTheTextureWithoutPixels)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t width, height, completeImageSize, format, mipCount, imageCount, byteCount;
+    } cases[] = {
+        {"too wide", 16385, 1, 16385 * 4, kTexFormatRGBA32, 1, 1, 16385 * 4},
+        {"negative", -4, 4, 64, kTexFormatRGBA32, 1, 1, 64},
+        {"unknown format", 4, 4, 64, 37, 1, 1, 64},
+        {"no mips", 4, 4, 64, kTexFormatRGBA32, 0, 1, 64},
+        {"longer chain", 4, 4, 84, kTexFormatRGBA32, 4, 1, 84},
+        {"no image", 4, 4, 64, kTexFormatRGBA32, 1, 0, 0},
+        {"image below the chain", 4, 4, 80, kTexFormatRGBA32, 3, 1, 80},
+        {"count not the images", 4, 4, 64, kTexFormatRGBA32, 1, 2, 64},
+        {"32-bit product", 16384, 16384, 1 << 30, kTexFormatRGBA32, 1, 4, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes;
+        bytes.Put<int32_t>(4).Put<char>('b').Put<char>('a').Put<char>('d').Put<char>('!');
+        bytes.Put(c.width).Put(c.height).Put(c.completeImageSize).Put(c.format).Put(c.mipCount);
+        bytes.Put<uint8_t>(1).Align().Put(c.imageCount).Put<int32_t>(2);
+        bytes.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+        bytes.Put<int32_t>(0).Put<int32_t>(0).Put(c.byteCount);
+        for (int32_t i = 0; i < c.byteCount; ++i)
+            bytes.Put<uint8_t>(0);
+        bytes.Align().Put<uint32_t>(0).Put<uint32_t>(0).Put<int32_t>(0);
+
+        ConsoleCapture console;
+        LogCapture log;
+        Texture2D* texture = Make();
+        EXPECT_EQ(bytes.data.size(), ReadObjectBytes<BlockReadTransferNative>(bytes.data, *texture))
+            << c.what;
+        EXPECT_EQ(nullptr, texture->GetTextureData()) << c.what;
+        EXPECT_TRUE(log.Contains(
+            "Texture 'bad!' has an invalid image description and is left without pixel data", kLogModeError))
+            << c.what;
+        // Nothing to upload, and nothing is.
+        texture->PostLoad(kPostLoadFromFile);
+        EXPECT_TRUE(s_Device->uploads.empty()) << c.what;
+    }
+}
+} // namespace

@@ -1,0 +1,201 @@
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Textures/Base/TextureIDRegistry.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Texture2D/TextureUpload.h"
+
+#include <algorithm>
+
+namespace
+{
+const int32_t kUsageModeAlwaysPadded = 6;
+const uint32_t kUploadFlagsReadable = 3;
+const uint32_t kUploadFlagsDefault = 1;
+
+bool IsPow2Size(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// The level of a source chain whose size comes closest to a level of the destination chain.
+int32_t BestMatchingLevel(const SharedTextureData& source, int32_t width, int32_t height)
+{
+    return std::min(GetMipLevelsToDrop(source.GetWidth(), source.GetHeight(), width, height),
+                    source.GetMipCount() - 1);
+}
+
+int64_t BlockGridBytes(TextureFormat format, int32_t width, int32_t height)
+{
+    const int64_t side = GetCompressedBlockSide(format);
+    return ((width + side - 1) / side) * ((height + side - 1) / side) * GetCompressedBlockBytes(format);
+}
+
+// Copies one level of block-compressed data into a larger padded level.
+void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t level,
+                        SharedTextureData& target)
+{
+    const TextureFormat format = source.GetFormat();
+    const int32_t sourceWidth = std::max(source.GetWidth() >> level, 1);
+    const int32_t sourceHeight = std::max(source.GetHeight() >> level, 1);
+    const int32_t targetWidth = std::max(target.GetWidth() >> level, 1);
+    const int32_t targetHeight = std::max(target.GetHeight() >> level, 1);
+    const uint8_t* from = const_cast<SharedTextureData&>(source).GetData() + image * source.GetImageSize() +
+                          ComputeMipChainSize(source.GetWidth(), source.GetHeight(), format, level);
+    uint8_t* to = target.GetData() + image * target.GetImageSize() +
+                  ComputeMipChainSize(target.GetWidth(), target.GetHeight(), format, level);
+    // The block copy counts bytes by its own block grid; where the format's level is smaller than that
+    // grid (the 2-bit families) the level stays as it was filled rather than being overrun.
+    if (BlockGridBytes(format, sourceWidth, sourceHeight) >
+            ComputeTextureSize(sourceWidth, sourceHeight, format) ||
+        BlockGridBytes(format, targetWidth, targetHeight) >
+            ComputeTextureSize(targetWidth, targetHeight, format))
+        return;
+    PadCompressedImage(format, from, sourceWidth, sourceHeight, to, targetWidth, targetHeight, true);
+}
+} // namespace
+
+SharedTextureData* Texture2D::CreatePaddedImageData(TextureFormat format) const
+{
+    const int32_t mipCount = HasMipMap() ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;
+    return SharedTextureData::Create(kMemTexture, m_GLWidth, m_GLHeight, format,
+                                     ComputeMipChainSize(m_GLWidth, m_GLHeight, format, mipCount),
+                                     m_TexData->GetImageCount(), mipCount, true, true);
+}
+
+void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*& unscaled)
+{
+    const TextureFormat format = m_TexData->GetFormat();
+    const int32_t block = GetTextureFormatBlockSize(format);
+    const int32_t width = m_TexData->GetWidth();
+    const int32_t height = m_TexData->GetHeight();
+    if (width % block == 0 && height % block == 0 && (m_PowerOfTwo || IsNPOTAllowed()))
+    {
+        m_TexData->AddRef();
+        m_TexData->AddRef();
+        main = unscaled = m_TexData;
+        m_TexelSizeX = 1.0f / static_cast<float>(width);
+        m_TexelSizeY = 1.0f / static_cast<float>(height);
+        return;
+    }
+
+    const bool compressed = IsCompressedTextureFormat(format);
+    const bool padOnly = m_UsageMode == kUsageModeAlwaysPadded;
+    SharedTextureData* padded = CreatePaddedImageData(format);
+    // Compressed data would be decoded into an RGBA32 main image; without the software decoder the
+    // padded blocks serve as both images.
+    SharedTextureData* scaled = (padOnly || compressed) ? nullptr : CreatePaddedImageData(format);
+    for (int32_t image = 0; image < m_TexData->GetImageCount(); ++image)
+    {
+        for (int32_t level = 0; level < padded->GetMipCount(); ++level)
+        {
+            const int32_t levelWidth = std::max(m_GLWidth >> level, 1);
+            const int32_t levelHeight = std::max(m_GLHeight >> level, 1);
+            const int32_t sourceLevel = BestMatchingLevel(*m_TexData, levelWidth, levelHeight);
+            if (compressed)
+            {
+                if (sourceLevel == level)
+                    PadCompressedLevel(*m_TexData, image, level, *padded);
+                continue;
+            }
+            const ImageReference source = m_TexData->GetImageReference(image, sourceLevel);
+            ImageReference copy = padded->GetImageReference(image, level);
+            ImageReference::BlitImage(source, copy, kBlitModeCopy);
+            ExtendImageEdges(copy, std::min(source.width, copy.width), std::min(source.height, copy.height));
+            if (scaled != nullptr)
+            {
+                ImageReference target = scaled->GetImageReference(image, level);
+                ImageReference::BlitImage(source, target, kBlitModeBilinear);
+            }
+        }
+    }
+    if (scaled == nullptr)
+    {
+        main = padded;
+        if (padOnly)
+        {
+            m_TexData->AddRef();
+            unscaled = m_TexData;
+        }
+        else
+        {
+            padded->AddRef();
+            unscaled = padded;
+        }
+        return;
+    }
+    main = scaled;
+    unscaled = padded;
+}
+
+void Texture2D::UploadTexture(bool)
+{
+    if (m_TexData == nullptr)
+    {
+        LogReport(kLogModeError, GetInstanceID(), "No texture data available to upload");
+        return;
+    }
+    if (m_Width == 0 || m_Height == 0 || m_TexData->GetDataSize() == 0)
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+
+    SharedTextureData* main = nullptr;
+    SharedTextureData* unscaled = nullptr;
+    PrepareUploadImages(main, unscaled);
+    if (m_UsageMode == kUsageModeAlwaysPadded)
+    {
+        m_GLWidth = main->GetWidth();
+        m_GLHeight = main->GetHeight();
+        m_TexelSizeX = 1.0f / static_cast<float>(m_GLWidth);
+        m_TexelSizeY = 1.0f / static_cast<float>(m_GLHeight);
+    }
+
+    int32_t mipCount = std::min(m_MipCount, main->GetMipCount());
+    const GfxDeviceRenderer renderer = device->GetRenderer();
+    if ((renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+         renderer == kGfxRendererOpenGLCore) &&
+        !GetGraphicsCaps().gles.hasTextureStorage)
+    {
+        // Without immutable storage the device wants the whole chain; the image holds what it has.
+        mipCount = HasMipMap() ? CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1) : 1;
+        mipCount = std::min(mipCount, main->GetMipCount());
+    }
+
+    const int32_t colorSpace = GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+    const int32_t limit = GetMasterTextureLimit();
+    UploadTexture2DImage(
+        *device, m_TexID, main->GetData(), main->GetWidth(), main->GetHeight(), main->GetFormat(), mipCount,
+        m_IsReadable ? kUploadFlagsReadable : kUploadFlagsDefault, m_UsageMode, colorSpace, limit);
+    TextureIDRegistry::Add(m_TexID, this);
+    const bool mainNPOT = !IsPow2Size(main->GetWidth()) || !IsPow2Size(main->GetHeight());
+    m_TextureSettings.Apply(*device, m_TexID, kTexDim2D, main->GetMipCount() > 1, colorSpace,
+                            GetShadowSamplingMode(), mainNPOT);
+    m_IsUploaded = true;
+    device->ReleaseSharedTextureData(main);
+
+    if (m_UsageMode == kUsageModeAlwaysPadded ||
+        (m_TexData->GetWidth() == m_GLWidth && m_TexData->GetHeight() == m_GLHeight))
+        unscaled->Release();
+    else
+    {
+        m_IsUnscaledUploaded = true;
+        UploadTexture2DImage(*device, m_UnscaledTexID, unscaled->GetData(), unscaled->GetWidth(),
+                             unscaled->GetHeight(), unscaled->GetFormat(),
+                             std::min(mipCount, unscaled->GetMipCount()), kUploadFlagsDefault, m_UsageMode,
+                             colorSpace, limit);
+        TextureIDRegistry::Add(m_UnscaledTexID, this);
+        const bool unscaledNPOT = !IsPow2Size(unscaled->GetWidth()) || !IsPow2Size(unscaled->GetHeight());
+        m_TextureSettings.Apply(*device, m_UnscaledTexID, kTexDim2D, unscaled->GetMipCount() > 1, colorSpace,
+                                GetShadowSamplingMode(), unscaledNPOT);
+        device->ReleaseSharedTextureData(unscaled);
+    }
+
+    device->SetTextureName(m_TexID, GetName());
+    if (!m_IsReadable)
+        ReleaseCPUCopy();
+}
