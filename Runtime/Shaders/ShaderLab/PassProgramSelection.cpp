@@ -109,6 +109,7 @@ void PassState::RemoveUnsupportedVariants()
 void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const ShaderPassContext& context)
 {
     const ShaderKeywordSet& requested = context.keywords;
+    const uint32_t hash = Program::HashKeywordSet(requested);
     bool failed = false;
     bool retried = false;
     bool revalidate = false;
@@ -124,7 +125,7 @@ void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const Shader
                 continue;
             ShaderKeywordSet matched;
             int result = kFindSubProgramOk;
-            out[stage] = program->FindSubProgram(requested, &matched, result);
+            out[stage] = program->FindSubProgram(requested, hash, &matched, result);
             if (result != kFindSubProgramUnsupported)
                 continue;
             for (int other = 0; other < kProgramStageCount; ++other)

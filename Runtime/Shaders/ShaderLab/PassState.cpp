@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
 
@@ -93,7 +94,7 @@ void PassState::EvaluateDescriptors(const ShaderPropertySheet* local, const Shad
         target.srcBlendAlpha = kBlendOne;
         target.dstBlendAlpha = kBlendZero;
     }
-    blend.flags = rtSeparateBlend ? kBlendSeparatePerTarget : 0;
+    blend.flags = rtSeparateBlend ? uint32_t(kBlendSeparatePerTarget) : 0u;
     const int targetCount = rtSeparateBlend ? kMaxBlendRenderTargets : 1;
     for (int i = 0; i < targetCount; ++i)
     {

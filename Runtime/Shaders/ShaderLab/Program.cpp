@@ -238,13 +238,23 @@ bool Program::ValidateSubProgram(SubProgram& subProgram)
            CurrentGfxDevice().GetRenderer() == kGfxRendererNull;
 }
 
+uint32_t Program::HashKeywordSet(const ShaderKeywordSet& keywords)
+{
+    return ComputeXXHash32(keywords.words, sizeof(keywords.words), kShaderLabHashSeed);
+}
+
 SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* outMatched, int& result)
+{
+    return FindSubProgram(requested, HashKeywordSet(requested), outMatched, result);
+}
+
+SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, uint32_t hash, ShaderKeywordSet* outMatched,
+                                    int& result)
 {
     result = kFindSubProgramOk;
     if (gpuProgramID == -1 && m_SubPrograms.empty())
         return nullptr;
     const bool plugin = IsPluginKeywordRequest(requested, m_Stage);
-    const uint32_t hash = ComputeXXHash32(requested.words, sizeof(requested.words), kShaderLabHashSeed);
     SubProgram* subProgram = nullptr;
     m_Lock.LockRead();
     const bool cached = CacheLookup(requested, hash, subProgram);

@@ -35,6 +35,10 @@ public:
 
     void AddSubProgram(SubProgram* subProgram);
     SubProgram* FindSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* outMatched, int& result);
+    // The same with the requested set's hash (HashKeywordSet) computed once for every stage.
+    SubProgram* FindSubProgram(const ShaderKeywordSet& requested, uint32_t hash, ShaderKeywordSet* outMatched,
+                               int& result);
+    static uint32_t HashKeywordSet(const ShaderKeywordSet& keywords);
     SubProgram* FindBestSubProgram(const ShaderKeywordSet& keywords) const;
     static int FindBestVariantIndex(const ShaderKeywordSet& keywords, const dynamic_array<ShaderKeywordSet>& variants,
                                     const dynamic_array<ShaderKeywordSet>& unsupported);
