@@ -33,6 +33,9 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "PlimoScene"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "LoadSceneOperation"),
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "GarbageCollectorObjectMapping"),
+    # The native Camera the hub names is not built yet; the only Camera defined is the managed interface's
+    # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),
     # Transforms keep their scene as an opaque pointer the scene manager gives them.
     ("Runtime/SceneGraph/Transform/SceneRootList.h", "PlimoScene"),
 ]

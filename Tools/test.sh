@@ -98,6 +98,7 @@ stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benc
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
+stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
@@ -125,7 +126,7 @@ stage "player on both sample bundles" run_players
 # frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
 run_gc_stress() {
     local program
-    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests; do
+    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests Managed/PlimoEngine/PlimoEngineManagedTests; do
         PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
     done

@@ -7,6 +7,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Textures/Base/Texture.h"
 
 // The classes of the build, each named by its registration accessor: naming them here is also what
 // keeps every class's unit in the player's link.
@@ -31,7 +32,8 @@
     X(ResourceManager)                                                                                       \
     X(PreloadData)                                                                                           \
     X(RectTransform)                                                                                         \
-    X(RuntimeInitializeOnLoadManager)
+    X(RuntimeInitializeOnLoadManager)                                                                        \
+    X(Texture)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -49,7 +51,6 @@ namespace
     X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
-    X(Texture)                                                                                               \
     X(Texture2D)                                                                                             \
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
@@ -149,6 +150,7 @@ void RegisterEngineClasses()
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
+    const TypeRecord* texture = Texture::GetClassTypeRecord();
     const ClassRegistrationOptions abstract{.isAbstract = true};
     const ClassRegistrationOptions flagged{.flags1 = 1};
 
@@ -169,8 +171,8 @@ void RegisterEngineClasses()
     AddRecord(r, c.Material, "Material", 21, named);
     AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
     AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
-    AddRecord(r, c.Texture, "Texture", 27, named, abstract);
-    AddRecord(r, c.Texture2D, "Texture2D", 28, &c.Texture);
+    Add(r, GetClassRegistration_Texture());
+    AddRecord(r, c.Texture2D, "Texture2D", 28, texture);
     Add(r, GetClassRegistration_GraphicsSettings());
     AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
     AddRecord(r, c.Mesh, "Mesh", 43, named);
@@ -186,7 +188,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.AudioListener, "AudioListener", 81, &c.AudioBehaviour);
     AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
     AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
-    AddRecord(r, c.RenderTexture, "RenderTexture", 84, &c.Texture);
+    AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
     AddRecord(r, c.Cubemap, "Cubemap", 89, &c.Texture2D);
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
@@ -202,7 +204,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
     AddRecord(r, c.MonoScript, "MonoScript", 115, &c.TextAsset);
     AddRecord(r, c.MonoManager, "MonoManager", 116, globalManager);
-    AddRecord(r, c.Texture3D, "Texture3D", 117, &c.Texture);
+    AddRecord(r, c.Texture3D, "Texture3D", 117, texture);
     AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
@@ -219,7 +221,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.TerrainData, "TerrainData", 156, named);
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
     AddRecord(r, c.AudioBehaviour, "AudioBehaviour", 180, behaviour, abstract);
-    AddRecord(r, c.Texture2DArray, "Texture2DArray", 187, &c.Texture);
+    AddRecord(r, c.Texture2DArray, "Texture2DArray", 187, texture);
     AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
@@ -238,5 +240,5 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
-    AddRecord(r, c.LowerResBlitTexture, "LowerResBlitTexture", 1480428607, &c.Texture);
+    AddRecord(r, c.LowerResBlitTexture, "LowerResBlitTexture", 1480428607, texture);
 }

@@ -144,6 +144,13 @@ struct MethodRecord
     int32_t attributeCount;
 };
 
+// A typed set-up of an attribute instance, called back through apply with its own type.
+struct AttributeSetup
+{
+    void (*apply)(void (*setup)(), System::Object* attribute);
+    void (*setup)();
+};
+
 struct InterfaceEntry
 {
     ClassRecord* interface;
@@ -190,6 +197,9 @@ struct ClassRecord
     int32_t nestedClassCount = {};
     ClassRecord** attributes = {};
     int32_t attributeCount = {};
+    // Beside attributes (null when none has one): fills an attribute instance as its constructor
+    // arguments and named values would.
+    struct AttributeSetup* attributeSetups = {};
     void (*classConstructor)() = nullptr;
     bool hasFinalizer = {};
     TypeRecord ownType{};

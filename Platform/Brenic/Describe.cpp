@@ -38,6 +38,7 @@ struct DescriberBase::PendingMembers
     MonoVector<MethodRecord*> methods;
     MonoVector<InterfaceEntry> interfaces;
     MonoVector<ClassRecord*> attributes;
+    MonoVector<AttributeSetup> attributeSetups;
     MonoVector<MonoVector<ClassRecord*>> fieldAttributes;
     MemberKind lastMember = MemberKind::kNone;
 };
@@ -56,6 +57,12 @@ DescriberBase::~DescriberBase()
     m_Record->methods = CopyToRecord(pending.methods, &m_Record->methodCount);
     m_Record->interfaces = CopyToRecord(pending.interfaces, &m_Record->interfaceCount);
     m_Record->attributes = CopyToRecord(pending.attributes, &m_Record->attributeCount);
+    bool anySetup = false;
+    for (const AttributeSetup& setup : pending.attributeSetups)
+        anySetup |= setup.apply != nullptr;
+    int32_t setupCount = 0;
+    if (anySetup)
+        m_Record->attributeSetups = CopyToRecord(pending.attributeSetups, &setupCount);
     PLIMO_DELETE(m_Pending, kMemMono);
 }
 
@@ -64,9 +71,10 @@ void DescriberBase::SetDeclaringClass(ClassRecord* outer)
     m_Record->declaringClass = outer;
 }
 
-void DescriberBase::AddAttribute(ClassRecord* attribute)
+void DescriberBase::AddAttribute(ClassRecord* attribute, AttributeSetup setup)
 {
     m_Pending->attributes.push_back(attribute);
+    m_Pending->attributeSetups.push_back(setup);
 }
 
 void DescriberBase::AddMemberAttribute(ClassRecord* attribute)

@@ -98,6 +98,12 @@ System::Object* BoxResult(R&& result)
     }
 }
 
+template <typename Attribute>
+void ApplyAttributeSetup(void (*setup)(), System::Object* attribute)
+{
+    reinterpret_cast<void (*)(Attribute*)>(setup)(static_cast<Attribute*>(attribute));
+}
+
 template <typename M>
 struct MethodTraits;
 
@@ -202,7 +208,7 @@ public:
 
     // The class is nested inside Outer.
     void SetDeclaringClass(ClassRecord* outer);
-    void AddAttribute(ClassRecord* attribute);
+    void AddAttribute(ClassRecord* attribute, AttributeSetup setup = {});
     // Adds an attribute to the field or method listed last.
     void AddMemberAttribute(ClassRecord* attribute);
     void SetUnderlyingClass(ClassRecord* underlying);
@@ -288,11 +294,15 @@ public:
         return *this;
     }
 
-    // A custom attribute of the class.
+    // A custom attribute of the class; the set-up (a captureless lambda, [](Attribute* a) { ... }) sets
+    // what its constructor arguments would, on each instance reflection makes.
     template <typename Attribute>
-    Describer& ClassAttr()
+    Describer& ClassAttr(void (*setup)(Attribute*) = nullptr)
     {
-        AddAttribute(ClassOf<Attribute>());
+        AttributeSetup typed = {};
+        if (setup != nullptr)
+            typed = AttributeSetup{&ApplyAttributeSetup<Attribute>, reinterpret_cast<void (*)()>(setup)};
+        AddAttribute(ClassOf<Attribute>(), typed);
         return *this;
     }
 

@@ -144,7 +144,7 @@ System::Object* BoxValue(ClassRecord* klass, const void* value)
     return box;
 }
 
-System::String* NewStringUTF16(const uint16_t* units, int32_t unitCount)
+System::String* AllocateString(int32_t unitCount)
 {
     if (unitCount < 0)
         RaiseOverflowException();
@@ -153,6 +153,12 @@ System::String* NewStringUTF16(const uint16_t* units, int32_t unitCount)
     System::String* string = static_cast<System::String*>(
         FinishObject(memory, ClassOf<System::String>(), ClassOf<System::String>()->construct));
     string->m_StringLength = unitCount;
+    return string;
+}
+
+System::String* NewStringUTF16(const uint16_t* units, int32_t unitCount)
+{
+    System::String* string = AllocateString(unitCount);
     if (unitCount > 0)
         std::memcpy(string->GetChars(), units, static_cast<size_t>(unitCount) * sizeof(uint16_t));
     return string;

@@ -42,6 +42,8 @@ System::Object* BoxValue(ClassRecord* klass, const void* value);
 System::String* NewString(const char* utf8);
 System::String* NewString(const char* utf8, size_t byteCount);
 System::String* NewStringUTF16(const uint16_t* units, int32_t unitCount);
+// A string of that many zero code units, for the caller to fill before anyone else sees it.
+System::String* AllocateString(int32_t unitCount);
 // Raises OverflowException for a negative length.
 System::Array* NewArray(ClassRecord* elementClass, int32_t length);
 template <typename E>

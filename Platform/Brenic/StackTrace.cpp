@@ -1,8 +1,10 @@
 #include "Platform/Brenic/StackTrace.h"
 
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassRecord.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/StlLabelAllocator.h"
 
@@ -79,16 +81,108 @@ void LoadSymbolMap(SymbolMap& map)
               [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
 }
 
-const char* NameOf(SymbolMap& map, uintptr_t address)
+const Symbol* SymbolOf(SymbolMap& map, uintptr_t address)
 {
     const uintptr_t offset = address - map.loadBias;
     auto after = std::upper_bound(map.symbols.begin(), map.symbols.end(), offset,
                                   [](uintptr_t value, const Symbol& symbol) { return value < symbol.address; });
     if (after == map.symbols.begin())
         return nullptr;
-    return (after - 1)->name.c_str();
+    return &*(after - 1);
+}
+
+const char* NameOf(SymbolMap& map, uintptr_t address)
+{
+    const Symbol* symbol = SymbolOf(map, address);
+    return symbol != nullptr ? symbol->name.c_str() : nullptr;
+}
+
+struct MethodEntry
+{
+    uintptr_t address;
+    const MethodRecord* method;
+};
+
+struct MethodTable
+{
+    Mutex mutex;
+    bool built = false;
+    std::vector<MethodEntry, StlLabelAllocator<MethodEntry, kMemMono>> entries;
+};
+
+MethodTable& GetMethodTable()
+{
+    static MethodTable* table = PLIMO_NEW(MethodTable, kMemMono);
+    return *table;
+}
+
+// Where a described method's code starts: a function pointer, or a member pointer (Itanium layout:
+// the address, or one plus the virtual table offset, then the this-adjustment); virtual ones are read
+// from the table of an instance the class's constructor lays out.
+uintptr_t EntryOf(const MethodRecord* method)
+{
+    uintptr_t pointer;
+    std::memcpy(&pointer, method->callable, sizeof pointer);
+    if ((method->flags & kMethodStatic) || (pointer & 1) == 0)
+        return pointer;
+    const ClassRecord* klass = method->declaringClass;
+    if (klass->construct == nullptr || klass->instanceSize < static_cast<int32_t>(sizeof(void*)))
+        return 0;
+    ptrdiff_t adjustment;
+    std::memcpy(&adjustment, method->callable + sizeof pointer, sizeof adjustment);
+    void* probe = AllocateWithLabel(static_cast<size_t>(klass->instanceSize), 16, kMemMono);
+    std::memset(probe, 0, static_cast<size_t>(klass->instanceSize));
+    klass->construct(probe);
+    void* const* table =
+        *reinterpret_cast<void* const* const*>(static_cast<unsigned char*>(probe) + adjustment);
+    const uintptr_t entry = reinterpret_cast<uintptr_t>(table[(pointer - 1) / sizeof(void*)]);
+    FreeWithLabel(probe, kMemMono);
+    return entry;
+}
+
+void AddMethodsOf(ClassRecord* klass, void* user)
+{
+    MethodTable& table = *static_cast<MethodTable*>(user);
+    for (int32_t i = 0; i < klass->methodCount; ++i)
+        if (const uintptr_t entry = EntryOf(klass->methods[i]))
+            table.entries.push_back(MethodEntry{entry, klass->methods[i]});
 }
 } // namespace
+
+int CaptureReturnAddresses(void** addresses, int maxAddresses)
+{
+    return backtrace(addresses, maxAddresses);
+}
+
+const MethodRecord* FindMethodAt(void* returnAddress)
+{
+    SymbolMap& map = GetSymbolMap();
+    uintptr_t start;
+    {
+        Mutex::AutoLock lock(map.mutex);
+        if (!map.loaded)
+            LoadSymbolMap(map);
+        const Symbol* symbol = SymbolOf(map, reinterpret_cast<uintptr_t>(returnAddress) - 1);
+        if (symbol == nullptr)
+            return nullptr;
+        start = symbol->address + map.loadBias;
+    }
+    MethodTable& table = GetMethodTable();
+    Mutex::AutoLock lock(table.mutex);
+    if (!table.built)
+    {
+        // Classes that join later (generic instances) are not in the table: their methods read as
+        // unnamed frames.
+        table.built = true;
+        ForEachClass(&AddMethodsOf, &table);
+        std::sort(table.entries.begin(), table.entries.end(),
+                  [](const MethodEntry& a, const MethodEntry& b) { return a.address < b.address; });
+    }
+    auto found =
+        std::lower_bound(table.entries.begin(), table.entries.end(), start,
+                         [](const MethodEntry& entry, uintptr_t value) { return entry.address < value; });
+    return found != table.entries.end() && found->address == start ? found->method : nullptr;
+}
 
 void CaptureStackTrace(System::Object* exception)
 {

@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/ImageReference.h"
-#include "Runtime/GfxDevice/ThreadSharedData.h"
+#include "Runtime/Images/ImageReference.h"
+#include "Runtime/Core/Threads/ThreadSharedData.h"
 
 #include <atomic>
 #include <cstdint>

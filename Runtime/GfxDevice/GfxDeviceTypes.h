@@ -58,7 +58,6 @@ enum TextureDimension : int32_t
 };
 
 typedef int32_t DepthBufferFormat;
-typedef int32_t RenderTextureFormat;
 typedef int32_t TextureUsageMode;
 typedef int32_t TextureColorSpace;
 typedef int32_t ShaderGpuProgramType;
@@ -179,6 +178,9 @@ struct GfxTextureParams
     int32_t anisoLevel = 1;
     float mipBias = 0.0f;
     bool hasMipMaps = false;
+    // 1 when the data is sRGB-encoded and the player renders in linear space.
+    int32_t colorSpace = 0;
+    // The shadow sampling mode: 2 ordinary sampling, 0 a shadow-map comparison.
     int32_t compareMode = 0;
 };
 

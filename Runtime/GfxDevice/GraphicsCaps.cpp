@@ -9,7 +9,6 @@
 namespace
 {
 GraphicsCaps s_GraphicsCaps;
-GraphicsFormatFallbackFunc s_FormatFallback = nullptr;
 
 // A linear colour space in the player settings.
 const int kColorSpaceLinear = 1;
@@ -68,6 +67,8 @@ GraphicsCaps::GraphicsCaps()
     std::fill(supportsRenderTextureFormat, supportsRenderTextureFormat + kRenderTextureFormatCount, 0);
     supportsRenderTextureFormat[0] = 1;
     supportsRenderTextureFormat[1] = 1;
+    std::fill(textureFormatRenderable, textureFormatRenderable + kTexFormatTotalCount, 0);
+    std::fill(renderTextureFormatSampleable, renderTextureFormatSampleable + kRenderTextureFormatCount, 0);
     std::fill(renderTextureFormatTranslation,
               renderTextureFormatTranslation + kRenderTextureFormatTranslationCount, -1);
 
@@ -159,11 +160,6 @@ core::string CheckGPURequirements(const GraphicsCaps& caps, int rendererId, int 
     return core::string();
 }
 
-void SetGraphicsFormatFallbackFunc(GraphicsFormatFallbackFunc func)
-{
-    s_FormatFallback = func;
-}
-
 GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat format, GraphicsFormatUsage usage)
 {
     // Fallback chains are short; the bound stops a table whose chain loops.
@@ -171,7 +167,9 @@ GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat form
     {
         if (HasUsage(caps, format, usage))
             return format;
-        format = s_FormatFallback != nullptr ? s_FormatFallback(format) : kGraphicsFormatNone;
+        format = format > kGraphicsFormatNone && format < kGraphicsFormatCount
+                     ? GetGraphicsFormatDesc(format).fallbackFormat
+                     : kGraphicsFormatNone;
     }
     return kGraphicsFormatNone;
 }

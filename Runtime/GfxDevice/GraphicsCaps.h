@@ -1,16 +1,12 @@
 #pragma once
 
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Images/GraphicsFormat.h"
 
 #include <cstdint>
 
-// Graphics formats by their engine numbers; 0 is none. The format descriptions live with the textures.
-typedef int32_t GraphicsFormat;
 enum : int32_t
 {
-    kGraphicsFormatNone = 0,
-    kGraphicsFormatCount = 142,
-    kRenderTextureFormatCount = 26,
     kRenderTextureFormatTranslationCount = 110,
     kVertexFormatCount = 13,
 };
@@ -221,7 +217,11 @@ struct GraphicsCaps
     bool hasTiledGPU;
 
     uint32_t formatCaps[kGraphicsFormatCount];
+    // One byte per texture format and two per render-texture format, each for the linear graphics format
+    // the format maps to; the OpenGL ES device fills them from formatCaps.
+    uint8_t textureFormatRenderable[kTexFormatTotalCount];
     uint8_t supportsRenderTextureFormat[kRenderTextureFormatCount];
+    uint8_t renderTextureFormatSampleable[kRenderTextureFormatCount];
     int32_t renderTextureFormatTranslation[kRenderTextureFormatTranslationCount];
 
     bool hasHalfFloatLinearFilter;
@@ -261,10 +261,8 @@ GraphicsCaps& GetGraphicsCaps();
 core::string CheckGPURequirements(const GraphicsCaps& caps);
 core::string CheckGPURequirements(const GraphicsCaps& caps, int rendererId, int activeColorSpace);
 
-// Format support. A format that lacks the usage is replaced by its fallback, repeatedly; the fallbacks
-// are the textures' format descriptions, which install the function below (none until they do).
-typedef GraphicsFormat (*GraphicsFormatFallbackFunc)(GraphicsFormat format);
-void SetGraphicsFormatFallbackFunc(GraphicsFormatFallbackFunc func);
+// Format support. A format that lacks the usage is replaced by its fallback, repeatedly, along the
+// fallback chain of the format descriptions.
 
 GraphicsFormat GetCompatibleFormat(const GraphicsCaps& caps, GraphicsFormat format,
                                    GraphicsFormatUsage usage);

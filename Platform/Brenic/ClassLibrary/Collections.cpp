@@ -4,6 +4,8 @@ namespace brenic
 {
 PLIMO_GENERIC_DEFINITION(kListDefinition, kCorlibImage, "System.Collections.Generic", "List`1")
 PLIMO_GENERIC_DEFINITION(kDictionaryDefinition, kCorlibImage, "System.Collections.Generic", "Dictionary`2")
+PLIMO_GENERIC_DEFINITION(kQueueDefinition, kCorlibImage, "System.Collections.Generic", "Queue`1")
+PLIMO_GENERIC_DEFINITION(kStackDefinition, kCorlibImage, "System.Collections.Generic", "Stack`1")
 
 int32_t HashKey(const System::Object* key)
 {
@@ -33,3 +35,59 @@ bool KeysEqual(const System::Object* a, const System::Object* b)
            std::memcmp(x->GetChars(), y->GetChars(), static_cast<size_t>(x->GetLength()) * 2) == 0;
 }
 } // namespace brenic
+
+using brenic::Ref;
+using System::Collections::Stack;
+
+void Stack::CtorWithCapacity(int32_t initialCapacity)
+{
+    if (initialCapacity < 0)
+        brenic::RaiseNew(brenic::ClassOf<ArgumentOutOfRangeException>(), "initialCapacity");
+    _array = brenic::NewArrayOf<Ref<Object>>(initialCapacity < 1 ? 1 : initialCapacity);
+}
+
+void Stack::Push(Ref<Object> obj)
+{
+    if (_size == _array->GetLength())
+        _array = brenic::Unwrap(_array, 0, _size, _size * 2);
+    _array->Data()[_size++] = obj;
+    ++_version;
+}
+
+Ref<System::Object> Stack::Pop()
+{
+    if (_size == 0)
+        brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Stack empty.");
+    Ref<Object> item = _array->Data()[--_size];
+    _array->Data()[_size] = nullptr;
+    ++_version;
+    return item;
+}
+
+Ref<System::Object> Stack::Peek()
+{
+    if (_size == 0)
+        brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Stack empty.");
+    return _array->Data()[_size - 1];
+}
+
+void Stack::Clear()
+{
+    for (int32_t i = 0; i < _size; ++i)
+        _array->Data()[i] = nullptr;
+    _size = 0;
+    ++_version;
+}
+
+PLIMO_DESCRIBE(Stack, brenic::kCorlibImage, "System.Collections", "Stack")
+{
+    d.Field("_array", &Stack::_array);
+    d.Field("_size", &Stack::_size);
+    d.Field("_version", &Stack::_version);
+    d.Method(".ctor", &Stack::CtorWithCapacity);
+    d.Method("get_Count", &Stack::get_Count);
+    d.Method("Push", &Stack::Push);
+    d.Method("Pop", &Stack::Pop);
+    d.Method("Peek", &Stack::Peek);
+    d.Method("Clear", &Stack::Clear);
+}

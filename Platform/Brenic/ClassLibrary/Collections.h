@@ -15,6 +15,18 @@ namespace brenic
 {
 extern ClassRecord kListDefinition;
 extern ClassRecord kDictionaryDefinition;
+extern ClassRecord kQueueDefinition;
+extern ClassRecord kStackDefinition;
+
+// Copies count items of a circular buffer, starting at head, to the start of a new array of capacity.
+template <typename T>
+Ref<Array<T>> Unwrap(Ref<Array<T>> items, int32_t head, int32_t count, int32_t capacity)
+{
+    Ref<Array<T>> grown = NewArrayOf<T>(capacity);
+    for (int32_t i = 0; i < count; ++i)
+        grown->Data()[i] = items->Data()[(head + i) % items->GetLength()];
+    return grown;
+}
 
 // Key hashing and equality of the dictionary: strings by their text, other references by identity,
 // values by their bytes.
@@ -297,6 +309,124 @@ private:
     }
 };
 
+// First in, first out, over a circular buffer: _head is the oldest item, _tail where the next goes.
+template <typename T>
+class Queue : public Object
+{
+    PLIMO_CLASS(Queue, Object)
+public:
+    static constexpr bool kPlimoGenericInstance = true;
+    static constexpr int32_t kDefaultCapacity = 4;
+
+    void Ctor() { CtorWithCapacity(kDefaultCapacity); }
+    void CtorWithCapacity(int32_t capacity)
+    {
+        if (capacity < 0)
+            brenic::RaiseNew(brenic::ClassOf<ArgumentOutOfRangeException>(), "capacity");
+        _array = brenic::NewArrayOf<T>(capacity);
+    }
+
+    int32_t get_Count() { return _size; }
+
+    void Enqueue(T item)
+    {
+        if (_size == _array->GetLength())
+        {
+            const int32_t capacity = _size < kDefaultCapacity ? kDefaultCapacity : _size * 2;
+            _array = brenic::Unwrap(_array, _head, _size, capacity);
+            _head = 0;
+            _tail = _size;
+        }
+        _array->Data()[_tail] = item;
+        _tail = (_tail + 1) % _array->GetLength();
+        ++_size;
+        ++_version;
+    }
+
+    T Dequeue()
+    {
+        if (_size == 0)
+            brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Queue empty.");
+        T item = _array->Data()[_head];
+        std::memset(static_cast<void*>(&_array->Data()[_head]), 0, sizeof(T));
+        _head = (_head + 1) % _array->GetLength();
+        --_size;
+        ++_version;
+        return item;
+    }
+
+    T Peek()
+    {
+        if (_size == 0)
+            brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Queue empty.");
+        return _array->Data()[_head];
+    }
+
+    void Clear()
+    {
+        std::memset(static_cast<void*>(_array->Data()), 0,
+                    static_cast<size_t>(_array->GetLength()) * sizeof(T));
+        _head = _tail = _size = 0;
+        ++_version;
+    }
+
+    brenic::Ref<brenic::Array<T>> _array;
+    int32_t _head;
+    int32_t _tail;
+    int32_t _size;
+    int32_t _version;
+};
+
+// Last in, first out.
+template <typename T>
+class Stack : public Object
+{
+    PLIMO_CLASS(Stack, Object)
+public:
+    static constexpr bool kPlimoGenericInstance = true;
+    static constexpr int32_t kDefaultCapacity = 4;
+
+    int32_t get_Count() { return _size; }
+
+    void Push(T item)
+    {
+        if (!_array || _size == _array->GetLength())
+            _array = brenic::Unwrap(_array ? _array : brenic::NewArrayOf<T>(1), 0, _size,
+                                    _size < kDefaultCapacity ? kDefaultCapacity : _size * 2);
+        _array->Data()[_size++] = item;
+        ++_version;
+    }
+
+    T Pop()
+    {
+        if (_size == 0)
+            brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Stack empty.");
+        T item = _array->Data()[--_size];
+        std::memset(static_cast<void*>(&_array->Data()[_size]), 0, sizeof(T));
+        ++_version;
+        return item;
+    }
+
+    T Peek()
+    {
+        if (_size == 0)
+            brenic::RaiseNew(brenic::ClassOf<InvalidOperationException>(), "Stack empty.");
+        return _array->Data()[_size - 1];
+    }
+
+    void Clear()
+    {
+        if (_array)
+            std::memset(static_cast<void*>(_array->Data()), 0, static_cast<size_t>(_size) * sizeof(T));
+        _size = 0;
+        ++_version;
+    }
+
+    brenic::Ref<brenic::Array<T>> _array;
+    int32_t _size;
+    int32_t _version;
+};
+
 template <typename T>
 brenic::ClassRecord List<T>::s_PlimoClass = {"List`1",
                                              "System.Collections.Generic",
@@ -322,7 +452,96 @@ brenic::ClassRecord Dictionary<K, V>::s_PlimoClass = {"Dictionary`2",
                                                       8,
                                                       &brenic::ClassAccess::Construct<Dictionary<K, V>>,
                                                       &brenic::DescribeClass<Dictionary<K, V>>};
+template <typename T>
+brenic::ClassRecord Queue<T>::s_PlimoClass = {"Queue`1",
+                                              "System.Collections.Generic",
+                                              &brenic::kCorlibImage,
+                                              &Object::s_PlimoClass,
+                                              brenic::kTypeAttributePublic |
+                                                  brenic::kTypeAttributeSerializable,
+                                              brenic::kTypeGenericInst,
+                                              brenic::kClassGenericInstance,
+                                              static_cast<int32_t>(sizeof(Queue<T>)),
+                                              8,
+                                              &brenic::ClassAccess::Construct<Queue<T>>,
+                                              &brenic::DescribeClass<Queue<T>>};
+
+template <typename T>
+brenic::ClassRecord Stack<T>::s_PlimoClass = {"Stack`1",
+                                              "System.Collections.Generic",
+                                              &brenic::kCorlibImage,
+                                              &Object::s_PlimoClass,
+                                              brenic::kTypeAttributePublic |
+                                                  brenic::kTypeAttributeSerializable,
+                                              brenic::kTypeGenericInst,
+                                              brenic::kClassGenericInstance,
+                                              static_cast<int32_t>(sizeof(Stack<T>)),
+                                              8,
+                                              &brenic::ClassAccess::Construct<Stack<T>>,
+                                              &brenic::DescribeClass<Stack<T>>};
 } // namespace System::Collections::Generic
+
+namespace System::Collections
+{
+// The untyped stack.
+class Stack : public Object
+{
+    PLIMO_CLASS(Stack, Object)
+public:
+    static constexpr int32_t kDefaultCapacity = 16;
+
+    void Ctor() { CtorWithCapacity(kDefaultCapacity); }
+    void CtorWithCapacity(int32_t initialCapacity);
+    int32_t get_Count() { return _size; }
+    void Push(brenic::Ref<Object> obj);
+    brenic::Ref<Object> Pop();
+    brenic::Ref<Object> Peek();
+    void Clear();
+
+    brenic::Ref<brenic::Array<brenic::Ref<Object>>> _array;
+    int32_t _size;
+    int32_t _version;
+};
+} // namespace System::Collections
+
+template <typename T>
+struct brenic::Describe<System::Collections::Generic::Queue<T>>
+{
+    typedef System::Collections::Generic::Queue<T> Q;
+    static void Run(Describer<Q>& d)
+    {
+        d.SetGenericInstance(&kQueueDefinition, {ClassOf<T>()});
+        d.Field("_array", &Q::_array);
+        d.Field("_head", &Q::_head);
+        d.Field("_tail", &Q::_tail);
+        d.Field("_size", &Q::_size);
+        d.Field("_version", &Q::_version);
+        d.Method(".ctor", &Q::CtorWithCapacity);
+        d.Method("get_Count", &Q::get_Count);
+        d.Method("Enqueue", &Q::Enqueue);
+        d.Method("Dequeue", &Q::Dequeue);
+        d.Method("Peek", &Q::Peek);
+        d.Method("Clear", &Q::Clear);
+    }
+};
+
+template <typename T>
+struct brenic::Describe<System::Collections::Generic::Stack<T>>
+{
+    typedef System::Collections::Generic::Stack<T> St;
+    static void Run(Describer<St>& d)
+    {
+        d.SetGenericInstance(&kStackDefinition, {ClassOf<T>()});
+        d.Field("_array", &St::_array);
+        d.Field("_size", &St::_size);
+        d.Field("_version", &St::_version);
+        d.Method("get_Count", &St::get_Count);
+        d.Method("Push", &St::Push);
+        d.Method("Pop", &St::Pop);
+        d.Method("Peek", &St::Peek);
+        d.Method("Clear", &St::Clear);
+    }
+};
 
 template <typename T>
 struct brenic::Describe<System::Collections::Generic::List<T>>

@@ -23,9 +23,34 @@ class Enum : public ValueType
     PLIMO_CLASS(Enum, ValueType)
 };
 
+namespace Reflection
+{
+class MethodInfo;
+}
+
+// Reflection members are in Reflection.cpp; a Type is always a RuntimeType.
 class Type : public Object
 {
     PLIMO_CLASS(Type, Object)
+public:
+    brenic::ClassRecord* GetRecord();
+    brenic::Ref<String> get_Name();
+    brenic::Ref<String> get_Namespace();
+    brenic::Ref<String> get_FullName();
+    brenic::Ref<Type> get_BaseType();
+    bool IsSubclassOf(brenic::Ref<Type> other);
+    bool IsAssignableFrom(brenic::Ref<Type> other);
+    // Instances of the attributes of that class (a subclass counts) the type carries, its bases' too when
+    // inherit is set; the array's element class is the attribute class (read it with brenic::ItemsOf).
+    brenic::Ref<Array> GetCustomAttributes(brenic::Ref<Type> attributeType, bool inherit);
+    bool IsDefined(brenic::Ref<Type> attributeType, bool inherit);
+    // The first method of that name the binding flags admit; null when none.
+    brenic::Ref<Reflection::MethodInfo> GetMethod(brenic::Ref<String> name, int32_t bindingAttr);
+    // Only BindingFlags.InvokeMethod: the method of that name whose parameters take the arguments.
+    brenic::Ref<Object> InvokeMember(brenic::Ref<String> name, int32_t invokeAttr, brenic::Ref<Object> binder,
+                                     brenic::Ref<Object> target,
+                                     brenic::Ref<brenic::Array<brenic::Ref<Object>>> args);
+    brenic::Ref<String> ToString();
 };
 
 // The reflection type object of one class.
@@ -50,10 +75,21 @@ public:
     bool m_inherited;
 };
 
+// A delegate: the target (null for static methods) and the MethodRecord it calls; a combined delegate
+// lists its single delegates in order (Reflection.cpp).
 class Delegate : public Object
 {
     PLIMO_CLASS(Delegate, Object)
 public:
+    brenic::Ref<Object> get_Target() { return m_target; }
+    brenic::Ref<Reflection::MethodInfo> get_Method();
+    // Raises ArgumentException when the method cannot be bound to the delegate class with that target.
+    static brenic::Ref<Delegate> CreateDelegate(brenic::Ref<Type> type, brenic::Ref<Object> target,
+                                                brenic::Ref<Reflection::MethodInfo> method);
+    static brenic::Ref<Delegate> Combine(brenic::Ref<Delegate> a, brenic::Ref<Delegate> b);
+    // The last occurrence of b's list inside a's taken out; a itself when it holds none.
+    static brenic::Ref<Delegate> Remove(brenic::Ref<Delegate> source, brenic::Ref<Delegate> value);
+
     brenic::Ref<Object> m_target;
     void* method_ptr;
 };

@@ -10,11 +10,27 @@ class Exception : public Object
 {
     PLIMO_CLASS(Exception, Object)
 public:
+    void CtorMessage(brenic::Ref<String> message) { _message = message; }
+    void CtorMessageInner(brenic::Ref<String> message, brenic::Ref<Exception> innerException)
+    {
+        _message = message;
+        _innerException = innerException;
+    }
+    brenic::Ref<String> get_Message() { return _message; }
+    int32_t get_HResult() { return _HResult; }
+    brenic::Ref<Exception> get_InnerException() { return _innerException; }
+    // One line per described method the raise passed, innermost first: "  at Namespace.Type.Method
+    // (ParameterType, ...)"; null before the first raise.
+    brenic::Ref<String> get_StackTrace();
+    // "Namespace.Type: message", the inner exceptions' texts, then the stack trace.
+    brenic::Ref<String> ToString();
+
     brenic::Ref<String> _message;
     brenic::Ref<Exception> _innerException;
     brenic::Ref<String> _stackTraceString;
     // Return addresses captured by the first raise.
     brenic::Ref<brenic::Array<void*>> _traceIPs;
+    int32_t _HResult;
 };
 
 #define PLIMO_EXCEPTION_CLASS(Class, Base)                                                                 \
@@ -38,6 +54,13 @@ PLIMO_EXCEPTION_CLASS(MemberAccessException, SystemException)
 PLIMO_EXCEPTION_CLASS(MissingMemberException, MemberAccessException)
 PLIMO_EXCEPTION_CLASS(MissingMethodException, MissingMemberException)
 PLIMO_EXCEPTION_CLASS(TypeInitializationException, SystemException)
+PLIMO_EXCEPTION_CLASS(ApplicationException, Exception)
+PLIMO_EXCEPTION_CLASS(UriFormatException, FormatException)
+
+namespace Threading
+{
+PLIMO_EXCEPTION_CLASS(SynchronizationLockException, SystemException)
+}
 
 class ArgumentException : public SystemException
 {

@@ -9,3 +9,6 @@ extern const std::array<uint32_t, 256> FloatToHalfTable;
 
 // Single to half precision, rounding to nearest with ties away from zero; NaN stays NaN.
 uint16_t FloatToHalf(float f);
+
+// Half to single precision, exactly: signed zeros, subnormals, infinities and NaN are kept.
+float HalfToFloat(uint16_t h);

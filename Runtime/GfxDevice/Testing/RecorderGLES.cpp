@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -13,6 +14,15 @@ enum SlotIndex
 #undef PLIMO_GLES_SLOT_INDEX
 };
 
+template <typename T>
+double ArgumentValue(T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return static_cast<double>(reinterpret_cast<uintptr_t>(value));
+    else
+        return static_cast<double>(value);
+}
+
 template <int Slot, typename Function>
 struct Forwarder;
 
@@ -21,7 +31,7 @@ struct Forwarder<Slot, Result(GL_APIENTRY*)(Arguments...)>
 {
     static Result GL_APIENTRY Call(Arguments... arguments)
     {
-        void* original = RecorderGLES::Active()->Record(Slot);
+        void* original = RecorderGLES::Active()->Record(Slot, {ArgumentValue(arguments)...});
         return reinterpret_cast<Result(GL_APIENTRY*)(Arguments...)>(original)(arguments...);
     }
 };
@@ -50,10 +60,10 @@ RecorderGLES* RecorderGLES::Active()
     return s_ActiveRecorder;
 }
 
-void* RecorderGLES::Record(int slot)
+void* RecorderGLES::Record(int slot, std::vector<double> arguments)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Calls.push_back(slot);
+    m_Calls.push_back({slot, std::move(arguments)});
     return m_Forward[slot];
 }
 
@@ -61,8 +71,8 @@ int RecorderGLES::Count(const char* slot) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     int count = 0;
-    for (int call : m_Calls)
-        count += std::strcmp(kEntryPointGLESNames[call], slot) == 0 ? 1 : 0;
+    for (const Call& call : m_Calls)
+        count += std::strcmp(kEntryPointGLESNames[call.slot], slot) == 0 ? 1 : 0;
     return count;
 }
 
@@ -70,9 +80,19 @@ std::vector<std::string> RecorderGLES::Calls() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     std::vector<std::string> names;
-    for (int call : m_Calls)
-        names.push_back(kEntryPointGLESNames[call]);
+    for (const Call& call : m_Calls)
+        names.push_back(kEntryPointGLESNames[call.slot]);
     return names;
+}
+
+std::vector<std::vector<double>> RecorderGLES::Arguments(const char* slot) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::vector<double>> result;
+    for (const Call& call : m_Calls)
+        if (std::strcmp(kEntryPointGLESNames[call.slot], slot) == 0)
+            result.push_back(call.arguments);
+    return result;
 }
 
 void RecorderGLES::Clear()

@@ -317,3 +317,23 @@ TEST_F(CallLayerOnMesa, AlphaOnlyClearLeavesAFullColorMask)
     layer->ClearBuffers(0, color, true, 0, 1.0f);
     EXPECT_EQ(recorder->Calls(), Calls());
 }
+
+// Initialisation tells, per texture and render-texture format, what Mesa can do with its linear format.
+TEST_F(CallLayerOnMesa, InitialisationFillsTheFormatSupportBytes)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_EQ(caps.textureFormatRenderable[kTexFormatRGBA32], 1);
+    EXPECT_EQ(caps.textureFormatRenderable[kTexFormatDXT5], 0);
+    EXPECT_EQ(caps.textureFormatRenderable[kTexFormatETC2_RGBA8], 0);
+    EXPECT_EQ(caps.renderTextureFormatSampleable[kRTFormatARGB32], 1);
+    EXPECT_EQ(caps.renderTextureFormatSampleable[kRTFormatARGBHalf], 1);
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+    {
+        const GraphicsFormat linear =
+            GetGraphicsFormatFromRenderTextureFormat(static_cast<RenderTextureFormat>(format), false);
+        EXPECT_EQ(caps.renderTextureFormatSampleable[format], (caps.formatCaps[linear] >> kUsageSample) & 1)
+            << "render-texture format " << format;
+        EXPECT_EQ(caps.supportsRenderTextureFormat[format], (caps.formatCaps[linear] >> kUsageNone) & 1)
+            << "render-texture format " << format;
+    }
+}

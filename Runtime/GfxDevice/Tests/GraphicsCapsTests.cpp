@@ -23,12 +23,6 @@ GraphicsCaps CapsForGL(int level, int major, int minor, bool sRGB = true)
     caps.gles.contextMinorVersion = minor;
     return caps;
 }
-
-// Format 10 falls back to 20, 20 to 30, 30 to nothing.
-GraphicsFormat TestFallback(GraphicsFormat format)
-{
-    return format == 10 ? 20 : format == 20 ? 30 : kGraphicsFormatNone;
-}
 } // namespace
 
 TEST(GraphicsCaps, ConstructorSetsTheDocumentedDefaults)
@@ -147,26 +141,25 @@ TEST(GraphicsCaps, GPURequirementsGiveTheExactMessageOrNothing)
 
 TEST(GraphicsCaps, FormatQueriesFollowTheFallbacks)
 {
+    // DXT1 UNorm (90) falls back to RGBA8 UNorm (8); R8 UNorm (5) falls back to 8 as well.
     GraphicsCaps caps;
-    caps.formatCaps[30] = 1u << kUsageSample;
-    caps.formatCaps[20] = 1u << kUsageRender;
+    caps.formatCaps[8] = 1u << kUsageSample;
+    caps.formatCaps[5] = 1u << kUsageRender;
 
-    SetGraphicsFormatFallbackFunc(nullptr);
-    EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, 10, kUsageSample));
-    SetGraphicsFormatFallbackFunc(&TestFallback);
-    EXPECT_EQ(30, GetCompatibleFormat(caps, 10, kUsageSample));
-    EXPECT_EQ(20, GetCompatibleFormat(caps, 10, kUsageRender));
-    EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, 10, kUsageLoadStore));
+    EXPECT_EQ(8, GetCompatibleFormat(caps, 90, kUsageSample));
+    EXPECT_EQ(5, GetCompatibleFormat(caps, 5, kUsageRender));
+    EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, 90, kUsageRender));
+    EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, 90, kUsageLoadStore));
     EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, kGraphicsFormatNone, kUsageSample));
     EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, 500, kUsageSample));
+    EXPECT_EQ(kGraphicsFormatNone, GetCompatibleFormat(caps, -3, kUsageSample));
 
-    EXPECT_FALSE(IsFormatSampleable(caps, 10, kFormatQueryExact));
-    EXPECT_TRUE(IsFormatSampleable(caps, 10, kFormatQueryWithFallback));
-    EXPECT_TRUE(IsFormatRenderable(caps, 20, kFormatQueryExact));
-    EXPECT_FALSE(IsFormatRenderable(caps, 30, kFormatQueryWithFallback));
-    EXPECT_TRUE(IsFormatSupported(caps, 30, kUsageSample, kFormatQueryExact));
+    EXPECT_FALSE(IsFormatSampleable(caps, 90, kFormatQueryExact));
+    EXPECT_TRUE(IsFormatSampleable(caps, 90, kFormatQueryWithFallback));
+    EXPECT_TRUE(IsFormatRenderable(caps, 5, kFormatQueryExact));
+    EXPECT_FALSE(IsFormatRenderable(caps, 8, kFormatQueryWithFallback));
+    EXPECT_TRUE(IsFormatSupported(caps, 8, kUsageSample, kFormatQueryExact));
     EXPECT_FALSE(IsFormatSupported(caps, -3, kUsageSample, kFormatQueryWithFallback));
-    SetGraphicsFormatFallbackFunc(nullptr);
 }
 
 TEST(GraphicsCaps, ReleasingTheStringsEmptiesThem)

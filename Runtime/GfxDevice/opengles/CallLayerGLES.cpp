@@ -38,6 +38,22 @@ bool UsesVertexArrayObjects(GLContextLevel level)
 {
     return level >= kContextLevelES31;
 }
+
+// What each texture and render-texture format can do, as the detected capabilities say of the linear
+// graphics format it maps to.
+void FillFormatSupportBytes(GraphicsCaps& caps)
+{
+    for (int format = 0; format < kTexFormatTotalCount; ++format)
+        caps.textureFormatRenderable[format] = IsFormatRenderable(
+            caps, GetGraphicsFormatFromTextureFormat(static_cast<TextureFormat>(format), false), kFormatQueryExact);
+    for (int format = 0; format < kRenderTextureFormatCount; ++format)
+    {
+        const GraphicsFormat linear =
+            GetGraphicsFormatFromRenderTextureFormat(static_cast<RenderTextureFormat>(format), false);
+        caps.supportsRenderTextureFormat[format] = IsFormatSupported(caps, linear, kUsageNone, kFormatQueryExact);
+        caps.renderTextureFormatSampleable[format] = IsFormatSampleable(caps, linear, kFormatQueryExact);
+    }
+}
 } // namespace
 
 uintptr_t GetCurrentNativeContext()
@@ -87,6 +103,7 @@ void CallLayerGLES::InitCallLayer(GLContextLevel& level)
     m_Level = level;
     FillTranslationTables(*m_Tables, caps, level);
     std::fill(std::begin(m_TextureTargets), std::end(m_TextureTargets), static_cast<uint32_t>(GL_TEXTURE_2D));
+    FillFormatSupportBytes(caps);
     if (HasCompute(caps))
     {
         // ResetState clears every atomic-counter binding the driver has, within the cache's size.

@@ -121,6 +121,7 @@ public:
 
     EntryPointsGLES& GL() { return m_GL; }
     const TranslationTablesGLES& Tables() const { return *m_Tables; }
+    TranslationTablesGLES& Tables() { return *m_Tables; }
     GLContextLevel Level() const { return m_Level; }
     bool IsCacheValid() const { return m_CacheValid; }
 
@@ -144,15 +145,23 @@ public:
     bool IsVertexArray(ContextNameGLES vao);
     ContextNameGLES GenVertexArray();
     void ActiveTexture(int unit);
+    int GetActiveTextureUnit() const { return m_ActiveUnit; }
+    uint32_t GetBoundTexture(int unit) const { return m_TextureNames[unit]; }
+    uint32_t GetBoundTextureTarget(int unit) const { return m_TextureTargets[unit]; }
     void BindTexture(int unit, uint32_t name, uint32_t target);
     void BindTextureOnActiveUnit(uint32_t name, uint32_t target);
     void BindSampler(int unit, uint32_t sampler);
     void BindBuffer(BufferSlotGLES slot, uint32_t buffer);
+    uint32_t GetBoundBuffer(BufferSlotGLES slot) const { return m_Buffers[slot]; }
     void BindElementArrayBuffer(uint32_t buffer) { BindBuffer(kBufferSlotElementArray, buffer); }
     void BindUniformBuffer(int index, uint32_t buffer);
     void BindTransformFeedbackBuffer(int index, uint32_t buffer);
     void BindStorageBuffer(int index, uint32_t buffer);
     void BindAtomicCounterBuffer(int index, uint32_t buffer);
+    uint32_t GetBoundUniformBuffer(int index) const { return m_UniformBuffers[index]; }
+    uint32_t GetBoundTransformFeedbackBuffer(int index) const { return m_TransformFeedbackBuffers[index]; }
+    uint32_t GetBoundStorageBuffer(int index) const { return m_StorageBuffers[index]; }
+    uint32_t GetBoundAtomicCounterBuffer(int index) const { return m_AtomicCounterBuffers[index]; }
     void SetPatchVertices(int count);
     void EnableVertexAttribute(int location, uint32_t buffer, int formatIndex, int components, uint32_t stride,
                                const void* offset);

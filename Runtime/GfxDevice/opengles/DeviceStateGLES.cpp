@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/SamplersGLES.h"
 
 #include <algorithm>
 
@@ -338,6 +339,51 @@ void SetProgramState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t prog
     state.dirty = true;
 }
 
+void SetTextureState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t textureName, uint32_t target, int unit,
+                     uint32_t samplerKey)
+{
+    if (unit < 0 || unit >= kMaxTextureUnitsGLES)
+        return;
+    if (state.activeTextureUnit != unit)
+    {
+        layer.ActiveTexture(unit);
+        state.activeTextureUnit = unit;
+    }
+    TextureUnitStateGLES& record = state.textureUnits[unit];
+    if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) != 0 && record.samplerKey != samplerKey)
+    {
+        uint32_t sampler = 0;
+        if (samplerKey < kSamplerKeyCountGLES)
+        {
+            uint32_t& shared = state.samplerObjects[samplerKey];
+            if (shared == 0)
+                shared = CreateSampler(layer, samplerKey & 3, (samplerKey >> 2) & 3, (samplerKey >> 4) & 3,
+                                       (samplerKey >> 6) & 3, 0);
+            sampler = shared;
+        }
+        layer.BindSampler(unit, sampler);
+        record.samplerKey = samplerKey;
+    }
+    if (unit >= state.textureUnitsInUse)
+        state.textureUnitsInUse = unit + 1;
+    else if (record.name == textureName)
+        return;
+    layer.BindTextureOnActiveUnit(textureName, target);
+    record.name = textureName;
+    record.target = target;
+}
+
+void ReleaseSamplerObjectsGLES(DeviceStateGLES& state, CallLayerGLES& layer)
+{
+    for (uint32_t& sampler : state.samplerObjects)
+    {
+        if (sampler == 0)
+            continue;
+        DeleteSampler(layer, sampler);
+        sampler = 0;
+    }
+}
+
 void ResetDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer)
 {
     layer.ResetState(context);
@@ -360,6 +406,9 @@ void ResetDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, Call
 
 void InvalidateDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer)
 {
+    for (TextureUnitStateGLES& unit : state.textureUnits)
+        unit = TextureUnitStateGLES();
+    state.activeTextureUnit = -1;
     state.program = kInvalidNameGLES;
     state.stencil = nullptr;
     state.stencilReference = static_cast<int32_t>(kInvalidNameGLES);

@@ -20,6 +20,20 @@ struct RecordKeyLessGLES
 template <typename Record, size_t KeyBytes>
 using RecordSetGLES = std::set<Record, RecordKeyLessGLES<Record, KeyBytes>, stl_allocator<Record, kMemGfxDevice>>;
 
+// What SetTextureState last bound on a unit; all 0xFFFFFFFF when unknown.
+struct TextureUnitStateGLES
+{
+    uint32_t name = 0xFFFFFFFFu;
+    uint32_t target = 0xFFFFFFFFu;
+    uint32_t samplerKey = 0xFFFFFFFFu;
+};
+
+enum
+{
+    // Sampler keys below this have a shared sampler object; 0xFFFFFFFF binds none.
+    kSamplerKeyCountGLES = 512,
+};
+
 // The device's render-state record: the fixed-function state last applied, the records made so far (they
 // never move or go away before the device, so their pointers are the states' identities), and what the
 // active render target tells the state setters.
@@ -52,6 +66,12 @@ struct DeviceStateGLES
 
     const DepthStateGLES* depthOff = nullptr;
     const BlendStateGLES* noColor = nullptr;
+
+    int32_t activeTextureUnit = -1;
+    int32_t textureUnitsInUse = 0;
+    TextureUnitStateGLES textureUnits[32];
+    // Made on first use of their key; 0 until then.
+    uint32_t samplerObjects[kSamplerKeyCountGLES] = {};
 };
 
 // The device-wide raster overrides the device base keeps.
@@ -90,6 +110,13 @@ const StencilStateGLES* StencilWithWriteMask(DeviceStateGLES& state, const Stenc
 // stay current.
 void ClearWithForcedMasksGLES(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t clearFlags,
                               const float color[4], float depth, int stencil);
+
+// Binds a texture and, where sampler objects are in use, the shared sampler object of the key on a unit,
+// issuing only what differs from the unit's record.
+void SetTextureState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t textureName, uint32_t target, int unit,
+                     uint32_t samplerKey);
+// Deletes the shared sampler objects made so far.
+void ReleaseSamplerObjectsGLES(DeviceStateGLES& state, CallLayerGLES& layer);
 
 void SetProgramState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t program, bool hasTessellation,
                      int patchVertices, uint32_t clipMask);

@@ -1,0 +1,3 @@
+#include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
+
+const brenic::ImageRecord kPlimoEngineImage = {"PlimoEngine.dll"};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Managed/PlimoEngine/Core/Object.h"
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
+
+#include <cstdint>
+
+// Cameras and displays, with the callbacks the engine raises on them.
+// Skeleton: the classes the engine looks up exist here; their members come later.
+
+namespace PlimoEngine
+{
+class Camera : public Behaviour
+{
+    PLIMO_CLASS(Camera, Behaviour)
+public:
+    static void FireOnPreCull([[maybe_unused]] brenic::Ref<Camera> cam) {}    // skeleton
+    static void FireOnPreRender([[maybe_unused]] brenic::Ref<Camera> cam) {}  // skeleton
+    static void FireOnPostRender([[maybe_unused]] brenic::Ref<Camera> cam) {} // skeleton
+};
+
+class Display : public System::Object
+{
+    PLIMO_CLASS(Display, System::Object)
+public:
+    static void RecreateDisplayList([[maybe_unused]] brenic::Ref<brenic::Array<void*>> nativeDisplay) {
+    }                                    // skeleton
+    static void FireDisplaysUpdated() {} // skeleton
+};
+} // namespace PlimoEngine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+
+#include <cstdint>
+
+// Classes the class library's reflection, delegate and stack-trace cases run against.
+namespace BrenicTests
+{
+class TagAttribute : public System::Attribute
+{
+    PLIMO_CLASS(TagAttribute, System::Attribute)
+public:
+    void Ctor() { level = -1; }
+    int32_t level;
+};
+
+class OtherAttribute : public System::Attribute
+{
+    PLIMO_CLASS(OtherAttribute, System::Attribute)
+};
+
+class Tagged : public System::Object
+{
+    PLIMO_CLASS(Tagged, System::Object)
+};
+
+class TaggedChild : public Tagged
+{
+    PLIMO_CLASS(TaggedChild, Tagged)
+};
+
+class Greeter : public System::Object
+{
+    PLIMO_CLASS(Greeter, System::Object)
+public:
+    brenic::Ref<System::String> Greet(brenic::Ref<System::String> name);
+    int32_t Count() { return ++calls; }
+    int32_t Add(int32_t a, int32_t b) { return a + b; }
+    void Fail();
+    static int32_t Twice(int32_t value) { return value * 2; }
+    virtual int32_t Kind() { return 1; }
+    // Records the described methods on the stack when it runs.
+    brenic::Ref<System::Object> Trace();
+
+    int32_t calls;
+
+private:
+    void Update() { ++calls; }
+};
+
+class LoudGreeter : public Greeter
+{
+    PLIMO_CLASS(LoudGreeter, Greeter)
+public:
+    int32_t Kind() override { return 2; }
+    brenic::Ref<System::Object> TraceFromChild() { return Trace(); }
+};
+
+class TextCallback : public System::MulticastDelegate
+{
+    PLIMO_CLASS(TextCallback, System::MulticastDelegate)
+public:
+    brenic::Ref<System::String> Invoke(brenic::Ref<System::String> text)
+    {
+        return brenic::Ref<System::String>::FromObject(brenic::InvokeDelegate(this, text));
+    }
+};
+
+class CountCallback : public System::MulticastDelegate
+{
+    PLIMO_CLASS(CountCallback, System::MulticastDelegate)
+public:
+    int32_t Invoke();
+};
+} // namespace BrenicTests

@@ -1,0 +1,13 @@
+#include "Runtime/Core/Threads/ThreadSharedData.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+void ThreadSharedData::Release()
+{
+    // Release for every drop, acquire for the last: the freeing thread sees every holder's writes.
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    const MemLabelIdentifier label = m_Label;
+    this->~ThreadSharedData();
+    FreeWithLabel(this, label);
+}

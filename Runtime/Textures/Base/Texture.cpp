@@ -1,0 +1,238 @@
+#include "Runtime/Textures/Base/Texture.h"
+
+#include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Images/TextureFormat.h"
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Textures/Base/TextureIDRegistry.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+
+#include <algorithm>
+#include <cstring>
+
+PLIMO_REGISTER_CLASS(Texture, 27, .isAbstract = true, .initializer = &Texture::InitializeClass,
+                     .cleanup = &Texture::CleanupClass);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Texture)
+
+namespace
+{
+int32_t s_MasterTextureLimit = 0;
+int32_t s_AnisoMode = 1;
+const int32_t kForcedMinimumAniso = 9;
+const int32_t kMaximumAniso = 16;
+const int32_t kColorSpaceLinear = 1;
+
+bool IsPowerOfTwo(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+// Every live texture, for the process-wide settings that reach them all.
+template <typename Function>
+void ForEachTexture(Function function)
+{
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindObjectsOfType(Texture::GetClassTypeRecord(), textures);
+    for (Object* object : textures)
+        function(*static_cast<Texture*>(object));
+}
+
+void ApplySettingsOfAllTextures()
+{
+    ForEachTexture([](Texture& texture) { texture.ApplySettings(); });
+}
+} // namespace
+
+Texture::Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_StreamData()
+{
+    // Handles come from the real device's counter, before any device texture exists.
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        m_TexID = device->AllocateTextureID();
+}
+
+Texture::~Texture() = default;
+
+void Texture::InitializeClass()
+{
+    TextureIDRegistry::Create();
+}
+
+void Texture::CleanupClass()
+{
+    TextureIDRegistry::Destroy();
+}
+
+void Texture::OnWillDestroy()
+{
+    if (m_TexID == 0)
+        return;
+    TextureIDRegistry::Remove(m_TexID);
+    if (GfxDevice* device = GetUncheckedRealGfxDevice())
+        device->FreeTextureID(m_TexID);
+    m_TexID = 0;
+}
+
+void Texture::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_TextureSettings.CheckConsistency();
+}
+
+void Texture::ResetDefaults()
+{
+    Super::ResetDefaults();
+    m_UsageMode = 0;
+    m_ColorSpace = 0;
+}
+
+void Texture::SetName(const char* name)
+{
+    if (m_TexID != 0 && std::strcmp(name, GetName()) != 0)
+    {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->SetTextureName(m_TexID, name);
+    }
+    Super::SetName(name);
+}
+
+template <class TransferFunction>
+void Texture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+void Texture::ApplySettings()
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+    const bool npot = !IsPowerOfTwo(GetGPUWidth()) || !IsPowerOfTwo(GetGPUHeight());
+    const int32_t colorSpace = GetActiveColorSpace() == kColorSpaceLinear ? m_ColorSpace : 0;
+    m_TextureSettings.Apply(*device, m_TexID, GetDimension(), HasMipMap(), colorSpace, GetShadowSamplingMode(),
+                            npot);
+}
+
+void Texture::SetFilterMode(int32_t mode)
+{
+    if (m_TextureSettings.m_FilterMode == mode)
+        return;
+    m_TextureSettings.m_FilterMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetAnisoLevel(int32_t level)
+{
+    if (m_TextureSettings.m_Aniso == level)
+        return;
+    m_TextureSettings.m_Aniso = level;
+    ApplySettings();
+}
+
+void Texture::SetMipMapBias(float bias)
+{
+    if (m_TextureSettings.m_MipBias == bias)
+        return;
+    m_TextureSettings.m_MipBias = bias;
+    ApplySettings();
+}
+
+void Texture::SetUsageMode(int32_t mode)
+{
+    if (m_UsageMode == mode)
+        return;
+    m_UsageMode = mode;
+    ApplySettings();
+}
+
+void Texture::SetWrapMode(int32_t mode)
+{
+    GLTextureSettings& s = m_TextureSettings;
+    if (s.m_WrapU == mode && s.m_WrapV == mode && s.m_WrapW == mode)
+        return;
+    s.m_WrapU = s.m_WrapV = s.m_WrapW = mode;
+    ApplySettings();
+}
+
+bool Texture::IsAvailableOnDisk() const
+{
+    if (!IsPersistent())
+        return false;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->IsObjectAvailable(GetInstanceID());
+}
+
+void SetMasterTextureLimit(int32_t limit, bool reload)
+{
+    if (limit == s_MasterTextureLimit)
+        return;
+    s_MasterTextureLimit = limit;
+    if (!reload)
+        return;
+    // Procedural textures and materials and the sprites' texture-change flags join here once those
+    // classes exist.
+    ForEachTexture([](Texture& texture) {
+        if (!texture.IsReloadable())
+            return;
+        texture.UnloadFromDevice(false);
+        texture.ReloadToDevice();
+    });
+}
+
+int32_t GetMasterTextureLimit()
+{
+    return s_MasterTextureLimit;
+}
+
+void SetAnisotropicFilteringMode(int32_t mode, bool force)
+{
+    if (mode == s_AnisoMode && !force)
+        return;
+    s_AnisoMode = mode;
+    if (mode == 0)
+        SetGlobalAnisoLimits(1, 1);
+    else if (mode == 2)
+        SetGlobalAnisoLimits(kForcedMinimumAniso, kMaximumAniso);
+    else
+        SetGlobalAnisoLimits(1, kMaximumAniso);
+}
+
+int32_t GetAnisotropicFilteringMode()
+{
+    return s_AnisoMode;
+}
+
+void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum)
+{
+    StoreGlobalAnisoLimits(minimum, maximum);
+    ApplySettingsOfAllTextures();
+}
+
+void ReloadAllTextures(bool unload, bool reload, bool force)
+{
+    ForEachTexture([&](Texture& texture) {
+        if (unload)
+            texture.UnloadFromDevice(force);
+        if (reload)
+            texture.ReloadToDevice();
+    });
+}
+
+Texture* FindTextureByID(TextureID id)
+{
+    return TextureIDRegistry::Find(id);
+}
+
+bool IsNPOTTextureAllowed(bool hasMipMap)
+{
+    const int32_t support = GetGraphicsCaps().npotSupport;
+    return hasMipMap ? support == 2 : support > 0;
+}
+
+int32_t GetMipLevelsToDrop(int32_t w1, int32_t h1, int32_t w2, int32_t h2)
+{
+    const int32_t byWidth = HighestBit(static_cast<uint32_t>(w1)) - HighestBit(static_cast<uint32_t>(w2));
+    const int32_t byHeight = HighestBit(static_cast<uint32_t>(h1)) - HighestBit(static_cast<uint32_t>(h2));
+    return std::max({byWidth, byHeight, 0});
+}
