@@ -151,6 +151,17 @@ ShaderPropertyValueRef GetTexture(const Sheet* local, const Sheet* global, int32
     return Fallback(&defaults[slot], kPropertySourceNotFound);
 }
 
+uint32_t ResolveTextureBinding(const void* textureValue, const int32_t binding[2], int32_t outBinding[2])
+{
+    outBinding[0] = binding[0];
+    outBinding[1] = binding[1];
+    // Slots and built-in records both begin with the texture id and the dimension.
+    const int32_t* words = static_cast<const int32_t*>(textureValue);
+    if (words[0] != 0)
+        return static_cast<uint32_t>(words[0]);
+    return GetDefaultTextureIdForDimension(words[1]);
+}
+
 const void* GetBuiltinTexture(int32_t taggedName, int32_t dimension)
 {
     const BuiltinTextureValue& texture =

@@ -35,6 +35,9 @@ ShaderPropertyValueRef GetBuffer(const ShaderPropertySheet* local, const ShaderP
 // any dimension.
 ShaderPropertyValueRef GetTexture(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
                                   int32_t dimension);
+// Copies the two binding integers and gives the texture to bind: the slot's, or the default texture of
+// the slot's dimension when the slot holds none. The slot is a texture slot or a built-in texture record.
+uint32_t ResolveTextureBinding(const void* textureValue, const int32_t binding[2], int32_t outBinding[2]);
 // A tagged built-in texture of the current device when it has a texture of the wanted dimension.
 const void* GetBuiltinTexture(int32_t taggedName, int32_t dimension);
 } // namespace ShaderPropertyLookup

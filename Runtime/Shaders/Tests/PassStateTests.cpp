@@ -2,6 +2,7 @@
 // property look-ups, hashes and the order of ApplyPass's device calls.
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GpuPrograms/DefaultTextures.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
@@ -138,7 +139,9 @@ TEST_F(PassStates, PropertyValuesAreTruncatedAndClamped)
         EXPECT_EQ(d.raster.depthBias, c.depthBias);
         EXPECT_EQ(d.stencil.readMask, c.readMask);
         if (!std::isnan(c.value))
+        {
             EXPECT_EQ(d.raster.slopeScaledDepthBias, c.value);
+        }
     }
 }
 
@@ -378,6 +381,16 @@ TEST_F(PassStates, TextureLookupMatchesDimensionsAndFallsBack)
     EXPECT_EQ(ref.source, kPropertySourceNotFound);
     EXPECT_EQ(static_cast<const BuiltinTextureValue*>(ref.value)->words[0], 3);
     EXPECT_EQ(ShaderPropertyLookup::GetTexture(&local, &global, Id("_Cube"), 4).source, kPropertySourceGlobal);
+
+    const int32_t binding[2] = {3, 9};
+    int32_t out[2] = {};
+    ref = ShaderPropertyLookup::GetTexture(&local, &global, Id("_MainTex"), 2);
+    EXPECT_EQ(ShaderPropertyLookup::ResolveTextureBinding(ref.value, binding, out), 5u);
+    EXPECT_EQ(out[0], 3);
+    EXPECT_EQ(out[1], 9);
+    // An empty slot binds the default texture of its dimension.
+    ref = ShaderPropertyLookup::GetTexture(&local, &global, Id("_Nothing"), 3);
+    EXPECT_EQ(ShaderPropertyLookup::ResolveTextureBinding(ref.value, binding, out), GetDefaultTextureIdForDimension(3));
 }
 
 TEST_F(PassStates, StateValuesHashFollowsTheValues)

@@ -205,10 +205,7 @@ TEST_F(ShaderLabTree, RenderQueueTexts)
     {
         int queue = -7;
         EXPECT_EQ(ShaderLab::ParseRenderQueue(core::string(c.text), queue), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(queue, c.queue) << c.text;
-        else
-            EXPECT_EQ(queue, -7) << c.text;
+        EXPECT_EQ(queue, c.ok ? c.queue : -7) << c.text;
     }
 }
 
@@ -378,12 +375,16 @@ TEST_F(ShaderLabTree, UnsupportedPassesGoWithTheirCategoryAndLightMode)
         ConsoleLines console;
         EXPECT_EQ(subShader->RemoveUnsupportedPasses("Test/S"), c.kept);
         if (c.kept)
+        {
             EXPECT_EQ(subShader->GetPassCount(), c.remaining);
+        }
         // The pass's own line only: a vertex-lit or untagged pass drops the sub-shader silently.
         const std::vector<std::string> passLines = {"WARNING: Shader ",
                                                     "Unsupported: 'Test/S' - Pass '' has no fragment shader\n"};
         if (!c.kept && c.remaining == 0 && std::string(c.what) != "nothing left")
+        {
             EXPECT_EQ(console.Get(), passLines);
+        }
         PLIMO_DELETE(subShader, kMemShader);
     }
 }
