@@ -48,6 +48,8 @@ RuntimeShader::~RuntimeShader()
     if (m_DefaultProperties != nullptr)
         m_DefaultProperties->Release();
     m_DefaultProperties = nullptr;
+    // Going away: no choice to make again.
+    m_PostLoaded = false;
     RemoveUnsupportedSubShaders();
     FreeSubShaders(m_SubShaders);
 }

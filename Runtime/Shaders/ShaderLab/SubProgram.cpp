@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
@@ -10,6 +11,13 @@
 
 namespace ShaderLab
 {
+namespace
+{
+// Sub-programs of one pass share its property list and may get their device programs on several render
+// jobs at once.
+Mutex s_PropertyListMutex;
+} // namespace
+
 SubProgram::SubProgram(const core::string& shaderName, uint32_t programType, const core::string& code,
                        dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords)
     : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, kMemShader), m_ShaderName(shaderName, kMemShader),
@@ -86,6 +94,7 @@ void SubProgram::CreateGpuProgram()
         return;
     if (m_ProgramPropertyIDs != nullptr)
     {
+        Mutex::AutoLock lock(s_PropertyListMutex);
         for (int32_t id : reported)
         {
             dynamic_array<int32_t>& ids = *m_ProgramPropertyIDs;
