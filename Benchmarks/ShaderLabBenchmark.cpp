@@ -19,7 +19,10 @@ namespace
 class CountingDevice final : public NullDeviceOperations<GfxDevice>
 {
 public:
-    CountingDevice() : NullDeviceOperations<GfxDevice>(kMemGfxDevice) { m_RendererId = kGfxRendererOpenGLES3x; }
+    CountingDevice() : NullDeviceOperations<GfxDevice>(kMemGfxDevice)
+    {
+        m_RendererId = kGfxRendererOpenGLES3x;
+    }
     ~CountingDevice() override { ReleaseDeviceResources(); }
     const DeviceBlendState* CreateBlendState(const GfxBlendState&) override
     {
@@ -50,7 +53,10 @@ public:
     {
         m_Last = programs[1];
     }
-    void DestroySubProgram(ShaderLab::SubProgram* subProgram) override { PLIMO_DELETE(subProgram, kMemShader); }
+    void DestroySubProgram(ShaderLab::SubProgram* subProgram) override
+    {
+        PLIMO_DELETE(subProgram, kMemShader);
+    }
 
 private:
     int m_Objects[4] = {};

@@ -89,7 +89,8 @@ void Shader::QueueForReplacement(Shader* shader)
     GetReplacementQueue().push_back(shader != nullptr ? shader->GetInstanceID() : 0);
 }
 
-Shader* Shader::FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies, bool)
+Shader* Shader::FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
+                                     bool)
 {
     for (Shader* shader : dependencies)
     {

@@ -4,8 +4,8 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
@@ -27,7 +27,8 @@ bool TagTextContains(const TagMap& tags, ShaderTagID name, const char* word)
 void ReportUnsupportedPass(const core::string& shaderName, const core::string& passName, const char* stage)
 {
     ConsolePrintf("WARNING: Shader ");
-    ConsolePrintf("Unsupported: '%s' - Pass '%s' has no %s shader\n", shaderName.c_str(), passName.c_str(), stage);
+    ConsolePrintf("Unsupported: '%s' - Pass '%s' has no %s shader\n", shaderName.c_str(), passName.c_str(),
+                  stage);
 }
 } // namespace
 

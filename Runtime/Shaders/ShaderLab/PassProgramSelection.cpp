@@ -160,7 +160,8 @@ void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const Shader
         {
             // Render jobs may be reading the variant arrays: they cannot change now.
             LogReport(kLogModeWarning, 0,
-                      "ShaderProgram is unsupported, but because jobified rendering is enabled the ShaderProgram can "
+                      "ShaderProgram is unsupported, but because jobified rendering is enabled the "
+                      "ShaderProgram can "
                       "not be removed.");
             break;
         }
@@ -175,9 +176,8 @@ void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const Shader
 
     if (!failed && !m_ProgramMissing)
     {
-        const GpuProgram* fragment = out[kProgramStageFragment] != nullptr
-                                         ? out[kProgramStageFragment]->GetGpuProgram()
-                                         : nullptr;
+        const GpuProgram* fragment =
+            out[kProgramStageFragment] != nullptr ? out[kProgramStageFragment]->GetGpuProgram() : nullptr;
         const bool wholePassWithoutVertex = out[kProgramStageVertex] == nullptr && fragment != nullptr &&
                                             fragment->m_StageKind == kWholePassProgramKind;
         if (!wholePassWithoutVertex)

@@ -162,7 +162,8 @@ void PassState::CreateStateObjects(GfxDevice& device, const ShaderPropertySheet*
     entry.stencil = device.CreateStencilState(stencil);
 }
 
-bool PassState::PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+bool PassState::PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local,
+                                    const ShaderPropertySheet* global)
 {
     for (const PassStateObjects& entry : m_StateObjects)
     {
@@ -186,8 +187,9 @@ const PassStateObjects* PassState::FindStateObjects(uint32_t key) const
     return m_StateObjects.empty() ? nullptr : &m_StateObjects[0];
 }
 
-void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& context, const ShaderPropertySheet* local,
-                                const PassStateObjects& entry, const StateValue& reference) const
+void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& context,
+                                const ShaderPropertySheet* local, const PassStateObjects& entry,
+                                const StateValue& reference) const
 {
     device.SetBlendState(entry.blend);
     device.SetDepthState(entry.depth);
@@ -199,11 +201,13 @@ void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& cont
         device.SetStencilRef(stencilReference);
 }
 
-void PassState::CollectPropertyReferences(const ShaderPropertySheet* defaults, dynamic_array<int32_t>& shaderIDs)
+void PassState::CollectPropertyReferences(const ShaderPropertySheet* defaults,
+                                          dynamic_array<int32_t>& shaderIDs)
 {
     m_StatePropertyIDs.clear();
     m_PerApply = false;
-    auto visit = [&](const StateValue& value) {
+    auto visit = [&](const StateValue& value)
+    {
         if (!value.IsPlainProperty())
             return;
         AddUnique(m_StatePropertyIDs, value.name);
@@ -213,8 +217,9 @@ void PassState::CollectPropertyReferences(const ShaderPropertySheet* defaults, d
     for (int i = 0; i < targetCount; ++i)
     {
         const RenderTargetBlend& target = renderTargets[i];
-        for (const StateValue* value : {&target.srcBlend, &target.destBlend, &target.srcBlendAlpha,
-                                        &target.destBlendAlpha, &target.colMask, &target.blendOp, &target.blendOpAlpha})
+        for (const StateValue* value :
+             {&target.srcBlend, &target.destBlend, &target.srcBlendAlpha, &target.destBlendAlpha,
+              &target.colMask, &target.blendOp, &target.blendOpAlpha})
             visit(*value);
     }
     for (const StateValue* value : {&alphaToMask, &zWrite, &zTest, &culling, &offsetUnits, &offsetFactor,

@@ -51,7 +51,8 @@ struct StencilGroup
 
     bool operator==(const StencilGroup& other) const
     {
-        return comparison == other.comparison && pass == other.pass && fail == other.fail && zFail == other.zFail;
+        return comparison == other.comparison && pass == other.pass && fail == other.fail &&
+               zFail == other.zFail;
     }
     bool IsDefault() const { return *this == StencilGroup(); }
 };
@@ -80,21 +81,23 @@ public:
     void EvaluateDescriptors(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
                              GfxBlendState& blend, GfxDepthState& depth, GfxRasterState& raster,
                              GfxStencilState& stencil) const;
-    void CreateStateObjects(GfxDevice& device, const ShaderPropertySheet* local, const ShaderPropertySheet* global,
-                            PassStateObjects& entry) const;
+    void CreateStateObjects(GfxDevice& device, const ShaderPropertySheet* local,
+                            const ShaderPropertySheet* global, PassStateObjects& entry) const;
     // True when an entry for the key was added.
-    bool PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
+    bool PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local,
+                             const ShaderPropertySheet* global);
     // The entry of the key, else entry 0; null only before the build made entry 0.
     const PassStateObjects* FindStateObjects(uint32_t key) const;
-    void SetStateObjects(GfxDevice& device, const ShaderPassContext& context, const ShaderPropertySheet* local,
-                         const PassStateObjects& entry, const StateValue& stencilRef) const;
+    void SetStateObjects(GfxDevice& device, const ShaderPassContext& context,
+                         const ShaderPropertySheet* local, const PassStateObjects& entry,
+                         const StateValue& stencilRef) const;
 
     void CollectPropertyReferences(const ShaderPropertySheet* defaults, dynamic_array<int32_t>& shaderIDs);
     bool IsSupported() const;
 
     // The normal-pass branch of Pass::ApplyPass.
-    int Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context, Shader* shader,
-              const Pass& pass, SubProgram** outPrograms);
+    int Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
+              Shader* shader, const Pass& pass, SubProgram** outPrograms);
 
     // Programs per stage.
     void SetProgram(int stage, Program* program);

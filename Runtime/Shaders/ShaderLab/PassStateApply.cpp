@@ -38,8 +38,8 @@ void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs, cons
 }
 } // namespace
 
-int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context, Shader* shader,
-                     const Pass&, SubProgram** outPrograms)
+int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
+                     Shader* shader, const Pass&, SubProgram** outPrograms)
 {
     SubProgram* programs[kProgramStageCount];
     SelectSubPrograms(shader, programs, context);

@@ -68,7 +68,8 @@ void Program::AddSubProgram(SubProgram* subProgram)
 {
     m_HasSubPrograms = true;
     GpuProgram* gpuProgram = subProgram->GetGpuProgram();
-    if (gpuProgram == nullptr || gpuProgram->IsSupported() || CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
+    if (gpuProgram == nullptr || gpuProgram->IsSupported() ||
+        CurrentGfxDevice().GetRenderer() == kGfxRendererNull)
     {
         m_SubPrograms.push_back(subProgram);
         m_VariantKeywords.push_back(subProgram->GetKeywords());
@@ -90,7 +91,8 @@ void Program::ComputeShadowKeywordFlag()
     }
 }
 
-int Program::FindBestVariantIndex(const ShaderKeywordSet& keywords, const dynamic_array<ShaderKeywordSet>& variants,
+int Program::FindBestVariantIndex(const ShaderKeywordSet& keywords,
+                                  const dynamic_array<ShaderKeywordSet>& variants,
                                   const dynamic_array<ShaderKeywordSet>& unsupported)
 {
     int best = -1;
@@ -243,13 +245,14 @@ uint32_t Program::HashKeywordSet(const ShaderKeywordSet& keywords)
     return ComputeXXHash32(keywords.words, sizeof(keywords.words), kShaderLabHashSeed);
 }
 
-SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* outMatched, int& result)
+SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, ShaderKeywordSet* outMatched,
+                                    int& result)
 {
     return FindSubProgram(requested, HashKeywordSet(requested), outMatched, result);
 }
 
-SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, uint32_t hash, ShaderKeywordSet* outMatched,
-                                    int& result)
+SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, uint32_t hash,
+                                    ShaderKeywordSet* outMatched, int& result)
 {
     result = kFindSubProgramOk;
     if (gpuProgramID == -1 && m_SubPrograms.empty())
@@ -259,7 +262,8 @@ SubProgram* Program::FindSubProgram(const ShaderKeywordSet& requested, uint32_t 
     m_Lock.LockRead();
     const bool cached = CacheLookup(requested, hash, subProgram);
     m_Lock.UnlockRead();
-    if (cached && !(plugin && subProgram != nullptr && !IsPluginKeywordRequest(subProgram->GetKeywords(), m_Stage)))
+    if (cached &&
+        !(plugin && subProgram != nullptr && !IsPluginKeywordRequest(subProgram->GetKeywords(), m_Stage)))
         return subProgram;
 
     subProgram = FindBestSubProgram(requested);

@@ -40,7 +40,8 @@ public:
                                int& result);
     static uint32_t HashKeywordSet(const ShaderKeywordSet& keywords);
     SubProgram* FindBestSubProgram(const ShaderKeywordSet& keywords) const;
-    static int FindBestVariantIndex(const ShaderKeywordSet& keywords, const dynamic_array<ShaderKeywordSet>& variants,
+    static int FindBestVariantIndex(const ShaderKeywordSet& keywords,
+                                    const dynamic_array<ShaderKeywordSet>& variants,
                                     const dynamic_array<ShaderKeywordSet>& unsupported);
     void MarkVariantUnsupported(const ShaderKeywordSet& keywords);
     bool HasVariantIn(const dynamic_array<ShaderKeywordSet>& sets) const;

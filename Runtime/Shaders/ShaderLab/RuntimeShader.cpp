@@ -68,21 +68,23 @@ void RuntimeShader::SetDefaultProperties(ShaderPropertySheet* sheet)
     m_DefaultProperties = sheet;
 }
 
-void RuntimeShader::ResolveFallback(const core::string& shaderName, const dynamic_array<Shader*>& dependencyShaders,
-                                    bool baked)
+void RuntimeShader::ResolveFallback(const core::string& shaderName,
+                                    const dynamic_array<Shader*>& dependencyShaders, bool baked)
 {
     if (fallbackName.empty())
         return;
     Shader* fallback = Shader::FindDependencyShader(fallbackName, dependencyShaders, baked);
     if (fallback == nullptr)
     {
-        ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", shaderName.c_str(), fallbackName.c_str());
+        ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", shaderName.c_str(),
+                      fallbackName.c_str());
         return;
     }
     const RuntimeShader* source = fallback->GetShaderLabShader();
     if (source == nullptr)
     {
-        ConsolePrintf("Shader '%s': failed to set fallback shader '%s'\n", shaderName.c_str(), fallbackName.c_str());
+        ConsolePrintf("Shader '%s': failed to set fallback shader '%s'\n", shaderName.c_str(),
+                      fallbackName.c_str());
         return;
     }
     m_SubShaders.reserve(m_SubShaders.size() + source->m_SubShaders.size());
@@ -103,7 +105,8 @@ void RuntimeShader::ResolveDependencies(const core::string& shaderName,
     for (SubShader* subShader : m_SubShaders)
     {
         for (int i = 0; i < subShader->GetPassCount(); ++i)
-            subShader->GetPass(i)->GetState().CollectPropertyReferences(m_DefaultProperties, m_StatePropertyIDs);
+            subShader->GetPass(i)->GetState().CollectPropertyReferences(m_DefaultProperties,
+                                                                        m_StatePropertyIDs);
     }
 }
 
@@ -191,22 +194,27 @@ void RuntimeShader::ChooseSubShaders(const Shader* shader)
     m_Queue = 2000;
     if (HasTag(active.tags, BuiltinTag(kShaderTagQueue)))
     {
-        const core::string text = ShaderTagRegistry::GetName(GetTagValue(active.tags, BuiltinTag(kShaderTagQueue)));
+        const core::string text =
+            ShaderTagRegistry::GetName(GetTagValue(active.tags, BuiltinTag(kShaderTagQueue)));
         int queue = 0;
         if (ParseRenderQueue(text, queue))
             m_Queue = queue;
         else
             ReportUndefinedQueue(shader, text);
     }
-    m_IgnoreProjector = GetTagValue(active.tags, BuiltinTag(kShaderTagIgnoreProjector)) == BuiltinTag(kShaderTagTrue);
+    m_IgnoreProjector =
+        GetTagValue(active.tags, BuiltinTag(kShaderTagIgnoreProjector)) == BuiltinTag(kShaderTagTrue);
     const ShaderTagID batching = GetTagValue(active.tags, BuiltinTag(kShaderTagDisableBatching));
-    m_DisableBatching = batching == BuiltinTag(kShaderTagTrue) ? 1 : (batching == BuiltinTag(kShaderTagLodFading) ? 2 : 0);
+    m_DisableBatching =
+        batching == BuiltinTag(kShaderTagTrue) ? 1 : (batching == BuiltinTag(kShaderTagLodFading) ? 2 : 0);
 }
 
 ShaderTagID RuntimeShader::GetTag(ShaderTagID tagName, bool activeOnly) const
 {
     if (activeOnly)
-        return m_Active < static_cast<int>(m_SubShaders.size()) ? GetTagValue(m_SubShaders[m_Active]->tags, tagName) : 0;
+        return m_Active < static_cast<int>(m_SubShaders.size())
+                   ? GetTagValue(m_SubShaders[m_Active]->tags, tagName)
+                   : 0;
     for (const SubShader* subShader : m_SubShaders)
     {
         if (HasTag(subShader->tags, tagName))
@@ -248,7 +256,8 @@ uint32_t RuntimeShader::ComputeStateValuesHash(const ShaderPropertySheet* local,
     words.reserve(m_StatePropertyIDs.size());
     for (int32_t id : m_StatePropertyIDs)
     {
-        const float value = *static_cast<const float*>(ShaderPropertyLookup::GetFloat(local, global, id).value);
+        const float value =
+            *static_cast<const float*>(ShaderPropertyLookup::GetFloat(local, global, id).value);
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof(bits));
         words.push_back(bits);

@@ -33,7 +33,8 @@ public:
     // Takes ownership.
     void AddSubShader(SubShader* subShader);
     // The shader's own name is what messages quote; dependencies are the shaders it was built with.
-    void ResolveFallback(const core::string& shaderName, const dynamic_array<Shader*>& dependencies, bool baked);
+    void ResolveFallback(const core::string& shaderName, const dynamic_array<Shader*>& dependencies,
+                         bool baked);
     void ResolveDependencies(const core::string& shaderName, const dynamic_array<Shader*>& dependencies,
                              bool baked);
     void RemoveUnsupportedSubShaders();
@@ -46,8 +47,10 @@ public:
     int GetSubShaderQueue(int index) const;
     const core::string* FindDependency(const core::string& name) const;
 
-    void PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local, const ShaderPropertySheet* global);
-    uint32_t ComputeStateValuesHash(const ShaderPropertySheet* local, const ShaderPropertySheet* global) const;
+    void PrepareStateObjects(uint32_t key, const ShaderPropertySheet* local,
+                             const ShaderPropertySheet* global);
+    uint32_t ComputeStateValuesHash(const ShaderPropertySheet* local,
+                                    const ShaderPropertySheet* global) const;
 
     int GetSubShaderCount() const { return static_cast<int>(m_SubShaders.size()); }
     SubShader& GetSubShader(int index) const { return *m_SubShaders[index]; }

@@ -1,18 +1,27 @@
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
 
 namespace ShaderLab
 {
 RenderingPathCategory GetLightModeCategory(int lightMode)
 {
-    static const RenderingPathCategory kCategories[kLightModeCount] = {
-        kCategoryNone,        kCategoryVertexLit,     kCategoryVertexLitLightmapped, kCategoryVertexLitLightmapped,
-        kCategoryForward,     kCategoryForward,       kCategoryLightPrePass,         kCategoryLightPrePass,
-        kCategoryNone,        kCategoryNone,          kCategoryDeferred,             kCategoryNone,
-        kCategoryMotionVectors, kCategoryNone};
+    static const RenderingPathCategory kCategories[kLightModeCount] = {kCategoryNone,
+                                                                       kCategoryVertexLit,
+                                                                       kCategoryVertexLitLightmapped,
+                                                                       kCategoryVertexLitLightmapped,
+                                                                       kCategoryForward,
+                                                                       kCategoryForward,
+                                                                       kCategoryLightPrePass,
+                                                                       kCategoryLightPrePass,
+                                                                       kCategoryNone,
+                                                                       kCategoryNone,
+                                                                       kCategoryDeferred,
+                                                                       kCategoryNone,
+                                                                       kCategoryMotionVectors,
+                                                                       kCategoryNone};
     return lightMode >= 0 && lightMode < kLightModeCount ? kCategories[lightMode] : kCategoryNone;
 }
 
@@ -23,8 +32,11 @@ bool ParseRenderQueue(const core::string& text, int& queue)
         const char* name;
         int value;
     };
-    static const QueueName kNames[] = {
-        {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
+    static const QueueName kNames[] = {{"BACKGROUND", 1000},
+                                       {"GEOMETRY", 2000},
+                                       {"ALPHATEST", 2450},
+                                       {"TRANSPARENT", 3000},
+                                       {"OVERLAY", 4000}};
     const core::string upper = ToUpper(text);
     for (const QueueName& entry : kNames)
     {

@@ -55,8 +55,8 @@ bool FindInSheet(const Sheet* sheet, int32_t name, Sheet::PropertyKind kind, int
     return true;
 }
 
-ShaderPropertyValueRef GetValue(const Sheet* local, const Sheet* global, int32_t name, Sheet::PropertyKind kind,
-                                const void* missing)
+ShaderPropertyValueRef GetValue(const Sheet* local, const Sheet* global, int32_t name,
+                                Sheet::PropertyKind kind, const void* missing)
 {
     if (name == -1)
         return Fallback(missing, kPropertySourceNoName);
@@ -89,7 +89,8 @@ bool FindTextureInSheet(const Sheet* sheet, int32_t name, int32_t dimension, int
     }
     if (slot->defaultTextureName != -1 && (static_cast<uint32_t>(slot->defaultTextureName) & kTagMask) != 0)
     {
-        if (const void* builtin = ShaderPropertyLookup::GetBuiltinTexture(slot->defaultTextureName, dimension))
+        if (const void* builtin =
+                ShaderPropertyLookup::GetBuiltinTexture(slot->defaultTextureName, dimension))
         {
             out = ShaderPropertyValueRef{builtin, -1, 1, kPropertySourceBuiltin};
             return true;
@@ -123,9 +124,11 @@ ShaderPropertyValueRef GetBuffer(const Sheet* local, const Sheet* global, int32_
     if ((static_cast<uint32_t>(name) & kTagMask) != 0)
         return Builtin(name);
     ShaderPropertyValueRef ref;
-    for (const auto& [sheet, source] : {std::pair{local, kPropertySourceLocal}, std::pair{global, kPropertySourceGlobal}})
+    for (const auto& [sheet, source] :
+         {std::pair{local, kPropertySourceLocal}, std::pair{global, kPropertySourceGlobal}})
     {
-        if (FindInSheet(sheet, name, Sheet::kBuffer, source, ref) && *static_cast<const uint32_t*>(ref.value) != 0)
+        if (FindInSheet(sheet, name, Sheet::kBuffer, source, ref) &&
+            *static_cast<const uint32_t*>(ref.value) != 0)
             return ref;
     }
     return Fallback(&kNoBuffer, kPropertySourceNotFound);
@@ -164,8 +167,8 @@ uint32_t ResolveTextureBinding(const void* textureValue, const int32_t binding[2
 
 const void* GetBuiltinTexture(int32_t taggedName, int32_t dimension)
 {
-    const BuiltinTextureValue& texture =
-        CurrentGfxDevice().GetBuiltinTexture(static_cast<int>(static_cast<uint32_t>(taggedName) & kIndexMask));
+    const BuiltinTextureValue& texture = CurrentGfxDevice().GetBuiltinTexture(
+        static_cast<int>(static_cast<uint32_t>(taggedName) & kIndexMask));
     if (texture.textureID == 0 || !DimensionMatches(dimension, texture.words[0]))
         return nullptr;
     return &texture;

@@ -27,14 +27,18 @@ struct ShaderPropertyValueRef
 // values (tagged names), else a default. Either sheet may be null.
 namespace ShaderPropertyLookup
 {
-ShaderPropertyValueRef GetFloat(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name);
-ShaderPropertyValueRef GetVector(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name);
-ShaderPropertyValueRef GetMatrix(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name);
-ShaderPropertyValueRef GetBuffer(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name);
+ShaderPropertyValueRef GetFloat(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                int32_t name);
+ShaderPropertyValueRef GetVector(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                 int32_t name);
+ShaderPropertyValueRef GetMatrix(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                 int32_t name);
+ShaderPropertyValueRef GetBuffer(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                 int32_t name);
 // Points at a texture slot (ShaderPropertySheet::TexEnv) or a built-in texture record; dimension 1 takes
 // any dimension.
-ShaderPropertyValueRef GetTexture(const ShaderPropertySheet* local, const ShaderPropertySheet* global, int32_t name,
-                                  int32_t dimension);
+ShaderPropertyValueRef GetTexture(const ShaderPropertySheet* local, const ShaderPropertySheet* global,
+                                  int32_t name, int32_t dimension);
 // Copies the two binding integers and gives the texture to bind: the slot's, or the default texture of
 // the slot's dimension when the slot holds none. The slot is a texture slot or a built-in texture record.
 uint32_t ResolveTextureBinding(const void* textureValue, const int32_t binding[2], int32_t outBinding[2]);

@@ -20,8 +20,8 @@ Mutex s_PropertyListMutex;
 
 SubProgram::SubProgram(const core::string& shaderName, uint32_t programType, const core::string& code,
                        dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords)
-    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, kMemShader), m_ShaderName(shaderName, kMemShader),
-      m_ProgramPropertyIDs(programPropertyIDs)
+    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, kMemShader),
+      m_ShaderName(shaderName, kMemShader), m_ProgramPropertyIDs(programPropertyIDs)
 {
     std::memset(channelRemap, 0xFF, sizeof(channelRemap));
     std::memset(secondChannelTable, 0xFF, sizeof(secondChannelTable));
@@ -76,7 +76,8 @@ void SubProgram::CreateGpuProgram()
     for (int i = 0; i < GpuProgram::kChannelCount; ++i)
         output.channelMap[i] = channelRemap[i] == 0xFF ? -1 : channelRemap[i];
 
-    GpuProgram* program = device.CreateGpuProgram(static_cast<ShaderGpuProgramType>(m_ProgramType), code, output);
+    GpuProgram* program =
+        device.CreateGpuProgram(static_cast<ShaderGpuProgramType>(m_ProgramType), code, output);
     if (program != nullptr && program->IsSupported())
     {
         device.SetGpuProgramName(program, name.c_str());

@@ -37,7 +37,8 @@ bool IsVertexLitLightModeTag(ShaderTagID value)
 
 void ReportUndefinedQueue(const Shader* shader, const core::string& queueText)
 {
-    LogReport(kLogModeError, shader != nullptr ? shader->GetInstanceID() : 0, "Shader %s uses undefined Queue: '%s'",
+    LogReport(kLogModeError, shader != nullptr ? shader->GetInstanceID() : 0,
+              "Shader %s uses undefined Queue: '%s'",
               shader != nullptr ? shader->GetName().c_str() : "Unknown", queueText.c_str());
 }
 
@@ -170,7 +171,8 @@ bool SubShader::RemoveUnsupportedPasses(const core::string& shaderName)
             continue;
         }
         // Vertex-lit passes cannot be dropped alone: the sub-shader would draw without its lighting.
-        if (!HasTag(pass->tags, lightModeTag) || IsVertexLitLightModeTag(GetTagValue(pass->tags, lightModeTag)))
+        if (!HasTag(pass->tags, lightModeTag) ||
+            IsVertexLitLightModeTag(GetTagValue(pass->tags, lightModeTag)))
             return false;
         const int category = GetLightModeCategory(pass->GetLightMode());
         if (category < kCategoryNone)

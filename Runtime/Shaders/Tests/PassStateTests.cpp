@@ -57,8 +57,9 @@ TEST_F(PassStates, FloatToIntegerTruncatesSaturatesAndClamps)
         int32_t truncated;
         int32_t clamped; // to 0..2
     };
-    const Case cases[] = {{5.7f, 5, 2},   {-1.0f, -1, 0},      {1.9f, 1, 1},         {-0.9f, 0, 0},
-                          {nan, 0, 0},    {1e30f, INT32_MAX, 2}, {-1e30f, INT32_MIN, 0}, {2147483648.0f, INT32_MAX, 2}};
+    const Case cases[] = {
+        {5.7f, 5, 2}, {-1.0f, -1, 0},        {1.9f, 1, 1},           {-0.9f, 0, 0},
+        {nan, 0, 0},  {1e30f, INT32_MAX, 2}, {-1e30f, INT32_MIN, 0}, {2147483648.0f, INT32_MAX, 2}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(ShaderLab::TruncateStateValue(c.value), c.truncated) << c.value;
@@ -250,8 +251,8 @@ TEST_F(PassStates, PropertyReferencesAndThePerApplyFlag)
     state.culling = StateValue::Property(Id("_Cull"));
     state.stencilOpBack.pass = StateValue::Property(Id("_ZTest"));
     state.renderTargets[3].srcBlend = StateValue::Property(Id("_Unused")); // target 3 is not in use
-    state.offsetUnits = StateValue::Property(0x40000005); // built-in: never collected
-    state.stencilRef = StateValue::Property(Id("_Ref"));  // recorded elsewhere
+    state.offsetUnits = StateValue::Property(0x40000005);                  // built-in: never collected
+    state.stencilRef = StateValue::Property(Id("_Ref"));                   // recorded elsewhere
     ShaderPropertySheet defaults(kMemShader);
     defaults.SetFloat(Id("_ZTest"), 4);
     defaults.SetFloat(Id("_Cull"), 2);
@@ -376,11 +377,13 @@ TEST_F(PassStates, TextureLookupMatchesDimensionsAndFallsBack)
     ShaderPropertyValueRef ref = ShaderPropertyLookup::GetTexture(&local, &global, Id("_MainTex"), 2);
     EXPECT_EQ(ref.source, kPropertySourceLocal);
     EXPECT_EQ(static_cast<const ShaderPropertySheet::TexEnv*>(ref.value)->textureID, 5);
-    EXPECT_EQ(ShaderPropertyLookup::GetTexture(&local, &global, Id("_MainTex"), 1).source, kPropertySourceLocal);
+    EXPECT_EQ(ShaderPropertyLookup::GetTexture(&local, &global, Id("_MainTex"), 1).source,
+              kPropertySourceLocal);
     ref = ShaderPropertyLookup::GetTexture(&local, &global, Id("_MainTex"), 3);
     EXPECT_EQ(ref.source, kPropertySourceNotFound);
     EXPECT_EQ(static_cast<const BuiltinTextureValue*>(ref.value)->words[0], 3);
-    EXPECT_EQ(ShaderPropertyLookup::GetTexture(&local, &global, Id("_Cube"), 4).source, kPropertySourceGlobal);
+    EXPECT_EQ(ShaderPropertyLookup::GetTexture(&local, &global, Id("_Cube"), 4).source,
+              kPropertySourceGlobal);
 
     const int32_t binding[2] = {3, 9};
     int32_t out[2] = {};
@@ -390,7 +393,8 @@ TEST_F(PassStates, TextureLookupMatchesDimensionsAndFallsBack)
     EXPECT_EQ(out[1], 9);
     // An empty slot binds the default texture of its dimension.
     ref = ShaderPropertyLookup::GetTexture(&local, &global, Id("_Nothing"), 3);
-    EXPECT_EQ(ShaderPropertyLookup::ResolveTextureBinding(ref.value, binding, out), GetDefaultTextureIdForDimension(3));
+    EXPECT_EQ(ShaderPropertyLookup::ResolveTextureBinding(ref.value, binding, out),
+              GetDefaultTextureIdForDimension(3));
 }
 
 TEST_F(PassStates, StateValuesHashFollowsTheValues)

@@ -144,7 +144,8 @@ TEST_F(ProgramVariants, UnsupportedVariantsAreSkippedAndANullChoiceIsCachedUntil
 TEST_F(ProgramVariants, RemovalMovesTheLastVariantIntoTheGap)
 {
     auto& device = scope->Device();
-    Program* program = MakeProgram(1, {Variant{Keywords({kA})}, Variant{Keywords({kB})}, Variant{Keywords({kC})}});
+    Program* program =
+        MakeProgram(1, {Variant{Keywords({kA})}, Variant{Keywords({kB})}, Variant{Keywords({kC})}});
     EXPECT_EQ(Find(*program, Keywords({kA})), program->GetSubProgram(0));
     program->RemoveVariantsIn(Sets({Keywords({kA})}));
     ASSERT_EQ(program->GetSubProgramCount(), 2);
@@ -162,8 +163,8 @@ TEST_F(ProgramVariants, UnsupportedSubProgramsAreDestroyedAtBuildUnlessEveryProg
         Reinstall(renderer, false);
         auto& device = scope->Device();
         Program* program = PLIMO_NEW(Program, kMemShader)(kMemShader, 2, 1);
-        SubProgram* bad = PLIMO_NEW(SubProgram, kMemShader)(core::string("S"), 2, core::string(kUnsupportedCode),
-                                                            nullptr, Keywords({kA}));
+        SubProgram* bad = PLIMO_NEW(SubProgram, kMemShader)(
+            core::string("S"), 2, core::string(kUnsupportedCode), nullptr, Keywords({kA}));
         bad->EnsureGpuProgram();
         program->AddSubProgram(bad);
         if (renderer == kGfxRendererNull)
@@ -246,12 +247,13 @@ TEST_F(ProgramVariants, TenFailedRoundsUseTheErrorShaderAndRevalidateOnce)
 {
     ErrorShader error;
     Shader owner("Test/Owner", 6);
-    Pass* pass = PassWithVertexVariants({Variant{Keywords({1}), kUnsupportedCode}, Variant{Keywords({2}), kUnsupportedCode},
-                                         Variant{Keywords({3}), kUnsupportedCode}, Variant{Keywords({4}), kUnsupportedCode},
-                                         Variant{Keywords({8}), kUnsupportedCode}, Variant{Keywords({9}), kUnsupportedCode},
-                                         Variant{Keywords({10}), kUnsupportedCode}, Variant{Keywords({11}), kUnsupportedCode},
-                                         Variant{Keywords({12}), kUnsupportedCode}, Variant{Keywords({13}), kUnsupportedCode},
-                                         Variant{Keywords({14})}});
+    Pass* pass = PassWithVertexVariants(
+        {Variant{Keywords({1}), kUnsupportedCode}, Variant{Keywords({2}), kUnsupportedCode},
+         Variant{Keywords({3}), kUnsupportedCode}, Variant{Keywords({4}), kUnsupportedCode},
+         Variant{Keywords({8}), kUnsupportedCode}, Variant{Keywords({9}), kUnsupportedCode},
+         Variant{Keywords({10}), kUnsupportedCode}, Variant{Keywords({11}), kUnsupportedCode},
+         Variant{Keywords({12}), kUnsupportedCode}, Variant{Keywords({13}), kUnsupportedCode},
+         Variant{Keywords({14})}});
     ShaderPassContext context;
     SubProgram* out[6];
     pass->GetState().SelectSubPrograms(&owner, out, context);
@@ -274,9 +276,10 @@ TEST_F(ProgramVariants, JobifiedRenderingKeepsUnsupportedVariantsWithAWarning)
     LogCapture log;
     SubProgram* out[6];
     pass->GetState().SelectSubPrograms(&owner, out, context);
-    EXPECT_EQ(log.Count("ShaderProgram is unsupported, but because jobified rendering is enabled the ShaderProgram "
-                        "can not be removed."),
-              1);
+    EXPECT_EQ(
+        log.Count("ShaderProgram is unsupported, but because jobified rendering is enabled the ShaderProgram "
+                  "can not be removed."),
+        1);
     EXPECT_EQ(pass->GetState().GetProgram(1)->GetSubProgramCount(), 2);
     EXPECT_EQ(out[1], pass->GetState().GetProgram(1)->GetSubProgram(1));
     pass->Release();
@@ -336,7 +339,8 @@ TEST_F(ProgramVariants, WithoutAnErrorShaderEveryStageIsNullAndStatesAreStillSet
 
 struct PassStateObjectsNames
 {
-    PassStateObjectsNames(RecordingDeviceOperations<GfxDevice>& device, const ShaderLab::PassStateObjects& entry)
+    PassStateObjectsNames(RecordingDeviceOperations<GfxDevice>& device,
+                          const ShaderLab::PassStateObjects& entry)
         : blend(device.Name(entry.blend)), depth(device.Name(entry.depth)), raster(device.Name(entry.raster)),
           stencil(device.Name(entry.stencil))
     {
@@ -356,8 +360,11 @@ TEST_F(ProgramVariants, ApplyPassOrderOfDeviceCalls)
     device.calls.clear();
     EXPECT_EQ(pass->ApplyPass(0, &material, context, nullptr, 0, nullptr, out), 0x25);
     const PassStateObjectsNames names{device, *pass->GetState().FindStateObjects(0)};
-    std::vector<std::string> expected = {"setpass",         "bind:0:1:1:0:0:0", "setblend:" + names.blend,
-                                         "setdepth:" + names.depth, "setraster:" + names.raster,
+    std::vector<std::string> expected = {"setpass",
+                                         "bind:0:1:1:0:0:0",
+                                         "setblend:" + names.blend,
+                                         "setdepth:" + names.depth,
+                                         "setraster:" + names.raster,
                                          "setstencil:" + names.stencil + ":3"};
     EXPECT_EQ(device.calls, expected);
     EXPECT_EQ(out[1], pass->GetState().GetProgram(1)->GetSubProgram(0));
@@ -448,16 +455,19 @@ TEST_F(ProgramVariants, ConcurrentSelectionWithFailures)
     ErrorShader error;
     Shader owner("Test/Owner", 10);
     // Jobified, so variants are only marked, never removed, while both threads select.
-    Pass* pass = PassWithVertexVariants({Variant{Keywords({kA}), kUnsupportedCode}, Variant{Keywords({kB}), kUnsupportedCode},
-                                         Variant{Keywords({})}, Variant{Keywords({kC})}});
+    Pass* pass = PassWithVertexVariants({Variant{Keywords({kA}), kUnsupportedCode},
+                                         Variant{Keywords({kB}), kUnsupportedCode}, Variant{Keywords({})},
+                                         Variant{Keywords({kC})}});
     ShaderPassContext contexts[2];
     for (ShaderPassContext& context : contexts)
         context.jobifiedRendering = true;
     LogCapture quiet;
-    auto select = [&](int index) {
+    auto select = [&](int index)
+    {
         for (int round = 0; round < 200; ++round)
         {
-            contexts[index].keywords = Keywords({round % 2 == 0 ? kA : kB, round % 3 == 0 ? kC : 100 + round % 50});
+            contexts[index].keywords =
+                Keywords({round % 2 == 0 ? kA : kB, round % 3 == 0 ? kC : 100 + round % 50});
             SubProgram* out[6];
             pass->GetState().SelectSubPrograms(&owner, out, contexts[index]);
             EXPECT_NE(out[1], nullptr);

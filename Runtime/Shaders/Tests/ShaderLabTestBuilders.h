@@ -39,9 +39,8 @@ inline ShaderLab::Program* MakeProgram(int stage, std::initializer_list<Variant>
     ShaderLab::Program* program =
         PLIMO_NEW(ShaderLab::Program, kMemShader)(kMemShader, static_cast<int>(variants.size()), stage);
     for (const Variant& variant : variants)
-        program->AddSubProgram(PLIMO_NEW(ShaderLab::SubProgram, kMemShader)(core::string("Test/Shader"), 2,
-                                                                            core::string(variant.code), propertyIDs,
-                                                                            variant.keywords));
+        program->AddSubProgram(PLIMO_NEW(ShaderLab::SubProgram, kMemShader)(
+            core::string("Test/Shader"), 2, core::string(variant.code), propertyIDs, variant.keywords));
     return program;
 }
 
@@ -71,8 +70,9 @@ inline ShaderLab::Pass* LightModePass(const char* lightMode)
     return MakePass({{"LIGHTMODE", lightMode}});
 }
 
-inline ShaderLab::SubShader* MakeSubShader(std::initializer_list<ShaderLab::Pass*> passes, int lod = 0,
-                                           std::initializer_list<std::pair<const char*, const char*>> tags = {})
+inline ShaderLab::SubShader*
+MakeSubShader(std::initializer_list<ShaderLab::Pass*> passes, int lod = 0,
+              std::initializer_list<std::pair<const char*, const char*>> tags = {})
 {
     ShaderLab::SubShader* subShader = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
     subShader->lod = lod;

@@ -72,7 +72,8 @@ public:
         calls.push_back("setpass");
     }
 
-    GpuProgram* CreateGpuProgram(ShaderGpuProgramType, const core::string& source, CreateGpuProgramOutput& output) override
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType, const core::string& source,
+                                 CreateGpuProgramOutput& output) override
     {
         ++programsCreated;
         TestGpuProgram* program = PLIMO_NEW(TestGpuProgram, kMemGfxDevice)();

@@ -1,6 +1,8 @@
 // The shader-lab tree: light modes, the choice of sub-shaders, queues, tags, fallbacks and the removal of
 // passes a device cannot run.
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
@@ -158,18 +160,41 @@ TEST_F(ShaderLabTree, ActiveAndBestSubShaders)
     };
     const Case cases[] = {
         {"vertex-lit first drops forward of a later one",
-         {{{"Vertex"}}, {{"Vertex", "ForwardBase"}}}, INT_MAX, 0, {0, -1, -1, -1, -1, -1}},
-        {"an equal index keeps the category", {{{"Vertex", "ForwardBase"}}}, INT_MAX, 0, {0, -1, 0, -1, -1, -1}},
+         {{{"Vertex"}}, {{"Vertex", "ForwardBase"}}},
+         INT_MAX,
+         0,
+         {0, -1, -1, -1, -1, -1}},
+        {"an equal index keeps the category",
+         {{{"Vertex", "ForwardBase"}}},
+         INT_MAX,
+         0,
+         {0, -1, 0, -1, -1, -1}},
         {"always-only serves vertex-lit and forward", {{{"Always"}}}, INT_MAX, 0, {0, -1, 0, -1, -1, -1}},
         {"no lit pass: active but never best", {{{"ShadowCaster"}}}, INT_MAX, 0, {-1, -1, -1, -1, -1, -1}},
-        {"LOD skips the first", {{{"ForwardBase"}, 300}, {{"Deferred"}, 100}}, 200, 1, {-1, -1, -1, -1, 1, -1}},
-        {"every sub-shader above the LOD", {{{"ForwardBase"}, 300}, {{"Vertex"}, 250}}, 200, 0,
+        {"LOD skips the first",
+         {{{"ForwardBase"}, 300}, {{"Deferred"}, 100}},
+         200,
+         1,
+         {-1, -1, -1, -1, 1, -1}},
+        {"every sub-shader above the LOD",
+         {{{"ForwardBase"}, 300}, {{"Vertex"}, 250}},
+         200,
+         0,
          {-1, -1, -1, -1, -1, -1}},
-        {"pipeline-tagged is not eligible without a pipeline", {{{"ForwardBase"}, 0, "Custom"}, {{"Deferred"}}},
-         INT_MAX, 1, {-1, -1, -1, -1, 1, -1}},
-        {"later deferred dropped by an earlier forward", {{{"ForwardBase"}}, {{"Deferred"}}}, INT_MAX, 0,
+        {"pipeline-tagged is not eligible without a pipeline",
+         {{{"ForwardBase"}, 0, "Custom"}, {{"Deferred"}}},
+         INT_MAX,
+         1,
+         {-1, -1, -1, -1, 1, -1}},
+        {"later deferred dropped by an earlier forward",
+         {{{"ForwardBase"}}, {{"Deferred"}}},
+         INT_MAX,
+         0,
          {-1, -1, 0, -1, -1, -1}},
-        {"earlier deferred keeps a later forward", {{{"Deferred"}}, {{"ForwardBase"}}}, INT_MAX, 0,
+        {"earlier deferred keeps a later forward",
+         {{{"Deferred"}}, {{"ForwardBase"}}},
+         INT_MAX,
+         0,
          {-1, -1, 1, -1, 0, -1}},
     };
     for (const Case& c : cases)
@@ -195,11 +220,21 @@ TEST_F(ShaderLabTree, RenderQueueTexts)
         int queue;
     };
     const Case cases[] = {
-        {"Geometry", true, 2000},     {"geometry", true, 2000},      {"geometry+1", true, 2001},
-        {"Transparent-100", true, 2900}, {"AlphaTest-50", true, 2450 - 50}, {"Overlay 5x", true, 4005},
-        {"Overlay", true, 4000},      {"Background +7", true, 1007},  {"BACKGROUND", true, 1000},
-        {"", false, 0},               {"Back", false, 0},            {"Geometryfoo", false, 0},
-        {"Geometry+", false, 0},      {"2000", false, 0},            {"Transparent+99999999999", true, INT_MAX},
+        {"Geometry", true, 2000},
+        {"geometry", true, 2000},
+        {"geometry+1", true, 2001},
+        {"Transparent-100", true, 2900},
+        {"AlphaTest-50", true, 2450 - 50},
+        {"Overlay 5x", true, 4005},
+        {"Overlay", true, 4000},
+        {"Background +7", true, 1007},
+        {"BACKGROUND", true, 1000},
+        {"", false, 0},
+        {"Back", false, 0},
+        {"Geometryfoo", false, 0},
+        {"Geometry+", false, 0},
+        {"2000", false, 0},
+        {"Transparent+99999999999", true, INT_MAX},
     };
     for (const Case& c : cases)
     {
@@ -314,8 +349,10 @@ TEST_F(ShaderLabTree, MissingFallbackAndDependenciesArePrinted)
     Shader empty("Test/Empty");
     Shader present("Test/Present");
     RuntimeShader* shader = BuildShader({{{"Always"}}});
-    shader->dependencies.push_back(ShaderLab::ShaderDependency{core::string("AddPassShader"), core::string("Test/Gone")});
-    shader->dependencies.push_back(ShaderLab::ShaderDependency{core::string("BillboardShader"), core::string("Test/Present")});
+    shader->dependencies.push_back(
+        ShaderLab::ShaderDependency{core::string("AddPassShader"), core::string("Test/Gone")});
+    shader->dependencies.push_back(
+        ShaderLab::ShaderDependency{core::string("BillboardShader"), core::string("Test/Present")});
     ConsoleLines console;
     for (const char* name : {"Test/Nowhere", "Test/Empty"})
     {
@@ -359,9 +396,16 @@ TEST_F(ShaderLabTree, UnsupportedPassesGoWithTheirCategoryAndLightMode)
         bool kept;
     };
     const Case cases[] = {
-        {"forward base takes forward add along", {"ForwardAdd", "ShadowCaster", "ForwardAdd"}, "ForwardBase", 1,
+        {"forward base takes forward add along",
+         {"ForwardAdd", "ShadowCaster", "ForwardAdd"},
+         "ForwardBase",
+         1,
          true},
-        {"always takes only other always passes", {"Always", "ForwardBase", "ShadowCaster"}, "Always", 2, true},
+        {"always takes only other always passes",
+         {"Always", "ForwardBase", "ShadowCaster"},
+         "Always",
+         2,
+         true},
         {"vertex-lit drops the sub-shader", {"ForwardBase"}, "VertexLM", 0, false},
         {"no light mode drops the sub-shader", {"ForwardBase"}, nullptr, 0, false},
         {"nothing left", {"PrePassFinal"}, "PrePassBase", 0, false},
@@ -379,8 +423,8 @@ TEST_F(ShaderLabTree, UnsupportedPassesGoWithTheirCategoryAndLightMode)
             EXPECT_EQ(subShader->GetPassCount(), c.remaining);
         }
         // The pass's own line only: a vertex-lit or untagged pass drops the sub-shader silently.
-        const std::vector<std::string> passLines = {"WARNING: Shader ",
-                                                    "Unsupported: 'Test/S' - Pass '' has no fragment shader\n"};
+        const std::vector<std::string> passLines = {
+            "WARNING: Shader ", "Unsupported: 'Test/S' - Pass '' has no fragment shader\n"};
         if (!c.kept && c.remaining == 0 && std::string(c.what) != "nothing left")
         {
             EXPECT_EQ(console.Get(), passLines);
@@ -442,8 +486,8 @@ TEST_F(ShaderLabTree, UsePassesShareNamedPassesAndShadowCasterIndexFollowsRemova
     EXPECT_EQ(source->GetPass(0)->GetRefCount(), 1);
     PLIMO_DELETE(source, kMemShader);
 
-    SubShader* withCaster =
-        MakeSubShader({UnsupportedPass("ForwardBase"), LightModePass("Always"), LightModePass("ShadowCaster")});
+    SubShader* withCaster = MakeSubShader(
+        {UnsupportedPass("ForwardBase"), LightModePass("Always"), LightModePass("ShadowCaster")});
     withCaster->PostLoad(nullptr);
     EXPECT_EQ(withCaster->GetShadowCasterPassIndex(), 2);
     EXPECT_TRUE(withCaster->RemoveUnsupportedPasses("S"));
@@ -476,5 +520,25 @@ TEST_F(ShaderLabTree, RevalidationPruneChoosesAgainWithoutStaleIndices)
         EXPECT_LT(shader->GetBestSubShaderIndex(category), shader->GetSubShaderCount());
     }
     PLIMO_DELETE(shader, kMemShader);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ShaderLabTree, DefaultPropertiesAreSharedAndReleasedWithTheShader)
+{
+    ShaderPropertySheet* defaults = PLIMO_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
+    defaults->SetFloat(FastPropertyName::IDFromString("_Cull"), 2);
+    RuntimeShader* shader = BuildShader({{{"Always"}}});
+    shader->SetDefaultProperties(defaults);
+    EXPECT_EQ(defaults->GetRefCount(), 2);
+    // Reads of a declared property need no evaluation per apply; an undeclared one does.
+    Pass& pass = *shader->GetSubShader(0).GetPass(0);
+    pass.GetState().culling = ShaderLab::StateValue::Property(FastPropertyName::IDFromString("_Cull"));
+    shader->ResolveDependencies("S", dynamic_array<Shader*>(kMemShader), false);
+    EXPECT_FALSE(pass.GetState().NeedsPerApplyEvaluation());
+    PLIMO_DELETE(shader, kMemShader);
+    EXPECT_EQ(defaults->GetRefCount(), 1);
+    defaults->Release();
 }
 } // namespace
