@@ -97,6 +97,7 @@ stage "Release build (g++, player and benchmarks)" build_release
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
+stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 
@@ -126,7 +127,8 @@ stage "player on both sample bundles" run_players
 # frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
 run_gc_stress() {
     local program
-    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests Managed/PlimoEngine/PlimoEngineManagedTests; do
+    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests \
+        Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests; do
         PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
     done

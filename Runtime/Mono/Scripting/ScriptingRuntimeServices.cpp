@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 
+#include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Liveness.h"
@@ -85,6 +86,11 @@ void ScriptingThreadReleaseIfNeeded()
 void ScriptingGCCollect()
 {
     brenic::Collect();
+}
+
+void ScriptingNotifyUnhandledException(ScriptingObjectPtr exception)
+{
+    brenic::NotifyUnhandledException(exception);
 }
 
 ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t maxCount,

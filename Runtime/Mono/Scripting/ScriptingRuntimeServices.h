@@ -23,6 +23,10 @@ void ScriptingThreadReleaseIfNeeded();
 
 void ScriptingGCCollect();
 
+// The runtime's notification of an exception nobody caught: runs the application domain's
+// unhandled-exception handlers.
+void ScriptingNotifyUnhandledException(ScriptingObjectPtr exception);
+
 struct ScriptingLivenessState;
 typedef void (*ScriptingLivenessReportFunction)(ScriptingObjectPtr* objects, int32_t count, void* userData);
 ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t maxCount,
