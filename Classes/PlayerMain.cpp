@@ -5,6 +5,7 @@
 #include "Classes/Startup/PlayerServices.h"
 #include "Platform/Clock/PlatformClock.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
@@ -28,6 +29,16 @@ void StopDisplayLink()
 void EndProcess()
 {
     std::exit(0);
+}
+
+// The application controller's graphics callbacks. The harness has no window yet, so there is no
+// surface to build once graphics start and nowhere to show a presented frame.
+void OnGfxInited()
+{
+}
+
+void OnPresent(const PlimoFrameStats&)
+{
 }
 } // namespace
 
@@ -78,6 +89,10 @@ int main(int argc, char** argv)
     PlatformEntryHooks& hooks = GetPlatformEntryHooks();
     hooks.applicationQuitHandler = &EndProcess;
     hooks.playerQuitHandler = &StopDisplayLink;
+    AppControllerGraphicsHooks appController;
+    appController.callbackGfxInited = &OnGfxInited;
+    appController.callbackPresent = &OnPresent;
+    SetAppControllerGraphicsHooks(appController);
 
     PlatformInitApplication(bundlePath);
     PlatformInitGraphics(false);

@@ -98,6 +98,8 @@ stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benc
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
+stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
+    "$release"/Benchmarks/GLESDeviceBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 

@@ -68,6 +68,8 @@
 //   GfxDeviceNeighbourHooks (device -> render textures,  the render textures, upload manager and cameras,
 //   upload manager, cameras)                             when they arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
+//   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
+//   layer)                                               callbackGfxInited and callbackPresent:
 //   DefaultTextureIdQuery, ComputeTextureSkipQuery       the textures, when they arrive
 //   (device and compute -> textures)
 namespace

@@ -10,7 +10,9 @@
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 
@@ -207,8 +209,15 @@ GfxDevice* CreateRealGfxDevice(int rendererId, bool)
         return nullptr;
     if (rendererId == kGfxRendererMetal && IsMetalRefused(GetOSVersionNumber()))
         return nullptr;
-    // The OpenGL ES and Metal devices are made here once their back ends exist.
-    return s_Factory != nullptr ? s_Factory(rendererId) : nullptr;
+    if (s_Factory != nullptr)
+    {
+        if (GfxDevice* device = s_Factory(rendererId))
+            return device;
+    }
+    // The Metal device is made here once its back end exists.
+    if (rendererId == kGfxRendererMetal)
+        return nullptr;
+    return CreateGfxDeviceGLES(rendererId);
 }
 
 GfxDevice* CreateGfxDeviceClient(int rendererId, uint32_t flags)
@@ -257,6 +266,7 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
         if (s_Neighbours.activateBackBuffer != nullptr)
             s_Neighbours.activateBackBuffer();
     }
+    NotifyGfxDeviceStarted();
     return device;
 }
 

@@ -121,3 +121,39 @@ TEST_F(ContextManagerOnMesa, AVertexArrayDeletedBehindTheManagersBackIsRemade)
     EXPECT_TRUE(layer->IsVertexArray(fresh));
     EXPECT_EQ(layer->GetBoundVertexArray(), fresh);
 }
+
+// A surface destroyed while the third of three contexts is current: the other two keep its names to drop
+// their framebuffers once current again; the current one has nothing deferred.
+TEST_F(ContextManagerOnMesa, SurfaceDestructionIsDeferredInTheContextsNotCurrent)
+{
+    EAGLNativeContext others[2] = {EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr),
+                                   EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr)};
+    ASSERT_NE(others[0], nullptr);
+    ASSERT_NE(others[1], nullptr);
+    ContextRecordGLES* records[3] = {
+        manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(Native()))};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(EAGLSetCurrentContext(others[i]));
+        records[i + 1] = manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(others[i]));
+    }
+
+    RenderSurfaceGLES surface = {};
+    surface.textureID = 42;
+    surface.renderbuffer = 7;
+    manager->NotifySurfaceDestroyed(&surface);
+    EXPECT_EQ(records[0]->framebuffers.GetDeferredDeletionCount(), 2u);
+    EXPECT_EQ(records[1]->framebuffers.GetDeferredDeletionCount(), 2u);
+    EXPECT_EQ(records[2]->framebuffers.GetDeferredDeletionCount(), 0u);
+
+    // Current again, the first context drops what it deferred.
+    ASSERT_TRUE(EAGLSetCurrentContext(Native()));
+    manager->MakeContextCurrent(*layer, reinterpret_cast<uintptr_t>(Native()));
+    records[0]->framebuffers.ResetBackBuffer();
+    EXPECT_EQ(records[0]->framebuffers.GetDeferredDeletionCount(), 0u);
+    EXPECT_EQ(records[1]->framebuffers.GetDeferredDeletionCount(), 2u);
+
+    manager->ReleaseAllContexts();
+    for (EAGLNativeContext other : others)
+        EAGLDestroyContext(other);
+}

@@ -4,6 +4,7 @@
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -185,8 +186,16 @@ TEST(GfxDeviceCreation, RenderingAPIChoosesTheRendererAndTheDeviceIsDirect)
     for (int renderer : {4, 9, 10, 12, 15, 18})
         EXPECT_EQ(nullptr, CreateRealGfxDevice(renderer, false)) << renderer;
 
+    // The application controller hears once that graphics started, for current and detached devices.
+    static int s_GfxInited;
+    s_GfxInited = 0;
+    AppControllerGraphicsHooks appController;
+    appController.callbackGfxInited = [] { ++s_GfxInited; };
+    SetAppControllerGraphicsHooks(appController);
+
     SetSelectedRenderingAPI(2);
     ASSERT_NE(nullptr, CreateGfxDevice(0));
+    EXPECT_EQ(1, s_GfxInited);
     EXPECT_EQ(kGfxRendererOpenGLES20, CurrentGfxDevice().GetRenderer());
     EXPECT_EQ(&CurrentGfxDevice(), &RenderThreadGfxDevice());
     EXPECT_EQ(0, GetGfxThreadingModeInEffect());
@@ -196,7 +205,9 @@ TEST(GfxDeviceCreation, RenderingAPIChoosesTheRendererAndTheDeviceIsDirect)
     GfxDevice* detached = CreateGfxDevice(kGfxCreateNotCurrent);
     ASSERT_NE(nullptr, detached);
     EXPECT_FALSE(IsGfxDevice());
+    EXPECT_EQ(2, s_GfxInited);
     PLIMO_DELETE(detached, kMemGfxDevice);
+    SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
     SetSelectedRenderingAPI(0);
     SetGfxDeviceFactory(nullptr);
 }

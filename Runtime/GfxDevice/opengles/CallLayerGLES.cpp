@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 
-#include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/CapsGLES.h"
 #include "Runtime/GfxDevice/opengles/EntryPointsLoaderGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
@@ -58,7 +58,7 @@ void FillFormatSupportBytes(GraphicsCaps& caps)
 
 uintptr_t GetCurrentNativeContext()
 {
-    EAGLNativeContext context = EAGLGetCurrentContext();
+    void* context = GetCurrentGLContextObject();
     return context != nullptr ? reinterpret_cast<uintptr_t>(context) : kNoContextGLES;
 }
 

@@ -208,7 +208,7 @@ const StencilStateGLES* StencilWithWriteMask(DeviceStateGLES& state, const Stenc
     return CreateStencilStateGLES(state, desc);
 }
 
-void SetBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record)
+void ApplyBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record)
 {
     if (state.colorSurfaceIsPlaceholder)
         record = BlendWithWriteMask(state, record, 0);
@@ -217,7 +217,7 @@ void SetBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const Blend
     ApplyBlend(state, layer, record, state.renderTargetCount);
 }
 
-void SetDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record)
+void ApplyDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record)
 {
     ApplyDepth(state, layer, state.depthSurfaceIsPlaceholder ? state.depthOff : record);
 }
@@ -232,8 +232,8 @@ void SetStencilStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const Ste
     layer.ApplyStencilState(record, reference);
 }
 
-void SetRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
-                        const RasterOverridesGLES& overrides)
+void ApplyRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
+                          const RasterOverridesGLES& overrides)
 {
     if (record == nullptr)
         record = state.requestedRaster;

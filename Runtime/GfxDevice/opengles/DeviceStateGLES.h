@@ -87,13 +87,38 @@ const DepthStateGLES* CreateDepthStateGLES(DeviceStateGLES& state, const GfxDept
 const StencilStateGLES* CreateStencilStateGLES(DeviceStateGLES& state, const GfxStencilState& desc);
 const RasterStateGLES* CreateRasterStateGLES(DeviceStateGLES& state, const GfxRasterState& desc);
 
-void SetBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record);
-void SetDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record);
 void SetStencilStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const StencilStateGLES* record,
                          int reference);
+
+// The Set* forms skip a record that is already current without a call, the usual case on a draw's
+// state changes; the Apply* forms do the rest.
+void ApplyBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record);
+void ApplyDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record);
+void ApplyRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
+                          const RasterOverridesGLES& overrides);
+
+// Placeholder targets replace the records, so only without them is the current record final.
+inline void SetBlendStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const BlendStateGLES* record)
+{
+    if (record != state.blend || state.colorSurfaceIsPlaceholder)
+        ApplyBlendStateGLES(state, layer, record);
+}
+inline void SetDepthStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const DepthStateGLES* record)
+{
+    if (record != state.depth || state.depthSurfaceIsPlaceholder)
+        ApplyDepthStateGLES(state, layer, record);
+}
 // A null record stands for the one last asked for.
-void SetRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
-                        const RasterOverridesGLES& overrides);
+inline void SetRasterStateGLES(DeviceStateGLES& state, CallLayerGLES& layer, const RasterStateGLES* record,
+                               const RasterOverridesGLES& overrides)
+{
+    const bool overridden = overrides.globalDepthBias != 0.0f || overrides.globalSlopeDepthBias != 0.0f ||
+                            overrides.forceCullMode != -1;
+    if (record == nullptr || record != state.raster || overridden)
+        ApplyRasterStateGLES(state, layer, record, overrides);
+    else
+        state.requestedRaster = record;
+}
 // Each answers whether the flag changed; glFrontFace(GL_CW) when the two flags agree, else GL_CCW.
 bool SetUserBackfaceModeGLES(DeviceStateGLES& state, CallLayerGLES& layer, bool flag);
 bool SetInvertWindingGLES(DeviceStateGLES& state, CallLayerGLES& layer, bool flag);

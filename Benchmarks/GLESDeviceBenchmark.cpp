@@ -1,0 +1,198 @@
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+// State sets through the OpenGL ES device on Mesa beside the GL calls that set the same state raw, in
+// the same run: a redundant set (the state already current) should cost a fraction of issuing the
+// calls, and switching between two states little more than issuing them.
+namespace
+{
+struct StateSet
+{
+    const DeviceBlendState* blend;
+    const DeviceDepthState* depth;
+    const DeviceRasterState* raster;
+    GLuint texture;
+    // What the same state is in raw GL.
+    GLenum srcFactor;
+    GLenum dstFactor;
+    GLenum depthFunc;
+    GLboolean depthWrite;
+    GLenum cullFace;
+    float slopeBias;
+    float bias;
+};
+
+struct Fixture
+{
+    GfxDeviceGLES* device = nullptr;
+    StateSet states[2] = {};
+};
+
+Fixture& GetFixture()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+GfxBlendState MakeBlend(uint8_t src, uint8_t dst)
+{
+    GfxBlendState blend = {};
+    for (GfxRenderTargetBlendState& target : blend.renderTarget)
+        target = {15, src, dst, src, dst, kBlendOpAdd, kBlendOpAdd, 0};
+    return blend;
+}
+
+bool SetUp()
+{
+    Fixture& fixture = GetFixture();
+    SetSelectedRenderingAPI(3);
+    fixture.device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+    if (fixture.device == nullptr)
+        return false;
+    GfxDeviceGLES& device = *fixture.device;
+    EntryPointsGLES& gl = device.GetCallLayer().GL();
+    GLuint textures[2] = {};
+    gl.glGenTextures(2, textures);
+
+    // Alpha blending, depth less-equal with writes, back faces culled, no bias.
+    fixture.states[0] = {device.CreateBlendState(MakeBlend(kBlendSrcAlpha, kBlendOneMinusSrcAlpha)),
+                         device.CreateDepthState(GfxDepthState{1, 4}),
+                         device.CreateRasterState(GfxRasterState{2, 0, 0.0f}),
+                         textures[0],
+                         GL_SRC_ALPHA,
+                         GL_ONE_MINUS_SRC_ALPHA,
+                         GL_LEQUAL,
+                         GL_TRUE,
+                         GL_BACK,
+                         0.0f,
+                         0.0f};
+    // Additive blending, depth less without writes, front faces culled, biased.
+    fixture.states[1] = {device.CreateBlendState(MakeBlend(kBlendOne, kBlendOne)),
+                         device.CreateDepthState(GfxDepthState{0, 2}),
+                         device.CreateRasterState(GfxRasterState{1, 1, 1.0f}),
+                         textures[1],
+                         GL_ONE,
+                         GL_ONE,
+                         GL_LESS,
+                         GL_FALSE,
+                         GL_FRONT,
+                         1.0f,
+                         1.0f};
+    return true;
+}
+
+void TearDown()
+{
+    Fixture& fixture = GetFixture();
+    if (fixture.device == nullptr)
+        return;
+    const GLuint textures[2] = {fixture.states[0].texture, fixture.states[1].texture};
+    fixture.device->GetCallLayer().GL().glDeleteTextures(2, textures);
+    PLIMO_DELETE(fixture.device, kMemGfxDevice);
+    fixture.device = nullptr;
+}
+
+void SetThroughDevice(GfxDeviceGLES& device, const StateSet& state)
+{
+    device.SetBlendState(state.blend);
+    device.SetDepthState(state.depth);
+    device.SetRasterState(state.raster);
+    device.GetCallLayer().BindTexture(0, state.texture, GL_TEXTURE_2D);
+}
+
+// Every call the device's first application of the state makes.
+void SetRaw(EntryPointsGLES& gl, const StateSet& state)
+{
+    gl.glEnable(GL_BLEND);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glBlendFuncSeparate(state.srcFactor, state.dstFactor, state.srcFactor, state.dstFactor);
+    gl.glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    gl.glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    gl.glDepthFunc(state.depthFunc);
+    gl.glDepthMask(state.depthWrite);
+    gl.glCullFace(state.cullFace);
+    gl.glEnable(GL_CULL_FACE);
+    gl.glPolygonOffset(state.slopeBias, state.bias);
+    if (state.bias != 0.0f)
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+    else
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, state.texture);
+}
+
+void BM_DeviceRedundantStates(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    SetThroughDevice(*fixture.device, fixture.states[0]);
+    for (auto _ : run)
+        SetThroughDevice(*fixture.device, fixture.states[0]);
+}
+BENCHMARK(BM_DeviceRedundantStates);
+
+void BM_RawRedundantStates(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    for (auto _ : run)
+        SetRaw(gl, fixture.states[0]);
+    // GL moved behind the device's back.
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawRedundantStates);
+
+void BM_DeviceAlternatingStates(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    size_t i = 0;
+    for (auto _ : run)
+        SetThroughDevice(*fixture.device, fixture.states[i++ & 1]);
+}
+BENCHMARK(BM_DeviceAlternatingStates);
+
+void BM_RawAlternatingStates(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    size_t i = 0;
+    for (auto _ : run)
+        SetRaw(gl, fixture.states[i++ & 1]);
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawAlternatingStates);
+
+int SilenceConsole(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitializeMemoryManager();
+    benchmark::Initialize(&argc, argv);
+    // The capability detection's report would bury the table.
+    SetConsoleLogHandler(&SilenceConsole);
+    const bool ready = SetUp();
+    SetConsoleLogHandler(nullptr);
+    if (!ready)
+    {
+        std::fprintf(stderr, "GLESDeviceBenchmark: no OpenGL ES device on this machine\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({{"BM_DeviceRedundantStates", "BM_RawRedundantStates"},
+                          {"BM_DeviceAlternatingStates", "BM_RawAlternatingStates"}});
+    TearDown();
+    benchmark::Shutdown();
+    return 0;
+}

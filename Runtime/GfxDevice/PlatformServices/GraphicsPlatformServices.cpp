@@ -1,0 +1,89 @@
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+
+#include "Platform/EAGL/EAGLContext.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace
+{
+// The main display's context: made by the first device, kept for the process as the display is.
+std::mutex s_MasterMutex;
+std::atomic<EAGLNativeContext> s_MasterContext{nullptr};
+std::atomic<int> s_MasterAPI{0};
+
+uint64_t s_PresentedFrames = 0;
+AppControllerGraphicsHooks s_Hooks;
+} // namespace
+
+bool CreateMasterGraphicsContext(int renderingAPI)
+{
+    std::lock_guard<std::mutex> lock(s_MasterMutex);
+    EAGLNativeContext master = s_MasterContext.load();
+    if (master != nullptr && s_MasterAPI.load() != renderingAPI)
+    {
+        EAGLDestroyContext(master);
+        master = nullptr;
+        s_MasterContext.store(nullptr);
+        s_MasterAPI.store(0);
+    }
+    if (master == nullptr)
+    {
+        master = EAGLCreateContext(renderingAPI, nullptr);
+        if (master == nullptr)
+            return false;
+        s_MasterContext.store(master);
+        s_MasterAPI.store(renderingAPI);
+    }
+    EAGLSetCurrentContext(master);
+    return true;
+}
+
+bool MakeMasterContextCurrent()
+{
+    EAGLNativeContext master = s_MasterContext.load();
+    return master != nullptr && EAGLSetCurrentContext(master);
+}
+
+void ClearCurrentContext()
+{
+    EAGLSetCurrentContext(nullptr);
+}
+
+void* GetCurrentGLContextObject()
+{
+    return EAGLGetCurrentContext();
+}
+
+void ReleasePlatformGraphicsResources()
+{
+    // The stand-in keeps no GL helper objects of its own: the display draws nothing yet.
+}
+
+void PresentFrameThroughAppController()
+{
+    const PlimoFrameStats stats = {++s_PresentedFrames, 0};
+    if (s_Hooks.callbackPresent != nullptr)
+        s_Hooks.callbackPresent(stats);
+}
+
+int GetMasterGraphicsContextAPI()
+{
+    return s_MasterAPI.load();
+}
+
+void* GetMasterGraphicsContext()
+{
+    return s_MasterContext.load();
+}
+
+void SetAppControllerGraphicsHooks(const AppControllerGraphicsHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+void NotifyGfxDeviceStarted()
+{
+    if (s_Hooks.callbackGfxInited != nullptr)
+        s_Hooks.callbackGfxInited();
+}

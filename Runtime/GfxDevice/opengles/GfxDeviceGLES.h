@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
+
+#include <cstdint>
+
+class ContextManagerGLES;
+class FramebufferStateGLES;
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+
+// Where a program wants one of the six per-draw matrices the device sets itself.
+struct BuiltinMatrixBindingGLES
+{
+    bool present = false;
+    const struct BuiltinMatrixSlot* slot = nullptr;
+    // The constant buffer the matrix lives in, or -1 for a global uniform.
+    int constantBufferIndex = -1;
+};
+
+// The device that draws through OpenGL ES 2.0 and 3.x on the thread holding the GL context. It owns
+// the call layer, the render-state records and one record per native context; operations not yet
+// built on GL keep the do-nothing answers of the null operations.
+class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>, public FramebufferDeviceGLES
+{
+public:
+    explicit GfxDeviceGLES(MemLabelIdentifier label);
+    ~GfxDeviceGLES() override;
+
+    bool Init(int level) override;
+    void OnRenderThreadAttached() override;
+    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const* params,
+                              const uint8_t* const* paramBuffers) override;
+
+    void InvalidateCachedState() override;
+    void BeforeNativePluginAccess() override;
+    void AfterNativePluginAccess() override;
+    int GetNativeApiLevel() override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetInvertProjectionY(bool invert) override;
+    void BlendBarrier() override;
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() override;
+    void SetInvertWinding(bool invert) override;
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(ShaderType stage) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
+
+    bool IsPresentAtEndOfFrame() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void SetBackBufferContext(void* surfaceContext) override;
+
+    void SetStereoTarget(int target) override;
+    void SetSinglePassStereoMode(int mode) override;
+    int GetPendingGpuWork() override;
+    void BeginDisplay(int displayIndex) override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Render targets go through the current context's framebuffer state.
+    void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override;
+    size_t GetRenderSurfaceRecordSize(bool color) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+
+    // What the contexts' framebuffer states ask of the device.
+    void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    uint32_t GetTextureName(TextureID texture) override;
+    void ApplyDeferredTextureOperations() override;
+    void AddPendingMipmapSurface(RenderSurfaceBase* surface) override;
+    void RemovePendingMipmapSurface(RenderSurfaceBase* surface) override;
+    void OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder) override;
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
+
+    // The current context's framebuffers; null before the first context is made current.
+    FramebufferStateGLES* GetFramebufferState() const;
+    CallLayerGLES& GetCallLayer() { return m_CallLayer; }
+    DeviceStateGLES& GetDeviceState() { return m_State; }
+    const ConstantBufferSetGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
+    ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
+    GLContextLevel GetContextLevel() const { return m_Level; }
+    const GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
+    const GpuProgramParameters* GetCurrentParameters() const { return m_CurrentParameters; }
+    const BuiltinMatrixBindingGLES& GetBuiltinMatrixBinding(int index) const
+    {
+        return m_BuiltinMatrices[index];
+    }
+
+private:
+    RasterOverridesGLES RasterOverrides() const;
+    // Every cached GL value forgotten and the default state put back, keeping the engine's scissor.
+    void ResetGLState();
+    void RebuildBuiltinMatrixBindings();
+    // The index of the current parameters' constant buffer with the key (name | size << 16), bound at
+    // its binding; -1 when there is none.
+    int BindConstantBufferOfKey(uint32_t key);
+    int SetConstantBufferBinding(int name, int binding, int size);
+
+    ContextManagerGLES* m_ContextManager = nullptr;
+    CallLayerGLES m_CallLayer;
+    ConstantBufferSetGLES m_ConstantBuffers;
+    DeviceStateGLES m_State;
+    GLContextLevel m_Level = kContextLevelNone;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_ScissorRect = {0, 0, 0, 0};
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWriteRequested = false;
+
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
+    float* m_ValueCache = nullptr;
+    BuiltinMatrixBindingGLES m_BuiltinMatrices[6];
+    dynamic_array<uint8_t> m_ScratchValues;
+    // Surfaces whose mip chains are regenerated once rendering to them ends.
+    dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
+};
+
+// The device state the back end's free functions read; the initialised device's.
+DeviceStateGLES* GetCurrentDeviceStateGLES();
