@@ -40,6 +40,9 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),
     # Transforms keep their scene as an opaque pointer the scene manager gives them.
     ("Runtime/SceneGraph/Transform/SceneRootList.h", "PlimoScene"),
+    # The device's bind and destroy operations pass the shaders' sub-programs on as opaque pointers. Goes
+    # once the device takes a program record of its own.
+    ("Runtime/GfxDevice/GfxDeviceTypes.h", "SubProgram"),
 ]
 
 

@@ -197,6 +197,10 @@ int GfxDevice::GetMinItemsPerJob()
     return kMinItemsPerJob;
 }
 
+void GfxDevice::SetStencilRef(int)
+{
+}
+
 void GfxDevice::SetGlobalStencilRefBits(int bits)
 {
     m_GlobalStencilRefBits = bits;

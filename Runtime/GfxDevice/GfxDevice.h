@@ -120,6 +120,8 @@ public:
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
     virtual void SetGlobalStencilRefBits(int bits);
+    // Passes that leave the stencil state to the render loop still hand on their reference value.
+    virtual void SetStencilRef(int stencilRef);
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool invert) = 0;
@@ -446,6 +448,8 @@ public:
     bool GetInvertProjectionY() const { return m_InvertProjectionY; }
     int GetGlobalStencilRefBits() const { return m_GlobalStencilRefBits; }
     int GetMatrixChangeFlags() const { return m_MatrixChangeFlags; }
+    // Setting a pass uploads the built-in matrices with its programs.
+    void ClearMatrixChangeFlags() { m_MatrixChangeFlags = 0; }
     int GetActiveRenderTargetMip() const { return m_ActiveRenderTargetMip; }
     int GetActiveRenderTargetFace() const { return m_ActiveRenderTargetFace; }
     int GetActiveRenderTargetSlice() const { return m_ActiveRenderTargetSlice; }

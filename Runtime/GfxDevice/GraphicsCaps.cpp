@@ -53,6 +53,7 @@ GraphicsCaps::GraphicsCaps()
     hasMultiSampleRenderToTexture = false;
     hasDrawBuffersBlend = false;
     hasBlendMinMax = true;
+    hasBlendLogicOps = false;
     hasAdvancedBlend = false;
     hasAdvancedBlendCoherent = false;
     hasTimerQuery = false;

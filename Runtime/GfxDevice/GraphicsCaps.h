@@ -208,6 +208,8 @@ struct GraphicsCaps
     bool hasBlendMinMax;
     bool hasAdvancedBlend;
     bool hasAdvancedBlendCoherent;
+    // Logical-operation blending; OpenGL ES has none.
+    bool hasBlendLogicOps;
     bool hasTimerQuery;
     bool supportsSurfaceAccessMode;
     bool hasRenderTargetStencil;

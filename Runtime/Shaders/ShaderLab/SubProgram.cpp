@@ -1,0 +1,119 @@
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ShaderLab
+{
+namespace
+{
+// Sub-programs of one pass share its property list and may get their device programs on several render
+// jobs at once.
+Mutex s_PropertyListMutex;
+} // namespace
+
+SubProgram::SubProgram(const core::string& shaderName, uint32_t programType, const core::string& code,
+                       dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords)
+    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, kMemShader),
+      m_ShaderName(shaderName, kMemShader), m_ProgramPropertyIDs(programPropertyIDs)
+{
+    std::memset(channelRemap, 0xFF, sizeof(channelRemap));
+    std::memset(secondChannelTable, 0xFF, sizeof(secondChannelTable));
+}
+
+SubProgram::~SubProgram()
+{
+    ReleaseGpuProgram();
+    if (m_Parameters != nullptr)
+        PLIMO_DELETE(m_Parameters, kMemGfxDevice);
+}
+
+void SubProgram::SetParameters(GpuProgramParameters* parameters)
+{
+    if (m_Parameters != nullptr)
+        PLIMO_DELETE(m_Parameters, kMemGfxDevice);
+    m_Parameters = parameters;
+}
+
+void SubProgram::EnsureGpuProgram()
+{
+    if (GetGpuProgram() == nullptr)
+        CreateGpuProgram();
+}
+
+void SubProgram::ReleaseGpuProgram()
+{
+    GpuProgram* program = m_GpuProgram.exchange(nullptr, std::memory_order_acq_rel);
+    if (program != nullptr)
+        CurrentGfxDevice().DestroyGpuProgram(program);
+}
+
+void SubProgram::CreateGpuProgram()
+{
+    GfxDevice& device = CurrentGfxDevice();
+    CreateGpuProgramOutput output;
+    ReferencedPropertyNames reported(kMemTempAlloc);
+    output.referencedNames = &reported;
+    core::string name(kMemTempAlloc);
+    core::string code(kMemTempAlloc);
+    m_SourceLock.LockRead();
+    if (GetGpuProgram() != nullptr)
+    {
+        // Another thread finished while this one waited; its program stands.
+        m_SourceLock.UnlockRead();
+        return;
+    }
+    name = m_ShaderName;
+    code = m_Code;
+    m_SourceLock.UnlockRead();
+    output.shaderName = &name;
+    for (int i = 0; i < GpuProgram::kChannelCount; ++i)
+        output.channelMap[i] = channelRemap[i] == 0xFF ? -1 : channelRemap[i];
+
+    GpuProgram* program =
+        device.CreateGpuProgram(static_cast<ShaderGpuProgramType>(m_ProgramType), code, output);
+    if (program != nullptr && program->IsSupported())
+    {
+        device.SetGpuProgramName(program, name.c_str());
+        for (int i = 0; i < GpuProgram::kChannelCount; ++i)
+            program->m_ChannelMap[i] = channelRemap[i] == 0xFF ? -1 : channelRemap[i];
+    }
+
+    GpuProgram* expected = nullptr;
+    if (!m_GpuProgram.compare_exchange_strong(expected, program, std::memory_order_acq_rel))
+    {
+        device.DestroyGpuProgram(program);
+        return;
+    }
+    if (program == nullptr)
+        return;
+    if (m_ProgramPropertyIDs != nullptr)
+    {
+        Mutex::AutoLock lock(s_PropertyListMutex);
+        for (int32_t id : reported)
+        {
+            dynamic_array<int32_t>& ids = *m_ProgramPropertyIDs;
+            int32_t* position = std::lower_bound(ids.begin(), ids.end(), id);
+            if (position == ids.end() || *position != id)
+                ids.insert(position, id);
+        }
+    }
+    if (output.parameters != nullptr)
+    {
+        SetParameters(output.parameters);
+        output.parameters = nullptr;
+    }
+    if (output.vertexChannelMask != -1)
+        m_ChannelSourceMap = output.vertexChannelMask;
+    m_SourceLock.LockWrite();
+    m_Code.clear();
+    m_ShaderName.clear();
+    m_SourceLock.UnlockWrite();
+}
+} // namespace ShaderLab
