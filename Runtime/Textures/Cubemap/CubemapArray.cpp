@@ -56,7 +56,7 @@ bool IsValidStoredCubemapArray(int32_t width, int32_t cubemapCount, TextureForma
 }
 
 CubemapArray::CubemapArray(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Texture(label, mode), m_Data(kMemTexture)
+    : TextureWithOwnedData(label, mode)
 {
 }
 
@@ -64,56 +64,7 @@ CubemapArray::~CubemapArray() = default;
 
 CubemapArray* CubemapArray::CreateFromCode(MemLabelIdentifier label)
 {
-    auto* texture = static_cast<CubemapArray*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, label));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetDefaults();
-    texture->PostLoad(kPostLoadDefault);
-    return texture;
-}
-
-void CubemapArray::OnWillDestroy()
-{
-    DeleteDeviceTexture();
-    Super::OnWillDestroy();
-}
-
-void CubemapArray::ResetDefaults()
-{
-    Super::ResetDefaults();
-    m_TextureSettings.Reset();
-}
-
-void CubemapArray::PostLoad(PostLoadMode mode)
-{
-    Super::PostLoad(mode);
-    if ((mode == 0 || mode == 4) && m_Data.empty())
-        return;
-    UploadTexture();
-}
-
-void CubemapArray::DeleteDeviceTexture()
-{
-    if (!m_IsUploaded)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_IsUploaded = false;
-}
-
-bool CubemapArray::IsReloadable() const
-{
-    return !m_Data.empty() || IsAvailableOnDisk();
-}
-
-void CubemapArray::UnloadFromDevice(bool)
-{
-    DeleteDeviceTexture();
-}
-
-void CubemapArray::ReloadToDevice()
-{
-    UploadTexture();
+    return CreateWithDefaults<CubemapArray>(label);
 }
 
 bool CubemapArray::ExtractImage(ImageReference& destination, int32_t blitMode) const

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Images/ImageReference.h"
-#include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Base/TextureWithOwnedData.h"
 
 // Cubemaps sampled as one cube-array texture: one owned block, cubemap after cubemap, six faces each,
 // every face with its mip chain.
-class CubemapArray : public Texture
+class CubemapArray : public TextureWithOwnedData
 {
     PLIMO_DECLARE_OBJECT_CLASS(CubemapArray, Texture)
 public:
@@ -15,9 +14,6 @@ public:
 
     static CubemapArray* CreateFromCode(MemLabelIdentifier label = kMemTexture);
 
-    void OnWillDestroy() override;
-    void PostLoad(PostLoadMode mode) override;
-    void ResetDefaults() override;
     int64_t GetMemoryUsage() const override { return static_cast<int64_t>(m_Data.size()); }
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
@@ -28,10 +24,6 @@ public:
     int32_t GetDataHeight() const override { return m_Width; }
     int32_t GetSliceCount() const override { return m_CubemapCount * 6; }
     TextureDimension GetDimension() const override { return kTexDimCubeArray; }
-    bool IsReadable() const override { return m_IsReadable; }
-    bool IsReloadable() const override;
-    void UnloadFromDevice(bool force) override;
-    void ReloadToDevice() override;
     bool ExtractImage(ImageReference& destination, int32_t blitMode) const;
 
     bool InitTexture(int32_t width, int32_t height, int32_t cubemapCount, TextureFormat format, bool mipMaps);
@@ -44,18 +36,14 @@ public:
     uint8_t* GetPixelData() { return m_Data.empty() ? nullptr : m_Data.data(); }
     uint32_t GetDataSize() const { return static_cast<uint32_t>(m_Data.size()); }
     uint32_t GetFaceBytes() const { return m_FaceBytes; }
-    bool IsUploaded() const { return m_IsUploaded; }
 
 private:
-    void DeleteDeviceTexture();
+    void UploadOwnedData() override { UploadTexture(); }
 
     int32_t m_Width = 0;
     int32_t m_CubemapCount = 0;
     int32_t m_Format = 5;
-    dynamic_array<uint8_t> m_Data;
     uint32_t m_FaceBytes = 0;
-    bool m_IsUploaded = false;
-    bool m_IsReadable = true;
 };
 
 // Whether stored cube-array data fits its block: the faces' bytes hold the chain of (width, format, mip

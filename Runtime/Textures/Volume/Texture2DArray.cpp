@@ -27,7 +27,7 @@ bool DeviceHasArrays()
 } // namespace
 
 Texture2DArray::Texture2DArray(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Texture(label, mode), m_Data(kMemTexture)
+    : TextureWithOwnedData(label, mode)
 {
 }
 
@@ -35,59 +35,7 @@ Texture2DArray::~Texture2DArray() = default;
 
 Texture2DArray* Texture2DArray::CreateFromCode(MemLabelIdentifier label)
 {
-    auto* texture = static_cast<Texture2DArray*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, label));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetDefaults();
-    texture->PostLoad(kPostLoadDefault);
-    return texture;
-}
-
-void Texture2DArray::OnWillDestroy()
-{
-    DeleteDeviceTexture();
-    Super::OnWillDestroy();
-}
-
-void Texture2DArray::ResetDefaults()
-{
-    Super::ResetDefaults();
-    m_TextureSettings.Reset();
-}
-
-void Texture2DArray::PostLoad(PostLoadMode mode)
-{
-    Super::PostLoad(mode);
-    if ((mode & ~4) == 0 && m_Data.empty())
-        return;
-    Upload();
-}
-
-void Texture2DArray::DeleteDeviceTexture()
-{
-    if (!m_IsUploaded)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_IsUploaded = false;
-}
-
-bool Texture2DArray::IsReloadable() const
-{
-    return !m_Data.empty() || IsAvailableOnDisk();
-}
-
-void Texture2DArray::UnloadFromDevice(bool force)
-{
-    if (m_IsUnreloadable && !force)
-        return;
-    DeleteDeviceTexture();
-}
-
-void Texture2DArray::ReloadToDevice()
-{
-    if (!m_IsUnreloadable)
-        Upload();
+    return CreateWithDefaults<Texture2DArray>(label);
 }
 
 bool Texture2DArray::ExtractImage(ImageReference& destination, int32_t blitMode) const

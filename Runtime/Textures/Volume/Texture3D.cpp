@@ -42,8 +42,7 @@ int64_t ComputeVolumeMipChainSize(int32_t levels, int32_t width, int32_t height,
     return size;
 }
 
-Texture3D::Texture3D(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Texture(label, mode), m_Data(kMemTexture)
+Texture3D::Texture3D(MemLabelIdentifier label, ObjectCreationMode mode) : TextureWithOwnedData(label, mode)
 {
 }
 
@@ -51,59 +50,7 @@ Texture3D::~Texture3D() = default;
 
 Texture3D* Texture3D::CreateFromCode(MemLabelIdentifier label)
 {
-    auto* texture = static_cast<Texture3D*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, label));
-    if (texture == nullptr)
-        return nullptr;
-    texture->ResetDefaults();
-    texture->PostLoad(kPostLoadDefault);
-    return texture;
-}
-
-void Texture3D::OnWillDestroy()
-{
-    DeleteDeviceTexture();
-    Super::OnWillDestroy();
-}
-
-void Texture3D::ResetDefaults()
-{
-    Super::ResetDefaults();
-    m_TextureSettings.Reset();
-}
-
-void Texture3D::PostLoad(PostLoadMode mode)
-{
-    Super::PostLoad(mode);
-    if ((mode & ~4) == 0 && m_Data.empty())
-        return;
-    Upload();
-}
-
-void Texture3D::DeleteDeviceTexture()
-{
-    if (!m_IsUploaded)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_IsUploaded = false;
-}
-
-bool Texture3D::IsReloadable() const
-{
-    return !m_Data.empty() || IsAvailableOnDisk();
-}
-
-void Texture3D::UnloadFromDevice(bool force)
-{
-    if (m_IsUnreloadable && !force)
-        return;
-    DeleteDeviceTexture();
-}
-
-void Texture3D::ReloadToDevice()
-{
-    if (!m_IsUnreloadable)
-        Upload();
+    return CreateWithDefaults<Texture3D>(label);
 }
 
 bool Texture3D::ExtractImage(ImageReference& destination, int32_t blitMode) const

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Images/ImageReference.h"
-#include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Base/TextureWithOwnedData.h"
 
 // A volume texture with its own CPU buffer (the data, then one spare pixel).
-class Texture3D : public Texture
+class Texture3D : public TextureWithOwnedData
 {
     PLIMO_DECLARE_OBJECT_CLASS(Texture3D, Texture)
 public:
@@ -13,10 +12,6 @@ public:
     ~Texture3D() override;
 
     static Texture3D* CreateFromCode(MemLabelIdentifier label = kMemTexture);
-
-    void OnWillDestroy() override;
-    void PostLoad(PostLoadMode mode) override;
-    void ResetDefaults() override;
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -26,10 +21,6 @@ public:
     int32_t GetDataHeight() const override { return m_Height; }
     int32_t GetSliceCount() const override { return m_Depth; }
     TextureDimension GetDimension() const override { return kTexDim3D; }
-    bool IsReadable() const override { return m_IsReadable; }
-    bool IsReloadable() const override;
-    void UnloadFromDevice(bool force) override;
-    void ReloadToDevice() override;
     bool ExtractImage(ImageReference& destination, int32_t blitMode) const;
 
     bool InitTexture(int32_t width, int32_t height, int32_t depth, TextureFormat format, bool mipMaps);
@@ -40,22 +31,17 @@ public:
     TextureFormat GetTextureFormat() const { return static_cast<TextureFormat>(m_Format); }
     uint8_t* GetPixelData() { return m_DataSize == 0 && m_Data.empty() ? nullptr : m_Data.data(); }
     uint64_t GetDataSize() const { return m_DataSize; }
-    bool IsUploaded() const { return m_IsUploaded; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
 
 private:
     bool AllocatePixelData(uint64_t size, TextureFormat format, bool fill);
-    void DeleteDeviceTexture();
+    void UploadOwnedData() override { Upload(); }
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
     int32_t m_Format = 5;
-    dynamic_array<uint8_t> m_Data;
     uint64_t m_DataSize = 0;
-    bool m_IsUploaded = false;
-    bool m_IsReadable = true;
-    bool m_IsUnreloadable = false;
 };
 
 // Bytes of the first `levels` levels of a volume: each level halves every side down to 1.
