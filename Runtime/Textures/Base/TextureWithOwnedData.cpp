@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Images/TextureFormat.h"
 
 TextureWithOwnedData::TextureWithOwnedData(MemLabelIdentifier label, ObjectCreationMode mode)
     : Texture(label, mode), m_Data(kMemTexture)
@@ -56,4 +57,12 @@ void TextureWithOwnedData::ReloadToDevice()
 {
     if (!m_IsUnreloadable)
         UploadOwnedData();
+}
+
+void TextureWithOwnedData::BlitFirstImage(int32_t width, int32_t height, TextureFormat format,
+                                          ImageReference& destination, int32_t blitMode) const
+{
+    const ImageReference source(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
+                                const_cast<uint8_t*>(m_Data.data()));
+    ImageReference::BlitImage(source, destination, blitMode);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Images/ImageReference.h"
 #include "Runtime/Textures/Base/Texture.h"
 
 // The device life cycle shared by textures that keep their own CPU copy of the pixels. Deliberately not a
@@ -38,6 +39,9 @@ protected:
     // Each kind has its own device call; the shared life cycle only needs to trigger it.
     virtual void UploadOwnedData() = 0;
     void DeleteDeviceTexture();
+    // The caller has checked that the first image lies inside m_Data.
+    void BlitFirstImage(int32_t width, int32_t height, TextureFormat format, ImageReference& destination,
+                        int32_t blitMode) const;
 
     dynamic_array<uint8_t> m_Data;
     bool m_IsUploaded = false;

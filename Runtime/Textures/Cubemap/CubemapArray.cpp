@@ -73,9 +73,7 @@ bool CubemapArray::ExtractImage(ImageReference& destination, int32_t blitMode) c
     if (m_Data.empty() ||
         static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Width, GetTextureFormat())) > m_Data.size())
         return false;
-    const ImageReference source(m_Width, m_Width, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
-                                GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
-    ImageReference::BlitImage(source, destination, blitMode);
+    BlitFirstImage(m_Width, m_Width, GetTextureFormat(), destination, blitMode);
     return true;
 }
 

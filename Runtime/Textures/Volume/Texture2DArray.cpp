@@ -43,9 +43,7 @@ bool Texture2DArray::ExtractImage(ImageReference& destination, int32_t blitMode)
     if (m_Data.empty() || IsCompressedTextureFormat(GetTextureFormat()) ||
         static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Height, GetTextureFormat())) > m_Data.size())
         return false;
-    const ImageReference source(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
-                                GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
-    ImageReference::BlitImage(source, destination, blitMode);
+    BlitFirstImage(m_Width, m_Height, GetTextureFormat(), destination, blitMode);
     return true;
 }
 

@@ -59,9 +59,7 @@ bool Texture3D::ExtractImage(ImageReference& destination, int32_t blitMode) cons
     if (m_Data.empty() || m_Depth <= 0 ||
         static_cast<uint64_t>(ComputeTextureSize(m_Width, m_Height, GetTextureFormat())) > m_DataSize)
         return false;
-    const ImageReference source(m_Width, m_Height, GetRowBytesFromWidthAndFormat(m_Width, GetTextureFormat()),
-                                GetTextureFormat(), const_cast<uint8_t*>(m_Data.data()));
-    ImageReference::BlitImage(source, destination, blitMode);
+    BlitFirstImage(m_Width, m_Height, GetTextureFormat(), destination, blitMode);
     return true;
 }
 
