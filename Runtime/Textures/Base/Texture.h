@@ -53,6 +53,11 @@ public:
     virtual TextureDimension GetDimension() const = 0;
     virtual int32_t GetStereoUsage() const { return 0; }
     virtual bool IsReadable() const { return true; }
+    // What a property sheet binds; render textures answer values of their own.
+    virtual int32_t GetAuxiliaryValue() const { return 0; }
+    virtual bool IsExcludedFromBinding() const { return false; }
+    virtual int32_t GetStoredWidth() const { return GetDataWidth(); }
+    virtual int32_t GetStoredHeight() const { return GetDataHeight(); }
     virtual void UnloadFromDevice(bool force) = 0;
     virtual void ReloadToDevice() = 0;
 
@@ -67,6 +72,12 @@ public:
     void SetUsageMode(int32_t mode);
     void SetWrapMode(int32_t mode);
     int32_t GetUsageMode() const { return m_UsageMode; }
+    // The texel size as kept, without the adjustments GetTexelSize makes.
+    void GetStoredTexelSize(float* x, float* y) const
+    {
+        *x = m_TexelSizeX;
+        *y = m_TexelSizeY;
+    }
     int32_t GetStoredColorSpace() const { return m_ColorSpace; }
     void SetStoredColorSpaceNoApply(int32_t space) { m_ColorSpace = space; }
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
