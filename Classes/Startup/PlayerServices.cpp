@@ -82,8 +82,9 @@
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
 //   layer)                                               callbackGfxInited and callbackPresent:
-//   DefaultTextureIdQuery, ComputeTextureSkipQuery       the textures, when they arrive
-//   (device and compute -> textures)
+//   DefaultTextureIdQuery (device -> textures)           the built-in textures when generated; nothing
+//                                                        generates them yet (the render settings will)
+//   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)

@@ -5,26 +5,28 @@
 #include <atomic>
 #include <cstdint>
 
-// Data the main thread shares with the render thread (texture pixels, mesh data): reference counted, and
-// the holder that drops the last reference destroys it and frees it under its label, on whatever
-// thread that is.
+// Data shared between threads (texture pixels, mesh data, property sheets): reference counted, and the
+// holder that drops the last reference destroys it and frees it under its label, on whatever thread that
+// is. The record must have been allocated under the stored label. Owners copy a record whose count is
+// above 1 before changing it.
 class ThreadSharedData
 {
 public:
-    ThreadSharedData(const ThreadSharedData&) = delete;
     ThreadSharedData& operator=(const ThreadSharedData&) = delete;
 
-    void AddRef() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
+    void AddRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    void Release() const;
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
 
 protected:
     // Starts with the creator's reference.
     explicit ThreadSharedData(MemLabelIdentifier label) : m_Label(label), m_RefCount(1) {}
+    // A copy is a new record: it has its own single reference.
+    ThreadSharedData(const ThreadSharedData& other) : m_Label(other.m_Label), m_RefCount(1) {}
     virtual ~ThreadSharedData() = default;
 
 private:
     MemLabelIdentifier m_Label;
-    std::atomic<int32_t> m_RefCount;
+    mutable std::atomic<int32_t> m_RefCount;
 };
