@@ -286,6 +286,13 @@ public:
         return *this;
     }
 
+    // The class is marked serializable (the type-definition flag): script serialization nests it.
+    Describer& Serializable()
+    {
+        m_Record->typeFlags |= kTypeAttributeSerializable;
+        return *this;
+    }
+
     // A custom attribute of the field or method listed last.
     template <typename Attribute>
     Describer& Attr()

@@ -15,6 +15,30 @@ struct CoreScriptingClasses
     ScriptingMethodPtr internalActiveSceneChanged;       // SceneManagement.SceneManager
     ScriptingMethodPtr internalSceneLoaded;              // SceneManagement.SceneManager
     ScriptingMethodPtr internalSceneUnloaded;            // SceneManagement.SceneManager
+    // What script serialization asks of the engine API.
+    ScriptingClassPtr object;
+    ScriptingClassPtr monoBehaviour;
+    ScriptingClassPtr scriptableObject;
+    ScriptingClassPtr iSerializationCallbackReceiver;
+    ScriptingMethodPtr onBeforeSerialize; // ISerializationCallbackReceiver
+    ScriptingMethodPtr onAfterDeserialize; // ISerializationCallbackReceiver
+    ScriptingClassPtr serializeField;
+    ScriptingClassPtr serializePrivateVariables;
+    ScriptingClassPtr exposedReference; // the generic definition "ExposedReference`1"
+    ScriptingClassPtr vector2;
+    ScriptingClassPtr vector3;
+    ScriptingClassPtr vector4;
+    ScriptingClassPtr quaternion;
+    ScriptingClassPtr color;
+    ScriptingClassPtr color32;
+    ScriptingClassPtr bounds;
+    ScriptingClassPtr rect;
+    ScriptingClassPtr matrix4x4;
+    ScriptingClassPtr layerMask;
+    ScriptingClassPtr propertyName;
+    ScriptingClassPtr animationCurve;
+    ScriptingClassPtr gradient;
+    ScriptingClassPtr rectOffset;
 };
 
 // Filled on first use from the scripting manager's assemblies.

@@ -2,6 +2,10 @@
 
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/ScriptSerialization/Commands/TransferCommandList.h"
 
 namespace
 {
@@ -18,26 +22,114 @@ void ReleaseTransferCommandTables(void*)
 }
 
 RegisterRuntimeInitializeAndCleanup s_Cleanup(nullptr, &ReleaseTransferCommandTables);
+
+struct RowClass
+{
+    ScriptingClassPtr klass;
+    uint32_t metaFlags;
+};
+
+// The classes of the rows in the order every back end registers them; the row number is the index + 1.
+void GetRowClasses(RowClass (&rows)[kTransferCommandRowCount])
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    const CommonScriptingClasses common = manager != nullptr ? manager->GetCommonClasses() : CommonScriptingClasses();
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    const RowClass table[kTransferCommandRowCount] = {
+        {common.int32, 0},
+        {common.boolean, kScriptMetaBoolean},
+        {common.single, 0},
+        {common.string, 0},
+        {core.vector3, 0},
+        {core.vector2, 0},
+        {core.quaternion, 0},
+        {core.color, 0},
+        {core.bounds, 0},
+        {common.byteClass, 0},
+        {common.int16, 0},
+        {common.int64, 0},
+        {common.charClass, kScriptMetaCharacter},
+        {core.vector4, 0},
+        {core.rect, 0},
+        {core.matrix4x4, 0},
+        {core.color32, 0},
+        {core.layerMask, 0},
+        {core.propertyName, 0},
+        {core.animationCurve, 0},
+        {core.gradient, 0},
+        {core.rectOffset, 0},
+        {common.sByte, 0},
+        {common.uInt16, 0},
+        {common.uInt32, 0},
+        {common.uInt64, 0},
+        {common.doubleClass, 0},
+    };
+    for (int i = 0; i < kTransferCommandRowCount; ++i)
+        rows[i] = table[i];
+}
 } // namespace
+
+void FillTransferCommandTable(TransferCommandTable& table, const TransferCommandTableFunctions& functions)
+{
+    RowClass rows[kTransferCommandRowCount];
+    GetRowClasses(rows);
+    table.ClearEntries();
+    for (int i = 0; i < kTransferCommandRowCount; ++i)
+    {
+        // A class the runtime lacks would match nothing; a null entry would match every null class.
+        if (rows[i].klass == nullptr)
+            continue;
+        const TransferCommandRowFunctions& row = functions.rows[i];
+        table.AppendEntry({rows[i].klass, row.singleCommand, row.arrayCommand, row.fixedBufferCommand,
+                           rows[i].metaFlags, 0});
+    }
+    table.callbackMethodCommand = functions.callbackMethodCommand;
+    table.arrayFieldCommand = functions.arrayFieldCommand;
+    table.nestedClassCommand = functions.nestedClassCommand;
+    table.nestedClassArrayCommand = functions.nestedClassArrayCommand;
+    table.objectReferenceEntry = {GetCoreScriptingClasses().object, functions.referenceSingleCommand,
+                                  functions.referenceArrayCommand, nullptr, 0, 1};
+}
 
 void InitializeTransferCommandTables()
 {
-    static const int kBuiltinKeys[] = {1, 2, 3, 6, 7, 5};
-    for (int key : kBuiltinKeys)
+    SetScriptCommandListDestructor(&DestroyCommandListCacheOfScriptCache);
+    // The type-tree and remapping back ends bring their rows with their own setups.
+    struct Setup
     {
-        if (s_Tables[key] != nullptr)
-            continue;
-        SetTransferCommandTable(key, PLIMO_NEW(TransferCommandTable, kMemSerialization){key});
+        int index;
+        void (*fill)(TransferCommandTable&);
+    };
+    static const Setup kSetups[] = {
+        {kBackEndBlockRead, &FillBlockReadCommandTable},
+        {kBackEndBlockReadSwapped, &FillBlockReadSwappedCommandTable},
+        {kBackEndBlockWrite, &FillBlockWriteCommandTable},
+        {kBackEndTypeTreeBuild, nullptr},
+        {kBackEndReferenceRemap, nullptr},
+        {kBackEndTypeTreeRead, nullptr},
+    };
+    for (const Setup& setup : kSetups)
+    {
+        TransferCommandTable* table = s_Tables[setup.index];
+        if (table == nullptr)
+        {
+            table = PLIMO_NEW(TransferCommandTable, kMemSerialization);
+            SetTransferCommandTable(setup.index, table);
+        }
+        // Scripting may come up again with other assemblies: the rows follow the classes.
+        if (setup.fill != nullptr)
+            setup.fill(*table);
     }
 }
 
-TransferCommandTable* GetTransferCommandTable(int key)
+TransferCommandTable* GetTransferCommandTable(CommandListKey key)
 {
-    return key >= 0 && key < kTransferCommandTableCount ? s_Tables[key] : nullptr;
+    const int index = key & 0xFF;
+    return index < kTransferCommandTableCount ? s_Tables[index] : nullptr;
 }
 
-void SetTransferCommandTable(int key, TransferCommandTable* table)
+void SetTransferCommandTable(int index, TransferCommandTable* table)
 {
-    if (key >= 0 && key < kTransferCommandTableCount)
-        s_Tables[key] = table;
+    if (index >= 0 && index < kTransferCommandTableCount)
+        s_Tables[index] = table;
 }

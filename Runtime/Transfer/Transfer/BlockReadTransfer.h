@@ -125,8 +125,8 @@ public:
         m_Cache.Align();
     }
 
-private:
-    // A count read from the stream must fit the bytes still there before anything is sized by it.
+    // A count read from the stream must fit the bytes still there before anything is sized by it; a count
+    // that does not puts the reader in its failed state.
     bool CheckStoredCount(int32_t count, uint64_t minElementSize)
     {
         const uint64_t needed =
@@ -137,6 +137,7 @@ private:
         return m_Cache.CheckBounds(m_Cache.GetPosition(), needed);
     }
 
+private:
     BlockCacheReader m_Cache;
 };
 

@@ -12,6 +12,8 @@ enum TransferInstructionFlags : uint32_t
     kLeaveOutOptionalFields = 1u << 1,
     // Type-tree generation gives index -1 to fields marked kMetaNoIndexInTypeTree.
     kIgnoreIndexedFieldsInTypeTree = 1u << 5,
+    // Script objects' serialization callbacks are not called (the reading and remapping passes of a clone).
+    kSkipSerializationCallbacks = 1u << 7,
     kLoadedByPersistentManager = 1u << 8,
     kSwapEndianess = 1u << 9,
     kTypeTreeForComparison = 1u << 13,

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "Runtime/Animation/Playables/PropertyName.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
+#include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+
+#include <cstdint>
+
+// The rows of the streamed back ends: for each managed field type, the C++ value that has its layout in
+// managed memory and how one value travels through a streamed transfer.
+
+// A value stored in place in managed memory.
+template <typename T, bool kAlignAfterSingle, bool kRun, bool kFixedBuffer>
+struct InPlaceRow
+{
+    typedef T Value;
+    static constexpr bool kIsInPlace = true;
+    // Single values of 1 and 2 bytes are padded; array elements are not.
+    static constexpr bool kAlignSingle = kAlignAfterSingle;
+    // Arrays move as one run of bytes in the native order.
+    static constexpr bool kIsRun = kRun;
+    static constexpr bool kHasFixedBuffer = kFixedBuffer;
+    static constexpr uint64_t kMinStreamedSize = sizeof(T);
+
+    template <class TransferFunction>
+    static void TransferValue(T& value, TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "data");
+    }
+};
+
+template <typename T>
+using PrimitiveRow = InPlaceRow<T, (sizeof(T) < 4), true, true>;
+template <typename T>
+using ValueRow = InPlaceRow<T, false, true, false>;
+
+// The matrix travels row by row and is stored column by column: never one run.
+struct MatrixRow : InPlaceRow<Matrix4x4f, false, false, false>
+{
+};
+
+// The identifier and a pad, per element as well.
+struct PropertyNameRow : InPlaceRow<PropertyName, false, false, false>
+{
+    static constexpr uint64_t kMinStreamedSize = 4;
+};
+
+// Managed strings, converted through engine strings.
+struct StringRow
+{
+    static constexpr bool kIsInPlace = false;
+    static constexpr bool kHasFixedBuffer = false;
+    static constexpr uint64_t kMinStreamedSize = 4;
+};
+
+// Managed classes that wrap an engine value: the managed object keeps the value's address in its first
+// field.
+template <typename T>
+struct EngineValueRow
+{
+    typedef T Value;
+    static constexpr bool kIsInPlace = false;
+    static constexpr bool kHasFixedBuffer = false;
+    static constexpr uint64_t kMinStreamedSize = SerializeTraits<T>::kMinStreamedSize;
+
+    template <class TransferFunction>
+    static void TransferValue(T& value, TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "data");
+    }
+};
+
+// Left, right, top, bottom.
+struct RectOffsetValue
+{
+    static const char* GetTypeString() { return "RectOffset"; }
+    RectOffset offset;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset.m_Left, "m_Left");
+        transfer.Transfer(offset.m_Right, "m_Right");
+        transfer.Transfer(offset.m_Top, "m_Top");
+        transfer.Transfer(offset.m_Bottom, "m_Bottom");
+    }
+};
+template <>
+struct SerializeTraits<RectOffsetValue>
+{
+    static const char* GetTypeString() { return "RectOffset"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = false;
+    static constexpr uint64_t kMinStreamedSize = 16;
+    template <class TransferFunction>
+    static void Transfer(RectOffsetValue& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+typedef EngineValueRow<AnimationCurveFloat> AnimationCurveRow;
+typedef EngineValueRow<Gradient> GradientRow;
+typedef EngineValueRow<RectOffsetValue> RectOffsetRow;
+
+// The engine value behind a wrapping managed object; null for null, or for a class without the field.
+template <typename T>
+T* GetWrappedEngineValue(ScriptingObjectPtr object)
+{
+    if (object == nullptr || ScriptingClassGetInstanceSize(ScriptingObjectGetClass(object)) <
+                                 static_cast<int32_t>(16 + sizeof(void*)))
+        return nullptr;
+    return *reinterpret_cast<T**>(reinterpret_cast<char*>(object) + 16);
+}
+template <>
+inline RectOffsetValue* GetWrappedEngineValue<RectOffsetValue>(ScriptingObjectPtr object)
+{
+    return reinterpret_cast<RectOffsetValue*>(GetWrappedEngineValue<RectOffset>(object));
+}
+
+// References to engine objects travel as (file ID, path ID).
+struct ReferenceRow
+{
+    static constexpr bool kIsInPlace = false;
+    static constexpr bool kHasFixedBuffer = false;
+    static constexpr uint64_t kMinStreamedSize = 12;
+};
+
+// The back end's functions of every row, in row order; Commands<Row> supplies Single, Array and
+// FixedBuffer.
+template <template <class> class Commands, class Row>
+TransferCommandRowFunctions MakeRowFunctions()
+{
+    TransferCommandRowFunctions functions = {&Commands<Row>::Single, &Commands<Row>::Array, nullptr};
+    if constexpr (Row::kHasFixedBuffer)
+        functions.fixedBufferCommand = &Commands<Row>::FixedBuffer;
+    return functions;
+}
+
+template <template <class> class Commands>
+void FillRowFunctions(TransferCommandTableFunctions& functions)
+{
+    // Booleans and bytes share their functions, and so do characters and 16-bit integers.
+    const TransferCommandRowFunctions rows[kTransferCommandRowCount] = {
+        MakeRowFunctions<Commands, PrimitiveRow<int32_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint8_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<float>>(),
+        MakeRowFunctions<Commands, StringRow>(),
+        MakeRowFunctions<Commands, ValueRow<Vector3f>>(),
+        MakeRowFunctions<Commands, ValueRow<Vector2f>>(),
+        MakeRowFunctions<Commands, ValueRow<Quaternionf>>(),
+        MakeRowFunctions<Commands, ValueRow<ColorRGBA>>(),
+        MakeRowFunctions<Commands, ValueRow<AABB>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint8_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<int16_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<int64_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint16_t>>(),
+        MakeRowFunctions<Commands, ValueRow<Vector4f>>(),
+        MakeRowFunctions<Commands, ValueRow<Rectf>>(),
+        MakeRowFunctions<Commands, MatrixRow>(),
+        MakeRowFunctions<Commands, ValueRow<ColorRGBA8>>(),
+        MakeRowFunctions<Commands, ValueRow<int32_t>>(),
+        MakeRowFunctions<Commands, PropertyNameRow>(),
+        MakeRowFunctions<Commands, AnimationCurveRow>(),
+        MakeRowFunctions<Commands, GradientRow>(),
+        MakeRowFunctions<Commands, RectOffsetRow>(),
+        MakeRowFunctions<Commands, PrimitiveRow<int8_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint16_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint32_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<uint64_t>>(),
+        MakeRowFunctions<Commands, PrimitiveRow<double>>(),
+    };
+    for (int i = 0; i < kTransferCommandRowCount; ++i)
+        functions.rows[i] = rows[i];
+    functions.referenceSingleCommand = &Commands<ReferenceRow>::Single;
+    functions.referenceArrayCommand = &Commands<ReferenceRow>::Array;
+}

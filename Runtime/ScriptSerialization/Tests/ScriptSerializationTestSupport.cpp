@@ -1,0 +1,117 @@
+#include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestSupport.h"
+
+#include "Platform/Brenic/Runtime.h"
+#include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
+#include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
+#include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
+#include "Runtime/SceneGraph/Objects/ManagedObjectHandle.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+
+#include <cstdio>
+
+void SetUpScriptSerializationEnvironment()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    brenic::Initialize();
+    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
+    Scripting::OverrideFatalScriptExceptions(false);
+    RegisterStaticClasses();
+    GetTypeRegistry().AssignRuntimeTypeIndices();
+
+    static ScriptingManager manager(kMemManager);
+    const ScriptingImagePtr images[] = {&kSerializationEngineImage, &kSerializationTestImage};
+    SetScriptingManager(&manager);
+    manager.SetAssemblyImages(images, 2);
+    manager.FillCommonClasses();
+    manager.BuildEngineTypeTables();
+    FillCoreScriptingClasses();
+    InitializeTransferCommandTables();
+}
+
+ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr object = ScriptingObjectNew(klass);
+    ScriptingObjectRunDefaultConstructor(object, nullptr);
+    return object;
+}
+
+dynamic_array<uint8_t> WriteScript(ScriptingObjectPtr instance, uint32_t options, MonoScriptCache* cache)
+{
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(options);
+    transfer.SetCacheWriter(cacher);
+    TransferScriptObject(transfer, instance, ScriptingObjectGetClass(instance), cache);
+    transfer.CompleteWriting();
+    return bytes;
+}
+
+namespace
+{
+template <bool kSwap>
+bool ReadWith(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance, uint32_t options,
+              MonoScriptCache* cache)
+{
+    dynamic_array<uint8_t> copy(bytes);
+    MemoryCacheReader cacher(copy);
+    BlockReadTransfer<kSwap> transfer(options);
+    transfer.SetCacheReader(cacher, 0, copy.size());
+    TransferScriptObject(transfer, instance, ScriptingObjectGetClass(instance), cache);
+    const bool failed = transfer.HasError();
+    transfer.EndReading();
+    return failed;
+}
+} // namespace
+
+bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance, bool swapped, uint32_t options,
+                MonoScriptCache* cache)
+{
+    return swapped ? ReadWith<true>(bytes, instance, options, cache) : ReadWith<false>(bytes, instance, options, cache);
+}
+
+ByteFixture& ByteFixture::Raw(const void* data, size_t size)
+{
+    const size_t at = m_Bytes.size();
+    m_Bytes.resize_initialized(at + size, 0);
+    if (size != 0)
+        std::memcpy(m_Bytes.data() + at, data, size);
+    return *this;
+}
+
+ByteFixture& ByteFixture::Align()
+{
+    while (m_Bytes.size() % 4 != 0)
+        m_Bytes.push_back(0);
+    return *this;
+}
+
+ByteFixture& ByteFixture::String(const std::string& text)
+{
+    Int(static_cast<int32_t>(text.size()));
+    Raw(text.data(), text.size());
+    return Align();
+}
+
+std::string HexOf(const dynamic_array<uint8_t>& bytes)
+{
+    std::string text;
+    char digits[4];
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        std::snprintf(digits, sizeof digits, i % 4 == 3 ? "%02x " : "%02x", bytes[i]);
+        text += digits;
+    }
+    return text;
+}

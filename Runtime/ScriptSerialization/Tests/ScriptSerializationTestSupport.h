@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/Brenic/Ref.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/Transfer/Transfer/SwapEndian.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+class MonoScriptCache;
+
+// Brings the managed runtime up with the stand-in engine image and the test image, the engine classes
+// numbered and the command tables made, as scripting's start does. Once per program.
+void SetUpScriptSerializationEnvironment();
+
+// A new instance run through its constructor.
+ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass);
+template <typename T>
+brenic::Ref<T> NewScript()
+{
+    return brenic::Ref<T>::FromObject(NewScriptInstance(brenic::ClassOf<T>()));
+}
+
+// Through the list of the instance's class for the streamed writer; the cache may be null.
+dynamic_array<uint8_t> WriteScript(ScriptingObjectPtr instance, uint32_t options = 0,
+                                   MonoScriptCache* cache = nullptr);
+// Through the streamed reader of that byte order; answers whether the reader failed.
+bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance, bool swapped = false,
+                uint32_t options = 0, MonoScriptCache* cache = nullptr);
+
+// Hand-made streams: values in this machine's order or reversed, as a writer of the other order would.
+class ByteFixture
+{
+public:
+    explicit ByteFixture(bool swapped = false) : m_Swapped(swapped) {}
+
+    template <typename T>
+    ByteFixture& Value(T value)
+    {
+        if (m_Swapped)
+            SwapEndianBytes(value);
+        const size_t at = m_Bytes.size();
+        m_Bytes.resize_initialized(at + sizeof(T), 0);
+        std::memcpy(m_Bytes.data() + at, &value, sizeof(T));
+        return *this;
+    }
+    ByteFixture& Int(int32_t value) { return Value(value); }
+    ByteFixture& Float(float value) { return Value(value); }
+    // Raw bytes, never reversed.
+    ByteFixture& Raw(const void* data, size_t size);
+    ByteFixture& Byte(uint8_t value) { return Raw(&value, 1); }
+    ByteFixture& Align();
+    // Count, bytes, pad.
+    ByteFixture& String(const std::string& text);
+    // File ID and path ID.
+    ByteFixture& Reference(int32_t instanceID) { return Int(instanceID).Value<int64_t>(0); }
+
+    const dynamic_array<uint8_t>& Bytes() const { return m_Bytes; }
+    size_t Size() const { return m_Bytes.size(); }
+
+private:
+    bool m_Swapped;
+    dynamic_array<uint8_t> m_Bytes{kMemSerialization};
+};
+
+std::string HexOf(const dynamic_array<uint8_t>& bytes);
