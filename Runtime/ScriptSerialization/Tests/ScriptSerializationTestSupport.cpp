@@ -115,3 +115,64 @@ std::string HexOf(const dynamic_array<uint8_t>& bytes)
     }
     return text;
 }
+
+ScriptingClassPtr FuzzedScriptClass(int index)
+{
+    using namespace SerializationTests;
+    const ScriptingClassPtr classes[kFuzzedScriptClassCount] = {
+        brenic::ClassOf<AllRows>(), brenic::ClassOf<Arrays>(),   brenic::ClassOf<Scalars>(),
+        brenic::ClassOf<Wrapped>(), brenic::ClassOf<References>(), brenic::ClassOf<Buffered>(),
+        brenic::ClassOf<TwoBools>(), brenic::ClassOf<CycleScript>()};
+    return classes[index % kFuzzedScriptClassCount];
+}
+
+namespace
+{
+template <typename E>
+ManagedArray<E> SeedArray(int32_t length)
+{
+    return ManagedArray<E>::FromObject(
+        reinterpret_cast<ScriptingObjectPtr>(ScriptingArrayNew(brenic::ClassOf<E>(), sizeof(E), length)));
+}
+
+ManagedString SeedText(const char* text)
+{
+    return ManagedString::FromObject(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew(text)));
+}
+} // namespace
+
+void FillFuzzSeedInstance(ScriptingObjectPtr instance)
+{
+    using namespace SerializationTests;
+    ScriptingClassPtr klass = ScriptingObjectGetClass(instance);
+    if (klass == brenic::ClassOf<AllRows>())
+    {
+        brenic::Ref<AllRows> s = brenic::Ref<AllRows>::FromObject(instance);
+        s->text = SeedText("seed");
+        s->ints = SeedArray<int32_t>(3);
+        s->points = SeedArray<SerializationStandIn::Vector3>(2);
+        s->texts = SeedArray<ManagedString>(2);
+        s->texts->Data()[0] = SeedText("a");
+        s->curves = SeedArray<brenic::Ref<SerializationStandIn::AnimationCurve>>(1);
+        s->intList = brenic::Ref<System::Collections::Generic::List<int32_t>>::FromObject(
+            NewScriptInstance(brenic::ClassOf<System::Collections::Generic::List<int32_t>>()));
+        s->intList->Add(5);
+        s->nodes = SeedArray<brenic::Ref<Node>>(2);
+        s->pairs = SeedArray<Pair>(2);
+    }
+    else if (klass == brenic::ClassOf<Arrays>())
+    {
+        brenic::Ref<Arrays> s = brenic::Ref<Arrays>::FromObject(instance);
+        s->ints = SeedArray<int32_t>(4);
+        s->shorts = SeedArray<int16_t>(3);
+        s->chars = SeedArray<char16_t>(2);
+    }
+    else if (klass == brenic::ClassOf<Scalars>())
+    {
+        brenic::Ref<Scalars>::FromObject(instance)->text = SeedText("text");
+    }
+    else if (klass == brenic::ClassOf<References>())
+    {
+        brenic::Ref<References>::FromObject(instance)->assets = SeedArray<brenic::Ref<SerializationStandIn::TestAsset>>(2);
+    }
+}

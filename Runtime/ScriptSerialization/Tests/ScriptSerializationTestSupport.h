@@ -30,6 +30,15 @@ dynamic_array<uint8_t> WriteScript(ScriptingObjectPtr instance, uint32_t options
 bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance, bool swapped = false,
                 uint32_t options = 0, MonoScriptCache* cache = nullptr);
 
+// The classes the streamed reader's fuzz target reads into, by index.
+enum
+{
+    kFuzzedScriptClassCount = 8
+};
+ScriptingClassPtr FuzzedScriptClass(int index);
+// Gives the fuzz seed's instance filled arrays, lists, strings and nested objects.
+void FillFuzzSeedInstance(ScriptingObjectPtr instance);
+
 // Hand-made streams: values in this machine's order or reversed, as a writer of the other order would.
 class ByteFixture
 {
