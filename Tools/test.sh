@@ -104,6 +104,8 @@ stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --b
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
+stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
+    --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

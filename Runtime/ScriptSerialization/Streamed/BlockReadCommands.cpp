@@ -1,3 +1,4 @@
+#include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
 #include "Runtime/ScriptSerialization/Streamed/ScriptFieldRows.h"
