@@ -15,6 +15,7 @@
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
+#include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -130,6 +131,9 @@ void InstallPlayerServices(const char* bundlePath)
     SetSceneManagerScriptingHooks(MakeSceneManagerScriptingHooks());
     SetGarbageCollectorScriptingHooks(MakeGarbageCollectorScriptingHooks());
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
+    SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
+                             &CleanupJsonSerializationModule);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

@@ -404,3 +404,14 @@ void JsonWriteTransfer::WriteText(core::string& out, int optionBits) const
     }
     out.assign(buffer.GetString(), buffer.GetSize());
 }
+
+void JsonWriteTransfer::TransferObjectReferenceArray(dynamic_array<int32_t>& instanceIDs, const char* name,
+                                                     uint32_t metaFlags)
+{
+    if (!BeginField(name, metaFlags))
+        return;
+    MakeCurrentNodeArray();
+    for (int32_t& instanceID : instanceIDs)
+        TransferObjectReference(instanceID, "data");
+    EndField();
+}

@@ -79,6 +79,9 @@ public:
 
     // A reference to an engine object by instance ID: {"m_FileID", "m_PathID"}.
     void TransferObjectReference(int32_t& instanceID, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    // A field holding references, one {"m_FileID", "m_PathID"} element per instance ID.
+    void TransferObjectReferenceArray(dynamic_array<int32_t>& instanceIDs, const char* name,
+                                      uint32_t metaFlags = kNoTransferFlags);
 
     // Adds "serializedVersion" to the current object; types call it before their first field.
     void SetVersion(int version);

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Utilities/BitField.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
@@ -172,7 +173,7 @@ void FillRowFunctions(TransferCommandTableFunctions& functions)
         MakeRowFunctions<Commands, ValueRow<Rectf>>(),
         MakeRowFunctions<Commands, MatrixRow>(),
         MakeRowFunctions<Commands, ValueRow<ColorRGBA8>>(),
-        MakeRowFunctions<Commands, ValueRow<int32_t>>(),
+        MakeRowFunctions<Commands, ValueRow<BitField>>(),
         MakeRowFunctions<Commands, PropertyNameRow>(),
         MakeRowFunctions<Commands, AnimationCurveRow>(),
         MakeRowFunctions<Commands, GradientRow>(),
