@@ -218,21 +218,44 @@ void JsonReadTransfer::ReadInstanceIDReference(int32_t& instanceID, const char* 
 void JsonReadTransfer::TransferObjectReference(int32_t& instanceID, const char* name, uint32_t metaFlags)
 {
     if (EnterMember(name, metaFlags, "PPtr<$>"))
-    {
-        if (NeedsInstanceIDRemapping())
-        {
-            int32_t fileID = 0;
-            int64_t pathID = 0;
-            Transfer(fileID, "m_FileID", kMetaHideInEditor);
-            Transfer(pathID, "m_PathID", kMetaHideInEditor);
-            instanceID = GetPersistentReferenceMapping().LocalFileAndPathIDToInstanceID(fileID, pathID);
-        }
-        else
-        {
-            int64_t pathID = 0;
-            Transfer(instanceID, "m_FileID", kMetaHideInEditor);
-            Transfer(pathID, "m_PathID", kMetaHideInEditor);
-        }
-    }
+        ReadObjectReference(instanceID);
     LeaveMember();
+}
+
+void JsonReadTransfer::TransferObjectReferenceArray(dynamic_array<int32_t>& instanceIDs, const char* name,
+                                                    uint32_t metaFlags)
+{
+    size_t count;
+    if (EnterArrayMember(name, metaFlags, &count))
+    {
+        const JsonValue* array = m_Node;
+        instanceIDs.resize_initialized(count, 0);
+        for (size_t i = 0; i < count; ++i)
+        {
+            SelectElement(array, i, "PPtr<$>");
+            ReadObjectReference(instanceIDs[i]);
+        }
+        m_Node = array;
+    }
+    else
+        instanceIDs.clear();
+    LeaveMember();
+}
+
+void JsonReadTransfer::ReadObjectReference(int32_t& instanceID)
+{
+    if (NeedsInstanceIDRemapping())
+    {
+        int32_t fileID = 0;
+        int64_t pathID = 0;
+        Transfer(fileID, "m_FileID", kMetaHideInEditor);
+        Transfer(pathID, "m_PathID", kMetaHideInEditor);
+        instanceID = GetPersistentReferenceMapping().LocalFileAndPathIDToInstanceID(fileID, pathID);
+    }
+    else
+    {
+        int64_t pathID = 0;
+        Transfer(instanceID, "m_FileID", kMetaHideInEditor);
+        Transfer(pathID, "m_PathID", kMetaHideInEditor);
+    }
 }

@@ -105,6 +105,18 @@ public:
 
     // A script field's reference to an engine object, {"m_FileID", "m_PathID"}, as an instance ID.
     void TransferObjectReference(int32_t& instanceID, const char* name, uint32_t metaFlags = kNoTransferFlags);
+    // A field holding such references: a present member that is null or no array gives none.
+    void TransferObjectReferenceArray(dynamic_array<int32_t>& instanceIDs, const char* name,
+                                      uint32_t metaFlags = kNoTransferFlags);
+
+    // Stepping through an array member by hand (arrays of script objects): EnterArrayMember enters the
+    // member and gives its element count (0 for null); false when absent or not an array ("Unexpected node
+    // type." is logged). LeaveMember ends it as any member.
+    bool EnterArrayMember(const char* name, uint32_t metaFlags, size_t* count);
+    // Inside an entered array member: makes element index current, read as typeName.
+    const JsonValue* GetCurrentNode() const { return m_Node; }
+    void SelectElement(const JsonValue* array, size_t index, const char* typeName);
+    void SetCurrentNode(const JsonValue* node) { m_Node = node; }
 
     // The two halves of every member read: EnterMember makes the member current and tells whether it was
     // found; LeaveMember restores the enclosing node and records the answer for DidReadLastField.
@@ -128,9 +140,8 @@ private:
     const JsonValue* LookupMember(const char* name) const;
     uint32_t EffectiveFlags() const { return m_FlagStack[m_FlagStack.size() - 1].metaFlags; }
 
-    bool EnterArrayMember(const char* name, uint32_t metaFlags, size_t* count);
-    // Makes element index of the array node current, read as typeName.
-    void SelectElement(const JsonValue* array, size_t index, const char* typeName);
+    // The reference {"m_FileID", "m_PathID"} of the current node.
+    void ReadObjectReference(int32_t& instanceID);
     template <typename T>
     void ReadElements(T* elements, size_t count)
     {

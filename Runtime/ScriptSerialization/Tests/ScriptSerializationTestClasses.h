@@ -3,6 +3,7 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ObjectModel.h"
+#include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
@@ -22,6 +23,13 @@ using ManagedArray = brenic::Ref<brenic::Array<E>>;
 template <typename E>
 using ManagedList = brenic::Ref<System::Collections::Generic::List<E>>;
 typedef brenic::Ref<System::String> ManagedString;
+
+// A zero-filled managed array of E.
+template <typename E>
+ManagedArray<E> NewTestArray(int32_t length)
+{
+    return ManagedArray<E>::FromObject(brenic::NewArray(brenic::ClassOf<E>(), length));
+}
 
 // The engine values behind the stand-in wrappers, freed when the test program ends.
 AnimationCurveFloat* NewStandInCurve();

@@ -18,12 +18,6 @@ std::string Hex(const ByteFixture& fixture)
     return HexOf(fixture.Bytes());
 }
 
-template <typename E>
-ManagedArray<E> NewArray(int32_t length)
-{
-    return ManagedArray<E>::FromObject(
-        reinterpret_cast<ScriptingObjectPtr>(ScriptingArrayNew(brenic::ClassOf<E>(), sizeof(E), length)));
-}
 
 std::string Utf8(ManagedString text)
 {
@@ -63,8 +57,8 @@ TEST(StreamedWrite, OneAndTwoByteValuesArePaddedAndArrayElementsPacked)
     EXPECT_EQ(HexOf(WriteScript(bools.GetObject())), Hex(ByteFixture().Byte(1).Align().Byte(1).Align()));
 
     Ref<Arrays> arrays = NewScript<Arrays>();
-    arrays->shorts = NewArray<int16_t>(3);
-    arrays->chars = NewArray<char16_t>(2);
+    arrays->shorts = NewTestArray<int16_t>(3);
+    arrays->chars = NewTestArray<char16_t>(2);
     arrays->chars->Data()[0] = u'a';
     arrays->chars->Data()[1] = u'b';
     // Null array and null list: the count 0 only, and the fields stay null.
@@ -96,7 +90,7 @@ TEST(StreamedWrite, ReferencesWriteTheInstanceIDOrZero)
     TestAssetObject gone;
     Ref<References> refs = NewScript<References>();
     refs->asset = live.wrapper;
-    refs->assets = NewArray<Ref<S::TestAsset>>(3);
+    refs->assets = NewTestArray<Ref<S::TestAsset>>(3);
     refs->assets->Data()[0] = gone.wrapper;
     refs->assets->Data()[1] = live.wrapper;
     gone.Destroy();
@@ -193,7 +187,7 @@ TEST(StreamedRead, AnArrayOfTheRightLengthIsReusedAndAnotherLengthGetsANewArray)
     for (int32_t count : {5, 4})
     {
         Ref<Arrays> a = NewScript<Arrays>();
-        ManagedArray<int32_t> existing = NewArray<int32_t>(5);
+        ManagedArray<int32_t> existing = NewTestArray<int32_t>(5);
         a->ints = existing;
         ByteFixture f;
         f.Int(count);

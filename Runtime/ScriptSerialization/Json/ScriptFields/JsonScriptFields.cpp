@@ -3,6 +3,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandList.h"
+#include "Runtime/ScriptSerialization/Json/JsonReadTransfer.h"
 #include "Runtime/ScriptSerialization/Json/JsonWriteTransfer.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 
@@ -28,9 +29,7 @@ TransferCommandTable* TableOf(int index)
 
 void BuildJsonCommandTables()
 {
-    // The read table's rows come with the JSON reading of script fields; until then it is empty and the
-    // key-9 lists hold no field commands.
-    TableOf(kBackEndJsonRead);
+    FillJsonReadCommandTable(*TableOf(kBackEndJsonRead));
     FillJsonWriteCommandTable(*TableOf(kBackEndJsonWrite));
 }
 
@@ -52,4 +51,14 @@ void WriteScriptObjectToJson(ScriptingObjectPtr instance, ScriptingClassPtr klas
     JsonWriteTransfer writer(options);
     RunScriptCommandList(kBackEndJsonWrite, &writer, instance, klass, cache);
     writer.WriteText(text, textOptions);
+}
+
+bool ReadScriptObjectFromJson(const char* text, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                              MonoScriptCache* cache, uint32_t options)
+{
+    // Unparsable text reads as an empty document, as every JSON read does: null class fields still get
+    // their default instances.
+    JsonReadTransfer reader(text, options);
+    RunScriptCommandList(kBackEndJsonRead, &reader, instance, klass, cache);
+    return !reader.HasParseError();
 }

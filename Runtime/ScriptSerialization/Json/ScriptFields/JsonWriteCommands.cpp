@@ -1,9 +1,9 @@
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptSerialization/Json/JsonWriteTransfer.h"
+#include "Runtime/ScriptSerialization/Json/ScriptFields/JsonEngineValueOf.h"
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
-#include "Runtime/ScriptSerialization/Streamed/ScriptFieldRows.h"
 
 #include <algorithm>
 
@@ -85,7 +85,7 @@ struct StringJsonWrite
 template <class Row>
 struct EngineValueJsonWrite
 {
-    typedef typename Row::Value Value;
+    typedef typename JsonEngineValueOf<typename Row::Value>::Type Value;
 
     static void Single(const CommandFieldInfo& info, CommandContext& context)
     {

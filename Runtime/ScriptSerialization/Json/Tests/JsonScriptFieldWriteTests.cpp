@@ -32,12 +32,6 @@ protected:
     }
 };
 
-template <typename E>
-ManagedArray<E> NewArray(int32_t length)
-{
-    return ManagedArray<E>::FromObject(
-        reinterpret_cast<ScriptingObjectPtr>(ScriptingArrayNew(brenic::ClassOf<E>(), sizeof(E), length)));
-}
 } // namespace
 
 TEST_F(JsonScriptFieldWrite, ValuesAndArraysBecomeMembersNamedAfterTheirFields)
@@ -47,7 +41,7 @@ TEST_F(JsonScriptFieldWrite, ValuesAndArraysBecomeMembersNamedAfterTheirFields)
     EXPECT_EQ(Json(bools.GetObject()), R"({"first":true,"second":false})");
 
     Ref<Arrays> arrays = NewScript<Arrays>();
-    arrays->chars = NewArray<char16_t>(2);
+    arrays->chars = NewTestArray<char16_t>(2);
     arrays->chars->Data()[0] = u'a';
     arrays->chars->Data()[1] = u'b';
     // Null arrays and lists give [] and stay null.
@@ -84,13 +78,13 @@ TEST_F(JsonScriptFieldWrite, NullValuesAreWrittenAsDefaultsAndOnlyNestedClassesA
 TEST_F(JsonScriptFieldWrite, ReferencesAndNestedArraysAreObjects)
 {
     Ref<References> refs = NewScript<References>();
-    refs->assets = NewArray<Ref<S::TestAsset>>(1);
+    refs->assets = NewTestArray<Ref<S::TestAsset>>(1);
     EXPECT_EQ(Json(refs.GetObject()),
               R"({"asset":{"m_FileID":0,"m_PathID":0},"assets":[{"m_FileID":0,"m_PathID":0}]})");
 
     Ref<AllRows> rows = NewScript<AllRows>();
-    rows->nodes = NewArray<Ref<Node>>(2);
-    rows->texts = NewArray<ManagedString>(1);
+    rows->nodes = NewTestArray<Ref<Node>>(2);
+    rows->texts = NewTestArray<ManagedString>(1);
     const std::string text = Json(rows.GetObject());
     EXPECT_NE(text.find(R"("nodes":[{"value":7,"label":""},{"value":7,"label":""}])"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("texts":[""])"), std::string::npos) << text;
