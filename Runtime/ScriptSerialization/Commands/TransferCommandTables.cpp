@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
@@ -80,6 +81,9 @@ void FillTransferCommandTable(TransferCommandTable& table, const TransferCommand
         if (rows[i].klass == nullptr)
             continue;
         const TransferCommandRowFunctions& row = functions.rows[i];
+        if (row.inPlaceSize != 0 &&
+            ScriptingClassGetArrayElementSize(rows[i].klass) != static_cast<int32_t>(row.inPlaceSize))
+            continue;
         table.AppendEntry({rows[i].klass, row.singleCommand, row.arrayCommand, row.fixedBufferCommand,
                            rows[i].metaFlags, 0});
     }

@@ -121,6 +121,8 @@ struct TransferCommandRowFunctions
     TransferCommandFunction singleCommand;
     TransferCommandFunction arrayCommand;
     TransferCommandFunction fixedBufferCommand;
+    // Bytes a value of the row takes in managed memory when the commands move it in place; 0 otherwise.
+    uint32_t inPlaceSize;
 };
 
 // The row functions of a back end, in row order: the 27 rows every table holds.
@@ -140,7 +142,9 @@ struct TransferCommandTableFunctions
 };
 
 // Clears the table's entries and appends the rows with their classes and meta flags, then sets the
-// back end's own functions and the reference entry. Rows whose class the runtime lacks are left out.
+// back end's own functions and the reference entry. Rows whose class the runtime lacks are left out, and
+// so are in-place rows whose managed class has another size than the row's value: their commands would
+// write past the field.
 void FillTransferCommandTable(TransferCommandTable& table, const TransferCommandTableFunctions& functions);
 
 // Made in the order 1, 2, 3, 6, 7, 5, each filled by its back end's setup; they live until engine clean-up.

@@ -145,9 +145,11 @@ struct ReferenceRow
 template <template <class> class Commands, class Row>
 TransferCommandRowFunctions MakeRowFunctions()
 {
-    TransferCommandRowFunctions functions = {&Commands<Row>::Single, &Commands<Row>::Array, nullptr};
+    TransferCommandRowFunctions functions = {&Commands<Row>::Single, &Commands<Row>::Array, nullptr, 0};
     if constexpr (Row::kHasFixedBuffer)
         functions.fixedBufferCommand = &Commands<Row>::FixedBuffer;
+    if constexpr (Row::kIsInPlace)
+        functions.inPlaceSize = sizeof(typename Row::Value);
     return functions;
 }
 

@@ -222,3 +222,25 @@ TEST(CommandListCache, TwoThreadsAskingForTheFirstListEndWithOneCache)
         scriptCache->Release();
     }
 }
+
+TEST(CommandTables, EveryRowIsRegisteredUnlessItsManagedClassHasAnotherSize)
+{
+    static const TransferCommandFunction nothing = [](const CommandFieldInfo&, CommandContext&) {};
+    TransferCommandTableFunctions functions = {};
+    for (TransferCommandRowFunctions& row : functions.rows)
+        row = {nothing, nothing, nullptr, 0};
+    TransferCommandTable table;
+    FillTransferCommandTable(table, functions);
+    EXPECT_EQ(table.entries.size(), static_cast<size_t>(kTransferCommandRowCount));
+    EXPECT_EQ(table.entries[1].metaFlags, kScriptMetaBoolean);
+    EXPECT_EQ(table.entries[12].metaFlags, kScriptMetaCharacter);
+    EXPECT_EQ(table.objectReferenceEntry.holdsReferences, 1);
+
+    // A value class smaller than the row's value would be written past its end.
+    functions.rows[4].inPlaceSize = 12;
+    functions.rows[5].inPlaceSize = 12;
+    FillTransferCommandTable(table, functions);
+    EXPECT_EQ(table.entries.size(), static_cast<size_t>(kTransferCommandRowCount - 1));
+    for (const TransferCommandTableEntry& entry : table.entries)
+        EXPECT_NE(entry.klass, brenic::ClassOf<S::Vector2>());
+}
