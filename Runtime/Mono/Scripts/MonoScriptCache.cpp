@@ -5,10 +5,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
-#include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
-#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
@@ -222,19 +221,6 @@ void RegisterRPCMethods(ScriptingClassPtr klass)
             callback(ScriptingMethodGetName(method), method.flag);
 }
 
-int32_t DefaultExecutionOrderOf(ScriptingClassPtr klass)
-{
-    ManagedCall call(Scripting::kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine",
-                     "GetDefaultExecutionOrderFor");
-    if (!call.GetMethod())
-        return 0;
-    call.AddObject(ScriptingClassGetSystemTypeObject(klass));
-    ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr result = call.Invoke(&exception);
-    if (exception != nullptr || result == nullptr)
-        return 0;
-    return *static_cast<int32_t*>(ScriptingObjectUnbox(result));
-}
 } // namespace
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr k, int32_t order)
@@ -281,7 +267,7 @@ MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr klass, Object* errorCo
     FillEngineMessages(*cache, methods, errorContext);
     RegisterRPCMethods(klass);
     if (cache->executionOrder == 0)
-        cache->executionOrder = DefaultExecutionOrderOf(klass);
+        cache->executionOrder = ManagedAttributeManager::GetDefaultExecutionOrderFor(klass);
     EngineCallbackHub::Get().scriptCacheRecordCreated.Invoke(cache);
     return cache;
 }
