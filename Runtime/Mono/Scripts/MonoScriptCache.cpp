@@ -242,11 +242,29 @@ void MonoScriptCache::ReleaseLast(int64_t key, int32_t left)
     Destroy();
 }
 
-void MonoScriptCache::Destroy()
+void MonoScriptCache::ReleaseContents()
 {
-    if (void* lists = commandLists.load(std::memory_order_acquire))
+    if (void* lists = commandLists.exchange(nullptr, std::memory_order_acq_rel))
         if (s_DestroyCommandLists != nullptr)
             s_DestroyCommandLists(lists);
+    methods.clear_dealloc();
+}
+
+void MonoScriptCache::AdoptContents(MonoScriptCache& built, int32_t count)
+{
+    methods.swap(built.methods);
+    scriptType = built.scriptType;
+    isStateMachineBehaviour = built.isStateMachineBehaviour;
+    sharedBetweenAnimators = built.sharedBetweenAnimators;
+    executionOrder = built.executionOrder;
+    commandLists.store(built.commandLists.exchange(nullptr, std::memory_order_acq_rel),
+                       std::memory_order_relaxed);
+    refCount.store(count, std::memory_order_release);
+}
+
+void MonoScriptCache::Destroy()
+{
+    ReleaseContents();
     this->~MonoScriptCache();
     FreeWithLabel(this, kMemScriptManager);
 }
@@ -300,12 +318,8 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, Object* errorContex
             found->executionOrder = executionOrder;
         return found;
     }
-    MonoScriptCache* built = BuildScriptMethodCache(klass, errorContext, executionOrder);
-    MonoScriptCache* registered = manager->RegisterAndRetainScriptCache(built);
-    // Another thread registered the class first: its cache is shared, this one goes.
-    if (registered != built)
-        built->Release();
-    return registered;
+    // When another thread registered the class first, its cache is shared and this one goes.
+    return manager->RegisterAndRetainScriptCache(BuildScriptMethodCache(klass, errorContext, executionOrder));
 }
 
 void SetScriptCommandListDestructor(void (*destroy)(void* commandLists))

@@ -461,3 +461,38 @@ TEST(ScriptCache, OnlyMarkedInstanceMethodsReachTheRemoteCallRegistration)
     }
     EXPECT_EQ(s_Registered.size(), 1u) << "nothing without a callback";
 }
+
+// More classes than the registry's first table holds: each keeps its own cache through the registry's
+// growth, a class whose last holder let go has none, and the next holder of that class gets a cache
+// built again.
+TEST(ScriptCache, TheRegistryKeepsEveryClassApartAsItGrowsAndBuildsAgainAfterTheLastRelease)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    std::vector<ScriptingClassPtr> classes = {ClassOf<System::String>()};
+    while (classes.size() < 200)
+        classes.push_back(ScriptingClassGetArrayClass(classes.back(), 1));
+    std::vector<MonoScriptCache*> held;
+    for (ScriptingClassPtr klass : classes)
+        held.push_back(AcquireScriptCache(klass, nullptr, 0));
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        EXPECT_EQ(held[i]->klass, classes[i]) << i;
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[i])), held[i]) << i;
+        EXPECT_EQ(held[i]->scriptType, kScriptTypeNotDerived) << i;
+    }
+    for (size_t i = 0; i < classes.size(); i += 2)
+        held[i]->Release();
+    for (size_t i = 0; i < classes.size(); ++i)
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[i])) != nullptr, i % 2 == 1) << i;
+
+    MonoScriptCache* again = AcquireScriptCache(classes[0], nullptr, 3);
+    EXPECT_EQ(again->klass, classes[0]);
+    EXPECT_EQ(again->refCount.load(), 2) << "the holder and the registry";
+    EXPECT_EQ(again->executionOrder, 3);
+    EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[0])), again);
+    again->Release();
+    for (size_t i = 1; i < classes.size(); i += 2)
+        held[i]->Release();
+    for (ScriptingClassPtr klass : classes)
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), nullptr);
+}
