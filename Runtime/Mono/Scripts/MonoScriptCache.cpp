@@ -14,6 +14,7 @@
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRecord.h"
 
 #include <cstring>
@@ -145,6 +146,8 @@ void FillFixedEntries(MonoScriptCache& cache, const MethodsByName& methods, Obje
 
 bool ParameterFitsMessage(ScriptingClassPtr parameter, const MessageDef& message)
 {
+    if (message.parameterType == &BuiltinValueTypes::MonoObject)
+        return true;
     if (message.parameterClassName != nullptr &&
         Scripting::FindEngineClass(message.parameterClassName) == parameter)
         return true;
@@ -192,9 +195,8 @@ void FillEngineMessages(MonoScriptCache& cache, const MethodsByName& methods, Ob
             rejection = "The message may not have any parameters.\n";
         else if (parameters == 1 && !ParameterFitsMessage(ParameterClass(method, 0), *message))
             rejection = Format("This message parameter has to be of type: %s\n",
-                               message->parameterClassName != nullptr ? message->parameterClassName
-                               : message->parameterType != nullptr    ? message->parameterType->className
-                                                                      : "");
+                               message->parameterType != nullptr ? message->parameterType->className
+                                                                 : message->parameterClassName);
         if (!rejection.empty())
         {
             ReportScriptError(

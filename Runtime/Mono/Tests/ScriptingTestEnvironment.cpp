@@ -6,6 +6,8 @@
 #include "Runtime/Mono/Tests/BridgeTestClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestClasses.h"
 #include "Runtime/SceneGraph/Objects/ManagedObjectHandle.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include "Runtime/Core/Logging/LogEntry.h"
@@ -39,8 +41,11 @@ public:
         SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
         Scripting::OverrideFatalScriptExceptions(false);
 
+        RegisterBuiltinValueTypes(GetTypeRegistry());
         RegisterStaticClasses();
         GetTypeRegistry().AssignRuntimeTypeIndices();
+        GetMessageHandler().Initialize(&GetTypeRegistry(), Object::GetClassTypeRecord());
+        GetMessageHandler().BuildSupportedBits();
 
         const ScriptingImagePtr images[] = {&kEngineStandInImage, &kScriptingTestImage};
         SetScriptingManager(&m_Manager);
