@@ -111,6 +111,8 @@ MonoScript* MonoScript::CreateForClass(ScriptingClassPtr klass)
 {
     MonoScript* script =
         static_cast<MonoScript*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, kMemBaseObject));
+    if (script == nullptr)
+        return nullptr;
     script->ResetDefaults();
     // "Outer/Inner": the enclosing classes' names, outermost first; the namespace is the outermost's.
     core::string path(ScriptingClassGetName(klass), kMemTempAlloc);
