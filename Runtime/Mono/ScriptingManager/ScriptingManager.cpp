@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -81,7 +82,7 @@ void ScriptingManager::FillCommonClasses()
 {
     RunScriptingInitializeList();
     CommonScriptingClasses& c = m_CommonClasses;
-    ScriptingClassPtr engineObject = Scripting::FindEngineClass("Object");
+    ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
     c.engineImage = engineObject != nullptr ? ScriptingClassGetImage(engineObject) : nullptr;
     using Scripting::GetCorlibClassOrError;
     const char kSystem[] = "System";
