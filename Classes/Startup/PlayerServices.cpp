@@ -2,8 +2,10 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -47,6 +49,8 @@
 //   scripting runtime)
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
+//   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -134,6 +138,12 @@ void InstallPlayerServices(const char* bundlePath)
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);
+    // Once, however often the services are installed.
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);
+    hub.initializedEngineNoGraphics.Register(&ManagedAttributeManager::Create);
+    hub.cleanupEngineLast.Unregister(&ManagedAttributeManager::Destroy);
+    hub.cleanupEngineLast.Register(&ManagedAttributeManager::Destroy);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }
