@@ -68,11 +68,11 @@ protected:
     void TearDown() override
     {
         ForgetSparseTexture(kSparseId);
-        if (TextureRecordGLES* record = FindTextureRecordGLES(kSparseId))
+        if (TextureRecordGLES* record = FindTextureRecord(kSparseId))
         {
             uint32_t name = record->name;
             DeleteGLTexture(*layer, name);
-            ForgetTextureRecordGLES(kSparseId);
+            EraseTextureRecord(kSparseId);
         }
         if (m_MadeMap)
             TextureIdMap::Destroy();
@@ -103,7 +103,7 @@ TEST_F(SparseTexturesOnMesa, CreationKeepsTheTableEntryAndCommitsTheTail)
     EXPECT_EQ(entry->format, kSparseRGBA8);
     EXPECT_EQ(recorder->Arguments("glTexPageCommitmentARB"),
               (std::vector<Args>{{GL_TEXTURE_2D, 2, 0, 0, 0, 64, 64, 1, GL_TRUE}}));
-    const TextureRecordGLES* record = FindTextureRecordGLES(kSparseId);
+    const TextureRecordGLES* record = FindTextureRecord(kSparseId);
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->name, 0u);
     EXPECT_EQ(record->mipCount, 9);
@@ -132,7 +132,7 @@ TEST_F(SparseTexturesOnMesa, FailedCreationLeavesNoEntry)
 TEST_F(SparseTexturesOnMesa, TilesCommitUncommitAndFill)
 {
     ASSERT_EQ(CreateSparseTextureGLES(*layer, kSparseId, 256, 256, kSparseRGBA8, 9), Packed(128, 128));
-    const uint32_t name = FindTextureRecordGLES(kSparseId)->name;
+    const uint32_t name = FindTextureRecord(kSparseId)->name;
     std::vector<uint8_t> tile(128 * 128 * 4);
     for (size_t i = 0; i < tile.size(); ++i)
         tile[i] = static_cast<uint8_t>(i * 13 + 1);

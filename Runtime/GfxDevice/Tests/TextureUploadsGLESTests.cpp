@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/Testing/CallLayerFixture.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
-#include "Runtime/GfxDevice/opengles/TextureUploadsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 
 #include <gtest/gtest.h>

@@ -37,7 +37,7 @@ uint64_t CreateSparseTextureGLES(CallLayerGLES& layer, TextureID texture, int wi
                                  GraphicsFormat format, int mipCount)
 {
     s_SparseTextures.erase(texture);
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return PackTileSize(1, 1);
     if (record->name == 0)
@@ -65,7 +65,7 @@ void UploadSparseTextureTileGLES(CallLayerGLES& layer, TextureID texture, int ti
     if (found == s_SparseTextures.end())
         return;
     const SparseTextureGLES& entry = found->second;
-    TextureRecordGLES* record = FindOrCreateTextureRecordGLES(texture);
+    TextureRecordGLES* record = FindOrCreateTextureRecord(texture);
     if (record == nullptr)
         return;
     layer.BindTexture(0, record->name, GL_TEXTURE_2D);
