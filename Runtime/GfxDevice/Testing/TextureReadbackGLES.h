@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/opengles/EntryPointsGLES.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
