@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -576,10 +577,10 @@ void GfxDeviceGLES::ClearWithForcedMasks(uint32_t clearFlags, const float color[
     ClearWithForcedMasksGLES(m_State, m_CallLayer, clearFlags, color, depth, stencil);
 }
 
-uint32_t GfxDeviceGLES::GetTextureName(TextureID)
+uint32_t GfxDeviceGLES::GetTextureName(TextureID texture)
 {
-    // The device keeps no GL texture records yet: no engine texture has a GL name to attach.
-    return 0;
+    const TextureRecordGLES* record = FindTextureRecord(texture);
+    return record != nullptr ? record->name : 0;
 }
 
 void GfxDeviceGLES::ApplyDeferredTextureOperations()

@@ -100,6 +100,20 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
 
+    // Pixels between targets, textures and memory.
+    void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+
     // What the contexts' framebuffer states ask of the device.
     void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
     uint32_t GetTextureName(TextureID texture) override;
