@@ -66,14 +66,15 @@ ContextNameGLES GLESDeviceFixture::MakeBackBuffer(int width, int height, uint32_
     m_Framebuffers.push_back(backBuffer);
     Layer().BindFramebuffer(kFramebufferDraw, backBuffer);
     gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    FramebufferStateGLES* framebuffers = device->GetFramebufferState();
-    RenderSurfaceGLES* color = nullptr;
-    framebuffers->InitBackBuffer(backBuffer, &color);
+    device->GetFramebufferState()->InitBackBuffer(backBuffer);
+    device->SetBackBufferContext(
+        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    // The display's surface records know their size, as the platform's wrap gives it.
+    RenderSurfaceGLES* color = device->GetFramebufferState()->GetBackBufferColor();
     color->width = width;
     color->height = height;
     color->samples = samples;
-    device->SetBackBufferContext(
-        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    color->format = kFormatR8G8B8A8_UNorm;
     device->GetFramebufferState()->ApplyPendingBinding();
     device->SetViewport({0, 0, width, height});
     Layer().BindFramebuffer(kFramebufferRead, backBuffer);

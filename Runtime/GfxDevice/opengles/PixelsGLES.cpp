@@ -148,8 +148,10 @@ void ResolveSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, R
     while (attachment < active.colorCount)
     {
         const RenderSurfaceGLES* current = static_cast<const RenderSurfaceGLES*>(active.color[attachment].object);
-        if (current != nullptr && ((source.renderbuffer != 0 && current->renderbuffer == source.renderbuffer) ||
-                                   (source.textureID != 0 && current->textureID == source.textureID)))
+        // The display's records carry neither a renderbuffer nor a texture id: they are found as themselves.
+        if (current == &source ||
+            (current != nullptr && ((source.renderbuffer != 0 && current->renderbuffer == source.renderbuffer) ||
+                                    (source.textureID != 0 && current->textureID == source.textureID))))
             break;
         ++attachment;
     }
@@ -190,13 +192,15 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
     TemporaryTarget temporary(layer);
     if (NeedsResolveGLES(device, *source, destinationFormat))
     {
+        // A resolve copies from the origin, so only the whole source resolves straight into the texture.
         const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
-        if ((whole && sourceFormat == destinationFormat) || FiguresCover(sourceFormat, destinationFormat))
+        if (whole && (sourceFormat == destinationFormat || FiguresCover(sourceFormat, destinationFormat)))
         {
             ResolveSurfaceGLES(device, destination, *source);
             return;
         }
-        temporary.ResolveFrom(from, destinationFormat, source->width, source->height);
+        // Resolving blits need identical formats: the copy below converts.
+        temporary.ResolveFrom(from, sourceFormat, source->width, source->height);
         from = temporary.Framebuffer();
         layer.BindFramebuffer(kFramebufferRead, from);
     }
