@@ -4,7 +4,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+
+#include <vector>
 
 #include <cstdarg>
 #include <cstdio>
@@ -169,6 +176,156 @@ void BM_RawAlternatingStates(benchmark::State& run)
 }
 BENCHMARK(BM_RawAlternatingStates);
 
+// Pixels: a 256 × 256 RGBA8 texture with its nine mips uploaded through the device against the same
+// glTexSubImage2D calls issued raw; a blit over a 256 × 256 target through the blit program against the
+// same program drawn with raw GL calls. Both sides finish the GL work of each iteration.
+const int kPixelSize = 256;
+const int kPixelMips = 9;
+const TextureID kPixelTextureId = 0x7E57;
+
+struct PixelFixture
+{
+    std::vector<uint8_t> chain;
+    TextureRecordGLES* record = nullptr;
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    BlitProgramGLES blit;
+    bool madeMap = false;
+};
+
+PixelFixture& GetPixelFixture()
+{
+    static PixelFixture fixture;
+    return fixture;
+}
+
+void SetUpPixels(GfxDeviceGLES& device)
+{
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = device.GetCallLayer().GL();
+    size_t size = 0;
+    for (int mip = 0; mip < kPixelMips; ++mip)
+        size += static_cast<size_t>(kPixelSize >> mip) * (kPixelSize >> mip) * 4;
+    pixels.chain.resize(size);
+    for (size_t i = 0; i < size; ++i)
+        pixels.chain[i] = static_cast<uint8_t>(i * 31);
+
+    pixels.madeMap = !TextureIdMap::IsCreated();
+    if (pixels.madeMap)
+        TextureIdMap::Create();
+    pixels.record = FindOrCreateTextureRecord(kPixelTextureId);
+    pixels.record->name = GenTexture(device.GetCallLayer());
+    UploadTextureGLES(device, *pixels.record, kFormatR8G8B8A8_UNorm, pixels.chain.data(), size, 0, kPixelSize,
+                      kPixelSize, 1, kPixelMips);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+
+    gl.glGenRenderbuffers(1, &pixels.renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, pixels.renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kPixelSize, kPixelSize);
+    gl.glGenFramebuffers(1, &pixels.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, pixels.framebuffer);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pixels.renderbuffer);
+    gl.glViewport(0, 0, kPixelSize, kPixelSize);
+    device.InvalidateCachedState();
+    InitBlitProgram(device, pixels.blit, kBlitAlphaKeep, false);
+}
+
+void TearDownPixels(GfxDeviceGLES& device)
+{
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = device.GetCallLayer().GL();
+    ReleaseBlitProgram(device.GetCallLayer(), pixels.blit);
+    gl.glDeleteFramebuffers(1, &pixels.framebuffer);
+    gl.glDeleteRenderbuffers(1, &pixels.renderbuffer);
+    uint32_t name = pixels.record->name;
+    DeleteGLTexture(device.GetCallLayer(), name);
+    EraseTextureRecord(kPixelTextureId);
+    if (pixels.madeMap)
+        TextureIdMap::Destroy();
+}
+
+void BM_DeviceTextureUpload(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    for (auto _ : run)
+    {
+        UploadTextureGLES(*fixture.device, *pixels.record, kFormatR8G8B8A8_UNorm, pixels.chain.data(),
+                          pixels.chain.size(), 0, kPixelSize, kPixelSize, 1, kPixelMips);
+        gl.glFinish();
+    }
+}
+BENCHMARK(BM_DeviceTextureUpload);
+
+void BM_RawTextureUpload(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    for (auto _ : run)
+    {
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, pixels.record->name);
+        const uint8_t* level = pixels.chain.data();
+        for (int mip = 0; mip < kPixelMips; ++mip)
+        {
+            const int size = kPixelSize >> mip;
+            gl.glTexSubImage2D(GL_TEXTURE_2D, mip, 0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, level);
+            level += static_cast<size_t>(size) * size * 4;
+        }
+        gl.glFinish();
+    }
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawTextureUpload);
+
+void BM_DeviceFullBlit(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    for (auto _ : run)
+    {
+        DrawBlitFull(pixels.blit, *fixture.device, kPixelTextureId);
+        gl.glFinish();
+    }
+}
+BENCHMARK(BM_DeviceFullBlit);
+
+// Every call the blit's first draw makes, in raw GL.
+void BM_RawFullBlit(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    PixelFixture& pixels = GetPixelFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    const float full[4] = {0, 0, 1, 1};
+    for (auto _ : run)
+    {
+        gl.glUseProgram(pixels.blit.program);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, pixels.blit.vertexBuffer);
+        gl.glEnableVertexAttribArray(0);
+        gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pixels.blit.indexBuffer);
+        gl.glActiveTexture(GL_TEXTURE0);
+        gl.glBindTexture(GL_TEXTURE_2D, pixels.record->name);
+        gl.glUniform1i(pixels.blit.textureLocation, 0);
+        gl.glUniform4fv(pixels.blit.uvOffsetAndScaleLocation, 1, full);
+        gl.glDisable(GL_BLEND);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDepthMask(GL_FALSE);
+        gl.glDisable(GL_STENCIL_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
+        gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        gl.glFinish();
+    }
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawFullBlit);
+
 int SilenceConsole(int, const char*, va_list)
 {
     return 0;
@@ -182,6 +339,8 @@ int main(int argc, char** argv)
     // The capability detection's report would bury the table.
     SetConsoleLogHandler(&SilenceConsole);
     const bool ready = SetUp();
+    if (ready)
+        SetUpPixels(*GetFixture().device);
     SetConsoleLogHandler(nullptr);
     if (!ready)
     {
@@ -191,7 +350,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_DeviceRedundantStates", "BM_RawRedundantStates"},
-                          {"BM_DeviceAlternatingStates", "BM_RawAlternatingStates"}});
+                          {"BM_DeviceAlternatingStates", "BM_RawAlternatingStates"},
+                          {"BM_DeviceTextureUpload", "BM_RawTextureUpload"},
+                          {"BM_DeviceFullBlit", "BM_RawFullBlit"}});
+    TearDownPixels(*GetFixture().device);
     TearDown();
     benchmark::Shutdown();
     return 0;

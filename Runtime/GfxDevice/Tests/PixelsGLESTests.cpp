@@ -392,3 +392,30 @@ TEST_F(PixelsOnMesa, GrabCopiesOrReadsBackByFormat)
     EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(7203)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
               Repeat({0, 255, 0, 255}, 16));
 }
+
+// Float into normalised. Without a resolve to make (render-to-texture takes care of samples), no GPU copy
+// converts between the classes, so the source texture is drawn in; where the float source must be
+// resolved, the temporary takes the destination's format and the copy is plain.
+TEST_F(PixelsOnMesa, GrabAcrossCopyClassesDrawsOrResolvesIntoTheDestinationFormat)
+{
+    MakeBackBuffer(8, 8);
+    for (bool renderToTexture : {true, false})
+    {
+        SCOPED_TRACE(renderToTexture);
+        GetGraphicsCaps().hasMultiSampleRenderToTexture = renderToTexture;
+        RenderSurfaceGLES source = ColorSurface(kSourceId, kPixelsRGBA16F, 8, 8);
+        RenderInto(source, ColorRGBA(0.25f, 0.5f, 1.5f, 1));
+        RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 4, 4);
+        RecorderGLES& recorder = Record();
+        device->GrabIntoRenderTexture(RenderSurfaceHandle(&destination), RenderSurfaceHandle(), 2, 2, 4, 4);
+        EXPECT_EQ(recorder.Count("glDrawElements"), renderToTexture ? 1 : 0);
+        EXPECT_EQ(recorder.Count("glBlitFramebuffer"), renderToTexture ? 0 : 1);
+        EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), renderToTexture ? 0 : 1);
+        m_Recorder.reset();
+        EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
+                  Repeat({64, 128, 255, 255}, 16));
+        EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ReleaseBlitProgram(Layer(), device->GetFramebufferState()->GetCopyBlitProgram());
+        device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
+    }
+}

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
@@ -187,7 +188,7 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
     ContextNameGLES from = framebuffers->GetBoundFramebuffer();
     layer.BindFramebuffer(kFramebufferRead, from);
 
-    const GraphicsFormat sourceFormat = source->format;
+    GraphicsFormat sourceFormat = source->format;
     const GraphicsFormat destinationFormat = destination.format;
     TemporaryTarget temporary(layer);
     if (NeedsResolveGLES(device, *source, destinationFormat))
@@ -199,8 +200,9 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
             ResolveSurfaceGLES(device, destination, *source);
             return;
         }
-        // Resolving blits need identical formats: the copy below converts.
-        temporary.ResolveFrom(from, sourceFormat, source->width, source->height);
+        // The temporary takes the destination's format, so the resolve converts and the copy below is plain.
+        temporary.ResolveFrom(from, destinationFormat, source->width, source->height);
+        sourceFormat = destinationFormat;
         from = temporary.Framebuffer();
         layer.BindFramebuffer(kFramebufferRead, from);
     }
@@ -208,6 +210,18 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
     const uint32_t texture = device.GetTextureName(destination.textureID);
     layer.BindTexture(0, texture, GL_TEXTURE_2D);
     const bool sameClass = GetFormatCopyClass(sourceFormat) == GetFormatCopyClass(destinationFormat);
+    if (!sameClass && !temporary.IsMade() && source->textureID != 0 && device.GetTextureName(source->textureID) != 0)
+    {
+        // No GPU copy converts between classes: the source texture is drawn into the destination.
+        BlitProgramGLES& blit = framebuffers->GetCopyBlitProgram();
+        InitBlitProgram(device, blit, kBlitAlphaKeep, false);
+        const ContextNameGLES to = framebuffers->GetFramebufferForColorSurface(&destination);
+        layer.BindFramebuffer(kFramebufferRead, to);
+        layer.BindFramebuffer(kFramebufferDraw, to);
+        DrawBlitRegion(blit, device, source->width, source->height, source->textureID, {x, y, width, height},
+                       {0, 0, width, height});
+        return;
+    }
     const bool narrowingCopy = sameClass && !IsIEEE754Format(sourceFormat) && !HasBothFiguresZero(sourceFormat) &&
                                !HasBothFiguresZero(destinationFormat) && FiguresCover(sourceFormat, destinationFormat);
     if (sourceFormat == destinationFormat || (sameClass && IsContextLevelDesktop(device.GetContextLevel())) ||
