@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
@@ -418,4 +419,39 @@ TEST_F(PixelsOnMesa, GrabAcrossCopyClassesDrawsOrResolvesIntoTheDestinationForma
         ReleaseBlitProgram(Layer(), device->GetFramebufferState()->GetCopyBlitProgram());
         device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
     }
+}
+
+// The current target's depth is blitted into a framebuffer holding the surface's depth texture.
+TEST_F(PixelsOnMesa, DepthResolvesIntoTheSurfacesTexture)
+{
+    MakeBackBuffer(8, 8);
+    const GraphicsFormat depthFormat = kGraphicsFormatD24S8;
+    RenderSurfaceGLES color = ColorSurface(kSourceId, kPixelsRGBA8, 8, 8);
+    RenderSurfaceGLES depth = {};
+    depth.width = 8;
+    depth.height = 8;
+    depth.depth = 1;
+    depth.samples = 1;
+    depth.dim = 2;
+    depth.format = depthFormat;
+    depth.renderbufferOnly = 1;
+    depth.renderbuffer = CreateRenderbuffer(Layer(), 1, depthFormat, 8, 8);
+    RenderSurfaceGLES target = depth;
+    target.renderbuffer = 0;
+    target.renderbufferOnly = 0;
+    target.textureID = kDestinationId;
+    MakeTexture(kDestinationId, GL_TEXTURE_2D, depthFormat, 8, 8, 1, 1);
+
+    device->ApplyRenderTargets(MakeRenderTargetSetup(&color, &depth));
+    device->Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 1), 0.25f, 0);
+    RecorderGLES& recorder = Record();
+    device->ResolveDepthIntoTexture(RenderSurfaceHandle(&color), RenderSurfaceHandle(&target));
+    ASSERT_EQ(recorder.Arguments("glBlitFramebuffer").size(), 1u);
+    EXPECT_EQ(recorder.Arguments("glBlitFramebuffer")[0],
+              (Args{0, 0, 8, 8, 0, 0, 8, 8, GL_DEPTH_BUFFER_BIT, GL_NEAREST}));
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The current target is bound again for drawing.
+    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw), device->GetFramebufferState()->GetBoundFramebuffer());
+    m_Recorder.reset();
+    DeleteRenderbuffer(Layer(), depth.renderbuffer);
 }
