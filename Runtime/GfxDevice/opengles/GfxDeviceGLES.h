@@ -157,6 +157,10 @@ public:
     void OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder) override;
     void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
 
+    // The platform's display buffers as the current context's back buffer: the framebuffer it made holding
+    // them is the default framebuffer from now on, and the next draw goes to it.
+    void AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+
     // The current context's framebuffers; null before the first context is made current.
     FramebufferStateGLES* GetFramebufferState() const;
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }

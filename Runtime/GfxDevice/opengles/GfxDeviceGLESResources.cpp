@@ -286,6 +286,20 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
+void GfxDeviceGLES::AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    FramebufferStateGLES* framebuffers = GetFramebufferState();
+    if (framebuffers == nullptr || color == nullptr || depth == nullptr)
+        return;
+    framebuffers->SetBackBufferSurfaces(*static_cast<RenderSurfaceGLES*>(color),
+                                        *static_cast<RenderSurfaceGLES*>(depth),
+                                        {framebuffer, m_CallLayer.GetCurrentContextHandle()});
+    // The state's copies are the back buffer itself, which nobody destroys.
+    framebuffers->GetBackBufferColor()->backBuffer = 1;
+    framebuffers->GetBackBufferDepth()->backBuffer = 1;
+    framebuffers->SetRenderTargetSetup(framebuffers->GetBackBufferSetup());
+}
+
 RenderTextureFormat GfxDeviceGLES::GetDefaultHDRRenderTextureFormat()
 {
     if (IsFormatSupported(GetGraphicsCaps(), kFormatR16G16B16A16_SFloat, kUsageRender, kFormatQueryExact))

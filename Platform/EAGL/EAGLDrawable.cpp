@@ -1,0 +1,207 @@
+#include "Platform/EAGL/EAGLDrawable.h"
+
+#include "Platform/EAGL/EAGLFrameSink.h"
+
+#ifndef GL_GLES_PROTOTYPES
+#define GL_GLES_PROTOTYPES 0
+#endif
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+// The few GL calls the stand-in makes itself, looked up once.
+struct DrawableGL
+{
+    PFNGLGETINTEGERVPROC getIntegerv;
+    PFNGLGETBOOLEANVPROC getBooleanv;
+    PFNGLISENABLEDPROC isEnabled;
+    PFNGLENABLEPROC enable;
+    PFNGLDISABLEPROC disable;
+    PFNGLCOLORMASKPROC colorMask;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
+    PFNGLGETRENDERBUFFERPARAMETERIVPROC getRenderbufferParameteriv;
+    PFNGLREADPIXELSPROC readPixels;
+    PFNGLCLEARBUFFERFVPROC clearBufferfv;
+    PFNGLPIXELSTOREIPROC pixelStorei;
+    PFNGLREADBUFFERPROC readBuffer;
+};
+
+template <typename T>
+void Load(T& slot, const char* name)
+{
+    slot = reinterpret_cast<T>(EAGLGetProcAddress(name));
+}
+
+const DrawableGL& GL()
+{
+    static const DrawableGL gl = []
+    {
+        DrawableGL t;
+        Load(t.getIntegerv, "glGetIntegerv");
+        Load(t.getBooleanv, "glGetBooleanv");
+        Load(t.isEnabled, "glIsEnabled");
+        Load(t.enable, "glEnable");
+        Load(t.disable, "glDisable");
+        Load(t.colorMask, "glColorMask");
+        Load(t.genFramebuffers, "glGenFramebuffers");
+        Load(t.deleteFramebuffers, "glDeleteFramebuffers");
+        Load(t.bindFramebuffer, "glBindFramebuffer");
+        Load(t.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+        Load(t.renderbufferStorage, "glRenderbufferStorage");
+        Load(t.getRenderbufferParameteriv, "glGetRenderbufferParameteriv");
+        Load(t.readPixels, "glReadPixels");
+        Load(t.clearBufferfv, "glClearBufferfv");
+        Load(t.pixelStorei, "glPixelStorei");
+        Load(t.readBuffer, "glReadBuffer");
+        return t;
+    }();
+    return gl;
+}
+
+// The renderbuffer bound to GL_RENDERBUFFER in a framebuffer of its own for the scope, with every state the
+// stand-in touches given back afterwards.
+class PrivateFramebuffer
+{
+public:
+    explicit PrivateFramebuffer(GLuint renderbuffer) : m_GL(GL())
+    {
+        m_GL.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_Draw);
+        m_GL.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_Read);
+        m_GL.getIntegerv(GL_PACK_ALIGNMENT, &m_PackAlignment);
+        m_Scissor = m_GL.isEnabled(GL_SCISSOR_TEST);
+        m_GL.getBooleanv(GL_COLOR_WRITEMASK, m_ColorMask);
+        m_GL.genFramebuffers(1, &m_Framebuffer);
+        m_GL.bindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        m_GL.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        m_GL.readBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    ~PrivateFramebuffer()
+    {
+        m_GL.deleteFramebuffers(1, &m_Framebuffer);
+        m_GL.bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(m_Draw));
+        m_GL.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_Read));
+        m_GL.pixelStorei(GL_PACK_ALIGNMENT, m_PackAlignment);
+        if (m_Scissor)
+            m_GL.enable(GL_SCISSOR_TEST);
+        m_GL.colorMask(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
+    }
+    PrivateFramebuffer(const PrivateFramebuffer&) = delete;
+    PrivateFramebuffer& operator=(const PrivateFramebuffer&) = delete;
+
+    void FillWithMarker()
+    {
+        const GLfloat marker[4] = {kEAGLMarkerColor[0] / 255.0f, kEAGLMarkerColor[1] / 255.0f,
+                                   kEAGLMarkerColor[2] / 255.0f, kEAGLMarkerColor[3] / 255.0f};
+        m_GL.disable(GL_SCISSOR_TEST);
+        m_GL.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        m_GL.clearBufferfv(GL_COLOR, 0, marker);
+    }
+
+    void Read(int width, int height, uint8_t* rgba)
+    {
+        m_GL.pixelStorei(GL_PACK_ALIGNMENT, 4);
+        m_GL.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+
+private:
+    const DrawableGL& m_GL;
+    GLuint m_Framebuffer = 0;
+    GLint m_Draw = 0;
+    GLint m_Read = 0;
+    GLint m_PackAlignment = 4;
+    GLboolean m_Scissor = GL_FALSE;
+    GLboolean m_ColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+};
+
+// Which renderbuffers keep their contents over a present, by context and name.
+std::mutex s_RetainedMutex;
+std::unordered_map<uint64_t, bool> s_Retained;
+
+uint64_t RetainedKey(EAGLNativeContext context, GLint renderbuffer)
+{
+    return (reinterpret_cast<uintptr_t>(context) << 20) ^ static_cast<uint64_t>(renderbuffer);
+}
+
+std::vector<uint8_t> s_ReadBuffer;
+
+bool IsCurrent(EAGLNativeContext context)
+{
+    return context != nullptr && EAGLGetCurrentContext() == context;
+}
+} // namespace
+
+int EAGLDrawableWidth(const EAGLLayer& layer)
+{
+    return static_cast<int>(std::lround(layer.width * layer.scale));
+}
+
+int EAGLDrawableHeight(const EAGLLayer& layer)
+{
+    return static_cast<int>(std::lround(layer.height * layer.scale));
+}
+
+bool EAGLRenderbufferStorageFromDrawable(EAGLNativeContext context, const EAGLLayer* layer)
+{
+    if (!IsCurrent(context))
+        return false;
+    const DrawableGL& gl = GL();
+    GLint renderbuffer = 0;
+    gl.getIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (renderbuffer == 0)
+        return false;
+    const int width = layer != nullptr ? EAGLDrawableWidth(*layer) : 0;
+    const int height = layer != nullptr ? EAGLDrawableHeight(*layer) : 0;
+    gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    {
+        std::lock_guard<std::mutex> lock(s_RetainedMutex);
+        if (layer != nullptr)
+            s_Retained[RetainedKey(context, renderbuffer)] = layer->retainedBacking;
+        else
+            s_Retained.erase(RetainedKey(context, renderbuffer));
+    }
+    if (width > 0 && height > 0)
+    {
+        PrivateFramebuffer framebuffer(static_cast<GLuint>(renderbuffer));
+        framebuffer.FillWithMarker();
+    }
+    return true;
+}
+
+bool EAGLPresentRenderbuffer(EAGLNativeContext context)
+{
+    if (!IsCurrent(context))
+        return false;
+    const DrawableGL& gl = GL();
+    GLint renderbuffer = 0;
+    GLint width = 0;
+    GLint height = 0;
+    gl.getIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    if (renderbuffer == 0)
+        return false;
+    gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return false;
+    bool retained = false;
+    {
+        std::lock_guard<std::mutex> lock(s_RetainedMutex);
+        const auto found = s_Retained.find(RetainedKey(context, renderbuffer));
+        retained = found != s_Retained.end() && found->second;
+    }
+    PrivateFramebuffer framebuffer(static_cast<GLuint>(renderbuffer));
+    s_ReadBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    framebuffer.Read(width, height, s_ReadBuffer.data());
+    EAGLFrameSinkReceive(s_ReadBuffer.data(), width, height);
+    if (!retained)
+        framebuffer.FillWithMarker();
+    return true;
+}
