@@ -20,10 +20,9 @@ namespace
 {
 typedef std::vector<double> Args;
 
-const GraphicsFormat kRGBA8 = 8;
 
 // The device never asks whether a name is a texture, so its table lacks the call.
-bool IsTexture(GLuint name)
+bool IsTextureName(GLuint name)
 {
     typedef GLboolean(GL_APIENTRY * IsTextureFunc)(GLuint);
     static const IsTextureFunc isTexture = reinterpret_cast<IsTextureFunc>(EAGLGetProcAddress("glIsTexture"));
@@ -37,7 +36,7 @@ protected:
     TextureID UploadSmallTexture(const uint8_t (&pixels)[16])
     {
         const TextureID texture = device->AllocateTextureID();
-        device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kRGBA8, 1, 0, 0, 0);
+        device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0, 0);
         return texture;
     }
 };
@@ -95,9 +94,9 @@ TEST_F(DeviceResourcesGLES, UploadsNameTheTextureAndItsPixelsArrive)
     TextureRecordGLES* written = FindTextureRecord(texture);
     device->GetMemoryBarriers().MarkGpuWritten(written->writeSerial);
     const TextureID cube = device->AllocateTextureID();
-    device->UploadTextureSubData2D(texture, pixels, sizeof(pixels), 0, 0, 0, 2, 2, kRGBA8, 0);
+    device->UploadTextureSubData2D(texture, pixels, sizeof(pixels), 0, 0, 0, 2, 2, kFormatR8G8B8A8_UNorm, 0);
     EXPECT_EQ(device->GetMemoryBarriers().PendingBits(), kMemoryBarrierBitGLES[kBarrierTextureUpdate]);
-    device->UploadTextureCube(cube, nullptr, 0, 0, 4, kRGBA8, 1, 0, 0);
+    device->UploadTextureCube(cube, nullptr, 0, 0, 4, kFormatR8G8B8A8_UNorm, 1, 0, 0);
     EXPECT_EQ(FindTextureRecord(cube)->target, static_cast<uint32_t>(GL_TEXTURE_CUBE_MAP));
     device->DeleteTexture(cube);
     device->DeleteTexture(texture);
@@ -120,7 +119,7 @@ TEST_F(DeviceResourcesGLES, DeletingATextureClearsTheUnitsHoldingIt)
     EXPECT_EQ(Layer().GetBoundTexture(5), 0u);
     EXPECT_EQ(FindTextureRecord(texture), nullptr);
     EXPECT_EQ(device->GetNativeTexturePointer(texture), 0);
-    EXPECT_FALSE(IsTexture(name));
+    EXPECT_FALSE(IsTextureName(name));
 
     Record();
     device->DeleteTexture(texture);
@@ -178,7 +177,7 @@ TEST_F(DeviceResourcesGLES, UnregisteringANativeTextureKeepsTheGLTexture)
 
     device->UnregisterNativeTexture(texture);
     EXPECT_EQ(FindTextureRecord(texture), nullptr);
-    EXPECT_TRUE(IsTexture(name));
+    EXPECT_TRUE(IsTextureName(name));
     GL().glDeleteTextures(1, &name);
 }
 
@@ -293,7 +292,7 @@ TEST_F(DeviceResourcesGLES, RepeatedSetupsChangeNothingUnlessBoundNow)
 {
     RegisterBackBuffer(16, 16);
     RenderSurfaceHandle color = device->CreateRenderColorSurface(device->AllocateTextureID(), 8, 8, 1, 1,
-                                                                 kTexDim2D, kRGBA8, 0);
+                                                                 kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
     GfxRenderTargetSetup setup = MakeRenderTargetSetup(color.object, nullptr);
     device->SetRenderTargets(setup);
     const int changes = device->GetFrameStats().GetDraw().renderTextureChanges;

@@ -12,9 +12,6 @@ namespace
 {
 typedef std::vector<double> Args;
 
-const GraphicsFormat kRGBA8 = 8;
-const GraphicsFormat kSRGBA8 = 4;
-const GraphicsFormat kRGBAHalf = 48;
 const DepthBufferFormat kDepth24Stencil = 2;
 
 bool IsGLObject(const char* query, GLuint name)
@@ -91,8 +88,8 @@ TEST_F(RenderSurfacesGLES, ColorSurfacesTakeTheirFormatAndStorage)
         uint32_t flags;
         GraphicsFormat stored;
     };
-    for (const Case& c : {Case{kRGBA8, 0, kRGBA8}, Case{kRGBA8, kSurfaceSRGB, kSRGBA8},
-                          Case{kRGBAHalf, kSurfaceSRGB, kRGBAHalf}})
+    for (const Case& c : {Case{kFormatR8G8B8A8_UNorm, 0, kFormatR8G8B8A8_UNorm}, Case{kFormatR8G8B8A8_UNorm, kSurfaceSRGB, kFormatR8G8B8A8_SRGB},
+                          Case{kFormatR16G16B16A16_SFloat, kSurfaceSRGB, kFormatR16G16B16A16_SFloat}})
     {
         const TextureID texture = device->AllocateTextureID();
         RenderSurfaceHandle color =
@@ -117,7 +114,7 @@ TEST_F(RenderSurfacesGLES, ColorSurfacesTakeTheirFormatAndStorage)
 TEST_F(RenderSurfacesGLES, SharedSurfacesKeepTheirStorageUntilTheLastGoes)
 {
     const TextureID texture = device->AllocateTextureID();
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(texture, 8, 8, 1, 1, kTexDim2D, kRGBA8, 0);
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(texture, 8, 8, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
     const uint32_t name = FindTextureRecord(texture)->name;
     const TextureID firstId = device->AllocateTextureID();
     const TextureID secondId = device->AllocateTextureID();
@@ -169,7 +166,7 @@ TEST_F(RenderSurfacesGLES, DisplayBuffersAreWrapped)
     RenderSurfaceGLES* color =
         WrapDisplaySurface(*device, nullptr, true, kTexDim2D, 0, renderbuffer, GL_RGBA8, 0, desc);
     EXPECT_EQ(color->renderbuffer, renderbuffer);
-    EXPECT_EQ(color->format, kRGBA8);
+    EXPECT_EQ(color->format, kFormatR8G8B8A8_UNorm);
     EXPECT_EQ(color->samples, 4);
     EXPECT_EQ(color->colorSurface, 1);
 
