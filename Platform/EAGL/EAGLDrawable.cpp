@@ -67,29 +67,26 @@ const DrawableGL& GL()
     return gl;
 }
 
-// The renderbuffer bound to GL_RENDERBUFFER in a framebuffer of its own for the scope, with every state the
-// stand-in touches given back afterwards.
+// A drawable's own framebuffer bound for the scope, with every state the stand-in touches given back
+// afterwards.
 class PrivateFramebuffer
 {
 public:
-    explicit PrivateFramebuffer(GLuint renderbuffer) : m_GL(GL())
+    explicit PrivateFramebuffer(GLuint framebuffer) : m_GL(GL())
     {
         m_GL.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_Draw);
         m_GL.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_Read);
         m_GL.getIntegerv(GL_PACK_ALIGNMENT, &m_PackAlignment);
         m_Scissor = m_GL.isEnabled(GL_SCISSOR_TEST);
         m_GL.getBooleanv(GL_COLOR_WRITEMASK, m_ColorMask);
-        m_GL.genFramebuffers(1, &m_Framebuffer);
-        m_GL.bindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-        m_GL.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-        m_GL.readBuffer(GL_COLOR_ATTACHMENT0);
+        m_GL.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     ~PrivateFramebuffer()
     {
-        m_GL.deleteFramebuffers(1, &m_Framebuffer);
         m_GL.bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(m_Draw));
         m_GL.bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_Read));
-        m_GL.pixelStorei(GL_PACK_ALIGNMENT, m_PackAlignment);
+        if (m_PackAlignment != 4)
+            m_GL.pixelStorei(GL_PACK_ALIGNMENT, m_PackAlignment);
         if (m_Scissor)
             m_GL.enable(GL_SCISSOR_TEST);
         m_GL.colorMask(m_ColorMask[0], m_ColorMask[1], m_ColorMask[2], m_ColorMask[3]);
@@ -108,13 +105,13 @@ public:
 
     void Read(int width, int height, uint8_t* rgba)
     {
-        m_GL.pixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (m_PackAlignment != 4)
+            m_GL.pixelStorei(GL_PACK_ALIGNMENT, 4);
         m_GL.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
 
 private:
     const DrawableGL& m_GL;
-    GLuint m_Framebuffer = 0;
     GLint m_Draw = 0;
     GLint m_Read = 0;
     GLint m_PackAlignment = 4;
@@ -122,16 +119,28 @@ private:
     GLboolean m_ColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
 };
 
-// Which renderbuffers keep their contents over a present, by context and name.
-std::mutex s_RetainedMutex;
-std::unordered_map<uint64_t, bool> s_Retained;
+// What a context's drawable renderbuffer has beside its storage: whether it keeps its contents over a
+// present, and the framebuffer the stand-in reads and fills it through (framebuffers are not shared
+// between contexts).
+struct DrawableRecord
+{
+    bool retained = false;
+    GLuint framebuffer = 0;
+};
+std::mutex s_DrawablesMutex;
+std::unordered_map<uint64_t, DrawableRecord> s_Drawables;
 
-uint64_t RetainedKey(EAGLNativeContext context, GLint renderbuffer)
+uint64_t DrawableKey(EAGLNativeContext context, GLint renderbuffer)
 {
     return (reinterpret_cast<uintptr_t>(context) << 20) ^ static_cast<uint64_t>(renderbuffer);
 }
 
-std::vector<uint8_t> s_ReadBuffer;
+DrawableRecord FindDrawable(EAGLNativeContext context, GLint renderbuffer)
+{
+    std::lock_guard<std::mutex> lock(s_DrawablesMutex);
+    const auto found = s_Drawables.find(DrawableKey(context, renderbuffer));
+    return found != s_Drawables.end() ? found->second : DrawableRecord();
+}
 
 bool IsCurrent(EAGLNativeContext context)
 {
@@ -161,16 +170,34 @@ bool EAGLRenderbufferStorageFromDrawable(EAGLNativeContext context, const EAGLLa
     const int width = layer != nullptr ? EAGLDrawableWidth(*layer) : 0;
     const int height = layer != nullptr ? EAGLDrawableHeight(*layer) : 0;
     gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+
+    DrawableRecord record = FindDrawable(context, renderbuffer);
+    if (layer == nullptr)
     {
-        std::lock_guard<std::mutex> lock(s_RetainedMutex);
-        if (layer != nullptr)
-            s_Retained[RetainedKey(context, renderbuffer)] = layer->retainedBacking;
-        else
-            s_Retained.erase(RetainedKey(context, renderbuffer));
+        if (record.framebuffer != 0)
+            gl.deleteFramebuffers(1, &record.framebuffer);
+        std::lock_guard<std::mutex> lock(s_DrawablesMutex);
+        s_Drawables.erase(DrawableKey(context, renderbuffer));
+        return true;
     }
-    if (width > 0 && height > 0)
+    record.retained = layer->retainedBacking;
+    if (record.framebuffer == 0 && width > 0 && height > 0)
     {
-        PrivateFramebuffer framebuffer(static_cast<GLuint>(renderbuffer));
+        GLint draw = 0;
+        gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        gl.genFramebuffers(1, &record.framebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, record.framebuffer);
+        gl.framebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   static_cast<GLuint>(renderbuffer));
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_DrawablesMutex);
+        s_Drawables[DrawableKey(context, renderbuffer)] = record;
+    }
+    if (record.framebuffer != 0)
+    {
+        PrivateFramebuffer framebuffer(record.framebuffer);
         framebuffer.FillWithMarker();
     }
     return true;
@@ -182,26 +209,20 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
         return false;
     const DrawableGL& gl = GL();
     GLint renderbuffer = 0;
-    GLint width = 0;
-    GLint height = 0;
     gl.getIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     if (renderbuffer == 0)
         return false;
+    const DrawableRecord record = FindDrawable(context, renderbuffer);
+    if (record.framebuffer == 0)
+        return false;
+    GLint width = 0;
+    GLint height = 0;
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
-    if (width <= 0 || height <= 0)
-        return false;
-    bool retained = false;
-    {
-        std::lock_guard<std::mutex> lock(s_RetainedMutex);
-        const auto found = s_Retained.find(RetainedKey(context, renderbuffer));
-        retained = found != s_Retained.end() && found->second;
-    }
-    PrivateFramebuffer framebuffer(static_cast<GLuint>(renderbuffer));
-    s_ReadBuffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    framebuffer.Read(width, height, s_ReadBuffer.data());
-    EAGLFrameSinkReceive(s_ReadBuffer.data(), width, height);
-    if (!retained)
+    PrivateFramebuffer framebuffer(record.framebuffer);
+    framebuffer.Read(width, height, EAGLFrameSinkBeginFrame(width, height));
+    EAGLFrameSinkEndFrame();
+    if (!record.retained)
         framebuffer.FillWithMarker();
     return true;
 }

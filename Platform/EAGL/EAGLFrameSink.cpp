@@ -10,9 +10,12 @@
 namespace
 {
 std::vector<uint8_t> s_Pixels;
+std::vector<uint8_t> s_Row;
 int s_Width = 0;
 int s_Height = 0;
 uint64_t s_Number = 0;
+// Presenting reads bottom-up rows; they are turned once, when the frame is looked at.
+bool s_BottomUp = false;
 
 struct File
 {
@@ -24,10 +27,29 @@ struct File
     }
     FILE* file;
 };
+
+void FlipRows()
+{
+    const size_t row = static_cast<size_t>(s_Width) * 4;
+    s_Row.resize(row);
+    for (int y = 0; y < s_Height / 2; ++y)
+    {
+        uint8_t* top = s_Pixels.data() + row * static_cast<size_t>(y);
+        uint8_t* bottom = s_Pixels.data() + row * static_cast<size_t>(s_Height - 1 - y);
+        std::memcpy(s_Row.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, s_Row.data(), row);
+    }
+}
 } // namespace
 
 EAGLFrame EAGLGetLastFrame()
 {
+    if (s_BottomUp)
+    {
+        FlipRows();
+        s_BottomUp = false;
+    }
     EAGLFrame frame;
     frame.width = s_Width;
     frame.height = s_Height;
@@ -36,23 +58,27 @@ EAGLFrame EAGLGetLastFrame()
     return frame;
 }
 
-void EAGLFrameSinkReceive(const uint8_t* bottomUpRGBA, int width, int height)
+uint8_t* EAGLFrameSinkBeginFrame(int width, int height)
 {
-    const size_t row = static_cast<size_t>(width) * 4;
-    s_Pixels.resize(row * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(s_Pixels.data() + row * static_cast<size_t>(y),
-                    bottomUpRGBA + row * static_cast<size_t>(height - 1 - y), row);
+    s_Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     s_Width = width;
     s_Height = height;
+    return s_Pixels.data();
+}
+
+void EAGLFrameSinkEndFrame()
+{
+    s_BottomUp = true;
     ++s_Number;
 }
 
 void EAGLFrameSinkReset()
 {
     std::vector<uint8_t>().swap(s_Pixels);
+    std::vector<uint8_t>().swap(s_Row);
     s_Width = s_Height = 0;
     s_Number = 0;
+    s_BottomUp = false;
 }
 
 bool EAGLWritePNG(const char* path, const uint8_t* rgba, int width, int height, std::string& error)

@@ -18,8 +18,10 @@ struct EAGLFrame
 
 // The last presented frame; valid until the next presentation (main thread).
 EAGLFrame EAGLGetLastFrame();
-// Takes a frame read from GL, whose rows run bottom-up, as the last one.
-void EAGLFrameSinkReceive(const uint8_t* bottomUpRGBA, int width, int height);
+// A presentation: the memory where its RGBA pixels go, rows bottom-up as GL reads them, then the end of
+// the frame, which makes it the last one. The rows are put in screen order when the frame is asked for.
+uint8_t* EAGLFrameSinkBeginFrame(int width, int height);
+void EAGLFrameSinkEndFrame();
 // Forgets the frames (counting starts again) and frees the memory.
 void EAGLFrameSinkReset();
 
