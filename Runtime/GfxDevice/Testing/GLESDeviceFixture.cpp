@@ -1,123 +1,84 @@
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 
+#include "Platform/EAGL/EAGLContext.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
-#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
-#include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
-#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
-
-#include <algorithm>
 
 void GLESDeviceFixture::SetUp()
 {
     m_SavedCaps = GetGraphicsCaps();
-    m_MadeMap = !TextureIdMap::IsCreated();
-    if (m_MadeMap)
+    if (!TextureIdMap::IsCreated())
+    {
         TextureIdMap::Create();
+        m_CreatedTextureMap = true;
+    }
+    // The creation line and the driver's description go to the console.
     fstest::ConsoleCapture quiet;
     device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
-    ASSERT_TRUE(device->Init(kContextLevelES30));
-    ASSERT_NE(GetMasterGraphicsContext(), nullptr);
+    ASSERT_TRUE(device->Init(RequestedLevel()))
+        << "no OpenGL ES context on Mesa, EGL error 0x" << std::hex << EAGLGetLastError();
 }
 
 void GLESDeviceFixture::TearDown()
 {
+    recorder.reset();
     if (device != nullptr)
     {
-        while (GL().glGetError() != GL_NO_ERROR)
-        {
-        }
-        for (TextureID id : m_Textures)
-        {
-            if (TextureRecordGLES* record = FindTextureRecord(id))
-            {
-                uint32_t name = record->name;
-                DeleteGLTexture(Layer(), name);
-                EraseTextureRecord(id);
-            }
-        }
-        for (ContextNameGLES& framebuffer : m_Framebuffers)
-            Layer().DeleteFramebuffer(framebuffer, {0, kInvalidNameGLES});
-        for (uint32_t renderbuffer : m_Renderbuffers)
-            GL().glDeleteRenderbuffers(1, &renderbuffer);
+        DrainGLErrors();
+        const uintptr_t current = Layer().GetCurrentContextHandle();
+        for (ContextNameGLES framebuffer : m_Framebuffers)
+            if (framebuffer.context == current)
+                Layer().DeleteFramebuffer(framebuffer, {0, kInvalidNameGLES});
+        for (ContextNameGLES renderbuffer : m_Renderbuffers)
+            if (renderbuffer.context == current)
+                GL().glDeleteRenderbuffers(1, &renderbuffer.name);
         PLIMO_DELETE(device, kMemGfxDevice);
+        device = nullptr;
     }
-    if (m_MadeMap)
+    if (m_CreatedTextureMap)
         TextureIdMap::Destroy();
     GetGraphicsCaps() = m_SavedCaps;
 }
 
-ContextNameGLES GLESDeviceFixture::MakeBackBuffer(int width, int height, uint32_t internalFormat, int samples)
+GLContextLevel GLESDeviceFixture::RequestedLevel() const
 {
-    EntryPointsGLES& gl = GL();
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info != nullptr && info->value_param() != nullptr ? GetParam() : kContextLevelES30;
+}
+
+void GLESDeviceFixture::DrainGLErrors()
+{
+    while (GL().glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+ContextNameGLES GLESDeviceFixture::RegisterBackBuffer(int width, int height)
+{
     GLuint renderbuffer = 0;
-    gl.glGenRenderbuffers(1, &renderbuffer);
-    m_Renderbuffers.push_back(renderbuffer);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    if (samples > 1)
-        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
-    else
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
-    backBuffer = Layer().GenFramebuffer();
-    m_Framebuffers.push_back(backBuffer);
-    Layer().BindFramebuffer(kFramebufferDraw, backBuffer);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    device->GetFramebufferState()->InitBackBuffer(backBuffer);
-    device->SetBackBufferContext(
-        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
-    // The display's surface records know their size, as the platform's wrap gives it.
-    RenderSurfaceGLES* color = device->GetFramebufferState()->GetBackBufferColor();
-    color->width = width;
-    color->height = height;
-    color->samples = samples;
-    color->format = kFormatR8G8B8A8_UNorm;
-    device->GetFramebufferState()->ApplyPendingBinding();
-    device->SetViewport({0, 0, width, height});
-    Layer().BindFramebuffer(kFramebufferRead, backBuffer);
-    return backBuffer;
+    GL().glGenRenderbuffers(1, &renderbuffer);
+    m_Renderbuffers.push_back({renderbuffer, Layer().GetCurrentContextHandle()});
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    GL().glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    const ContextNameGLES framebuffer = Layer().GenFramebuffer();
+    Layer().BindFramebuffer(kFramebufferDraw, framebuffer);
+    GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    device->GetFramebufferState()->InitBackBuffer(framebuffer);
+    m_Framebuffers.push_back(framebuffer);
+    device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    return framebuffer;
 }
 
-uint32_t GLESDeviceFixture::MakeTexture(TextureID id, uint32_t target, GraphicsFormat format, int width, int height,
-                                        int depth, int mipCount)
-{
-    TextureRecordGLES* record = FindOrCreateTextureRecord(id);
-    if (std::find(m_Textures.begin(), m_Textures.end(), id) == m_Textures.end())
-        m_Textures.push_back(id);
-    if (record->name == 0)
-        record->name = GenTexture(Layer());
-    record->target = target;
-    UploadTextureGLES(*device, *record, format, nullptr, 0, 0, width, height, depth, mipCount);
-    return record->name;
-}
-
-uint32_t GLESDeviceFixture::MakeTexture2D(TextureID id, int width, int height, const void* pixels,
-                                          GraphicsFormat format, int mipCount)
-{
-    TextureRecordGLES* record = FindOrCreateTextureRecord(id);
-    if (std::find(m_Textures.begin(), m_Textures.end(), id) == m_Textures.end())
-        m_Textures.push_back(id);
-    if (record->name == 0)
-        record->name = GenTexture(Layer());
-    record->target = GL_TEXTURE_2D;
-    size_t size = 0;
-    for (int mip = 0; mip < mipCount; ++mip)
-        size += static_cast<size_t>(
-            ComputeGraphicsFormatImageSize(std::max(1, width >> mip), std::max(1, height >> mip), format));
-    UploadTextureGLES(*device, *record, format, static_cast<const uint8_t*>(pixels), size, 0, width, height, 1,
-                      mipCount);
-    // Point sampling, as the texture's own settings would give, so that blits copy texel for texel.
-    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return record->name;
-}
-
-std::vector<uint8_t> GLESDeviceFixture::ReadPixels(int x, int y, int width, int height)
+std::vector<uint8_t> GLESDeviceFixture::ReadPixels(ContextNameGLES framebuffer, int x, int y, int width, int height)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    const ContextNameGLES previous = Layer().GetBoundFramebuffer(kFramebufferRead);
+    Layer().BindFramebuffer(kFramebufferRead, framebuffer);
     GL().glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    Layer().BindFramebuffer(kFramebufferRead, previous);
     return pixels;
 }

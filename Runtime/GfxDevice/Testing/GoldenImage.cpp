@@ -1,110 +1,85 @@
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
-#include <png.h>
+#include "Platform/EAGL/EAGLFrameSink.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
-struct File
+std::string GoldenPath(const char* name)
 {
-    explicit File(FILE* file) : handle(file) {}
-    ~File()
-    {
-        if (handle != nullptr)
-            std::fclose(handle);
-    }
-    FILE* handle;
-};
+    return std::string(PLIMO_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+std::string ActualPath(const char* name)
+{
+    std::filesystem::create_directories(PLIMO_GOLDEN_ACTUAL_DIR);
+    return std::string(PLIMO_GOLDEN_ACTUAL_DIR) + "/" + name + ".png";
+}
+
+bool UpdateRequested()
+{
+    const char* value = std::getenv("PLIMO_UPDATE_GOLDEN");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
 } // namespace
 
-bool WritePngRGBA8(const std::string& path, const uint8_t* rgba, int width, int height)
-{
-    File file(std::fopen(path.c_str(), "wb"));
-    if (file.handle == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.handle);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = 0; row < height; ++row)
-        png_write_row(png, rgba + static_cast<size_t>(row) * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool ReadPngRGBA8(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-    {
-        png_image_free(&image);
-        return false;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return true;
-}
-
-testing::AssertionResult MatchesGoldenImage(const std::string& name, const uint8_t* rgba, int width, int height,
+testing::AssertionResult MatchesGoldenImage(const char* name, const uint8_t* rgba, int width, int height,
                                             int tolerance)
 {
-    const std::string golden = std::string(PLIMO_GL_GOLDEN_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("PLIMO_UPDATE_GOLDEN");
-    if (update != nullptr && std::strcmp(update, "1") == 0)
+    std::string error;
+    if (UpdateRequested())
     {
-        if (!WritePngRGBA8(golden, rgba, width, height))
-            return testing::AssertionFailure() << "could not write " << golden;
-        return testing::AssertionSuccess();
+        if (!EAGLWritePNG(GoldenPath(name).c_str(), rgba, width, height, error))
+            return testing::AssertionFailure() << error;
+        return testing::AssertionSuccess() << "golden image " << name << " rewritten";
     }
-
-    const auto fail = [&](testing::AssertionResult result) {
-        const std::string actual = name + ".actual.png";
-        WritePngRGBA8(actual, rgba, width, height);
-        return result << " (the image is in " << actual << ")";
-    };
-    std::vector<uint8_t> expected;
+    std::string golden;
     int goldenWidth = 0;
     int goldenHeight = 0;
-    if (!ReadPngRGBA8(golden, expected, goldenWidth, goldenHeight))
-        return fail(testing::AssertionFailure() << "no golden image " << golden);
-    if (goldenWidth != width || goldenHeight != height)
-        return fail(testing::AssertionFailure() << "the golden image is " << goldenWidth << "x" << goldenHeight
-                                                << ", the image " << width << "x" << height);
-    for (size_t i = 0; i < expected.size(); ++i)
+    const bool read = EAGLReadPNG(GoldenPath(name).c_str(), golden, goldenWidth, goldenHeight, error);
+    const auto failWith = [&](const std::string& why)
     {
-        if (std::abs(static_cast<int>(expected[i]) - static_cast<int>(rgba[i])) > tolerance)
+        std::string written;
+        const std::string actual = ActualPath(name);
+        EAGLWritePNG(actual.c_str(), rgba, width, height, written);
+        return testing::AssertionFailure() << why << "; actual image written to " << actual;
+    };
+    if (!read)
+        return failWith(error);
+    if (goldenWidth != width || goldenHeight != height)
+        return failWith(std::string("golden image ") + name + " is " + std::to_string(goldenWidth) + " x " +
+                        std::to_string(goldenHeight) + ", actual " + std::to_string(width) + " x " +
+                        std::to_string(height));
+    for (int i = 0; i < width * height * 4; ++i)
+    {
+        const int difference = std::abs(int(rgba[i]) - int(static_cast<uint8_t>(golden[i])));
+        if (difference > tolerance)
         {
-            const size_t texel = i / 4;
-            return fail(testing::AssertionFailure()
-                        << "texel (" << texel % width << ", " << texel / width << ") channel " << i % 4 << " is "
-                        << static_cast<int>(rgba[i]) << ", the golden image has " << static_cast<int>(expected[i]));
+            const int pixel = i / 4;
+            return failWith("pixel (" + std::to_string(pixel % width) + ", " + std::to_string(pixel / width) +
+                            ") channel " + std::to_string(i % 4) + " is " + std::to_string(rgba[i]) +
+                            ", golden " + std::to_string(static_cast<uint8_t>(golden[i])));
         }
     }
     return testing::AssertionSuccess();
 }
 
-std::vector<uint8_t> FlipRowsRGBA8(const std::vector<uint8_t>& rgba, int width, int height)
+void FlipRows(uint8_t* rgba, int width, int height)
 {
-    std::vector<uint8_t> flipped(rgba.size());
     const size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(flipped.data() + row * (height - 1 - y), rgba.data() + row * y, row);
-    return flipped;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y)
+    {
+        uint8_t* top = rgba + row * static_cast<size_t>(y);
+        uint8_t* bottom = rgba + row * static_cast<size_t>(height - 1 - y);
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
 }

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-// PNG files of RGBA8 images, rows top-down.
-bool WritePngRGBA8(const std::string& path, const uint8_t* rgba, int width, int height);
-bool ReadPngRGBA8(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
-
-// Compares an RGBA8 image (rows top-down) with the golden PNG "<name>.png" of the GL tests' Golden folder,
-// each channel within the tolerance. PLIMO_UPDATE_GOLDEN=1 in the environment writes the image as the new
-// golden instead; a failed comparison writes the image as "<name>.actual.png" in the working folder.
-testing::AssertionResult MatchesGoldenImage(const std::string& name, const uint8_t* rgba, int width, int height,
+// Compares RGBA pixels (rows top-down) with the golden PNG "<name>.png" of the device tests' Golden
+// folder, each channel within the tolerance. With PLIMO_UPDATE_GOLDEN=1 in the environment the golden file
+// is written instead. On a mismatch the actual image is written beside the test output
+// ("GoldenActual/<name>.png" in the tests' build folder) and named in the failure.
+testing::AssertionResult MatchesGoldenImage(const char* name, const uint8_t* rgba, int width, int height,
                                             int tolerance = 2);
-
-// GL rows run bottom-up: the same image with its rows reversed.
-std::vector<uint8_t> FlipRowsRGBA8(const std::vector<uint8_t>& rgba, int width, int height);
+// GL rows run bottom-up: the same rows in screen order.
+void FlipRows(uint8_t* rgba, int width, int height);

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GLESPixelsFixture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/ShaderObjectsGLES.h"
@@ -30,14 +30,14 @@ std::vector<uint8_t> BlitGradient(int size)
     return texels;
 }
 
-class BlitProgramOnMesa : public GLESDeviceFixture
+class BlitProgramOnMesa : public GLESPixelsFixture
 {
 protected:
     void TearDown() override
     {
         if (device != nullptr)
             ReleaseBlitProgram(Layer(), blit);
-        GLESDeviceFixture::TearDown();
+        GLESPixelsFixture::TearDown();
     }
 
     // The texture blitted over the whole 64 × 64 back buffer, read back top-down.
@@ -49,7 +49,9 @@ protected:
         EXPECT_TRUE(InitBlitProgram(*device, blit, alpha, sRGB));
         DrawBlitFull(blit, *device, kBlitSourceId);
         Layer().BindFramebuffer(kFramebufferRead, backBuffer);
-        return FlipRowsRGBA8(ReadPixels(0, 0, 64, 64), 64, 64);
+        std::vector<uint8_t> pixels = ReadCurrentPixels(0, 0, 64, 64);
+        FlipRows(pixels.data(), 64, 64);
+        return pixels;
     }
 
     BlitProgramGLES blit;
@@ -186,7 +188,7 @@ TEST_F(BlitProgramOnMesa, FirstInitialisationsModesStay)
     EXPECT_EQ(blit.program, program);
     DrawBlitFull(blit, *device, kBlitSourceId);
     Layer().BindFramebuffer(kFramebufferRead, backBuffer);
-    EXPECT_EQ(ReadPixels(1, 1, 1, 1), (std::vector<uint8_t>{100, 100, 100, 255}));
+    EXPECT_EQ(ReadCurrentPixels(1, 1, 1, 1), (std::vector<uint8_t>{100, 100, 100, 255}));
 
     // Released, every name is 0 and the next initialisation builds anew.
     ReleaseBlitProgram(Layer(), blit);
@@ -195,7 +197,7 @@ TEST_F(BlitProgramOnMesa, FirstInitialisationsModesStay)
     EXPECT_EQ(blit.indexBuffer, 0u);
     ASSERT_TRUE(InitBlitProgram(*device, blit, kBlitAlphaKeep, false));
     DrawBlitFull(blit, *device, kBlitSourceId);
-    EXPECT_EQ(ReadPixels(1, 1, 1, 1), (std::vector<uint8_t>{100, 100, 100, 100}));
+    EXPECT_EQ(ReadCurrentPixels(1, 1, 1, 1), (std::vector<uint8_t>{100, 100, 100, 100}));
 }
 
 TEST_F(BlitProgramOnMesa, RegionBlitScalesCoordinatesAndRestoresViewportAndScissor)
@@ -230,7 +232,7 @@ TEST_F(BlitProgramOnMesa, RegionBlitScalesCoordinatesAndRestoresViewportAndSciss
     // Offset (0.125, 0.25) and scale (0.5, 0.5): the destination's corners hold the source rectangle's
     // corner texels, and outside it nothing was drawn.
     Layer().BindFramebuffer(kFramebufferRead, backBuffer);
-    EXPECT_EQ(ReadPixels(8, 8, 1, 1), (std::vector<uint8_t>{16, 32, 0, 255}));
-    EXPECT_EQ(ReadPixels(71, 71, 1, 1), (std::vector<uint8_t>{79, 95, 0, 255}));
-    EXPECT_EQ(ReadPixels(7, 7, 1, 1)[3], 0);
+    EXPECT_EQ(ReadCurrentPixels(8, 8, 1, 1), (std::vector<uint8_t>{16, 32, 0, 255}));
+    EXPECT_EQ(ReadCurrentPixels(71, 71, 1, 1), (std::vector<uint8_t>{79, 95, 0, 255}));
+    EXPECT_EQ(ReadCurrentPixels(7, 7, 1, 1)[3], 0);
 }

@@ -1,7 +1,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
-#include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GLESPixelsFixture.h"
 #include "Runtime/GfxDevice/Testing/RecorderGLES.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferObjectsGLES.h"
@@ -32,19 +32,13 @@ const char* const kMissingSource =
 const char* const kMissingDestination = "Graphics.CopyTexture could not find destination GL texture object. Maybe it "
                                         "is a RenderTexture that is not created yet?";
 
-class PixelsOnMesa : public GLESDeviceFixture
+class PixelsOnMesa : public GLESPixelsFixture
 {
 protected:
-    void TearDown() override
+    RecorderGLES& StartRecording()
     {
-        m_Recorder.reset();
-        GLESDeviceFixture::TearDown();
-    }
-
-    RecorderGLES& Record()
-    {
-        m_Recorder = std::make_unique<RecorderGLES>(GL());
-        return *m_Recorder;
+        Record();
+        return *recorder;
     }
 
     // A colour surface over the id's texture (made by the fixture) or, with samples above 1, over a
@@ -83,7 +77,6 @@ protected:
     }
 
     std::vector<uint32_t> m_Renderbuffers;
-    std::unique_ptr<RecorderGLES> m_Recorder;
 };
 
 std::vector<uint8_t> Repeat(const std::vector<uint8_t>& texel, size_t count)
@@ -102,7 +95,7 @@ TEST_F(PixelsOnMesa, CopyChecksNameTheMissingRecordOrTheFormatGroups)
     MakeTexture(kDestinationId, GL_TEXTURE_2D, kPixelsRGBA16F, 4, 4, 1, 1);
     fstest::ConsoleCapture quiet;
     LogCapture log;
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
 
     device->CopyTexture(9999, kDestinationId);
     device->CopyTexture(kSourceId, 9999);
@@ -171,14 +164,14 @@ TEST_F(PixelsOnMesa, WholeTextureCopiesCoverEveryLevelAndLayer)
                     c.mips);
         MakeTexture(kDestinationId, c.target, kPixelsRGBA8, c.width, c.height, c.target == GL_TEXTURE_CUBE_MAP ? 1 : c.depth,
                     c.mips);
-        RecorderGLES& recorder = Record();
+        RecorderGLES& recorder = StartRecording();
         device->CopyTexture(kSourceId, kDestinationId);
         std::vector<Args> copies;
         for (const Args& a : recorder.Arguments("glCopyImageSubData"))
             copies.push_back({a[5], a[11], a[12], a[13], a[14]});
         EXPECT_EQ(copies, c.copies);
         EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        m_Recorder.reset();
+        this->recorder.reset();
     }
 }
 
@@ -186,7 +179,7 @@ TEST_F(PixelsOnMesa, ElementAndRegionCopies)
 {
     MakeTexture(kSourceId, GL_TEXTURE_2D, kPixelsRGBA8, 100, 10, 1, 4);
     MakeTexture(kDestinationId, GL_TEXTURE_2D_ARRAY, kPixelsRGBA8, 100, 10, 3, 4);
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
     // Mip 3 of 100 × 10 is 12 × 1.
     device->CopyTextureElement(kSourceId, 0, 3, kDestinationId, 2, 3);
     device->CopyTextureRegion(kSourceId, 0, 0, 5, 6, 7, 3, kDestinationId, 1, 0, 20, 2);
@@ -236,10 +229,10 @@ TEST_F(PixelsOnMesa, FourSampleResolveReadsBack)
         RenderSurfaceGLES source = ColorSurface(0, kPixelsRGBA8, 16, 16, 4);
         RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 16, 16);
         RenderInto(source, ColorRGBA(1, 0.5f, 0, 1));
-        RecorderGLES& recorder = Record();
+        RecorderGLES& recorder = StartRecording();
         device->ResolveColorSurface(RenderSurfaceHandle(&source), RenderSurfaceHandle(&destination));
         EXPECT_EQ(recorder.Count("glBlitFramebuffer"), renderToTexture ? 0 : 1);
-        m_Recorder.reset();
+        this->recorder.reset();
         const std::vector<uint8_t> pixels =
             ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 16, 16);
         if (!renderToTexture)
@@ -257,7 +250,7 @@ TEST_F(PixelsOnMesa, ReadbackOfHalfFloatTargetByImageFormat)
     // Into 32-bit float: read straight as GL_FLOAT.
     std::vector<float> floats(4 * 4 * 4, -1);
     ImageReference floatImage(4, 4, 4 * 16, kTexFormatRGBAFloat, floats.data());
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
     EXPECT_TRUE(device->ReadbackImage(floatImage, 0, 0, 4, 4, 0, 0));
     ASSERT_EQ(recorder.Arguments("glReadPixels").size(), 1u);
     EXPECT_EQ(recorder.Arguments("glReadPixels")[0][5], GL_FLOAT);
@@ -345,20 +338,20 @@ TEST_F(PixelsOnMesa, MultisampledGrabsResolveDirectlyOrThroughATemporary)
     RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 16, 16);
     const uint32_t texture = FindTextureRecord(kDestinationId)->name;
 
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
     device->GrabIntoRenderTexture(RenderSurfaceHandle(&destination), RenderSurfaceHandle(), 0, 0, 16, 16);
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(recorder.Count("glBlitFramebuffer"), 1);
     EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), 0);
-    m_Recorder.reset();
+    this->recorder.reset();
     EXPECT_EQ(ReadTextureLevelGLES(GL(), texture, GL_TEXTURE_2D, 0, 0, 16, 16), Repeat({0, 255, 255, 255}, 256));
 
     RenderSurfaceGLES part = ColorSurface(kSourceId, kPixelsRGBA8, 4, 4);
-    RecorderGLES& second = Record();
+    RecorderGLES& second = StartRecording();
     device->GrabIntoRenderTexture(RenderSurfaceHandle(&part), RenderSurfaceHandle(), 2, 2, 4, 4);
     EXPECT_EQ(second.Count("glBlitFramebuffer"), 1);
     EXPECT_EQ(second.Count("glCopyTexSubImage2D"), 1);
-    m_Recorder.reset();
+    this->recorder.reset();
     EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kSourceId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
               Repeat({0, 255, 255, 255}, 16));
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -371,11 +364,11 @@ TEST_F(PixelsOnMesa, GrabCopiesOrReadsBackByFormat)
     MakeBackBuffer(8, 8);
     device->Clear(kGfxClearColor, ColorRGBA(1, 0, 1, 1), 1.0f, 0);
     RenderSurfaceGLES narrow = ColorSurface(kDestinationId, kPixelsRGB565, 4, 4);
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
     device->GrabIntoRenderTexture(RenderSurfaceHandle(&narrow), RenderSurfaceHandle(), 1, 1, 4, 4);
     EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), 1);
     EXPECT_EQ(recorder.Count("glReadPixels"), 0);
-    m_Recorder.reset();
+    this->recorder.reset();
     EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
               Repeat({255, 0, 255, 255}, 16));
 
@@ -385,11 +378,11 @@ TEST_F(PixelsOnMesa, GrabCopiesOrReadsBackByFormat)
     device->Clear(kGfxClearColor, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
     GetGraphicsCaps().gles.hasBlitFramebuffer = false;
     RenderSurfaceGLES wide = ColorSurface(7203, kPixelsRGBA8, 4, 4);
-    RecorderGLES& slow = Record();
+    RecorderGLES& slow = StartRecording();
     device->GrabIntoRenderTexture(RenderSurfaceHandle(&wide), RenderSurfaceHandle(), 0, 0, 4, 4);
     EXPECT_EQ(slow.Count("glCopyTexSubImage2D"), 0);
     EXPECT_EQ(slow.Count("glReadPixels"), 1);
-    m_Recorder.reset();
+    this->recorder.reset();
     EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(7203)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
               Repeat({0, 255, 0, 255}, 16));
 }
@@ -407,12 +400,12 @@ TEST_F(PixelsOnMesa, GrabAcrossCopyClassesDrawsOrResolvesIntoTheDestinationForma
         RenderSurfaceGLES source = ColorSurface(kSourceId, kPixelsRGBA16F, 8, 8);
         RenderInto(source, ColorRGBA(0.25f, 0.5f, 1.5f, 1));
         RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 4, 4);
-        RecorderGLES& recorder = Record();
+        RecorderGLES& recorder = StartRecording();
         device->GrabIntoRenderTexture(RenderSurfaceHandle(&destination), RenderSurfaceHandle(), 2, 2, 4, 4);
         EXPECT_EQ(recorder.Count("glDrawElements"), renderToTexture ? 1 : 0);
         EXPECT_EQ(recorder.Count("glBlitFramebuffer"), renderToTexture ? 0 : 1);
         EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), renderToTexture ? 0 : 1);
-        m_Recorder.reset();
+        this->recorder.reset();
         EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
                   Repeat({64, 128, 255, 255}, 16));
         EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -444,7 +437,7 @@ TEST_F(PixelsOnMesa, DepthResolvesIntoTheSurfacesTexture)
 
     device->ApplyRenderTargets(MakeRenderTargetSetup(&color, &depth));
     device->Clear(kGfxClearAll, ColorRGBA(0, 0, 0, 1), 0.25f, 0);
-    RecorderGLES& recorder = Record();
+    RecorderGLES& recorder = StartRecording();
     device->ResolveDepthIntoTexture(RenderSurfaceHandle(&color), RenderSurfaceHandle(&target));
     ASSERT_EQ(recorder.Arguments("glBlitFramebuffer").size(), 1u);
     EXPECT_EQ(recorder.Arguments("glBlitFramebuffer")[0],
@@ -452,6 +445,6 @@ TEST_F(PixelsOnMesa, DepthResolvesIntoTheSurfacesTexture)
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The current target is bound again for drawing.
     EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw), device->GetFramebufferState()->GetBoundFramebuffer());
-    m_Recorder.reset();
+    this->recorder.reset();
     DeleteRenderbuffer(Layer(), depth.renderbuffer);
 }
