@@ -1,6 +1,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/Testing/CallLayerFixture.h"
+#include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
@@ -188,4 +189,38 @@ TEST_F(SparseTexturesOnMesa, ForgottenTextureTakesNoTiles)
     recorder->Clear();
     UploadSparseTextureTileGLES(*layer, kSparseId, 0, 0, 0, tile.data(), tile.size());
     EXPECT_TRUE(recorder->Calls().empty());
+}
+
+// Through the device: without the capability nothing is made; with it the tile size comes back, and
+// deleting the texture forgets its entry.
+TEST_F(GLESDeviceFixture, SparseTexturesThroughTheDevice)
+{
+    GetGraphicsCaps().hasSparseTextures = false;
+    SparseTextureInfo none = device->CreateSparseTexture(kSparseId, kSparseRGBA8, 256, 256, 9);
+    EXPECT_EQ(none.tileWidth, 1);
+    EXPECT_EQ(none.tileHeight, 1);
+    EXPECT_EQ(FindSparseTextureGLES(kSparseId), nullptr);
+
+    GetGraphicsCaps().hasSparseTextures = true;
+    s_SparsePage[0] = 128;
+    s_SparsePage[1] = 64;
+    s_SparseLevelCount = 2;
+    EntryPointsGLES saved = GL();
+    s_RealTexParameteri = saved.glTexParameteri;
+    GL().glGetInternalformativ = &SparsePageSize;
+    GL().glGetTexParameteriv = &SparseLevelCount;
+    GL().glTexParameteri = &SparseTexParameteri;
+    GL().glTexPageCommitmentARB = &SparseCommitment;
+    const SparseTextureInfo info = device->CreateSparseTexture(kSparseId, kSparseRGBA8, 256, 256, 9);
+    EXPECT_EQ(info.tileWidth, 128);
+    EXPECT_EQ(info.tileHeight, 64);
+    ASSERT_NE(FindSparseTextureGLES(kSparseId), nullptr);
+    std::vector<uint8_t> tile(128 * 64 * 4, 3);
+    device->UploadSparseTextureTile(kSparseId, 1, 1, 0, tile.data(), static_cast<int>(tile.size()), 128 * 4);
+    GL() = saved;
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    device->DeleteTexture(kSparseId);
+    EXPECT_EQ(FindSparseTextureGLES(kSparseId), nullptr);
+    EXPECT_EQ(FindTextureRecord(kSparseId), nullptr);
 }

@@ -157,6 +157,10 @@ public:
     void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
                            TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
+                                          int mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,

@@ -1,9 +1,11 @@
 // The OpenGL ES device's operations that move pixels: resolves, texture copies, read-back and grabs.
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/PixelsGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 
@@ -79,14 +81,18 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHa
         DeviceMessage("RenderTexture: Resolving NULL buffers.", kLogModeWarning);
         return;
     }
+    m_Barriers.IssueBarrierNow(m_CallLayer, kBarrierFramebuffer, record->writeSerial);
     framebuffers->ApplyPendingBinding();
     ResolveSurfaceGLES(*this, *destination, *source);
 }
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
 {
-    if (depth.object != nullptr)
-        ResolveDepthIntoTextureGLES(*this, *static_cast<RenderSurfaceGLES*>(depth.object));
+    if (depth.object == nullptr)
+        return;
+    if (const TextureRecordGLES* record = FindTextureRecord(depth.object->textureID))
+        m_Barriers.IssueBarrierNow(m_CallLayer, kBarrierFramebuffer, record->writeSerial);
+    ResolveDepthIntoTextureGLES(*this, *static_cast<RenderSurfaceGLES*>(depth.object));
 }
 
 void GfxDeviceGLES::CopyTexture(TextureID src, TextureID dst)
@@ -153,4 +159,23 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
         return;
     framebuffers->ApplyPendingBinding();
     GrabIntoTextureGLES(*this, *destination, x, y, width, height);
+}
+
+SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
+                                                     int mipCount)
+{
+    SparseTextureInfo info;
+    if (!GetGraphicsCaps().hasSparseTextures)
+        return info;
+    const uint64_t tile = CreateSparseTextureGLES(m_CallLayer, texture, width, height, format, mipCount);
+    info.tileWidth = static_cast<int32_t>(tile & 0xFFFFFFFFu);
+    info.tileHeight = static_cast<int32_t>(tile >> 32);
+    return info;
+}
+
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                            int dataSize, int)
+{
+    UploadSparseTextureTileGLES(m_CallLayer, texture, tileX, tileY, mip, data,
+                                static_cast<size_t>(std::max(dataSize, 0)));
 }

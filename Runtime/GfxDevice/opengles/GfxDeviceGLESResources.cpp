@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/SamplersGLES.h"
+#include "Runtime/GfxDevice/opengles/SparseTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -173,6 +174,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (record == nullptr)
         return;
     uint32_t name = record->name;
+    ForgetSparseTexture(texture);
     // The device's unit records must not name a texture GL may hand out again.
     const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kMaxTextureUnitsGLES);
     for (int unit = 0; unit < units; ++unit)
