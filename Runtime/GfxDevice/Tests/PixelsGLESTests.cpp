@@ -236,7 +236,9 @@ TEST_F(PixelsOnMesa, FourSampleResolveReadsBack)
         const std::vector<uint8_t> pixels =
             ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 16, 16);
         if (!renderToTexture)
+        {
             EXPECT_EQ(pixels, Repeat({255, 128, 0, 255}, 256));
+        }
         device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
     }
 }

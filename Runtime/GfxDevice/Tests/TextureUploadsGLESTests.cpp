@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -63,9 +64,9 @@ protected:
     std::vector<Args> LevelUploads() const
     {
         std::vector<Args> found;
-        for (const std::string& slot : {"glTexImage2D", "glTexSubImage2D"})
-            for (const Args& a : recorder->Arguments(slot.c_str()))
-                found.push_back(slot == "glTexImage2D" ? Args{a[0], a[1], -1, a[3], a[4], 1}
+        for (const char* slot : {"glTexImage2D", "glTexSubImage2D"})
+            for (const Args& a : recorder->Arguments(slot))
+                found.push_back(std::string(slot) == "glTexImage2D" ? Args{a[0], a[1], -1, a[3], a[4], 1}
                                                        : Args{a[0], a[1], -1, a[4], a[5], 1});
         for (const Args& a : recorder->Arguments("glTexImage3D"))
             found.push_back({a[0], a[1], -1, a[3], a[4], a[5]});

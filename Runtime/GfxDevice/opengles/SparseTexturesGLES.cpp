@@ -22,7 +22,7 @@ SparseTextureMap s_SparseTextures;
 
 void ClearSparseTextures(void*)
 {
-    SparseTextureMap().swap(s_SparseTextures);
+    s_SparseTextures.clear();
 }
 
 RegisterRuntimeInitializeAndCleanup s_SparseTexturesRegistration([](void*) {}, &ClearSparseTextures);
