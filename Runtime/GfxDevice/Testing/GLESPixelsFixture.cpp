@@ -60,8 +60,8 @@ ContextNameGLES GLESPixelsFixture::MakeBackBuffer(int width, int height, uint32_
     return backBuffer;
 }
 
-uint32_t GLESPixelsFixture::MakeTexture(TextureID id, uint32_t target, GraphicsFormat format, int width, int height,
-                                        int depth, int mipCount)
+uint32_t GLESPixelsFixture::MakeTexture(TextureID id, uint32_t target, GraphicsFormat format, int width,
+                                        int height, int depth, int mipCount)
 {
     TextureRecordGLES* record = FindOrCreateTextureRecord(id);
     if (std::find(m_Textures.begin(), m_Textures.end(), id) == m_Textures.end())
@@ -86,10 +86,11 @@ uint32_t GLESPixelsFixture::MakeTexture2D(TextureID id, int width, int height, c
     for (int mip = 0; mip < mipCount; ++mip)
         size += static_cast<size_t>(
             ComputeGraphicsFormatImageSize(std::max(1, width >> mip), std::max(1, height >> mip), format));
-    UploadTextureGLES(*device, *record, format, static_cast<const uint8_t*>(pixels), size, 0, width, height, 1,
-                      mipCount);
+    UploadTextureGLES(*device, *record, format, static_cast<const uint8_t*>(pixels), size, 0, width, height,
+                      1, mipCount);
     // Point sampling, as the texture's own settings would give, so that blits copy texel for texel.
-    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                         mipCount > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     GL().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return record->name;
 }

@@ -120,7 +120,8 @@ TEST_F(BlitProgramOnMesa, EveryVariantCompilesAndLinks)
         {
             for (bool sRGB : {false, true})
             {
-                SCOPED_TRACE(testing::Message() << "level " << level << " alpha " << alpha << " sRGB " << sRGB);
+                SCOPED_TRACE(testing::Message()
+                             << "level " << level << " alpha " << alpha << " sRGB " << sRGB);
                 core::string vertexSource;
                 core::string fragmentSource;
                 MakeBlitShaderSources(level, alpha, sRGB, vertexSource, fragmentSource);

@@ -27,10 +27,11 @@ const GraphicsFormat kPixelsRGB565 = 53;
 const GraphicsFormat kPixelsR32F = 49;
 const TextureID kSourceId = 7201;
 const TextureID kDestinationId = 7202;
-const char* const kMissingSource =
-    "Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?";
-const char* const kMissingDestination = "Graphics.CopyTexture could not find destination GL texture object. Maybe it "
-                                        "is a RenderTexture that is not created yet?";
+const char* const kMissingSource = "Graphics.CopyTexture could not find source GL texture object. Maybe it "
+                                   "is a RenderTexture that is not created yet?";
+const char* const kMissingDestination =
+    "Graphics.CopyTexture could not find destination GL texture object. Maybe it "
+    "is a RenderTexture that is not created yet?";
 
 class PixelsOnMesa : public GLESPixelsFixture
 {
@@ -43,7 +44,8 @@ protected:
 
     // A colour surface over the id's texture (made by the fixture) or, with samples above 1, over a
     // multisampled renderbuffer of its own.
-    RenderSurfaceGLES ColorSurface(TextureID id, GraphicsFormat format, int width, int height, int samples = 1)
+    RenderSurfaceGLES ColorSurface(TextureID id, GraphicsFormat format, int width, int height,
+                                   int samples = 1)
     {
         RenderSurfaceGLES surface = {};
         surface.textureID = id;
@@ -60,7 +62,8 @@ protected:
             surface.renderbufferOnly = 1;
             GL().glGenRenderbuffers(1, &surface.renderbuffer);
             GL().glBindRenderbuffer(GL_RENDERBUFFER, surface.renderbuffer);
-            GL().glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GetFormatDesc(Layer().Tables(), format).internalFormat,
+            GL().glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                                  GetFormatDesc(Layer().Tables(), format).internalFormat,
                                                   width, height);
             m_Renderbuffers.push_back(surface.renderbuffer);
         }
@@ -107,10 +110,12 @@ TEST_F(PixelsOnMesa, CopyChecksNameTheMissingRecordOrTheFormatGroups)
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].message, kMissingSource);
     EXPECT_EQ(entries[1].message, kMissingDestination);
-    EXPECT_EQ(entries[2].message, "Graphics.CopyTexture can only copy between same texture format groups (OpenGL "
-                                  "internal formats: src=32856, blockSize=4 ; dst=34842, blockSize=8)");
-    EXPECT_EQ(entries[3].message, "Graphics.CopyTexture can only copy between same texture format groups (OpenGL "
-                                  "internal formats: src=34842, blockSize=8 ; dst=32856, blockSize=4)");
+    EXPECT_EQ(entries[2].message,
+              "Graphics.CopyTexture can only copy between same texture format groups (OpenGL "
+              "internal formats: src=32856, blockSize=4 ; dst=34842, blockSize=8)");
+    EXPECT_EQ(entries[3].message,
+              "Graphics.CopyTexture can only copy between same texture format groups (OpenGL "
+              "internal formats: src=34842, blockSize=8 ; dst=32856, blockSize=4)");
     for (const LogCapture::Entry& entry : entries)
     {
         EXPECT_EQ(entry.logType, kLogTypeError);
@@ -129,7 +134,8 @@ TEST_F(PixelsOnMesa, SameBlockSizeCopiesAcrossFormats)
     device->CopyTexture(kSourceId, kDestinationId);
     EXPECT_TRUE(log.Entries().empty());
     const TextureRecordGLES* to = FindTextureRecord(kDestinationId);
-    const std::vector<uint8_t> copied = ReadTextureLevelGLES(GL(), to->name, GL_TEXTURE_2D, 0, 0, 2, 2, GL_FLOAT);
+    const std::vector<uint8_t> copied =
+        ReadTextureLevelGLES(GL(), to->name, GL_TEXTURE_2D, 0, 0, 2, 2, GL_FLOAT);
     float first = 0;
     std::memcpy(&first, texels.data(), 4);
     float read = 0;
@@ -149,9 +155,22 @@ TEST_F(PixelsOnMesa, WholeTextureCopiesCoverEveryLevelAndLayer)
     const Case cases[] = {
         {GL_TEXTURE_2D, 8, 4, 1, 2, {{0, 0, 8, 4, 1}, {0, 0, 4, 2, 1}}},
         {GL_TEXTURE_CUBE_MAP,
-         4, 4, 6, 1,
-         {{0, 0, 4, 4, 1}, {1, 1, 4, 4, 1}, {2, 2, 4, 4, 1}, {3, 3, 4, 4, 1}, {4, 4, 4, 4, 1}, {5, 5, 4, 4, 1}}},
-        {GL_TEXTURE_2D_ARRAY, 4, 4, 2, 2, {{0, 0, 4, 4, 1}, {0, 0, 2, 2, 1}, {1, 1, 4, 4, 1}, {1, 1, 2, 2, 1}}},
+         4,
+         4,
+         6,
+         1,
+         {{0, 0, 4, 4, 1},
+          {1, 1, 4, 4, 1},
+          {2, 2, 4, 4, 1},
+          {3, 3, 4, 4, 1},
+          {4, 4, 4, 4, 1},
+          {5, 5, 4, 4, 1}}},
+        {GL_TEXTURE_2D_ARRAY,
+         4,
+         4,
+         2,
+         2,
+         {{0, 0, 4, 4, 1}, {0, 0, 2, 2, 1}, {1, 1, 4, 4, 1}, {1, 1, 2, 2, 1}}},
         {GL_TEXTURE_3D, 4, 4, 4, 2, {{0, 0, 4, 4, 4}, {0, 0, 2, 2, 2}}},
     };
     TextureID id = 7300;
@@ -160,10 +179,10 @@ TEST_F(PixelsOnMesa, WholeTextureCopiesCoverEveryLevelAndLayer)
         SCOPED_TRACE(c.target);
         const TextureID kSourceId = id++;
         const TextureID kDestinationId = id++;
-        MakeTexture(kSourceId, c.target, kPixelsRGBA8, c.width, c.height, c.target == GL_TEXTURE_CUBE_MAP ? 1 : c.depth,
-                    c.mips);
-        MakeTexture(kDestinationId, c.target, kPixelsRGBA8, c.width, c.height, c.target == GL_TEXTURE_CUBE_MAP ? 1 : c.depth,
-                    c.mips);
+        MakeTexture(kSourceId, c.target, kPixelsRGBA8, c.width, c.height,
+                    c.target == GL_TEXTURE_CUBE_MAP ? 1 : c.depth, c.mips);
+        MakeTexture(kDestinationId, c.target, kPixelsRGBA8, c.width, c.height,
+                    c.target == GL_TEXTURE_CUBE_MAP ? 1 : c.depth, c.mips);
         RecorderGLES& recorder = StartRecording();
         device->CopyTexture(kSourceId, kDestinationId);
         std::vector<Args> copies;
@@ -186,12 +205,12 @@ TEST_F(PixelsOnMesa, ElementAndRegionCopies)
     EXPECT_EQ(recorder.Arguments("glCopyImageSubData").size(), 2u);
     const Args element = recorder.Arguments("glCopyImageSubData")[0];
     EXPECT_EQ(Args(element.begin() + 2, element.end()),
-              (Args{3, 0, 0, 0, static_cast<double>(FindTextureRecord(kDestinationId)->name), GL_TEXTURE_2D_ARRAY, 3, 0,
-                    0, 2, 12, 1, 1}));
+              (Args{3, 0, 0, 0, static_cast<double>(FindTextureRecord(kDestinationId)->name),
+                    GL_TEXTURE_2D_ARRAY, 3, 0, 0, 2, 12, 1, 1}));
     const Args region = recorder.Arguments("glCopyImageSubData")[1];
     EXPECT_EQ(Args(region.begin() + 2, region.end()),
-              (Args{0, 5, 6, 0, static_cast<double>(FindTextureRecord(kDestinationId)->name), GL_TEXTURE_2D_ARRAY, 0, 20,
-                    2, 1, 7, 3, 1}));
+              (Args{0, 5, 6, 0, static_cast<double>(FindTextureRecord(kDestinationId)->name),
+                    GL_TEXTURE_2D_ARRAY, 0, 20, 2, 1, 7, 3, 1}));
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -256,7 +275,8 @@ TEST_F(PixelsOnMesa, ReadbackOfHalfFloatTargetByImageFormat)
     EXPECT_TRUE(device->ReadbackImage(floatImage, 0, 0, 4, 4, 0, 0));
     ASSERT_EQ(recorder.Arguments("glReadPixels").size(), 1u);
     EXPECT_EQ(recorder.Arguments("glReadPixels")[0][5], GL_FLOAT);
-    EXPECT_EQ(std::vector<float>(floats.begin(), floats.begin() + 4), (std::vector<float>{0.25f, 0.5f, 1.5f, 1}));
+    EXPECT_EQ(std::vector<float>(floats.begin(), floats.begin() + 4),
+              (std::vector<float>{0.25f, 0.5f, 1.5f, 1}));
 
     // Into RGBA8: read as RGBA32F and converted, at the destination position, leaving the rest alone.
     std::vector<uint8_t> bytes(3 * 3 * 4, 7);
@@ -305,7 +325,8 @@ TEST_F(PixelsOnMesa, ReadbackRefusesRectanglesOutsideTheImage)
         for (int column = 0; column < 5; ++column)
         {
             const bool written = row >= 2 && column >= 2 && column < 4;
-            const std::vector<uint8_t> texel(padded.begin() + row * 20 + column * 4, padded.begin() + row * 20 + column * 4 + 4);
+            const std::vector<uint8_t> texel(padded.begin() + row * 20 + column * 4,
+                                             padded.begin() + row * 20 + column * 4 + 4);
             EXPECT_EQ(texel, written ? std::vector<uint8_t>({0, 255, 0, 255}) : std::vector<uint8_t>(4, 1))
                 << row << "," << column;
         }
@@ -324,7 +345,8 @@ TEST_F(PixelsOnMesa, ScreenshotReadsThePendingTarget)
     device->ApplyRenderTargets(MakeRenderTargetSetup(&target, nullptr));
     const TextureRecordGLES* record = FindTextureRecord(kSourceId);
     const std::vector<uint8_t> red = Repeat({255, 0, 0, 255}, 16);
-    UploadTextureRegion(Layer(), record->name, GL_TEXTURE_2D, kPixelsRGBA8, 0, 0, 0, 0, 4, 4, 1, red.size(), red.data());
+    UploadTextureRegion(Layer(), record->name, GL_TEXTURE_2D, kPixelsRGBA8, 0, 0, 0, 0, 4, 4, 1, red.size(),
+                        red.data());
     EXPECT_TRUE(device->CaptureScreenshot(0, 0, 2, 2, pixels.data()));
     EXPECT_EQ(pixels, Repeat({255, 0, 0, 255}, 4));
 }
@@ -346,7 +368,8 @@ TEST_F(PixelsOnMesa, MultisampledGrabsResolveDirectlyOrThroughATemporary)
     EXPECT_EQ(recorder.Count("glBlitFramebuffer"), 1);
     EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), 0);
     this->recorder.reset();
-    EXPECT_EQ(ReadTextureLevelGLES(GL(), texture, GL_TEXTURE_2D, 0, 0, 16, 16), Repeat({0, 255, 255, 255}, 256));
+    EXPECT_EQ(ReadTextureLevelGLES(GL(), texture, GL_TEXTURE_2D, 0, 0, 16, 16),
+              Repeat({0, 255, 255, 255}, 256));
 
     RenderSurfaceGLES part = ColorSurface(kSourceId, kPixelsRGBA8, 4, 4);
     RecorderGLES& second = StartRecording();
@@ -408,8 +431,9 @@ TEST_F(PixelsOnMesa, GrabAcrossCopyClassesDrawsOrResolvesIntoTheDestinationForma
         EXPECT_EQ(recorder.Count("glBlitFramebuffer"), renderToTexture ? 0 : 1);
         EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), renderToTexture ? 0 : 1);
         this->recorder.reset();
-        EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
-                  Repeat({64, 128, 255, 255}, 16));
+        EXPECT_EQ(
+            ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
+            Repeat({64, 128, 255, 255}, 16));
         EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         ReleaseBlitProgram(Layer(), device->GetFramebufferState()->GetCopyBlitProgram());
         device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
@@ -446,7 +470,8 @@ TEST_F(PixelsOnMesa, DepthResolvesIntoTheSurfacesTexture)
               (Args{0, 0, 8, 8, 0, 0, 8, 8, GL_DEPTH_BUFFER_BIT, GL_NEAREST}));
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The current target is bound again for drawing.
-    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw), device->GetFramebufferState()->GetBoundFramebuffer());
+    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw),
+              device->GetFramebufferState()->GetBoundFramebuffer());
     this->recorder.reset();
     DeleteRenderbuffer(Layer(), depth.renderbuffer);
 }

@@ -59,12 +59,14 @@ protected:
         s_SparsePage[0] = s_SparsePage[1] = 128;
         s_SparseLevelCount = 2;
         s_RealTexParameteri = layer->GL().glTexParameteri;
-        ReplaceSlots([](EntryPointsGLES& gl) {
-            gl.glGetInternalformativ = &SparsePageSize;
-            gl.glGetTexParameteriv = &SparseLevelCount;
-            gl.glTexParameteri = &SparseTexParameteri;
-            gl.glTexPageCommitmentARB = &SparseCommitment;
-        });
+        ReplaceSlots(
+            [](EntryPointsGLES& gl)
+            {
+                gl.glGetInternalformativ = &SparsePageSize;
+                gl.glGetTexParameteriv = &SparseLevelCount;
+                gl.glTexParameteri = &SparseTexParameteri;
+                gl.glTexPageCommitmentARB = &SparseCommitment;
+            });
     }
     void TearDown() override
     {
@@ -125,9 +127,10 @@ TEST_F(SparseTexturesOnMesa, FailedCreationLeavesNoEntry)
     LogCapture log;
     EXPECT_EQ(CreateSparseTextureGLES(*layer, kSparseId, 200, 256, kSparseRGBA8, 8), Packed(1, 1));
     EXPECT_EQ(FindSparseTextureGLES(kSparseId), nullptr);
-    EXPECT_TRUE(log.Contains("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
-                             "128x128; trying to create texture of size 200x256",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
+                     "128x128; trying to create texture of size 200x256",
+                     kLogModeError));
 }
 
 TEST_F(SparseTexturesOnMesa, TilesCommitUncommitAndFill)
@@ -156,8 +159,8 @@ TEST_F(SparseTexturesOnMesa, TilesCommitUncommitAndFill)
     {
         SCOPED_TRACE(c.mip);
         recorder->Clear();
-        UploadSparseTextureTileGLES(*layer, kSparseId, c.tileX, c.tileY, c.mip, c.withData ? tile.data() : nullptr,
-                                    tile.size());
+        UploadSparseTextureTileGLES(*layer, kSparseId, c.tileX, c.tileY, c.mip,
+                                    c.withData ? tile.data() : nullptr, tile.size());
         EXPECT_EQ(recorder->Arguments("glTexPageCommitmentARB"), c.commitments);
         std::vector<Args> uploads;
         for (const Args& a : recorder->Arguments("glTexSubImage2D"))
@@ -166,9 +169,11 @@ TEST_F(SparseTexturesOnMesa, TilesCommitUncommitAndFill)
     }
 
     // The first tile is where it was put, row for row.
-    const std::vector<uint8_t> level0 = ReadTextureLevelGLES(layer->GL(), name, GL_TEXTURE_2D, 0, 0, 256, 256);
+    const std::vector<uint8_t> level0 =
+        ReadTextureLevelGLES(layer->GL(), name, GL_TEXTURE_2D, 0, 0, 256, 256);
     for (int row = 0; row < 128; ++row)
-        ASSERT_EQ(0, std::memcmp(level0.data() + (row * 256 + 128) * 4, tile.data() + row * 128 * 4, 128 * 4)) << row;
+        ASSERT_EQ(0, std::memcmp(level0.data() + (row * 256 + 128) * 4, tile.data() + row * 128 * 4, 128 * 4))
+            << row;
 
     // Too few bytes for the tile: refused, nothing committed.
     recorder->Clear();

@@ -67,7 +67,7 @@ protected:
         for (const char* slot : {"glTexImage2D", "glTexSubImage2D"})
             for (const Args& a : recorder->Arguments(slot))
                 found.push_back(std::string(slot) == "glTexImage2D" ? Args{a[0], a[1], -1, a[3], a[4], 1}
-                                                       : Args{a[0], a[1], -1, a[4], a[5], 1});
+                                                                    : Args{a[0], a[1], -1, a[4], a[5], 1});
         for (const Args& a : recorder->Arguments("glTexImage3D"))
             found.push_back({a[0], a[1], -1, a[3], a[4], a[5]});
         for (const Args& a : recorder->Arguments("glTexSubImage3D"))
@@ -93,15 +93,17 @@ TEST_F(TextureUploadsOnMesa, CubeUploadsEighteenLevelsFaceMajor)
     std::vector<Args> expected;
     for (int face = 0; face < 6; ++face)
         for (int mip = 0; mip < 3; ++mip)
-            expected.push_back({static_cast<double>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), static_cast<double>(mip),
-                                -1, static_cast<double>(8 >> mip), static_cast<double>(8 >> mip), 1});
+            expected.push_back({static_cast<double>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                static_cast<double>(mip), -1, static_cast<double>(8 >> mip),
+                                static_cast<double>(8 >> mip), 1});
     // Calls of one slot keep their order; the path uses one slot for every level.
     EXPECT_EQ(LevelUploads(), expected);
     EXPECT_EQ(record.depth, 6);
     EXPECT_EQ(record.mipCount, 3);
     for (int face = 0; face < 6; ++face)
     {
-        const std::vector<uint8_t> mip1 = ReadTextureLevelGLES(layer->GL(), record.name, GL_TEXTURE_CUBE_MAP, 1, face, 4, 4);
+        const std::vector<uint8_t> mip1 =
+            ReadTextureLevelGLES(layer->GL(), record.name, GL_TEXTURE_CUBE_MAP, 1, face, 4, 4);
         const uint8_t* source = data.data() + faceSize * face + 8 * 8 * 4;
         EXPECT_EQ(0, std::memcmp(mip1.data(), source, mip1.size())) << "face " << face;
     }
@@ -112,7 +114,8 @@ TEST_F(TextureUploadsOnMesa, VolumeLevelsHalveTheDepth)
     TextureRecordGLES record = NewRecord(GL_TEXTURE_3D);
     const std::vector<uint8_t> data = UploadPattern(UploadChainSize(8, 8, 8, 4, 4), 3);
     recorder->Clear();
-    EXPECT_EQ(UploadTextureGLES(*layer, record, kUploadRGBA8, data.data(), data.size(), 0, 8, 8, 8, 4), data.size());
+    EXPECT_EQ(UploadTextureGLES(*layer, record, kUploadRGBA8, data.data(), data.size(), 0, 8, 8, 8, 4),
+              data.size());
     std::vector<double> depths;
     for (const Args& upload : LevelUploads())
         depths.push_back(upload[5]);
@@ -120,7 +123,8 @@ TEST_F(TextureUploadsOnMesa, VolumeLevelsHalveTheDepth)
     EXPECT_EQ(record.depth, 8);
 
     // Slice 1 of mip 1 starts after mip 0 and one 4 × 4 slice.
-    const std::vector<uint8_t> slice = ReadTextureLevelGLES(layer->GL(), record.name, GL_TEXTURE_3D, 1, 1, 4, 4);
+    const std::vector<uint8_t> slice =
+        ReadTextureLevelGLES(layer->GL(), record.name, GL_TEXTURE_3D, 1, 1, 4, 4);
     EXPECT_EQ(0, std::memcmp(slice.data(), data.data() + 8 * 8 * 8 * 4 + 4 * 4 * 4, slice.size()));
 }
 
@@ -144,7 +148,8 @@ TEST_F(TextureUploadsOnMesa, UploadedPixelsReadBackEqual)
         TextureRecordGLES record = NewRecord(c.target);
         const size_t layerSize = c.layers > 1 ? UploadChainSize(8, 8, 1, 4, 4) : 0;
         const std::vector<uint8_t> data = UploadPattern(UploadChainSize(8, 8, 1, 4, 4) * c.layers, 5);
-        EXPECT_EQ(UploadTextureGLES(*layer, record, kUploadRGBA8, data.data(), data.size(), layerSize, 8, 8, c.layers, 4),
+        EXPECT_EQ(UploadTextureGLES(*layer, record, kUploadRGBA8, data.data(), data.size(), layerSize, 8, 8,
+                                    c.layers, 4),
                   data.size());
         EXPECT_EQ(record.depth, c.layers);
         for (int index = 0; index < c.layers; ++index)
@@ -170,11 +175,13 @@ TEST_F(TextureUploadsOnMesa, UnsampleableSourceIsConvertedAndLeavesTheSwizzleAlo
 {
     ASSERT_TRUE(GetGraphicsCaps().gles.hasTextureSwizzle);
     const uint16_t texels[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
-    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> expected = {255, 0, 0,   255, 0,   255, 0,   255,
+                                           0,   0, 255, 255, 255, 255, 255, 255};
 
     TextureRecordGLES direct = NewRecord(GL_TEXTURE_2D);
     recorder->Clear();
-    UploadTextureGLES(*layer, direct, kUploadRGB565, reinterpret_cast<const uint8_t*>(texels), sizeof(texels), 0, 2, 2, 1, 1);
+    UploadTextureGLES(*layer, direct, kUploadRGB565, reinterpret_cast<const uint8_t*>(texels), sizeof(texels),
+                      0, 2, 2, 1, 1);
     EXPECT_EQ(direct.format, kUploadRGB565);
     int swizzles = 0;
     for (const Args& args : recorder->Arguments("glTexParameteri"))
@@ -185,8 +192,8 @@ TEST_F(TextureUploadsOnMesa, UnsampleableSourceIsConvertedAndLeavesTheSwizzleAlo
     EXPECT_EQ(GetUploadFormatGLES(kUploadRGB565), kUploadRGBA8);
     TextureRecordGLES converted = NewRecord(GL_TEXTURE_2D);
     recorder->Clear();
-    EXPECT_EQ(UploadTextureGLES(*layer, converted, kUploadRGB565, reinterpret_cast<const uint8_t*>(texels), sizeof(texels),
-                                0, 2, 2, 1, 1),
+    EXPECT_EQ(UploadTextureGLES(*layer, converted, kUploadRGB565, reinterpret_cast<const uint8_t*>(texels),
+                                sizeof(texels), 0, 2, 2, 1, 1),
               16u);
     EXPECT_EQ(converted.format, kUploadRGBA8);
     for (const Args& args : recorder->Arguments("glTexParameteri"))
@@ -195,7 +202,8 @@ TEST_F(TextureUploadsOnMesa, UnsampleableSourceIsConvertedAndLeavesTheSwizzleAlo
 
     // A rectangle of the same format converts the same way.
     const uint16_t white = 0xFFFF;
-    UploadTextureSubRectGLES(*layer, converted, kUploadRGB565, reinterpret_cast<const uint8_t*>(&white), 2, 0, 0, 0, 1, 1);
+    UploadTextureSubRectGLES(*layer, converted, kUploadRGB565, reinterpret_cast<const uint8_t*>(&white), 2, 0,
+                             0, 0, 1, 1);
     std::vector<uint8_t> patched = expected;
     std::fill(patched.begin(), patched.begin() + 4, 255);
     EXPECT_EQ(ReadTextureLevelGLES(layer->GL(), converted.name, GL_TEXTURE_2D, 0, 0, 2, 2), patched);

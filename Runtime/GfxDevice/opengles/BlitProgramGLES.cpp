@@ -20,16 +20,19 @@ const char* const kDefinesLevel1 = "#define ATTRIBUTE_IN attribute\n#define VARY
 const char* const kDefines = "#define ATTRIBUTE_IN in\n#define VARYING_IN in\n#define VARYING_OUT out\n"
                              "#define DECLARE_FRAG_COLOR out vec4 fragColor\n#define FRAG_COLOR fragColor\n"
                              "#define SAMPLE_TEXTURE_2D texture\n";
-const char* const kVertexFormat = "%s\n%s\nprecision highp float;\nATTRIBUTE_IN vec4 vertex;\n"
-                                  "uniform vec4 uvOffsetAndScale;\nVARYING_OUT vec2 texCoord;\nvoid main()\n{\n"
-                                  "    gl_Position = vec4(vertex.xy, 0.0, 1.0);\n"
-                                  "    texCoord = vertex.zw * uvOffsetAndScale.zw + uvOffsetAndScale.xy;\n}\n";
-const char* const kFragmentFormat = "%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\n"
-                                    "#ifdef DECLARE_FRAG_COLOR\n    DECLARE_FRAG_COLOR;\n#endif\n"
-                                    "uniform sampler2D tex;\n%svoid main()\n{\n"
-                                    "    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n    FRAG_COLOR = %s;\n}\n";
-const char* const kLinearToSRGB = "vec3 LinearToSRGB(vec3 c)\n{\n    return mix(c * 12.92, pow(c, vec3(0.41666)) * "
-                                  "1.055 - vec3(0.055), step(vec3(0.003130), c));\n}\n";
+const char* const kVertexFormat =
+    "%s\n%s\nprecision highp float;\nATTRIBUTE_IN vec4 vertex;\n"
+    "uniform vec4 uvOffsetAndScale;\nVARYING_OUT vec2 texCoord;\nvoid main()\n{\n"
+    "    gl_Position = vec4(vertex.xy, 0.0, 1.0);\n"
+    "    texCoord = vertex.zw * uvOffsetAndScale.zw + uvOffsetAndScale.xy;\n}\n";
+const char* const kFragmentFormat =
+    "%s\n%s\nprecision mediump float;\nVARYING_IN vec2 texCoord;\n"
+    "#ifdef DECLARE_FRAG_COLOR\n    DECLARE_FRAG_COLOR;\n#endif\n"
+    "uniform sampler2D tex;\n%svoid main()\n{\n"
+    "    vec4 c = SAMPLE_TEXTURE_2D(tex, texCoord);\n    FRAG_COLOR = %s;\n}\n";
+const char* const kLinearToSRGB =
+    "vec3 LinearToSRGB(vec3 c)\n{\n    return mix(c * 12.92, pow(c, vec3(0.41666)) * "
+    "1.055 - vec3(0.055), step(vec3(0.003130), c));\n}\n";
 
 // One triangle over the viewport whose texture coordinates run 0..1 over the visible part.
 const float kVertices[12] = {-1, 3, 0, 2, -1, -1, 0, 0, 3, -1, 2, 0};
@@ -69,13 +72,15 @@ void MakeBlitShaderSources(GLContextLevel level, BlitAlphaModeGLES alphaMode, bo
                                                        : "#version 300 es";
     const char* defines = level == kContextLevelES20 ? kDefinesLevel1 : kDefines;
     const bool keepAlpha = alphaMode == kBlitAlphaKeep;
-    const char* color = linearToSRGB ? (keepAlpha ? "vec4(LinearToSRGB(c.rgb), c.a)" : "vec4(LinearToSRGB(c.rgb), 1.0)")
-                                     : (keepAlpha ? "c" : "vec4(c.rgb, 1.0)");
+    const char* color =
+        linearToSRGB ? (keepAlpha ? "vec4(LinearToSRGB(c.rgb), c.a)" : "vec4(LinearToSRGB(c.rgb), 1.0)")
+                     : (keepAlpha ? "c" : "vec4(c.rgb, 1.0)");
     vertex = Format(kVertexFormat, version, defines);
     fragment = Format(kFragmentFormat, version, defines, linearToSRGB ? kLinearToSRGB : "", color);
 }
 
-bool InitBlitProgram(GfxDeviceGLES& device, BlitProgramGLES& blit, BlitAlphaModeGLES alphaMode, bool linearToSRGB)
+bool InitBlitProgram(GfxDeviceGLES& device, BlitProgramGLES& blit, BlitAlphaModeGLES alphaMode,
+                     bool linearToSRGB)
 {
     if (blit.program != 0)
         return true;
@@ -96,7 +101,8 @@ bool InitBlitProgram(GfxDeviceGLES& device, BlitProgramGLES& blit, BlitAlphaMode
 
     if (blit.program != 0)
     {
-        blit.vertexBuffer = CreateBufferObject(layer, kBufferSlotArray, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
+        blit.vertexBuffer =
+            CreateBufferObject(layer, kBufferSlotArray, sizeof(kVertices), kVertices, GL_STATIC_DRAW);
         blit.indexBuffer =
             CreateBufferObject(layer, kBufferSlotElementArray, sizeof(kIndices), kIndices, GL_STATIC_DRAW);
     }
@@ -135,7 +141,8 @@ void ReleaseBlitProgram(CallLayerGLES& layer, BlitProgramGLES& blit)
     blit = BlitProgramGLES();
 }
 
-void DrawBlit(BlitProgramGLES& blit, GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4])
+void DrawBlit(BlitProgramGLES& blit, GfxDeviceGLES& device, TextureID texture,
+              const float uvOffsetAndScale[4])
 {
     CallLayerGLES& layer = device.GetCallLayer();
     DeviceStateGLES& state = device.GetDeviceState();
@@ -174,7 +181,8 @@ void DrawBlitRegion(BlitProgramGLES& blit, GfxDeviceGLES& device, int sourceWidt
     const float invWidth = 1.0f / static_cast<float>(sourceWidth);
     const float invHeight = 1.0f / static_cast<float>(sourceHeight);
     const float uv[4] = {static_cast<float>(source.x) * invWidth, static_cast<float>(source.y) * invHeight,
-                         static_cast<float>(source.width) * invWidth, static_cast<float>(source.height) * invHeight};
+                         static_cast<float>(source.width) * invWidth,
+                         static_cast<float>(source.height) * invHeight};
     SavedViewportAndScissor saved(device);
     device.SetViewport(destination);
     device.DisableScissor();

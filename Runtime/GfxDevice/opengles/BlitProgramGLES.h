@@ -48,7 +48,8 @@ bool InitBlitProgram(GfxDeviceGLES& device, BlitProgramGLES& blit, BlitAlphaMode
 void ReleaseBlitProgram(CallLayerGLES& layer, BlitProgramGLES& blit);
 
 // The texture's coordinates are vertex (0..1) × scale + offset; an id without a GL record draws texture 0.
-void DrawBlit(BlitProgramGLES& blit, GfxDeviceGLES& device, TextureID texture, const float uvOffsetAndScale[4]);
+void DrawBlit(BlitProgramGLES& blit, GfxDeviceGLES& device, TextureID texture,
+              const float uvOffsetAndScale[4]);
 void DrawBlitFull(BlitProgramGLES& blit, GfxDeviceGLES& device, TextureID texture);
 // The source rectangle of a sourceWidth × sourceHeight texture into the destination rectangle, with the
 // scissor off; the viewport and scissor are as before afterwards.

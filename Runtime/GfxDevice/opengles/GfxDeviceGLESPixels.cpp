@@ -29,9 +29,10 @@ bool FindCopyRecords(CallLayerGLES& layer, TextureID source, TextureID destinati
     to = FindTextureRecord(destination);
     if (from == nullptr || from->name == 0)
     {
-        DeviceMessage("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture "
-                      "that is not created yet?",
-                      kLogModeError);
+        DeviceMessage(
+            "Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture "
+            "that is not created yet?",
+            kLogModeError);
         return false;
     }
     if (to == nullptr || to->name == 0)
@@ -46,13 +47,14 @@ bool FindCopyRecords(CallLayerGLES& layer, TextureID source, TextureID destinati
     if (sourceBlock != destinationBlock)
     {
         char text[256];
-        std::snprintf(text, sizeof(text),
-                      "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
-                      "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
-                      static_cast<int>(GetFormatDesc(layer.Tables(), from->format).internalFormat),
-                      static_cast<int>(sourceBlock),
-                      static_cast<int>(GetFormatDesc(layer.Tables(), to->format).internalFormat),
-                      static_cast<int>(destinationBlock));
+        std::snprintf(
+            text, sizeof(text),
+            "Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal "
+            "formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
+            static_cast<int>(GetFormatDesc(layer.Tables(), from->format).internalFormat),
+            static_cast<int>(sourceBlock),
+            static_cast<int>(GetFormatDesc(layer.Tables(), to->format).internalFormat),
+            static_cast<int>(destinationBlock));
         DeviceMessage(text, kLogModeError);
         return false;
     }
@@ -69,7 +71,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHa
 {
     RenderSurfaceGLES* source = static_cast<RenderSurfaceGLES*>(src.object);
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(dst.object);
-    if (source == nullptr || destination == nullptr || source->colorSurface == 0 || destination->colorSurface == 0)
+    if (source == nullptr || destination == nullptr || source->colorSurface == 0 ||
+        destination->colorSurface == 0)
     {
         DeviceMessage("RenderTexture: Resolving non-color surfaces.", kLogModeWarning);
         return;
@@ -108,19 +111,21 @@ void GfxDeviceGLES::CopyTexture(TextureID src, TextureID dst)
                     from->mipCount, from->width, from->height, volume ? from->depth : 1);
 }
 
-void GfxDeviceGLES::CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
-                                       int dstMip)
+void GfxDeviceGLES::CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst,
+                                       int dstElement, int dstMip)
 {
     TextureRecordGLES* from = nullptr;
     TextureRecordGLES* to = nullptr;
     if (!FindCopyRecords(m_CallLayer, src, dst, from, to))
         return;
-    CopyImageRegion(m_CallLayer, ImageOf(*from, srcElement, srcMip, 0, 0), ImageOf(*to, dstElement, dstMip, 0, 0), 1,
-                    1, std::max(1, from->width >> srcMip), std::max(1, from->height >> srcMip), 1);
+    CopyImageRegion(m_CallLayer, ImageOf(*from, srcElement, srcMip, 0, 0),
+                    ImageOf(*to, dstElement, dstMip, 0, 0), 1, 1, std::max(1, from->width >> srcMip),
+                    std::max(1, from->height >> srcMip), 1);
 }
 
-void GfxDeviceGLES::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
-                                      int height, TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
+void GfxDeviceGLES::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY,
+                                      int width, int height, TextureID dst, int dstElement, int dstMip,
+                                      int dstX, int dstY)
 {
     TextureRecordGLES* from = nullptr;
     TextureRecordGLES* to = nullptr;
@@ -141,16 +146,16 @@ bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int heigh
     return true;
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                  int destY)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                  int destX, int destY)
 {
     if (FramebufferStateGLES* framebuffers = GetFramebufferState())
         framebuffers->ApplyPendingBinding();
     return ReadbackImageGLES(*this, image, left, bottom, width, height, destX, destY);
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
-                                          int height)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y,
+                                          int width, int height)
 {
     RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(color.object);
     FramebufferStateGLES* framebuffers = GetFramebufferState();
@@ -161,8 +166,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     GrabIntoTextureGLES(*this, *destination, x, y, width, height);
 }
 
-SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
-                                                     int mipCount)
+SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, GraphicsFormat format, int width,
+                                                     int height, int mipCount)
 {
     SparseTextureInfo info;
     if (!GetGraphicsCaps().hasSparseTextures)
@@ -173,8 +178,8 @@ SparseTextureInfo GfxDeviceGLES::CreateSparseTexture(TextureID texture, Graphics
     return info;
 }
 
-void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
-                                            int dataSize, int)
+void GfxDeviceGLES::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip,
+                                            const uint8_t* data, int dataSize, int)
 {
     UploadSparseTextureTileGLES(m_CallLayer, texture, tileX, tileY, mip, data,
                                 static_cast<size_t>(std::max(dataSize, 0)));

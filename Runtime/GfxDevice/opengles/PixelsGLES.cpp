@@ -23,7 +23,10 @@ const int kReadBufferColor0 = 3;
 class TemporaryPixels
 {
 public:
-    explicit TemporaryPixels(size_t size) : m_Data(static_cast<uint8_t*>(AllocateWithLabel(size, 16, kMemTempAlloc))) {}
+    explicit TemporaryPixels(size_t size)
+        : m_Data(static_cast<uint8_t*>(AllocateWithLabel(size, 16, kMemTempAlloc)))
+    {
+    }
     ~TemporaryPixels() { FreeWithLabel(m_Data, kMemTempAlloc); }
     TemporaryPixels(const TemporaryPixels&) = delete;
     TemporaryPixels& operator=(const TemporaryPixels&) = delete;
@@ -55,9 +58,11 @@ public:
         const ContextNameGLES previousDraw = m_Layer.GetBoundFramebuffer(kFramebufferDraw);
         m_Framebuffer = m_Layer.GenFramebuffer();
         m_Layer.BindFramebuffer(kFramebufferDraw, m_Framebuffer);
-        m_Layer.GL().glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Texture, 0);
+        m_Layer.GL().glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                            m_Texture, 0);
         m_Layer.BindFramebuffer(kFramebufferDraw, previousDraw);
-        BlitFramebufferSimple(m_Layer, source, kReadBufferColor0, m_Framebuffer, width, height, kColorMaskIndex);
+        BlitFramebufferSimple(m_Layer, source, kReadBufferColor0, m_Framebuffer, width, height,
+                              kColorMaskIndex);
     }
     bool IsMade() const { return m_Framebuffer.name != 0; }
     ContextNameGLES Framebuffer() const { return m_Framebuffer; }
@@ -71,7 +76,8 @@ private:
 // The current target's first colour surface; its format 0 stands for RGBA8 from now on.
 RenderSurfaceGLES* CurrentColorSurface(FramebufferStateGLES& framebuffers)
 {
-    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(framebuffers.GetActiveSetup().color[0].object);
+    RenderSurfaceGLES* surface =
+        static_cast<RenderSurfaceGLES*>(framebuffers.GetActiveSetup().color[0].object);
     if (surface != nullptr && surface->format == kGraphicsFormatNone)
         surface->format = kFormatR8G8B8A8_UNorm;
     return surface;
@@ -116,7 +122,8 @@ private:
 };
 } // namespace
 
-bool NeedsResolveGLES(GfxDeviceGLES& device, const RenderSurfaceGLES& source, GraphicsFormat destinationFormat)
+bool NeedsResolveGLES(GfxDeviceGLES& device, const RenderSurfaceGLES& source,
+                      GraphicsFormat destinationFormat)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.gles.hasMSAARenderTargets || caps.hasMultiSampleRenderToTexture)
@@ -148,11 +155,13 @@ void ResolveSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, R
     int attachment = 0;
     while (attachment < active.colorCount)
     {
-        const RenderSurfaceGLES* current = static_cast<const RenderSurfaceGLES*>(active.color[attachment].object);
+        const RenderSurfaceGLES* current =
+            static_cast<const RenderSurfaceGLES*>(active.color[attachment].object);
         // The display's records carry neither a renderbuffer nor a texture id: they are found as themselves.
         if (current == &source ||
-            (current != nullptr && ((source.renderbuffer != 0 && current->renderbuffer == source.renderbuffer) ||
-                                    (source.textureID != 0 && current->textureID == source.textureID))))
+            (current != nullptr &&
+             ((source.renderbuffer != 0 && current->renderbuffer == source.renderbuffer) ||
+              (source.textureID != 0 && current->textureID == source.textureID))))
             break;
         ++attachment;
     }
@@ -175,7 +184,8 @@ void ResolveSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, R
     layer.BindFramebuffer(kFramebufferDraw, current);
 }
 
-void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, int x, int y, int width, int height)
+void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, int x, int y, int width,
+                         int height)
 {
     FramebufferStateGLES* framebuffers = device.GetFramebufferState();
     RenderSurfaceGLES* source = framebuffers != nullptr ? CurrentColorSurface(*framebuffers) : nullptr;
@@ -210,7 +220,8 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
     const uint32_t texture = device.GetTextureName(destination.textureID);
     layer.BindTexture(0, texture, GL_TEXTURE_2D);
     const bool sameClass = GetFormatCopyClass(sourceFormat) == GetFormatCopyClass(destinationFormat);
-    if (!sameClass && !temporary.IsMade() && source->textureID != 0 && device.GetTextureName(source->textureID) != 0)
+    if (!sameClass && !temporary.IsMade() && source->textureID != 0 &&
+        device.GetTextureName(source->textureID) != 0)
     {
         // No GPU copy converts between classes: the source texture is drawn into the destination.
         BlitProgramGLES& blit = framebuffers->GetCopyBlitProgram();
@@ -222,8 +233,9 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
                        {0, 0, width, height});
         return;
     }
-    const bool narrowingCopy = sameClass && !IsIEEE754Format(sourceFormat) && !HasBothFiguresZero(sourceFormat) &&
-                               !HasBothFiguresZero(destinationFormat) && FiguresCover(sourceFormat, destinationFormat);
+    const bool narrowingCopy = sameClass && !IsIEEE754Format(sourceFormat) &&
+                               !HasBothFiguresZero(sourceFormat) && !HasBothFiguresZero(destinationFormat) &&
+                               FiguresCover(sourceFormat, destinationFormat);
     if (sourceFormat == destinationFormat || (sameClass && IsContextLevelDesktop(device.GetContextLevel())) ||
         narrowingCopy)
     {
@@ -241,8 +253,8 @@ void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, 
         const size_t size = static_cast<size_t>(width) * height * 4;
         TemporaryPixels pixels(size);
         gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.Data());
-        UploadTextureRegion(layer, texture, GL_TEXTURE_2D, kFormatR8G8B8A8_UNorm, 0, 0, 0, 0, width, height, 1, size,
-                            pixels.Data());
+        UploadTextureRegion(layer, texture, GL_TEXTURE_2D, kFormatR8G8B8A8_UNorm, 0, 0, 0, 0, width, height,
+                            1, size, pixels.Data());
     }
 }
 
@@ -252,9 +264,10 @@ bool ReadbackImageGLES(GfxDeviceGLES& device, ImageReference& image, int x, int 
     if (!image.IsValidImage() || width < 0 || height < 0 || destinationX < 0 || destinationY < 0 ||
         destinationX > image.width - width || destinationY > image.height - height)
     {
-        LogReport(kLogModeError, 0,
-                  "Reading back %ix%i pixels at (%i, %i) into a %ix%i image is refused: the rectangle does not fit",
-                  width, height, destinationX, destinationY, image.width, image.height);
+        LogReport(
+            kLogModeError, 0,
+            "Reading back %ix%i pixels at (%i, %i) into a %ix%i image is refused: the rectangle does not fit",
+            width, height, destinationX, destinationY, image.width, image.height);
         return false;
     }
     FramebufferStateGLES* framebuffers = device.GetFramebufferState();
@@ -288,7 +301,8 @@ bool ReadbackImageGLES(GfxDeviceGLES& device, ImageReference& image, int x, int 
         const bool padded = static_cast<uint32_t>(image.rowBytes) != width * texelSize;
         if (padded)
             gl.glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(image.rowBytes / texelSize));
-        gl.glReadPixels(x, y, width, height, entry.format, floatIntoFloat ? GL_FLOAT : entry.type, destination);
+        gl.glReadPixels(x, y, width, height, entry.format, floatIntoFloat ? GL_FLOAT : entry.type,
+                        destination);
         if (padded)
             gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         return true;
@@ -298,7 +312,8 @@ bool ReadbackImageGLES(GfxDeviceGLES& device, ImageReference& image, int x, int 
     const GraphicsFormat readFormat = floatSurface ? GraphicsFormat(52) : kFormatR8G8B8A8_UNorm;
     TemporaryPixels pixels(static_cast<size_t>(width) * height * GetBlockSize(readFormat));
     gl.glReadPixels(x, y, width, height, GL_RGBA, floatSurface ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels.Data());
-    ConvertImageDataWithPitch(readFormat, pixels.Data(), imageFormat, destination, image.rowBytes, width, height, 1);
+    ConvertImageDataWithPitch(readFormat, pixels.Data(), imageFormat, destination, image.rowBytes, width,
+                              height, 1);
     return true;
 }
 
@@ -311,6 +326,7 @@ void ResolveDepthIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surfa
     CallLayerGLES& layer = device.GetCallLayer();
     const ContextNameGLES current = framebuffers->GetBoundFramebuffer();
     const ContextNameGLES target = framebuffers->GetFramebufferForDepthSurface(&surface);
-    BlitFramebufferSimple(layer, current, kReadBufferColor0, target, surface.width, surface.height, kDepthMaskIndex);
+    BlitFramebufferSimple(layer, current, kReadBufferColor0, target, surface.width, surface.height,
+                          kDepthMaskIndex);
     layer.BindFramebuffer(kFramebufferDraw, current);
 }

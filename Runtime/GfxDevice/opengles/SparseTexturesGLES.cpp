@@ -29,7 +29,8 @@ RegisterRuntimeInitializeAndCleanup s_SparseTexturesRegistration([](void*) {}, &
 
 uint64_t PackTileSize(int tileWidth, int tileHeight)
 {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(tileHeight)) << 32) | static_cast<uint32_t>(tileWidth);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(tileHeight)) << 32) |
+           static_cast<uint32_t>(tileWidth);
 }
 } // namespace
 
@@ -77,8 +78,9 @@ void UploadSparseTextureTileGLES(CallLayerGLES& layer, TextureID texture, int ti
     const size_t size = static_cast<size_t>(ComputeGraphicsFormatImageSize(width, height, entry.format));
     if (data != nullptr && size > dataSize)
     {
-        LogReport(kLogModeError, 0, "Sparse texture tile refused: %ix%i needs %zu bytes, but only %zu were given",
-                  width, height, size, dataSize);
+        LogReport(kLogModeError, 0,
+                  "Sparse texture tile refused: %ix%i needs %zu bytes, but only %zu were given", width,
+                  height, size, dataSize);
         return;
     }
     if (mip < entry.sparseLevels)
@@ -86,8 +88,8 @@ void UploadSparseTextureTileGLES(CallLayerGLES& layer, TextureID texture, int ti
                            data != nullptr);
     if (data == nullptr)
         return;
-    UploadTextureRegion(layer, record->name, GL_TEXTURE_2D, entry.format, mip, x, y, 0, width, height, 1, size,
-                        data);
+    UploadTextureRegion(layer, record->name, GL_TEXTURE_2D, entry.format, mip, x, y, 0, width, height, 1,
+                        size, data);
 }
 
 void ForgetSparseTexture(TextureID texture)

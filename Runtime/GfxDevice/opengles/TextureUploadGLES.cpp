@@ -49,11 +49,11 @@ GraphicsFormat GetUploadFormatGLES(GraphicsFormat sourceFormat)
 }
 
 size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height, int depth,
-                         int mipCount)
+                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height,
+                         int depth, int mipCount)
 {
-    return UploadTextureGLES(device.GetCallLayer(), record, sourceFormat, data, dataSize, layerSize, width, height,
-                             depth, mipCount);
+    return UploadTextureGLES(device.GetCallLayer(), record, sourceFormat, data, dataSize, layerSize, width,
+                             height, depth, mipCount);
 }
 
 size_t UploadTextureGLES(CallLayerGLES& layer, TextureRecordGLES& record, GraphicsFormat sourceFormat,
@@ -82,8 +82,8 @@ size_t UploadTextureGLES(CallLayerGLES& layer, TextureRecordGLES& record, Graphi
         WarnFormatDecompressed(sourceFormat);
     // Without data the storage is all there is to make.
     if (isArray || data == nullptr || UsesImmutableStorage(layer, target, uploadFormat))
-        mipCount = AllocateTextureStorage(layer, record.name, target, uploadFormat, std::max(mipCount, 1), width,
-                                          height, depthOrLayers);
+        mipCount = AllocateTextureStorage(layer, record.name, target, uploadFormat, std::max(mipCount, 1),
+                                          width, height, depthOrLayers);
     record.mipCount = mipCount;
     if (data == nullptr)
         return 0;
@@ -103,10 +103,11 @@ size_t UploadTextureGLES(CallLayerGLES& layer, TextureRecordGLES& record, Graphi
             const size_t sourceSize = LevelSize(sourceFormat, w, h, d);
             if (offset > dataSize || sourceSize > dataSize - offset)
             {
-                LogReport(kLogModeError, 0,
-                          "Texture upload stopped at mip %i of layer %i: it needs %zu bytes at offset %zu, but "
-                          "only %zu bytes were given",
-                          mip, layerIndex, sourceSize, offset, dataSize);
+                LogReport(
+                    kLogModeError, 0,
+                    "Texture upload stopped at mip %i of layer %i: it needs %zu bytes at offset %zu, but "
+                    "only %zu bytes were given",
+                    mip, layerIndex, sourceSize, offset, dataSize);
                 return uploaded;
             }
             const uint8_t* level = data + offset;
@@ -126,22 +127,26 @@ size_t UploadTextureGLES(CallLayerGLES& layer, TextureRecordGLES& record, Graphi
 }
 
 void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height)
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height)
 {
-    UploadTextureSubRectGLES(device.GetCallLayer(), record, sourceFormat, data, dataSize, mip, x, y, width, height);
+    UploadTextureSubRectGLES(device.GetCallLayer(), record, sourceFormat, data, dataSize, mip, x, y, width,
+                             height);
 }
 
 void UploadTextureSubRectGLES(CallLayerGLES& layer, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height)
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height)
 {
     const size_t sourceSize = LevelSize(sourceFormat, width, height, 1);
     if (data == nullptr)
         return;
     if (sourceSize > dataSize)
     {
-        LogReport(kLogModeError, 0,
-                  "Texture sub-rectangle upload refused: %ix%i needs %zu bytes, but only %zu bytes were given",
-                  width, height, sourceSize, dataSize);
+        LogReport(
+            kLogModeError, 0,
+            "Texture sub-rectangle upload refused: %ix%i needs %zu bytes, but only %zu bytes were given",
+            width, height, sourceSize, dataSize);
         return;
     }
     const GraphicsFormat uploadFormat = GetUploadFormatGLES(sourceFormat);

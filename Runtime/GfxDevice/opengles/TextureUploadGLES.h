@@ -22,13 +22,15 @@ GraphicsFormat GetUploadFormatGLES(GraphicsFormat sourceFormat);
 // that would read past dataSize; null data only makes the storage. Answers the bytes uploaded; the record
 // takes the upload format, size and mip count.
 size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height, int depth,
-                         int mipCount);
+                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height,
+                         int depth, int mipCount);
 size_t UploadTextureGLES(CallLayerGLES& layer, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height, int depth,
-                         int mipCount);
+                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height,
+                         int depth, int mipCount);
 // One rectangle of one mip level of a 2-D texture, converted like a whole upload.
 void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height);
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height);
 void UploadTextureSubRectGLES(CallLayerGLES& layer, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height);
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height);
