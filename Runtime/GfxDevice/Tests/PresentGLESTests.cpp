@@ -157,3 +157,22 @@ TEST_F(PresentGLES, RenderTextureClearReadsBack)
     device->DestroyRenderSurface(target);
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// A screenshot of the back buffer is what the screen then shows, row for row once GL's bottom-up rows are
+// turned.
+TEST_F(PresentGLES, ScreenshotOfTheBackBufferEqualsThePresentedFrame)
+{
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.1f, 0.3f, 0.9f, 1.0f}, 1.0f, 0);
+    device->SetScissorRect({5, 40, 20, 10});
+    device->Clear(kGfxClearColor, ColorRGBA{1.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+    device->DisableScissor();
+    std::vector<uint8_t> screenshot(kDisplaySize * kDisplaySize * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kDisplaySize, kDisplaySize, screenshot.data()));
+    FlipRows(screenshot.data(), kDisplaySize, kDisplaySize);
+    device->PresentFrame();
+    const EAGLFrame frame = EAGLGetLastFrame();
+    ASSERT_EQ(frame.width, kDisplaySize);
+    EXPECT_EQ(screenshot, std::vector<uint8_t>(frame.rgba, frame.rgba + screenshot.size()));
+    EXPECT_EQ(FramePixel(frame, 5, kDisplaySize - 1 - 40), (std::vector<uint8_t>{255, 0, 128, 255}));
+}
