@@ -89,6 +89,10 @@ std::vector<uint8_t> Repeat(const std::vector<uint8_t>& texel, size_t count)
         bytes.insert(bytes.end(), texel.begin(), texel.end());
     return bytes;
 }
+class PixelsOnLevels : public PixelsOnMesa
+{
+};
+INSTANTIATE_TEST_SUITE_P(Levels, PixelsOnLevels, testing::Values(kContextLevelES20, kContextLevelES30));
 } // namespace
 
 TEST_F(PixelsOnMesa, CopyChecksNameTheMissingRecordOrTheFormatGroups)
@@ -382,21 +386,11 @@ TEST_F(PixelsOnMesa, MultisampledGrabsResolveDirectlyOrThroughATemporary)
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// RGBA8 into RGB565: the narrowing copy is allowed (three components of at most 6 bits from four of 8).
-// The other way round the copy would widen, so without framebuffer blits it goes through memory as RGBA8.
-TEST_F(PixelsOnMesa, GrabCopiesOrReadsBackByFormat)
+// RGB565 into RGBA8 would widen the components, so without framebuffer blits the grab goes through memory
+// as RGBA8.
+TEST_F(PixelsOnMesa, WideningGrabWithoutBlitsReadsBack)
 {
     MakeBackBuffer(8, 8);
-    device->Clear(kGfxClearColor, ColorRGBA(1, 0, 1, 1), 1.0f, 0);
-    RenderSurfaceGLES narrow = ColorSurface(kDestinationId, kPixelsRGB565, 4, 4);
-    RecorderGLES& recorder = StartRecording();
-    device->GrabIntoRenderTexture(RenderSurfaceHandle(&narrow), RenderSurfaceHandle(), 1, 1, 4, 4);
-    EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), 1);
-    EXPECT_EQ(recorder.Count("glReadPixels"), 0);
-    this->recorder.reset();
-    EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
-              Repeat({255, 0, 255, 255}, 16));
-
     RenderSurfaceGLES small = ColorSurface(kSourceId, kPixelsRGB565, 8, 8);
     device->ApplyRenderTargets(MakeRenderTargetSetup(&small, nullptr));
     device->SetViewport({0, 0, 8, 8});
@@ -474,4 +468,21 @@ TEST_F(PixelsOnMesa, DepthResolvesIntoTheSurfacesTexture)
               device->GetFramebufferState()->GetBoundFramebuffer());
     this->recorder.reset();
     DeleteRenderbuffer(Layer(), depth.renderbuffer);
+}
+
+// RGBA8 into RGB565 at level 1 and above: three components of at most 6 bits come from four of 8, so the
+// grab copies on the GPU.
+TEST_P(PixelsOnLevels, NarrowingGrabCopiesOnTheGPU)
+{
+    MakeBackBuffer(8, 8);
+    device->Clear(kGfxClearColor, ColorRGBA(0, 1, 1, 1), 1.0f, 0);
+    RenderSurfaceGLES narrow = ColorSurface(kDestinationId, kPixelsRGB565, 4, 4);
+    RecorderGLES& recorder = StartRecording();
+    device->GrabIntoRenderTexture(RenderSurfaceHandle(&narrow), RenderSurfaceHandle(), 0, 0, 4, 4);
+    EXPECT_EQ(recorder.Count("glCopyTexSubImage2D"), 1);
+    EXPECT_EQ(recorder.Count("glReadPixels"), 0);
+    this->recorder.reset();
+    EXPECT_EQ(ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
+              Repeat({0, 255, 255, 255}, 16));
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
