@@ -355,7 +355,9 @@ void BM_RawFullBlit(benchmark::State& run)
         gl.glUniform4fv(pixels.blit.uvOffsetAndScaleLocation, 1, full);
         gl.glDisable(GL_BLEND);
         gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.glDisable(GL_DEPTH_TEST);
+        // The device's depth state without a test is an always-passing one.
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_ALWAYS);
         gl.glDepthMask(GL_FALSE);
         gl.glDisable(GL_STENCIL_TEST);
         gl.glDisable(GL_CULL_FACE);
