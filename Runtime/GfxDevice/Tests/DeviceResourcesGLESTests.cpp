@@ -260,6 +260,30 @@ TEST_F(DeviceResourcesGLES, BufferWritesWithoutMappingGoThroughACPUCopy)
     device->DeleteBuffer(buffer);
 }
 
+// Binding and unbinding the element buffer marks the device state for the next draw; a binding already
+// in place marks nothing.
+TEST_F(DeviceResourcesGLES, ElementBindingMarksTheDeviceState)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetIndex;
+    const std::vector<uint8_t> indices(64, 1);
+    GfxBuffer* buffer = device->CreateBuffer(desc, indices.data());
+    const uint32_t name = static_cast<uint32_t>(device->GetNativeIndexBufferPointer(buffer));
+    ASSERT_NE(name, 0u);
+    DeviceStateGLES& state = device->GetDeviceState();
+    state.dirty = false;
+    Layer().BindElementArrayBuffer(name);
+    EXPECT_TRUE(state.dirty);
+    state.dirty = false;
+    Layer().BindElementArrayBuffer(name);
+    EXPECT_FALSE(state.dirty);
+    device->DeleteBuffer(buffer);
+    GetDataBufferPool().ClearPool();
+    EXPECT_TRUE(state.dirty);
+    EXPECT_EQ(Layer().GetBoundBuffer(kBufferSlotElementArray), 0u);
+}
+
 // Uploads count by the buffer's kind: created with data, updated whole, written.
 TEST_F(DeviceResourcesGLES, BufferUploadsAreCountedByKind)
 {

@@ -209,6 +209,3 @@ private:
     // Surfaces whose mip chains are regenerated once rendering to them ends.
     dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
-
-// The device state the back end's free functions read; the initialised device's.
-DeviceStateGLES* GetCurrentDeviceStateGLES();
