@@ -19,8 +19,8 @@ bool IsArrayTarget(uint32_t target)
 } // namespace
 
 size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height, int depth,
-                         int mipCount)
+                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height,
+                         int depth, int mipCount)
 {
     CallLayerGLES& layer = device.GetCallLayer();
     const bool array = IsArrayTarget(record.target);
@@ -31,8 +31,9 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, Graph
     record.width = width;
     record.height = height;
     record.depth = record.target == GL_TEXTURE_CUBE_MAP ? 6 : depth;
-    record.mipCount = AllocateTextureStorage(layer, record.name, record.target, sourceFormat, std::max(mipCount, 1),
-                                             width, height, array ? depth : volumeDepth);
+    record.mipCount =
+        AllocateTextureStorage(layer, record.name, record.target, sourceFormat, std::max(mipCount, 1), width,
+                               height, array ? depth : volumeDepth);
 
     size_t uploaded = 0;
     for (int index = 0; index < layers; ++index)
@@ -48,8 +49,8 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, Graph
             {
                 if (data != nullptr)
                     LogReport(kLogModeError, 0,
-                              "Texture upload: the data ends before mip %d of layer %d (%zu bytes given)", mip,
-                              index, dataSize);
+                              "Texture upload: the data ends before mip %d of layer %d (%zu bytes given)",
+                              mip, index, dataSize);
                 return uploaded;
             }
             UploadTextureLevel(layer, record.name, record.target, index, sourceFormat, mip, w, h, d, size,
@@ -62,11 +63,12 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, Graph
 }
 
 void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height)
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height)
 {
     const size_t size = static_cast<size_t>(ComputeGraphicsFormatImageSize(width, height, sourceFormat));
     if (data == nullptr || size > dataSize)
         return;
-    UploadTextureRegion(device.GetCallLayer(), record.name, GL_TEXTURE_2D, sourceFormat, mip, x, y, 0, width, height,
-                        1, size, data);
+    UploadTextureRegion(device.GetCallLayer(), record.name, GL_TEXTURE_2D, sourceFormat, mip, x, y, 0, width,
+                        height, 1, size, data);
 }

@@ -16,8 +16,9 @@ struct TextureRecordGLES;
 // source format. depth is the depth of a volume and the layer count of an array, 1 otherwise. Nothing is
 // read past dataSize. Answers the bytes uploaded; the record takes the format, size and mip count.
 size_t UploadTextureGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height, int depth,
-                         int mipCount);
+                         const uint8_t* data, size_t dataSize, size_t layerSize, int width, int height,
+                         int depth, int mipCount);
 // One rectangle of one mip level of a 2-D texture.
 void UploadTextureSubRectGLES(GfxDeviceGLES& device, TextureRecordGLES& record, GraphicsFormat sourceFormat,
-                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width, int height);
+                              const uint8_t* data, size_t dataSize, int mip, int x, int y, int width,
+                              int height);
