@@ -184,8 +184,8 @@ int main(int argc, char** argv)
         PlatformQuit();
     if (s_CaptureFrame != 0 && !s_CaptureWritten)
     {
-        std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n", s_CaptureFrame,
-                     s_CaptureFile);
+        std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",
+                     s_CaptureFrame, s_CaptureFile);
         return 1;
     }
     return s_CaptureFailed ? 1 : 0;

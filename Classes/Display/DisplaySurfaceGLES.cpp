@@ -47,8 +47,10 @@ void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
     surface.depthFormat = packed ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
     gl.glGenRenderbuffers(1, &surface.depthRenderbuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.depthRenderbuffer);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.depthFormat, surface.drawableWidth, surface.drawableHeight);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface.depthRenderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.depthFormat, surface.drawableWidth,
+                             surface.drawableHeight);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                 surface.depthRenderbuffer);
     if (packed)
         gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                      surface.depthRenderbuffer);
@@ -58,8 +60,8 @@ void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface
 {
     const DisplaySurfaceDescGLES desc = {static_cast<int32_t>(surface.renderWidth),
                                          static_cast<int32_t>(surface.renderHeight), 1, 1, true};
-    surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
-                                                    surface.drawableColorRenderbuffer, surface.colorFormat, 0, desc);
+    surface.engineColorSurface = WrapDisplaySurface(
+        device, nullptr, true, kTexDim2D, 0, surface.drawableColorRenderbuffer, surface.colorFormat, 0, desc);
     surface.engineDepthSurface =
         surface.depthRenderbuffer != 0
             ? WrapDisplaySurface(device, nullptr, false, kTexDim2D, 0, surface.depthRenderbuffer,

@@ -69,11 +69,13 @@ ContextNameGLES GLESDeviceFixture::RegisterBackBuffer(int width, int height)
     GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     device->GetFramebufferState()->InitBackBuffer(framebuffer);
     m_Framebuffers.push_back(framebuffer);
-    device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    device->SetBackBufferContext(
+        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
     return framebuffer;
 }
 
-std::vector<uint8_t> GLESDeviceFixture::ReadPixels(ContextNameGLES framebuffer, int x, int y, int width, int height)
+std::vector<uint8_t> GLESDeviceFixture::ReadPixels(ContextNameGLES framebuffer, int x, int y, int width,
+                                                   int height)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     const ContextNameGLES previous = Layer().GetBoundFramebuffer(kFramebufferRead);

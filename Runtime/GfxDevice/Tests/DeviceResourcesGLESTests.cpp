@@ -20,7 +20,6 @@ namespace
 {
 typedef std::vector<double> Args;
 
-
 // The device never asks whether a name is a texture, so its table lacks the call.
 bool IsTextureName(GLuint name)
 {
@@ -36,7 +35,8 @@ protected:
     TextureID UploadSmallTexture(const uint8_t (&pixels)[16])
     {
         const TextureID texture = device->AllocateTextureID();
-        device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0, 0);
+        device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0,
+                                0, 0);
         return texture;
     }
 };
@@ -136,8 +136,10 @@ TEST_F(DeviceResourcesGLES, TextureParametersMakeTheRecordOfTheirDimension)
         TextureDimension dimension;
         uint32_t target;
     };
-    const Case cases[] = {{kTexDim2D, GL_TEXTURE_2D},       {kTexDim3D, GL_TEXTURE_3D},
-                          {kTexDimCUBE, GL_TEXTURE_CUBE_MAP}, {kTexDim2DArray, GL_TEXTURE_2D_ARRAY},
+    const Case cases[] = {{kTexDim2D, GL_TEXTURE_2D},
+                          {kTexDim3D, GL_TEXTURE_3D},
+                          {kTexDimCUBE, GL_TEXTURE_CUBE_MAP},
+                          {kTexDim2DArray, GL_TEXTURE_2D_ARRAY},
                           {kTexDimCubeArray, GL_TEXTURE_CUBE_MAP_ARRAY}};
     for (const Case& c : cases)
     {
@@ -193,8 +195,10 @@ TEST_F(DeviceResourcesGLES, BufferWritesMapTheRangeByMode)
     };
     const Case cases[] = {
         {kGfxBufferUsageDynamic, true,
-         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT},
-        {kGfxBufferUsageStream, true, GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT},
+         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT |
+             GL_MAP_UNSYNCHRONIZED_BIT},
+        {kGfxBufferUsageStream, true,
+         GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT},
         {kGfxBufferUsageStatic, false, 0},
     };
     ASSERT_TRUE(GetGraphicsCaps().gles.hasMapBufferRange);
@@ -260,6 +264,30 @@ TEST_F(DeviceResourcesGLES, BufferWritesWithoutMappingGoThroughACPUCopy)
     device->DeleteBuffer(buffer);
 }
 
+// Binding and unbinding the element buffer marks the device state for the next draw; a binding already
+// in place marks nothing.
+TEST_F(DeviceResourcesGLES, ElementBindingMarksTheDeviceState)
+{
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetIndex;
+    const std::vector<uint8_t> indices(64, 1);
+    GfxBuffer* buffer = device->CreateBuffer(desc, indices.data());
+    const uint32_t name = static_cast<uint32_t>(device->GetNativeIndexBufferPointer(buffer));
+    ASSERT_NE(name, 0u);
+    DeviceStateGLES& state = device->GetDeviceState();
+    state.dirty = false;
+    Layer().BindElementArrayBuffer(name);
+    EXPECT_TRUE(state.dirty);
+    state.dirty = false;
+    Layer().BindElementArrayBuffer(name);
+    EXPECT_FALSE(state.dirty);
+    device->DeleteBuffer(buffer);
+    GetDataBufferPool().ClearPool();
+    EXPECT_TRUE(state.dirty);
+    EXPECT_EQ(Layer().GetBoundBuffer(kBufferSlotElementArray), 0u);
+}
+
 // Uploads count by the buffer's kind: created with data, updated whole, written.
 TEST_F(DeviceResourcesGLES, BufferUploadsAreCountedByKind)
 {
@@ -307,7 +335,8 @@ TEST_F(DeviceResourcesGLES, RepeatedSetupsChangeNothingUnlessBoundNow)
     device->SetRenderTargets(setup);
     EXPECT_EQ(device->GetFrameStats().GetDraw().renderTextureChanges, changes + 1);
     EXPECT_FALSE(framebuffers.IsBindingDirty());
-    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw), framebuffers.GetFramebufferForColorSurface(color.object));
+    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw),
+              framebuffers.GetFramebufferForColorSurface(color.object));
     device->DestroyRenderSurface(color);
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -319,8 +348,7 @@ TEST_F(DeviceResourcesGLES, DebugNamesLabelTheGLObjects)
         GTEST_SKIP() << "the driver takes no labels";
     const uint8_t pixels[16] = {};
     const TextureID texture = UploadSmallTexture(pixels);
-    RenderSurfaceHandle depth =
-        device->CreateRenderDepthSurface(0, 8, 8, 1, 1, kTexDim2D, 2, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 1, 1, kTexDim2D, 2, 0);
     GfxBufferDesc desc;
     desc.size = 16;
     GfxBuffer* buffer = device->CreateBuffer(desc, pixels);

@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &layer));
         const ContextNameGLES framebuffer = Layer().GenFramebuffer();
         Layer().BindFramebuffer(kFramebufferDraw, framebuffer);
-        GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s_Drawable);
+        GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       s_Drawable);
         const DisplaySurfaceDescGLES desc = {kDisplaySize, kDisplaySize, 1, 1, true};
         color = WrapDisplaySurface(*device, nullptr, true, kTexDim2D, 0, s_Drawable, GL_RGBA8, 0, desc);
         depth = CreateDisplaySurfaceRecord(*device, false, desc);
@@ -140,8 +141,8 @@ TEST_F(PresentGLES, RetainedBackingKeepsTheContents)
 // A render texture's clear, with a scissored second clear, read back with glReadPixels.
 TEST_F(PresentGLES, RenderTextureClearReadsBack)
 {
-    RenderSurfaceHandle target =
-        device->CreateRenderColorSurface(device->AllocateTextureID(), kDisplaySize, kDisplaySize, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
+    RenderSurfaceHandle target = device->CreateRenderColorSurface(
+        device->AllocateTextureID(), kDisplaySize, kDisplaySize, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
     device->SetRenderTargets(MakeRenderTargetSetup(target.object, nullptr));
     device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
     device->Clear(kGfxClearColor, ColorRGBA{0.0f, 0.25f, 0.5f, 1.0f}, 1.0f, 0);
@@ -150,7 +151,8 @@ TEST_F(PresentGLES, RenderTextureClearReadsBack)
     device->DisableScissor();
 
     std::vector<uint8_t> pixels =
-        ReadPixels(device->GetFramebufferState()->GetFramebufferForColorSurface(target.object), 0, 0, kDisplaySize, kDisplaySize);
+        ReadPixels(device->GetFramebufferState()->GetFramebufferForColorSurface(target.object), 0, 0,
+                   kDisplaySize, kDisplaySize);
     FlipRows(pixels.data(), kDisplaySize, kDisplaySize);
     EXPECT_TRUE(MatchesGoldenImage("RenderTextureScissoredClear", pixels.data(), kDisplaySize, kDisplaySize));
     device->SetRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());

@@ -88,12 +88,13 @@ TEST_F(RenderSurfacesGLES, ColorSurfacesTakeTheirFormatAndStorage)
         uint32_t flags;
         GraphicsFormat stored;
     };
-    for (const Case& c : {Case{kFormatR8G8B8A8_UNorm, 0, kFormatR8G8B8A8_UNorm}, Case{kFormatR8G8B8A8_UNorm, kSurfaceSRGB, kFormatR8G8B8A8_SRGB},
+    for (const Case& c : {Case{kFormatR8G8B8A8_UNorm, 0, kFormatR8G8B8A8_UNorm},
+                          Case{kFormatR8G8B8A8_UNorm, kSurfaceSRGB, kFormatR8G8B8A8_SRGB},
                           Case{kFormatR16G16B16A16_SFloat, kSurfaceSRGB, kFormatR16G16B16A16_SFloat}})
     {
         const TextureID texture = device->AllocateTextureID();
-        RenderSurfaceHandle color =
-            device->CreateRenderColorSurface(texture, 16, 8, 1, 1, kTexDim2D, c.format, c.flags | kSurfaceMipmaps);
+        RenderSurfaceHandle color = device->CreateRenderColorSurface(texture, 16, 8, 1, 1, kTexDim2D,
+                                                                     c.format, c.flags | kSurfaceMipmaps);
         EXPECT_EQ(Surface(color)->format, c.stored) << c.format;
         const TextureRecordGLES* record = FindTextureRecord(texture);
         ASSERT_NE(record, nullptr);
@@ -114,7 +115,8 @@ TEST_F(RenderSurfacesGLES, ColorSurfacesTakeTheirFormatAndStorage)
 TEST_F(RenderSurfacesGLES, SharedSurfacesKeepTheirStorageUntilTheLastGoes)
 {
     const TextureID texture = device->AllocateTextureID();
-    RenderSurfaceHandle color = device->CreateRenderColorSurface(texture, 8, 8, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
+    RenderSurfaceHandle color =
+        device->CreateRenderColorSurface(texture, 8, 8, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
     const uint32_t name = FindTextureRecord(texture)->name;
     const TextureID firstId = device->AllocateTextureID();
     const TextureID secondId = device->AllocateTextureID();

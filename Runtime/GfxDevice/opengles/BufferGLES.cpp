@@ -72,8 +72,8 @@ void* BufferGLES::BeginWrite(size_t offset, size_t size, bool useMapping)
 {
     if (offset > m_Desc.size || (size != 0 && size > m_Desc.size - offset))
     {
-        LogReport(kLogModeError, 0, "Buffer write of %zu bytes at %zu does not fit a buffer of %zu bytes", size,
-                  offset, m_Desc.size);
+        LogReport(kLogModeError, 0, "Buffer write of %zu bytes at %zu does not fit a buffer of %zu bytes",
+                  size, offset, m_Desc.size);
         return nullptr;
     }
     if (size == 0)
@@ -91,7 +91,8 @@ void* BufferGLES::BeginWrite(size_t offset, size_t size, bool useMapping)
     if (m_Desc.usage == kGfxBufferUsageDynamic)
     {
         m_Data->EnsureStorage(offset + size);
-        access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+        access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_FLUSH_EXPLICIT_BIT |
+                 GL_MAP_UNSYNCHRONIZED_BIT;
     }
     else if (m_Desc.usage == kGfxBufferUsageStream)
     {

@@ -97,21 +97,22 @@ public:
     void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                          TextureUsageMode usage, TextureColorSpace colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
-                                int width, int height, GraphicsFormat format, TextureColorSpace colorSpace) override;
+                                int width, int height, GraphicsFormat format,
+                                TextureColorSpace colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                            TextureColorSpace colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
-                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
-                              TextureColorSpace colorSpace) override;
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int count,
-                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, GraphicsFormat format, int mipCount,
+                              uint32_t uploadFlags, TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                int count, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                                 TextureColorSpace colorSpace) override;
     void DeleteTexture(TextureID texture) override;
     void GenerateMips(RenderSurfaceBase* colorSurface) override;
@@ -227,6 +228,3 @@ private:
     // Surfaces whose mip chains are regenerated once rendering to them ends.
     dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
-
-// The device state the back end's free functions read; the initialised device's.
-DeviceStateGLES* GetCurrentDeviceStateGLES();

@@ -35,8 +35,9 @@ const int kHDRRenderTextureFormat = 2;
 
 uint32_t TargetOfDimension(int dimension, uint32_t otherwise)
 {
-    return dimension >= kTexDimFirst && dimension <= kTexDimLast ? kTextureTargetByDimensionGLES[dimension - kTexDimFirst]
-                                                                 : otherwise;
+    return dimension >= kTexDimFirst && dimension <= kTexDimLast
+               ? kTextureTargetByDimensionGLES[dimension - kTexDimFirst]
+               : otherwise;
 }
 
 int LabelLength(const char* name)
@@ -117,54 +118,58 @@ TextureRecordGLES* GfxDeviceGLES::PrepareUploadRecord(TextureID texture, uint32_
     return record;
 }
 
-void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
-                                    int width, int height, GraphicsFormat format, int mipCount, uint32_t,
-                                    TextureUsageMode, TextureColorSpace)
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data,
+                                    int dataSize, int width, int height, GraphicsFormat format, int mipCount,
+                                    uint32_t, TextureUsageMode, TextureColorSpace)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, TargetOfDimension(dim, GL_TEXTURE_2D)))
         UploadTextureGLES(*this, *record, format, data, std::max(dataSize, 0), 0, width, height, 1, mipCount);
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x,
-                                           int y, int width, int height, GraphicsFormat format, TextureColorSpace)
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip,
+                                           int x, int y, int width, int height, GraphicsFormat format,
+                                           TextureColorSpace)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, GL_TEXTURE_2D))
-        UploadTextureSubRectGLES(*this, *record, format, data, std::max(dataSize, 0), mip, x, y, width, height);
+        UploadTextureSubRectGLES(*this, *record, format, data, std::max(dataSize, 0), mip, x, y, width,
+                                 height);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
-                                      int size, GraphicsFormat format, int mipCount, uint32_t, TextureColorSpace)
+                                      int size, GraphicsFormat format, int mipCount, uint32_t,
+                                      TextureColorSpace)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, GL_TEXTURE_CUBE_MAP))
-        UploadTextureGLES(*this, *record, format, data, std::max(dataSize, 0), std::max(faceDataSize, 0), size, size,
-                          1, mipCount);
+        UploadTextureGLES(*this, *record, format, data, std::max(dataSize, 0), std::max(faceDataSize, 0),
+                          size, size, 1, mipCount);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                    int depth, GraphicsFormat format, int mipCount, uint32_t)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                    int height, int depth, GraphicsFormat format, int mipCount, uint32_t)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, GL_TEXTURE_3D))
-        UploadTextureGLES(*this, *record, format, data, std::max(dataSize, 0), 0, width, height, depth, mipCount);
+        UploadTextureGLES(*this, *record, format, data, std::max(dataSize, 0), 0, width, height, depth,
+                          mipCount);
 }
 
-void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
-                                         int height, int depth, GraphicsFormat format, int mipCount, uint32_t,
-                                         TextureColorSpace)
+void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                         int width, int height, int depth, GraphicsFormat format,
+                                         int mipCount, uint32_t, TextureColorSpace)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, GL_TEXTURE_2D_ARRAY))
         UploadTextureGLES(*this, *record, format, data, elementSize * static_cast<size_t>(std::max(depth, 0)),
                           elementSize, width, height, depth, mipCount);
 }
 
-void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
-                                           int count, GraphicsFormat format, int mipCount, uint32_t,
+void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                           int size, int count, GraphicsFormat format, int mipCount, uint32_t,
                                            TextureColorSpace)
 {
     if (TextureRecordGLES* record = PrepareUploadRecord(texture, GL_TEXTURE_CUBE_MAP_ARRAY))
     {
         const int layers = std::max(count, 0) * 6;
-        UploadTextureGLES(*this, *record, format, data, elementSize * static_cast<size_t>(layers), elementSize, size,
-                          size, layers, mipCount);
+        UploadTextureGLES(*this, *record, format, data, elementSize * static_cast<size_t>(layers),
+                          elementSize, size, size, layers, mipCount);
     }
 }
 
@@ -208,7 +213,8 @@ uint32_t GfxDeviceGLES::GetTextureName(TextureID texture)
 
 void GfxDeviceGLES::CountBufferUpload(const GfxBuffer* buffer, size_t bytes)
 {
-    m_Stats.CountBufferUpload(static_cast<const BufferGLES*>(buffer)->GetStatsKind(), static_cast<int64_t>(bytes));
+    m_Stats.CountBufferUpload(static_cast<const BufferGLES*>(buffer)->GetStatsKind(),
+                              static_cast<int64_t>(bytes));
 }
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)
@@ -270,7 +276,8 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
 {
-    CreateDepthSurfaceStorage(*this, *static_cast<RenderSurfaceGLES*>(surface), GetDepthSurfaceFormat(format));
+    CreateDepthSurfaceStorage(*this, *static_cast<RenderSurfaceGLES*>(surface),
+                              GetDepthSurfaceFormat(format));
     return true;
 }
 
@@ -288,7 +295,8 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
-void GfxDeviceGLES::AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+void GfxDeviceGLES::AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth,
+                                          uint32_t framebuffer)
 {
     FramebufferStateGLES* framebuffers = GetFramebufferState();
     if (framebuffers == nullptr || color == nullptr || depth == nullptr)

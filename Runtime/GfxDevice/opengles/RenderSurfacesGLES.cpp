@@ -40,8 +40,9 @@ int ClampSamples(int samples)
 
 uint32_t TargetOfDimension(int dimension)
 {
-    return dimension >= kTexDimFirst && dimension <= kTexDimLast ? kTextureTargetByDimensionGLES[dimension - kTexDimFirst]
-                                                                 : GL_TEXTURE_2D;
+    return dimension >= kTexDimFirst && dimension <= kTexDimLast
+               ? kTextureTargetByDimensionGLES[dimension - kTexDimFirst]
+               : GL_TEXTURE_2D;
 }
 
 int FullMipCount(int width, int height, int depth)
@@ -90,14 +91,15 @@ void CreateSurfaceStorage(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
     {
         const int dimension = surface.dim;
         const uint32_t target = TargetOfDimension(dimension);
-        const bool layered = dimension == kTexDim3D || dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
+        const bool layered =
+            dimension == kTexDim3D || dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
         const int depth = layered ? std::max(1, surface.depth) : 1;
         const int mips = (surface.flags & kSurfaceMipmaps) != 0
                              ? FullMipCount(surface.width, surface.height, dimension == kTexDim3D ? depth : 1)
                              : 1;
         record->target = target;
-        record->mipCount =
-            AllocateTextureStorage(layer, record->name, target, surface.format, mips, surface.width, surface.height, depth);
+        record->mipCount = AllocateTextureStorage(layer, record->name, target, surface.format, mips,
+                                                  surface.width, surface.height, depth);
         record->width = surface.width;
         record->height = surface.height;
         record->depth = dimension == kTexDimCUBE ? 6 : depth;
@@ -119,7 +121,8 @@ void CreateSurfaceStorage(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
         surface.renderbuffer =
             CreateRenderbuffer(layer, surface.samples, surface.format, surface.width, surface.height);
     const GraphicsCapsGLES& caps = GetGraphicsCaps().gles;
-    const bool depthOrStencil = GraphicsFormatHasDepth(surface.format) || GraphicsFormatHasStencil(surface.format);
+    const bool depthOrStencil =
+        GraphicsFormatHasDepth(surface.format) || GraphicsFormatHasStencil(surface.format);
     if (surface.stencilRenderbuffer == 0 && !caps.hasPackedDepthStencil && !caps.hasAdrenoNoDepthCubeMaps &&
         depthOrStencil)
         surface.stencilRenderbuffer =
@@ -147,7 +150,8 @@ GraphicsFormat GetColorSurfaceFormat(GraphicsFormat format, bool srgb)
 {
     if (!srgb || format <= kGraphicsFormatNone || format >= kGraphicsFormatCount)
         return format;
-    const GraphicsFormat member = GetGraphicsFormatFromRenderTextureFormat(GetGraphicsFormatDesc(format).renderTextureFormat, true);
+    const GraphicsFormat member =
+        GetGraphicsFormatFromRenderTextureFormat(GetGraphicsFormatDesc(format).renderTextureFormat, true);
     return member != kGraphicsFormatNone && IsSRGBFormat(member) ? member : format;
 }
 
@@ -189,7 +193,8 @@ void ShareRenderSurface(RenderSurfaceGLES& surface, TextureID newTexture)
     // has the record, the other gets a copy.
     if (const TextureRecordGLES* record = FindTextureRecord(surface.textureID))
         RegisterTextureRecordCopy(newTexture, *record);
-    else if (const TextureRecordGLES* shared = FindTextureRecord(newTexture); shared != nullptr && surface.textureID != 0)
+    else if (const TextureRecordGLES* shared = FindTextureRecord(newTexture);
+             shared != nullptr && surface.textureID != 0)
         RegisterTextureRecordCopy(surface.textureID, *shared);
 }
 
@@ -212,16 +217,18 @@ void DestroyRenderSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& surface)
     DeleteRenderbuffer(device.GetCallLayer(), surface.stencilRenderbuffer);
 }
 
-RenderSurfaceGLES* CreateDisplaySurfaceRecord(GfxDeviceGLES& device, bool color, const DisplaySurfaceDescGLES& desc)
+RenderSurfaceGLES* CreateDisplaySurfaceRecord(GfxDeviceGLES& device, bool color,
+                                              const DisplaySurfaceDescGLES& desc)
 {
     RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(device.AllocRenderSurface(color));
     FillDisplayRecord(*surface, device, color, desc);
     return surface;
 }
 
-RenderSurfaceGLES* WrapDisplaySurface(GfxDeviceGLES& device, RenderSurfaceGLES* surface, bool color, int dimension,
-                                      TextureID texture, uint32_t renderbuffer, uint32_t glInternalFormat,
-                                      uint32_t flags, const DisplaySurfaceDescGLES& desc)
+RenderSurfaceGLES* WrapDisplaySurface(GfxDeviceGLES& device, RenderSurfaceGLES* surface, bool color,
+                                      int dimension, TextureID texture, uint32_t renderbuffer,
+                                      uint32_t glInternalFormat, uint32_t flags,
+                                      const DisplaySurfaceDescGLES& desc)
 {
     if (surface == nullptr)
         surface = static_cast<RenderSurfaceGLES*>(device.AllocRenderSurface(color));

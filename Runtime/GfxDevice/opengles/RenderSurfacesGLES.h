@@ -44,11 +44,13 @@ struct DisplaySurfaceDescGLES
 };
 
 // A display surface record of the description, without storage of its own.
-RenderSurfaceGLES* CreateDisplaySurfaceRecord(GfxDeviceGLES& device, bool color, const DisplaySurfaceDescGLES& desc);
+RenderSurfaceGLES* CreateDisplaySurfaceRecord(GfxDeviceGLES& device, bool color,
+                                              const DisplaySurfaceDescGLES& desc);
 // The surface (a new one when null) standing for a GL texture or renderbuffer the platform made.
-RenderSurfaceGLES* WrapDisplaySurface(GfxDeviceGLES& device, RenderSurfaceGLES* surface, bool color, int dimension,
-                                      TextureID texture, uint32_t renderbuffer, uint32_t glInternalFormat,
-                                      uint32_t flags, const DisplaySurfaceDescGLES& desc);
+RenderSurfaceGLES* WrapDisplaySurface(GfxDeviceGLES& device, RenderSurfaceGLES* surface, bool color,
+                                      int dimension, TextureID texture, uint32_t renderbuffer,
+                                      uint32_t glInternalFormat, uint32_t flags,
+                                      const DisplaySurfaceDescGLES& desc);
 // The texture id under which the surface's GL texture is known (a new id for a GL name the surface does not
 // name yet); 0 when there is neither.
 TextureID WrapDisplayTexture(GfxDeviceGLES& device, RenderSurfaceGLES* surface, uint32_t glTexture);
