@@ -348,8 +348,8 @@ TEST_F(DeviceResourcesGLES, DefaultRenderTextureFormatsFollowTheCapabilities)
     EXPECT_EQ(device->GetDefaultRenderTextureFormat(), GetGraphicsCaps().gles.backBufferColorFormat);
     GetGraphicsCaps().gles.backBufferColorFormat = 4;
     EXPECT_EQ(device->GetDefaultRenderTextureFormat(), 4);
-    const bool halfFloat = IsFormatSupported(GetGraphicsCaps(), kFormatR16G16B16A16_SFloat, kUsageRender,
-                                             kFormatQueryExact);
+    const bool halfFloat =
+        IsFormatSupported(GetGraphicsCaps(), kFormatR16G16B16A16_SFloat, kUsageRender, kFormatQueryExact);
     EXPECT_EQ(device->GetDefaultHDRRenderTextureFormat(), halfFloat ? 2 : 4);
 }
 
