@@ -131,6 +131,11 @@ bool SetUp()
         EAGLPresentRenderbuffer(EAGLGetCurrentContext());
     };
     SetAppControllerGraphicsHooks(hooks);
+    // The driver prepares its clear and read-back paths on first use: one frame before any timing.
+    device.BeginFrame();
+    device.Clear(kGfxClearColor, ColorRGBA{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device.EndFrame();
+    device.PresentFrame();
     return true;
 }
 

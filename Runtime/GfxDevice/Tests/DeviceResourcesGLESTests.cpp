@@ -341,6 +341,18 @@ TEST_F(DeviceResourcesGLES, RepeatedSetupsChangeNothingUnlessBoundNow)
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The default render-texture format follows the back buffer's colour format; the HDR one is half-float
+// RGBA where the driver renders into it.
+TEST_F(DeviceResourcesGLES, DefaultRenderTextureFormatsFollowTheCapabilities)
+{
+    EXPECT_EQ(device->GetDefaultRenderTextureFormat(), GetGraphicsCaps().gles.backBufferColorFormat);
+    GetGraphicsCaps().gles.backBufferColorFormat = 4;
+    EXPECT_EQ(device->GetDefaultRenderTextureFormat(), 4);
+    const bool halfFloat =
+        IsFormatSupported(GetGraphicsCaps(), kFormatR16G16B16A16_SFloat, kUsageRender, kFormatQueryExact);
+    EXPECT_EQ(device->GetDefaultHDRRenderTextureFormat(), halfFloat ? 2 : 4);
+}
+
 // Labels carry the name's real length; surfaces are labelled by their renderbuffer or their texture.
 TEST_F(DeviceResourcesGLES, DebugNamesLabelTheGLObjects)
 {

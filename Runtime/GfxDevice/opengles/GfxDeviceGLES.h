@@ -132,6 +132,7 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderTextureFormat GetDefaultRenderTextureFormat() override;
     RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
 
     // Debug names: given to GL where the driver takes labels.

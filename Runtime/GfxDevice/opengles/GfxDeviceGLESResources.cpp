@@ -310,6 +310,12 @@ void GfxDeviceGLES::AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfac
     framebuffers->SetRenderTargetSetup(framebuffers->GetBackBufferSetup());
 }
 
+RenderTextureFormat GfxDeviceGLES::GetDefaultRenderTextureFormat()
+{
+    // The back buffer's own colour format: 4 for a 5-6-5 default framebuffer, else 0.
+    return GetGraphicsCaps().gles.backBufferColorFormat;
+}
+
 RenderTextureFormat GfxDeviceGLES::GetDefaultHDRRenderTextureFormat()
 {
     if (IsFormatSupported(GetGraphicsCaps(), kFormatR16G16B16A16_SFloat, kUsageRender, kFormatQueryExact))
