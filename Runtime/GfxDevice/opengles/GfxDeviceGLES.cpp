@@ -33,6 +33,7 @@
 namespace
 {
 DeviceStateGLES* s_CurrentDeviceState = nullptr;
+GfxDeviceGLES* s_CurrentDevice = nullptr;
 
 // Plug-ins and tools look for GL errors around native rendering under this label and place.
 const char* const kPluginErrorLabel = "OPENGL NATIVE PLUG-IN ERROR";
@@ -91,6 +92,11 @@ DeviceStateGLES* GetCurrentDeviceStateGLES()
     return s_CurrentDeviceState;
 }
 
+GfxDeviceGLES* GetCurrentGfxDeviceGLES()
+{
+    return s_CurrentDevice;
+}
+
 GfxDevice* CreateGfxDeviceGLES(int rendererId)
 {
     GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
@@ -120,12 +126,15 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyDataBufferPool();
         if (GetGraphicsCaps().gles.hasSamplerObjects)
             ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
+        m_VertexDeclarations.Clear();
         m_ContextManager->ReleaseAllContexts();
         PLIMO_DELETE(m_ContextManager, m_MemLabel);
         ReleasePlatformGraphicsResources();
     }
     if (s_CurrentDeviceState == &m_State)
         s_CurrentDeviceState = nullptr;
+    if (s_CurrentDevice == this)
+        s_CurrentDevice = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level)
@@ -138,6 +147,7 @@ bool GfxDeviceGLES::Init(int level)
         return false;
     }
     s_CurrentDeviceState = &m_State;
+    s_CurrentDevice = this;
 
     m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)(*this);
     GLContextLevel contextLevel = level;
@@ -181,8 +191,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs,
         m_CurrentProgram = const_cast<GlslGpuProgramGLES*>(static_cast<const GlslGpuProgramGLES*>(program));
         m_CurrentParameters = params[kShaderVertex];
         m_ValueCache = m_CurrentParameters != nullptr
-                           ? m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters,
-                                                            paramBuffers[kShaderVertex])
+                           ? m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, paramBuffers[kShaderVertex])
                            : nullptr;
     }
     else
@@ -427,7 +436,7 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
         return;
     m_ScratchValues.clear_dealloc();
     m_CurrentParameters->PrepareValuesFromSheet(properties, m_ScratchValues);
-    m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters, m_ScratchValues.data());
+    m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, m_ScratchValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage)
