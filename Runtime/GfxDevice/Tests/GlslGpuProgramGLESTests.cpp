@@ -45,7 +45,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line)
     return false;
 }
 
-int32_t Id(const char* name)
+int32_t PropertyId(const char* name)
 {
     return FastPropertyName::IDFromString(name);
 }
@@ -269,19 +269,19 @@ TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
     ASSERT_TRUE(made.program->IsSupported());
     ShaderPropertySheet sheet;
     const float v[4] = {1, 2, 3, 4};
-    sheet.SetFloat(Id("_F"), 0.5f);
-    sheet.SetVector(Id("_V"), v);
-    sheet.SetVector(Id("_V3"), v);
-    sheet.SetFloat(Id("_I"), -2.7f);
-    sheet.SetFloat(Id("_U"), 5e9f);
+    sheet.SetFloat(PropertyId("_F"), 0.5f);
+    sheet.SetVector(PropertyId("_V"), v);
+    sheet.SetVector(PropertyId("_V3"), v);
+    sheet.SetFloat(PropertyId("_I"), -2.7f);
+    sheet.SetFloat(PropertyId("_U"), 5e9f);
     const float i2[4] = {2.9f, std::numeric_limits<float>::quiet_NaN(), 0, 0};
-    sheet.SetVector(Id("_I2"), i2);
+    sheet.SetVector(PropertyId("_I2"), i2);
     Matrix4x4f m;
     for (int i = 0; i < 16; ++i)
         m.m_Data[i] = static_cast<float>(i + 1);
-    sheet.SetMatrix(Id("_M"), m);
-    sheet.SetMatrix(Id("_M3"), m);
-    sheet.SetMatrix(Id("_R"), m);
+    sheet.SetMatrix(PropertyId("_M"), m);
+    sheet.SetMatrix(PropertyId("_M3"), m);
+    sheet.SetMatrix(PropertyId("_R"), m);
     dynamic_array<uint8_t> values(kMemTempAlloc);
     BuildValues(made, sheet, values);
 
@@ -322,7 +322,7 @@ TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
     EXPECT_EQ(row[3], 8.0f);
 
     // One changed value is the only one sent.
-    sheet.SetFloat(Id("_F"), 0.25f);
+    sheet.SetFloat(PropertyId("_F"), 0.25f);
     BuildValues(made, sheet, values);
     recorder->Clear();
     Use(made, values.data());
@@ -346,8 +346,8 @@ TEST_F(GlslProgramOnMesa, ConstantBufferBytesAreDirtyOnlyWhenTheyChange)
 
     ShaderPropertySheet sheet;
     const float c[4] = {1, 2, 3, 4};
-    sheet.SetVector(Id("_C"), c);
-    sheet.SetFloat(Id("_S"), 9.0f);
+    sheet.SetVector(PropertyId("_C"), c);
+    sheet.SetFloat(PropertyId("_S"), 9.0f);
     dynamic_array<uint8_t> values(kMemTempAlloc);
     BuildValues(made, sheet, values);
     Use(made, values.data());
@@ -362,7 +362,7 @@ TEST_F(GlslProgramOnMesa, ConstantBufferBytesAreDirtyOnlyWhenTheyChange)
     EXPECT_FALSE(device->GetConstantBuffers().IsDirty(index));
     Use(made, values.data());
     EXPECT_FALSE(device->GetConstantBuffers().IsDirty(index));
-    sheet.SetFloat(Id("_S"), 10.0f);
+    sheet.SetFloat(PropertyId("_S"), 10.0f);
     BuildValues(made, sheet, values);
     Use(made, values.data());
     EXPECT_TRUE(device->GetConstantBuffers().IsDirty(index));
@@ -375,8 +375,8 @@ TEST_F(GlslProgramOnMesa, DeviceSetsShadersAndCopiedPropertiesOnTheProgram)
     const Program made = MakeProgram(kUniformPass);
     ASSERT_TRUE(made.program->IsSupported());
     ShaderPropertySheet sheet;
-    sheet.SetFloat(Id("_F"), 1.0f);
-    sheet.SetFloat(Id("_I"), 7.0f);
+    sheet.SetFloat(PropertyId("_F"), 1.0f);
+    sheet.SetFloat(PropertyId("_I"), 7.0f);
     dynamic_array<uint8_t> values(kMemTempAlloc);
     BuildValues(made, sheet, values);
     Use(made, values.data());
@@ -384,7 +384,7 @@ TEST_F(GlslProgramOnMesa, DeviceSetsShadersAndCopiedPropertiesOnTheProgram)
     EXPECT_EQ(device->GetCallLayer().GetProgram(), made.program->m_Program);
 
     ShaderPropertySheet copied;
-    copied.SetFloat(Id("_F"), 3.0f);
+    copied.SetFloat(PropertyId("_F"), 3.0f);
     Record();
     device->SetShaderPropertiesCopied(copied);
     EXPECT_EQ(recorder->Count("glUniform1fv"), 1);
