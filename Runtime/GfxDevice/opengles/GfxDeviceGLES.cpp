@@ -434,7 +434,8 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
-    m_ScratchValues.clear_dealloc();
+    // The block keeps its storage from one set to the next.
+    m_ScratchValues.clear();
     m_CurrentParameters->PrepareValuesFromSheet(properties, m_ScratchValues);
     m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, m_ScratchValues.data());
 }
