@@ -3,11 +3,11 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
-#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -181,23 +181,24 @@ BENCHMARK(BM_RawAlternatingStates);
 // Draws of a two-range mesh through the device, with six uniforms and the per-draw matrices, beside the
 // GL calls the device issues for them made raw: with every uniform changing per draw the device should
 // add little; with unchanged uniforms its value cache should leave it cheaper than the raw calls.
-const char kDrawPass[] = "#version 300 es\n"
-                         "#ifdef VERTEX\n"
-                         "in vec4 in_POSITION0;\n"
-                         "uniform mat4 plimo_ObjectToWorld;\n"
-                         "uniform mat4 plimo_MatrixVP;\n"
-                         "uniform float _A;\n"
-                         "uniform vec4 _B;\n"
-                         "uniform vec4 _C;\n"
-                         "void main() { gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0) * _A + _B + _C; }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "uniform float _D;\n"
-                         "uniform vec2 _E;\n"
-                         "uniform vec3 _F;\n"
-                         "out vec4 fragColor;\n"
-                         "void main() { fragColor = vec4(_F, _D) + vec4(_E, 0.0, 0.0); }\n"
-                         "#endif\n";
+const char kDrawPass[] =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 in_POSITION0;\n"
+    "uniform mat4 plimo_ObjectToWorld;\n"
+    "uniform mat4 plimo_MatrixVP;\n"
+    "uniform float _A;\n"
+    "uniform vec4 _B;\n"
+    "uniform vec4 _C;\n"
+    "void main() { gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0) * _A + _B + _C; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform float _D;\n"
+    "uniform vec2 _E;\n"
+    "uniform vec3 _F;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(_F, _D) + vec4(_E, 0.0, 0.0); }\n"
+    "#endif\n";
 
 struct DrawFixture
 {
@@ -207,7 +208,8 @@ struct DrawFixture
     BufferGLES* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
     DrawBuffersRange ranges[2];
-    dynamic_array<uint8_t> values[2] = {dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc)};
+    dynamic_array<uint8_t> values[2] = {dynamic_array<uint8_t>(kMemTempAlloc),
+                                        dynamic_array<uint8_t>(kMemTempAlloc)};
     Matrix4x4f worlds[2];
     GLint locations[8] = {};
     GLuint renderbuffer = 0;
@@ -231,13 +233,16 @@ bool SetUpDraws(GfxDeviceGLES& device)
     gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
     draw.framebuffer = layer.GenFramebuffer();
     layer.BindFramebuffer(kFramebufferDraw, draw.framebuffer);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, draw.renderbuffer);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 draw.renderbuffer);
     device.GetFramebufferState()->InitBackBuffer(draw.framebuffer);
-    device.SetBackBufferContext(reinterpret_cast<void*>(device.GetContextManager()->GetCurrentRecord()->context));
+    device.SetBackBufferContext(
+        reinterpret_cast<void*>(device.GetContextManager()->GetCurrentRecord()->context));
     device.SetViewport(RectInt{0, 0, 64, 64});
 
     draw.output = std::make_unique<CreateGpuProgramOutput>();
-    draw.program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(core::string(kDrawPass), *draw.output));
+    draw.program =
+        static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(core::string(kDrawPass), *draw.output));
     if (draw.program == nullptr || !draw.program->IsSupported())
         return false;
 
@@ -271,8 +276,8 @@ bool SetUpDraws(GfxDeviceGLES& device)
             sheet.SetFloat(FastPropertyName::IDFromString(name), value[0]);
             sheet.SetVector(FastPropertyName::IDFromString(name), value);
         }
-        draw.output->parameters->PrepareValues(GetBuiltinShaderValues(device), &sheet, nullptr, draw.values[v], 0,
-                                               nullptr, nullptr);
+        draw.output->parameters->PrepareValues(GetBuiltinShaderValues(device), &sheet, nullptr,
+                                               draw.values[v], 0, nullptr, nullptr);
         draw.worlds[v].SetIdentity();
         draw.worlds[v].m_Data[12] = 0.01f * v;
     }

@@ -33,7 +33,8 @@ void DrawDeviceFixture::SetUp()
     layer.BindFramebuffer(kFramebufferDraw, m_Framebuffer);
     gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
     device->GetFramebufferState()->InitBackBuffer(m_Framebuffer);
-    device->SetBackBufferContext(reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    device->SetBackBufferContext(
+        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
     device->SetViewport(RectInt{0, 0, kSize, kSize});
 }
 
@@ -64,7 +65,8 @@ DrawDeviceFixture::Program DrawDeviceFixture::MakeProgram(const char* text, cons
     static thread_local core::string name;
     name = shaderName;
     made.output->shaderName = &name;
-    made.program = static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(core::string(text), *made.output));
+    made.program =
+        static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(core::string(text), *made.output));
     made.output->shaderName = nullptr;
     if (made.program != nullptr)
         m_Programs.push_back(made.program);

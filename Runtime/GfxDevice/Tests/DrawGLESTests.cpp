@@ -109,8 +109,8 @@ protected:
     void UseWithBuiltins(const Program& program)
     {
         m_Values.clear_dealloc();
-        program.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), nullptr, nullptr, m_Values, 0, nullptr,
-                                            nullptr);
+        program.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), nullptr, nullptr, m_Values, 0,
+                                            nullptr, nullptr);
         Use(program, m_Values.data());
         device->ClearMatrixChangeFlags();
     }
@@ -119,9 +119,10 @@ protected:
               uint32_t stride = sizeof(Vertex), const VertexChannelsInfo& layout = ColorLayout())
     {
         const VertexStreamSource streams[1] = {{vertices, stride}};
-        device->DrawBuffers(indices, streams, 1, ranges.data(), static_cast<int>(ranges.size()),
-                            device->GetVertexDeclaration(layout),
-                            static_cast<uint32_t>(m_Color.output != nullptr ? m_Color.output->vertexChannelMask : 0x5));
+        device->DrawBuffers(
+            indices, streams, 1, ranges.data(), static_cast<int>(ranges.size()),
+            device->GetVertexDeclaration(layout),
+            static_cast<uint32_t>(m_Color.output != nullptr ? m_Color.output->vertexChannelMask : 0x5));
     }
 
     BufferGLES* Vertices(const std::vector<Vertex>& vertices)
@@ -153,7 +154,8 @@ TEST_F(DrawOnMesa, IndexedAndNonIndexedDrawsFillTheirHalves)
 
     std::vector<Vertex> triangles;
     AddQuad(triangles, 0, 1, kGreen);
-    const Vertex listed[6] = {triangles[0], triangles[1], triangles[2], triangles[0], triangles[2], triangles[3]};
+    const Vertex listed[6] = {triangles[0], triangles[1], triangles[2],
+                              triangles[0], triangles[2], triangles[3]};
     DrawBuffersRange arrays;
     arrays.vertexCount = 6;
     arrays.instanceCount = 1;
@@ -376,17 +378,18 @@ TEST_F(DrawOnMesa, StatisticsFollowTheTopologyTable)
 
 namespace
 {
-const char kFullScreenPass[] = "#version 300 es\n"
-                               "#ifdef VERTEX\n"
-                               "void main() {\n"
-                               "  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
-                               "  gl_Position = vec4(corner, 0.0, 1.0);\n"
-                               "}\n"
-                               "#endif\n"
-                               "#ifdef FRAGMENT\n"
-                               "out vec4 fragColor;\n"
-                               "void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
-                               "#endif\n";
+const char kFullScreenPass[] =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "void main() {\n"
+    "  vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));\n"
+    "  gl_Position = vec4(corner, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
+    "#endif\n";
 } // namespace
 
 // Geometry-less draws: vertices from their ids, indexed ones from a start index, nothing without an
@@ -416,12 +419,13 @@ TEST_F(DrawOnMesa, NullGeometryDraws)
     recorder->Clear();
     device->DrawIndexedNullGeometry(kPrimitiveTriangles, nullptr, 3, 1, 0);
     device->DrawNullGeometryIndirect(kPrimitiveTriangles, 5, 0);
-    device->DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, MakeBuffer(true, indices, sizeof(indices)), 5, 0);
+    device->DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, MakeBuffer(true, indices, sizeof(indices)),
+                                            5, 0);
     const VertexStreamSource streams[1] = {};
     const DrawBuffersRange range = IndexedRange(0, 3, 0, 3);
     device->DrawBuffers(nullptr, streams, 1, &range, 1, nullptr, 0);
-    device->DrawBuffersIndirect(nullptr, streams, 1, device->GetVertexDeclaration(ColorLayout()), kPrimitiveTriangles,
-                                5, 0);
+    device->DrawBuffersIndirect(nullptr, streams, 1, device->GetVertexDeclaration(ColorLayout()),
+                                kPrimitiveTriangles, 5, 0);
     for (const std::string& call : recorder->Calls())
         EXPECT_EQ(call.find("glDraw"), std::string::npos) << call;
 }
@@ -433,15 +437,16 @@ class DrawWithGeometryOnMesa : public DrawOnMesa
 };
 INSTANTIATE_TEST_SUITE_P(ExtensionPack, DrawWithGeometryOnMesa, testing::Values(kContextLevelES31AEP));
 
-const char kGeometryPass[] = "#version 310 es\n"
-                             "#ifdef VERTEX\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\nout vec4 v_Color;\n"
-                             "void main(){ gl_Position = in_POSITION0; v_Color = in_COLOR0; }\n#endif\n"
-                             "#ifdef GEOMETRY\n#extension GL_EXT_geometry_shader : require\n"
-                             "layout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
-                             "in vec4 v_Color[];\nout vec4 g_Color;\n"
-                             "void main(){ for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; "
-                             "g_Color = v_Color[i]; EmitVertex(); } EndPrimitive(); }\n#endif\n"
-                             "#ifdef FRAGMENT\nin vec4 g_Color;\nout vec4 c;\nvoid main(){ c = g_Color; }\n#endif\n";
+const char kGeometryPass[] =
+    "#version 310 es\n"
+    "#ifdef VERTEX\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\nout vec4 v_Color;\n"
+    "void main(){ gl_Position = in_POSITION0; v_Color = in_COLOR0; }\n#endif\n"
+    "#ifdef GEOMETRY\n#extension GL_EXT_geometry_shader : require\n"
+    "layout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
+    "in vec4 v_Color[];\nout vec4 g_Color;\n"
+    "void main(){ for (int i = 0; i < 3; ++i) { gl_Position = gl_in[i].gl_Position; "
+    "g_Color = v_Color[i]; EmitVertex(); } EndPrimitive(); }\n#endif\n"
+    "#ifdef FRAGMENT\nin vec4 g_Color;\nout vec4 c;\nvoid main(){ c = g_Color; }\n#endif\n";
 } // namespace
 
 // Lines into a program whose geometry stage takes triangles: the message once, and the draws still go out.
@@ -463,10 +468,13 @@ TEST_P(DrawWithGeometryOnMesa, TopologyMismatchIsLoggedOnceAndStillDraws)
     Draw(indices, vertices, {IndexedRange(0, 6, 0, 4)});
     EXPECT_TRUE(log.Entries().empty());
     EXPECT_EQ(Pixel(16, 32), kRed);
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4, 1, kPrimitiveLines), IndexedRange(0, 4, 0, 4, 1, kPrimitiveLines)});
+    Draw(indices, vertices,
+         {IndexedRange(0, 6, 0, 4, 1, kPrimitiveLines), IndexedRange(0, 4, 0, 4, 1, kPrimitiveLines)});
     Draw(indices, vertices, {IndexedRange(0, 6, 0, 4, 1, kPrimitiveLines)});
-    EXPECT_EQ(log.Count("The given primitive topology does not match with the topology expected by the geometry shader"),
-              1);
+    EXPECT_EQ(
+        log.Count(
+            "The given primitive topology does not match with the topology expected by the geometry shader"),
+        1);
     EXPECT_EQ(recorder->Count("glDrawElements"), 4);
     while (device->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
     {

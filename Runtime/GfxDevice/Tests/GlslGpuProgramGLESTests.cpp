@@ -56,8 +56,8 @@ protected:
     void BuildValues(const Program& program, const ShaderPropertySheet& sheet, dynamic_array<uint8_t>& values)
     {
         values.clear_dealloc();
-        program.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), &sheet, nullptr, values, 0, nullptr,
-                                            nullptr);
+        program.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), &sheet, nullptr, values, 0,
+                                            nullptr, nullptr);
     }
     GLint Location(const Program& program, const char* name)
     {
@@ -142,19 +142,22 @@ TEST_F(GlslProgramOnMesa, FailedCreationsAreMarkedUnsupportedWithTheNote)
         bool geometry;
         const char* error;
     } cases[] = {
-        {"no vertex block", "#version 300 es\n#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n",
-         true, true, nullptr},
+        {"no vertex block",
+         "#version 300 es\n#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n", true, true,
+         nullptr},
         {"fragment does not compile",
          "#version 300 es\n#ifdef VERTEX\nvoid main(){ gl_Position = vec4(0); }\n#endif\n"
          "#ifdef FRAGMENT\nvoid main(){ nonsense }\n#endif\n",
          true, true, nullptr},
-        {"vertex textures", "#version 300 es\n#ifdef VERTEX\nuniform sampler2D t;\n"
-                            "void main(){ gl_Position = texture2D(t, vec2(0)); }\n#endif\n"
-                            "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n",
+        {"vertex textures",
+         "#version 300 es\n#ifdef VERTEX\nuniform sampler2D t;\n"
+         "void main(){ gl_Position = texture2D(t, vec2(0)); }\n#endif\n"
+         "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n",
          false, true, "GLES20: vprog textures are used, but not supported.\n"},
         {"geometry without the capability",
          "#version 310 es\n#ifdef VERTEX\nvoid main(){ gl_Position = vec4(0); }\n#endif\n"
-         "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n#ifdef GEOMETRY\nvoid main(){}\n#endif\n",
+         "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1); }\n#endif\n#ifdef GEOMETRY\nvoid "
+         "main(){}\n#endif\n",
          true, false, nullptr},
     };
     for (const auto& c : cases)
@@ -172,7 +175,9 @@ TEST_F(GlslProgramOnMesa, FailedCreationsAreMarkedUnsupportedWithTheNote)
         EXPECT_EQ(made.Parameters(), nullptr);
         EXPECT_TRUE(HasLine(console.Get(), kNoteLine));
         if (c.error != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.error, kLogModeError));
+        }
     }
 }
 
@@ -215,10 +220,11 @@ TEST_F(GlslProgramOnMesa, MoreSamplersThanTextureUnitsMarkTheProgramUnsupported)
 {
     GetGraphicsCaps().maxTexUnits = 1;
     fstest::ConsoleCapture console;
-    const Program made = MakeProgram("#version 300 es\n#ifdef VERTEX\nin vec4 in_POSITION0;\n"
-                                     "void main(){ gl_Position = in_POSITION0; }\n#endif\n"
-                                     "#ifdef FRAGMENT\nuniform sampler2D _A;\nuniform sampler2D _B;\nout vec4 c;\n"
-                                     "void main(){ c = texture(_A, vec2(0)) + texture(_B, vec2(1)); }\n#endif\n");
+    const Program made =
+        MakeProgram("#version 300 es\n#ifdef VERTEX\nin vec4 in_POSITION0;\n"
+                    "void main(){ gl_Position = in_POSITION0; }\n#endif\n"
+                    "#ifdef FRAGMENT\nuniform sampler2D _A;\nuniform sampler2D _B;\nout vec4 c;\n"
+                    "void main(){ c = texture(_A, vec2(0)) + texture(_B, vec2(1)); }\n#endif\n");
     ASSERT_NE(made.program, nullptr);
     EXPECT_FALSE(made.program->IsSupported());
     EXPECT_NE(made.program->m_Program, 0u);
@@ -286,9 +292,9 @@ TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
     BuildValues(made, sheet, values);
 
     const UniformCallCounts counts[] = {
-        {"glUniform1fv", 1, 0},        {"glUniform4fv", 2, 1},        {"glUniform3fv", 1, 0},
-        {"glUniform1iv", 1, 0},        {"glUniform1uiv", 1, 0},       {"glUniform2iv", 1, 0},
-        {"glUniformMatrix4fv", 1, 1},  {"glUniformMatrix3fv", 1, 1},
+        {"glUniform1fv", 1, 0},       {"glUniform4fv", 2, 1},       {"glUniform3fv", 1, 0},
+        {"glUniform1iv", 1, 0},       {"glUniform1uiv", 1, 0},      {"glUniform2iv", 1, 0},
+        {"glUniformMatrix4fv", 1, 1}, {"glUniformMatrix3fv", 1, 1},
     };
     Record();
     Use(made, values.data());
@@ -406,10 +412,11 @@ INSTANTIATE_TEST_SUITE_P(ExtensionPack, GlslGeometryOnMesa, testing::Values(kCon
 
 std::string GeometryPass(const char* input, const char* output)
 {
-    return std::string("#version 310 es\n"
-                       "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){ gl_Position = in_POSITION0; }\n#endif\n"
-                       "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1.0); }\n#endif\n"
-                       "#ifdef GEOMETRY\n#extension GL_EXT_geometry_shader : require\nlayout(") +
+    return std::string(
+               "#version 310 es\n"
+               "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){ gl_Position = in_POSITION0; }\n#endif\n"
+               "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(1.0); }\n#endif\n"
+               "#ifdef GEOMETRY\n#extension GL_EXT_geometry_shader : require\nlayout(") +
            input + ") in;\nlayout(" + output +
            ", max_vertices = 3) out;\n"
            "void main(){ for (int i = 0; i < gl_in.length(); ++i) { gl_Position = gl_in[i].gl_Position; "
@@ -436,7 +443,8 @@ TEST_P(GlslGeometryOnMesa, GeometryInputTopologyIsKeptOrRefused)
     const Program adjacency = MakeProgram(GeometryPass("lines_adjacency", "line_strip").c_str());
     EXPECT_FALSE(adjacency.program->IsSupported());
     EXPECT_EQ(adjacency.program->m_Program, 0u);
-    EXPECT_TRUE(log.Contains("GLSL shader program has a geometry shader with unsupported primitive input type",
-                             kLogModeErrorNoStackTrace));
+    EXPECT_TRUE(
+        log.Contains("GLSL shader program has a geometry shader with unsupported primitive input type",
+                     kLogModeErrorNoStackTrace));
     EXPECT_TRUE(HasLine(console.Get(), kNoteLine));
 }

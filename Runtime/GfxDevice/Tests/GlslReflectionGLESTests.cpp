@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,8 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, GlslReflectionOnMesa, testing::Values(kContextL
 // are bound i to i with the instancing one flagged by its case-sensitive prefix.
 TEST_P(GlslReflectionOnMesa, MatricesSamplersAndUniformBlocks)
 {
-    const std::string text = std::string(GetParam() == kContextLevelES31 ? "#version 310 es\n" : "#version 300 es\n") +
-                             kSamplersAndMatrices;
+    const std::string text =
+        std::string(GetParam() == kContextLevelES31 ? "#version 310 es\n" : "#version 300 es\n") +
+        kSamplersAndMatrices;
     ReferencedPropertyNames names(kMemTempAlloc);
     Program made = MakeProgram(text.c_str());
     ASSERT_TRUE(made.program->IsSupported());
@@ -114,7 +116,8 @@ TEST_P(GlslReflectionOnMesa, MatricesSamplersAndUniformBlocks)
         units.insert(texture->index);
         GLint unit = -1;
         const std::string glName = std::strcmp(name, "_Shadow") == 0 ? "hlslcc_zcmp_Shadow" : name;
-        device->GetCallLayer().GL().glGetUniformiv(made.program->m_Program, Location(made, glName.c_str()), &unit);
+        device->GetCallLayer().GL().glGetUniformiv(made.program->m_Program, Location(made, glName.c_str()),
+                                                   &unit);
         EXPECT_EQ(unit, texture->index) << name;
     }
     EXPECT_EQ(units, (std::set<int>{0, 1, 2}));
@@ -216,8 +219,8 @@ void GL_APIENTRY ScriptedGetProgramiv(GLuint, GLenum name, GLint* value)
     *value = name == GL_ACTIVE_UNIFORMS ? static_cast<GLint>(s_Uniforms.size()) : 0;
 }
 
-void GL_APIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei bufferSize, GLsizei* length, GLint* size,
-                                          GLenum* type, GLchar* name)
+void GL_APIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei bufferSize, GLsizei* length,
+                                          GLint* size, GLenum* type, GLchar* name)
 {
     const ScriptedUniform& uniform = s_Uniforms[index];
     std::strncpy(name, uniform.name, static_cast<size_t>(bufferSize));

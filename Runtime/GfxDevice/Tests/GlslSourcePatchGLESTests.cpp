@@ -65,7 +65,8 @@ TEST(GlslPreamble, InsertionFollowsDirectivesAndComments)
         {"#version 300 es\nprecision x;", "#version 300 es\nLINE\nprecision x;"},
         {"// header\n/* licence\n spans */ #version 300 es\r\nout vec4 c;",
          "// header\n/* licence\n spans */ #version 300 es\r\nLINE\nout vec4 c;"},
-        {"#define A /* a\nlong comment */ 1\nvoid main(){}", "#define A /* a\nlong comment */ 1\nLINE\nvoid main(){}"},
+        {"#define A /* a\nlong comment */ 1\nvoid main(){}",
+         "#define A /* a\nlong comment */ 1\nLINE\nvoid main(){}"},
         {"void main(){}", "LINE\nvoid main(){}"},
         {"#version 300 es", "#version 300 esLINE\n"},
         {"/* never closed", "/* never closedLINE\n"},
@@ -114,8 +115,10 @@ TEST(GlslExternalImagePatch, DirectiveLineIsEmptiedOnlyWhenThereIsOne)
     } cases[] = {
         {"#version 100\n#extension GL_OES_EGL_image_external : require\nvoid main(){}",
          "#version 100\n\nvoid main(){}"},
-        {"#extension GL_A : enable\n#extension GL_OES_EGL_image_external : enable", "#extension GL_A : enable\n"},
-        {"// uses GL_OES_EGL_image_external\nvoid main(){}", "// uses GL_OES_EGL_image_external\nvoid main(){}"},
+        {"#extension GL_A : enable\n#extension GL_OES_EGL_image_external : enable",
+         "#extension GL_A : enable\n"},
+        {"// uses GL_OES_EGL_image_external\nvoid main(){}",
+         "// uses GL_OES_EGL_image_external\nvoid main(){}"},
         {"void main(){}", "void main(){}"},
     };
     for (const auto& c : cases)

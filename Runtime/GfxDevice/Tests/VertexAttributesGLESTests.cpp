@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -73,9 +74,9 @@ protected:
 // attributes from 1 up are disabled once, never attribute 0, and an identical second bind issues nothing.
 TEST_F(VertexAttributesOnMesa, MaskPicksChannelsInOrderAndTheCacheSkipsRepeats)
 {
-    const VertexDeclarationGLES declaration =
-        Declaration({{0, ChannelInfo{0, 0, kFloat, 3}}, {1, ChannelInfo{0, 12, kFloat, 3}},
-                     {7, ChannelInfo{0, 16, kFloat, 4}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
+                                                           {1, ChannelInfo{0, 12, kFloat, 3}},
+                                                           {7, ChannelInfo{0, 16, kFloat, 4}}});
     Record();
     Bind(0x81, declaration, 2, 4);
     const std::vector<std::vector<double>> pointers = recorder->Arguments("glVertexAttribPointer");
@@ -93,9 +94,10 @@ TEST_F(VertexAttributesOnMesa, MaskPicksChannelsInOrderAndTheCacheSkipsRepeats)
 // vertices; either way it takes an attribute index.
 TEST_F(VertexAttributesOnMesa, DefaultStreamFeedsChannelsOnlyWithVertices)
 {
-    const VertexDeclarationGLES declaration =
-        Declaration({{0, ChannelInfo{0, 0, kFloat, 3}}, {1, ChannelInfo{1, 0, kFloat, 3}},
-                     {2, ChannelInfo{1, 0, kFloat, 4}}, {3, ChannelInfo{0, 12, kFloat, 2}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
+                                                           {1, ChannelInfo{1, 0, kFloat, 3}},
+                                                           {2, ChannelInfo{1, 0, kFloat, 4}},
+                                                           {3, ChannelInfo{0, 12, kFloat, 2}}});
     Record();
     Bind(0xF, declaration, 0, 0);
     EXPECT_EQ(PointerIndices(), (std::vector<double>{0, 3}));
@@ -112,9 +114,9 @@ TEST_F(VertexAttributesOnMesa, DefaultStreamFeedsChannelsOnlyWithVertices)
 TEST_F(VertexAttributesOnMesa, ChannelsPastTheLimitWarnAndAreSkipped)
 {
     GetGraphicsCaps().gles.maxVertexAttribs = 2;
-    const VertexDeclarationGLES declaration =
-        Declaration({{0, ChannelInfo{0, 0, kFloat, 3}}, {1, ChannelInfo{0, 12, kFloat, 3}},
-                     {3, ChannelInfo{0, 24, kFloat, 2}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
+                                                           {1, ChannelInfo{0, 12, kFloat, 3}},
+                                                           {3, ChannelInfo{0, 24, kFloat, 2}}});
     fstest::ConsoleCapture console;
     Record();
     Bind(0xB, declaration, 0, 3);

@@ -83,14 +83,14 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      uint32_t channelMask) override;
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
-                             uint32_t argsOffset) override;
+                             VertexDeclaration* declaration, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
-    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
-                                 int baseVertex) override;
-    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
-                                         uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                         ComputeBufferID args, uint32_t offset) override;
 
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;

@@ -30,13 +30,26 @@ int PrimitiveCount(GfxPrimitiveType topology, int n)
     int count = 0;
     switch (topology)
     {
-    case kPrimitiveTriangles: count = n / 3; break;
-    case kPrimitiveTriangleStrip: count = n - 2; break;
-    case kPrimitiveQuads: count = (n / 4) * 2; break;
-    case kPrimitiveLines: count = n / 2; break;
-    case kPrimitiveLineStrip: count = n - 1; break;
-    case kPrimitivePoints: count = n; break;
-    default: break;
+    case kPrimitiveTriangles:
+        count = n / 3;
+        break;
+    case kPrimitiveTriangleStrip:
+        count = n - 2;
+        break;
+    case kPrimitiveQuads:
+        count = (n / 4) * 2;
+        break;
+    case kPrimitiveLines:
+        count = n / 2;
+        break;
+    case kPrimitiveLineStrip:
+        count = n - 1;
+        break;
+    case kPrimitivePoints:
+        count = n;
+        break;
+    default:
+        break;
     }
     // A strip too short for one primitive draws none rather than a negative count.
     return std::max(count, 0);
@@ -66,7 +79,8 @@ VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo&
 VertexStreamSource GfxDeviceGLES::GetDefaultVertexStream(int kind, int vertexCount)
 {
     VertexStreamSource source;
-    source.buffer = GetBuiltinBuffer(kind == 1 ? kBuiltinBufferPerDrawC : kBuiltinBufferPerDrawA, vertexCount);
+    source.buffer =
+        GetBuiltinBuffer(kind == 1 ? kBuiltinBufferPerDrawC : kBuiltinBufferPerDrawA, vertexCount);
     source.stride = source.buffer != nullptr ? source.buffer->GetDesc().stride : 0;
     return source;
 }
@@ -78,8 +92,8 @@ void GfxDeviceGLES::SendBuiltinMatrix(int slot, const Matrix4x4f& matrix)
         return;
     if (binding.constantBufferIndex >= 0)
     {
-        m_ConstantBuffers.SetConstantBufferData(binding.constantBufferIndex, binding.slot->index, matrix.m_Data,
-                                                sizeof(matrix.m_Data));
+        m_ConstantBuffers.SetConstantBufferData(binding.constantBufferIndex, binding.slot->index,
+                                                matrix.m_Data, sizeof(matrix.m_Data));
         return;
     }
     // A matrix of a constant buffer the device does not hold has nowhere to go.
@@ -135,10 +149,12 @@ void GfxDeviceGLES::BeforeDrawCall()
     // Random-write targets and memory barriers join here with compute on this device.
 }
 
-void GfxDeviceGLES::SpecifyVertexInput(const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
-                                       int streamCount, uint32_t channelMask, uint32_t baseVertex, int vertexCount)
+void GfxDeviceGLES::SpecifyVertexInput(const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount,
+                                       uint32_t channelMask, uint32_t baseVertex, int vertexCount)
 {
-    BindVertexAttributes(m_CallLayer, channelMask, declaration, streams, baseVertex, streamCount, vertexCount, this);
+    BindVertexAttributes(m_CallLayer, channelMask, declaration, streams, baseVertex, streamCount, vertexCount,
+                         this);
 }
 
 void GfxDeviceGLES::CheckGeometryTopology(GfxPrimitiveType topology)
@@ -146,12 +162,14 @@ void GfxDeviceGLES::CheckGeometryTopology(GfxPrimitiveType topology)
     if (m_CurrentProgram == nullptr || !m_CurrentProgram->IsStagePresent(kProgramStageGeometryGLES) ||
         m_CurrentProgram->m_GeometryInputTopology == topology)
         return;
-    LogMessageOnce(core::string("The given primitive topology does not match with the topology expected by the "
-                                "geometry shader"),
-                   kLogModeError, 0);
+    LogMessageOnce(
+        core::string("The given primitive topology does not match with the topology expected by the "
+                     "geometry shader"),
+        kLogModeError, 0);
 }
 
-void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount)
+void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                        int streamCount)
 {
     MarkUsed(indexBuffer);
     for (int i = 0; i < m_ConstantBuffers.GetCount(); ++i)
@@ -164,8 +182,8 @@ void GfxDeviceGLES::MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStre
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                uint32_t channelMask)
+                                const DrawBuffersRange* ranges, int rangeCount,
+                                VertexDeclaration* declaration, uint32_t channelMask)
 {
     if (declaration == nullptr)
         return;
@@ -216,9 +234,10 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     AfterDrawCall();
 }
 
-void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                        VertexDeclaration* declaration, GfxPrimitiveType topology,
-                                        ComputeBufferID argsBuffer, uint32_t argsOffset)
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                        int streamCount, VertexDeclaration* declaration,
+                                        GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                                        uint32_t argsOffset)
 {
     const uint32_t arguments = FindIndirectArgumentsBuffer(argsBuffer);
     if (arguments == 0 || declaration == nullptr)

@@ -26,11 +26,11 @@ struct AttributeName
 // Both spellings of each vertex input: the GLSL ES 1.00 texts' and the later ones'. Discovery is a
 // substring search of the vertex text, in this order.
 const AttributeName kAttributeNames[] = {
-    {"_glesVertex", 0},           {"in_POSITION0", 0},  {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
-    {"_glesNormal", 1},           {"in_NORMAL0", 1},    {"_glesColor", 2},           {"in_COLOR0", 2},
-    {"_glesMultiTexCoord0", 3},   {"in_TEXCOORD0", 3},  {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
-    {"_glesMultiTexCoord2", 5},   {"in_TEXCOORD2", 5},  {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
-    {"_glesTANGENT", 7},          {"in_TANGENT0", 7},
+    {"_glesVertex", 0},         {"in_POSITION0", 0}, {"_glesInternalTessPos", 0}, {"in_INTERNALTESSPOS0", 0},
+    {"_glesNormal", 1},         {"in_NORMAL0", 1},   {"_glesColor", 2},           {"in_COLOR0", 2},
+    {"_glesMultiTexCoord0", 3}, {"in_TEXCOORD0", 3}, {"_glesMultiTexCoord1", 4},  {"in_TEXCOORD1", 4},
+    {"_glesMultiTexCoord2", 5}, {"in_TEXCOORD2", 5}, {"_glesMultiTexCoord3", 6},  {"in_TEXCOORD3", 6},
+    {"_glesTANGENT", 7},        {"in_TANGENT0", 7},
 };
 
 // The shader-object stage of each program stage index (see CreateShader).
@@ -50,12 +50,18 @@ int TopologyOfGeometryInput(GLint type)
 {
     switch (type)
     {
-    case GL_POINTS: return kPrimitivePoints;
-    case GL_LINES: return kPrimitiveLines;
-    case GL_LINE_STRIP: return kPrimitiveLineStrip;
-    case GL_TRIANGLES: return kPrimitiveTriangles;
-    case GL_TRIANGLE_STRIP: return kPrimitiveTriangleStrip;
-    default: return -1;
+    case GL_POINTS:
+        return kPrimitivePoints;
+    case GL_LINES:
+        return kPrimitiveLines;
+    case GL_LINE_STRIP:
+        return kPrimitiveLineStrip;
+    case GL_TRIANGLES:
+        return kPrimitiveTriangles;
+    case GL_TRIANGLE_STRIP:
+        return kPrimitiveTriangleStrip;
+    default:
+        return -1;
     }
 }
 } // namespace
@@ -67,15 +73,18 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(MemLabelIdentifier label) : GpuProgram(la
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
-    CallLayerGLES* layer = GetCurrentCallLayer();
-    if (layer == nullptr)
+    // Programs go before their device; without one there is no call layer to delete through.
+    GfxDeviceGLES* device = GetCurrentGfxDeviceGLES();
+    if (device == nullptr)
         return;
+    CallLayerGLES& layer = device->GetCallLayer();
     for (uint32_t& shader : m_Shaders)
-        DeleteShader(*layer, shader);
-    DeleteProgram(*layer, m_Program);
+        DeleteShader(layer, shader);
+    DeleteProgram(layer, m_Program);
 }
 
-void GlslGpuProgramGLES::Create(GfxDeviceGLES& device, const core::string& source, CreateGpuProgramOutput& output)
+void GlslGpuProgramGLES::Create(GfxDeviceGLES& device, const core::string& source,
+                                CreateGpuProgramOutput& output)
 {
     // An empty text makes nothing and is not an error: the pass simply has no program here.
     if (source.empty())
@@ -91,14 +100,16 @@ void GlslGpuProgramGLES::Create(GfxDeviceGLES& device, const core::string& sourc
     if (output.parameters != nullptr &&
         output.parameters->GetTextureParams().size() > static_cast<size_t>(caps.maxTexUnits))
     {
-        ConsolePrintf("Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
-                      shaderName);
+        ConsolePrintf(
+            "Warning: Shader '%s' exceeds the number of texture image units, marking as unsupported.\n",
+            shaderName);
         return;
     }
     m_NotSupported = 0;
 }
 
-bool GlslGpuProgramGLES::Build(GfxDeviceGLES& device, const core::string& source, CreateGpuProgramOutput& output)
+bool GlslGpuProgramGLES::Build(GfxDeviceGLES& device, const core::string& source,
+                               CreateGpuProgramOutput& output)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     GlslStageSourcesGLES stages;
@@ -124,7 +135,8 @@ bool GlslGpuProgramGLES::Build(GfxDeviceGLES& device, const core::string& source
     output.vertexChannelMask = static_cast<int32_t>(channelMask);
     m_ChannelMask = channelMask;
     GpuProgramParameters* parameters = output.CreateParameters();
-    SetProgramState(device.GetDeviceState(), device.GetCallLayer(), m_Program, HasTessellation(), m_PatchVertices, 0);
+    SetProgramState(device.GetDeviceState(), device.GetCallLayer(), m_Program, HasTessellation(),
+                    m_PatchVertices, 0);
     ReflectGLSLProgramParameters(device.GetCallLayer(), m_Program, *parameters, output.referencedNames);
     for (const ConstantBuffer& buffer : parameters->GetConstantBuffers())
         device.UpdateConstantBuffer(buffer.name, static_cast<size_t>(buffer.size), nullptr);
@@ -139,7 +151,8 @@ bool GlslGpuProgramGLES::CompileStages(GfxDeviceGLES& device, const GlslStageSou
 
     if (!stages.vertex.empty())
     {
-        if (!caps.gles.hasVertexTextures && (Contains(stages.vertex, "texture2D") || Contains(stages.vertex, "tex2D")))
+        if (!caps.gles.hasVertexTextures &&
+            (Contains(stages.vertex, "texture2D") || Contains(stages.vertex, "tex2D")))
             LogReport(kLogModeError, 0, "GLES20: vprog textures are used, but not supported.\n");
         else
         {
@@ -148,7 +161,8 @@ bool GlslGpuProgramGLES::CompileStages(GfxDeviceGLES& device, const GlslStageSou
                 InsertAfterGlslPreamble(text, "#define PLIMO_ADRENO_ES3 1\n");
             if (!caps.gles.hasVertexTextures && caps.rendererString.find("NVIDIA") != core::string::npos)
                 RemoveExternalImageExtension(text);
-            m_Shaders[kProgramStageVertexGLES] = CreateShader(layer, kShaderObjectStage[kProgramStageVertexGLES], text.c_str());
+            m_Shaders[kProgramStageVertexGLES] =
+                CreateShader(layer, kShaderObjectStage[kProgramStageVertexGLES], text.c_str());
         }
     }
     if (!stages.fragment.empty())
@@ -177,13 +191,15 @@ bool GlslGpuProgramGLES::CompileStages(GfxDeviceGLES& device, const GlslStageSou
     return true;
 }
 
-bool GlslGpuProgramGLES::LinkWithAttributes(GfxDeviceGLES& device, const core::string& vertexSource, uint32_t& channelMask)
+bool GlslGpuProgramGLES::LinkWithAttributes(GfxDeviceGLES& device, const core::string& vertexSource,
+                                            uint32_t& channelMask)
 {
     CallLayerGLES& layer = device.GetCallLayer();
     EntryPointsGLES& gl = layer.GL();
-    m_Program = CreateProgramWithShaders(layer, m_Shaders[kProgramStageVertexGLES], m_Shaders[kProgramStageHullGLES],
-                                         m_Shaders[kProgramStageDomainGLES], m_Shaders[kProgramStageGeometryGLES],
-                                         m_Shaders[kProgramStageFragmentGLES]);
+    m_Program =
+        CreateProgramWithShaders(layer, m_Shaders[kProgramStageVertexGLES], m_Shaders[kProgramStageHullGLES],
+                                 m_Shaders[kProgramStageDomainGLES], m_Shaders[kProgramStageGeometryGLES],
+                                 m_Shaders[kProgramStageFragmentGLES]);
 
     const int maxAttributes = GetGraphicsCaps().gles.maxVertexAttribs;
     uint32_t mask = 0;
@@ -195,8 +211,8 @@ bool GlslGpuProgramGLES::LinkWithAttributes(GfxDeviceGLES& device, const core::s
             continue;
         if (static_cast<int>(location) >= maxAttributes)
         {
-            LogReport(kLogModeError, 0, "Shader uses too many vertex attributes for this platform (max is %i)",
-                      maxAttributes);
+            LogReport(kLogModeError, 0,
+                      "Shader uses too many vertex attributes for this platform (max is %i)", maxAttributes);
             tooMany = true;
             break;
         }
@@ -258,8 +274,8 @@ float* GlslGpuProgramGLES::ApplyProgram(GfxDeviceGLES& device, const GpuProgramP
 
     // The cache was laid out for these parameters; parameters of another layout never use it.
     const bool cacheFits = m_ValueCache.offsets.size() >= parameters.GetValueParams().size();
-    UniformSectionTargetGLES target = {&parameters.GetValueParams(), cacheFits, -1, m_ValueCache.values.data(),
-                                       m_ValueCache.offsets.data()};
+    UniformSectionTargetGLES target = {&parameters.GetValueParams(), cacheFits, -1,
+                                       m_ValueCache.values.data(), m_ValueCache.offsets.data()};
     const uint8_t* at = ApplyUniformSectionGLES(layer, buffers, target, values);
     for (const ConstantBuffer& buffer : parameters.GetConstantBuffers())
     {

@@ -52,23 +52,40 @@ ValueTypeInfo GetValueType(uint32_t type)
 {
     switch (type)
     {
-    case GL_FLOAT: return {0, 1};
-    case GL_FLOAT_VEC2: return {0, 2};
-    case GL_FLOAT_VEC3: return {0, 3};
-    case GL_FLOAT_VEC4: return {0, 4};
-    case GL_INT: return {1, 1};
-    case GL_INT_VEC2: return {1, 2};
-    case GL_INT_VEC3: return {1, 3};
-    case GL_INT_VEC4: return {1, 4};
-    case GL_UNSIGNED_INT: return {5, 1};
-    case GL_UNSIGNED_INT_VEC2: return {5, 2};
-    case GL_UNSIGNED_INT_VEC3: return {5, 3};
-    case GL_UNSIGNED_INT_VEC4: return {5, 4};
-    case GL_BOOL: return {2, 1};
-    case GL_BOOL_VEC2: return {2, 2};
-    case GL_BOOL_VEC3: return {2, 3};
-    case GL_BOOL_VEC4: return {2, 4};
-    default: return {0, 0};
+    case GL_FLOAT:
+        return {0, 1};
+    case GL_FLOAT_VEC2:
+        return {0, 2};
+    case GL_FLOAT_VEC3:
+        return {0, 3};
+    case GL_FLOAT_VEC4:
+        return {0, 4};
+    case GL_INT:
+        return {1, 1};
+    case GL_INT_VEC2:
+        return {1, 2};
+    case GL_INT_VEC3:
+        return {1, 3};
+    case GL_INT_VEC4:
+        return {1, 4};
+    case GL_UNSIGNED_INT:
+        return {5, 1};
+    case GL_UNSIGNED_INT_VEC2:
+        return {5, 2};
+    case GL_UNSIGNED_INT_VEC3:
+        return {5, 3};
+    case GL_UNSIGNED_INT_VEC4:
+        return {5, 4};
+    case GL_BOOL:
+        return {2, 1};
+    case GL_BOOL_VEC2:
+        return {2, 2};
+    case GL_BOOL_VEC3:
+        return {2, 3};
+    case GL_BOOL_VEC4:
+        return {2, 4};
+    default:
+        return {0, 0};
     }
 }
 
@@ -124,7 +141,8 @@ bool IsImageType(uint32_t type, bool& isBuffer)
     }
 }
 
-GLint GetResourceInteger(EntryPointsGLES& gl, uint32_t program, GLenum interface, GLuint index, GLenum property)
+GLint GetResourceInteger(EntryPointsGLES& gl, uint32_t program, GLenum interface, GLuint index,
+                         GLenum property)
 {
     GLint value = -1;
     gl.glGetProgramResourceiv(program, interface, index, 1, &property, 1, nullptr, &value);
@@ -157,7 +175,8 @@ void ReflectUniformBlocks(EntryPointsGLES& gl, uint32_t program, GpuProgramParam
         buffer.name = FastPropertyName::IDFromString(name);
         buffer.size = size;
         buffer.bindIndex = i;
-        buffer.kind = ConstantBuffer::IsInstancingName(name) ? ConstantBuffer::kInstancing : ConstantBuffer::kOrdinary;
+        buffer.kind =
+            ConstantBuffer::IsInstancingName(name) ? ConstantBuffer::kInstancing : ConstantBuffer::kOrdinary;
         buffers.push_back(buffer);
         gl.glUniformBlockBinding(program, i, i);
     }
@@ -222,7 +241,8 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
     {
         const GLint count = GetActiveResourceCount(gl, program, GL_ATOMIC_COUNTER_BUFFER);
         for (GLint i = 0; i < count; ++i)
-            counterBindings.push_back(GetResourceInteger(gl, program, GL_ATOMIC_COUNTER_BUFFER, i, GL_BUFFER_BINDING));
+            counterBindings.push_back(
+                GetResourceInteger(gl, program, GL_ATOMIC_COUNTER_BUFFER, i, GL_BUFFER_BINDING));
     }
 
     dynamic_array<CounterRecord> counters(kMemTempAlloc);
@@ -248,7 +268,8 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
             gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_OFFSET, &location);
             gl.glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &blockIndex);
             if (blockIndex < 0 && compute)
-                blockIndex = GetResourceInteger(gl, program, GL_UNIFORM, index, GL_ATOMIC_COUNTER_BUFFER_INDEX);
+                blockIndex =
+                    GetResourceInteger(gl, program, GL_UNIFORM, index, GL_ATOMIC_COUNTER_BUFFER_INDEX);
         }
 
         char* shortName = name;
@@ -296,7 +317,8 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
         int columns = 0;
         if (value.components != 0)
         {
-            params.AddValueParam(shortName, location, arraySize, value.baseType, value.components, blockIndex, names);
+            params.AddValueParam(shortName, location, arraySize, value.baseType, value.components, blockIndex,
+                                 names);
             continue;
         }
         if (GetMatrixShape(type, rows, columns))
@@ -310,9 +332,10 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
                 std::strcmp(shortName + length - kCounterSuffixLength, kCounterSuffix) != 0)
                 continue;
             CutAt(shortName, length, length - kCounterSuffixLength);
-            const int32_t binding = blockIndex >= 0 && static_cast<size_t>(blockIndex) < counterBindings.size()
-                                        ? counterBindings[blockIndex]
-                                        : -1;
+            const int32_t binding =
+                blockIndex >= 0 && static_cast<size_t>(blockIndex) < counterBindings.size()
+                    ? counterBindings[blockIndex]
+                    : -1;
             counters.push_back(CounterRecord{FastPropertyName::IDFromString(shortName), binding, location});
             continue;
         }
@@ -322,8 +345,8 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
             const int unit = nextTextureUnit++;
             gl.glUniform1i(location, unit);
             if (dimension == 7)
-                params.AddBufferParam(shortName, static_cast<int>(static_cast<uint32_t>(unit) | 0x80000000u), names,
-                                      -1, -1);
+                params.AddBufferParam(shortName, static_cast<int>(static_cast<uint32_t>(unit) | 0x80000000u),
+                                      names, -1, -1);
             else
                 params.AddTextureParam(shortName, unit, -1, dimension, names);
             continue;
@@ -349,7 +372,8 @@ void ReflectGLSLProgramParameters(CallLayerGLES& layer, uint32_t program, GpuPro
             name[0] = '\0';
             gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, i, kNameBufferSize, nullptr, name);
             name[kNameBufferSize - 1] = '\0';
-            const GLint binding = GetResourceInteger(gl, program, GL_SHADER_STORAGE_BLOCK, i, GL_BUFFER_BINDING);
+            const GLint binding =
+                GetResourceInteger(gl, program, GL_SHADER_STORAGE_BLOCK, i, GL_BUFFER_BINDING);
             if (binding < 0 || binding >= kMaxStorageBufferBindingsGLES)
                 continue;
             StorageBlockRecord record;

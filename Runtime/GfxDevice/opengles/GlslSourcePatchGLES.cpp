@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/ShaderSourceBlocks.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace
 {
@@ -62,7 +63,8 @@ void SplitGlslStages(const core::string& source, GlslStageSourcesGLES& stages)
     stages.geometry = geometry.size() > 2 ? WithCommon(common, geometry) : geometry;
     stages.domain = domain.size() > 2 ? WithCommon(common, domain) : domain;
     stages.hull = hull.size() > 2 ? WithCommon(common, hull) : hull;
-    for (core::string* text : {&stages.vertex, &stages.fragment, &stages.geometry, &stages.hull, &stages.domain})
+    for (core::string* text :
+         {&stages.vertex, &stages.fragment, &stages.geometry, &stages.hull, &stages.domain})
         Trim(*text);
 }
 

@@ -69,7 +69,8 @@ uint32_t ComponentBits(float value, int valueType)
 }
 
 // Gathers count elements of columns components (stream stride in bytes) into packed words.
-void Pack(const uint8_t* data, uint32_t count, uint32_t columns, uint32_t stride, int valueType, uint32_t* out)
+void Pack(const uint8_t* data, uint32_t count, uint32_t columns, uint32_t stride, int valueType,
+          uint32_t* out)
 {
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t c = 0; c < columns; ++c)
@@ -137,7 +138,8 @@ void ReduceTo3x3(const uint8_t* data, uint32_t count, float* out)
             std::memcpy(out + m * 9 + column * 3, data + m * 64 + column * 16, 12);
 }
 
-void UploadGlobalMatrix(EntryPointsGLES& gl, const ValueParameter& parameter, uint32_t count, const uint8_t* data)
+void UploadGlobalMatrix(EntryPointsGLES& gl, const ValueParameter& parameter, uint32_t count,
+                        const uint8_t* data)
 {
     const bool rows = (parameter.flags & ValueParameter::kMatrixAsRows) != 0;
     const GLsizei n = static_cast<GLsizei>(count);
@@ -160,8 +162,8 @@ void UploadGlobalMatrix(EntryPointsGLES& gl, const ValueParameter& parameter, ui
     }
 }
 
-void UploadGlobalValue(EntryPointsGLES& gl, const ValueParameter& parameter, uint32_t count, const uint8_t* data,
-                       float* cache)
+void UploadGlobalValue(EntryPointsGLES& gl, const ValueParameter& parameter, uint32_t count,
+                       const uint8_t* data, float* cache)
 {
     const uint32_t columns = parameter.columnCount;
     const uint32_t components = count * columns;
@@ -269,7 +271,8 @@ const uint8_t* ApplyUniformSectionGLES(CallLayerGLES& layer, ConstantBufferSetGL
             else if (matrix)
                 UploadGlobalMatrix(layer.GL(), parameter, count, section);
             else
-                UploadGlobalValue(layer.GL(), parameter, count, section, target.cache + target.cacheOffsets[position]);
+                UploadGlobalValue(layer.GL(), parameter, count, section,
+                                  target.cache + target.cacheOffsets[position]);
         }
         section += written * elementBytes;
     }

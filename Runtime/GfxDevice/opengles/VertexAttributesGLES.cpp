@@ -36,8 +36,9 @@ uint32_t GetBufferNameGLES(GfxBuffer* buffer)
     return data != nullptr ? data->GetName() : 0;
 }
 
-void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask, const VertexDeclarationGLES& declaration,
-                          const VertexStreamSource* streams, uint32_t firstVertex, int streamCount, int vertexCount,
+void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask,
+                          const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                          uint32_t firstVertex, int streamCount, int vertexCount,
                           DefaultVertexStreamsGLES* defaults)
 {
     // The call layer caches no more attributes than this.
@@ -65,14 +66,17 @@ void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask, const Vert
             {
                 if (attribute < limit)
                 {
-                    const uintptr_t offset = info.offset + static_cast<uintptr_t>(firstVertex) * source.stride;
+                    const uintptr_t offset =
+                        info.offset + static_cast<uintptr_t>(firstVertex) * source.stride;
                     layer.EnableVertexAttribute(attribute, GetBufferNameGLES(source.buffer), info.format,
-                                                info.dimension, source.stride, reinterpret_cast<const void*>(offset));
+                                                info.dimension, source.stride,
+                                                reinterpret_cast<const void*>(offset));
                     bound |= 1u << attribute;
                 }
                 else
-                    ConsolePrintf("OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n",
-                                  attribute, limit);
+                    ConsolePrintf(
+                        "OpenGL warning: Trying to bind too many vertex attributes (got %i max is %i).\n",
+                        attribute, limit);
             }
         }
         ++attribute;

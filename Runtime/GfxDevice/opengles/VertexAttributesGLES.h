@@ -45,8 +45,9 @@ protected:
 // the mask in channel order (the order programs bind their inputs in), so a channel takes an index even
 // when it cannot be bound. Attributes from 1 up that this draw leaves unbound are disabled; attribute 0
 // never is.
-void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask, const VertexDeclarationGLES& declaration,
-                          const VertexStreamSource* streams, uint32_t firstVertex, int streamCount, int vertexCount,
+void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask,
+                          const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                          uint32_t firstVertex, int streamCount, int vertexCount,
                           DefaultVertexStreamsGLES* defaults);
 
 // The GL name behind a vertex or index buffer of this device; 0 for none.
