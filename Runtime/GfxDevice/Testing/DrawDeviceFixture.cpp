@@ -93,6 +93,8 @@ BufferGLES* DrawDeviceFixture::MakeBuffer(bool index, const void* data, size_t s
 
 void DrawDeviceFixture::Record()
 {
+    // One recorder at a time: the table gets its functions back before the next wraps them.
+    recorder.reset();
     recorder = std::make_unique<RecorderGLES>(device->GetCallLayer().GL());
 }
 
