@@ -233,6 +233,30 @@ TEST_F(GlslProgramOnMesa, MoreSamplersThanTextureUnitsMarkTheProgramUnsupported)
                         "unsupported.\n"));
 }
 
+// Driver patches reach the compiled texts: the Adreno define after the preamble of both stages, and on
+// NVIDIA GPUs without vertex textures no external-image directive in the vertex stage.
+TEST_F(GlslProgramOnMesa, DriverPatchesReachTheCompiledTexts)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.isAdreno = true;
+    caps.gles.hasVertexTextures = false;
+    caps.rendererString = "NVIDIA Tegra";
+    std::string text(kColorPass);
+    text.replace(text.find("#ifdef VERTEX\n"), 14, "#ifdef VERTEX\n#extension GL_OES_EGL_image_external : enable\n");
+    const Program made = MakeProgram(text.c_str());
+    ASSERT_TRUE(made.program->IsSupported());
+    EntryPointsGLES& gl = device->GetCallLayer().GL();
+    for (int stage : {kProgramStageVertexGLES, kProgramStageFragmentGLES})
+    {
+        char source[2048] = {};
+        gl.glGetShaderSource(made.program->m_Shaders[stage], sizeof(source), nullptr, source);
+        const std::string compiled(source);
+        EXPECT_EQ(compiled.find("#version 300 es\n"), 0u) << compiled;
+        EXPECT_NE(compiled.find("#define PLIMO_ADRENO_ES3 1\n"), std::string::npos) << compiled;
+        EXPECT_EQ(compiled.find("GL_OES_EGL_image_external"), std::string::npos) << compiled;
+    }
+}
+
 namespace
 {
 const char kUniformPass[] = "#version 300 es\n"
