@@ -1,26 +1,32 @@
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Platform/EAGL/EAGLDrawable.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // State sets through the OpenGL ES device on Mesa beside the GL calls that set the same state raw, in
 // the same run: a redundant set (the state already current) should cost a fraction of issuing the
-// calls, and switching between two states little more than issuing them.
+// calls, and switching between two states little more than issuing them. A frame cleared and presented
+// into the frame sink through the device costs about what its GL calls cost raw (target ratio at most
+// 1.1), and a pooled buffer at most half of creating and deleting a GL buffer.
 namespace
 {
 struct StateSet
@@ -39,10 +45,20 @@ struct StateSet
     float bias;
 };
 
+const int kFrameSize = 256;
+const size_t kBufferBytes = 4096;
+
 struct Fixture
 {
     GfxDeviceGLES* device = nullptr;
     StateSet states[2] = {};
+    // The display: the drawable's renderbuffer in its framebuffer, wrapped as the back buffer.
+    GLuint drawable = 0;
+    ContextNameGLES framebuffer = {0, 0};
+    RenderSurfaceGLES* color = nullptr;
+    RenderSurfaceGLES* depth = nullptr;
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kFrameSize) * kFrameSize * 4);
+    std::vector<uint8_t> bufferData = std::vector<uint8_t>(kBufferBytes, 0x3C);
 };
 
 Fixture& GetFixture()
@@ -95,6 +111,26 @@ bool SetUp()
                          GL_FRONT,
                          1.0f,
                          1.0f};
+
+    EAGLLayer layer;
+    layer.width = layer.height = kFrameSize;
+    gl.glGenRenderbuffers(1, &fixture.drawable);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, fixture.drawable);
+    EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &layer);
+    fixture.framebuffer = device.GetCallLayer().GenFramebuffer();
+    device.GetCallLayer().BindFramebuffer(kFramebufferDraw, fixture.framebuffer);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fixture.drawable);
+    const DisplaySurfaceDescGLES desc = {kFrameSize, kFrameSize, 1, 1, true};
+    fixture.color = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0, fixture.drawable, GL_RGBA8, 0, desc);
+    fixture.depth = CreateDisplaySurfaceRecord(device, false, desc);
+    device.AttachDisplaySurfaces(fixture.color, fixture.depth, fixture.framebuffer.name);
+    AppControllerGraphicsHooks hooks;
+    hooks.callbackPresent = [](const PlimoFrameStats&)
+    {
+        GetFixture().device->GetCallLayer().GL().glBindRenderbuffer(GL_RENDERBUFFER, GetFixture().drawable);
+        EAGLPresentRenderbuffer(EAGLGetCurrentContext());
+    };
+    SetAppControllerGraphicsHooks(hooks);
     return true;
 }
 
@@ -105,6 +141,12 @@ void TearDown()
         return;
     const GLuint textures[2] = {fixture.states[0].texture, fixture.states[1].texture};
     fixture.device->GetCallLayer().GL().glDeleteTextures(2, textures);
+    for (RenderSurfaceGLES* surface : {fixture.color, fixture.depth})
+    {
+        RenderSurfaceHandle handle(surface);
+        fixture.device->DestroyRenderSurface(handle);
+    }
+    SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
     PLIMO_DELETE(fixture.device, kMemGfxDevice);
     fixture.device = nullptr;
 }
@@ -212,8 +254,6 @@ struct DrawFixture
                                         dynamic_array<uint8_t>(kMemTempAlloc)};
     Matrix4x4f worlds[2];
     GLint locations[8] = {};
-    GLuint renderbuffer = 0;
-    ContextNameGLES framebuffer = {0, 0};
 };
 
 DrawFixture& GetDrawFixture()
@@ -227,17 +267,7 @@ bool SetUpDraws(GfxDeviceGLES& device)
     DrawFixture& draw = GetDrawFixture();
     CallLayerGLES& layer = device.GetCallLayer();
     EntryPointsGLES& gl = layer.GL();
-    // A 64 x 64 target stands in for the display, so draws really rasterise.
-    gl.glGenRenderbuffers(1, &draw.renderbuffer);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, draw.renderbuffer);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 64, 64);
-    draw.framebuffer = layer.GenFramebuffer();
-    layer.BindFramebuffer(kFramebufferDraw, draw.framebuffer);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                 draw.renderbuffer);
-    device.GetFramebufferState()->InitBackBuffer(draw.framebuffer);
-    device.SetBackBufferContext(
-        reinterpret_cast<void*>(device.GetContextManager()->GetCurrentRecord()->context));
+    // The draws go to the display SetUp made, on a corner of it.
     device.SetViewport(RectInt{0, 0, 64, 64});
 
     draw.output = std::make_unique<CreateGpuProgramOutput>();
@@ -296,9 +326,6 @@ void TearDownDraws(GfxDeviceGLES& device)
         PLIMO_DELETE(draw.vertices, kMemGfxDevice);
     if (draw.indices != nullptr)
         PLIMO_DELETE(draw.indices, kMemGfxDevice);
-    CallLayerGLES& layer = device.GetCallLayer();
-    layer.DeleteFramebuffer(draw.framebuffer, {0, kInvalidNameGLES});
-    layer.GL().glDeleteRenderbuffers(1, &draw.renderbuffer);
 }
 
 void DrawThroughDevice(GfxDeviceGLES& device, DrawFixture& draw, int variant)
@@ -396,6 +423,88 @@ void BM_RawDrawUnchangedUniforms(benchmark::State& run)
 }
 BENCHMARK(BM_RawDrawUnchangedUniforms);
 
+// A frame that only clears the back buffer, presented into the frame sink (no PNG).
+void BM_DeviceFrameClearPresent(benchmark::State& run)
+{
+    GfxDeviceGLES& device = *GetFixture().device;
+    for (auto _ : run)
+    {
+        device.BeginFrame();
+        device.SetViewport({0, 0, kFrameSize, kFrameSize});
+        device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA{0.1f, 0.2f, 0.3f, 1.0f}, 1.0f, 0);
+        device.EndFrame();
+        device.PresentFrame();
+    }
+}
+BENCHMARK(BM_DeviceFrameClearPresent);
+
+// The GL calls of that frame issued raw: the discard of the back buffer's old contents as the frame
+// binds it, the clear, the depth discard and the buffer pool's frame fence of the frame's end, the
+// read-back of the drawable and its marker fill.
+void BM_RawFrameClearPresent(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    const GLenum color[1] = {GL_COLOR_ATTACHMENT0};
+    const GLenum depth[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    GLsync fence = nullptr;
+    for (auto _ : run)
+    {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, fixture.framebuffer.name);
+        gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, color);
+        gl.glViewport(0, 0, kFrameSize, kFrameSize);
+        gl.glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, depth);
+        if (fence != nullptr && gl.glClientWaitSync(fence, 0, 0) == GL_ALREADY_SIGNALED)
+        {
+            gl.glDeleteSync(fence);
+            fence = nullptr;
+        }
+        if (fence == nullptr)
+            fence = gl.glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        gl.glReadPixels(0, 0, kFrameSize, kFrameSize, GL_RGBA, GL_UNSIGNED_BYTE, fixture.pixels.data());
+        gl.glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (fence != nullptr)
+        gl.glDeleteSync(fence);
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawFrameClearPresent);
+
+// A vertex buffer of the frame from the pool, filled and given back; without sync objects a released
+// buffer is free again four frames later, and every iteration is a frame.
+void BM_PoolAcquireRelease(benchmark::State& run)
+{
+    DataBufferPoolGLES& pool = GetDataBufferPool();
+    const std::vector<uint8_t>& data = GetFixture().bufferData;
+    for (auto _ : run)
+    {
+        DataBufferGLES* buffer = pool.AcquireDataBuffer(kBufferBytes, kDataBufferVertexDynamic, false);
+        buffer->Upload(0, kBufferBytes, data.data());
+        pool.ReleaseDataBuffer(buffer);
+        pool.EndPoolFrame(false);
+    }
+}
+BENCHMARK(BM_PoolAcquireRelease);
+
+void BM_RawGenDataDelete(benchmark::State& run)
+{
+    Fixture& fixture = GetFixture();
+    EntryPointsGLES& gl = fixture.device->GetCallLayer().GL();
+    for (auto _ : run)
+    {
+        GLuint buffer = 0;
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+        gl.glBufferData(GL_COPY_WRITE_BUFFER, kBufferBytes, fixture.bufferData.data(), GL_DYNAMIC_DRAW);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    fixture.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawGenDataDelete);
+
 int SilenceConsole(int, const char*, va_list)
 {
     return 0;
@@ -420,7 +529,9 @@ int main(int argc, char** argv)
     reporter.PrintRatios({{"BM_DeviceRedundantStates", "BM_RawRedundantStates"},
                           {"BM_DeviceAlternatingStates", "BM_RawAlternatingStates"},
                           {"BM_DeviceDrawChangingUniforms", "BM_RawDrawChangingUniforms"},
-                          {"BM_DeviceDrawUnchangedUniforms", "BM_RawDrawUnchangedUniforms"}});
+                          {"BM_DeviceDrawUnchangedUniforms", "BM_RawDrawUnchangedUniforms"},
+                          {"BM_DeviceFrameClearPresent", "BM_RawFrameClearPresent"},
+                          {"BM_PoolAcquireRelease", "BM_RawGenDataDelete"}});
     if (GetFixture().device != nullptr)
         TearDownDraws(*GetFixture().device);
     TearDown();

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
@@ -127,6 +129,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         if (GetGraphicsCaps().gles.hasSamplerObjects)
             ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
         m_VertexDeclarations.Clear();
+        // Texture records go with the device that made them; their GL names go with the contexts.
+        EraseAllTextureRecords();
         m_ContextManager->ReleaseAllContexts();
         PLIMO_DELETE(m_ContextManager, m_MemLabel);
         ReleasePlatformGraphicsResources();
@@ -532,10 +536,13 @@ void GfxDeviceGLES::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
     if (framebuffers == nullptr)
         return;
     // Repeating the setup already asked for costs no framebuffer work.
-    if (BuildFramebufferKey(setup) == BuildFramebufferKey(framebuffers->GetPendingSetup()))
+    const bool bindNow = (setup.flags & kRenderTargetBindNow) != 0;
+    if (!bindNow && BuildFramebufferKey(setup) == BuildFramebufferKey(framebuffers->GetPendingSetup()))
         return;
     ++m_Stats.GetDraw().renderTextureChanges;
     framebuffers->SetRenderTargetSetup(setup);
+    if (bindNow)
+        framebuffers->ApplyPendingBinding();
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index)
@@ -586,12 +593,6 @@ void GfxDeviceGLES::ClearWithForcedMasks(uint32_t clearFlags, const float color[
     ClearWithForcedMasksGLES(m_State, m_CallLayer, clearFlags, color, depth, stencil);
 }
 
-uint32_t GfxDeviceGLES::GetTextureName(TextureID)
-{
-    // The device keeps no GL texture records yet: no engine texture has a GL name to attach.
-    return 0;
-}
-
 void GfxDeviceGLES::ApplyDeferredTextureOperations()
 {
     for (RenderSurfaceBase* surface : m_PendingMipmaps)
@@ -624,15 +625,7 @@ void GfxDeviceGLES::OnActiveTargetChanged(int colorCount, bool colorIsPlaceholde
 
 void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
 {
-    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    if (gles->sharedCount == nullptr || --*gles->sharedCount > 0)
-        return;
-    FreeWithLabel(gles->sharedCount, m_MemLabel);
-    gles->sharedCount = nullptr;
-    if (gles->textureID != 0)
-        DeleteTexture(gles->textureID);
-    DeleteRenderbuffer(m_CallLayer, gles->renderbuffer);
-    DeleteRenderbuffer(m_CallLayer, gles->stencilRenderbuffer);
+    DestroyRenderSurfaceGLES(*this, *static_cast<RenderSurfaceGLES*>(surface));
 }
 
 void GfxDeviceGLES::SetStereoTarget(int target)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 
 #include <cstdint>
@@ -110,6 +111,53 @@ public:
     void BeginDisplay(int displayIndex) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Textures by id; their GL records live in the texture-id map (GfxDeviceGLESResources.cpp).
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode usage, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                int width, int height, GraphicsFormat format, TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                              TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                TextureColorSpace colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+
+    // Engine buffers over the buffer pool.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+
+    // Render-surface storage.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
+
+    // Debug names: given to GL where the driver takes labels.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
     // Render targets go through the current context's framebuffer state.
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
@@ -128,12 +176,17 @@ public:
     void OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder) override;
     void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
 
+    // The platform's display buffers as the current context's back buffer: the framebuffer it made holding
+    // them is the default framebuffer from now on, and the next draw goes to it.
+    void AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+
     // The current context's framebuffers; null before the first context is made current.
     FramebufferStateGLES* GetFramebufferState() const;
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }
     DeviceStateGLES& GetDeviceState() { return m_State; }
     const ConstantBufferSetGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
     ConstantBufferSetGLES& GetConstantBufferSet() { return m_ConstantBuffers; }
+    MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
     ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
     GLContextLevel GetContextLevel() const { return m_Level; }
     const GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
@@ -160,11 +213,16 @@ private:
                             int streamCount, uint32_t channelMask, uint32_t baseVertex, int vertexCount);
     void CheckGeometryTopology(GfxPrimitiveType topology);
     void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount);
+    // The record of an upload's texture, with a GL name of the target when it had none; null for an id
+    // that cannot have one.
+    struct TextureRecordGLES* PrepareUploadRecord(TextureID texture, uint32_t target);
+    void CountBufferUpload(const GfxBuffer* buffer, size_t bytes);
 
     ContextManagerGLES* m_ContextManager = nullptr;
     CallLayerGLES m_CallLayer;
     ConstantBufferSetGLES m_ConstantBuffers;
     DeviceStateGLES m_State;
+    MemoryBarriersGLES m_Barriers;
     GLContextLevel m_Level = kContextLevelNone;
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_ScissorRect = {0, 0, 0, 0};
@@ -181,7 +239,5 @@ private:
     dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
 
-// The device state the back end's free functions read; the initialised device's.
-DeviceStateGLES* GetCurrentDeviceStateGLES();
 // The initialised OpenGL ES device, or null; GPU programs are built on it.
 GfxDeviceGLES* GetCurrentGfxDeviceGLES();

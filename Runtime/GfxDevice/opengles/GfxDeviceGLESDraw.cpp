@@ -146,7 +146,8 @@ void GfxDeviceGLES::BeforeDrawCall()
     SendChangedBuiltinMatrices();
     m_State.dirty = false;
     m_ConstantBuffers.UploadAndBindConstantBuffers(m_CallLayer);
-    // Random-write targets and memory barriers join here with compute on this device.
+    // Random-write targets of draws join here with compute on this device.
+    m_Barriers.FlushBeforeDraw(m_CallLayer);
 }
 
 void GfxDeviceGLES::SpecifyVertexInput(const VertexDeclarationGLES& declaration,
@@ -246,6 +247,7 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
     // base vertex 0 whether or not the device has base-vertex draws: never the previous draw's input.
     SpecifyVertexInput(*static_cast<const VertexDeclarationGLES*>(declaration), streams, streamCount,
                        m_CurrentProgram != nullptr ? m_CurrentProgram->m_ChannelMask : 0u, 0, 0);
+    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
     BeforeDrawCall();
     CheckGeometryTopology(topology);
     const bool pointSize = topology == kPrimitivePoints && GetGraphicsCaps().gles.isDesktop;
@@ -275,6 +277,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     const uint32_t arguments = FindIndirectArgumentsBuffer(args);
     if (arguments == 0)
         return;
+    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
     BeforeDrawCall();
     m_CallLayer.DrawArraysIndirect(topology, arguments, offset);
 }
@@ -295,6 +298,7 @@ void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, G
     const uint32_t arguments = FindIndirectArgumentsBuffer(args);
     if (arguments == 0 || indexBuffer == nullptr)
         return;
+    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
     BeforeDrawCall();
     m_CallLayer.BindElementArrayBuffer(GetBufferNameGLES(indexBuffer));
     m_CallLayer.DrawIndexedIndirect(topology, arguments, offset);
