@@ -119,9 +119,11 @@ bool SetUp()
     EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &layer);
     fixture.framebuffer = device.GetCallLayer().GenFramebuffer();
     device.GetCallLayer().BindFramebuffer(kFramebufferDraw, fixture.framebuffer);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fixture.drawable);
+    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 fixture.drawable);
     const DisplaySurfaceDescGLES desc = {kFrameSize, kFrameSize, 1, 1, true};
-    fixture.color = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0, fixture.drawable, GL_RGBA8, 0, desc);
+    fixture.color =
+        WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0, fixture.drawable, GL_RGBA8, 0, desc);
     fixture.depth = CreateDisplaySurfaceRecord(device, false, desc);
     device.AttachDisplaySurfaces(fixture.color, fixture.depth, fixture.framebuffer.name);
     AppControllerGraphicsHooks hooks;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -17,49 +18,49 @@
 
 namespace
 {
-const char kColorPass[] = "#version 300 es\n"
-                          "#ifdef VERTEX\n"
-                          "in vec4 in_POSITION0;\n"
-                          "in vec4 in_COLOR0;\n"
-                          "uniform mat4 plimo_ObjectToWorld;\n"
-                          "uniform mat4 plimo_MatrixVP;\n"
-                          "out vec4 v_Color;\n"
-                          "void main() {\n"
-                          "  gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0);\n"
-                          "  gl_Position.x += float(gl_InstanceID) * 0.5;\n"
-                          "  v_Color = in_COLOR0;\n"
-                          "}\n"
-                          "#endif\n"
-                          "#ifdef FRAGMENT\n"
-                          "in vec4 v_Color;\n"
-                          "out vec4 fragColor;\n"
-                          "void main() { fragColor = v_Color; }\n"
-                          "#endif\n";
+const char kDrawColorPass[] = "#version 300 es\n"
+                              "#ifdef VERTEX\n"
+                              "in vec4 in_POSITION0;\n"
+                              "in vec4 in_COLOR0;\n"
+                              "uniform mat4 plimo_ObjectToWorld;\n"
+                              "uniform mat4 plimo_MatrixVP;\n"
+                              "out vec4 v_Color;\n"
+                              "void main() {\n"
+                              "  gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0);\n"
+                              "  gl_Position.x += float(gl_InstanceID) * 0.5;\n"
+                              "  v_Color = in_COLOR0;\n"
+                              "}\n"
+                              "#endif\n"
+                              "#ifdef FRAGMENT\n"
+                              "in vec4 v_Color;\n"
+                              "out vec4 fragColor;\n"
+                              "void main() { fragColor = v_Color; }\n"
+                              "#endif\n";
 
-struct Vertex
+struct DrawVertex
 {
     float x, y, z;
     float r, g, b, a;
 };
 
-typedef std::array<uint8_t, 4> Rgba;
-const Rgba kBlack = {0, 0, 0, 255};
-const Rgba kRed = {255, 0, 0, 255};
-const Rgba kGreen = {0, 255, 0, 255};
-const Rgba kBlue = {0, 0, 255, 255};
+typedef std::array<uint8_t, 4> DrawRgba;
+const DrawRgba kDrawBlack = {0, 0, 0, 255};
+const DrawRgba kDrawRed = {255, 0, 0, 255};
+const DrawRgba kDrawGreen = {0, 255, 0, 255};
+const DrawRgba kDrawBlue = {0, 0, 255, 255};
 
 // A quad over [x0, x1] and the whole height, in one colour.
-void AddQuad(std::vector<Vertex>& vertices, float x0, float x1, const Rgba& color)
+void DrawAddQuad(std::vector<DrawVertex>& vertices, float x0, float x1, const DrawRgba& color)
 {
     const float r = color[0] / 255.0f, g = color[1] / 255.0f, b = color[2] / 255.0f;
     const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
     for (const auto& corner : corners)
-        vertices.push_back(Vertex{corner[0], corner[1], 0.0f, r, g, b, 1.0f});
+        vertices.push_back(DrawVertex{corner[0], corner[1], 0.0f, r, g, b, 1.0f});
 }
 
-const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+const uint16_t kDrawQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-VertexChannelsInfo ColorLayout()
+VertexChannelsInfo DrawColorLayout()
 {
     VertexChannelsInfo layout = {};
     layout.channels[0] = ChannelInfo{0, 0, 0, 3};
@@ -67,8 +68,9 @@ VertexChannelsInfo ColorLayout()
     return layout;
 }
 
-DrawBuffersRange IndexedRange(uint32_t firstIndex, uint32_t count, uint32_t baseVertex, uint32_t vertexCount,
-                              uint32_t instances = 1, GfxPrimitiveType topology = kPrimitiveTriangles)
+DrawBuffersRange DrawIndexedRange(uint32_t firstIndex, uint32_t count, uint32_t baseVertex,
+                                  uint32_t vertexCount, uint32_t instances = 1,
+                                  GfxPrimitiveType topology = kPrimitiveTriangles)
 {
     DrawBuffersRange range;
     range.topology = topology;
@@ -101,7 +103,7 @@ protected:
     void UseColorProgram()
     {
         if (m_Color.program == nullptr)
-            m_Color = MakeProgram(kColorPass);
+            m_Color = MakeProgram(kDrawColorPass);
         ASSERT_TRUE(m_Color.program->IsSupported());
         UseWithBuiltins(m_Color);
     }
@@ -116,7 +118,7 @@ protected:
     }
 
     void Draw(BufferGLES* indices, BufferGLES* vertices, const std::vector<DrawBuffersRange>& ranges,
-              uint32_t stride = sizeof(Vertex), const VertexChannelsInfo& layout = ColorLayout())
+              uint32_t stride = sizeof(DrawVertex), const VertexChannelsInfo& layout = DrawColorLayout())
     {
         const VertexStreamSource streams[1] = {{vertices, stride}};
         device->DrawBuffers(
@@ -125,15 +127,23 @@ protected:
             static_cast<uint32_t>(m_Color.output != nullptr ? m_Color.output->vertexChannelMask : 0x5));
     }
 
-    BufferGLES* Vertices(const std::vector<Vertex>& vertices)
+    BufferGLES* Vertices(const std::vector<DrawVertex>& vertices)
     {
-        return MakeBuffer(false, vertices.data(), vertices.size() * sizeof(Vertex));
+        return MakeBuffer(false, vertices.data(), vertices.size() * sizeof(DrawVertex));
+    }
+
+    // The whole target against its golden image.
+    testing::AssertionResult MatchesGolden(const char* name)
+    {
+        std::vector<uint8_t> frame = ReadTarget();
+        FlipRows(frame.data(), kSize, kSize);
+        return MatchesGoldenImage(name, frame.data(), kSize, kSize);
     }
 
     // The colour at the middle row of each eighth of the width.
-    std::vector<Rgba> Strip()
+    std::vector<DrawRgba> Strip()
     {
-        std::vector<Rgba> colors;
+        std::vector<DrawRgba> colors;
         for (int i = 0; i < 8; ++i)
             colors.push_back(Pixel(i * kSize / 8 + 4, kSize / 2));
         return colors;
@@ -148,20 +158,23 @@ protected:
 TEST_F(DrawOnMesa, IndexedAndNonIndexedDrawsFillTheirHalves)
 {
     UseColorProgram();
-    std::vector<Vertex> quad;
-    AddQuad(quad, -1, 0, kRed);
-    Draw(MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices)), Vertices(quad), {IndexedRange(0, 6, 0, 4)});
+    std::vector<DrawVertex> quad;
+    DrawAddQuad(quad, -1, 0, kDrawRed);
+    Draw(MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices)), Vertices(quad),
+         {DrawIndexedRange(0, 6, 0, 4)});
 
-    std::vector<Vertex> triangles;
-    AddQuad(triangles, 0, 1, kGreen);
-    const Vertex listed[6] = {triangles[0], triangles[1], triangles[2],
-                              triangles[0], triangles[2], triangles[3]};
+    std::vector<DrawVertex> triangles;
+    DrawAddQuad(triangles, 0, 1, kDrawGreen);
+    const DrawVertex listed[6] = {triangles[0], triangles[1], triangles[2],
+                                  triangles[0], triangles[2], triangles[3]};
     DrawBuffersRange arrays;
     arrays.vertexCount = 6;
     arrays.instanceCount = 1;
-    Draw(nullptr, Vertices(std::vector<Vertex>(listed, listed + 6)), {arrays});
+    Draw(nullptr, Vertices(std::vector<DrawVertex>(listed, listed + 6)), {arrays});
 
-    EXPECT_EQ(Strip(), (std::vector<Rgba>{kRed, kRed, kRed, kRed, kGreen, kGreen, kGreen, kGreen}));
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawRed, kDrawRed, kDrawRed, kDrawRed, kDrawGreen, kDrawGreen,
+                                              kDrawGreen, kDrawGreen}));
+    EXPECT_TRUE(MatchesGolden("DrawIndexedAndArrays"));
     const GfxDeviceStats::DrawStats& stats = device->GetFrameStats().GetDraw();
     EXPECT_EQ(stats.calls, 2);
     EXPECT_EQ(stats.batches, 2);
@@ -175,17 +188,19 @@ TEST_F(DrawOnMesa, IndexedAndNonIndexedDrawsFillTheirHalves)
 TEST_F(DrawOnMesa, BaseVerticesWithAndWithoutBaseVertexDraws)
 {
     UseColorProgram();
-    std::vector<Vertex> quads;
-    AddQuad(quads, -1, 0, kRed);
-    AddQuad(quads, 0, 1, kBlue);
+    std::vector<DrawVertex> quads;
+    DrawAddQuad(quads, -1, 0, kDrawRed);
+    DrawAddQuad(quads, 0, 1, kDrawBlue);
     BufferGLES* vertices = Vertices(quads);
-    BufferGLES* indices = MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices));
-    const std::vector<Rgba> expected = {kRed, kRed, kRed, kRed, kBlue, kBlue, kBlue, kBlue};
+    BufferGLES* indices = MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices));
+    const std::vector<DrawRgba> expected = {kDrawRed,  kDrawRed,  kDrawRed,  kDrawRed,
+                                            kDrawBlue, kDrawBlue, kDrawBlue, kDrawBlue};
 
     ASSERT_TRUE(GetGraphicsCaps().gles.hasDrawBaseVertex);
     Record();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4), IndexedRange(0, 6, 4, 4)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4), DrawIndexedRange(0, 6, 4, 4)});
     EXPECT_EQ(Strip(), expected);
+    EXPECT_TRUE(MatchesGolden("DrawTwoBaseVertices"));
     const std::vector<uint8_t> withBaseVertex = ReadTarget();
     EXPECT_EQ(recorder->Count("glDrawElementsBaseVertex"), 1);
     EXPECT_EQ(recorder->Count("glDrawElements"), 1);
@@ -193,19 +208,20 @@ TEST_F(DrawOnMesa, BaseVerticesWithAndWithoutBaseVertexDraws)
     GetGraphicsCaps().gles.hasDrawBaseVertex = false;
     ClearTarget(0, 0, 0, 1);
     recorder->Clear();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4), IndexedRange(0, 6, 4, 4)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4), DrawIndexedRange(0, 6, 4, 4)});
     EXPECT_EQ(ReadTarget(), withBaseVertex);
+    EXPECT_TRUE(MatchesGolden("DrawTwoBaseVertices"));
     EXPECT_EQ(recorder->Count("glDrawElementsBaseVertex"), 0);
     EXPECT_EQ(recorder->Count("glDrawElements"), 2);
     // The first range's pointers are those already set; the second's carry its base vertex.
     const std::vector<std::vector<double>> pointers = recorder->Arguments("glVertexAttribPointer");
     ASSERT_EQ(pointers.size(), 2u);
-    EXPECT_EQ(pointers[0][5], 4.0 * sizeof(Vertex));
-    EXPECT_EQ(pointers[1][5], 4.0 * sizeof(Vertex) + 12);
+    EXPECT_EQ(pointers[0][5], 4.0 * sizeof(DrawVertex));
+    EXPECT_EQ(pointers[1][5], 4.0 * sizeof(DrawVertex) + 12);
 
     // Equal base vertices in a row specify the input once.
     recorder->Clear();
-    Draw(indices, vertices, {IndexedRange(0, 6, 2, 4), IndexedRange(0, 3, 2, 4)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 2, 4), DrawIndexedRange(0, 3, 2, 4)});
     EXPECT_EQ(recorder->Count("glVertexAttribPointer"), 2);
 }
 
@@ -214,14 +230,16 @@ TEST_F(DrawOnMesa, BaseVerticesWithAndWithoutBaseVertexDraws)
 TEST_F(DrawOnMesa, InstancedDrawsAndInstanceCountZero)
 {
     UseColorProgram();
-    std::vector<Vertex> quad;
-    AddQuad(quad, -1, -0.5f, kGreen);
+    std::vector<DrawVertex> quad;
+    DrawAddQuad(quad, -1, -0.5f, kDrawGreen);
     BufferGLES* vertices = Vertices(quad);
-    BufferGLES* indices = MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices));
+    BufferGLES* indices = MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices));
 
     Record();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4, 3)});
-    EXPECT_EQ(Strip(), (std::vector<Rgba>{kGreen, kGreen, kGreen, kGreen, kGreen, kGreen, kBlack, kBlack}));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4, 3)});
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawGreen, kDrawGreen, kDrawGreen, kDrawGreen, kDrawGreen,
+                                              kDrawGreen, kDrawBlack, kDrawBlack}));
+    EXPECT_TRUE(MatchesGolden("DrawInstanced"));
     EXPECT_EQ(recorder->Count("glDrawElementsInstanced"), 1);
     EXPECT_EQ(device->GetFrameStats().GetDraw().triangles, 6);
     EXPECT_EQ(device->GetFrameStats().GetDraw().vertices, 12);
@@ -229,8 +247,10 @@ TEST_F(DrawOnMesa, InstancedDrawsAndInstanceCountZero)
     ClearTarget(0, 0, 0, 1);
     device->GetFrameStats().ResetFrame();
     recorder->Clear();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4, 0)});
-    EXPECT_EQ(Strip(), (std::vector<Rgba>{kGreen, kGreen, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4, 0)});
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawGreen, kDrawGreen, kDrawBlack, kDrawBlack, kDrawBlack,
+                                              kDrawBlack, kDrawBlack, kDrawBlack}));
+    EXPECT_TRUE(MatchesGolden("DrawInstanceCountZero"));
     EXPECT_EQ(recorder->Count("glDrawElementsInstanced"), 0);
     EXPECT_EQ(recorder->Count("glDrawElements"), 1);
     EXPECT_EQ(device->GetFrameStats().GetDraw().calls, 1);
@@ -240,7 +260,7 @@ TEST_F(DrawOnMesa, InstancedDrawsAndInstanceCountZero)
 
 namespace
 {
-Matrix4x4f Translation(float x)
+Matrix4x4f DrawTranslation(float x)
 {
     Matrix4x4f m;
     m.SetIdentity();
@@ -254,50 +274,53 @@ Matrix4x4f Translation(float x)
 TEST_F(DrawOnMesa, BuiltinMatricesSetThroughTheDevice)
 {
     UseColorProgram();
-    std::vector<Vertex> quad;
-    AddQuad(quad, -1, -0.5f, kBlue);
+    std::vector<DrawVertex> quad;
+    DrawAddQuad(quad, -1, -0.5f, kDrawBlue);
     BufferGLES* vertices = Vertices(quad);
-    BufferGLES* indices = MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices));
+    BufferGLES* indices = MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices));
 
-    device->SetWorldMatrix(Translation(1.0f));
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4)});
-    EXPECT_EQ(Strip(), (std::vector<Rgba>{kBlack, kBlack, kBlack, kBlack, kBlue, kBlue, kBlack, kBlack}));
+    device->SetWorldMatrix(DrawTranslation(1.0f));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlue,
+                                              kDrawBlue, kDrawBlack, kDrawBlack}));
 
     ClearTarget(0, 0, 0, 1);
-    device->SetViewMatrix(Translation(0.5f));
-    device->SetWorldMatrix(Translation(1.0f));
+    device->SetViewMatrix(DrawTranslation(0.5f));
+    device->SetWorldMatrix(DrawTranslation(1.0f));
     Record();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4)});
-    EXPECT_EQ(Strip(), (std::vector<Rgba>{kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlue, kBlue}));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlack,
+                                              kDrawBlack, kDrawBlue, kDrawBlue}));
+    EXPECT_TRUE(MatchesGolden("DrawBuiltinMatrices"));
     EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 2);
 
     recorder->Clear();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
     EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 0);
 }
 
 namespace
 {
-const char kTexturedPass[] = "#version 300 es\n"
-                             "#ifdef VERTEX\n"
-                             "in vec4 in_POSITION0;\n"
-                             "in vec2 in_TEXCOORD0;\n"
-                             "out vec2 v_UV;\n"
-                             "void main() { gl_Position = in_POSITION0; v_UV = in_TEXCOORD0; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "uniform sampler2D _MainTex;\n"
-                             "in vec2 v_UV;\n"
-                             "out vec4 fragColor;\n"
-                             "void main() { fragColor = texture(_MainTex, v_UV); }\n"
-                             "#endif\n";
+const char kDrawTexturedPass[] = "#version 300 es\n"
+                                 "#ifdef VERTEX\n"
+                                 "in vec4 in_POSITION0;\n"
+                                 "in vec2 in_TEXCOORD0;\n"
+                                 "out vec2 v_UV;\n"
+                                 "void main() { gl_Position = in_POSITION0; v_UV = in_TEXCOORD0; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "uniform sampler2D _MainTex;\n"
+                                 "in vec2 v_UV;\n"
+                                 "out vec4 fragColor;\n"
+                                 "void main() { fragColor = texture(_MainTex, v_UV); }\n"
+                                 "#endif\n";
 } // namespace
 
 // A quad sampling a 2 x 2 texture on the unit reflection gave its sampler shows each texel in its
 // quarter.
 TEST_F(DrawOnMesa, TexturedQuadShowsEachTexelInItsQuarter)
 {
-    const Program textured = MakeProgram(kTexturedPass);
+    const Program textured = MakeProgram(kDrawTexturedPass);
     ASSERT_TRUE(textured.program->IsSupported());
     ASSERT_EQ(textured.Parameters()->GetTextureParams().size(), 1u);
     const int unit = textured.Parameters()->GetTextureParams()[0].index;
@@ -318,15 +341,16 @@ TEST_F(DrawOnMesa, TexturedQuadShowsEachTexelInItsQuarter)
     layout.channels[0] = ChannelInfo{0, 0, 0, 3};
     layout.channels[3] = ChannelInfo{0, 12, 0, 2};
     const VertexStreamSource streams[1] = {{MakeBuffer(false, vertices, sizeof(vertices)), 20}};
-    const DrawBuffersRange range = IndexedRange(0, 6, 0, 4);
-    device->DrawBuffers(MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices)), streams, 1, &range, 1,
+    const DrawBuffersRange range = DrawIndexedRange(0, 6, 0, 4);
+    device->DrawBuffers(MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices)), streams, 1, &range, 1,
                         device->GetVertexDeclaration(layout),
                         static_cast<uint32_t>(textured.output->vertexChannelMask));
 
-    EXPECT_EQ(Pixel(16, 16), kRed);
-    EXPECT_EQ(Pixel(48, 16), kGreen);
-    EXPECT_EQ(Pixel(16, 48), kBlue);
-    EXPECT_EQ(Pixel(48, 48), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(Pixel(16, 16), kDrawRed);
+    EXPECT_EQ(Pixel(48, 16), kDrawGreen);
+    EXPECT_EQ(Pixel(16, 48), kDrawBlue);
+    EXPECT_EQ(Pixel(48, 48), (DrawRgba{255, 255, 255, 255}));
+    EXPECT_TRUE(MatchesGolden("DrawTexturedQuad"));
     gl.glDeleteTextures(1, &texture);
 }
 
@@ -335,7 +359,7 @@ TEST_F(DrawOnMesa, TexturedQuadShowsEachTexelInItsQuarter)
 TEST_F(DrawOnMesa, StatisticsFollowTheTopologyTable)
 {
     UseColorProgram();
-    std::vector<Vertex> many(16, Vertex{0, 0, 0, 0, 0, 0, 1});
+    std::vector<DrawVertex> many(16, DrawVertex{0, 0, 0, 0, 0, 0, 1});
     BufferGLES* vertices = Vertices(many);
     const uint16_t zeros[16] = {};
     BufferGLES* indices = MakeBuffer(true, zeros, sizeof(zeros));
@@ -355,7 +379,7 @@ TEST_F(DrawOnMesa, StatisticsFollowTheTopologyTable)
     int vertexTotal = 0;
     for (const auto& row : table)
     {
-        ranges.push_back(IndexedRange(0, row.indexCount, 0, 10, row.instances, row.topology));
+        ranges.push_back(DrawIndexedRange(0, row.indexCount, 0, 10, row.instances, row.topology));
         primitives += row.primitives;
         vertexTotal += 10 * (row.instances == 0 ? 1 : static_cast<int>(row.instances));
     }
@@ -378,7 +402,7 @@ TEST_F(DrawOnMesa, StatisticsFollowTheTopologyTable)
 
 namespace
 {
-const char kFullScreenPass[] =
+const char kDrawFullScreenPass[] =
     "#version 300 es\n"
     "#ifdef VERTEX\n"
     "void main() {\n"
@@ -396,13 +420,13 @@ const char kFullScreenPass[] =
 // index buffer, a declaration or a known argument buffer.
 TEST_F(DrawOnMesa, NullGeometryDraws)
 {
-    const Program fullScreen = MakeProgram(kFullScreenPass);
+    const Program fullScreen = MakeProgram(kDrawFullScreenPass);
     ASSERT_TRUE(fullScreen.program->IsSupported());
     UseWithBuiltins(fullScreen);
     Record();
     device->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
-    EXPECT_EQ(Pixel(8, 8), kGreen);
-    EXPECT_EQ(Pixel(60, 60), kGreen);
+    EXPECT_EQ(Pixel(8, 8), kDrawGreen);
+    EXPECT_EQ(Pixel(60, 60), kDrawGreen);
     EXPECT_EQ(recorder->Arguments("glDrawArrays"), (std::vector<std::vector<double>>{{GL_TRIANGLES, 0, 3}}));
     device->DrawNullGeometry(kPrimitiveTriangles, 3, 2);
     EXPECT_EQ(recorder->Count("glDrawArraysInstanced"), 1);
@@ -422,9 +446,9 @@ TEST_F(DrawOnMesa, NullGeometryDraws)
     device->DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, MakeBuffer(true, indices, sizeof(indices)),
                                             5, 0);
     const VertexStreamSource streams[1] = {};
-    const DrawBuffersRange range = IndexedRange(0, 3, 0, 3);
+    const DrawBuffersRange range = DrawIndexedRange(0, 3, 0, 3);
     device->DrawBuffers(nullptr, streams, 1, &range, 1, nullptr, 0);
-    device->DrawBuffersIndirect(nullptr, streams, 1, device->GetVertexDeclaration(ColorLayout()),
+    device->DrawBuffersIndirect(nullptr, streams, 1, device->GetVertexDeclaration(DrawColorLayout()),
                                 kPrimitiveTriangles, 5, 0);
     for (const std::string& call : recorder->Calls())
         EXPECT_EQ(call.find("glDraw"), std::string::npos) << call;
@@ -437,7 +461,7 @@ class DrawWithGeometryOnMesa : public DrawOnMesa
 };
 INSTANTIATE_TEST_SUITE_P(ExtensionPack, DrawWithGeometryOnMesa, testing::Values(kContextLevelES31AEP));
 
-const char kGeometryPass[] =
+const char kDrawGeometryPass[] =
     "#version 310 es\n"
     "#ifdef VERTEX\nin vec4 in_POSITION0;\nin vec4 in_COLOR0;\nout vec4 v_Color;\n"
     "void main(){ gl_Position = in_POSITION0; v_Color = in_COLOR0; }\n#endif\n"
@@ -454,23 +478,24 @@ TEST_P(DrawWithGeometryOnMesa, TopologyMismatchIsLoggedOnceAndStillDraws)
 {
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsGeometry) == 0)
         GTEST_SKIP() << "Mesa reports no geometry shaders here";
-    m_Color = MakeProgram(kGeometryPass);
+    m_Color = MakeProgram(kDrawGeometryPass);
     ASSERT_TRUE(m_Color.program->IsSupported());
     UseWithBuiltins(m_Color);
-    std::vector<Vertex> quad;
-    AddQuad(quad, -1, 0, kRed);
+    std::vector<DrawVertex> quad;
+    DrawAddQuad(quad, -1, 0, kDrawRed);
     BufferGLES* vertices = Vertices(quad);
-    BufferGLES* indices = MakeBuffer(true, kQuadIndices, sizeof(kQuadIndices));
+    BufferGLES* indices = MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices));
 
     ClearLogMessageOnceSet();
     LogCapture log;
     Record();
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
     EXPECT_TRUE(log.Entries().empty());
-    EXPECT_EQ(Pixel(16, 32), kRed);
-    Draw(indices, vertices,
-         {IndexedRange(0, 6, 0, 4, 1, kPrimitiveLines), IndexedRange(0, 4, 0, 4, 1, kPrimitiveLines)});
-    Draw(indices, vertices, {IndexedRange(0, 6, 0, 4, 1, kPrimitiveLines)});
+    EXPECT_EQ(Pixel(16, 32), kDrawRed);
+    Draw(
+        indices, vertices,
+        {DrawIndexedRange(0, 6, 0, 4, 1, kPrimitiveLines), DrawIndexedRange(0, 4, 0, 4, 1, kPrimitiveLines)});
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4, 1, kPrimitiveLines)});
     EXPECT_EQ(
         log.Count(
             "The given primitive topology does not match with the topology expected by the geometry shader"),

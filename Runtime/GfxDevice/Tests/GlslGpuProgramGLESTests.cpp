@@ -22,22 +22,22 @@
 namespace
 {
 // Fragment text without a default precision: it compiles only with the line creation inserts.
-const char kColorPass[] = "#version 300 es\n"
-                          "#ifdef VERTEX\n"
-                          "in vec4 in_POSITION0;\n"
-                          "in vec4 in_COLOR0;\n"
-                          "out vec4 v_Color;\n"
-                          "void main() { gl_Position = in_POSITION0; v_Color = in_COLOR0; }\n"
-                          "#endif\n"
-                          "#ifdef FRAGMENT\n"
-                          "in vec4 v_Color;\n"
-                          "out vec4 fragColor;\n"
-                          "void main() { fragColor = v_Color; }\n"
-                          "#endif\n";
+const char kProgramColorPass[] = "#version 300 es\n"
+                                 "#ifdef VERTEX\n"
+                                 "in vec4 in_POSITION0;\n"
+                                 "in vec4 in_COLOR0;\n"
+                                 "out vec4 v_Color;\n"
+                                 "void main() { gl_Position = in_POSITION0; v_Color = in_COLOR0; }\n"
+                                 "#endif\n"
+                                 "#ifdef FRAGMENT\n"
+                                 "in vec4 v_Color;\n"
+                                 "out vec4 fragColor;\n"
+                                 "void main() { fragColor = v_Color; }\n"
+                                 "#endif\n";
 
-const char kNoteLine[] = "Note: Creation of internal variant of shader 'Test/Shader' failed.\n";
+const char kProgramNoteLine[] = "Note: Creation of internal variant of shader 'Test/Shader' failed.\n";
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+bool ProgramHasLine(const std::vector<std::string>& lines, const std::string& line)
 {
     for (const std::string& candidate : lines)
         if (candidate == line)
@@ -106,7 +106,7 @@ TEST(GlslUniformConversion, FloatsBecomeIntegersByTruncationWithSaturation)
 TEST_F(GlslProgramOnMesa, PassTextBecomesALinkedProgramWithItsChannels)
 {
     fstest::ConsoleCapture console;
-    const Program made = MakeProgram(kColorPass);
+    const Program made = MakeProgram(kProgramColorPass);
     ASSERT_NE(made.program, nullptr);
     EXPECT_TRUE(made.program->IsSupported());
     EXPECT_NE(made.program->m_Program, 0u);
@@ -173,7 +173,7 @@ TEST_F(GlslProgramOnMesa, FailedCreationsAreMarkedUnsupportedWithTheNote)
         EXPECT_FALSE(made.program->IsSupported());
         EXPECT_EQ(made.program->m_Program, 0u);
         EXPECT_EQ(made.Parameters(), nullptr);
-        EXPECT_TRUE(HasLine(console.Get(), kNoteLine));
+        EXPECT_TRUE(ProgramHasLine(console.Get(), kProgramNoteLine));
         if (c.error != nullptr)
         {
             EXPECT_TRUE(log.Contains(c.error, kLogModeError));
@@ -184,7 +184,7 @@ TEST_F(GlslProgramOnMesa, FailedCreationsAreMarkedUnsupportedWithTheNote)
 // Both spellings of the position bind a location each, in discovery order, for one channel bit.
 TEST_F(GlslProgramOnMesa, BothPositionSpellingsBindTwoLocationsAndOneChannel)
 {
-    std::string text(kColorPass);
+    std::string text(kProgramColorPass);
     text.replace(text.find("in vec4 in_COLOR0;"), 18, "// _glesVertex\n");
     text.replace(text.find("v_Color = in_COLOR0;"), 20, "v_Color = vec4(1);");
     Record();
@@ -202,7 +202,7 @@ TEST_F(GlslProgramOnMesa, BothPositionSpellingsBindTwoLocationsAndOneChannel)
 TEST_F(GlslProgramOnMesa, EighteenNamesWithSixteenAttributesBindSixteen)
 {
     GetGraphicsCaps().gles.maxVertexAttribs = 16;
-    std::string text(kColorPass);
+    std::string text(kProgramColorPass);
     text.insert(text.find("in vec4 in_POSITION0;"),
                 "// _glesVertex _glesInternalTessPos in_INTERNALTESSPOS0 _glesNormal in_NORMAL0 _glesColor\n"
                 "// _glesMultiTexCoord0 in_TEXCOORD0 _glesMultiTexCoord1 in_TEXCOORD1 _glesMultiTexCoord2\n"
@@ -228,9 +228,9 @@ TEST_F(GlslProgramOnMesa, MoreSamplersThanTextureUnitsMarkTheProgramUnsupported)
     ASSERT_NE(made.program, nullptr);
     EXPECT_FALSE(made.program->IsSupported());
     EXPECT_NE(made.program->m_Program, 0u);
-    EXPECT_TRUE(HasLine(console.Get(),
-                        "Warning: Shader 'Test/Shader' exceeds the number of texture image units, marking as "
-                        "unsupported.\n"));
+    EXPECT_TRUE(ProgramHasLine(
+        console.Get(), "Warning: Shader 'Test/Shader' exceeds the number of texture image units, marking as "
+                       "unsupported.\n"));
 }
 
 // Driver patches reach the compiled texts: the Adreno define after the preamble of both stages, and on
@@ -241,8 +241,9 @@ TEST_F(GlslProgramOnMesa, DriverPatchesReachTheCompiledTexts)
     caps.gles.isAdreno = true;
     caps.gles.hasVertexTextures = false;
     caps.rendererString = "NVIDIA Tegra";
-    std::string text(kColorPass);
-    text.replace(text.find("#ifdef VERTEX\n"), 14, "#ifdef VERTEX\n#extension GL_OES_EGL_image_external : enable\n");
+    std::string text(kProgramColorPass);
+    text.replace(text.find("#ifdef VERTEX\n"), 14,
+                 "#ifdef VERTEX\n#extension GL_OES_EGL_image_external : enable\n");
     const Program made = MakeProgram(text.c_str());
     ASSERT_TRUE(made.program->IsSupported());
     EntryPointsGLES& gl = device->GetCallLayer().GL();
@@ -259,31 +260,32 @@ TEST_F(GlslProgramOnMesa, DriverPatchesReachTheCompiledTexts)
 
 namespace
 {
-const char kUniformPass[] = "#version 300 es\n"
-                            "#ifdef VERTEX\n"
-                            "in vec4 in_POSITION0;\n"
-                            "void main() { gl_Position = in_POSITION0; }\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "uniform float _F;\n"
-                            "uniform vec4 _V;\n"
-                            "uniform vec3 _V3;\n"
-                            "uniform int _I;\n"
-                            "uniform uint _U;\n"
-                            "uniform ivec2 _I2;\n"
-                            "uniform mat4 _M;\n"
-                            "uniform mat3 _M3;\n"
-                            "uniform vec4 hlslcc_mtx4x4_R[4];\n"
-                            "layout(std140) uniform Props { vec4 _C; float _S; };\n"
-                            "out vec4 fragColor;\n"
-                            "void main() {\n"
-                            "  fragColor = vec4(_F) + _V + vec4(_V3, 1.0) + vec4(float(_I) + float(_U))\n"
-                            "    + vec4(vec2(_I2), 0.0, 0.0) + _M * vec4(1.0) + vec4(_M3 * vec3(1.0), 0.0)\n"
-                            "    + hlslcc_mtx4x4_R[0] + hlslcc_mtx4x4_R[3] + _C + vec4(_S);\n"
-                            "}\n"
-                            "#endif\n";
+const char kProgramUniformPass[] =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 in_POSITION0;\n"
+    "void main() { gl_Position = in_POSITION0; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform float _F;\n"
+    "uniform vec4 _V;\n"
+    "uniform vec3 _V3;\n"
+    "uniform int _I;\n"
+    "uniform uint _U;\n"
+    "uniform ivec2 _I2;\n"
+    "uniform mat4 _M;\n"
+    "uniform mat3 _M3;\n"
+    "uniform vec4 hlslcc_mtx4x4_R[4];\n"
+    "layout(std140) uniform Props { vec4 _C; float _S; };\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "  fragColor = vec4(_F) + _V + vec4(_V3, 1.0) + vec4(float(_I) + float(_U))\n"
+    "    + vec4(vec2(_I2), 0.0, 0.0) + _M * vec4(1.0) + vec4(_M3 * vec3(1.0), 0.0)\n"
+    "    + hlslcc_mtx4x4_R[0] + hlslcc_mtx4x4_R[3] + _C + vec4(_S);\n"
+    "}\n"
+    "#endif\n";
 
-struct UniformCallCounts
+struct ProgramUniformCallCounts
 {
     const char* slot;
     int first;
@@ -295,7 +297,7 @@ struct UniformCallCounts
 // cache; integers arrive converted, 3 x 3 matrices reduced and rows-flagged matrices as vectors.
 TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
 {
-    const Program made = MakeProgram(kUniformPass);
+    const Program made = MakeProgram(kProgramUniformPass);
     ASSERT_TRUE(made.program->IsSupported());
     ShaderPropertySheet sheet;
     const float v[4] = {1, 2, 3, 4};
@@ -315,18 +317,18 @@ TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
     dynamic_array<uint8_t> values(kMemTempAlloc);
     BuildValues(made, sheet, values);
 
-    const UniformCallCounts counts[] = {
+    const ProgramUniformCallCounts counts[] = {
         {"glUniform1fv", 1, 0},       {"glUniform4fv", 2, 1},       {"glUniform3fv", 1, 0},
         {"glUniform1iv", 1, 0},       {"glUniform1uiv", 1, 0},      {"glUniform2iv", 1, 0},
         {"glUniformMatrix4fv", 1, 1}, {"glUniformMatrix3fv", 1, 1},
     };
     Record();
     Use(made, values.data());
-    for (const UniformCallCounts& c : counts)
+    for (const ProgramUniformCallCounts& c : counts)
         EXPECT_EQ(recorder->Count(c.slot), c.first) << c.slot;
     recorder->Clear();
     Use(made, values.data());
-    for (const UniformCallCounts& c : counts)
+    for (const ProgramUniformCallCounts& c : counts)
         EXPECT_EQ(recorder->Count(c.slot), c.repeated) << c.slot;
     const std::vector<std::vector<double>> rows = recorder->Arguments("glUniform4fv");
     ASSERT_EQ(rows.size(), 1u);
@@ -367,7 +369,7 @@ TEST_F(GlslProgramOnMesa, ValuesFromPrepareValuesGoThroughTheCache)
 // the upload before a draw cleans it.
 TEST_F(GlslProgramOnMesa, ConstantBufferBytesAreDirtyOnlyWhenTheyChange)
 {
-    const Program made = MakeProgram(kUniformPass);
+    const Program made = MakeProgram(kProgramUniformPass);
     ASSERT_TRUE(made.program->IsSupported());
     ASSERT_EQ(made.Parameters()->GetConstantBuffers().size(), 1u);
     const ConstantBuffer& props = made.Parameters()->GetConstantBuffers()[0];
@@ -402,7 +404,7 @@ TEST_F(GlslProgramOnMesa, ConstantBufferBytesAreDirtyOnlyWhenTheyChange)
 // changes only what it holds.
 TEST_F(GlslProgramOnMesa, DeviceSetsShadersAndCopiedPropertiesOnTheProgram)
 {
-    const Program made = MakeProgram(kUniformPass);
+    const Program made = MakeProgram(kProgramUniformPass);
     ASSERT_TRUE(made.program->IsSupported());
     ShaderPropertySheet sheet;
     sheet.SetFloat(PropertyId("_F"), 1.0f);
@@ -434,7 +436,7 @@ class GlslGeometryOnMesa : public GlslProgramOnMesa
 };
 INSTANTIATE_TEST_SUITE_P(ExtensionPack, GlslGeometryOnMesa, testing::Values(kContextLevelES31AEP));
 
-std::string GeometryPass(const char* input, const char* output)
+std::string ProgramGeometryPass(const char* input, const char* output)
 {
     return std::string(
                "#version 310 es\n"
@@ -454,21 +456,21 @@ TEST_P(GlslGeometryOnMesa, GeometryInputTopologyIsKeptOrRefused)
 {
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsGeometry) == 0)
         GTEST_SKIP() << "Mesa reports no geometry shaders here";
-    const Program triangles = MakeProgram(GeometryPass("triangles", "triangle_strip").c_str());
+    const Program triangles = MakeProgram(ProgramGeometryPass("triangles", "triangle_strip").c_str());
     ASSERT_TRUE(triangles.program->IsSupported());
     EXPECT_TRUE(triangles.program->IsStagePresent(kProgramStageGeometryGLES));
     EXPECT_EQ(triangles.program->m_GeometryInputTopology, kPrimitiveTriangles);
-    const Program lines = MakeProgram(GeometryPass("lines", "line_strip").c_str());
+    const Program lines = MakeProgram(ProgramGeometryPass("lines", "line_strip").c_str());
     ASSERT_TRUE(lines.program->IsSupported());
     EXPECT_EQ(lines.program->m_GeometryInputTopology, kPrimitiveLines);
 
     LogCapture log;
     fstest::ConsoleCapture console;
-    const Program adjacency = MakeProgram(GeometryPass("lines_adjacency", "line_strip").c_str());
+    const Program adjacency = MakeProgram(ProgramGeometryPass("lines_adjacency", "line_strip").c_str());
     EXPECT_FALSE(adjacency.program->IsSupported());
     EXPECT_EQ(adjacency.program->m_Program, 0u);
     EXPECT_TRUE(
         log.Contains("GLSL shader program has a geometry shader with unsupported primitive input type",
                      kLogModeErrorNoStackTrace));
-    EXPECT_TRUE(HasLine(console.Get(), kNoteLine));
+    EXPECT_TRUE(ProgramHasLine(console.Get(), kProgramNoteLine));
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-const char kSamplersAndMatrices[] =
+const char kReflectedSamplersAndMatrices[] =
     "#ifdef VERTEX\n"
     "in vec4 in_POSITION0;\n"
     "uniform vec4 hlslcc_mtx4x4_World[4];\n"
@@ -39,7 +39,7 @@ const char kSamplersAndMatrices[] =
     "  + texture(_C, vec2(0)) + _Inst + _Low; }\n"
     "#endif\n";
 
-const ValueParameter* FindValue(const dynamic_array<ValueParameter>& list, const char* name)
+const ValueParameter* ReflectedFindValue(const dynamic_array<ValueParameter>& list, const char* name)
 {
     const int32_t id = FastPropertyName::IDFromString(name);
     for (const ValueParameter& parameter : list)
@@ -48,7 +48,7 @@ const ValueParameter* FindValue(const dynamic_array<ValueParameter>& list, const
     return nullptr;
 }
 
-const TextureParameter* FindTexture(const GpuProgramParameters& params, const char* name)
+const TextureParameter* ReflectedFindTexture(const GpuProgramParameters& params, const char* name)
 {
     const int32_t id = FastPropertyName::IDFromString(name);
     for (const TextureParameter& parameter : params.GetTextureParams())
@@ -57,7 +57,7 @@ const TextureParameter* FindTexture(const GpuProgramParameters& params, const ch
     return nullptr;
 }
 
-const BufferParameter* FindBuffer(const GpuProgramParameters& params, const char* name)
+const BufferParameter* ReflectedFindBuffer(const GpuProgramParameters& params, const char* name)
 {
     const int32_t id = FastPropertyName::IDFromString(name);
     for (const BufferParameter& parameter : params.GetBufferParams())
@@ -84,24 +84,24 @@ TEST_P(GlslReflectionOnMesa, MatricesSamplersAndUniformBlocks)
 {
     const std::string text =
         std::string(GetParam() == kContextLevelES31 ? "#version 310 es\n" : "#version 300 es\n") +
-        kSamplersAndMatrices;
+        kReflectedSamplersAndMatrices;
     ReferencedPropertyNames names(kMemTempAlloc);
     Program made = MakeProgram(text.c_str());
     ASSERT_TRUE(made.program->IsSupported());
     const GpuProgramParameters& params = *made.Parameters();
 
-    const ValueParameter* world = FindValue(params.GetValueParams(), "_World");
+    const ValueParameter* world = ReflectedFindValue(params.GetValueParams(), "_World");
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(world->index, Location(made, "hlslcc_mtx4x4_World"));
     EXPECT_EQ(world->arraySize, 0);
     EXPECT_EQ(world->rowCount, 4);
     EXPECT_EQ(world->columnCount, 4);
     EXPECT_EQ(world->flags, ValueParameter::kMatrix | ValueParameter::kMatrixAsRows);
-    const ValueParameter* bones = FindValue(params.GetValueParams(), "_Bones");
+    const ValueParameter* bones = ReflectedFindValue(params.GetValueParams(), "_Bones");
     ASSERT_NE(bones, nullptr);
     EXPECT_EQ(bones->arraySize, 8);
     EXPECT_EQ(bones->flags, ValueParameter::kMatrix | ValueParameter::kMatrixAsRows);
-    const ValueParameter* between = FindValue(params.GetValueParams(), "_Between");
+    const ValueParameter* between = ReflectedFindValue(params.GetValueParams(), "_Between");
     ASSERT_NE(between, nullptr);
     EXPECT_EQ(between->columnCount, 4);
     EXPECT_EQ(between->flags, 0);
@@ -109,7 +109,7 @@ TEST_P(GlslReflectionOnMesa, MatricesSamplersAndUniformBlocks)
     std::set<int> units;
     for (const char* name : {"_A", "_Shadow", "_C"})
     {
-        const TextureParameter* texture = FindTexture(params, name);
+        const TextureParameter* texture = ReflectedFindTexture(params, name);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_EQ(texture->samplerIndex, -1);
         EXPECT_EQ(texture->dimension, 2);
@@ -153,7 +153,7 @@ class GlslReflectionWithCompute : public GlslReflectionOnMesa
 };
 INSTANTIATE_TEST_SUITE_P(Level3, GlslReflectionWithCompute, testing::Values(kContextLevelES31));
 
-const char kImagesAndStorage[] =
+const char kReflectedImagesAndStorage[] =
     "#version 310 es\n"
     "#ifdef VERTEX\n"
     "in vec4 in_POSITION0;\n"
@@ -181,7 +181,7 @@ TEST_P(GlslReflectionWithCompute, ImagesStorageBlocksAndCounters)
 {
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) == 0)
         GTEST_SKIP() << "no compute at this level";
-    Program made = MakeProgram(kImagesAndStorage);
+    Program made = MakeProgram(kReflectedImagesAndStorage);
     ASSERT_TRUE(made.program->IsSupported());
     const GpuProgramParameters& params = *made.Parameters();
 
@@ -190,12 +190,12 @@ TEST_P(GlslReflectionWithCompute, ImagesStorageBlocksAndCounters)
     EXPECT_EQ(params.GetUAVParams()[0].index, 2);
 
     ASSERT_EQ(params.GetBufferParams().size(), 2u);
-    const BufferParameter* data = FindBuffer(params, "_Data");
+    const BufferParameter* data = ReflectedFindBuffer(params, "_Data");
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->index, 1);
     EXPECT_EQ(data->counterBinding, 0);
     EXPECT_EQ(data->counterOffset, 4);
-    const BufferParameter* lonely = FindBuffer(params, "_Lonely");
+    const BufferParameter* lonely = ReflectedFindBuffer(params, "_Lonely");
     ASSERT_NE(lonely, nullptr);
     EXPECT_EQ(lonely->index, -1);
     EXPECT_EQ(lonely->counterBinding, 0);
@@ -204,7 +204,7 @@ TEST_P(GlslReflectionWithCompute, ImagesStorageBlocksAndCounters)
 
 namespace
 {
-struct ScriptedUniform
+struct ReflectedScriptedUniform
 {
     const char* name;
     GLint size;
@@ -212,17 +212,17 @@ struct ScriptedUniform
 };
 
 // What the scripted driver reports: uniforms only, no blocks and no resources.
-std::vector<ScriptedUniform> s_Uniforms;
+std::vector<ReflectedScriptedUniform> s_ReflectedUniforms;
 
 void GL_APIENTRY ScriptedGetProgramiv(GLuint, GLenum name, GLint* value)
 {
-    *value = name == GL_ACTIVE_UNIFORMS ? static_cast<GLint>(s_Uniforms.size()) : 0;
+    *value = name == GL_ACTIVE_UNIFORMS ? static_cast<GLint>(s_ReflectedUniforms.size()) : 0;
 }
 
 void GL_APIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei bufferSize, GLsizei* length,
                                           GLint* size, GLenum* type, GLchar* name)
 {
-    const ScriptedUniform& uniform = s_Uniforms[index];
+    const ReflectedScriptedUniform& uniform = s_ReflectedUniforms[index];
     std::strncpy(name, uniform.name, static_cast<size_t>(bufferSize));
     *length = static_cast<GLsizei>(std::strlen(uniform.name));
     *size = uniform.size;
@@ -231,8 +231,8 @@ void GL_APIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei bufferSi
 
 GLint GL_APIENTRY ScriptedGetUniformLocation(GLuint, const GLchar* name)
 {
-    for (size_t i = 0; i < s_Uniforms.size(); ++i)
-        if (std::strncmp(s_Uniforms[i].name, name, std::strlen(name)) == 0)
+    for (size_t i = 0; i < s_ReflectedUniforms.size(); ++i)
+        if (std::strncmp(s_ReflectedUniforms[i].name, name, std::strlen(name)) == 0)
             return static_cast<GLint>(10 + i);
     return -1;
 }
@@ -250,7 +250,7 @@ TEST(GlslReflectionScripted, MalformedNamesAndUnsupportedArrays)
     GraphicsCaps saved = GetGraphicsCaps();
     GetGraphicsCaps().gles.hasUniformBuffers = false;
     GetGraphicsCaps().shaderCapsFlags &= ~static_cast<uint32_t>(kShaderCapsCompute);
-    s_Uniforms = {
+    s_ReflectedUniforms = {
         {"_Arr", 3, GL_FLOAT},
         {"hlslcc_mtx", 1, GL_FLOAT_VEC4},
         {"hlslcc_mtx4x", 1, GL_FLOAT_VEC4},
@@ -275,16 +275,16 @@ TEST(GlslReflectionScripted, MalformedNamesAndUnsupportedArrays)
 
     const dynamic_array<ValueParameter>& values = params.GetValueParams();
     EXPECT_EQ(values.size(), 4u);
-    EXPECT_EQ(FindValue(values, "_Arr"), nullptr);
+    EXPECT_EQ(ReflectedFindValue(values, "_Arr"), nullptr);
     for (const char* name : {"hlslcc_mtx", "hlslcc_mtx4x", "_Odd"})
     {
-        const ValueParameter* value = FindValue(values, name);
+        const ValueParameter* value = ReflectedFindValue(values, name);
         ASSERT_NE(value, nullptr) << name;
         EXPECT_EQ(value->columnCount, 4) << name;
         EXPECT_EQ(value->arraySize, 0) << name;
         EXPECT_EQ(value->flags, 0) << name;
     }
-    const ValueParameter* list = FindValue(values, "_List");
+    const ValueParameter* list = ReflectedFindValue(values, "_List");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->arraySize, 2);
     EXPECT_EQ(list->valueType, 1);

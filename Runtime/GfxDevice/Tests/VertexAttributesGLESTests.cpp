@@ -13,10 +13,10 @@
 namespace
 {
 // Engine vertex format 0 is 32-bit float.
-const uint8_t kFloat = 0;
+const uint8_t kAttributeFloat = 0;
 
 // Hands out one buffer for default values and notes each request.
-class RecordingDefaults final : public DefaultVertexStreamsGLES
+class AttributeRecordingDefaults final : public DefaultVertexStreamsGLES
 {
 public:
     VertexStreamSource GetDefaultVertexStream(int kind, int vertexCount) override
@@ -66,7 +66,7 @@ protected:
     }
 
     BufferGLES* stream = nullptr;
-    RecordingDefaults defaults;
+    AttributeRecordingDefaults defaults;
 };
 } // namespace
 
@@ -74,9 +74,9 @@ protected:
 // attributes from 1 up are disabled once, never attribute 0, and an identical second bind issues nothing.
 TEST_F(VertexAttributesOnMesa, MaskPicksChannelsInOrderAndTheCacheSkipsRepeats)
 {
-    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
-                                                           {1, ChannelInfo{0, 12, kFloat, 3}},
-                                                           {7, ChannelInfo{0, 16, kFloat, 4}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kAttributeFloat, 3}},
+                                                           {1, ChannelInfo{0, 12, kAttributeFloat, 3}},
+                                                           {7, ChannelInfo{0, 16, kAttributeFloat, 4}}});
     Record();
     Bind(0x81, declaration, 2, 4);
     const std::vector<std::vector<double>> pointers = recorder->Arguments("glVertexAttribPointer");
@@ -94,10 +94,10 @@ TEST_F(VertexAttributesOnMesa, MaskPicksChannelsInOrderAndTheCacheSkipsRepeats)
 // vertices; either way it takes an attribute index.
 TEST_F(VertexAttributesOnMesa, DefaultStreamFeedsChannelsOnlyWithVertices)
 {
-    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
-                                                           {1, ChannelInfo{1, 0, kFloat, 3}},
-                                                           {2, ChannelInfo{1, 0, kFloat, 4}},
-                                                           {3, ChannelInfo{0, 12, kFloat, 2}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kAttributeFloat, 3}},
+                                                           {1, ChannelInfo{1, 0, kAttributeFloat, 3}},
+                                                           {2, ChannelInfo{1, 0, kAttributeFloat, 4}},
+                                                           {3, ChannelInfo{0, 12, kAttributeFloat, 2}}});
     Record();
     Bind(0xF, declaration, 0, 0);
     EXPECT_EQ(PointerIndices(), (std::vector<double>{0, 3}));
@@ -114,9 +114,9 @@ TEST_F(VertexAttributesOnMesa, DefaultStreamFeedsChannelsOnlyWithVertices)
 TEST_F(VertexAttributesOnMesa, ChannelsPastTheLimitWarnAndAreSkipped)
 {
     GetGraphicsCaps().gles.maxVertexAttribs = 2;
-    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kFloat, 3}},
-                                                           {1, ChannelInfo{0, 12, kFloat, 3}},
-                                                           {3, ChannelInfo{0, 24, kFloat, 2}}});
+    const VertexDeclarationGLES declaration = Declaration({{0, ChannelInfo{0, 0, kAttributeFloat, 3}},
+                                                           {1, ChannelInfo{0, 12, kAttributeFloat, 3}},
+                                                           {3, ChannelInfo{0, 24, kAttributeFloat, 2}}});
     fstest::ConsoleCapture console;
     Record();
     Bind(0xB, declaration, 0, 3);
@@ -130,9 +130,15 @@ TEST_F(VertexAttributesOnMesa, ChannelsPastTheLimitWarnAndAreSkipped)
 // disabled.
 TEST_F(VertexAttributesOnMesa, ZeroComponentChannelDisablesItsAttribute)
 {
-    Bind(0x3, Declaration({{0, ChannelInfo{0, 0, kFloat, 3}}, {1, ChannelInfo{0, 12, kFloat, 3}}}), 0, 3);
+    Bind(0x3,
+         Declaration(
+             {{0, ChannelInfo{0, 0, kAttributeFloat, 3}}, {1, ChannelInfo{0, 12, kAttributeFloat, 3}}}),
+         0, 3);
     Record();
-    Bind(0x3, Declaration({{0, ChannelInfo{0, 0, kFloat, 3}}, {1, ChannelInfo{0, 12, kFloat, 0}}}), 0, 3);
+    Bind(0x3,
+         Declaration(
+             {{0, ChannelInfo{0, 0, kAttributeFloat, 3}}, {1, ChannelInfo{0, 12, kAttributeFloat, 0}}}),
+         0, 3);
     EXPECT_EQ(recorder->Arguments("glDisableVertexAttribArray"), (std::vector<std::vector<double>>{{1}}));
     EXPECT_EQ(recorder->Count("glVertexAttribPointer"), 0);
 }
