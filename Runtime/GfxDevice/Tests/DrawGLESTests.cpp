@@ -456,10 +456,10 @@ TEST_F(DrawOnMesa, NullGeometryDraws)
 
 namespace
 {
-class DrawWithGeometryOnMesa : public DrawOnMesa
+class DrawWithExtensionPackOnMesa : public DrawOnMesa
 {
 };
-INSTANTIATE_TEST_SUITE_P(ExtensionPack, DrawWithGeometryOnMesa, testing::Values(kContextLevelES31AEP));
+INSTANTIATE_TEST_SUITE_P(ExtensionPack, DrawWithExtensionPackOnMesa, testing::Values(kContextLevelES31AEP));
 
 const char kDrawGeometryPass[] =
     "#version 310 es\n"
@@ -474,7 +474,7 @@ const char kDrawGeometryPass[] =
 } // namespace
 
 // Lines into a program whose geometry stage takes triangles: the message once, and the draws still go out.
-TEST_P(DrawWithGeometryOnMesa, TopologyMismatchIsLoggedOnceAndStillDraws)
+TEST_P(DrawWithExtensionPackOnMesa, TopologyMismatchIsLoggedOnceAndStillDraws)
 {
     if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsGeometry) == 0)
         GTEST_SKIP() << "Mesa reports no geometry shaders here";
@@ -504,4 +504,44 @@ TEST_P(DrawWithGeometryOnMesa, TopologyMismatchIsLoggedOnceAndStillDraws)
     while (device->GetCallLayer().GL().glGetError() != GL_NO_ERROR)
     {
     }
+}
+
+namespace
+{
+const char kDrawTessellationPass[] =
+    "#version 310 es\n"
+    "#ifdef VERTEX\nin vec4 in_POSITION0;\nvoid main(){ gl_Position = in_POSITION0; }\n#endif\n"
+    "#ifdef HULL\n#extension GL_EXT_tessellation_shader : require\nlayout(vertices = 3) out;\n"
+    "void main(){ gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+    "  gl_TessLevelInner[0] = 1.0; gl_TessLevelOuter[0] = 1.0; gl_TessLevelOuter[1] = 1.0;\n"
+    "  gl_TessLevelOuter[2] = 1.0; }\n#endif\n"
+    "#ifdef DOMAIN\n#extension GL_EXT_tessellation_shader : require\nlayout(triangles) in;\n"
+    "void main(){ gl_Position = gl_TessCoord.x * gl_in[0].gl_Position + gl_TessCoord.y * "
+    "gl_in[1].gl_Position\n"
+    "  + gl_TessCoord.z * gl_in[2].gl_Position; }\n#endif\n"
+    "#ifdef FRAGMENT\nout vec4 c;\nvoid main(){ c = vec4(0.0, 0.0, 1.0, 1.0); }\n#endif\n";
+} // namespace
+
+// Hull and domain stages where the capabilities grant them: the patch size comes from the hull stage
+// and every draw goes out as patches of it.
+TEST_P(DrawWithExtensionPackOnMesa, TessellatedProgramsDrawPatches)
+{
+    if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsTessellation) != kShaderCapsTessellation)
+        GTEST_SKIP() << "Mesa reports no tessellation here";
+    m_Color = MakeProgram(kDrawTessellationPass);
+    ASSERT_TRUE(m_Color.program->IsSupported());
+    EXPECT_TRUE(m_Color.program->IsStagePresent(kProgramStageHullGLES));
+    EXPECT_TRUE(m_Color.program->IsStagePresent(kProgramStageDomainGLES));
+    EXPECT_EQ(m_Color.program->m_PatchVertices, 3);
+    UseWithBuiltins(m_Color);
+    std::vector<DrawVertex> quad;
+    DrawAddQuad(quad, -1, 0, kDrawRed);
+    Record();
+    Draw(MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices)), Vertices(quad),
+         {DrawIndexedRange(0, 6, 0, 4)});
+    const std::vector<std::vector<double>> draws = recorder->Arguments("glDrawElements");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0][0], GL_PATCHES);
+    EXPECT_EQ(Pixel(16, 32), kDrawBlue);
+    EXPECT_EQ(Pixel(48, 32), kDrawBlack);
 }
