@@ -2,68 +2,40 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
-#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
-GLContextLevel DrawDeviceFixture::RequestedLevel() const
-{
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return info != nullptr && info->value_param() != nullptr ? GetParam() : kContextLevelES30;
-}
+#include <cstring>
 
 void DrawDeviceFixture::SetUp()
 {
-    m_SavedCaps = GetGraphicsCaps();
-    SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
-    device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
-    ASSERT_TRUE(device->Init(RequestedLevel()));
-
-    // Surfaceless EGL has no drawable: a renderbuffer is the context's default framebuffer.
-    CallLayerGLES& layer = device->GetCallLayer();
-    EntryPointsGLES& gl = layer.GL();
-    gl.glGenRenderbuffers(1, &m_Renderbuffer);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    m_Framebuffer = layer.GenFramebuffer();
-    layer.BindFramebuffer(kFramebufferDraw, m_Framebuffer);
-    gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
-    device->GetFramebufferState()->InitBackBuffer(m_Framebuffer);
-    device->SetBackBufferContext(
-        reinterpret_cast<void*>(device->GetContextManager()->GetCurrentRecord()->context));
+    GLESDeviceFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_Target = RegisterBackBuffer(kSize, kSize);
     device->SetViewport(RectInt{0, 0, kSize, kSize});
 }
 
 void DrawDeviceFixture::TearDown()
 {
     recorder.reset();
-    if (device == nullptr)
-        return;
-    for (GlslGpuProgramGLES* program : m_Programs)
-        device->DestroyGpuProgram(program);
-    for (BufferGLES* buffer : m_Buffers)
-        PLIMO_DELETE(buffer, kMemGfxDevice);
-    CallLayerGLES& layer = device->GetCallLayer();
-    while (layer.GL().glGetError() != GL_NO_ERROR)
+    if (device != nullptr)
     {
+        for (GlslGpuProgramGLES* program : m_Programs)
+            device->DestroyGpuProgram(program);
+        for (BufferGLES* buffer : m_Buffers)
+            PLIMO_DELETE(buffer, kMemGfxDevice);
     }
-    layer.DeleteFramebuffer(m_Framebuffer, {0, kInvalidNameGLES});
-    layer.GL().glDeleteRenderbuffers(1, &m_Renderbuffer);
-    PLIMO_DELETE(device, kMemGfxDevice);
-    device = nullptr;
-    GetGraphicsCaps() = m_SavedCaps;
+    m_Programs.clear();
+    m_Buffers.clear();
+    GLESDeviceFixture::TearDown();
 }
 
 DrawDeviceFixture::Program DrawDeviceFixture::MakeProgram(const char* text, const char* shaderName)
 {
     Program made;
     made.output = std::make_unique<CreateGpuProgramOutput>();
-    static thread_local core::string name;
-    name = shaderName;
+    const core::string name(shaderName);
     made.output->shaderName = &name;
     made.program =
         static_cast<GlslGpuProgramGLES*>(CreateGlslGpuProgramGLES(core::string(text), *made.output));
@@ -93,26 +65,20 @@ BufferGLES* DrawDeviceFixture::MakeBuffer(bool index, const void* data, size_t s
 
 void DrawDeviceFixture::Record()
 {
-    // One recorder at a time: the table gets its functions back before the next wraps them.
     recorder.reset();
-    recorder = std::make_unique<RecorderGLES>(device->GetCallLayer().GL());
+    GLESDeviceFixture::Record();
 }
 
 std::vector<uint8_t> DrawDeviceFixture::ReadTarget()
 {
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    CallLayerGLES& layer = device->GetCallLayer();
-    layer.BindFramebuffer(kFramebufferRead, m_Framebuffer);
-    layer.GL().glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return ReadPixels(m_Target, 0, 0, kSize, kSize);
 }
 
 std::array<uint8_t, 4> DrawDeviceFixture::Pixel(int x, int y)
 {
-    std::array<uint8_t, 4> pixel = {};
-    CallLayerGLES& layer = device->GetCallLayer();
-    layer.BindFramebuffer(kFramebufferRead, m_Framebuffer);
-    layer.GL().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    const std::vector<uint8_t> pixels = ReadPixels(m_Target, x, y, 1, 1);
+    std::array<uint8_t, 4> pixel;
+    std::memcpy(pixel.data(), pixels.data(), 4);
     return pixel;
 }
 
