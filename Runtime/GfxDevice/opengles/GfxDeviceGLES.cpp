@@ -35,6 +35,7 @@
 namespace
 {
 DeviceStateGLES* s_CurrentDeviceState = nullptr;
+GfxDeviceGLES* s_CurrentDevice = nullptr;
 
 // Plug-ins and tools look for GL errors around native rendering under this label and place.
 const char* const kPluginErrorLabel = "OPENGL NATIVE PLUG-IN ERROR";
@@ -93,6 +94,11 @@ DeviceStateGLES* GetCurrentDeviceStateGLES()
     return s_CurrentDeviceState;
 }
 
+GfxDeviceGLES* GetCurrentGfxDeviceGLES()
+{
+    return s_CurrentDevice;
+}
+
 GfxDevice* CreateGfxDeviceGLES(int rendererId)
 {
     GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
@@ -122,6 +128,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyDataBufferPool();
         if (GetGraphicsCaps().gles.hasSamplerObjects)
             ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
+        m_VertexDeclarations.Clear();
         // Texture records go with the device that made them; their GL names go with the contexts.
         EraseAllTextureRecords();
         m_ContextManager->ReleaseAllContexts();
@@ -130,6 +137,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     }
     if (s_CurrentDeviceState == &m_State)
         s_CurrentDeviceState = nullptr;
+    if (s_CurrentDevice == this)
+        s_CurrentDevice = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level)
@@ -142,6 +151,7 @@ bool GfxDeviceGLES::Init(int level)
         return false;
     }
     s_CurrentDeviceState = &m_State;
+    s_CurrentDevice = this;
 
     m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)(*this);
     GLContextLevel contextLevel = level;
@@ -185,8 +195,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs,
         m_CurrentProgram = const_cast<GlslGpuProgramGLES*>(static_cast<const GlslGpuProgramGLES*>(program));
         m_CurrentParameters = params[kShaderVertex];
         m_ValueCache = m_CurrentParameters != nullptr
-                           ? m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters,
-                                                            paramBuffers[kShaderVertex])
+                           ? m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, paramBuffers[kShaderVertex])
                            : nullptr;
     }
     else
@@ -429,9 +438,10 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
-    m_ScratchValues.clear_dealloc();
+    // The block keeps its storage from one set to the next.
+    m_ScratchValues.clear();
     m_CurrentParameters->PrepareValuesFromSheet(properties, m_ScratchValues);
-    m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters, m_ScratchValues.data());
+    m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, m_ScratchValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage)

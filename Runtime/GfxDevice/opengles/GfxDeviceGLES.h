@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 
 #include <cstdint>
 
@@ -26,7 +27,9 @@ struct BuiltinMatrixBindingGLES
 // The device that draws through OpenGL ES 2.0 and 3.x on the thread holding the GL context. It owns
 // the call layer, the render-state records and one record per native context; operations not yet
 // built on GL keep the do-nothing answers of the null operations.
-class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>, public FramebufferDeviceGLES
+class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>,
+                      public FramebufferDeviceGLES,
+                      private DefaultVertexStreamsGLES
 {
 public:
     explicit GfxDeviceGLES(MemLabelIdentifier label);
@@ -73,6 +76,22 @@ public:
     bool IsShaderActive(ShaderType stage) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
+
+    // Drawing: vertex declarations, the per-draw work and the draw calls with their statistics.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                         ComputeBufferID args, uint32_t offset) override;
 
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;
@@ -186,6 +205,7 @@ public:
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }
     DeviceStateGLES& GetDeviceState() { return m_State; }
     const ConstantBufferSetGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
+    ConstantBufferSetGLES& GetConstantBufferSet() { return m_ConstantBuffers; }
     MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
     ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
     GLContextLevel GetContextLevel() const { return m_Level; }
@@ -205,6 +225,14 @@ private:
     // its binding; -1 when there is none.
     int BindConstantBufferOfKey(uint32_t key);
     int SetConstantBufferBinding(int name, int binding, int size);
+    VertexStreamSource GetDefaultVertexStream(int kind, int vertexCount) override;
+    void SendBuiltinMatrix(int slot, const Matrix4x4f& matrix);
+    void SendChangedBuiltinMatrices();
+    // The draw's vertex input, with the first vertex of the range.
+    void SpecifyVertexInput(const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                            int streamCount, uint32_t channelMask, uint32_t baseVertex, int vertexCount);
+    void CheckGeometryTopology(GfxPrimitiveType topology);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount);
     // The record of an upload's texture, with a GL name of the target when it had none; null for an id
     // that cannot have one.
     struct TextureRecordGLES* PrepareUploadRecord(TextureID texture, uint32_t target);
@@ -226,6 +254,10 @@ private:
     float* m_ValueCache = nullptr;
     BuiltinMatrixBindingGLES m_BuiltinMatrices[6];
     dynamic_array<uint8_t> m_ScratchValues;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
     // Surfaces whose mip chains are regenerated once rendering to them ends.
     dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
+
+// The initialised OpenGL ES device, or null; GPU programs are built on it.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES();
