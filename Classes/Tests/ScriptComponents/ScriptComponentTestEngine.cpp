@@ -37,7 +37,8 @@ void MarkStateMachineBehaviours(ScriptingClassCacheRecord* record)
 {
     MonoScriptCache* cache = static_cast<MonoScriptCache*>(record);
     const char* name = cache->klass != nullptr ? ScriptingClassGetName(cache->klass) : "";
-    cache->isStateMachineBehaviour = std::strcmp(name, "MachineState") == 0 || std::strcmp(name, "SharedMachineState") == 0;
+    cache->isStateMachineBehaviour =
+        std::strcmp(name, "MachineState") == 0 || std::strcmp(name, "SharedMachineState") == 0;
     cache->sharedBetweenAnimators = std::strcmp(name, "SharedMachineState") == 0;
 }
 

@@ -49,7 +49,8 @@ void RecordedAsset::Record(const char* message)
 void Spawner::Start()
 {
     Record("Start");
-    Scripting::AddComponentOfManagedType(*g_SpawnTarget, ScriptingClassGetSystemTypeObject(brenic::ClassOf<Recorder>()));
+    Scripting::AddComponentOfManagedType(*g_SpawnTarget,
+                                         ScriptingClassGetSystemTypeObject(brenic::ClassOf<Recorder>()));
 }
 
 void DisablingAwake::Awake()
@@ -71,7 +72,7 @@ void DestroysItselfAgain::OnDestroy()
 }
 
 #define PLIMO_TEST_SCRIPT(Class)                                                                             \
-    PLIMO_DESCRIBE(Class, kScriptComponentTestImage, "ScriptTests", #Class)                                   \
+    PLIMO_DESCRIBE(Class, kScriptComponentTestImage, "ScriptTests", #Class)                                  \
     {                                                                                                        \
     }
 PLIMO_TEST_SCRIPT(RecordingScript)

@@ -18,7 +18,10 @@ extern GameObject* g_SpawnTarget;
 namespace ScriptTests
 {
 #define PLIMO_RECORDED(Message)                                                                              \
-    void Message() { Record(#Message); }
+    void Message()                                                                                           \
+    {                                                                                                        \
+        Record(#Message);                                                                                    \
+    }
 
 class RecordingScript : public PlimoEngine::MonoBehaviour
 {

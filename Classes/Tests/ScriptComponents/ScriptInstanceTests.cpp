@@ -7,8 +7,8 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
-#include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
@@ -30,8 +30,8 @@ typedef std::vector<std::string> Events;
 // A script asset as the data would hold it, naming a class of the test assembly.
 MonoScript& NewScriptAsset(const char* namespaze, const char* className)
 {
-    MonoScript* script =
-        static_cast<MonoScript*>(Object::CreateObjectOfType(MonoScript::GetClassTypeRecord(), 0, kMemBaseObject));
+    MonoScript* script = static_cast<MonoScript*>(
+        Object::CreateObjectOfType(MonoScript::GetClassTypeRecord(), 0, kMemBaseObject));
     script->ResetDefaults();
     script->Init(core::string(), core::string(className), core::string(namespaze),
                  core::string("ScriptComponentTests.dll"), false);
@@ -41,7 +41,8 @@ MonoScript& NewScriptAsset(const char* namespaze, const char* className)
 
 MonoBehaviour& NewBareScriptComponent(GameObject& gameObject)
 {
-    return *static_cast<MonoBehaviour*>(AttachComponentDirect(gameObject, MonoBehaviour::GetClassTypeRecord()));
+    return *static_cast<MonoBehaviour*>(
+        AttachComponentDirect(gameObject, MonoBehaviour::GetClassTypeRecord()));
 }
 
 std::vector<std::string> Messages(const LogCapture& log)
@@ -85,8 +86,9 @@ TEST_F(ScriptInstance, AnAbstractScriptIsReportedByItsQualifiedNameAndGetsNoInst
     MonoBehaviour& script = NewBareScriptComponent(a);
     LogCapture log;
     script.SetScript(asset.GetInstanceID());
-    EXPECT_EQ(Messages(log), (Events{"The class named 'ScriptTests.AbstractScript' is abstract. The script class "
-                                     "can't be abstract!"}));
+    EXPECT_EQ(Messages(log),
+              (Events{"The class named 'ScriptTests.AbstractScript' is abstract. The script class "
+                      "can't be abstract!"}));
     EXPECT_EQ(log.Entries()[0].mode, 0x200);
     EXPECT_EQ(log.Entries()[0].instanceID, script.GetInstanceID());
     EXPECT_EQ(script.GetInstance(), nullptr);
@@ -111,8 +113,9 @@ TEST_F(ScriptInstance, AMissingScriptReadAgainWarnsWithItsGameObject)
     script.SetScript(assetID);
     DestroyImmediate(&asset);
     script.SetScript(assetID);
-    EXPECT_EQ(Messages(log), (Events{"The referenced script on this Behaviour is missing!",
-                                     "The referenced script on this Behaviour (Game Object 'A') is missing!"}));
+    EXPECT_EQ(Messages(log),
+              (Events{"The referenced script on this Behaviour is missing!",
+                      "The referenced script on this Behaviour (Game Object 'A') is missing!"}));
     EXPECT_EQ(script.GetInstance(), nullptr);
 }
 
@@ -194,14 +197,17 @@ TEST_F(ScriptInstance, AddingByManagedTypeRefusesWhatIsNoComponent)
     };
     const Case cases[] = {
         {"no type", nullptr, "AddComponent asking for invalid type", 0x200},
-        {"MonoBehaviour itself", ScriptingClassGetSystemTypeObject(Scripting::FindEngineClass("MonoBehaviour")),
-         "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and add "
+        {"MonoBehaviour itself",
+         ScriptingClassGetSystemTypeObject(Scripting::FindEngineClass("MonoBehaviour")),
+         "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and "
+         "add "
          "it instead.",
          0x1},
         {"neither", ScriptingClassGetSystemTypeObject(ClassOf<PlainData>()),
          "AddComponent asking for \"PlainData\" which is not a Plimo engine type.", 0x200},
         {"a second transform", ScriptingClassGetSystemTypeObject(Scripting::FindEngineClass("Transform")),
-         "Can't add component 'Transform' to A because such a component is already added to the game object!", 0x4},
+         "Can't add component 'Transform' to A because such a component is already added to the game object!",
+         0x4},
     };
     for (const Case& c : cases)
     {
@@ -232,7 +238,8 @@ constexpr int kUnloadObjects = 32;
 
 // Made in a frame of their own and known to the test only by instance IDs and weak handles, so that no
 // stack word of the test keeps an instance.
-__attribute__((noinline)) void AddHandledScripts(std::vector<int32_t>& gameObjects, std::vector<uint32_t>& handles)
+__attribute__((noinline)) void AddHandledScripts(std::vector<int32_t>& gameObjects,
+                                                 std::vector<uint32_t>& handles)
 {
     for (int i = 0; i < kUnloadObjects; ++i)
     {

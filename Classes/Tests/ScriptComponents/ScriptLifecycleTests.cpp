@@ -220,7 +220,8 @@ TEST_P(ScriptLifecycle, MessagesComeInTheEngineOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptLifecycle, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scenario>& info)
+                         { return std::string(info.param.name); });
 
 TEST(ScriptLifecycle, ASecondDestructionWhileDestroyingIsRefused)
 {
@@ -230,9 +231,10 @@ TEST(ScriptLifecycle, ASecondDestructionWhileDestroyingIsRefused)
     DestroyImmediate(script);
     EXPECT_EQ(TakeEvents(), (Events{"A.Awake", "A.OnDestroy"}));
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message,
-              "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
-              "OnDestroy.");
+    EXPECT_EQ(
+        log.Entries()[0].message,
+        "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or "
+        "OnDestroy.");
     EXPECT_EQ(a.GetComponentCount(), 1);
 
     // The component's own guard, for a destruction that reaches it past the object rules.
@@ -240,8 +242,9 @@ TEST(ScriptLifecycle, ASecondDestructionWhileDestroyingIsRefused)
     second->WillDestroyGameObject();
     second->WillDestroyGameObject();
     ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_EQ(log.Entries()[1].message,
-              "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+    EXPECT_EQ(
+        log.Entries()[1].message,
+        "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
     DestroyImmediate(&a);
     TakeEvents();
 }

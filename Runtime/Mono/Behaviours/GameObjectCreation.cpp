@@ -69,7 +69,8 @@ ScriptingObjectPtr AddComponentOfManagedType(GameObject& gameObject, ScriptingOb
         if (type == nullptr)
         {
             LogReport(kLogModeWarning, gameObjectID,
-                      "AddComponent asking for \"%s\" which is not a Plimo engine type.", ScriptingClassGetName(klass));
+                      "AddComponent asking for \"%s\" which is not a Plimo engine type.",
+                      ScriptingClassGetName(klass));
             return nullptr;
         }
         added = AddComponent(gameObject, type, nullptr, &reason);
@@ -86,8 +87,8 @@ ScriptingObjectPtr AddComponentOfManagedType(GameObject& gameObject, ScriptingOb
 
 ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr klass)
 {
-    ScriptingMethodPtr method = GetMethod(kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine",
-                                          "GetRequiredComponents");
+    ScriptingMethodPtr method =
+        GetMethod(kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine", "GetRequiredComponents");
     if (!method || klass == nullptr)
         return nullptr;
     ManagedCall call(method);

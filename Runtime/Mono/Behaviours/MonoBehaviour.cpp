@@ -15,8 +15,7 @@
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/Textures/Base/Texture.h"
 
-PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1, .initializer = &MonoBehaviour::InitializeClass,
-                     .cleanup = &MonoBehaviour::CleanupClass);
+PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1);
 
 namespace
 {
@@ -36,14 +35,6 @@ void InitNode(BehaviourListNode& node, Behaviour* owner)
     node.owner = owner;
 }
 } // namespace
-
-void MonoBehaviour::InitializeClass()
-{
-}
-
-void MonoBehaviour::CleanupClass()
-{
-}
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_Name(kMemString), m_ScriptCache(nullptr), m_Methods(nullptr),
@@ -186,8 +177,8 @@ void MonoBehaviour::PostLoad(PostLoadMode mode)
     if (m_DidAwake == 0)
     {
         onActiveGameObject = !stateMachine && IsOnActiveGameObject();
-        scriptableObject =
-            m_ScriptCache != nullptr && !stateMachine && m_ScriptCache->scriptType == kScriptTypeScriptableObject;
+        scriptableObject = m_ScriptCache != nullptr && !stateMachine &&
+                           m_ScriptCache->scriptType == kScriptTypeScriptableObject;
         animatorCopy = stateMachine && (IsSharedBetweenAnimators() || !IsPersistent()) && GetEnabled();
     }
     if (onActiveGameObject || scriptableObject || animatorCopy)
@@ -455,7 +446,8 @@ uint32_t MonoBehaviour::GetSupportedMessagesMask() const
         if ((message->options & kSendToScripts) == 0 || (message->options & kFastMessage) == 0)
             continue;
         if (message->messageIndex >= 0 &&
-            static_cast<size_t>(kScriptMessageCount + message->messageIndex) < m_ScriptCache->methods.size() &&
+            static_cast<size_t>(kScriptMessageCount + message->messageIndex) <
+                m_ScriptCache->methods.size() &&
             m_Methods[kScriptMessageCount + message->messageIndex].method != nullptr)
             mask |= 1u << (message->messageIndex % 32);
     }
@@ -498,10 +490,9 @@ bool MonoBehaviour::ScriptableObjectDisable()
     if (instance == nullptr)
         return true;
     const bool stateMachine = IsStateMachineBehaviour();
-    const bool disables =
-        m_ScriptCache != nullptr &&
-        ((!stateMachine && m_ScriptCache->scriptType == kScriptTypeScriptableObject) ||
-         (stateMachine && (IsSharedBetweenAnimators() || !IsPersistent())));
+    const bool disables = m_ScriptCache != nullptr &&
+                          ((!stateMachine && m_ScriptCache->scriptType == kScriptTypeScriptableObject) ||
+                           (stateMachine && (IsSharedBetweenAnimators() || !IsPersistent())));
     if (!disables)
         return StillAlive(instance);
     if (HasMethod(kRemoveFromManager))

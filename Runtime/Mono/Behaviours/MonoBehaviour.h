@@ -21,9 +21,6 @@ public:
     MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
-    static void InitializeClass();
-    static void CleanupClass();
-
     // Object and component operations.
     void OnWillDestroy() override;
     void PostLoad(PostLoadMode mode) override;

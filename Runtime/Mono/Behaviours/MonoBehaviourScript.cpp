@@ -36,7 +36,7 @@ MonoScript* ResolveScript(int32_t instanceID)
 int32_t ScriptTypeOf(const MonoScript* script)
 {
     return script != nullptr && script->GetScriptCache() != nullptr ? script->GetScriptCache()->scriptType
-                                                                      : kScriptTypeNotInitialized;
+                                                                    : kScriptTypeNotInitialized;
 }
 
 void AppendQualified(core::string& out, const char* namespaze, const char* name)
@@ -103,7 +103,8 @@ void MonoBehaviour::CheckMissingScript() const
         return;
     GameObject* gameObject = GetGameObjectPtr();
     const char* name = gameObject != nullptr ? gameObject->GetName() : nullptr;
-    LogReport(kLogModeWarning, GetInstanceID(), "The referenced script on this Behaviour (Game Object '%s') is missing!",
+    LogReport(kLogModeWarning, GetInstanceID(),
+              "The referenced script on this Behaviour (Game Object '%s') is missing!",
               name != nullptr ? name : "<null>");
 }
 
@@ -195,7 +196,8 @@ void MonoBehaviour::RebuildInstance(ScriptingClassPtr klass, ScriptingObjectPtr 
 }
 
 // A registered object leaves its lists around the rebuild, so they and OnEnable follow the new class.
-void MonoBehaviour::RebuildInstanceWith(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script)
+void MonoBehaviour::RebuildInstanceWith(ScriptingClassPtr klass, ScriptingObjectPtr existing,
+                                        MonoScript* script)
 {
     const bool wasRegistered = IsActiveAndEnabled();
     if (wasRegistered)
@@ -205,7 +207,8 @@ void MonoBehaviour::RebuildInstanceWith(ScriptingClassPtr klass, ScriptingObject
         SyncRegistration(IsOnActiveGameObject());
 }
 
-void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script)
+void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing,
+                                         MonoScript* script)
 {
     if (GetInstance() != nullptr)
         SetCachedManagedObject(nullptr);
@@ -234,7 +237,8 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
         return;
     }
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr instance = Scripting::NewScriptInstanceForNative(m_ScriptCache->klass, this, &exception);
+    ScriptingObjectPtr instance =
+        Scripting::NewScriptInstanceForNative(m_ScriptCache->klass, this, &exception);
     if (instance != nullptr && exception != nullptr)
         Scripting::LogException(exception, GetInstanceID(), nullptr);
     else if (instance == nullptr && IsPlayModeActive())

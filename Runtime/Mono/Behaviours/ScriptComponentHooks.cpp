@@ -118,7 +118,8 @@ int GetRequiredTypes(void* scriptClass, void** out, int capacity)
     const int32_t length = GetScriptingArrayLength(types);
     for (int32_t i = 0; i < length && count < capacity; ++i)
     {
-        if (ScriptingClassPtr klass = ScriptingClassFromSystemTypeObject(ScriptingArrayGetObjectElement(types, i)))
+        if (ScriptingClassPtr klass =
+                ScriptingClassFromSystemTypeObject(ScriptingArrayGetObjectElement(types, i)))
             out[count++] = klass;
     }
     return count;

@@ -9,6 +9,7 @@ void InstallScriptComponentHooks();
 
 // Unloading unused assets: a script component keeps its script asset and what its managed instance
 // reaches; state is the calculation's from the collector's begin hook.
-void ScanScriptComponent(Object& behaviour, bool persistent, void* state, GarbageCollectorObjectMapping* collector);
+void ScanScriptComponent(Object& behaviour, bool persistent, void* state,
+                         GarbageCollectorObjectMapping* collector);
 // Before a script component is deleted as unused.
 void WillUnloadScriptComponent(Object& behaviour);
