@@ -89,6 +89,7 @@ PLIMO_TEST_SCRIPT(RecordedAsset)
 PLIMO_TEST_SCRIPT(MachineState)
 PLIMO_TEST_SCRIPT(SharedMachineState)
 PLIMO_TEST_SCRIPT(PlainData)
+PLIMO_TEST_SCRIPT(DrawsGUI)
 #undef PLIMO_TEST_SCRIPT
 
 PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable")

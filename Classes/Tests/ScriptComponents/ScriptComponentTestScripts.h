@@ -151,6 +151,13 @@ class SharedMachineState : public RecordedAsset
     PLIMO_CLASS(SharedMachineState, RecordedAsset)
 };
 
+class DrawsGUI : public RecordingScript
+{
+    PLIMO_CLASS(DrawsGUI, RecordingScript)
+private:
+    PLIMO_RECORDED(OnGUI)
+};
+
 // Neither a script nor named like an engine class.
 class PlainData : public System::Object
 {

@@ -1,6 +1,7 @@
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -262,4 +263,23 @@ TEST(ScriptLifecycleDeathTest, AnAwakeExceptionEndsThePlayer)
         "");
     DestroyImmediate(&a);
     TakeEvents();
+}
+
+// Without the immediate-mode GUI module OnGUI is never called, and each registration says so on the
+// console.
+TEST(ScriptLifecycle, OnGUIWithoutTheGUIModuleIsReportedAtEachRegistration)
+{
+    const std::string line = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                             "stripped.\n";
+    fstest::ConsoleCapture console;
+    GameObject& a = NewGameObject("A");
+    MonoBehaviour* script = AddScript(a, ClassOf<DrawsGUI>());
+    EXPECT_EQ(console.Count(line), 1);
+    script->SetEnabled(false);
+    script->SetEnabled(true);
+    RunFrames(1);
+    EXPECT_EQ(console.Count(line), 2);
+    EXPECT_FALSE(script->GetOnGUINode().IsInList());
+    DestroyImmediate(&a);
+    EXPECT_EQ(TakeEvents(), Events{"frame"});
 }
