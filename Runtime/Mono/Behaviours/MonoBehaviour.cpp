@@ -37,8 +37,8 @@ void InitNode(BehaviourListNode& node, Behaviour* owner)
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Script(0), m_Name(kMemString), m_ScriptCache(nullptr), m_Methods(nullptr),
-      m_OnGUITarget(1), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0),
+    : Behaviour(label, mode), m_Script(0), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0),
+      m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_Name(kMemString),
       m_AudioCustomFilter(nullptr)
 {
     InitNode(m_UpdateNode, this);
@@ -52,14 +52,6 @@ MonoBehaviour::~MonoBehaviour()
 {
     LeaveLists();
     ReleaseScriptCache();
-}
-
-ScriptingObjectPtr MonoBehaviour::GetInstance() const
-{
-    const ManagedObjectHandle& handle = GetManagedObjectHandle();
-    if (handle.handleType == ManagedObjectHandle::kStrong)
-        return static_cast<ScriptingObjectPtr>(handle.object);
-    return static_cast<ScriptingObjectPtr>(handle.GetTarget());
 }
 
 bool MonoBehaviour::IsInstanceAlive() const
@@ -122,10 +114,8 @@ bool MonoBehaviour::InvokeNoArgMethod(ScriptingMethodPtr method)
 {
     if (ScriptingMethodGetParamCount(method) != 0)
         return true;
-    ManagedCall call(GetInstance(), method);
-    call.SetContextInstanceID(GetInstanceID());
     ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
+    ManagedCall::InvokeWithoutArguments(GetInstance(), method, GetInstanceID(), &exception);
     return exception == nullptr;
 }
 
@@ -339,10 +329,8 @@ void MonoBehaviour::InvokePerFrame(int methodIndex)
     ScriptingMethodPtr method = m_Methods[methodIndex];
     if (method.method == nullptr || !IsOnActiveGameObject())
         return;
-    ManagedCall call(instance, method);
-    call.SetContextInstanceID(GetInstanceID());
     ScriptingObjectPtr exception = nullptr;
-    call.Invoke(&exception);
+    ManagedCall::InvokeWithoutArguments(instance, method, GetInstanceID(), &exception);
 }
 
 void MonoBehaviour::Update()

@@ -62,7 +62,14 @@ public:
     // With namespace ("A.B.Name"), and without.
     core::string GetClassDisplayName() const;
     core::string GetScriptClassName() const;
-    ScriptingObjectPtr GetInstance() const;
+    // Read on every call: inline, and the strong handle keeps the pointer.
+    ScriptingObjectPtr GetInstance() const
+    {
+        const ManagedObjectHandle& handle = GetManagedObjectHandle();
+        if (handle.handleType == ManagedObjectHandle::kStrong) [[likely]]
+            return static_cast<ScriptingObjectPtr>(handle.object);
+        return static_cast<ScriptingObjectPtr>(handle.GetTarget());
+    }
     // Still bound: the managed instance points back at this object.
     bool IsInstanceAlive() const;
 
@@ -113,8 +120,12 @@ private:
     void CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     bool IsAcceptableScript(const MonoScript* script) const;
 
+    // What every per-frame call reads sits together at the front.
     int32_t m_Script;
-    core::string m_Name;
+    uint8_t m_DidAwake;
+    uint8_t m_DidStart;
+    uint8_t m_UseGUILayout;
+    uint8_t m_Destroying;
     MonoScriptCache* m_ScriptCache;
     const ScriptingMethodPtr* m_Methods;
     BehaviourListNode m_UpdateNode;
@@ -123,9 +134,6 @@ private:
     BehaviourListNode m_OnGUINode;
     BehaviourListNode m_RenderObjectNode;
     int32_t m_OnGUITarget;
-    uint8_t m_DidAwake;
-    uint8_t m_DidStart;
-    uint8_t m_UseGUILayout;
-    uint8_t m_Destroying;
+    core::string m_Name;
     void* m_AudioCustomFilter;
 };
