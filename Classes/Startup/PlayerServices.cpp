@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -51,6 +53,8 @@
 //   SerializedFileScriptingHooks, CloneScriptHook        script read, a clone takes its source's script
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
+//   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -138,6 +142,12 @@ void InstallPlayerServices(const char* bundlePath)
     SetGarbageCollectorScriptingHooks(collector);
     InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    // Once, however often the services are installed.
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);
+    hub.initializedEngineNoGraphics.Register(&ManagedAttributeManager::Create);
+    hub.cleanupEngineLast.Unregister(&ManagedAttributeManager::Destroy);
+    hub.cleanupEngineLast.Register(&ManagedAttributeManager::Destroy);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

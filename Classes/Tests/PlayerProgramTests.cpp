@@ -274,9 +274,10 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
     EXPECT_EQ(1, RunPlayer(fs::path(PLIMO_TEST_SCRATCH) / "NoSuchBundle").status);
 }
 
-// The sample's script manager names "PlimoEngine.dll" and "Marrowtide.dll", which this player does not
-// hold: scripting starts, both stay without an image and nothing is reported. Without a script manager
-// the player runs just the same.
+// The sample's script manager names "PlimoEngine.dll", which the player holds, and "Marrowtide.dll",
+// which it does not yet: scripting starts, every class the engine looks up in its API is there, the
+// missing image is not reported. Without a script manager the player runs just the same, and nothing
+// is looked up.
 TEST(PlayerProgram, ScriptingStartsWithTheSampleAssembliesAndWithoutAScriptManager)
 {
     struct Case

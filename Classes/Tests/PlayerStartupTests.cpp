@@ -1,4 +1,5 @@
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -34,8 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Each case runs in a process of its own (CTest runs them one by one), as the player does: start-up
-// steps run once per process.
+// Each case runs in a process of its own, as the player does: start-up steps run once per process.
 
 namespace
 {
@@ -172,6 +172,8 @@ std::vector<std::string> RunPlayerInChild()
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const std::vector<std::string> expected = {
         "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
@@ -186,6 +188,8 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
 
 TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -244,6 +248,8 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 
 TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -276,6 +282,8 @@ void CheckSceneObjectsDestroyed()
 
 TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestroyed)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -296,6 +304,8 @@ TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestro
 
 TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
 {
+    if (RunCaseInOwnProcess())
+        return;
     CleanupRuntimeLate();
     EXPECT_FALSE(IsRuntimeInitializedEarly());
     const char* argv[] = {"player"};
@@ -310,6 +320,8 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
 
 TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -346,6 +358,8 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
 
 TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
 {
+    if (RunCaseInOwnProcess())
+        return;
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
     const std::string bundle = MakeBundle("SplashScreenInProcess", files, false).string();
@@ -387,6 +401,8 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
 
 TEST(PlayerStartup, ASceneLoadRestartsTheLevelTimeAndHoldsTheClockForOneFrame)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);

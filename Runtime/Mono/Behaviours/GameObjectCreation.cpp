@@ -12,23 +12,6 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
-namespace
-{
-// A script asset for a class added by class when no asset names it yet.
-void CreateScriptForClass(ScriptingClassPtr klass)
-{
-    MonoScript* script = static_cast<MonoScript*>(
-        Object::CreateObjectOfType(MonoScript::GetClassTypeRecord(), 0, kMemBaseObject));
-    if (script == nullptr)
-        return;
-    script->ResetDefaults();
-    script->Init(core::string(kMemTempAlloc), core::string(ScriptingClassGetName(klass), kMemTempAlloc),
-                 core::string(ScriptingClassGetNamespace(klass), kMemTempAlloc),
-                 core::string(ScriptingClassGetImageName(klass), kMemTempAlloc), false);
-    script->PostLoad(kPostLoadCloned);
-}
-} // namespace
-
 namespace Scripting
 {
 GameObject& CreateGameObject(const char* name)
@@ -60,7 +43,7 @@ ScriptingObjectPtr AddComponentOfManagedType(GameObject& gameObject, ScriptingOb
     {
         ScriptingManager* manager = GetScriptingManagerPtr();
         if (manager != nullptr && manager->FindScriptByClass(klass) == nullptr)
-            CreateScriptForClass(klass);
+            MonoScript::CreateForClass(klass);
         added = AddComponent(gameObject, MonoBehaviour::GetClassTypeRecord(), klass, &reason);
     }
     else

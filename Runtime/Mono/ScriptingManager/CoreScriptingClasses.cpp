@@ -1,53 +1,166 @@
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
-#include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 
-#include <mutex>
-
-namespace
-{
-CoreScriptingClasses s_CoreClasses;
-std::once_flag s_FirstFill;
-
-ScriptingMethodPtr EngineMethod(const char* namespaze, const char* className, const char* methodName)
-{
-    return Scripting::FindMethodInAssembly("PlimoEngine.dll", namespaze, className, methodName);
-}
-
-// The record lives as long as the process; nothing runs the clean-up list.
-void ReleaseCoreScriptingClasses()
-{
-    s_CoreClasses = CoreScriptingClasses();
-}
-} // namespace
-
-void FillCoreScriptingClasses()
-{
-    CoreScriptingClasses& r = s_CoreClasses;
-    r.extractStackTrace = EngineMethod("PlimoEngine", "StackTraceUtility", "ExtractStackTrace");
-    r.postprocessStacktrace = EngineMethod("PlimoEngine", "StackTraceUtility", "PostprocessStacktrace");
-    r.extractStringFromExceptionInternal =
-        EngineMethod("PlimoEngine", "StackTraceUtility", "ExtractStringFromExceptionInternal");
-    r.setProjectFolder = EngineMethod("PlimoEngine", "StackTraceUtility", "SetProjectFolder");
-    r.plimoException = Scripting::FindClassInAssembly("PlimoEngine.dll", "PlimoEngine", "PlimoException");
-    r.initializeSynchronizationContext =
-        EngineMethod("PlimoEngine", "PlimoSynchronizationContext", "InitializeSynchronizationContext");
-    const char kScenes[] = "PlimoEngine.SceneManagement";
-    r.internalActiveSceneChanged = EngineMethod(kScenes, "SceneManager", "Internal_ActiveSceneChanged");
-    r.internalSceneLoaded = EngineMethod(kScenes, "SceneManager", "Internal_SceneLoaded");
-    r.internalSceneUnloaded = EngineMethod(kScenes, "SceneManager", "Internal_SceneUnloaded");
-}
+const ScriptingRecordSlot CoreScriptingClasses::kSlots[] = {
+    {Scripting::kEngineNamespace, "_AndroidJNIHelper", nullptr, false, offsetof(CoreScriptingClasses, androidJNIHelperInternal)},
+    {Scripting::kEngineNamespace, "AndroidJNIHelper", nullptr, false, offsetof(CoreScriptingClasses, androidJNIHelper)},
+    {Scripting::kEngineNamespace, "AnimationCurve", nullptr, true, offsetof(CoreScriptingClasses, animationCurve)},
+    {Scripting::kEngineNamespace, "Application", "CallLogCallback", true, offsetof(CoreScriptingClasses, callLogCallback)},
+    {Scripting::kEngineNamespace, "Application", "CallLowMemory", true, offsetof(CoreScriptingClasses, callLowMemory)},
+    {Scripting::kEngineNamespace, "Application", "InvokeOnBeforeRender", true, offsetof(CoreScriptingClasses, invokeOnBeforeRender)},
+    {Scripting::kEngineNamespace, "AssemblyIsEditorAssembly", nullptr, true, offsetof(CoreScriptingClasses, assemblyIsEditorAssembly)},
+    {Scripting::kEngineNamespace, "AssetBundleCreateRequest", nullptr, true, offsetof(CoreScriptingClasses, assetBundleCreateRequest)},
+    {Scripting::kEngineNamespace, "AssetBundleRequest", nullptr, true, offsetof(CoreScriptingClasses, assetBundleRequest)},
+    {Scripting::kEngineNamespace, "AsyncOperation", nullptr, true, offsetof(CoreScriptingClasses, asyncOperation)},
+    {Scripting::kEngineNamespace, "AtomicSafetyHandle", nullptr, false, offsetof(CoreScriptingClasses, atomicSafetyHandle)},
+    {Scripting::kEngineNamespace, "AttributeHelperEngine", "CheckIsEditorScript", true, offsetof(CoreScriptingClasses, checkIsEditorScript)},
+    {Scripting::kEngineNamespace, "AttributeHelperEngine", "GetDefaultExecutionOrderFor", true, offsetof(CoreScriptingClasses, getDefaultExecutionOrderFor)},
+    {Scripting::kEngineNamespace, "AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion", true, offsetof(CoreScriptingClasses, getParentTypeDisallowingMultipleInclusion)},
+    {Scripting::kEngineNamespace, "AttributeHelperEngine", "GetRequiredComponents", true, offsetof(CoreScriptingClasses, getRequiredComponents)},
+    {Scripting::kEngineNamespace, "Behaviour", nullptr, false, offsetof(CoreScriptingClasses, behaviour)},
+    {Scripting::kEngineNamespace, "BitStream", nullptr, true, offsetof(CoreScriptingClasses, bitStream)},
+    {Scripting::kEngineNamespace, "BoneWeight", nullptr, false, offsetof(CoreScriptingClasses, boneWeight)},
+    {Scripting::kEngineNamespace, "Bounds", nullptr, false, offsetof(CoreScriptingClasses, bounds)},
+    {Scripting::kEngineNamespace, "CachedAssetBundle", nullptr, false, offsetof(CoreScriptingClasses, cachedAssetBundle)},
+    {Scripting::kEngineNamespace, "CacheIndex", nullptr, false, offsetof(CoreScriptingClasses, cacheIndex)},
+    {Scripting::kEngineNamespace, "Camera", nullptr, false, offsetof(CoreScriptingClasses, camera)},
+    {Scripting::kEngineNamespace, "Camera", "FireOnPostRender", true, offsetof(CoreScriptingClasses, fireOnPostRender)},
+    {Scripting::kEngineNamespace, "Camera", "FireOnPreCull", true, offsetof(CoreScriptingClasses, fireOnPreCull)},
+    {Scripting::kEngineNamespace, "Camera", "FireOnPreRender", true, offsetof(CoreScriptingClasses, fireOnPreRender)},
+    {Scripting::kEngineNamespace, "ClassLibraryInitializer", "Init", true, offsetof(CoreScriptingClasses, classLibraryInitializerInit)},
+    {Scripting::kEngineNamespace, "Color", nullptr, false, offsetof(CoreScriptingClasses, color)},
+    {Scripting::kEngineNamespace, "Color32", nullptr, false, offsetof(CoreScriptingClasses, color32)},
+    {Scripting::kEngineNamespace, "Component", nullptr, true, offsetof(CoreScriptingClasses, component)},
+    {Scripting::kEngineNamespace, "ContextMenu", nullptr, true, offsetof(CoreScriptingClasses, contextMenu)},
+    {Scripting::kEngineNamespace, "Coroutine", nullptr, true, offsetof(CoreScriptingClasses, coroutine)},
+    {Scripting::kEngineNamespace, "CullingGroup", "SendEvents", true, offsetof(CoreScriptingClasses, cullingGroupSendEvents)},
+    {Scripting::kEngineNamespace, "CustomRenderTexture", nullptr, false, offsetof(CoreScriptingClasses, customRenderTexture)},
+    {Scripting::kEngineNamespace, "CustomRenderTextureUpdateZone", nullptr, false, offsetof(CoreScriptingClasses, customRenderTextureUpdateZone)},
+    {Scripting::kEngineNamespace, "DefaultExecutionOrder", nullptr, false, offsetof(CoreScriptingClasses, defaultExecutionOrder)},
+    {Scripting::kEngineNamespace, "DiagnosticSwitch", nullptr, false, offsetof(CoreScriptingClasses, diagnosticSwitch)},
+    {Scripting::kEngineNamespace, "DiagnosticSwitch", "AppendDiagnosticSwitchToList", false, offsetof(CoreScriptingClasses, appendDiagnosticSwitchToList)},
+    {Scripting::kEngineNamespace, "Display", nullptr, false, offsetof(CoreScriptingClasses, display)},
+    {Scripting::kEngineNamespace, "Display", "FireDisplaysUpdated", true, offsetof(CoreScriptingClasses, fireDisplaysUpdated)},
+    {Scripting::kEngineNamespace, "Display", "RecreateDisplayList", true, offsetof(CoreScriptingClasses, recreateDisplayList)},
+    {Scripting::kEngineNamespace, "EnumInfo", "CreateEnumInfoFromNativeEnum", false, offsetof(CoreScriptingClasses, createEnumInfoFromNativeEnum)},
+    {Scripting::kEngineNamespace, "ExposedReference`1", nullptr, false, offsetof(CoreScriptingClasses, exposedReference)},
+    {Scripting::kEngineNamespace, "FailedToLoadScriptObject", nullptr, true, offsetof(CoreScriptingClasses, failedToLoadScriptObject)},
+    {Scripting::kEngineNamespace, "Gradient", nullptr, true, offsetof(CoreScriptingClasses, gradient)},
+    {Scripting::kEngineNamespace, "GradientAlphaKey", nullptr, false, offsetof(CoreScriptingClasses, gradientAlphaKey)},
+    {Scripting::kEngineNamespace, "GradientColorKey", nullptr, false, offsetof(CoreScriptingClasses, gradientColorKey)},
+    {Scripting::kEngineNamespace, "Hash128", nullptr, false, offsetof(CoreScriptingClasses, hash128)},
+    {Scripting::kEngineNamespace, "HelpURLAttribute", nullptr, false, offsetof(CoreScriptingClasses, helpURLAttribute)},
+    {Scripting::kEngineNamespace, "HideInInspector", nullptr, false, offsetof(CoreScriptingClasses, hideInInspector)},
+    {Scripting::kEngineNamespace, "HostData", nullptr, true, offsetof(CoreScriptingClasses, hostData)},
+    {Scripting::kEngineNamespace, "ImageEffectOpaque", nullptr, false, offsetof(CoreScriptingClasses, imageEffectOpaque)},
+    {Scripting::kEngineNamespace, "ImageEffectTransformsToLDR", nullptr, false, offsetof(CoreScriptingClasses, imageEffectTransformsToLDR)},
+    {Scripting::kEngineNamespace, "ISerializationCallbackReceiver", nullptr, true, offsetof(CoreScriptingClasses, iSerializationCallbackReceiver)},
+    {Scripting::kEngineNamespace, "ISerializationCallbackReceiver", "OnAfterDeserialize", false, offsetof(CoreScriptingClasses, onAfterDeserialize)},
+    {Scripting::kEngineNamespace, "ISerializationCallbackReceiver", "OnBeforeSerialize", false, offsetof(CoreScriptingClasses, onBeforeSerialize)},
+    {Scripting::kEngineNamespace, "Keyframe", nullptr, true, offsetof(CoreScriptingClasses, keyframe)},
+    {Scripting::kEngineNamespace, "LayerMask", nullptr, false, offsetof(CoreScriptingClasses, layerMask)},
+    {Scripting::kEngineNamespace, "LightmapData", nullptr, false, offsetof(CoreScriptingClasses, lightmapData)},
+    {Scripting::kEngineNamespace, "LOD", nullptr, false, offsetof(CoreScriptingClasses, lod)},
+    {Scripting::kEngineNamespace, "Matrix4x4", nullptr, false, offsetof(CoreScriptingClasses, matrix4x4)},
+    {Scripting::kEngineNamespace, "MonoBehaviour", nullptr, true, offsetof(CoreScriptingClasses, monoBehaviour)},
+    {Scripting::kEngineNamespace, "NetworkMessageInfo", nullptr, true, offsetof(CoreScriptingClasses, networkMessageInfo)},
+    {Scripting::kEngineNamespace, "NetworkPlayer", nullptr, true, offsetof(CoreScriptingClasses, networkPlayer)},
+    {Scripting::kEngineNamespace, "NetworkViewID", nullptr, true, offsetof(CoreScriptingClasses, networkViewID)},
+    {Scripting::kEngineNamespace, "Object", nullptr, true, offsetof(CoreScriptingClasses, object)},
+    {Scripting::kEngineNamespace, "Plane", nullptr, false, offsetof(CoreScriptingClasses, plane)},
+    {Scripting::kEngineNamespace, "PreferBinarySerialization", nullptr, true, offsetof(CoreScriptingClasses, preferBinarySerialization)},
+    {Scripting::kEngineNamespace, "ProceduralPropertyDescription", nullptr, false, offsetof(CoreScriptingClasses, proceduralPropertyDescription)},
+    {Scripting::kEngineNamespace, "PropertyName", nullptr, false, offsetof(CoreScriptingClasses, propertyName)},
+    {Scripting::kEngineNamespace, "Quaternion", nullptr, false, offsetof(CoreScriptingClasses, quaternion)},
+    {Scripting::kEngineNamespace, "Rect", nullptr, false, offsetof(CoreScriptingClasses, rect)},
+    {Scripting::kEngineNamespace, "RectOffset", nullptr, false, offsetof(CoreScriptingClasses, rectOffset)},
+    {Scripting::kEngineNamespace, "RectTransform", "SendReapplyDrivenProperties", true, offsetof(CoreScriptingClasses, sendReapplyDrivenProperties)},
+    {Scripting::kEngineNamespace, "RenderTexture", nullptr, false, offsetof(CoreScriptingClasses, renderTexture)},
+    {Scripting::kEngineNamespace, "Resolution", nullptr, false, offsetof(CoreScriptingClasses, resolution)},
+    {Scripting::kEngineNamespace, "ResourceRequest", nullptr, true, offsetof(CoreScriptingClasses, resourceRequest)},
+    {Scripting::kEngineNamespace, "RPC", nullptr, true, offsetof(CoreScriptingClasses, rpc)},
+    {Scripting::kEngineNamespace, "ScriptableObject", nullptr, true, offsetof(CoreScriptingClasses, scriptableObject)},
+    {Scripting::kEngineNamespace, "SendMouseEvents", "DoSendMouseEvents", true, offsetof(CoreScriptingClasses, doSendMouseEvents)},
+    {Scripting::kEngineNamespace, "SendMouseEvents", "SetMouseMoved", true, offsetof(CoreScriptingClasses, setMouseMoved)},
+    {Scripting::kEngineNamespace, "SerializeField", nullptr, true, offsetof(CoreScriptingClasses, serializeField)},
+    {Scripting::kEngineNamespace, "SerializePrivateVariables", nullptr, true, offsetof(CoreScriptingClasses, serializePrivateVariables)},
+    {Scripting::kEngineNamespace, "SetupCoroutine", nullptr, true, offsetof(CoreScriptingClasses, setupCoroutine)},
+    {Scripting::kEngineNamespace, "SetupCoroutine", "InvokeMember", true, offsetof(CoreScriptingClasses, invokeMember)},
+    {Scripting::kEngineNamespace, "SetupCoroutine", "InvokeMoveNext", true, offsetof(CoreScriptingClasses, invokeMoveNext)},
+    {Scripting::kEngineNamespace, "StackTraceUtility", "ExtractStackTrace", true, offsetof(CoreScriptingClasses, extractStackTrace)},
+    {Scripting::kEngineNamespace, "StackTraceUtility", "PostprocessStacktrace", true, offsetof(CoreScriptingClasses, postprocessStacktrace)},
+    {Scripting::kEngineNamespace, "StackTraceUtility", "ExtractStringFromExceptionInternal", true, offsetof(CoreScriptingClasses, extractStringFromExceptionInternal)},
+    {Scripting::kEngineNamespace, "StackTraceUtility", "SetProjectFolder", true, offsetof(CoreScriptingClasses, setProjectFolder)},
+    {Scripting::kEngineNamespace, "Texture", nullptr, false, offsetof(CoreScriptingClasses, texture)},
+    {Scripting::kEngineNamespace, "TrackedReference", nullptr, false, offsetof(CoreScriptingClasses, trackedReference)},
+    {Scripting::kEngineNamespace, "UnhandledExceptionHandler", "RegisterUECatcher", true, offsetof(CoreScriptingClasses, registerUECatcher)},
+    {Scripting::kEngineNamespace, "PlimoException", nullptr, true, offsetof(CoreScriptingClasses, plimoException)},
+    {Scripting::kEngineNamespace, "PlimoSynchronizationContext", "ExecuteTasks", true, offsetof(CoreScriptingClasses, executeTasks)},
+    {Scripting::kEngineNamespace, "PlimoSynchronizationContext", "InitializeSynchronizationContext", true, offsetof(CoreScriptingClasses, initializeSynchronizationContext)},
+    {Scripting::kEngineNamespace, "Vector2", nullptr, false, offsetof(CoreScriptingClasses, vector2)},
+    {Scripting::kEngineNamespace, "Vector3", nullptr, false, offsetof(CoreScriptingClasses, vector3)},
+    {Scripting::kEngineNamespace, "Vector4", nullptr, false, offsetof(CoreScriptingClasses, vector4)},
+    {Scripting::kEngineNamespace, "WaitForEndOfFrame", nullptr, true, offsetof(CoreScriptingClasses, waitForEndOfFrame)},
+    {Scripting::kEngineNamespace, "WaitForFixedUpdate", nullptr, true, offsetof(CoreScriptingClasses, waitForFixedUpdate)},
+    {Scripting::kEngineNamespace, "WaitForSeconds", nullptr, true, offsetof(CoreScriptingClasses, waitForSeconds)},
+    {Scripting::kEngineNamespace, "YieldInstruction", nullptr, false, offsetof(CoreScriptingClasses, yieldInstruction)},
+    {"PlimoEngine.Collections", "Allocator", nullptr, false, offsetof(CoreScriptingClasses, allocator)},
+    {"PlimoEngine.Collections", "DeallocateOnJobCompletionAttribute", nullptr, true, offsetof(CoreScriptingClasses, deallocateOnJobCompletionAttribute)},
+    {"PlimoEngine.Collections", "NativeContainerAttribute", nullptr, true, offsetof(CoreScriptingClasses, nativeContainerAttribute)},
+    {"PlimoEngine.Collections", "NativeContainerSupportsAtomicWriteAttribute", nullptr, true, offsetof(CoreScriptingClasses, nativeContainerSupportsAtomicWriteAttribute)},
+    {"PlimoEngine.Collections", "NativeContainerSupportsMinMaxWriteRestrictionAttribute", nullptr, true, offsetof(CoreScriptingClasses, nativeContainerSupportsMinMaxWriteRestrictionAttribute)},
+    {"PlimoEngine.Collections", "ReadOnlyAttribute", nullptr, true, offsetof(CoreScriptingClasses, readOnlyAttribute)},
+    {"PlimoEngine.Collections", "ReadWriteAttribute", nullptr, true, offsetof(CoreScriptingClasses, readWriteAttribute)},
+    {"PlimoEngine.Collections", "WriteOnlyAttribute", nullptr, true, offsetof(CoreScriptingClasses, writeOnlyAttribute)},
+    {"PlimoEngine.CSSLayout", "Native", "CSSNodeMeasureInvoke", true, offsetof(CoreScriptingClasses, cssNodeMeasureInvoke)},
+    {"PlimoEngine.Events", "PlimoEventBase", nullptr, false, offsetof(CoreScriptingClasses, plimoEventBase)},
+    {"PlimoEngine.Experimental.Rendering", "CullingParameters", nullptr, false, offsetof(CoreScriptingClasses, cullingParameters)},
+    {"PlimoEngine.Experimental.Rendering", "CullResults", nullptr, false, offsetof(CoreScriptingClasses, cullResults)},
+    {"PlimoEngine.Experimental.Rendering", "DrawShadowsSettings", nullptr, false, offsetof(CoreScriptingClasses, drawShadowsSettings)},
+    {"PlimoEngine.Experimental.Rendering", "RenderPipelineManager", "CleanupRenderPipeline", true, offsetof(CoreScriptingClasses, cleanupRenderPipeline)},
+    {"PlimoEngine.Experimental.Rendering", "RenderPipelineManager", "DoRenderLoop_Internal", true, offsetof(CoreScriptingClasses, doRenderLoopInternal)},
+    {"PlimoEngine.Experimental.Rendering", "ShadowSplitData", nullptr, false, offsetof(CoreScriptingClasses, shadowSplitData)},
+    {"PlimoEngine.Experimental.Rendering", "VisibleLight", nullptr, false, offsetof(CoreScriptingClasses, visibleLight)},
+    {"PlimoEngine.Experimental.Rendering", "VisibleReflectionProbe", nullptr, false, offsetof(CoreScriptingClasses, visibleReflectionProbe)},
+    {"PlimoEngine.iOS", "LocalNotification", nullptr, true, offsetof(CoreScriptingClasses, localNotification)},
+    {"PlimoEngine.iOS", "OnDemandResourcesRequest", nullptr, false, offsetof(CoreScriptingClasses, onDemandResourcesRequest)},
+    {"PlimoEngine.iOS", "RemoteNotification", nullptr, true, offsetof(CoreScriptingClasses, remoteNotification)},
+    {"PlimoEngine.Networking.PlayerConnection", "PlayerConnection", "ConnectedCallbackInternal", true, offsetof(CoreScriptingClasses, connectedCallbackInternal)},
+    {"PlimoEngine.Networking.PlayerConnection", "PlayerConnection", "DisconnectedCallback", true, offsetof(CoreScriptingClasses, disconnectedCallback)},
+    {"PlimoEngine.Networking.PlayerConnection", "PlayerConnection", "MessageCallbackInternal", true, offsetof(CoreScriptingClasses, messageCallbackInternal)},
+    {"PlimoEngine.Playables", "Playable", nullptr, true, offsetof(CoreScriptingClasses, playable)},
+    {"PlimoEngine.Playables", "PlayableAsset", nullptr, true, offsetof(CoreScriptingClasses, playableAsset)},
+    {"PlimoEngine.Playables", "PlayableAsset", "Internal_CreatePlayable", true, offsetof(CoreScriptingClasses, internalCreatePlayable)},
+    {"PlimoEngine.Playables", "PlayableAsset", "Internal_GetPlayableAssetDuration", true, offsetof(CoreScriptingClasses, internalGetPlayableAssetDuration)},
+    {"PlimoEngine.Playables", "PlayableBehaviour", nullptr, true, offsetof(CoreScriptingClasses, playableBehaviour)},
+    {"PlimoEngine.Playables", "PlayableGraph", nullptr, false, offsetof(CoreScriptingClasses, playableGraph)},
+    {"PlimoEngine.Playables", "PlayableHandle", nullptr, false, offsetof(CoreScriptingClasses, playableHandle)},
+    {"PlimoEngine.Playables", "PlayableOutput", nullptr, true, offsetof(CoreScriptingClasses, playableOutput)},
+    {"PlimoEngine.Playables", "PlayableOutputHandle", nullptr, false, offsetof(CoreScriptingClasses, playableOutputHandle)},
+    {"PlimoEngine.Playables", "ScriptPlayableOutput", nullptr, true, offsetof(CoreScriptingClasses, scriptPlayableOutput)},
+    {"PlimoEngine.Profiling", "CustomSampler", nullptr, false, offsetof(CoreScriptingClasses, customSampler)},
+    {"PlimoEngine.Profiling", "Recorder", nullptr, false, offsetof(CoreScriptingClasses, recorder)},
+    {"PlimoEngine.Profiling", "Sampler", nullptr, false, offsetof(CoreScriptingClasses, sampler)},
+    {"PlimoEngine.Rendering", "CommandBuffer", nullptr, false, offsetof(CoreScriptingClasses, commandBuffer)},
+    {"PlimoEngine.Rendering", "GraphicsDeviceType", nullptr, false, offsetof(CoreScriptingClasses, graphicsDeviceType)},
+    {"PlimoEngine.Rendering", "ReflectionProbeBlendInfo", nullptr, false, offsetof(CoreScriptingClasses, reflectionProbeBlendInfo)},
+    {"PlimoEngine.Rendering", "SphericalHarmonicsL2", nullptr, false, offsetof(CoreScriptingClasses, sphericalHarmonicsL2)},
+    {"PlimoEngine.SceneManagement", "SceneManager", nullptr, true, offsetof(CoreScriptingClasses, sceneManager)},
+    {"PlimoEngine.SceneManagement", "SceneManager", "Internal_ActiveSceneChanged", true, offsetof(CoreScriptingClasses, internalActiveSceneChanged)},
+    {"PlimoEngine.SceneManagement", "SceneManager", "Internal_SceneLoaded", true, offsetof(CoreScriptingClasses, internalSceneLoaded)},
+    {"PlimoEngine.SceneManagement", "SceneManager", "Internal_SceneUnloaded", true, offsetof(CoreScriptingClasses, internalSceneUnloaded)},
+    {"PlimoEngine.Serialization", "FormerlySerializedAsAttribute", nullptr, true, offsetof(CoreScriptingClasses, formerlySerializedAsAttribute)},
+    {"PlimoEngine.U2D", "SpriteAtlasManager", "RequestAtlas", true, offsetof(CoreScriptingClasses, spriteAtlasManagerRequestAtlas)},
+};
+const size_t CoreScriptingClasses::kSlotCount = sizeof(kSlots) / sizeof(kSlots[0]);
 
 CoreScriptingClasses& GetCoreScriptingClasses()
 {
-    // The first use may come from two threads; scripting's start fills it again in place.
-    std::call_once(s_FirstFill,
-                   []
-                   {
-                       FillCoreScriptingClasses();
-                       RegisterScriptingInitAndCleanup(&FillCoreScriptingClasses,
-                                                       &ReleaseCoreScriptingClasses);
-                   });
-    return s_CoreClasses;
+    return ScriptingClassRecord<CoreScriptingClasses>::Get();
+}
+
+void FillCoreScriptingClasses()
+{
+    ScriptingClassRecord<CoreScriptingClasses>::Refill();
 }
