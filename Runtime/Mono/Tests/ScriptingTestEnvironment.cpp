@@ -51,7 +51,8 @@ public:
         SetScriptingManager(&m_Manager);
         m_Manager.SetAssemblyImages(images, 2);
         m_Manager.BuildEngineTypeTables();
-        FillCoreScriptingClasses();
+        // The record's first use, which fills it, belongs to no case.
+        GetCoreScriptingClasses();
     }
     void TearDown() override
     {
