@@ -3,6 +3,9 @@
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -244,6 +247,42 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     EXPECT_EQ(framesBefore + 2, FindTimeManager()->GetFrameCount());
     PlayerShutdown();
     EXPECT_EQ(0, CountGameObjects());
+}
+
+// Started with graphics, the player loads the shared assets' texture and uploads it to the OpenGL ES device:
+// GL holds the bytes the data writer stored (four dark texels, then four light ones, over and over).
+TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
+{
+    const char* argv[] = {"player"};
+    PlatformPreInit(1, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    SetSelectedRenderingAPI(3);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    ASSERT_TRUE(IsGfxDevice());
+    ASSERT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
+    PlatformLoadFirstScene();
+    dynamic_array<int32_t> textures(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    ASSERT_EQ(1u, textures.size());
+    const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
+    EXPECT_STREQ("Crate Planks", planks->GetName());
+    EXPECT_TRUE(planks->IsUploaded());
+    const TextureRecordGLES* record = FindTextureRecord(planks->GetTextureID());
+    ASSERT_NE(nullptr, record);
+    EntryPointsGLES& gl = static_cast<GfxDeviceGLES&>(CurrentGfxDevice()).GetCallLayer().GL();
+    const std::vector<uint8_t> pixels = ReadTextureLevelGLES(gl, record->name, record->target, 0, 0, 64, 64);
+    std::vector<uint8_t> expected;
+    for (int run = 0; run < 512; ++run)
+    {
+        for (int texel = 0; texel < 4; ++texel)
+            expected.insert(expected.end(), {0x4a, 0x40, 0x38, 0xff});
+        for (int texel = 0; texel < 4; ++texel)
+            expected.insert(expected.end(), {0xb8, 0xa8, 0x90, 0xff});
+    }
+    EXPECT_EQ(expected, pixels);
+    PlayerShutdown();
+    SetSelectedRenderingAPI(0);
 }
 
 TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)

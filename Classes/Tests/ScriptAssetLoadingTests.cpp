@@ -61,8 +61,8 @@ TEST(ScriptAssetLoading, StoredScriptAndTextAssetsLoadInThePlayer)
     ASSERT_NE(GetMonoManagerPtr()->GetAssemblyImage(0), nullptr) << "the engine API is loaded";
     auto load = [](int64_t localIdentifier)
     {
-        return Object::IDToPointer(
-            GetPersistentManager().InstanceIDForPathAndLocalID(core::string("scripts.assets"), localIdentifier));
+        return Object::IDToPointer(GetPersistentManager().InstanceIDForPathAndLocalID(
+            core::string("scripts.assets"), localIdentifier));
     };
     const TextAsset* notes = dynamic_cast<const TextAsset*>(load(1));
     ASSERT_NE(notes, nullptr);

@@ -8,16 +8,16 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptions.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
-#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,10 @@ PLIMO_DESCRIBE(BridgeTests::Single, BridgeTests::kBridgeTestImage, "BridgeTests"
 }
 PLIMO_DESCRIBE(BridgeTests::Ordered, BridgeTests::kBridgeTestImage, "BridgeTests", "Ordered")
 {
-    d.ClassAttr<PlimoEngine::DefaultExecutionOrder>([](PlimoEngine::DefaultExecutionOrder* a) { a->CtorOrder(-50); });
-    d.ClassAttr<PlimoEngine::RequiredComponent>([](PlimoEngine::RequiredComponent* a)
-                                                { a->CtorType(brenic::TypeObjectOf<BridgeTests::Single>()); });
+    d.ClassAttr<PlimoEngine::DefaultExecutionOrder>([](PlimoEngine::DefaultExecutionOrder* a)
+                                                    { a->CtorOrder(-50); });
+    d.ClassAttr<PlimoEngine::RequiredComponent>(
+        [](PlimoEngine::RequiredComponent* a) { a->CtorType(brenic::TypeObjectOf<BridgeTests::Single>()); });
 }
 PLIMO_DESCRIBE(BridgeTests::Ordered::Inner, BridgeTests::kBridgeTestImage, "BridgeTests", "Inner")
 {

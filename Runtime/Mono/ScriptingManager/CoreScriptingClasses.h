@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Mono/ScriptingManager/ScriptingClassRecord.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassRecord.h"
 
 // Engine API classes and callback methods of "PlimoEngine.dll", by namespace and class name, resolved
 // once and read from here afterwards. A slot stays null when its class or method is absent; a required

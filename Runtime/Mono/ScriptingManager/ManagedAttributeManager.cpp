@@ -56,6 +56,7 @@ ScriptingArrayPtr ManagedAttributeManager::GetRequiredComponents(ScriptingClassP
 
 int32_t ManagedAttributeManager::GetDefaultExecutionOrderFor(ScriptingClassPtr klass)
 {
-    ScriptingObjectPtr boxed = AskAttributeHelper(GetCoreScriptingClasses().getDefaultExecutionOrderFor, klass);
+    ScriptingObjectPtr boxed =
+        AskAttributeHelper(GetCoreScriptingClasses().getDefaultExecutionOrderFor, klass);
     return boxed != nullptr ? *static_cast<int32_t*>(ScriptingObjectUnbox(boxed)) : 0;
 }

@@ -195,7 +195,8 @@ void ScriptCacheRegistry::Release(int64_t key)
     MonoScriptCache* cache = slot != nullptr ? slot->cache.load(std::memory_order_relaxed) : nullptr;
     int32_t onlyRegistry = 1;
     // A holder that came in meanwhile keeps it alive; once it reads 0 no reader can take it again.
-    if (cache != nullptr && cache->refCount.compare_exchange_strong(onlyRegistry, 0, std::memory_order_acq_rel))
+    if (cache != nullptr &&
+        cache->refCount.compare_exchange_strong(onlyRegistry, 0, std::memory_order_acq_rel))
         cache->ReleaseContents();
     Unlock();
 }

@@ -16,9 +16,9 @@ void* NewFilledScriptingClassRecord(size_t size, const ScriptingRecordSlot* slot
         const ScriptingRecordSlot& slot = slots[i];
         if (slot.methodName == nullptr)
         {
-            ScriptingClassPtr klass = slot.required
-                                          ? Scripting::GetClassOrError(assembly, slot.namespaze, slot.className)
-                                          : Scripting::GetClass(assembly, slot.namespaze, slot.className);
+            ScriptingClassPtr klass =
+                slot.required ? Scripting::GetClassOrError(assembly, slot.namespaze, slot.className)
+                              : Scripting::GetClass(assembly, slot.namespaze, slot.className);
             std::memcpy(bytes + slot.offset, &klass, sizeof(klass));
         }
         else

@@ -49,7 +49,10 @@ public:
         DeleteScriptingClassRecord(s_Current.exchange(filled, std::memory_order_acq_rel));
     }
 
-    static void Release() { DeleteScriptingClassRecord(s_Current.exchange(nullptr, std::memory_order_acq_rel)); }
+    static void Release()
+    {
+        DeleteScriptingClassRecord(s_Current.exchange(nullptr, std::memory_order_acq_rel));
+    }
 
 private:
     static inline std::once_flag s_FirstFill;

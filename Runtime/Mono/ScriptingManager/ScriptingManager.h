@@ -7,7 +7,6 @@
 #include "Runtime/Mono/ScriptingManager/ScriptCacheRegistry.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
-
 struct TypeRecord;
 class MonoScript;
 class MonoScriptCache;

@@ -258,7 +258,7 @@ void MonoScriptCache::AdoptContents(MonoScriptCache& built, int32_t count)
     scriptType = built.scriptType;
     isStateMachineBehaviour = built.isStateMachineBehaviour;
     sharedBetweenAnimators = built.sharedBetweenAnimators;
-    executionOrder = built.executionOrder;
+    executionOrder.store(built.executionOrder.load(std::memory_order_relaxed), std::memory_order_relaxed);
     commandLists.store(built.commandLists.exchange(nullptr, std::memory_order_acq_rel),
                        std::memory_order_relaxed);
     refCount.store(count, std::memory_order_release);
@@ -299,7 +299,7 @@ MonoScriptCache* GetScriptCache(ScriptingClassPtr klass, Object* errorContext, i
         if (MonoScriptCache* found = manager->FindScriptCache(ScriptCacheKey(klass)))
         {
             if (executionOrder != 0)
-                found->executionOrder = executionOrder;
+                found->executionOrder.store(executionOrder, std::memory_order_relaxed);
             return found;
         }
     }
@@ -317,7 +317,7 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, Object* errorContex
     if (MonoScriptCache* found = manager->RetainRegisteredScriptCache(ScriptCacheKey(klass)))
     {
         if (executionOrder != 0)
-            found->executionOrder = executionOrder;
+            found->executionOrder.store(executionOrder, std::memory_order_relaxed);
         return found;
     }
     // When another thread registered the class first, its cache is shared and this one goes.

@@ -70,7 +70,8 @@ public:
     int64_t classKey;
     bool isStateMachineBehaviour;
     bool sharedBetweenAnimators;
-    int32_t executionOrder;
+    // Holders on the main and the loading thread may each replace it with their script's order.
+    std::atomic<int32_t> executionOrder;
     // The script serialization's command lists, installed on first transfer.
     std::atomic<void*> commandLists;
 

@@ -554,8 +554,8 @@ TEST(ScriptCache, EngineMessageMethodsAreCheckedAgainstTheirParameter)
         bool accepted;
     };
     const Case cases[] = {
-        {"OnBecameVisible", false},  {"OnBecameInvisible", true},  {"OnApplicationQuit", false},
-        {"OnApplicationPause", true}, {"OnApplicationFocus", false}, {"OnLevelWasLoaded", true},
+        {"OnBecameVisible", false},    {"OnBecameInvisible", true},   {"OnApplicationQuit", false},
+        {"OnApplicationPause", true},  {"OnApplicationFocus", false}, {"OnLevelWasLoaded", true},
         {"OnParticleCollision", true}, {"OnJointBreak", true},
     };
     for (const Case& c : cases)

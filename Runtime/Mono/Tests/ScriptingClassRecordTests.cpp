@@ -20,8 +20,9 @@ TEST(ScriptingClassRecords, RequiredMissesAreLoggedOnceAndOptionalOnesStaySilent
     GetNavigationScriptingClasses();
     const std::vector<LogCapture::Entry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message,
-              "Unable to find method Internal_CallOnNavMeshPreUpdate in [PlimoEngine.dll]PlimoEngine.AI.NavMesh");
+    EXPECT_EQ(
+        entries[0].message,
+        "Unable to find method Internal_CallOnNavMeshPreUpdate in [PlimoEngine.dll]PlimoEngine.AI.NavMesh");
     EXPECT_EQ(entries[0].mode, kLogModeError);
 }
 
@@ -34,6 +35,8 @@ TEST(ScriptingClassRecords, TheFirstFillRunsOnceWhenTwoThreadsRace)
     seen[0] = &GetTextScriptingClasses();
     other.join();
     EXPECT_EQ(seen[0], seen[1]);
-    EXPECT_EQ(log.Count("Unable to find method InvokeTextureRebuilt_Internal in [PlimoEngine.dll]PlimoEngine.Font"), 1);
+    EXPECT_EQ(
+        log.Count("Unable to find method InvokeTextureRebuilt_Internal in [PlimoEngine.dll]PlimoEngine.Font"),
+        1);
     EXPECT_EQ(log.Entries().size(), 1u) << "the optional slots are silent";
 }

@@ -50,7 +50,8 @@ public:
 brenic::Ref<System::Object> WrapperHolder::kept;
 } // namespace PlimoEngineStandIn
 
-PLIMO_DESCRIBE(PlimoEngineStandIn::SceneManager, kEngineStandInImage, "PlimoEngine.SceneManagement", "SceneManager")
+PLIMO_DESCRIBE(PlimoEngineStandIn::SceneManager, kEngineStandInImage, "PlimoEngine.SceneManagement",
+               "SceneManager")
 {
     d.Method("Internal_SceneLoaded", &PlimoEngineStandIn::SceneManager::SceneLoaded);
     d.Method("Internal_SceneUnloaded", &PlimoEngineStandIn::SceneManager::SceneUnloaded);
