@@ -3,18 +3,27 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 // Selecting the six programs of a pass with a warm variant cache, beside six std::unordered_map look-ups
 // of the same keyword set; ApplyPass with a cached state entry, beside issuing its device calls directly.
 namespace
 {
+class BenchGpuProgram final : public GpuProgram
+{
+public:
+    BenchGpuProgram() : GpuProgram(kMemGfxDevice) {}
+};
+
 // Counts what a pass sets; state objects are distinct addresses per kind.
 class CountingDevice final : public NullDeviceOperations<GfxDevice>
 {
@@ -52,6 +61,11 @@ public:
                               const ShaderPropertySheet*) override
     {
         m_Last = programs[1];
+    }
+    // Every program is usable, so the pass keeps all its variants.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType, const core::string&, CreateGpuProgramOutput&) override
+    {
+        return PLIMO_NEW(BenchGpuProgram, kMemGfxDevice)();
     }
     void DestroySubProgram(ShaderLab::SubProgram* subProgram) override
     {
@@ -111,7 +125,15 @@ struct Fixture
         ShaderLab::SubProgram* out[6];
         pass->GetState().SelectSubPrograms(nullptr, out, context);
         for (int stage = 0; stage < 6; ++stage)
+        {
+            // A failed selection would time the error path instead of the warm cache.
+            if (out[stage] == nullptr)
+            {
+                std::fprintf(stderr, "stage %d selected no program\n", stage);
+                std::abort();
+            }
             maps[stage].emplace(context.keywords, out[stage]);
+        }
         // Enough other keys that the maps are not trivially small.
         for (int i = 0; i < 24; ++i)
             for (int stage = 0; stage < 6; ++stage)
