@@ -35,7 +35,8 @@ Shader* s_InstalledErrorShader = nullptr;
 Mutex s_ShaderQueueMutex;
 } // namespace
 
-Shader::Shader(const char* name, int instanceID) : m_Name(name, kMemShader), m_InstanceID(instanceID)
+Shader::Shader(const char* name, int instanceID)
+    : m_Name(name, kMemShader), m_InstanceID(instanceID), m_ProgramBlob(kMemShader)
 {
     LiveShaders().push_back(this);
 }

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 class UTF16String;
+struct SerializedSubProgram;
 
 namespace ShaderLab
 {
 class RuntimeShader;
-}
+class SubProgram;
+} // namespace ShaderLab
 
 // A shader as materials refer to it; the shader system fills it in as it arrives.
 class Shader
@@ -42,8 +44,21 @@ public:
     static Shader* FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
                                         bool baked);
 
+    // The decompressed program blob of the running platform; entries are read while programs are made.
+    dynamic_array<uint8_t>& GetProgramBlob() { return m_ProgramBlob; }
+    const dynamic_array<uint8_t>& GetProgramBlob() const { return m_ProgramBlob; }
+
+    // A shader-lab sub-program for one stored variant, or null when the variant does not run here
+    // (another hardware tier, an unusable program type, too many textures or random-write targets).
+    // Code kept in the owner's program blob is read from there. The owner may be null.
+    static ShaderLab::SubProgram* CreateSubProgram(const SerializedSubProgram& serialized,
+                                                   dynamic_array<int32_t>* passProgramPropertyIDs,
+                                                   Shader* owner);
+    static bool IsGpuProgramTypeUsable(int32_t programType);
+
 private:
     core::string m_Name;
     int m_InstanceID;
     ShaderLab::RuntimeShader* m_ShaderLabShader = nullptr;
+    dynamic_array<uint8_t> m_ProgramBlob;
 };
