@@ -5,6 +5,7 @@
 #include "Runtime/Core/Strings/UTF8.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderRenames.h"
 
 int32_t Shader::PropertyToID(const UTF16String* name)
 {
@@ -91,17 +92,34 @@ void Shader::QueueForReplacement(Shader* shader)
 }
 
 Shader* Shader::FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
-                                     bool)
+                                     bool baked)
 {
+    // An old built-in name still finds the shader that now carries the new one.
+    const char* renamed = GetRenamedShaderName(name);
+    if (baked)
+    {
+        for (Shader* shader : dependencies)
+        {
+            if (shader != nullptr &&
+                (shader->GetName() == name || (renamed != nullptr && shader->GetName() == renamed)))
+                return shader;
+        }
+        return nullptr;
+    }
     for (Shader* shader : dependencies)
     {
         if (shader != nullptr && shader->GetName() == name)
             return shader;
     }
-    for (Shader* shader : LiveShaders())
+    for (const char* wanted : {name.c_str(), renamed})
     {
-        if (shader->GetName() == name)
-            return shader;
+        if (wanted == nullptr)
+            continue;
+        for (Shader* shader : LiveShaders())
+        {
+            if (shader->GetName() == wanted)
+                return shader;
+        }
     }
     return nullptr;
 }

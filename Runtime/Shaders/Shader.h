@@ -40,7 +40,8 @@ public:
     static void QueueForReplacement(Shader* shader);
     static dynamic_array<int>& GetRevalidationQueue();
     static dynamic_array<int>& GetReplacementQueue();
-    // A shader by exact name: among the given dependencies first, then every live shader.
+    // A shader by name. Baked: only among the given dependencies. Otherwise the dependencies, then every
+    // live shader. Old built-in names match the shader carrying their new name.
     static Shader* FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
                                         bool baked);
 
