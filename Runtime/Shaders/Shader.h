@@ -6,12 +6,21 @@
 #include <cstdint>
 
 class UTF16String;
+struct SerializedPass;
+struct SerializedProgram;
+struct SerializedShader;
+struct SerializedShaderState;
 struct SerializedSubProgram;
+struct SerializedSubShader;
 
 namespace ShaderLab
 {
+class Pass;
+class PassState;
+class Program;
 class RuntimeShader;
 class SubProgram;
+class SubShader;
 } // namespace ShaderLab
 
 // A shader as materials refer to it; the shader system fills it in as it arrives.
@@ -56,6 +65,26 @@ public:
                                                    dynamic_array<int32_t>* passProgramPropertyIDs,
                                                    Shader* owner);
     static bool IsGpuProgramTypeUsable(int32_t programType);
+
+    // The shader-lab shader of a stored description, or null (with its console lines, unless the
+    // description silences them) when no sub-shader is left to run. Unbaked shaders forget their
+    // dependencies first and find them by name.
+    static ShaderLab::RuntimeShader* CreateShaderLabShader(const SerializedShader& parsed,
+                                                           dynamic_array<Shader*>& dependencies, bool baked,
+                                                           Shader* owner);
+    static ShaderLab::SubShader* BuildSubShader(const SerializedSubShader& serialized,
+                                                const dynamic_array<Shader*>& dependencies, bool baked,
+                                                Shader* owner);
+    // Null for a deferred pass on a device without deferred shading.
+    static ShaderLab::Pass* BuildPass(const SerializedPass& serialized, Shader* owner);
+    static ShaderLab::Pass* BuildGrabPass(const SerializedPass& serialized);
+    static void ConvertPassState(const SerializedShaderState& serialized, ShaderLab::PassState& state,
+                                 dynamic_array<int32_t>& passProgramPropertyIDs);
+    // One reference for the caller.
+    static ShaderLab::Program* BuildStageProgramList(const SerializedProgram& serialized, int stage,
+                                                     int32_t gpuProgramID,
+                                                     dynamic_array<int32_t>* passProgramPropertyIDs,
+                                                     Shader* owner);
 
 private:
     core::string m_Name;
