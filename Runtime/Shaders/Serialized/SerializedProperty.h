@@ -11,6 +11,7 @@
 struct SerializedTextureProperty
 {
     DECLARE_SERIALIZE_TYPE("SerializedTextureProperty")
+    static constexpr uint64_t kMinStreamedSize = 8;
     core::string m_DefaultName{kMemShader};
     int32_t m_TexDim = 0;
 
@@ -26,6 +27,7 @@ struct SerializedTextureProperty
 struct SerializedProperty
 {
     DECLARE_SERIALIZE_TYPE("SerializedProperty")
+    static constexpr uint64_t kMinStreamedSize = 44;
     core::string m_Name{kMemShader};
     core::string m_Description{kMemShader};
     dynamic_array<core::string> m_Attributes{kMemShader};

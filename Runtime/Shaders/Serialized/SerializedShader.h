@@ -23,6 +23,7 @@
 struct SerializedShaderFloatValue
 {
     DECLARE_SERIALIZE_TYPE("SerializedShaderFloatValue")
+    static constexpr uint64_t kMinStreamedSize = 8;
     float val = 0.0f;
     int32_t name = -1;
 
@@ -37,6 +38,7 @@ struct SerializedShaderFloatValue
 struct SerializedShaderVectorValue
 {
     DECLARE_SERIALIZE_TYPE("SerializedShaderVectorValue")
+    static constexpr uint64_t kMinStreamedSize = 36;
     SerializedShaderFloatValue x, y, z, w;
     int32_t name = -1;
 
@@ -54,6 +56,7 @@ struct SerializedShaderVectorValue
 struct SerializedShaderRTBlendState
 {
     DECLARE_SERIALIZE_TYPE("SerializedShaderRTBlendState")
+    static constexpr uint64_t kMinStreamedSize = 56;
     SerializedShaderFloatValue srcBlend{1.0f};
     SerializedShaderFloatValue destBlend;
     SerializedShaderFloatValue srcBlendAlpha{1.0f};
@@ -78,6 +81,7 @@ struct SerializedShaderRTBlendState
 struct SerializedStencilOp
 {
     DECLARE_SERIALIZE_TYPE("SerializedStencilOp")
+    static constexpr uint64_t kMinStreamedSize = 32;
     SerializedShaderFloatValue pass, fail, zFail, comp;
 
     template <class TransferFunction>
@@ -103,6 +107,7 @@ struct SerializedTagMap
 struct SerializedShaderState
 {
     DECLARE_SERIALIZE_TYPE("SerializedShaderState")
+    static constexpr uint64_t kMinStreamedSize = 704;
     core::string m_Name{kMemShader};
     SerializedShaderRTBlendState rtBlend[8];
     bool rtSeparateBlend = false;
@@ -124,6 +129,7 @@ struct SerializedShaderState
 struct SerializedProgram
 {
     DECLARE_SERIALIZE_TYPE("SerializedProgram")
+    static constexpr uint64_t kMinStreamedSize = 4;
     dynamic_array<SerializedSubProgram> m_SubPrograms{kMemShader};
 
     template <class TransferFunction>
@@ -137,6 +143,7 @@ struct SerializedProgram
 struct SerializedPass
 {
     DECLARE_SERIALIZE_TYPE("SerializedPass")
+    static constexpr uint64_t kMinStreamedSize = 756;
     enum
     {
         kProgramSlotCount = 6,
@@ -170,6 +177,7 @@ struct SerializedPass
 struct SerializedSubShader
 {
     DECLARE_SERIALIZE_TYPE("SerializedSubShader")
+    static constexpr uint64_t kMinStreamedSize = 12;
     dynamic_array<SerializedPass> m_Passes{kMemShader};
     SerializedTagMap m_Tags;
     int32_t m_LOD = 0;
@@ -187,6 +195,7 @@ struct SerializedSubShader
 struct SerializedProperties
 {
     DECLARE_SERIALIZE_TYPE("SerializedProperties")
+    static constexpr uint64_t kMinStreamedSize = 4;
     dynamic_array<SerializedProperty> m_Props{kMemShader};
 
     template <class TransferFunction>
@@ -200,6 +209,7 @@ struct SerializedProperties
 struct SerializedShaderDependency
 {
     DECLARE_SERIALIZE_TYPE("SerializedShaderDependency")
+    static constexpr uint64_t kMinStreamedSize = 8;
     core::string from{kMemShader};
     core::string to{kMemShader};
 

@@ -27,6 +27,7 @@ void TransferNarrowed(TransferFunction& transfer, Held& value, const char* name)
 struct ShaderBindChannel
 {
     DECLARE_SERIALIZE_TYPE("ShaderBindChannel")
+    static constexpr uint64_t kMinStreamedSize = 2;
     int32_t source = -1;
     int32_t target = -1;
 
@@ -41,6 +42,7 @@ struct ShaderBindChannel
 struct ParserBindChannels
 {
     DECLARE_SERIALIZE_TYPE("ParserBindChannels")
+    static constexpr uint64_t kMinStreamedSize = 8;
     dynamic_array<ShaderBindChannel> m_Channels{kMemShader};
     int32_t m_SourceMap = 0;
 
@@ -59,6 +61,7 @@ struct ParserBindChannels
 struct SerializedSubProgram
 {
     DECLARE_SERIALIZE_TYPE("SerializedSubProgram")
+    static constexpr uint64_t kMinStreamedSize = 52;
     static constexpr uint32_t kNoBlobEntry = 0xFFFFFFFFu;
 
     // Parameter records. m_NameIndex points into the pass's name table in the stored form; the name
@@ -66,6 +69,7 @@ struct SerializedSubProgram
     struct VectorParameter
     {
         DECLARE_SERIALIZE_TYPE("VectorParameter")
+        static constexpr uint64_t kMinStreamedSize = 16;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         int32_t m_Index = 0;
@@ -88,6 +92,7 @@ struct SerializedSubProgram
     struct MatrixParameter
     {
         DECLARE_SERIALIZE_TYPE("MatrixParameter")
+        static constexpr uint64_t kMinStreamedSize = 16;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         int32_t m_Index = 0;
@@ -110,6 +115,7 @@ struct SerializedSubProgram
     struct TextureParameter
     {
         DECLARE_SERIALIZE_TYPE("TextureParameter")
+        static constexpr uint64_t kMinStreamedSize = 16;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         int32_t m_Index = 0;
@@ -130,6 +136,7 @@ struct SerializedSubProgram
     struct BufferBinding
     {
         DECLARE_SERIALIZE_TYPE("BufferBinding")
+        static constexpr uint64_t kMinStreamedSize = 8;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         int32_t m_Index = 0;
@@ -145,6 +152,7 @@ struct SerializedSubProgram
     struct ConstantBuffer
     {
         DECLARE_SERIALIZE_TYPE("ConstantBuffer")
+        static constexpr uint64_t kMinStreamedSize = 16;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         dynamic_array<MatrixParameter> m_MatrixParams{kMemShader};
@@ -166,6 +174,7 @@ struct SerializedSubProgram
     struct UAVParameter
     {
         DECLARE_SERIALIZE_TYPE("UAVParameter")
+        static constexpr uint64_t kMinStreamedSize = 12;
         core::string m_Name;
         int32_t m_NameIndex = -1;
         int32_t m_Index = 0;
@@ -183,6 +192,7 @@ struct SerializedSubProgram
     struct SamplerParameter
     {
         DECLARE_SERIALIZE_TYPE("SamplerParameter")
+        static constexpr uint64_t kMinStreamedSize = 8;
         uint32_t sampler = 0;
         int32_t bindPoint = 0;
 

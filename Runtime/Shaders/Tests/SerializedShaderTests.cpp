@@ -235,6 +235,40 @@ TEST(SerializedShaderForm, NamesMissingFromTheTableStayAsTheyWere)
     EXPECT_EQ(program.m_KeywordSet, ShaderKeywordSet());
 }
 
+template <typename Record>
+void ExpectMinimumHolds()
+{
+    Record record;
+    EXPECT_GE(WriteToBytes(record).size(), Record::kMinStreamedSize) << Record::GetTypeString();
+}
+
+// Stored counts are bounded by these sizes, so each must be a true lower bound of a written record.
+TEST(SerializedShaderForm, DeclaredMinimumSizesAreLowerBounds)
+{
+    ExpectMinimumHolds<SerializedShaderFloatValue>();
+    ExpectMinimumHolds<SerializedShaderVectorValue>();
+    ExpectMinimumHolds<SerializedShaderRTBlendState>();
+    ExpectMinimumHolds<SerializedStencilOp>();
+    ExpectMinimumHolds<SerializedShaderState>();
+    ExpectMinimumHolds<SerializedProgram>();
+    ExpectMinimumHolds<SerializedPass>();
+    ExpectMinimumHolds<SerializedSubShader>();
+    ExpectMinimumHolds<SerializedProperties>();
+    ExpectMinimumHolds<SerializedShaderDependency>();
+    ExpectMinimumHolds<ShaderBindChannel>();
+    ExpectMinimumHolds<ParserBindChannels>();
+    ExpectMinimumHolds<SerializedSubProgram::VectorParameter>();
+    ExpectMinimumHolds<SerializedSubProgram::MatrixParameter>();
+    ExpectMinimumHolds<SerializedSubProgram::TextureParameter>();
+    ExpectMinimumHolds<SerializedSubProgram::BufferBinding>();
+    ExpectMinimumHolds<SerializedSubProgram::ConstantBuffer>();
+    ExpectMinimumHolds<SerializedSubProgram::UAVParameter>();
+    ExpectMinimumHolds<SerializedSubProgram::SamplerParameter>();
+    ExpectMinimumHolds<SerializedSubProgram>();
+    ExpectMinimumHolds<SerializedTextureProperty>();
+    ExpectMinimumHolds<SerializedProperty>();
+}
+
 // The first state version: one blend state whose fields sit directly under the state.
 struct FirstVersionState
 {
