@@ -34,9 +34,32 @@ public:
 
     const core::string& GetName() const { return m_Name; }
     int GetInstanceID() const { return m_InstanceID; }
-    // Not owned here: whoever builds the tree owns it.
+    // Owned when the shader built it (PostLoad); one given here stays its giver's.
     ShaderLab::RuntimeShader* GetShaderLabShader() const { return m_ShaderLabShader; }
-    void SetShaderLabShader(ShaderLab::RuntimeShader* shader) { m_ShaderLabShader = shader; }
+    void SetShaderLabShader(ShaderLab::RuntimeShader* shader);
+
+    // The stored description a read fills; after the build has freed it, a fresh empty one, so a later
+    // transfer never touches freed memory.
+    SerializedShader& GetParsedForm();
+    dynamic_array<Shader*>& GetDependencies() { return m_Dependencies; }
+    bool IsBaked() const { return m_ShaderIsBaked; }
+    void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
+
+    // Loading thread: a shader still on the default shader-lab shader is marked for building.
+    void ThreadedPostLoad();
+    // Main thread: builds the shader-lab shader from the description and program blob, frees both,
+    // and falls back to the default shader-lab shader when nothing can run.
+    void PostLoad();
+    bool NeedsBuild() const { return m_NeedsBuild; }
+    // The pass a sub-shader casts shadows with and its index in its sub-shader; null and 0 when the
+    // sub-shader casts none.
+    ShaderLab::Pass* GetShadowCasterPass(int subShaderIndex, int* passIndex) const;
+
+    // The error shader's shader-lab shader, drawn by shaders that cannot run; null before it is loaded.
+    static ShaderLab::RuntimeShader* GetDefaultShaderLabShader();
+    // Once per frame on the main thread: shaders whose variants failed while drawing are examined
+    // again, and those left with nothing usable move to the default shader-lab shader.
+    static void ProcessPendingShaderChanges();
 
     // The native side of the scripts' Shader.PropertyToID: -1 for a null string.
     static int32_t PropertyToID(const UTF16String* name);
@@ -87,8 +110,19 @@ public:
                                                      Shader* owner);
 
 private:
+    void ReleaseShaderLabShader();
+    void FindShadowCasterPass();
+    void Revalidate(dynamic_array<int>& replace);
+
     core::string m_Name;
     int m_InstanceID;
     ShaderLab::RuntimeShader* m_ShaderLabShader = nullptr;
+    bool m_OwnsShaderLabShader = false;
+    ShaderLab::Pass* m_ShadowCasterPass = nullptr;
+    int m_ShadowCasterPassIndex = 0;
     dynamic_array<uint8_t> m_ProgramBlob;
+    dynamic_array<Shader*> m_Dependencies;
+    bool m_ShaderIsBaked = false;
+    bool m_NeedsBuild = false;
+    SerializedShader* m_ParsedForm = nullptr;
 };
