@@ -114,8 +114,11 @@ build_and_run_gl() {
     cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
     cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
+    # The Release player with graphics saves the same frame on two runs.
+    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 cmake -DPLAYER="$release"/Classes/plimo-player \
+        -DBUNDLE="$release"/SampleBundle -DOUTPUT="$release"/PlayerFrame -P Tools/CheckPlayerFrame.cmake
 }
-stage "GL context tests without sanitizers (g++)" build_and_run_gl
+stage "GL context tests and a saved player frame without sanitizers (g++)" build_and_run_gl
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
 # quit cleanly.

@@ -2,8 +2,10 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -46,6 +48,8 @@
 //   scripting runtime)
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
+//   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -130,6 +134,12 @@ void InstallPlayerServices(const char* bundlePath)
     SetSceneManagerScriptingHooks(MakeSceneManagerScriptingHooks());
     SetGarbageCollectorScriptingHooks(MakeGarbageCollectorScriptingHooks());
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    // Once, however often the services are installed.
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);
+    hub.initializedEngineNoGraphics.Register(&ManagedAttributeManager::Create);
+    hub.cleanupEngineLast.Unregister(&ManagedAttributeManager::Destroy);
+    hub.cleanupEngineLast.Register(&ManagedAttributeManager::Destroy);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

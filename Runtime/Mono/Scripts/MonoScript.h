@@ -27,6 +27,9 @@ public:
               const core::string& assemblyName, bool isEditorScript);
     // Looks the class up among the loaded assemblies and takes its shared cache.
     void RebindClass();
+    // A new registered script asset naming the class (a nested class by its path of enclosing
+    // classes), for a class added by code that no stored script names yet.
+    static MonoScript* CreateForClass(ScriptingClassPtr klass);
 
     ScriptingClassPtr GetClass() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
