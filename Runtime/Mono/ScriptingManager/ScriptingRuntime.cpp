@@ -208,6 +208,11 @@ SceneManagerScriptingHooks MakeSceneManagerScriptingHooks()
     return hooks;
 }
 
+ScriptingLivenessState* GetCollectionLiveness(void* state)
+{
+    return state != nullptr ? static_cast<LivenessState*>(state)->scripting : nullptr;
+}
+
 GarbageCollectorScriptingHooks MakeGarbageCollectorScriptingHooks()
 {
     GarbageCollectorScriptingHooks hooks;

@@ -39,9 +39,10 @@ public:
     const core::string& GetNameSpace() const { return m_Namespace; }
     const core::string& GetAssemblyName() const { return m_AssemblyName; }
     bool IsEditorScript() const { return m_IsEditorScript; }
+    // Lets go of the cache until the next rebinding.
+    void ReleaseCache();
 
 private:
-    void ReleaseCache();
 
     int32_t m_ExecutionOrder;
     Hash128 m_PropertiesHash;
