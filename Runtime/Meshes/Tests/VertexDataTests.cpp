@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -440,4 +443,27 @@ TEST(VertexData, DamagedRecordsReadAsEmptyWithAnError)
             found |= e.message.find(c.message) != std::string::npos && (e.mode & kLogModeError) != 0;
         EXPECT_TRUE(found) << c.name;
     }
+}
+
+TEST(VertexData, ReadsTheMeshTheDataWriterMakes)
+{
+    // The example mesh's object: its name "triangle", then the vertex data of three coloured vertices.
+    std::ifstream input(PLIMO_DATAWRITER_MESH_EXAMPLE, std::ios::binary);
+    const std::vector<char> file((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const char name[] = {8, 0, 0, 0, 't', 'r', 'i', 'a', 'n', 'g', 'l', 'e'};
+    const auto at = std::search(file.begin(), file.end(), name, name + sizeof(name));
+    ASSERT_NE(at, file.end());
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    bytes.assign(reinterpret_cast<const uint8_t*>(&*at) + sizeof(name),
+                 reinterpret_cast<const uint8_t*>(file.data()) + file.size());
+    LogCapture log;
+    VertexData read;
+    ReadFromBytes<false>(bytes, read);
+    EXPECT_TRUE(log.Entries().empty());
+    ASSERT_EQ(read.GetVertexCount(), 3u);
+    EXPECT_EQ(read.GetChannelMask(), 0x05u);
+    EXPECT_EQ(read.GetStream(0).stride, 16);
+    const float* second = read.MakeStrideIterator(kVertexChannelPosition, 1).As<float>();
+    EXPECT_EQ(second[0], 1.0f);
+    EXPECT_EQ(read.MakeStrideIterator(kVertexChannelColor, 2).pointer[2], 255);
 }
