@@ -105,10 +105,9 @@ bool GenericDynamicVBO::EnsureBuffer(size_t index, size_t size, GfxBufferTarget 
     return buffer->GetBufferSize() >= size;
 }
 
-void* GenericDynamicVBO::Reserve(size_t bytes, const DynamicVBOChunkHandle& handle, BufferList list,
+void* GenericDynamicVBO::Reserve(size_t bytes, DynamicVBOChunkRecord* record, BufferList list,
                                  GfxBuffer** recordBuffer)
 {
-    DynamicVBOChunkRecord* record = LookupChunkRecord(handle, true);
     const uint32_t stride = record != nullptr ? record->stride : 0;
     if (m_UsageMode != 2)
     {
@@ -149,7 +148,7 @@ void* GenericDynamicVBO::ReserveVertexMemory(size_t bytes, const DynamicVBOChunk
     DynamicVBOChunkRecord* record = LookupChunkRecord(handle, true);
     BufferList list = {m_VertexBuffers, m_VertexWriteOffset, m_CurrentVertexBuffer, m_MinVertexBufferSize,
                        kGfxBufferTargetVertex};
-    return Reserve(bytes, handle, list, record != nullptr ? &record->vertexBuffer : nullptr);
+    return Reserve(bytes, record, list, record != nullptr ? &record->vertexBuffer : nullptr);
 }
 
 void* GenericDynamicVBO::ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle& handle)
@@ -157,7 +156,7 @@ void* GenericDynamicVBO::ReserveIndexMemory(size_t bytes, const DynamicVBOChunkH
     DynamicVBOChunkRecord* record = LookupChunkRecord(handle, true);
     BufferList list = {m_IndexBuffers, m_IndexWriteOffset, m_CurrentIndexBuffer, m_MinIndexBufferSize,
                        kGfxBufferTargetIndex};
-    return Reserve(bytes, handle, list, record != nullptr ? &record->indexBuffer : nullptr);
+    return Reserve(bytes, record, list, record != nullptr ? &record->indexBuffer : nullptr);
 }
 
 void GenericDynamicVBO::FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,

@@ -49,7 +49,7 @@ private:
         uint32_t minimumSize;
         GfxBufferTarget target;
     };
-    void* Reserve(size_t bytes, const DynamicVBOChunkHandle& handle, BufferList list, GfxBuffer** recordBuffer);
+    void* Reserve(size_t bytes, DynamicVBOChunkRecord* record, BufferList list, GfxBuffer** recordBuffer);
     bool EnsureBuffer(size_t index, size_t size, GfxBufferTarget target, dynamic_array<GfxBuffer*>& list);
 
     GfxDevice& m_Device;

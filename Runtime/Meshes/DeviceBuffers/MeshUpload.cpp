@@ -127,7 +127,8 @@ bool Mesh::FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh*
     if ((m_IsReadable != 0 || m_KeepVertices != 0) && (m_StateFlags & (kVerticesDirty | kIndicesDirty)) != 0)
         RefreshDeviceBuffers();
     const MeshDeviceBuffers& buffers = *m_DeviceBuffers;
-    if (buffers.vertexFormat == nullptr || GetVertexCount() == 0)
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr || buffers.vertexFormat == nullptr || GetVertexCount() == 0)
     {
         out.Clear();
         return false;
@@ -162,9 +163,8 @@ bool Mesh::FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh*
     }
     if (!append)
     {
-        GfxDevice& device = *GetUncheckedGfxDevice();
-        AddDefaultVertexStreams(device, out, GetVertexCount(), requestedChannels, available);
-        out.declaration = buffers.vertexFormat->GetVertexDeclaration(device, requestedChannels, second);
+        AddDefaultVertexStreams(*device, out, GetVertexCount(), requestedChannels, available);
+        out.declaration = buffers.vertexFormat->GetVertexDeclaration(*device, requestedChannels, second);
     }
     return out.indexBuffer != nullptr || out.streamCount != 0;
 }
@@ -204,6 +204,7 @@ GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)
     desc.size = bytesPerVertex * m_Geometry->skin.size();
     desc.target = kGfxBufferTargetVertex;
     m_SkinBuffers[slot] = GetUncheckedGfxDevice()->CreateBuffer(desc, weights);
+    // GPU skinning reads the bone indices as 32-bit integers, as they are stored.
     return m_SkinBuffers[slot];
 }
 

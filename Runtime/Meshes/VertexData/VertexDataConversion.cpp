@@ -107,6 +107,46 @@ const uint8_t* ChannelStart(const ChannelInfo& channel, const VertexStream* stre
 {
     return data + streams[channel.stream].offset + channel.offset;
 }
+// Converts the first components of every vertex with one call per component, then copies the added ones.
+template <uint32_t kComponents, class ConvertComponent>
+void ConvertLoopOf(uint32_t vertexCount, const uint8_t* in, uint32_t inStride, uint8_t* out, uint32_t outStride,
+                   const uint8_t* fill, uint32_t fillOffset, uint32_t fillBytes, ConvertComponent convert,
+                   uint32_t inSize, uint32_t outSize)
+{
+    for (uint32_t v = 0; v < vertexCount; ++v, in += inStride, out += outStride)
+    {
+        for (uint32_t k = 0; k < kComponents; ++k)
+            convert(in + k * inSize, out + k * outSize);
+        for (uint32_t b = 0; b < fillBytes; ++b)
+            out[fillOffset + b] = fill[fillOffset + b];
+    }
+}
+
+template <class ConvertComponent>
+void ConvertLoop(uint32_t vertexCount, uint32_t components, const uint8_t* in, uint32_t inStride, uint8_t* out,
+                 uint32_t outStride, const uint8_t* fill, uint32_t fillOffset, uint32_t fillBytes,
+                 ConvertComponent convert, uint32_t inSize, uint32_t outSize)
+{
+    switch (components)
+    {
+    case 1:
+        ConvertLoopOf<1>(vertexCount, in, inStride, out, outStride, fill, fillOffset, fillBytes, convert, inSize,
+                         outSize);
+        break;
+    case 2:
+        ConvertLoopOf<2>(vertexCount, in, inStride, out, outStride, fill, fillOffset, fillBytes, convert, inSize,
+                         outSize);
+        break;
+    case 3:
+        ConvertLoopOf<3>(vertexCount, in, inStride, out, outStride, fill, fillOffset, fillBytes, convert, inSize,
+                         outSize);
+        break;
+    default:
+        ConvertLoopOf<4>(vertexCount, in, inStride, out, outStride, fill, fillOffset, fillBytes, convert, inSize,
+                         outSize);
+        break;
+    }
+}
 } // namespace
 
 bool IsVertexFormatConversionSupported(uint32_t from, uint32_t to)
@@ -166,24 +206,43 @@ void ConvertChannels(uint32_t vertexCount, uint32_t channelMask, const ChannelIn
             continue;
         }
 
-        const float w = c == kVertexChannelPosition ? 1.0f : 0.0f;
-        for (uint32_t v = 0; v < vertexCount; ++v, in += srcStride, out += dstStride)
+        // The added components are the same for every vertex: made once, then copied.
+        uint8_t fill[kMaxChannelDimension * 4] = {};
+        for (uint32_t k = common; k < dst.dimension; ++k)
         {
-            for (uint32_t k = 0; k < common; ++k)
-            {
-                if (integer)
-                    WriteInteger(out + k * dstSize, dst.format, ReadInteger(in + k * srcSize, src.format));
-                else
-                    WriteFloat(out + k * dstSize, dst.format, ReadFloat(in + k * srcSize, src.format));
-            }
-            for (uint32_t k = common; k < dst.dimension; ++k)
-            {
-                if (integer)
-                    WriteInteger(out + k * dstSize, dst.format, 0);
-                else
-                    WriteFloat(out + k * dstSize, dst.format, k == 3 ? w : 0.0f);
-            }
+            if (!integer)
+                WriteFloat(fill + k * dstSize, dst.format, k == 3 && c == kVertexChannelPosition ? 1.0f : 0.0f);
         }
+        const uint32_t fillOffset = common * dstSize;
+        const uint32_t fillBytes = (dst.dimension - common) * dstSize;
+        if (src.format == kComponentFormatFloat && dst.format == kComponentFormatHalf)
+            ConvertLoop(vertexCount, common, in, srcStride, out, dstStride, fill, fillOffset, fillBytes,
+                        [](const uint8_t* from, uint8_t* to)
+                        {
+                            float f;
+                            std::memcpy(&f, from, 4);
+                            const uint16_t h = FloatToHalf(f);
+                            std::memcpy(to, &h, 2);
+                        },
+                        4, 2);
+        else if (src.format == kComponentFormatHalf && dst.format == kComponentFormatFloat)
+            ConvertLoop(vertexCount, common, in, srcStride, out, dstStride, fill, fillOffset, fillBytes,
+                        [](const uint8_t* from, uint8_t* to)
+                        {
+                            uint16_t h;
+                            std::memcpy(&h, from, 2);
+                            const float f = HalfToFloat(h);
+                            std::memcpy(to, &f, 4);
+                        },
+                        2, 4);
+        else if (integer)
+            ConvertLoop(vertexCount, common, in, srcStride, out, dstStride, fill, fillOffset, fillBytes,
+                        [&](const uint8_t* from, uint8_t* to)
+                        { WriteInteger(to, dst.format, ReadInteger(from, src.format)); }, srcSize, dstSize);
+        else
+            ConvertLoop(vertexCount, common, in, srcStride, out, dstStride, fill, fillOffset, fillBytes,
+                        [&](const uint8_t* from, uint8_t* to)
+                        { WriteFloat(to, dst.format, ReadFloat(from, src.format)); }, srcSize, dstSize);
     }
 }
 
