@@ -1,9 +1,18 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Metadata.h"
+#include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -12,9 +21,22 @@
 #include <vector>
 
 // One frame's script-Update pass over native behaviours, beside a plain loop of virtual calls over the
-// same objects. The pass should cost little more than the calls themselves, flat in the count.
+// same objects. The pass should cost little more than the calls themselves, flat in the count. And the
+// same pass over script components, each calling its managed Update, against the native behaviours.
 namespace
 {
+const brenic::ImageRecord kBehaviourBenchmarkImage = {"BehaviourBenchmark.dll"};
+
+class CountingScript : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(CountingScript, PlimoEngine::MonoBehaviour)
+public:
+    int32_t counter;
+
+private:
+    void Update() { ++counter; }
+};
+
 class BenchBehaviour : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(BenchBehaviour, Behaviour)
@@ -37,6 +59,10 @@ private:
 } // namespace
 
 PLIMO_REGISTER_CLASS(BenchBehaviour, 990101);
+PLIMO_DESCRIBE(CountingScript, kBehaviourBenchmarkImage, "Benchmarks", "CountingScript")
+{
+    d.Field("counter", &CountingScript::counter, brenic::kFieldPublic);
+}
 
 namespace
 {
@@ -76,6 +102,75 @@ void BM_BehaviourUpdatePass(benchmark::State& state)
 }
 BENCHMARK(BM_BehaviourUpdatePass)->Args({1000, 1})->Args({10000, 1})->Args({100000, 1})->Args({100000, 8});
 
+// Script components on active game objects, a hundred to each, bound to one script class.
+struct ScriptPopulation
+{
+    std::vector<GameObject*> gameObjects;
+    std::vector<MonoBehaviour*> scripts;
+
+    explicit ScriptPopulation(int count)
+    {
+        scripts.reserve(count);
+        for (int i = 0; i < count; ++i)
+        {
+            if (i % 100 == 0)
+            {
+                GameObject* gameObject = static_cast<GameObject*>(
+                    Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+                gameObject->ResetDefaults();
+                gameObject->Activate();
+                gameObjects.push_back(gameObject);
+            }
+            MonoBehaviour* script = static_cast<MonoBehaviour*>(
+                Object::CreateObjectOfType(MonoBehaviour::GetClassTypeRecord(), 0, kMemBaseObject));
+            gameObjects.back()->AddComponentInternal(script);
+            script->SetScriptFromClass(brenic::ClassOf<CountingScript>());
+            script->PostLoad(kPostLoadCloned);
+            scripts.push_back(script);
+        }
+    }
+    ~ScriptPopulation()
+    {
+        for (GameObject* gameObject : gameObjects)
+        {
+            while (gameObject->GetComponentCount() > 0)
+            {
+                Component* component = &gameObject->GetComponentAtIndex(0);
+                gameObject->RemoveComponentAtIndex(0);
+                Object::DestroyAndFree(component);
+            }
+            Object::DestroyAndFree(gameObject);
+        }
+    }
+};
+
+void BM_ScriptUpdatePass(benchmark::State& state)
+{
+    ScriptPopulation population(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        BehaviourManagerInstance().Update();
+    CountingScript* first = static_cast<CountingScript*>(population.scripts[0]->GetInstance());
+    if (first->counter == 0)
+        state.SkipWithError("the script's Update was not called");
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.range(0)) * 1e-9,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScriptUpdatePass)->Arg(10000);
+
+// The runtime with the engine's managed image and this program's, as the player's scripting manager has
+// them.
+void StartScripting(ScriptingManager& manager)
+{
+    brenic::Initialize();
+    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
+    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll"), &kBehaviourBenchmarkImage};
+    SetScriptingManager(&manager);
+    manager.SetAssemblyImages(images, 2);
+    manager.BuildEngineTypeTables();
+    FillCoreScriptingClasses();
+}
+
 void BM_VirtualCallLoop(benchmark::State& state)
 {
     Population population(static_cast<int>(state.range(0)), 1);
@@ -98,13 +193,17 @@ int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
+    ScriptingManager manager(kMemManager);
+    StartScripting(manager);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_BehaviourUpdatePass/1000/1", "BM_VirtualCallLoop/1000"},
                           {"BM_BehaviourUpdatePass/10000/1", "BM_VirtualCallLoop/10000"},
-                          {"BM_BehaviourUpdatePass/100000/1", "BM_VirtualCallLoop/100000"}});
+                          {"BM_BehaviourUpdatePass/100000/1", "BM_VirtualCallLoop/100000"},
+                          {"BM_ScriptUpdatePass/10000", "BM_BehaviourUpdatePass/10000/1"}});
+    SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();
     return 0;

@@ -1,74 +1,22 @@
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/ShaderBenchmarkDevice.h"
 #include "Runtime/Core/Hash/XXHash32.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 // Selecting the six programs of a pass with a warm variant cache, beside six std::unordered_map look-ups
 // of the same keyword set; ApplyPass with a cached state entry, beside issuing its device calls directly.
 namespace
 {
-// Counts what a pass sets; state objects are distinct addresses per kind.
-class CountingDevice final : public NullDeviceOperations<GfxDevice>
-{
-public:
-    CountingDevice() : NullDeviceOperations<GfxDevice>(kMemGfxDevice)
-    {
-        m_RendererId = kGfxRendererOpenGLES3x;
-    }
-    ~CountingDevice() override { ReleaseDeviceResources(); }
-    const DeviceBlendState* CreateBlendState(const GfxBlendState&) override
-    {
-        return reinterpret_cast<const DeviceBlendState*>(&m_Objects[0]);
-    }
-    const DeviceDepthState* CreateDepthState(const GfxDepthState&) override
-    {
-        return reinterpret_cast<const DeviceDepthState*>(&m_Objects[1]);
-    }
-    const DeviceRasterState* CreateRasterState(const GfxRasterState&) override
-    {
-        return reinterpret_cast<const DeviceRasterState*>(&m_Objects[2]);
-    }
-    const DeviceStencilState* CreateStencilState(const GfxStencilState&) override
-    {
-        return reinterpret_cast<const DeviceStencilState*>(&m_Objects[3]);
-    }
-    void SetBlendState(const DeviceBlendState* s) override { m_Last = s; }
-    void SetDepthState(const DeviceDepthState* s) override { m_Last = s; }
-    void SetRasterState(const DeviceRasterState* s) override { m_Last = s; }
-    void SetStencilState(const DeviceStencilState* s, int ref) override
-    {
-        m_Last = s;
-        m_Ref = ref;
-    }
-    void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet*,
-                              const ShaderPropertySheet*) override
-    {
-        m_Last = programs[1];
-    }
-    void DestroySubProgram(ShaderLab::SubProgram* subProgram) override
-    {
-        PLIMO_DELETE(subProgram, kMemShader);
-    }
-
-private:
-    int m_Objects[4] = {};
-    const void* volatile m_Last = nullptr;
-    volatile int m_Ref = 0;
-};
-
-GfxDevice* MakeDevice(int)
-{
-    return PLIMO_NEW(CountingDevice, kMemGfxDevice)();
-}
-
 ShaderKeywordSet Keywords(std::initializer_list<int> indices)
 {
     ShaderKeywordSet set;
@@ -111,7 +59,15 @@ struct Fixture
         ShaderLab::SubProgram* out[6];
         pass->GetState().SelectSubPrograms(nullptr, out, context);
         for (int stage = 0; stage < 6; ++stage)
+        {
+            // A failed selection would time the error path instead of the warm cache.
+            if (out[stage] == nullptr)
+            {
+                std::fprintf(stderr, "stage %d selected no program\n", stage);
+                std::abort();
+            }
             maps[stage].emplace(context.keywords, out[stage]);
+        }
         // Enough other keys that the maps are not trivially small.
         for (int i = 0; i < 24; ++i)
             for (int stage = 0; stage < 6; ++stage)
@@ -180,7 +136,7 @@ int main(int argc, char** argv)
 {
     InitializeMemoryManager();
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    SetGfxDeviceFactory(&MakeDevice);
+    SetGfxDeviceFactory(&MakeShaderBenchmarkDevice);
     SetSelectedRenderingAPI(3);
     CreateGfxDevice(0);
     g_Fixture = PLIMO_NEW(Fixture, kMemShader)();

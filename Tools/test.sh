@@ -102,6 +102,8 @@ stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_TH
     "$release"/Benchmarks/GLESDeviceBenchmark --benchmark_min_time=0.01
 stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
+stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01
+stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
 
@@ -112,8 +114,11 @@ build_and_run_gl() {
     cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
     cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
+    # The Release player with graphics saves the same frame on two runs.
+    GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 cmake -DPLAYER="$release"/Classes/plimo-player \
+        -DBUNDLE="$release"/SampleBundle -DOUTPUT="$release"/PlayerFrame -P Tools/CheckPlayerFrame.cmake
 }
-stage "GL context tests without sanitizers (g++)" build_and_run_gl
+stage "GL context tests and a saved player frame without sanitizers (g++)" build_and_run_gl
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
 # quit cleanly.
@@ -132,7 +137,8 @@ stage "player on both sample bundles" run_players
 run_gc_stress() {
     local program
     for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests \
-        Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests; do
+        Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests \
+        Classes/PlimoScriptComponentTests; do
         PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
     done

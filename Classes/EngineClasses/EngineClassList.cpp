@@ -40,6 +40,8 @@
     X(Texture)                                                                                               \
     X(TextAsset)                                                                                             \
     X(MonoScript)                                                                                            \
+    X(MonoBehaviour)                                                                                         \
+    X(Camera)                                                                                                \
     X(MonoManager)                                                                                           \
     X(Texture2D)                                                                                             \
     X(Cubemap)                                                                                               \
@@ -58,7 +60,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(AudioManager)                                                                                          \
-    X(Camera)                                                                                                \
     X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
@@ -84,7 +85,6 @@ namespace
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
-    X(MonoBehaviour)                                                                                         \
     X(NavMeshProjectSettings)                                                                                \
     X(Font)                                                                                                  \
     X(SphereCollider)                                                                                        \
@@ -171,7 +171,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_GameManager());
     AddRecord(r, c.AudioManager, "AudioManager", 11, globalManager);
     Add(r, GetClassRegistration_InputManager());
-    AddRecord(r, c.Camera, "Camera", 20, behaviour, flagged);
+    Add(r, GetClassRegistration_Camera());
     AddRecord(r, c.Material, "Material", 21, named);
     AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
     AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
@@ -205,7 +205,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
     AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
     AddRecord(r, c.Animation, "Animation", 111, behaviour);
-    AddRecord(r, c.MonoBehaviour, "MonoBehaviour", 114, behaviour, flagged);
+    Add(r, GetClassRegistration_MonoBehaviour());
     Add(r, GetClassRegistration_MonoScript());
     Add(r, GetClassRegistration_MonoManager());
     Add(r, GetClassRegistration_Texture3D());

@@ -2,8 +2,11 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -42,10 +45,16 @@
 //   runtime)                                             managers load and stops at player shutdown
 //   RuntimeInitializeMethodHooks,                        classes and calls only of the loaded script
 //   SceneManagerScriptingHooks,                          assemblies; the scene manager's managed statics;
-//   GarbageCollectorScriptingHooks (serialization ->     live managed wrappers keep their engine objects
-//   scripting runtime)
+//   GarbageCollectorScriptingHooks (serialization ->     live managed wrappers keep their engine objects;
+//   scripting runtime)                                   a script component keeps its script asset and
+//                                                        what its managed instance reaches
+//   ScriptComponentAccess (component rules -> script     script components are MonoBehaviours bound to
+//   components), PersistentManagerScriptHooks,           their script's class; loading attaches the
+//   SerializedFileScriptingHooks, CloneScriptHook        script read, a clone takes its source's script
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
+//   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
 //   Filled for the life of their owner:
 //   ObjectPersistence (scene graph -> persistent         CreatePersistentManager / DestroyPersistentManager
@@ -71,8 +80,7 @@
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
 //   post-load); InternalCallRegistration waits for the bindings; then, when they arrive:
-//   PreloadScriptingHooks (the loading thread joins the domain), ScriptComponentAccess,
-//   PersistentManagerScriptHooks, SerializedFileScriptingHooks, CloneScriptHook, ScriptExecutionOrderQuery,
+//   PreloadScriptingHooks (the loading thread joins the domain), ScriptExecutionOrderQuery,
 //   ScriptObjectClassFunction
 //
 //   The graphics device:
@@ -128,8 +136,18 @@ void InstallPlayerServices(const char* bundlePath)
     SetScriptingRuntimeHooks(scripting);
     SetRuntimeInitializeMethodHooks(MakeRuntimeInitializeMethodHooks());
     SetSceneManagerScriptingHooks(MakeSceneManagerScriptingHooks());
-    SetGarbageCollectorScriptingHooks(MakeGarbageCollectorScriptingHooks());
+    GarbageCollectorScriptingHooks collector = MakeGarbageCollectorScriptingHooks();
+    collector.scanScriptComponent = &ScanScriptComponent;
+    collector.willUnloadScriptComponent = &WillUnloadScriptComponent;
+    SetGarbageCollectorScriptingHooks(collector);
+    InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    // Once, however often the services are installed.
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);
+    hub.initializedEngineNoGraphics.Register(&ManagedAttributeManager::Create);
+    hub.cleanupEngineLast.Unregister(&ManagedAttributeManager::Destroy);
+    hub.cleanupEngineLast.Register(&ManagedAttributeManager::Destroy);
 
     SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
 }

@@ -1,4 +1,6 @@
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/EAGL/EAGLDrawable.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Core/Modules/EngineVersionText.h"
 #include "Tools/DataWriter/DataDescription.h"
 
@@ -6,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -274,9 +277,44 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
     EXPECT_EQ(1, RunPlayer(fs::path(PLIMO_TEST_SCRATCH) / "NoSuchBundle").status);
 }
 
-// The sample's script manager names "PlimoEngine.dll" and "Marrowtide.dll", which this player does not
-// hold: scripting starts, both stay without an image and nothing is reported. Without a script manager
-// the player runs just the same.
+// Capture options need a count and a file, and a frame that is never presented (batch runs present
+// none) is an error. With graphics the frame asked for is saved as a PNG of the main screen's size; until
+// cameras draw, it shows the drawable's marker colour.
+TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
+{
+    const fs::path bundle = MakeBundle("Capture", SampleFiles(), false);
+    const fs::path png = fs::path(PLIMO_TEST_SCRATCH) / "Capture" / "frame.png";
+    const std::string file = " -capture-file '" + png.string() + "'";
+    EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -capture-frame two" + file).status);
+    EXPECT_EQ(2, RunPlayer(bundle, "-batchmode -frames 2 -capture-frame 2").status);
+    const PlayerRun headless = RunPlayer(bundle, "-batchmode -frames 3" + file);
+    EXPECT_EQ(1, headless.status);
+    EXPECT_NE(headless.output.find("frame 1 was never presented"), std::string::npos) << headless.output;
+    EXPECT_FALSE(fs::exists(png));
+
+    // Mesa's compiler keeps objects past the end of the process.
+    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun drawn = RunPlayer(bundle, "-frames 4 -capture-frame 2" + file);
+    ASSERT_EQ(0, drawn.status) << drawn.output;
+    std::string rgba;
+    std::string error;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
+    EXPECT_EQ(width, 1136);
+    EXPECT_EQ(height, 640);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+    {
+        ASSERT_EQ(0, std::memcmp(rgba.data() + i, kEAGLMarkerColor, 4)) << "pixel " << i / 4;
+    }
+}
+
+// The sample's script manager names "PlimoEngine.dll", which the player holds, and "Marrowtide.dll",
+// which it does not yet: scripting starts, every class the engine looks up in its API is there, the
+// missing image is not reported. Without a script manager the player runs just the same, and nothing
+// is looked up.
 TEST(PlayerProgram, ScriptingStartsWithTheSampleAssembliesAndWithoutAScriptManager)
 {
     struct Case

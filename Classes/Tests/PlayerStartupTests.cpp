@@ -1,7 +1,11 @@
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -34,8 +38,7 @@
 #include <unistd.h>
 #include <vector>
 
-// Each case runs in a process of its own (CTest runs them one by one), as the player does: start-up
-// steps run once per process.
+// Each case runs in a process of its own, as the player does: start-up steps run once per process.
 
 namespace
 {
@@ -172,6 +175,8 @@ std::vector<std::string> RunPlayerInChild()
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const std::vector<std::string> expected = {
         "settingsLoaded", "early managers loaded",
         // Default orientation 4 (auto-rotation) requests orientation 5.
@@ -186,6 +191,8 @@ TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequest
 
 TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -242,8 +249,46 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     EXPECT_EQ(0, CountGameObjects());
 }
 
+// Started with graphics, the player loads the shared assets' texture and uploads it to the OpenGL ES device:
+// GL holds the bytes the data writer stored (four dark texels, then four light ones, over and over).
+TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
+{
+    const char* argv[] = {"player"};
+    PlatformPreInit(1, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    SetSelectedRenderingAPI(3);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    ASSERT_TRUE(IsGfxDevice());
+    ASSERT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
+    PlatformLoadFirstScene();
+    dynamic_array<int32_t> textures(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    ASSERT_EQ(1u, textures.size());
+    const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
+    EXPECT_STREQ("Crate Planks", planks->GetName());
+    EXPECT_TRUE(planks->IsUploaded());
+    const TextureRecordGLES* record = FindTextureRecord(planks->GetTextureID());
+    ASSERT_NE(nullptr, record);
+    EntryPointsGLES& gl = static_cast<GfxDeviceGLES&>(CurrentGfxDevice()).GetCallLayer().GL();
+    const std::vector<uint8_t> pixels = ReadTextureLevelGLES(gl, record->name, record->target, 0, 0, 64, 64);
+    std::vector<uint8_t> expected;
+    for (int run = 0; run < 512; ++run)
+    {
+        for (int texel = 0; texel < 4; ++texel)
+            expected.insert(expected.end(), {0x4a, 0x40, 0x38, 0xff});
+        for (int texel = 0; texel < 4; ++texel)
+            expected.insert(expected.end(), {0xb8, 0xa8, 0x90, 0xff});
+    }
+    EXPECT_EQ(expected, pixels);
+    PlayerShutdown();
+    SetSelectedRenderingAPI(0);
+}
+
 TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -276,6 +321,8 @@ void CheckSceneObjectsDestroyed()
 
 TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestroyed)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -296,6 +343,8 @@ TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestro
 
 TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
 {
+    if (RunCaseInOwnProcess())
+        return;
     CleanupRuntimeLate();
     EXPECT_FALSE(IsRuntimeInitializedEarly());
     const char* argv[] = {"player"};
@@ -310,6 +359,8 @@ TEST(PlayerStartup, GraphicsStartRunsOnceAndLateCleanupNeedsAnEarlyStart)
 
 TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
@@ -346,6 +397,8 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
 
 TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
 {
+    if (RunCaseInOwnProcess())
+        return;
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
     const std::string bundle = MakeBundle("SplashScreenInProcess", files, false).string();
@@ -387,6 +440,8 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
 
 TEST(PlayerStartup, ASceneLoadRestartsTheLevelTimeAndHoldsTheClockForOneFrame)
 {
+    if (RunCaseInOwnProcess())
+        return;
     const char* argv[] = {"player", "-batchmode"};
     PlatformPreInit(2, argv);
     InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);

@@ -87,6 +87,8 @@ struct GfxDeviceState
 // The one interface every rendering subsystem draws through. The operations keep one order (the
 // command stream and the threaded client call them by position); those without a body here are what
 // every concrete device supplies.
+class GfxThreadableDevice;
+
 class GfxDevice
 {
 public:
@@ -441,6 +443,9 @@ public:
     bool IsBufferLinked(GfxBuffer* buffer) const;
 
     GfxDeviceRenderer GetRenderer() const { return m_RendererId; }
+    // The device as a threadable one (prepared program parameters), or null; kept so that every pass
+    // applied does not pay a dynamic cast.
+    GfxThreadableDevice* GetThreadableDevice() const { return m_ThreadableDevice; }
     int GetRendererLevel() const { return m_RendererLevel; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     bool IsStateDirty() const { return m_StateDirty; }
@@ -514,6 +519,7 @@ protected:
     int32_t m_MatrixChangeFlags;
     GfxDeviceRenderer m_RendererId;
     int32_t m_RendererLevel;
+    GfxThreadableDevice* m_ThreadableDevice = nullptr;
     RenderSurfaceBase* m_BackBufferColor;
     RenderSurfaceBase* m_BackBufferDepth;
     ImmediateModeState* m_Immediate;

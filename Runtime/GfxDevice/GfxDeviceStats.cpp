@@ -7,7 +7,7 @@ const int kDefaultBytesPerPixel = 4;
 } // namespace
 
 GfxDeviceStats::GfxDeviceStats()
-    : m_Draw(), m_DynamicBatch(), m_Screen(), m_StartTime(0.0), m_AccumulatedTime(0.0f),
+    : m_Draw(), m_DynamicBatch(), m_Buffers(), m_Screen(), m_StartTime(0.0), m_AccumulatedTime(0.0f),
       m_RenderThreadTime(0.0f), m_Timing(false)
 {
     m_Screen.colorBytes = kDefaultBytesPerPixel;
@@ -34,6 +34,21 @@ void GfxDeviceStats::ResetFrame()
 {
     m_Draw = DrawStats();
     m_DynamicBatch = DynamicBatchStats();
+    m_Buffers = BufferStats();
+}
+
+void GfxDeviceStats::CountBufferUpload(uint32_t kindFlags, int64_t bytes)
+{
+    if ((kindFlags & 1) != 0)
+    {
+        ++m_Buffers.vertexUploads;
+        m_Buffers.vertexBytes += bytes;
+    }
+    if ((kindFlags & 2) != 0)
+    {
+        ++m_Buffers.indexUploads;
+        m_Buffers.indexBytes += bytes;
+    }
 }
 
 void GfxDeviceStats::BeginTiming(double now)
@@ -52,6 +67,7 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& other)
 {
     m_Draw = other.m_Draw;
     m_DynamicBatch = other.m_DynamicBatch;
+    m_Buffers = other.m_Buffers;
     m_AccumulatedTime = other.m_AccumulatedTime;
     m_RenderThreadTime = other.m_RenderThreadTime;
 }

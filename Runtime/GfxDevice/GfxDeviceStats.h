@@ -25,6 +25,14 @@ public:
         int32_t batchedVertices;
         int64_t batchTicks;
     };
+    // Buffer uploads of the frame: vertex-buffer and index-buffer counts and bytes.
+    struct BufferStats
+    {
+        int32_t vertexUploads;
+        int64_t vertexBytes;
+        int32_t indexUploads;
+        int64_t indexBytes;
+    };
     struct ScreenStats
     {
         int32_t width;
@@ -51,6 +59,9 @@ public:
     DrawStats& GetDraw() { return m_Draw; }
     const DrawStats& GetDraw() const { return m_Draw; }
     DynamicBatchStats& GetDynamicBatch() { return m_DynamicBatch; }
+    const BufferStats& GetBuffers() const { return m_Buffers; }
+    // Kind bit 0 counts a vertex-buffer upload, bit 1 an index-buffer upload; both bits count twice.
+    void CountBufferUpload(uint32_t kindFlags, int64_t bytes);
     const DynamicBatchStats& GetDynamicBatch() const { return m_DynamicBatch; }
     const ScreenStats& GetScreen() const { return m_Screen; }
     float GetAccumulatedTime() const { return m_AccumulatedTime; }
@@ -61,6 +72,7 @@ public:
 private:
     DrawStats m_Draw;
     DynamicBatchStats m_DynamicBatch;
+    BufferStats m_Buffers;
     ScreenStats m_Screen;
     double m_StartTime;
     float m_AccumulatedTime;

@@ -108,6 +108,12 @@ enum
     kMaxColorRenderTargets = 8
 };
 
+enum GfxRenderTargetSetupFlags : uint32_t
+{
+    // Bind the setup at once rather than at the next draw or clear, even when it is already current.
+    kRenderTargetBindNow = 1u << 4,
+};
+
 struct GfxRenderTargetSetup
 {
     RenderSurfaceHandle color[kMaxColorRenderTargets];
@@ -116,6 +122,7 @@ struct GfxRenderTargetSetup
     int32_t mipLevel = 0;
     int32_t cubemapFace = 0;
     int32_t depthSlice = 0;
+    uint32_t flags = 0;
 };
 
 // GPU buffers. The device links every buffer it makes into its list.

@@ -9,7 +9,7 @@
 class GfxThreadableDevice : public GfxDevice
 {
 public:
-    explicit GfxThreadableDevice(MemLabelIdentifier label) : GfxDevice(label) {}
+    explicit GfxThreadableDevice(MemLabelIdentifier label) : GfxDevice(label) { m_ThreadableDevice = this; }
 
     // Refused: the programs of a pass reach a threadable device through SetShadersThreadable.
     void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,

@@ -118,6 +118,16 @@ intptr_t Query(TextureID id)
     return it != s_Map->end() ? it->second : 0;
 }
 
+void UnregisterAll(void (*release)(intptr_t record))
+{
+    WriteScope lock;
+    if (s_Map == nullptr)
+        return;
+    for (IdMap::const_iterator it = s_Map->begin(); it != s_Map->end(); ++it)
+        release(it->second);
+    s_Map->clear();
+}
+
 size_t GetElementCount()
 {
     ReadScope lock;

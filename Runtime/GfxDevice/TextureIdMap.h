@@ -21,6 +21,8 @@ bool Register(TextureID id, intptr_t record);
 bool Unregister(TextureID id);
 // 0 when the id is not registered.
 intptr_t Query(TextureID id);
+// Empties the map, handing each record to release first (a device freeing the records it made).
+void UnregisterAll(void (*release)(intptr_t record));
 
 size_t GetElementCount();
 size_t GetBucketCount();

@@ -421,3 +421,40 @@ const MSAAUsage* GetMSAAUsage(int32_t index)
 {
     return &kMSAAUsage[index];
 }
+
+FormatCopyClass GetFormatCopyClass(GraphicsFormat format)
+{
+    const uint32_t flags = GetGraphicsFormatDesc(format).flags;
+    if ((flags & (kFormatCompressed | kFormatDepth | kFormatStencil)) != 0 || format == kGraphicsFormatNone)
+        return kCopyClassNone;
+    if ((flags & kFormatIEEE754) != 0)
+        return kCopyClassFloat;
+    if ((flags & kFormatInteger) != 0)
+        return (flags & kFormatSigned) != 0 ? kCopyClassSignedInteger : kCopyClassUnsignedInteger;
+    return kCopyClassNormalized;
+}
+
+void GetFormatComponentFigures(GraphicsFormat format, int32_t& componentCount, int32_t& componentBits)
+{
+    componentCount = 0;
+    componentBits = 0;
+    if (GetFormatCopyClass(format) == kCopyClassNone)
+        return;
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    componentCount = desc.colorComponents + desc.alphaComponents;
+    if ((desc.flags & kFormatPacked) == 0 || componentCount == 0)
+    {
+        componentBits = componentCount != 0 ? desc.blockSize * 8 / componentCount : 0;
+        return;
+    }
+    // Packed formats by their widest field.
+    switch (format)
+    {
+    case 53: case 73: componentBits = 6; break;  // 5-6-5
+    case 54: case 74: componentBits = 5; break;  // 5-5-5-1
+    case 55: case 75: componentBits = 4; break;  // 4-4-4-4
+    case 59: componentBits = 9; break;           // shared-exponent 9-9-9
+    case 60: componentBits = 11; break;          // 11-11-10 float
+    default: componentBits = 10; break;          // 10-10-10-2
+    }
+}

@@ -84,6 +84,21 @@ bool Is16BitFloatFormat(GraphicsFormat format);
 // Float formats pass this test too.
 bool IsIntegerLikeFormat(GraphicsFormat format);
 
+// Formats of one copy class copy into each other on the GPU (normalised, float, signed and unsigned
+// integer); depth, stencil and compressed formats are in none (0).
+enum FormatCopyClass : int32_t
+{
+    kCopyClassNone = 0,
+    kCopyClassNormalized = 1,
+    kCopyClassFloat = 2,
+    kCopyClassSignedInteger = 3,
+    kCopyClassUnsignedInteger = 4,
+};
+FormatCopyClass GetFormatCopyClass(GraphicsFormat format);
+// The component count and the widest component's bits, compared when a copy may narrow a format; both 0
+// for depth, stencil and compressed formats.
+void GetFormatComponentFigures(GraphicsFormat format, int32_t& componentCount, int32_t& componentBits);
+
 // The largest block side when no level may be smaller than a block, else 1.
 uint32_t GetMinimumImageSize(GraphicsFormat format);
 uint64_t ComputeGraphicsFormatImageSize(int32_t width, int32_t height, GraphicsFormat format);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 
 namespace
 {
@@ -44,8 +45,6 @@ bool IsSupportedGLSLType(const GraphicsCaps& caps, int32_t type)
 GpuProgram* CreateGpuProgramForRenderer(int rendererId, const GraphicsCaps& caps, int32_t programType,
                                         const core::string& source, CreateGpuProgramOutput& output)
 {
-    (void)source;
-    (void)output;
     if (programType == kGpuProgramTypeNone || IsForeignType(programType) ||
         programType == kGpuProgramTypeNeverCreated)
         return nullptr;
@@ -53,8 +52,7 @@ GpuProgram* CreateGpuProgramForRenderer(int rendererId, const GraphicsCaps& caps
     {
         if (!IsGLRenderer(rendererId) || !IsSupportedGLSLType(caps, programType))
             return nullptr;
-        // The OpenGL ES programs are built here once their back end is in this library.
-        return nullptr;
+        return CreateGlslGpuProgramGLES(source, output);
     }
     if (IsMetalType(programType))
     {

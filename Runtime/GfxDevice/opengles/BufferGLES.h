@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstddef>
@@ -24,9 +25,25 @@ public:
     // Makes the data buffer fit the size and idle, replacing it from the pool when it is not.
     void ReserveStorage(size_t size);
 
+    // The whole buffer from data.
+    void Update(const void* data);
+    // Where the caller writes size bytes (0: up to the end) at the offset: a mapped range when mapping is
+    // used, else the CPU copy. Null for a static buffer on the mapped path, and for a range outside the
+    // buffer.
+    void* BeginWrite(size_t offset, size_t size, bool useMapping);
+    // Flushes and unmaps, or uploads what was written into the CPU copy.
+    void EndWrite(size_t bytesWritten);
+    bool IsMapped() const { return m_Mapped; }
+    // Kind bits of the buffer statistics: 1 vertex, 2 index.
+    uint32_t GetStatsKind() const;
+
 private:
     DataBufferGLES* m_Data = nullptr;
     int m_DataUsage = 0;
+    bool m_Mapped = false;
+    size_t m_WriteOffset = 0;
+    // Writes land here when the driver cannot map buffers.
+    dynamic_array<uint8_t> m_CpuCopy = dynamic_array<uint8_t>(kMemGfxDevice);
 };
 
 // The data-buffer usage of a buffer description, by its target and update mode.

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/CapsGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/EntryPointsLoaderGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderStateRecordsGLES.h"
 
@@ -361,6 +362,12 @@ void CallLayerGLES::BindBuffer(BufferSlotGLES slot, uint32_t buffer)
         return;
     m_Buffers[slot] = buffer;
     m_GL.glBindBuffer(kTargets[slot], buffer);
+    // The element binding belongs to the vertex array the next draw sets up again.
+    if (slot == kBufferSlotElementArray)
+    {
+        if (DeviceStateGLES* state = GetCurrentDeviceStateGLES())
+            state->dirty = true;
+    }
 }
 
 void CallLayerGLES::BindIndexedBuffer(uint32_t target, uint32_t* cache, int index, uint32_t buffer)

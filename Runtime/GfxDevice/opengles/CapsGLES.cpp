@@ -289,6 +289,11 @@ void CapsDetector::DetectPrograms()
             kinds[count++] = 2;
     }
     m_Gles.programKindCount = count;
+    // This engine writes the texts of each type at one GLSL level: type 5 in GLSL ES 1.00 (level 1),
+    // 4 in 3.00, 3 in 3.10, and 2 in 3.10 with the extension pack (level 4).
+    m_Caps.supportedGpuProgramTypeCount = count;
+    for (int i = 0; i < count; ++i)
+        m_Caps.supportedGpuProgramTypes[i] = kinds[i];
 }
 
 void CapsDetector::PrintDescription() const

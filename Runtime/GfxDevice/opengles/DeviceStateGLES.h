@@ -149,3 +149,6 @@ void SetProgramState(DeviceStateGLES& state, CallLayerGLES& layer, uint32_t prog
 // already put GL in their state).
 void ResetDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer);
 void InvalidateDeviceState(ContextDefaultsGLES& context, DeviceStateGLES& state, CallLayerGLES& layer);
+
+// The device state the back end's free functions read; the initialised device's, null before one.
+DeviceStateGLES* GetCurrentDeviceStateGLES();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferKeyGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -87,6 +88,8 @@ public:
     RenderSurfaceGLES* GetBackBufferColor() { return &m_BackBufferColor; }
     RenderSurfaceGLES* GetBackBufferDepth() { return &m_BackBufferDepth; }
     bool IsBindingDirty() const { return m_BindingDirty; }
+    // The program that copies between surfaces by drawing, keeping alpha; built on first use.
+    BlitProgramGLES& GetCopyBlitProgram() { return m_CopyBlit; }
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
     size_t GetDeferredDeletionCount() const
     {
@@ -131,6 +134,7 @@ private:
     FramebufferDeviceGLES& m_Device;
 
     ContextNameGLES m_DefaultFramebuffer = {0, kInvalidNameGLES};
+    BlitProgramGLES m_CopyBlit;
     RenderSurfaceGLES m_BackBufferColor = {};
     RenderSurfaceGLES m_BackBufferDepth = {};
 

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
@@ -33,6 +35,7 @@
 namespace
 {
 DeviceStateGLES* s_CurrentDeviceState = nullptr;
+GfxDeviceGLES* s_CurrentDevice = nullptr;
 
 // Plug-ins and tools look for GL errors around native rendering under this label and place.
 const char* const kPluginErrorLabel = "OPENGL NATIVE PLUG-IN ERROR";
@@ -91,6 +94,11 @@ DeviceStateGLES* GetCurrentDeviceStateGLES()
     return s_CurrentDeviceState;
 }
 
+GfxDeviceGLES* GetCurrentGfxDeviceGLES()
+{
+    return s_CurrentDevice;
+}
+
 GfxDevice* CreateGfxDeviceGLES(int rendererId)
 {
     GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
@@ -120,12 +128,17 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyDataBufferPool();
         if (GetGraphicsCaps().gles.hasSamplerObjects)
             ReleaseSamplerObjectsGLES(m_State, m_CallLayer);
+        m_VertexDeclarations.Clear();
+        // Texture records go with the device that made them; their GL names go with the contexts.
+        EraseAllTextureRecords();
         m_ContextManager->ReleaseAllContexts();
         PLIMO_DELETE(m_ContextManager, m_MemLabel);
         ReleasePlatformGraphicsResources();
     }
     if (s_CurrentDeviceState == &m_State)
         s_CurrentDeviceState = nullptr;
+    if (s_CurrentDevice == this)
+        s_CurrentDevice = nullptr;
 }
 
 bool GfxDeviceGLES::Init(int level)
@@ -138,6 +151,7 @@ bool GfxDeviceGLES::Init(int level)
         return false;
     }
     s_CurrentDeviceState = &m_State;
+    s_CurrentDevice = this;
 
     m_ContextManager = PLIMO_NEW(ContextManagerGLES, m_MemLabel)(*this);
     GLContextLevel contextLevel = level;
@@ -181,8 +195,7 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs,
         m_CurrentProgram = const_cast<GlslGpuProgramGLES*>(static_cast<const GlslGpuProgramGLES*>(program));
         m_CurrentParameters = params[kShaderVertex];
         m_ValueCache = m_CurrentParameters != nullptr
-                           ? m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters,
-                                                            paramBuffers[kShaderVertex])
+                           ? m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, paramBuffers[kShaderVertex])
                            : nullptr;
     }
     else
@@ -425,9 +438,10 @@ void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 {
     if (m_CurrentProgram == nullptr || m_CurrentParameters == nullptr || properties.GetPropertyCount() == 0)
         return;
-    m_ScratchValues.clear_dealloc();
+    // The block keeps its storage from one set to the next.
+    m_ScratchValues.clear();
     m_CurrentParameters->PrepareValuesFromSheet(properties, m_ScratchValues);
-    m_CurrentProgram->ApplyProgram(m_State, m_CallLayer, *m_CurrentParameters, m_ScratchValues.data());
+    m_CurrentProgram->ApplyProgram(*this, *m_CurrentParameters, m_ScratchValues.data());
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage)
@@ -522,10 +536,13 @@ void GfxDeviceGLES::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
     if (framebuffers == nullptr)
         return;
     // Repeating the setup already asked for costs no framebuffer work.
-    if (BuildFramebufferKey(setup) == BuildFramebufferKey(framebuffers->GetPendingSetup()))
+    const bool bindNow = (setup.flags & kRenderTargetBindNow) != 0;
+    if (!bindNow && BuildFramebufferKey(setup) == BuildFramebufferKey(framebuffers->GetPendingSetup()))
         return;
     ++m_Stats.GetDraw().renderTextureChanges;
     framebuffers->SetRenderTargetSetup(setup);
+    if (bindNow)
+        framebuffers->ApplyPendingBinding();
 }
 
 RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index)
@@ -576,12 +593,6 @@ void GfxDeviceGLES::ClearWithForcedMasks(uint32_t clearFlags, const float color[
     ClearWithForcedMasksGLES(m_State, m_CallLayer, clearFlags, color, depth, stencil);
 }
 
-uint32_t GfxDeviceGLES::GetTextureName(TextureID)
-{
-    // The device keeps no GL texture records yet: no engine texture has a GL name to attach.
-    return 0;
-}
-
 void GfxDeviceGLES::ApplyDeferredTextureOperations()
 {
     for (RenderSurfaceBase* surface : m_PendingMipmaps)
@@ -614,15 +625,7 @@ void GfxDeviceGLES::OnActiveTargetChanged(int colorCount, bool colorIsPlaceholde
 
 void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface)
 {
-    RenderSurfaceGLES* gles = static_cast<RenderSurfaceGLES*>(surface);
-    if (gles->sharedCount == nullptr || --*gles->sharedCount > 0)
-        return;
-    FreeWithLabel(gles->sharedCount, m_MemLabel);
-    gles->sharedCount = nullptr;
-    if (gles->textureID != 0)
-        DeleteTexture(gles->textureID);
-    DeleteRenderbuffer(m_CallLayer, gles->renderbuffer);
-    DeleteRenderbuffer(m_CallLayer, gles->stencilRenderbuffer);
+    DestroyRenderSurfaceGLES(*this, *static_cast<RenderSurfaceGLES*>(surface));
 }
 
 void GfxDeviceGLES::SetStereoTarget(int target)

@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/MemoryBarriersGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 
 #include <cstdint>
 
@@ -25,7 +27,9 @@ struct BuiltinMatrixBindingGLES
 // The device that draws through OpenGL ES 2.0 and 3.x on the thread holding the GL context. It owns
 // the call layer, the render-state records and one record per native context; operations not yet
 // built on GL keep the do-nothing answers of the null operations.
-class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>, public FramebufferDeviceGLES
+class GfxDeviceGLES : public NullDeviceOperations<GfxThreadableDevice>,
+                      public FramebufferDeviceGLES,
+                      private DefaultVertexStreamsGLES
 {
 public:
     explicit GfxDeviceGLES(MemLabelIdentifier label);
@@ -73,6 +77,22 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
 
+    // Drawing: vertex declarations, the per-draw work and the draw calls with their statistics.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology,
+                             ComputeBufferID argsBuffer, uint32_t argsOffset) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                         ComputeBufferID args, uint32_t offset) override;
+
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -91,6 +111,55 @@ public:
     void BeginDisplay(int displayIndex) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // Textures by id; their GL records live in the texture-id map (GfxDeviceGLESResources.cpp).
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode usage, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                int width, int height, GraphicsFormat format,
+                                TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, GraphicsFormat format, int mipCount,
+                              uint32_t uploadFlags, TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                int count, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                TextureColorSpace colorSpace) override;
+    void DeleteTexture(TextureID texture) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+
+    // Engine buffers over the buffer pool.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+
+    // Render-surface storage.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    RenderTextureFormat GetDefaultRenderTextureFormat() override;
+    RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
+
+    // Debug names: given to GL where the driver takes labels.
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
     // Render targets go through the current context's framebuffer state.
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
@@ -99,6 +168,24 @@ public:
     size_t GetRenderSurfaceRecordSize(bool color) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
+
+    // Pixels between targets, textures and memory.
+    void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
+                                          int mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
 
     // What the contexts' framebuffer states ask of the device.
     void ClearWithForcedMasks(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
@@ -109,11 +196,17 @@ public:
     void OnActiveTargetChanged(int colorCount, bool colorIsPlaceholder, bool depthIsPlaceholder) override;
     void ReleaseSurfaceStorage(RenderSurfaceBase* surface) override;
 
+    // The platform's display buffers as the current context's back buffer: the framebuffer it made holding
+    // them is the default framebuffer from now on, and the next draw goes to it.
+    void AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+
     // The current context's framebuffers; null before the first context is made current.
     FramebufferStateGLES* GetFramebufferState() const;
     CallLayerGLES& GetCallLayer() { return m_CallLayer; }
     DeviceStateGLES& GetDeviceState() { return m_State; }
     const ConstantBufferSetGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
+    ConstantBufferSetGLES& GetConstantBufferSet() { return m_ConstantBuffers; }
+    MemoryBarriersGLES& GetMemoryBarriers() { return m_Barriers; }
     ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
     GLContextLevel GetContextLevel() const { return m_Level; }
     const GlslGpuProgramGLES* GetCurrentProgram() const { return m_CurrentProgram; }
@@ -132,11 +225,24 @@ private:
     // its binding; -1 when there is none.
     int BindConstantBufferOfKey(uint32_t key);
     int SetConstantBufferBinding(int name, int binding, int size);
+    VertexStreamSource GetDefaultVertexStream(int kind, int vertexCount) override;
+    void SendBuiltinMatrix(int slot, const Matrix4x4f& matrix);
+    void SendChangedBuiltinMatrices();
+    // The draw's vertex input, with the first vertex of the range.
+    void SpecifyVertexInput(const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                            int streamCount, uint32_t channelMask, uint32_t baseVertex, int vertexCount);
+    void CheckGeometryTopology(GfxPrimitiveType topology);
+    void MarkDrawBuffersUsed(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount);
+    // The record of an upload's texture, with a GL name of the target when it had none; null for an id
+    // that cannot have one.
+    struct TextureRecordGLES* PrepareUploadRecord(TextureID texture, uint32_t target);
+    void CountBufferUpload(const GfxBuffer* buffer, size_t bytes);
 
     ContextManagerGLES* m_ContextManager = nullptr;
     CallLayerGLES m_CallLayer;
     ConstantBufferSetGLES m_ConstantBuffers;
     DeviceStateGLES m_State;
+    MemoryBarriersGLES m_Barriers;
     GLContextLevel m_Level = kContextLevelNone;
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_ScissorRect = {0, 0, 0, 0};
@@ -148,9 +254,10 @@ private:
     float* m_ValueCache = nullptr;
     BuiltinMatrixBindingGLES m_BuiltinMatrices[6];
     dynamic_array<uint8_t> m_ScratchValues;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
     // Surfaces whose mip chains are regenerated once rendering to them ends.
     dynamic_array<RenderSurfaceBase*> m_PendingMipmaps;
 };
 
-// The device state the back end's free functions read; the initialised device's.
-DeviceStateGLES* GetCurrentDeviceStateGLES();
+// The initialised OpenGL ES device, or null; GPU programs are built on it.
+GfxDeviceGLES* GetCurrentGfxDeviceGLES();

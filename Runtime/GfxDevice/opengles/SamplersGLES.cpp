@@ -48,7 +48,8 @@ void ApplySamplerParameters(CallLayerGLES& layer, uint32_t target, const GfxText
 
     if (params.anisoLevel > 0 && caps.hasAnisoFilter)
         gl.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(params.anisoLevel, caps.maxAnisoLevel));
-    if (caps.hasMipLevelBias)
+    // OpenGL ES has no bias parameter on textures (its shaders take the bias): only desktop GL gets it.
+    if (caps.hasMipLevelBias && !IsContextLevelES(layer.Level()))
         gl.glTexParameterf(target, GL_TEXTURE_LOD_BIAS, params.mipBias);
 
     if (caps.hasShadowSamplers)

@@ -47,6 +47,16 @@ bool UsesImmutableStorage(const FormatDescGLES& entry, GraphicsFormat format, in
            (IsCompressedFormat(format) && IsVolumeDimension(dimension));
 }
 
+} // namespace
+
+bool UsesImmutableStorage(const CallLayerGLES& layer, uint32_t target, GraphicsFormat format)
+{
+    return UsesImmutableStorage(GetFormatDesc(layer.Tables(), format), format,
+                                GetTextureDimension(layer.Tables(), target));
+}
+
+namespace
+{
 // OpenGL ES 2.0 wants the pixel format as the internal format of glTexImage*.
 uint32_t ImageInternalFormat(const CallLayerGLES& layer, const FormatDescGLES& entry)
 {

@@ -17,6 +17,8 @@ uint32_t CreateTexture(CallLayerGLES& layer, uint32_t target, GraphicsFormat for
 // than one block. Immutable storage that already exists is left as it is.
 int AllocateTextureStorage(CallLayerGLES& layer, uint32_t name, uint32_t target, GraphicsFormat format,
                            int mipCount, int width, int height, int depth);
+// Whether the texture's storage is made once for all levels (glTexStorage*) rather than level by level.
+bool UsesImmutableStorage(const CallLayerGLES& layer, uint32_t target, GraphicsFormat format);
 // One mip level of one cube face (faceOrSlice), one array slice, or the whole volume of a 3-D texture.
 void UploadTextureLevel(CallLayerGLES& layer, uint32_t name, uint32_t target, int faceOrSlice,
                         GraphicsFormat format, int level, int width, int height, int depth, size_t imageSize,

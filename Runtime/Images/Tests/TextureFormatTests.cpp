@@ -475,3 +475,31 @@ TEST(ImageDataConversion, DecompressionWarningNamesTheFormat)
               console.Get());
 }
 } // namespace
+
+// The copy class and component figures the GPU copy paths compare.
+TEST(GraphicsFormatCopyFacts, ClassesAndFiguresByFormat)
+{
+    struct Case
+    {
+        GraphicsFormat format;
+        FormatCopyClass copyClass;
+        int32_t count;
+        int32_t bits;
+    };
+    const Case cases[] = {
+        {8, kCopyClassNormalized, 4, 8},      {4, kCopyClassNormalized, 4, 8},   {53, kCopyClassNormalized, 3, 6},
+        {55, kCopyClassNormalized, 4, 4},     {5, kCopyClassNormalized, 1, 8},   {48, kCopyClassFloat, 4, 16},
+        {52, kCopyClassFloat, 4, 32},         {60, kCopyClassFloat, 3, 11},      {44, kCopyClassSignedInteger, 4, 32},
+        {40, kCopyClassUnsignedInteger, 4, 32}, {84, kCopyClassNone, 0, 0},      {85, kCopyClassNone, 0, 0},
+        {90, kCopyClassNone, 0, 0},           {0, kCopyClassNone, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t count = -1;
+        int32_t bits = -1;
+        GetFormatComponentFigures(c.format, count, bits);
+        EXPECT_EQ(GetFormatCopyClass(c.format), c.copyClass) << c.format;
+        EXPECT_EQ(count, c.count) << c.format;
+        EXPECT_EQ(bits, c.bits) << c.format;
+    }
+}

@@ -140,14 +140,30 @@ ScriptingObjectPtr ManagedCall::Invoke(ScriptingObjectPtr* exception)
     ScriptingObjectPtr result = ScriptingInvokeMethod(m_Method, target, GetArguments(), exception);
     if (*exception == nullptr)
         return result;
-    if (m_LogExceptions)
-        Scripting::LogException(*exception, m_ContextInstanceID, nullptr);
+    HandleEscapedException(*exception, m_ContextInstanceID, m_LogExceptions);
+    return nullptr;
+}
+
+ScriptingObjectPtr ManagedCall::InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method,
+                                                       int32_t contextInstanceID,
+                                                       ScriptingObjectPtr* exception)
+{
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, nullptr, exception);
+    if (*exception == nullptr)
+        return result;
+    HandleEscapedException(*exception, contextInstanceID, true);
+    return nullptr;
+}
+
+void ManagedCall::HandleEscapedException(ScriptingObjectPtr exception, int32_t contextInstanceID, bool log)
+{
+    if (log)
+        Scripting::LogException(exception, contextInstanceID, nullptr);
     if (Scripting::AreScriptExceptionsFatal())
     {
-        ScriptingNotifyUnhandledException(*exception);
+        ScriptingNotifyUnhandledException(exception);
         std::abort();
     }
-    return nullptr;
 }
 
 ScriptingObjectPtr ManagedCall::InvokeIfArgumentsMatch(ScriptingObjectPtr* exception)

@@ -139,7 +139,16 @@ public:
     int32_t InvokeReturningInt(ScriptingObjectPtr* exception);
     void TrimArguments() { TrimToParameterCount(m_Method); }
 
+    // Invoke of an instance method that takes no arguments, with exceptions logged under the context
+    // instance ID, without a record: the per-frame script calls set up no argument list.
+    static ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method,
+                                                     int32_t contextInstanceID,
+                                                     ScriptingObjectPtr* exception);
+
 private:
+    // Logs (when asked) an exception that escaped; with fatal script exceptions the process ends here.
+    static void HandleEscapedException(ScriptingObjectPtr exception, int32_t contextInstanceID, bool log);
+
     ManagedCall(ScriptingObjectPtr target, void* targetValue, ScriptingMethodPtr method)
         : m_Method(method), m_Target(target), m_TargetValue(targetValue), m_ContextInstanceID(0),
           m_LogExceptions(true)

@@ -1,20 +1,165 @@
 #pragma once
 
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingClassRecord.h"
 
-// Engine API classes and callback methods of "PlimoEngine.dll", resolved once and read from here
-// afterwards. A slot stays null when its class or method is absent.
+// Engine API classes and callback methods of "PlimoEngine.dll", by namespace and class name, resolved
+// once and read from here afterwards. A slot stays null when its class or method is absent; a required
+// one is logged once when the record is filled.
 struct CoreScriptingClasses
 {
-    ScriptingMethodPtr extractStackTrace;                  // StackTraceUtility
-    ScriptingMethodPtr postprocessStacktrace;              // StackTraceUtility
-    ScriptingMethodPtr extractStringFromExceptionInternal; // StackTraceUtility
-    ScriptingMethodPtr setProjectFolder;                   // StackTraceUtility
+    ScriptingClassPtr androidJNIHelperInternal;
+    ScriptingClassPtr androidJNIHelper;
+    ScriptingClassPtr animationCurve;
+    ScriptingMethodPtr callLogCallback;
+    ScriptingMethodPtr callLowMemory;
+    ScriptingMethodPtr invokeOnBeforeRender;
+    ScriptingClassPtr assemblyIsEditorAssembly;
+    ScriptingClassPtr assetBundleCreateRequest;
+    ScriptingClassPtr assetBundleRequest;
+    ScriptingClassPtr asyncOperation;
+    ScriptingClassPtr atomicSafetyHandle;
+    ScriptingMethodPtr checkIsEditorScript;
+    ScriptingMethodPtr getDefaultExecutionOrderFor;
+    ScriptingMethodPtr getParentTypeDisallowingMultipleInclusion;
+    ScriptingMethodPtr getRequiredComponents;
+    ScriptingClassPtr behaviour;
+    ScriptingClassPtr bitStream;
+    ScriptingClassPtr boneWeight;
+    ScriptingClassPtr bounds;
+    ScriptingClassPtr cachedAssetBundle;
+    ScriptingClassPtr cacheIndex;
+    ScriptingClassPtr camera;
+    ScriptingMethodPtr fireOnPostRender;
+    ScriptingMethodPtr fireOnPreCull;
+    ScriptingMethodPtr fireOnPreRender;
+    ScriptingMethodPtr classLibraryInitializerInit;
+    ScriptingClassPtr color;
+    ScriptingClassPtr color32;
+    ScriptingClassPtr component;
+    ScriptingClassPtr contextMenu;
+    ScriptingClassPtr coroutine;
+    ScriptingMethodPtr cullingGroupSendEvents;
+    ScriptingClassPtr customRenderTexture;
+    ScriptingClassPtr customRenderTextureUpdateZone;
+    ScriptingClassPtr defaultExecutionOrder;
+    ScriptingClassPtr diagnosticSwitch;
+    ScriptingMethodPtr appendDiagnosticSwitchToList;
+    ScriptingClassPtr display;
+    ScriptingMethodPtr fireDisplaysUpdated;
+    ScriptingMethodPtr recreateDisplayList;
+    ScriptingMethodPtr createEnumInfoFromNativeEnum;
+    ScriptingClassPtr exposedReference;
+    ScriptingClassPtr failedToLoadScriptObject;
+    ScriptingClassPtr gradient;
+    ScriptingClassPtr gradientAlphaKey;
+    ScriptingClassPtr gradientColorKey;
+    ScriptingClassPtr hash128;
+    ScriptingClassPtr helpURLAttribute;
+    ScriptingClassPtr hideInInspector;
+    ScriptingClassPtr hostData;
+    ScriptingClassPtr imageEffectOpaque;
+    ScriptingClassPtr imageEffectTransformsToLDR;
+    ScriptingClassPtr iSerializationCallbackReceiver;
+    ScriptingMethodPtr onAfterDeserialize;
+    ScriptingMethodPtr onBeforeSerialize;
+    ScriptingClassPtr keyframe;
+    ScriptingClassPtr layerMask;
+    ScriptingClassPtr lightmapData;
+    ScriptingClassPtr lod;
+    ScriptingClassPtr matrix4x4;
+    ScriptingClassPtr monoBehaviour;
+    ScriptingClassPtr networkMessageInfo;
+    ScriptingClassPtr networkPlayer;
+    ScriptingClassPtr networkViewID;
+    ScriptingClassPtr object;
+    ScriptingClassPtr plane;
+    ScriptingClassPtr preferBinarySerialization;
+    ScriptingClassPtr proceduralPropertyDescription;
+    ScriptingClassPtr propertyName;
+    ScriptingClassPtr quaternion;
+    ScriptingClassPtr rect;
+    ScriptingClassPtr rectOffset;
+    ScriptingMethodPtr sendReapplyDrivenProperties;
+    ScriptingClassPtr renderTexture;
+    ScriptingClassPtr resolution;
+    ScriptingClassPtr resourceRequest;
+    ScriptingClassPtr rpc;
+    ScriptingClassPtr scriptableObject;
+    ScriptingMethodPtr doSendMouseEvents;
+    ScriptingMethodPtr setMouseMoved;
+    ScriptingClassPtr serializeField;
+    ScriptingClassPtr serializePrivateVariables;
+    ScriptingClassPtr setupCoroutine;
+    ScriptingMethodPtr invokeMember;
+    ScriptingMethodPtr invokeMoveNext;
+    ScriptingMethodPtr extractStackTrace;
+    ScriptingMethodPtr postprocessStacktrace;
+    ScriptingMethodPtr extractStringFromExceptionInternal;
+    ScriptingMethodPtr setProjectFolder;
+    ScriptingClassPtr texture;
+    ScriptingClassPtr trackedReference;
+    ScriptingMethodPtr registerUECatcher;
     ScriptingClassPtr plimoException;
-    ScriptingMethodPtr initializeSynchronizationContext; // PlimoSynchronizationContext
-    ScriptingMethodPtr internalActiveSceneChanged;       // SceneManagement.SceneManager
-    ScriptingMethodPtr internalSceneLoaded;              // SceneManagement.SceneManager
-    ScriptingMethodPtr internalSceneUnloaded;            // SceneManagement.SceneManager
+    ScriptingMethodPtr executeTasks;
+    ScriptingMethodPtr initializeSynchronizationContext;
+    ScriptingClassPtr vector2;
+    ScriptingClassPtr vector3;
+    ScriptingClassPtr vector4;
+    ScriptingClassPtr waitForEndOfFrame;
+    ScriptingClassPtr waitForFixedUpdate;
+    ScriptingClassPtr waitForSeconds;
+    ScriptingClassPtr yieldInstruction;
+    ScriptingClassPtr allocator;
+    ScriptingClassPtr deallocateOnJobCompletionAttribute;
+    ScriptingClassPtr nativeContainerAttribute;
+    ScriptingClassPtr nativeContainerSupportsAtomicWriteAttribute;
+    ScriptingClassPtr nativeContainerSupportsMinMaxWriteRestrictionAttribute;
+    ScriptingClassPtr readOnlyAttribute;
+    ScriptingClassPtr readWriteAttribute;
+    ScriptingClassPtr writeOnlyAttribute;
+    ScriptingMethodPtr cssNodeMeasureInvoke;
+    ScriptingClassPtr plimoEventBase;
+    ScriptingClassPtr cullingParameters;
+    ScriptingClassPtr cullResults;
+    ScriptingClassPtr drawShadowsSettings;
+    ScriptingMethodPtr cleanupRenderPipeline;
+    ScriptingMethodPtr doRenderLoopInternal;
+    ScriptingClassPtr shadowSplitData;
+    ScriptingClassPtr visibleLight;
+    ScriptingClassPtr visibleReflectionProbe;
+    ScriptingClassPtr localNotification;
+    ScriptingClassPtr onDemandResourcesRequest;
+    ScriptingClassPtr remoteNotification;
+    ScriptingMethodPtr connectedCallbackInternal;
+    ScriptingMethodPtr disconnectedCallback;
+    ScriptingMethodPtr messageCallbackInternal;
+    ScriptingClassPtr playable;
+    ScriptingClassPtr playableAsset;
+    ScriptingMethodPtr internalCreatePlayable;
+    ScriptingMethodPtr internalGetPlayableAssetDuration;
+    ScriptingClassPtr playableBehaviour;
+    ScriptingClassPtr playableGraph;
+    ScriptingClassPtr playableHandle;
+    ScriptingClassPtr playableOutput;
+    ScriptingClassPtr playableOutputHandle;
+    ScriptingClassPtr scriptPlayableOutput;
+    ScriptingClassPtr customSampler;
+    ScriptingClassPtr recorder;
+    ScriptingClassPtr sampler;
+    ScriptingClassPtr commandBuffer;
+    ScriptingClassPtr graphicsDeviceType;
+    ScriptingClassPtr reflectionProbeBlendInfo;
+    ScriptingClassPtr sphericalHarmonicsL2;
+    ScriptingClassPtr sceneManager;
+    ScriptingMethodPtr internalActiveSceneChanged;
+    ScriptingMethodPtr internalSceneLoaded;
+    ScriptingMethodPtr internalSceneUnloaded;
+    ScriptingClassPtr formerlySerializedAsAttribute;
+    ScriptingMethodPtr spriteAtlasManagerRequestAtlas;
+
+    static const ScriptingRecordSlot kSlots[];
+    static const size_t kSlotCount;
 };
 
 // Filled on first use from the scripting manager's assemblies.

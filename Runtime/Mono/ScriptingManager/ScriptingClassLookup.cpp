@@ -31,6 +31,7 @@ bool AssemblyNameMatches(const char* assembly, const char* imageName)
 namespace Scripting
 {
 const char kEngineAssemblyName[] = "PlimoEngine.dll";
+const char kEngineNamespace[] = "PlimoEngine";
 
 ScriptingClassPtr FindEngineClass(const char* name)
 {

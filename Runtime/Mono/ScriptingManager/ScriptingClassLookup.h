@@ -8,8 +8,9 @@
 
 namespace Scripting
 {
-// The engine API's image.
+// The engine API's image and its main namespace.
 extern const char kEngineAssemblyName[];
+extern const char kEngineNamespace[];
 // A class of namespace "PlimoEngine" of the engine API; null when absent. No logging.
 ScriptingClassPtr FindEngineClass(const char* name);
 

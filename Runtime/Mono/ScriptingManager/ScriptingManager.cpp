@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -52,10 +53,7 @@ ScriptingManager::ScriptingManager(MemLabelIdentifier label, ObjectCreationMode 
 
 ScriptingManager::~ScriptingManager()
 {
-    // Caches still registered are held by objects that outlive the manager only at process end.
-    for (auto& entry : m_ScriptCaches)
-        if (entry.second != nullptr)
-            entry.second->Release();
+    // The registry lets go of its caches as it goes; holders that outlive it free theirs.
     if (s_ScriptingManager == this)
         s_ScriptingManager = nullptr;
 }
@@ -84,7 +82,7 @@ void ScriptingManager::FillCommonClasses()
 {
     RunScriptingInitializeList();
     CommonScriptingClasses& c = m_CommonClasses;
-    ScriptingClassPtr engineObject = Scripting::FindEngineClass("Object");
+    ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
     c.engineImage = engineObject != nullptr ? ScriptingClassGetImage(engineObject) : nullptr;
     using Scripting::GetCorlibClassOrError;
     const char kSystem[] = "System";
@@ -233,53 +231,22 @@ MonoScript* ScriptingManager::FindScriptByName(const char* name)
 
 MonoScriptCache* ScriptingManager::FindScriptCache(int64_t key)
 {
-    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
-    auto found = m_ScriptCaches.find(key);
-    return found != m_ScriptCaches.end() ? found->second : nullptr;
+    return m_ScriptCaches.Find(key);
 }
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
-    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
-    MonoScriptCache*& slot = m_ScriptCaches[cache->classKey];
-    if (slot == nullptr)
-        slot = cache;
+    m_ScriptCaches.Register(cache);
 }
 
 void ScriptingManager::ReleaseScriptCache(int64_t key)
 {
-    MonoScriptCache* released = nullptr;
-    {
-        std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
-        auto found = m_ScriptCaches.find(key);
-        if (found == m_ScriptCaches.end() || found->second == nullptr)
-            return;
-        if (found->second->refCount.load(std::memory_order_acquire) >= 2)
-            return;
-        released = found->second;
-        m_ScriptCaches.erase(found);
-    }
-    released->Release();
-}
-
-MonoScriptCache* ScriptingManager::RetainRegisteredScriptCache(int64_t key)
-{
-    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
-    auto found = m_ScriptCaches.find(key);
-    if (found == m_ScriptCaches.end() || found->second == nullptr)
-        return nullptr;
-    found->second->Retain();
-    return found->second;
+    m_ScriptCaches.Release(key);
 }
 
 MonoScriptCache* ScriptingManager::RegisterAndRetainScriptCache(MonoScriptCache* cache)
 {
-    std::lock_guard<ScriptCacheLock> lock(m_ScriptCacheMutex);
-    MonoScriptCache*& slot = m_ScriptCaches[cache->classKey];
-    if (slot == nullptr)
-        slot = cache;
-    slot->Retain();
-    return slot;
+    return m_ScriptCaches.RegisterAndRetain(cache);
 }
 
 ScriptingManager* GetScriptingManagerPtr()

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/StlAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 #include "Runtime/Mono/ScriptingManager/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/ScriptCacheRegistry.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-
-#include <atomic>
-#include <map>
-#include <mutex>
-#include <thread>
 
 struct TypeRecord;
 class MonoScript;
@@ -58,7 +53,7 @@ public:
     MonoScript* FindScriptByName(const char* name);
 
     // The registry of shared script caches; the main and the loading thread both take and release
-    // caches, so find, register and release hold one lock.
+    // caches (taking one runs without a lock, the rest under one).
     MonoScriptCache* FindScriptCache(int64_t key);
     // Stores the cache unless its key already maps to one.
     void RegisterScriptCache(MonoScriptCache* cache);
@@ -66,9 +61,9 @@ public:
     void ReleaseScriptCache(int64_t key);
     // For holders: the registered cache with one reference taken for the caller, in one step, so that
     // a release on another thread cannot free it in between; null when none is registered.
-    MonoScriptCache* RetainRegisteredScriptCache(int64_t key);
-    // Registers a new cache and takes the caller's reference; when another thread registered one for
-    // the key first, that one is retained and returned instead.
+    MonoScriptCache* RetainRegisteredScriptCache(int64_t key) { return m_ScriptCaches.Retain(key); }
+    // Takes over a new cache, registers it and takes the caller's reference; when another thread
+    // registered one for the key first, that one is retained and returned and the new one freed.
     MonoScriptCache* RegisterAndRetainScriptCache(MonoScriptCache* cache);
 
 protected:
@@ -86,26 +81,7 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_EngineTypeClasses;
     dynamic_array<ClassTypePair> m_ClassTypePairs;
-    // Held only for a find, an insert or an erase, never while a cache is built or destroyed: taking a
-    // cache is the per-object path, so the lock is a flag rather than a system mutex.
-    class ScriptCacheLock
-    {
-    public:
-        void lock()
-        {
-            while (m_Locked.exchange(true, std::memory_order_acquire))
-                while (m_Locked.load(std::memory_order_relaxed))
-                    std::this_thread::yield();
-        }
-        void unlock() { m_Locked.store(false, std::memory_order_release); }
-
-    private:
-        std::atomic<bool> m_Locked{false};
-    };
-    ScriptCacheLock m_ScriptCacheMutex;
-    std::map<int64_t, MonoScriptCache*, std::less<int64_t>,
-             stl_allocator<std::pair<const int64_t, MonoScriptCache*>, kMemScriptManager>>
-        m_ScriptCaches;
+    ScriptCacheRegistry m_ScriptCaches;
 };
 
 // Null while scripting has not started.

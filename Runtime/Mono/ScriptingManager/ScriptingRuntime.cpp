@@ -67,10 +67,18 @@ void InvokeStaticMethod(void*, void* method)
     InvokeLogged(call);
 }
 
+// Without a scripting manager no script runs, and the record is not filled for nothing.
+ScriptingMethodPtr SceneManagerStatic(ScriptingMethodPtr CoreScriptingClasses::*slot)
+{
+    if (GetScriptingManagerPtr() == nullptr)
+        return ScriptingMethodPtr();
+    return GetCoreScriptingClasses().*slot;
+}
+
 // The scene manager's statics take scene handles as values.
 void SceneLoaded(int32_t sceneHandle, int32_t mode)
 {
-    if (ScriptingMethodPtr method = GetCoreScriptingClasses().internalSceneLoaded)
+    if (ScriptingMethodPtr method = SceneManagerStatic(&CoreScriptingClasses::internalSceneLoaded))
     {
         ManagedCall call(method);
         call.AddStruct(&sceneHandle);
@@ -81,7 +89,7 @@ void SceneLoaded(int32_t sceneHandle, int32_t mode)
 
 void SceneUnloaded(int32_t sceneHandle)
 {
-    if (ScriptingMethodPtr method = GetCoreScriptingClasses().internalSceneUnloaded)
+    if (ScriptingMethodPtr method = SceneManagerStatic(&CoreScriptingClasses::internalSceneUnloaded))
     {
         ManagedCall call(method);
         call.AddStruct(&sceneHandle);
@@ -91,7 +99,7 @@ void SceneUnloaded(int32_t sceneHandle)
 
 void ActiveSceneChanged(int32_t previousHandle, int32_t nextHandle)
 {
-    if (ScriptingMethodPtr method = GetCoreScriptingClasses().internalActiveSceneChanged)
+    if (ScriptingMethodPtr method = SceneManagerStatic(&CoreScriptingClasses::internalActiveSceneChanged))
     {
         ManagedCall call(method);
         call.AddStruct(&previousHandle);
@@ -198,6 +206,11 @@ SceneManagerScriptingHooks MakeSceneManagerScriptingHooks()
     hooks.sceneUnloaded = &SceneUnloaded;
     hooks.activeSceneChanged = &ActiveSceneChanged;
     return hooks;
+}
+
+ScriptingLivenessState* GetCollectionLiveness(void* state)
+{
+    return state != nullptr ? static_cast<LivenessState*>(state)->scripting : nullptr;
 }
 
 GarbageCollectorScriptingHooks MakeGarbageCollectorScriptingHooks()

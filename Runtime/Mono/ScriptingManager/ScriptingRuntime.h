@@ -38,3 +38,6 @@ void RunScriptingInitializeList();
 RuntimeInitializeMethodHooks MakeRuntimeInitializeMethodHooks();
 SceneManagerScriptingHooks MakeSceneManagerScriptingHooks();
 GarbageCollectorScriptingHooks MakeGarbageCollectorScriptingHooks();
+// The runtime's liveness calculation inside the state the collector's begin hook made; null for none.
+struct ScriptingLivenessState;
+ScriptingLivenessState* GetCollectionLiveness(void* state);

@@ -107,6 +107,29 @@ void MonoScript::Init(const core::string& scriptText, const core::string& classN
         manager->RegisterScript(*this);
 }
 
+MonoScript* MonoScript::CreateForClass(ScriptingClassPtr klass)
+{
+    MonoScript* script =
+        static_cast<MonoScript*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, kMemBaseObject));
+    if (script == nullptr)
+        return nullptr;
+    script->ResetDefaults();
+    // "Outer/Inner": the enclosing classes' names, outermost first; the namespace is the outermost's.
+    core::string path(ScriptingClassGetName(klass), kMemTempAlloc);
+    ScriptingClassPtr outermost = klass;
+    for (ScriptingClassPtr outer = ScriptingClassGetDeclaringClass(klass); outer != nullptr;
+         outer = ScriptingClassGetDeclaringClass(outer))
+    {
+        path.insert(0, "/");
+        path.insert(0, ScriptingClassGetName(outer));
+        outermost = outer;
+    }
+    script->Init(core::string(kMemTempAlloc), path, core::string(ScriptingClassGetNamespace(outermost)),
+                 core::string(ScriptingImageGetName(ScriptingClassGetImage(klass))), false);
+    script->PostLoad(kPostLoadCloned);
+    return script;
+}
+
 void MonoScript::RebindClass()
 {
     ScriptingClassPtr klass =

@@ -27,6 +27,9 @@ public:
               const core::string& assemblyName, bool isEditorScript);
     // Looks the class up among the loaded assemblies and takes its shared cache.
     void RebindClass();
+    // A new registered script asset naming the class (a nested class by its path of enclosing
+    // classes), for a class added by code that no stored script names yet.
+    static MonoScript* CreateForClass(ScriptingClassPtr klass);
 
     ScriptingClassPtr GetClass() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
@@ -36,9 +39,10 @@ public:
     const core::string& GetNameSpace() const { return m_Namespace; }
     const core::string& GetAssemblyName() const { return m_AssemblyName; }
     bool IsEditorScript() const { return m_IsEditorScript; }
+    // Lets go of the cache until the next rebinding.
+    void ReleaseCache();
 
 private:
-    void ReleaseCache();
 
     int32_t m_ExecutionOrder;
     Hash128 m_PropertiesHash;

@@ -5,16 +5,16 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
-#include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
-#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRecord.h"
 
 #include <cstring>
@@ -146,6 +146,8 @@ void FillFixedEntries(MonoScriptCache& cache, const MethodsByName& methods, Obje
 
 bool ParameterFitsMessage(ScriptingClassPtr parameter, const MessageDef& message)
 {
+    if (message.parameterType == &BuiltinValueTypes::MonoObject)
+        return true;
     if (message.parameterClassName != nullptr &&
         Scripting::FindEngineClass(message.parameterClassName) == parameter)
         return true;
@@ -193,9 +195,8 @@ void FillEngineMessages(MonoScriptCache& cache, const MethodsByName& methods, Ob
             rejection = "The message may not have any parameters.\n";
         else if (parameters == 1 && !ParameterFitsMessage(ParameterClass(method, 0), *message))
             rejection = Format("This message parameter has to be of type: %s\n",
-                               message->parameterClassName != nullptr ? message->parameterClassName
-                               : message->parameterType != nullptr    ? message->parameterType->className
-                                                                      : "");
+                               message->parameterType != nullptr ? message->parameterType->className
+                                                                 : message->parameterClassName);
         if (!rejection.empty())
         {
             ReportScriptError(
@@ -222,19 +223,6 @@ void RegisterRPCMethods(ScriptingClassPtr klass)
             callback(ScriptingMethodGetName(method), method.flag);
 }
 
-int32_t DefaultExecutionOrderOf(ScriptingClassPtr klass)
-{
-    ManagedCall call(Scripting::kEngineAssemblyName, "PlimoEngine", "AttributeHelperEngine",
-                     "GetDefaultExecutionOrderFor");
-    if (!call.GetMethod())
-        return 0;
-    call.AddObject(ScriptingClassGetSystemTypeObject(klass));
-    ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr result = call.Invoke(&exception);
-    if (exception != nullptr || result == nullptr)
-        return 0;
-    return *static_cast<int32_t*>(ScriptingObjectUnbox(result));
-}
 } // namespace
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr k, int32_t order)
@@ -256,11 +244,29 @@ void MonoScriptCache::ReleaseLast(int64_t key, int32_t left)
     Destroy();
 }
 
-void MonoScriptCache::Destroy()
+void MonoScriptCache::ReleaseContents()
 {
-    if (void* lists = commandLists.load(std::memory_order_acquire))
+    if (void* lists = commandLists.exchange(nullptr, std::memory_order_acq_rel))
         if (s_DestroyCommandLists != nullptr)
             s_DestroyCommandLists(lists);
+    methods.clear_dealloc();
+}
+
+void MonoScriptCache::AdoptContents(MonoScriptCache& built, int32_t count)
+{
+    methods.swap(built.methods);
+    scriptType = built.scriptType;
+    isStateMachineBehaviour = built.isStateMachineBehaviour;
+    sharedBetweenAnimators = built.sharedBetweenAnimators;
+    executionOrder.store(built.executionOrder.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    commandLists.store(built.commandLists.exchange(nullptr, std::memory_order_acq_rel),
+                       std::memory_order_relaxed);
+    refCount.store(count, std::memory_order_release);
+}
+
+void MonoScriptCache::Destroy()
+{
+    ReleaseContents();
     this->~MonoScriptCache();
     FreeWithLabel(this, kMemScriptManager);
 }
@@ -281,7 +287,7 @@ MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr klass, Object* errorCo
     FillEngineMessages(*cache, methods, errorContext);
     RegisterRPCMethods(klass);
     if (cache->executionOrder == 0)
-        cache->executionOrder = DefaultExecutionOrderOf(klass);
+        cache->executionOrder = ManagedAttributeManager::GetDefaultExecutionOrderFor(klass);
     EngineCallbackHub::Get().scriptCacheRecordCreated.Invoke(cache);
     return cache;
 }
@@ -293,7 +299,7 @@ MonoScriptCache* GetScriptCache(ScriptingClassPtr klass, Object* errorContext, i
         if (MonoScriptCache* found = manager->FindScriptCache(ScriptCacheKey(klass)))
         {
             if (executionOrder != 0)
-                found->executionOrder = executionOrder;
+                found->executionOrder.store(executionOrder, std::memory_order_relaxed);
             return found;
         }
     }
@@ -311,15 +317,11 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, Object* errorContex
     if (MonoScriptCache* found = manager->RetainRegisteredScriptCache(ScriptCacheKey(klass)))
     {
         if (executionOrder != 0)
-            found->executionOrder = executionOrder;
+            found->executionOrder.store(executionOrder, std::memory_order_relaxed);
         return found;
     }
-    MonoScriptCache* built = BuildScriptMethodCache(klass, errorContext, executionOrder);
-    MonoScriptCache* registered = manager->RegisterAndRetainScriptCache(built);
-    // Another thread registered the class first: its cache is shared, this one goes.
-    if (registered != built)
-        built->Release();
-    return registered;
+    // When another thread registered the class first, its cache is shared and this one goes.
+    return manager->RegisterAndRetainScriptCache(BuildScriptMethodCache(klass, errorContext, executionOrder));
 }
 
 void SetScriptCommandListDestructor(void (*destroy)(void* commandLists))

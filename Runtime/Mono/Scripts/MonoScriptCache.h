@@ -70,11 +70,22 @@ public:
     int64_t classKey;
     bool isStateMachineBehaviour;
     bool sharedBetweenAnimators;
-    int32_t executionOrder;
+    // Holders on the main and the loading thread may each replace it with their script's order.
+    std::atomic<int32_t> executionOrder;
     // The script serialization's command lists, installed on first transfer.
     std::atomic<void*> commandLists;
 
     void Retain() { refCount.fetch_add(1, std::memory_order_acq_rel); }
+    // One more reference unless none is left: a cache at 0 is finished and is never taken again.
+    bool TryRetain()
+    {
+        int32_t count = refCount.load(std::memory_order_relaxed);
+        while (count > 0)
+            if (refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
+                                               std::memory_order_relaxed))
+                return true;
+        return false;
+    }
     // Drops one reference; the registry lets go of its own once no holder is left. Inline while
     // another holder remains: that is the per-object path.
     void Release()
@@ -88,10 +99,16 @@ public:
 
 private:
     friend MonoScriptCache* BuildScriptMethodCache(ScriptingClassPtr, Object*, int32_t);
+    friend class ScriptCacheRegistry;
     explicit MonoScriptCache(ScriptingClassPtr klass, int32_t executionOrder);
     ~MonoScriptCache() = default;
     void Destroy();
     void ReleaseLast(int64_t key, int32_t left);
+    // The method table and command lists, freed once the cache is finished.
+    void ReleaseContents();
+    // Takes a new cache's contents for the same class into this finished record, then opens it with
+    // the given count.
+    void AdoptContents(MonoScriptCache& built, int32_t count);
 };
 
 // The registry key of a class.

@@ -10,6 +10,9 @@
 #include "Runtime/Mono/Scripts/ScriptMethodChecks.h"
 #include "Runtime/Mono/Tests/BridgeTestClasses.h"
 #include "Runtime/Mono/Tests/ScriptingTestClasses.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/MessageDef.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,10 @@ class ScriptableObject : public Object
 class RPC : public System::Attribute
 {
     PLIMO_CLASS(RPC, System::Attribute)
+};
+class GameObject : public Object
+{
+    PLIMO_CLASS(GameObject, Object)
 };
 // Every class but the script asset class declares the default order 0; that one declares 25.
 class AttributeHelperEngine : public System::Object
@@ -123,6 +130,25 @@ class Unrelated : public System::Object
 {
     PLIMO_CLASS(Unrelated, System::Object)
 };
+// Engine messages with every kind of parameter check.
+class Messages : public Behaviour
+{
+    PLIMO_CLASS(Messages, Behaviour)
+public:
+    void Visible(int32_t) {}
+    void Invisible() {}
+    void Quit(int32_t, int32_t) {}
+    void Pause(bool) {}
+    void Focus(int32_t) {}
+    void Level(int32_t) {}
+    void Particle(Ref<PlimoEngineStandIn::GameObject>) {}
+    void Joint(Ref<System::Object>) {}
+};
+// A script named like an engine class.
+class GameObject : public Behaviour
+{
+    PLIMO_CLASS(GameObject, Behaviour)
+};
 } // namespace CacheTests
 
 PLIMO_DESCRIBE(PlimoEngineStandIn::Texture, kEngineStandInImage, "PlimoEngine", "Texture")
@@ -191,6 +217,23 @@ PLIMO_DESCRIBE(CacheTests::Asset, kScriptingTestImage, "CacheTests", "Asset")
 {
 }
 PLIMO_DESCRIBE(CacheTests::Unrelated, kScriptingTestImage, "CacheTests", "Unrelated")
+{
+}
+PLIMO_DESCRIBE(PlimoEngineStandIn::GameObject, kEngineStandInImage, "PlimoEngine", "GameObject")
+{
+}
+PLIMO_DESCRIBE(CacheTests::Messages, kScriptingTestImage, "CacheTests", "Messages")
+{
+    d.Method("OnBecameVisible", &CacheTests::Messages::Visible);
+    d.Method("OnBecameInvisible", &CacheTests::Messages::Invisible);
+    d.Method("OnApplicationQuit", &CacheTests::Messages::Quit);
+    d.Method("OnApplicationPause", &CacheTests::Messages::Pause);
+    d.Method("OnApplicationFocus", &CacheTests::Messages::Focus);
+    d.Method("OnLevelWasLoaded", &CacheTests::Messages::Level);
+    d.Method("OnParticleCollision", &CacheTests::Messages::Particle);
+    d.Method("OnJointBreak", &CacheTests::Messages::Joint);
+}
+PLIMO_DESCRIBE(CacheTests::GameObject, kScriptingTestImage, "CacheTests", "GameObject")
 {
 }
 
@@ -460,4 +503,115 @@ TEST(ScriptCache, OnlyMarkedInstanceMethodsReachTheRemoteCallRegistration)
         CacheHolder cache = Build(ClassOf<CacheTests::Networked>());
     }
     EXPECT_EQ(s_Registered.size(), 1u) << "nothing without a callback";
+}
+
+// More classes than the registry's first table holds: each keeps its own cache through the registry's
+// growth, a class whose last holder let go has none, and the next holder of that class gets a cache
+// built again.
+TEST(ScriptCache, TheRegistryKeepsEveryClassApartAsItGrowsAndBuildsAgainAfterTheLastRelease)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    std::vector<ScriptingClassPtr> classes = {ClassOf<System::String>()};
+    while (classes.size() < 200)
+        classes.push_back(ScriptingClassGetArrayClass(classes.back(), 1));
+    std::vector<MonoScriptCache*> held;
+    for (ScriptingClassPtr klass : classes)
+        held.push_back(AcquireScriptCache(klass, nullptr, 0));
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        EXPECT_EQ(held[i]->klass, classes[i]) << i;
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[i])), held[i]) << i;
+        EXPECT_EQ(held[i]->scriptType, kScriptTypeNotDerived) << i;
+    }
+    for (size_t i = 0; i < classes.size(); i += 2)
+        held[i]->Release();
+    for (size_t i = 0; i < classes.size(); ++i)
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[i])) != nullptr, i % 2 == 1) << i;
+
+    MonoScriptCache* again = AcquireScriptCache(classes[0], nullptr, 3);
+    EXPECT_EQ(again->klass, classes[0]);
+    EXPECT_EQ(again->refCount.load(), 2) << "the holder and the registry";
+    EXPECT_EQ(again->executionOrder, 3);
+    EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(classes[0])), again);
+    again->Release();
+    for (size_t i = 1; i < classes.size(); i += 2)
+        held[i]->Release();
+    for (ScriptingClassPtr klass : classes)
+        EXPECT_EQ(manager->FindScriptCache(ScriptCacheKey(klass)), nullptr);
+}
+
+// Each engine message delivered to scripts is checked against its parameter: accepted methods fill the
+// message's entry, rejected ones are reported exactly and leave it empty; a method answering the
+// deprecated level-loaded message is accepted with a warning.
+TEST(ScriptCache, EngineMessageMethodsAreCheckedAgainstTheirParameter)
+{
+    LogCapture log;
+    CacheHolder cache = Build(ClassOf<CacheTests::Messages>());
+    ASSERT_EQ(cache->scriptType, kScriptTypeMonoBehaviour);
+    struct Case
+    {
+        const char* message;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"OnBecameVisible", false},    {"OnBecameInvisible", true},   {"OnApplicationQuit", false},
+        {"OnApplicationPause", true},  {"OnApplicationFocus", false}, {"OnLevelWasLoaded", true},
+        {"OnParticleCollision", true}, {"OnJointBreak", true},
+    };
+    for (const Case& c : cases)
+    {
+        const MessageDef* found = nullptr;
+        for (const MessageDef* message : GetMessageList())
+            if (std::string(message->name) == c.message)
+                found = message;
+        ASSERT_NE(found, nullptr) << c.message;
+        ASSERT_GE(found->messageIndex, 0) << c.message;
+        ASSERT_LT(static_cast<size_t>(kScriptMessageCount + found->messageIndex), cache->methods.size());
+        EXPECT_EQ(static_cast<bool>(cache->methods[kScriptMessageCount + found->messageIndex]), c.accepted)
+            << c.message;
+    }
+
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Script error: OnBecameVisible\nThe message may not have any parameters.\nThe message will be "
+         "ignored.",
+         2052},
+        {"Script error: OnApplicationQuit\nThe message must have 0 or 1 parameters.\nThe message will be "
+         "ignored.",
+         2052},
+        {"Script error: OnApplicationFocus\nThis message parameter has to be of type: bool\nThe message "
+         "will be ignored.",
+         2052},
+        {"OnLevelWasLoaded was found on Messages\nThis message has been deprecated and will be removed in a "
+         "later version of Plimo.\nAdd a delegate to SceneManager.sceneLoaded instead to get notifications "
+         "after scene loading has completed",
+         512},
+    };
+    for (const auto& [text, mode] : expected)
+        EXPECT_TRUE(log.Contains(text, mode)) << text;
+    EXPECT_EQ(log.Entries().size(), expected.size());
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.file, "Runtime/Mono/MonoScriptCache");
+}
+
+// The engine type a managed class stands for: engine API classes give their own type, script classes
+// the script component type, and a script named like an engine class is passed over for its base.
+TEST(ScriptingManager, ClassesStandForTheirEngineTypeAndScriptsForTheScriptComponent)
+{
+    const TypeRecord* scriptType = GetTypeRegistry().FindTypeByName("MonoBehaviour");
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        const TypeRecord* expected;
+    };
+    const Case cases[] = {
+        {ClassOf<PlimoEngineStandIn::GameObject>(), GameObject::GetClassTypeRecord()},
+        {ClassOf<CacheTests::GameObject>(), scriptType},
+        {ClassOf<CacheTests::Base>(), scriptType},
+        {ClassOf<CacheTests::Asset>(), scriptType},
+        {ClassOf<PlimoEngineStandIn::ScriptableObject>(), scriptType},
+        // Its base, System.Object, is named like the engine's root class.
+        {ClassOf<CacheTests::Unrelated>(), Object::GetClassTypeRecord()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Scripting::ClassToEngineType(c.klass), c.expected) << ScriptingClassGetName(c.klass);
 }

@@ -44,8 +44,49 @@ void UseErrorShaderPrograms(SubProgram** out)
 }
 } // namespace
 
+bool PassState::ReadSelectionMemo(const ShaderKeywordSet& requested, SubProgram** out) const
+{
+    const uint32_t sequence = m_SelectionMemo.sequence.load(std::memory_order_acquire);
+    if (sequence == 0 || (sequence & 1) != 0)
+        return false;
+    if (m_SelectionMemo.generation.load(std::memory_order_relaxed) != Program::GetVariantChoiceGeneration())
+        return false;
+    for (int w = 0; w < 4; ++w)
+    {
+        if (m_SelectionMemo.keywords[w].load(std::memory_order_relaxed) != requested.words[w])
+            return false;
+    }
+    SubProgram* programs[kProgramStageCount];
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        programs[stage] = m_SelectionMemo.programs[stage].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (m_SelectionMemo.sequence.load(std::memory_order_relaxed) != sequence)
+        return false;
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        out[stage] = programs[stage];
+    return true;
+}
+
+void PassState::WriteSelectionMemo(const ShaderKeywordSet& requested, SubProgram* const* programs,
+                                   uint32_t generation)
+{
+    uint32_t sequence = m_SelectionMemo.sequence.load(std::memory_order_relaxed);
+    // Another thread is writing it: its choice is as good as this one.
+    if ((sequence & 1) != 0 ||
+        !m_SelectionMemo.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    m_SelectionMemo.generation.store(generation, std::memory_order_relaxed);
+    for (int w = 0; w < 4; ++w)
+        m_SelectionMemo.keywords[w].store(requested.words[w], std::memory_order_relaxed);
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        m_SelectionMemo.programs[stage].store(programs[stage], std::memory_order_relaxed);
+    m_SelectionMemo.sequence.store(sequence + 2, std::memory_order_release);
+}
+
 void PassState::SetProgram(int stage, Program* program)
 {
+    Program::InvalidateVariantChoices();
     if (program == nullptr)
         return;
     if (!program->HasSubPrograms())
@@ -109,6 +150,10 @@ void PassState::RemoveUnsupportedVariants()
 void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const ShaderPassContext& context)
 {
     const ShaderKeywordSet& requested = context.keywords;
+    if (ReadSelectionMemo(requested, out))
+        return;
+    // Taken before the look-ups: a cache reset while they run leaves the memo stale, never wrong.
+    const uint32_t generation = Program::GetVariantChoiceGeneration();
     const uint32_t hash = Program::HashKeywordSet(requested);
     bool failed = false;
     bool retried = false;
@@ -181,7 +226,11 @@ void PassState::SelectSubPrograms(Shader* shader, SubProgram** out, const Shader
         const bool wholePassWithoutVertex = out[kProgramStageVertex] == nullptr && fragment != nullptr &&
                                             fragment->m_StageKind == kWholePassProgramKind;
         if (!wholePassWithoutVertex)
+        {
+            if (!retried)
+                WriteSelectionMemo(requested, out, generation);
             return;
+        }
     }
     UseErrorShaderPrograms(out);
     if (revalidate)

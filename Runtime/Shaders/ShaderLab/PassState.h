@@ -6,6 +6,7 @@
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderLab/StateValue.h"
 
+#include <atomic>
 #include <cstdint>
 
 class GfxDevice;
@@ -129,6 +130,21 @@ public:
     StencilGroup stencilOpBack;
 
 private:
+    // The last choice of the six programs that needed no error programs: a pass applied again with the
+    // same keywords skips six cache look-ups and their locks. Render jobs read it while another thread
+    // may replace it, so it is a sequence lock over atomic words (odd sequence: being written).
+    struct SelectionMemo
+    {
+        std::atomic<uint32_t> sequence{0};
+        std::atomic<uint32_t> generation{0};
+        std::atomic<uint64_t> keywords[4] = {};
+        std::atomic<SubProgram*> programs[kProgramStageCount] = {};
+    };
+    bool ReadSelectionMemo(const ShaderKeywordSet& requested, SubProgram** out) const;
+    void WriteSelectionMemo(const ShaderKeywordSet& requested, SubProgram* const* programs,
+                            uint32_t generation);
+
+    SelectionMemo m_SelectionMemo;
     dynamic_array<PassStateObjects> m_StateObjects;
     Program* m_Programs[kProgramStageCount] = {};
     bool m_ProgramMissing = false;

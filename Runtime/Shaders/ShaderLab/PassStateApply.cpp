@@ -50,7 +50,7 @@ int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const Shade
     }
 
     GfxDevice& device = CurrentGfxDevice();
-    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+    if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
         BindPrepared(*threadable, programs, local, &context.properties);
     else
         device.SetShadersMainThread(programs, local, &context.properties);

@@ -35,6 +35,8 @@ bool ContainsSet(const dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywor
     return false;
 }
 
+std::atomic<uint32_t> s_VariantChoiceGeneration{0};
+
 // Native shader-extension plug-ins do not exist on this platform: no keyword or stage is theirs.
 bool IsPluginKeywordRequest(const ShaderKeywordSet&, int)
 {
@@ -176,8 +178,19 @@ void Program::RemoveVariantsIn(const dynamic_array<ShaderKeywordSet>& sets)
     }
 }
 
+uint32_t Program::GetVariantChoiceGeneration()
+{
+    return s_VariantChoiceGeneration.load(std::memory_order_acquire);
+}
+
+void Program::InvalidateVariantChoices()
+{
+    s_VariantChoiceGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void Program::ResetCache()
 {
+    InvalidateVariantChoices();
     ShaderKeywordSet empty;
     empty.words[0] = empty.words[1] = empty.words[2] = empty.words[3] = ~0ull;
     m_Cache.clear();

@@ -39,6 +39,10 @@ public:
     SubProgram* FindSubProgram(const ShaderKeywordSet& requested, uint32_t hash, ShaderKeywordSet* outMatched,
                                int& result);
     static uint32_t HashKeywordSet(const ShaderKeywordSet& keywords);
+    // Changes whenever a variant cache is reset or a pass gets another program, so that choices
+    // remembered outside the caches (PassState) can tell they are stale.
+    static uint32_t GetVariantChoiceGeneration();
+    static void InvalidateVariantChoices();
     SubProgram* FindBestSubProgram(const ShaderKeywordSet& keywords) const;
     static int FindBestVariantIndex(const ShaderKeywordSet& keywords,
                                     const dynamic_array<ShaderKeywordSet>& variants,

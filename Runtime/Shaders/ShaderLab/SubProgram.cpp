@@ -41,6 +41,17 @@ void SubProgram::SetParameters(GpuProgramParameters* parameters)
     m_Parameters = parameters;
 }
 
+void SubProgram::AddReferencedNames(dynamic_array<int32_t>& list, const dynamic_array<int32_t>& names)
+{
+    Mutex::AutoLock lock(s_PropertyListMutex);
+    for (int32_t id : names)
+    {
+        int32_t* position = std::lower_bound(list.begin(), list.end(), id);
+        if (position == list.end() || *position != id)
+            list.insert(position, id);
+    }
+}
+
 void SubProgram::EnsureGpuProgram()
 {
     if (GetGpuProgram() == nullptr)
@@ -94,16 +105,7 @@ void SubProgram::CreateGpuProgram()
     if (program == nullptr)
         return;
     if (m_ProgramPropertyIDs != nullptr)
-    {
-        Mutex::AutoLock lock(s_PropertyListMutex);
-        for (int32_t id : reported)
-        {
-            dynamic_array<int32_t>& ids = *m_ProgramPropertyIDs;
-            int32_t* position = std::lower_bound(ids.begin(), ids.end(), id);
-            if (position == ids.end() || *position != id)
-                ids.insert(position, id);
-        }
-    }
+        AddReferencedNames(*m_ProgramPropertyIDs, reported);
     if (output.parameters != nullptr)
     {
         SetParameters(output.parameters);

@@ -42,6 +42,8 @@ public:
     // Takes ownership of a record allocated under the device's label.
     void SetParameters(GpuProgramParameters* parameters);
     bool HasCode() const { return !m_Code.empty(); }
+    // Adds names into a pass's sorted property list, which sub-programs made on render jobs share.
+    static void AddReferencedNames(dynamic_array<int32_t>& list, const dynamic_array<int32_t>& names);
     const core::string& GetShaderName() const { return m_ShaderName; }
 
     uint8_t channelRemap[16];

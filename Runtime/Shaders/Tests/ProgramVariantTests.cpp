@@ -243,6 +243,30 @@ TEST_F(ProgramVariants, AFailedVariantIsRemovedFromEveryStageOfThePass)
     pass->Release();
 }
 
+TEST_F(ProgramVariants, ARepeatedChoiceIsRememberedUntilAVariantCacheIsReset)
+{
+    auto& device = scope->Device();
+    Pass* pass = PassWithVertexVariants({Variant{Keywords({kA})}, Variant{Keywords({kB})}});
+    ShaderPassContext context;
+    context.keywords = Keywords({kA});
+    SubProgram* out[6];
+    pass->GetState().SelectSubPrograms(nullptr, out, context);
+    Program& vertex = *pass->GetState().GetProgram(1);
+    EXPECT_EQ(out[1], vertex.GetSubProgram(0));
+    pass->GetState().SelectSubPrograms(nullptr, out, context);
+    EXPECT_EQ(out[1], vertex.GetSubProgram(0));
+    // Another keyword set is not answered from the remembered choice.
+    context.keywords = Keywords({kB});
+    pass->GetState().SelectSubPrograms(nullptr, out, context);
+    EXPECT_EQ(out[1], vertex.GetSubProgram(1));
+    // The chosen variant goes: the next choice is made afresh, never the destroyed one.
+    vertex.RemoveVariantsIn(Sets({Keywords({kB})}));
+    EXPECT_EQ(device.subProgramsDestroyed, 1);
+    pass->GetState().SelectSubPrograms(nullptr, out, context);
+    EXPECT_EQ(out[1], vertex.GetSubProgram(0));
+    pass->Release();
+}
+
 TEST_F(ProgramVariants, TenFailedRoundsUseTheErrorShaderAndRevalidateOnce)
 {
     ErrorShader error;

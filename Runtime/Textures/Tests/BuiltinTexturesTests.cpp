@@ -1,4 +1,8 @@
 #include "Runtime/GfxDevice/GpuPrograms/DefaultTextures.h"
+#include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
@@ -7,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace
@@ -264,3 +269,55 @@ TEST_F(BuiltinTexturesTest, VolumeAndArrayDefaultsFollowTheDevice)
     EXPECT_EQ(0, std::memcmp(mask2D, mask3D->data(), 256));
 }
 } // namespace
+
+// The built-ins made on the OpenGL ES device on Mesa hold in GL the bytes the recording device was given.
+TEST_F(BuiltinTexturesTest, UploadedOnMesaByteEqual)
+{
+    const char* const names[] = {"PlimoNormalMap", "PlimoWhite", "PlimoBlack", "PlimoRed", "PlimoGrey",
+                                 "PlimoDefault2D"};
+    GenerateBuiltinTextures();
+    std::map<std::string, std::vector<uint8_t>> expected;
+    for (const char* name : names)
+    {
+        Texture2D* texture = GetBuiltinTexture2D(name);
+        ASSERT_NE(nullptr, texture) << name;
+        const std::vector<uint8_t>* bytes = UploadedBytes(texture->GetTextureID());
+        ASSERT_NE(nullptr, bytes) << name;
+        const size_t level0 = static_cast<size_t>(texture->GetDataWidth()) * texture->GetDataHeight() * 4;
+        expected[name] = std::vector<uint8_t>(bytes->begin(), bytes->begin() + level0);
+    }
+    CleanupBuiltinTextures();
+    s_Device->ReleaseHeld();
+    DestroyGfxDevice();
+
+    SetGfxDeviceFactory([](int) -> GfxDevice* { return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x); });
+    GfxDevice* device = nullptr;
+    {
+        ConsoleCapture quiet;
+        device = CreateGfxDevice(0);
+    }
+    ASSERT_NE(nullptr, device);
+    GenerateBuiltinTextures();
+    EntryPointsGLES& gl = static_cast<GfxDeviceGLES*>(device)->GetCallLayer().GL();
+    for (const char* name : names)
+    {
+        Texture2D* texture = GetBuiltinTexture2D(name);
+        const TextureRecordGLES* record = FindTextureRecord(texture->GetTextureID());
+        ASSERT_NE(nullptr, record) << name;
+        EXPECT_EQ(expected[name], ReadTextureLevelGLES(gl, record->name, record->target, 0, 0,
+                                                       texture->GetDataWidth(), texture->GetDataHeight()))
+            << name;
+    }
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), gl.glGetError());
+    CleanupBuiltinTextures();
+    DestroyGfxDevice();
+
+    // The fixture ends on a recording device again.
+    SetGfxDeviceFactory(
+        [](int) -> GfxDevice*
+        {
+            s_Device = PLIMO_NEW(TextureRecordingDevice, kMemGfxDevice)();
+            return s_Device;
+        });
+    ASSERT_NE(nullptr, CreateGfxDevice(0));
+}

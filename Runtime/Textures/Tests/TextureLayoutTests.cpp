@@ -1,5 +1,9 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
+#include "Runtime/Textures/Volume/Texture2DArray.h"
+#include "Runtime/Textures/Volume/Texture3D.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <functional>
@@ -249,6 +253,107 @@ TEST_F(TextureLayoutTest, DamagedDescriptionsLeaveTheTextureWithoutPixels)
         // Nothing to upload, and nothing is.
         texture->PostLoad(kPostLoadFromFile);
         EXPECT_TRUE(s_Device->uploads.empty()) << c.what;
+    }
+}
+// Arrays, volumes, cubemaps and cube arrays written natively, swapped by their type trees and read back
+// through the swapped reader and the tree reader of a swapped file: the fields come back; cubemap pixels
+// (the two-dimensional part) have their 16-bit units swapped as 565 data, the others keep their bytes.
+TEST_F(TextureLayoutTest, SwappedFilesRoundTripEveryKind)
+{
+    GetGraphicsCaps().shaderCapsFlags |= kShaderCapsTextureArrays | kShaderCapsCubeArrays;
+    GetGraphicsCaps().has3DTextures = true;
+    struct Kind
+    {
+        const char* what;
+        std::function<Texture*()> make;
+        std::function<std::pair<uint8_t*, size_t>(Texture&)> pixels;
+        int32_t width, height, slices;
+        bool swapsPixels;
+    };
+    const Kind kinds[] = {
+        {"array",
+         [this]() {
+             Texture2DArray* t = Make<Texture2DArray>();
+             EXPECT_TRUE(t->InitTexture(4, 2, 3, kTexFormatRGB565, true));
+             return t;
+         },
+         [](Texture& t) {
+             Texture2DArray& a = static_cast<Texture2DArray&>(t);
+             return std::make_pair(a.GetPixelData(), static_cast<size_t>(a.GetDataSize()));
+         },
+         4, 2, 3, false},
+        {"volume",
+         [this]() {
+             Texture3D* t = Make<Texture3D>();
+             EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
+             return t;
+         },
+         [](Texture& t) {
+             Texture3D& v = static_cast<Texture3D&>(t);
+             return std::make_pair(v.GetPixelData(), static_cast<size_t>(v.GetDataSize()));
+         },
+         4, 4, 2, false},
+        {"cubemap",
+         [this]() {
+             Cubemap* t = Make<Cubemap>();
+             EXPECT_TRUE(t->InitTexture(4, 4, kTexFormatRGB565, kTextureOptionMipMaps));
+             return t;
+         },
+         [](Texture& t) {
+             // The six images, without the spare bytes behind them.
+             SharedTextureData* data = static_cast<Cubemap&>(t).GetTextureData();
+             return std::make_pair(data->GetData(), static_cast<size_t>(data->GetImageSize() * data->GetImageCount()));
+         },
+         4, 4, 6, true},
+        {"cube array",
+         [this]() {
+             CubemapArray* t = Make<CubemapArray>();
+             EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
+             return t;
+         },
+         [](Texture& t) {
+             CubemapArray& c = static_cast<CubemapArray&>(t);
+             return std::make_pair(c.GetPixelData(), static_cast<size_t>(c.GetDataSize()));
+         },
+         4, 4, 12, false},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        Texture* source = kind.make();
+        source->SetName("swapped");
+        const std::pair<uint8_t*, size_t> written = kind.pixels(*source);
+        ASSERT_NE(nullptr, written.first);
+        for (size_t i = 0; i < written.second; ++i)
+            written.first[i] = static_cast<uint8_t>(i * 5 + 1);
+        std::vector<uint8_t> expected(written.first, written.first + written.second);
+        if (kind.swapsPixels)
+            SwapTextureDataBytes(kTexFormatRGB565, expected.data(), expected.size());
+
+        dynamic_array<uint8_t> bytes = WriteObjectBytes(*source);
+        TypeTree tree(kMemTypeTree);
+        BuildObjectTree(*source, tree);
+        dynamic_array<uint8_t> swapped(bytes);
+        SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size());
+        ASSERT_NE(0, std::memcmp(bytes.data(), swapped.data(), bytes.size()));
+
+        const std::function<void(Texture&)> reads[] = {
+            [&](Texture& t) { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
+            [&](Texture& t) { ReadObjectByTree(tree, swapped, t, kSwapEndianess); },
+        };
+        for (const auto& read : reads)
+        {
+            Texture* copy = kind.make();
+            read(*copy);
+            EXPECT_STREQ("swapped", copy->GetName());
+            EXPECT_EQ(kind.width, copy->GetDataWidth());
+            EXPECT_EQ(kind.height, copy->GetDataHeight());
+            EXPECT_EQ(kind.slices, copy->GetSliceCount());
+            const std::pair<uint8_t*, size_t> read_ = kind.pixels(*copy);
+            ASSERT_EQ(expected.size(), read_.second);
+            ASSERT_NE(nullptr, read_.first);
+            EXPECT_EQ(0, std::memcmp(expected.data(), read_.first, expected.size()));
+        }
     }
 }
 } // namespace

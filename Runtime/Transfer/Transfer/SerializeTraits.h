@@ -9,8 +9,19 @@
 #include <utility>
 
 // How a C++ type is passed through the transfer visitors. A class states its type name with a static
-// GetTypeString() and its fields in a member template Transfer(TransferFunction&); the traits below
-// cover the primitives, strings, arrays and pairs.
+// GetTypeString() and its fields in a member template Transfer(TransferFunction&), and may state the
+// least bytes one value takes in a stream (a static kMinStreamedSize) so that stored counts of large
+// records are bounded by what the stream holds; the traits below cover the primitives, strings, arrays
+// and pairs.
+template <typename T>
+constexpr uint64_t DeclaredMinStreamedSize()
+{
+    if constexpr (requires { T::kMinStreamedSize; })
+        return T::kMinStreamedSize;
+    else
+        return 1;
+}
+
 template <typename T, typename Enable = void>
 struct SerializeTraits
 {
@@ -19,7 +30,7 @@ struct SerializeTraits
     // A container: transferred as an "Array" node of elements.
     static constexpr bool kIsContainer = false;
     // Streamed bytes at least taken by one value; bounds element counts read from files.
-    static constexpr uint64_t kMinStreamedSize = 1;
+    static constexpr uint64_t kMinStreamedSize = DeclaredMinStreamedSize<T>();
 
     template <class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer)

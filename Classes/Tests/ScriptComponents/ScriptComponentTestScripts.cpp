@@ -1,0 +1,102 @@
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
+
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Exceptions.h"
+#include "Runtime/Mono/Behaviours/GameObjectCreation.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+
+using namespace ScriptTests;
+
+const brenic::ImageRecord kScriptComponentTestImage = {"ScriptComponentTests.dll"};
+
+GameObject* g_SpawnTarget = nullptr;
+
+std::vector<std::string>& ScriptEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+namespace
+{
+// The bindings that would let scripts reach their engine objects come later: the test scripts reach
+// them through the wrapper's native pointer.
+::Object* Native(PlimoEngine::Object* self)
+{
+    return static_cast<::Object*>(self->GetNativeObject());
+}
+
+void RecordFor(PlimoEngine::Object* self, const char* message)
+{
+    ::Object* native = Native(self);
+    ScriptEvents().push_back(std::string(native != nullptr ? native->GetName() : "<gone>") + "." + message);
+}
+} // namespace
+
+void RecordingScript::Record(const char* message)
+{
+    RecordFor(this, message);
+}
+
+void RecordedAsset::Record(const char* message)
+{
+    RecordFor(this, message);
+}
+
+void Spawner::Start()
+{
+    Record("Start");
+    Scripting::AddComponentOfManagedType(*g_SpawnTarget,
+                                         ScriptingClassGetSystemTypeObject(brenic::ClassOf<Recorder>()));
+}
+
+void DisablingAwake::Awake()
+{
+    Record("Awake");
+    static_cast<::Behaviour*>(Native(this))->SetEnabled(false);
+}
+
+void ThrowingAwake::Awake()
+{
+    Record("Awake");
+    brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "awake failed");
+}
+
+void DestroysItselfAgain::OnDestroy()
+{
+    Record("OnDestroy");
+    DestroyObjectImmediateChecked(Native(this), false);
+}
+
+#define PLIMO_TEST_SCRIPT(Class)                                                                             \
+    PLIMO_DESCRIBE(Class, kScriptComponentTestImage, "ScriptTests", #Class)                                  \
+    {                                                                                                        \
+    }
+PLIMO_TEST_SCRIPT(RecordingScript)
+PLIMO_TEST_SCRIPT(Recorder)
+PLIMO_TEST_SCRIPT(FixedRecorder)
+PLIMO_TEST_SCRIPT(MainAndStart)
+PLIMO_TEST_SCRIPT(StartOnly)
+PLIMO_TEST_SCRIPT(Spawner)
+PLIMO_TEST_SCRIPT(DisablingAwake)
+PLIMO_TEST_SCRIPT(ThrowingAwake)
+PLIMO_TEST_SCRIPT(DestroysItselfAgain)
+PLIMO_TEST_SCRIPT(AbstractScript)
+PLIMO_TEST_SCRIPT(RecordedAsset)
+PLIMO_TEST_SCRIPT(MachineState)
+PLIMO_TEST_SCRIPT(SharedMachineState)
+PLIMO_TEST_SCRIPT(PlainData)
+PLIMO_TEST_SCRIPT(DrawsGUI)
+#undef PLIMO_TEST_SCRIPT
+
+PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable")
+{
+    d.Method("Reset", &Resettable::Reset);
+}
+
+PLIMO_DESCRIBE(GlobalScript, kScriptComponentTestImage, "", "GlobalScript")
+{
+}

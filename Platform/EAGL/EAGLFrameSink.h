@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Stands in for the screen a presented drawable goes to: the last presented frame kept in memory as RGBA
+// bytes, rows top-down as a screen shows them, and written as PNG on request.
+
+struct EAGLFrame
+{
+    int width = 0;
+    int height = 0;
+    // Presentations so far, counted from 1; 0 before the first.
+    uint64_t number = 0;
+    const uint8_t* rgba = nullptr;
+};
+
+// The last presented frame; valid until the next presentation (main thread).
+EAGLFrame EAGLGetLastFrame();
+// A presentation: the memory where its RGBA pixels go, rows bottom-up as GL reads them, then the end of
+// the frame, which makes it the last one. The rows are put in screen order when the frame is asked for.
+uint8_t* EAGLFrameSinkBeginFrame(int width, int height);
+void EAGLFrameSinkEndFrame();
+// Forgets the frames (counting starts again) and frees the memory.
+void EAGLFrameSinkReset();
+
+// Writes RGBA rows (top-down) as an 8-bit RGBA PNG. False, with the reason in error, on failure.
+bool EAGLWritePNG(const char* path, const uint8_t* rgba, int width, int height, std::string& error);
+// Reads an 8-bit RGBA PNG (other kinds are converted to it). False, with the reason, on failure.
+bool EAGLReadPNG(const char* path, std::string& rgba, int& width, int& height, std::string& error);

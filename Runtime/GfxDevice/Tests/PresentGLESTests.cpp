@@ -1,0 +1,180 @@
+#include "Platform/EAGL/EAGLDrawable.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+#include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const int kDisplaySize = 64;
+
+GLuint s_Drawable = 0;
+
+// The platform's part of a present: the drawable's renderbuffer goes to the frame sink.
+void PresentDrawable(const PlimoFrameStats&)
+{
+    typedef void(GL_APIENTRY * BindFunc)(GLenum, GLuint);
+    reinterpret_cast<BindFunc>(EAGLGetProcAddress("glBindRenderbuffer"))(GL_RENDERBUFFER, s_Drawable);
+    EAGLPresentRenderbuffer(EAGLGetCurrentContext());
+}
+
+std::vector<uint8_t> FramePixel(const EAGLFrame& frame, int x, int y)
+{
+    const uint8_t* p = frame.rgba + (static_cast<size_t>(y) * frame.width + x) * 4;
+    return std::vector<uint8_t>(p, p + 4);
+}
+
+const std::vector<uint8_t> kMarker(kEAGLMarkerColor, kEAGLMarkerColor + 4);
+
+// A 64 x 64 display as the platform builds it: the drawable's renderbuffer in a framebuffer, wrapped as the
+// device's back buffer with a depth surface without storage, and presented through the application
+// controller.
+class PresentGLES : public GLESDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        GLESDeviceFixture::SetUp();
+        ASSERT_NE(device, nullptr);
+        EAGLFrameSinkReset();
+        AppControllerGraphicsHooks hooks;
+        hooks.callbackPresent = &PresentDrawable;
+        SetAppControllerGraphicsHooks(hooks);
+
+        layer.width = layer.height = kDisplaySize;
+        GL().glGenRenderbuffers(1, &s_Drawable);
+        GL().glBindRenderbuffer(GL_RENDERBUFFER, s_Drawable);
+        ASSERT_TRUE(EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &layer));
+        const ContextNameGLES framebuffer = Layer().GenFramebuffer();
+        Layer().BindFramebuffer(kFramebufferDraw, framebuffer);
+        GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       s_Drawable);
+        const DisplaySurfaceDescGLES desc = {kDisplaySize, kDisplaySize, 1, 1, true};
+        color = WrapDisplaySurface(*device, nullptr, true, kTexDim2D, 0, s_Drawable, GL_RGBA8, 0, desc);
+        depth = CreateDisplaySurfaceRecord(*device, false, desc);
+        device->AttachDisplaySurfaces(color, depth, framebuffer.name);
+    }
+
+    void TearDown() override
+    {
+        if (device != nullptr)
+        {
+            for (RenderSurfaceGLES* surface : {color, depth})
+            {
+                RenderSurfaceHandle handle(surface);
+                device->DestroyRenderSurface(handle);
+            }
+        }
+        SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
+        EAGLFrameSinkReset();
+        GLESDeviceFixture::TearDown();
+    }
+
+    EAGLLayer layer;
+    RenderSurfaceGLES* color = nullptr;
+    RenderSurfaceGLES* depth = nullptr;
+};
+} // namespace
+
+// A cleared back buffer with a scissored clear of a second colour reaches the sink rows top-down; without
+// retained backing the drawable then shows the marker colour again.
+TEST_F(PresentGLES, ClearedBackBufferIsPresentedThroughTheSink)
+{
+    EXPECT_EQ(EAGLGetLastFrame().number, 0u);
+    device->BeginFrame();
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA{0.2f, 0.4f, 0.6f, 1.0f}, 1.0f, 0);
+    device->SetScissorRect({8, 4, 24, 16});
+    device->Clear(kGfxClearColor, ColorRGBA{1.0f, 0.5f, 0.0f, 1.0f}, 1.0f, 0);
+    device->DisableScissor();
+    device->EndFrame();
+    device->PresentFrame();
+
+    const EAGLFrame frame = EAGLGetLastFrame();
+    ASSERT_EQ(frame.number, 1u);
+    ASSERT_EQ(frame.width, kDisplaySize);
+    ASSERT_EQ(frame.height, kDisplaySize);
+    EXPECT_TRUE(MatchesGoldenImage("BackBufferScissoredClear", frame.rgba, frame.width, frame.height));
+    // GL's row 4 from the bottom is the frame's row 59 from the top.
+    EXPECT_EQ(FramePixel(frame, 8, kDisplaySize - 1 - 4), (std::vector<uint8_t>{255, 128, 0, 255}));
+    EXPECT_EQ(FramePixel(frame, 8, 4), (std::vector<uint8_t>{51, 102, 153, 255}));
+
+    device->PresentFrame();
+    const EAGLFrame untouched = EAGLGetLastFrame();
+    EXPECT_EQ(untouched.number, 2u);
+    EXPECT_EQ(FramePixel(untouched, 0, 0), kMarker);
+    EXPECT_EQ(FramePixel(untouched, kDisplaySize - 1, kDisplaySize - 1), kMarker);
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// With retained backing the drawable keeps what was drawn over a present; a drawable nobody drew into
+// shows the marker colour; presenting needs the drawable's context to be current.
+TEST_F(PresentGLES, RetainedBackingKeepsTheContents)
+{
+    device->PresentFrame();
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 10, 10), kMarker);
+
+    layer.retainedBacking = true;
+    GL().glBindRenderbuffer(GL_RENDERBUFFER, s_Drawable);
+    ASSERT_TRUE(EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &layer));
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device->PresentFrame();
+    device->PresentFrame();
+    EXPECT_EQ(EAGLGetLastFrame().number, 3u);
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 10, 10), (std::vector<uint8_t>{0, 255, 0, 255}));
+
+    EXPECT_FALSE(EAGLPresentRenderbuffer(nullptr));
+    EAGLNativeContext other = EAGLCreateContext(kEAGLRenderingAPIOpenGLES3, nullptr);
+    EXPECT_FALSE(EAGLPresentRenderbuffer(other));
+    EAGLDestroyContext(other);
+    EXPECT_EQ(EAGLGetLastFrame().number, 3u);
+}
+
+// A render texture's clear, with a scissored second clear, read back with glReadPixels.
+TEST_F(PresentGLES, RenderTextureClearReadsBack)
+{
+    RenderSurfaceHandle target = device->CreateRenderColorSurface(
+        device->AllocateTextureID(), kDisplaySize, kDisplaySize, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
+    device->SetRenderTargets(MakeRenderTargetSetup(target.object, nullptr));
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 0.25f, 0.5f, 1.0f}, 1.0f, 0);
+    device->SetScissorRect({32, 40, 16, 8});
+    device->Clear(kGfxClearColor, ColorRGBA{1.0f, 1.0f, 0.75f, 0.5f}, 1.0f, 0);
+    device->DisableScissor();
+
+    std::vector<uint8_t> pixels =
+        ReadPixels(device->GetFramebufferState()->GetFramebufferForColorSurface(target.object), 0, 0,
+                   kDisplaySize, kDisplaySize);
+    FlipRows(pixels.data(), kDisplaySize, kDisplaySize);
+    EXPECT_TRUE(MatchesGoldenImage("RenderTextureScissoredClear", pixels.data(), kDisplaySize, kDisplaySize));
+    device->SetRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
+    device->DestroyRenderSurface(target);
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A screenshot of the back buffer is what the screen then shows, row for row once GL's bottom-up rows are
+// turned.
+TEST_F(PresentGLES, ScreenshotOfTheBackBufferEqualsThePresentedFrame)
+{
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.1f, 0.3f, 0.9f, 1.0f}, 1.0f, 0);
+    device->SetScissorRect({5, 40, 20, 10});
+    device->Clear(kGfxClearColor, ColorRGBA{1.0f, 0.0f, 0.5f, 1.0f}, 1.0f, 0);
+    device->DisableScissor();
+    std::vector<uint8_t> screenshot(kDisplaySize * kDisplaySize * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, kDisplaySize, kDisplaySize, screenshot.data()));
+    FlipRows(screenshot.data(), kDisplaySize, kDisplaySize);
+    device->PresentFrame();
+    const EAGLFrame frame = EAGLGetLastFrame();
+    ASSERT_EQ(frame.width, kDisplaySize);
+    EXPECT_EQ(screenshot, std::vector<uint8_t>(frame.rgba, frame.rgba + screenshot.size()));
+    EXPECT_EQ(FramePixel(frame, 5, kDisplaySize - 1 - 40), (std::vector<uint8_t>{255, 0, 128, 255}));
+}

@@ -1,0 +1,262 @@
+#include "Runtime/Shaders/Serialized/ProgramBlob.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
+#include "Runtime/Shaders/Serialized/SerializedSubProgram.h"
+
+#include <cstring>
+
+namespace ProgramBlob
+{
+namespace
+{
+enum
+{
+    kSkippedWords = 4,
+    kBindingTexture = 0,
+    kBindingConstantBuffer = 1,
+    kBindingBuffer = 2,
+    kBindingRandomWrite = 3,
+    kBindingSampler = 4,
+    kNoSamplerIndex = 0xFFFFFF,
+};
+
+size_t Remaining(const uint8_t* cursor, const uint8_t* end)
+{
+    return static_cast<size_t>(end - cursor);
+}
+
+bool ReadWord(const uint8_t*& cursor, const uint8_t* end, uint32_t& out)
+{
+    if (Remaining(cursor, end) < 4)
+        return false;
+    std::memcpy(&out, cursor, 4);
+    cursor += 4;
+    return true;
+}
+
+uint64_t PaddedLength(uint64_t length)
+{
+    return (length + 3) & ~uint64_t(3);
+}
+
+// Every read of the parse; false as soon as one does not fit the entry.
+struct EntryReader
+{
+    const uint8_t* cursor;
+    const uint8_t* end;
+
+    bool Word(uint32_t& out) { return ReadWord(cursor, end, out); }
+    bool Words(uint32_t* out, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (!Word(out[i]))
+                return false;
+        }
+        return true;
+    }
+    bool String(core::string& out) { return ReadBlobString(cursor, end, out); }
+};
+
+bool ReadKeywords(EntryReader& reader, SerializedSubProgram& program)
+{
+    uint32_t count = 0;
+    if (!reader.Word(count))
+        return false;
+    program.m_KeywordSet.Reset();
+    core::string name(kMemTempAlloc);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!reader.String(name))
+            return false;
+        program.m_KeywordSet.Enable(ShaderKeywords::GetOrCreate(name.c_str()));
+    }
+    return true;
+}
+
+bool ReadCode(EntryReader& reader, SerializedSubProgram& program)
+{
+    uint32_t length = 0;
+    if (!reader.Word(length) || length > Remaining(reader.cursor, reader.end))
+        return false;
+    program.m_Code.assign(reader.cursor, reader.cursor + length);
+    // The padding may be missing at the very end: the next read then fails on its own.
+    const uint64_t padded = PaddedLength(length);
+    reader.cursor +=
+        padded <= Remaining(reader.cursor, reader.end) ? padded : Remaining(reader.cursor, reader.end);
+    return true;
+}
+
+bool ReadChannels(EntryReader& reader, SerializedSubProgram& program)
+{
+    uint32_t sourceMap = 0;
+    uint32_t count = 0;
+    if (!reader.Word(sourceMap) || !reader.Word(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t pair[2];
+        if (!reader.Words(pair, 2))
+            return false;
+        const int32_t source = static_cast<int32_t>(pair[0]);
+        const int32_t target = static_cast<int32_t>(pair[1]);
+        program.m_Channels.m_SourceMap |= static_cast<int32_t>(1u << (pair[0] % 32));
+        if (target == -1)
+            continue;
+        bool replaced = false;
+        for (ShaderBindChannel& channel : program.m_Channels.m_Channels)
+        {
+            if (channel.target == target)
+            {
+                channel.source = source;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            program.m_Channels.m_Channels.push_back(ShaderBindChannel{source, target});
+    }
+    program.m_Channels.m_SourceMap |= static_cast<int32_t>(sourceMap);
+    return true;
+}
+
+bool ReadBlocks(EntryReader& reader, SerializedSubProgram& program)
+{
+    uint32_t blockCount = 0;
+    if (!reader.Word(blockCount))
+        return false;
+    core::string name(kMemTempAlloc);
+    for (uint32_t block = 0; block < blockCount; ++block)
+    {
+        uint32_t header[2];
+        if (!reader.String(name) || !reader.Words(header, 2))
+            return false;
+        // Block 0 holds the parameters outside constant buffers.
+        if (block != 0)
+            program.AddConstantBuffer(name, static_cast<int32_t>(header[0]));
+        const uint32_t memberCount = header[1];
+        for (uint32_t member = 0; member < memberCount; ++member)
+        {
+            // type, rows, columns, is-matrix, array size, index
+            uint32_t fields[6];
+            if (!reader.String(name) || !reader.Words(fields, 6))
+                return false;
+            const int32_t type = static_cast<int32_t>(fields[0]);
+            const int32_t arraySize = static_cast<int32_t>(fields[4]);
+            const int32_t index = static_cast<int32_t>(fields[5]);
+            if (fields[3] == 0)
+                program.AddVectorParam(name, index, arraySize, type, static_cast<int32_t>(fields[2]));
+            else
+                program.AddMatrixParam(name, index, arraySize, type, static_cast<int32_t>(fields[1]));
+        }
+    }
+    return true;
+}
+
+bool ReadBindings(EntryReader& reader, SerializedSubProgram& program)
+{
+    uint32_t count = 0;
+    if (!reader.Word(count))
+        return false;
+    core::string name(kMemTempAlloc);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        // kind, index, extra
+        uint32_t fields[3];
+        if (!reader.String(name) || !reader.Words(fields, 3))
+            return false;
+        const int32_t index = static_cast<int32_t>(fields[1]);
+        const uint32_t extra = fields[2];
+        switch (fields[0])
+        {
+        case kBindingTexture:
+        {
+            const uint32_t sampler = extra >> 8;
+            program.AddTextureParam(name, index,
+                                    sampler == kNoSamplerIndex ? -1 : static_cast<int32_t>(sampler),
+                                    static_cast<int32_t>(extra & 0xFF));
+            break;
+        }
+        case kBindingConstantBuffer:
+            program.AddConstantBufferBinding(name, index);
+            break;
+        case kBindingBuffer:
+            program.AddBufferParam(name, index);
+            break;
+        case kBindingRandomWrite:
+            program.AddRandomWriteParam(name, index, static_cast<int32_t>(extra));
+            break;
+        case kBindingSampler:
+            program.AddSampler(extra, index);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+} // namespace
+
+EntryLookup FindEntry(const uint8_t* blob, size_t blobSize, uint32_t index, const uint8_t** entryStart,
+                      const uint8_t** entryEnd)
+{
+    if (blob == nullptr || blobSize == 0)
+        return kEntryMissing;
+    uint32_t count = 0;
+    if (blobSize < 4)
+        return kEntryDamaged;
+    std::memcpy(&count, blob, 4);
+    if (4 + 8 * uint64_t(count) > blobSize)
+        return kEntryDamaged;
+    if (index >= count)
+        return kEntryMissing;
+    uint32_t range[2];
+    std::memcpy(range, blob + 4 + 8 * uint64_t(index), sizeof(range));
+    if (uint64_t(range[0]) + range[1] > blobSize)
+        return kEntryDamaged;
+    *entryStart = blob + range[0];
+    *entryEnd = blob + range[0] + range[1];
+    return kEntryFound;
+}
+
+uint32_t PeekProgramBlobEntryType(const uint8_t* start, const uint8_t* end)
+{
+    uint32_t words[2];
+    if (start == nullptr || Remaining(start, end) < sizeof(words))
+        return 0;
+    std::memcpy(words, start, sizeof(words));
+    return words[0] == kEntryMagic ? words[1] : 0;
+}
+
+bool ReadBlobString(const uint8_t*& cursor, const uint8_t* end, core::string& out)
+{
+    const uint8_t* position = cursor;
+    uint32_t length = 0;
+    if (!ReadWord(position, end, length) || PaddedLength(length) > Remaining(position, end))
+        return false;
+    out.assign(reinterpret_cast<const char*>(position), length);
+    cursor = position + PaddedLength(length);
+    return true;
+}
+
+SerializedSubProgram* ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end)
+{
+    if (start == nullptr || start > end)
+        return nullptr;
+    SerializedSubProgram* program = PLIMO_NEW(SerializedSubProgram, kMemShader)();
+    EntryReader reader{start, end};
+    uint32_t header[2 + kSkippedWords];
+    const bool read = reader.Words(header, 2 + kSkippedWords) && header[0] == kEntryMagic &&
+                      ReadKeywords(reader, *program) && ReadCode(reader, *program) &&
+                      ReadChannels(reader, *program) && ReadBlocks(reader, *program) &&
+                      ReadBindings(reader, *program);
+    if (!read)
+    {
+        PLIMO_DELETE(program, kMemShader);
+        return nullptr;
+    }
+    program->m_GpuProgramType = static_cast<int32_t>(header[1]);
+    return program;
+}
+} // namespace ProgramBlob
