@@ -661,7 +661,7 @@ void GfxDevice::PresentFrameWithSync(int)
 
 void GfxDevice::HandleDynamicVBOFrame(uint32_t frameIndex)
 {
-    GetDynamicVBO().HandleFrame(frameIndex);
+    GetDynamicVBO().StartFrame(frameIndex);
 }
 
 bool GfxDevice::HandleInvalidState()

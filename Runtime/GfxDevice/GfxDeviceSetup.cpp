@@ -295,7 +295,7 @@ void RunDeviceFrameStepInRender(GfxDevice& device)
 {
     if (device.AreGraphicsJobsEnabled())
         device.SyncFrameJobFences();
-    device.HandleDynamicVBOFrame(AdvanceDynamicVBOFrameCounter());
+    device.HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
 }
 
 void GfxDeviceFrameStep()
@@ -304,7 +304,7 @@ void GfxDeviceFrameStep()
     if (device == nullptr || device->IsFrameStepInRender())
         return;
     device->SyncFrameJobFences();
-    device->HandleDynamicVBOFrame(AdvanceDynamicVBOFrameCounter());
+    device->HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
 }
 
 void SetGfxDeviceNeighbourHooks(const GfxDeviceNeighbourHooks& hooks)

@@ -153,6 +153,15 @@ struct GfxBufferDesc
     uint32_t stride = 0;
     GfxBufferTarget target = kGfxBufferTargetVertex;
     GfxBufferUsage usage = kGfxBufferUsageStatic;
+    // A second hint of how the contents change, and flags; the device decides what they mean.
+    uint32_t usageHint = 0;
+    uint32_t flags = 0;
+
+    friend bool operator==(const GfxBufferDesc& a, const GfxBufferDesc& b)
+    {
+        return a.size == b.size && a.stride == b.stride && a.target == b.target && a.usage == b.usage &&
+               a.usageHint == b.usageHint && a.flags == b.flags;
+    }
 };
 
 struct GfxBufferListNode

@@ -242,6 +242,15 @@ struct GraphicsCaps
     bool hasTransformFeedbackSkinning;
 
     uint8_t vertexFormatDimensionMask[kVertexFormatCount];
+    // Vertex channels the device always binds: a draw whose geometry lacks one gets a default stream.
+    uint32_t defaultVertexChannels = 0;
+    // Quads are drawn as they are; without it they go to the device as triangle lists.
+    bool hasNativeQuad = false;
+    // The order 8-bit vertex colours take on the device (0: as stored).
+    uint8_t vertexColorOrder = 0;
+    bool hasGPUSkinning = false;
+    // The dynamic VBO shares a few large mapped buffers between a frame's chunks (usage mode 2).
+    bool useSharedDynamicVBOBuffers = false;
 
     bool supportsDeferredLighting;
     bool supportsDeferredShading;

@@ -10,15 +10,16 @@ namespace
 class NullDynamicVBO final : public DynamicVBO
 {
 public:
-    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override { m_ChunkLocked = false; }
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
-                   const DrawBuffersRange*, int) override
-    {
-    }
+    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override { return nullptr; }
 
 protected:
-    void* AcquireVertexMemory(size_t) override { return nullptr; }
-    void* AcquireIndexMemory(size_t) override { return nullptr; }
+    void* ReserveVertexMemory(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void* ReserveIndexMemory(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
+    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
+    {
+    }
+    void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 };
 } // namespace
 

@@ -6,4 +6,18 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+
+    // Collision meshes cooked from a mesh's current geometry (kind 0 a triangle mesh, 1 a convex mesh);
+    // null when the module cannot cook it. The mesh is passed as the engine object it is.
+    virtual void* CookMesh(void* mesh, int kind)
+    {
+        (void)mesh;
+        (void)kind;
+        return nullptr;
+    }
+    virtual void ReleaseMesh(void* physicsMesh, int kind)
+    {
+        (void)physicsMesh;
+        (void)kind;
+    }
 };

@@ -5,8 +5,34 @@
 
 #include <cstdint>
 
-// The device's streaming vertex and index buffer: callers take a chunk for one draw, fill it, release it
-// with what they really wrote and draw it. A chunk handle is good for the frame it was stamped in.
+// A caller's sub-range of a chunk: baseVertex is the base vertex of an indexed chunk or the first vertex
+// of a non-indexed one; firstIndexByte is a byte offset into the chunk's indices.
+struct DynamicVBODrawRange
+{
+    uint32_t stride;
+    uint32_t baseVertex;
+    uint32_t vertexCount;
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+};
+
+// What a dynamic VBO keeps about one chunk between its begin, end and submission.
+struct DynamicVBOChunkRecord
+{
+    bool hasIndices = false;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = -1;
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t vertexByteOffset = 0;
+    uint32_t indexByteOffset = 0;
+};
+
+// The device's streaming vertex and index memory for geometry rebuilt every frame: a caller begins a
+// chunk, writes into it, ends it with what it really wrote and submits it, all in one frame. A handle is
+// good for the frame it was stamped in; the next begin renews a stale one.
 class DynamicVBO
 {
 public:
@@ -15,34 +41,41 @@ public:
     DynamicVBO(const DynamicVBO&) = delete;
     DynamicVBO& operator=(const DynamicVBO&) = delete;
 
-    // Vertex memory of stride x vertexCount bytes and 2 x indexCount bytes of indices; a handle stamped
-    // for another frame is re-stamped first. False, with null pointers, when the buffer has no room.
-    virtual bool GetChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
-                          GfxPrimitiveType topology, DynamicVBOChunkHandle* handle);
-    virtual void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t actualVertices,
-                              uint32_t actualIndices) = 0;
-    virtual void DrawChunk(const DynamicVBOChunkHandle& handle, uint32_t channelMask, uint32_t stride,
-                           VertexDeclaration* declaration, const DrawBuffersRange* ranges,
-                           int rangeCount) = 0;
-    // Start of a frame's use: chunks from here on carry frameIndex + 1.
-    virtual void HandleFrame(uint32_t frameIndex);
+    // Vertex memory of stride x vertexCount bytes and room for indexCount 16-bit indices. Quads on a
+    // device without them are written into scratch indices and become triangles at the end. False, with
+    // null pointers and the chunk finished empty, when the memory cannot be had.
+    bool BeginChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
+                    DynamicVBOChunkHandle* handle);
+    void EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount);
+    // Without ranges the whole chunk is drawn; a chunk with nothing in it is not.
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels, uint32_t availableChannels,
+                     VertexDeclaration* declaration, const DynamicVBODrawRange* ranges, int rangeCount);
+    // The device's start of a frame, given the frame that ended.
+    virtual void StartFrame(uint32_t frame);
+    virtual DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle& handle, bool create) = 0;
 
-    DynamicVBOChunkHandle GetChunkHandle();
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
-    bool IsChunkLocked() const { return m_ChunkLocked; }
-    bool IsCreatedOffMainThread() const { return m_CreatedOffMainThread; }
+    DynamicVBOChunkHandle NewChunkHandle();
+    bool GetLastRequestSucceeded() const { return m_LastRequestSucceeded; }
+    bool UsesThreadedCounters() const { return m_UsesThreadedCounters; }
+
+    // The main frame step: chunk numbers restart and the frame number moves on; gives the previous one.
+    static uint32_t AdvanceFrame();
 
 protected:
-    // The concrete buffer's memory for one chunk; null when it has none.
-    virtual void* AcquireVertexMemory(size_t bytes) = 0;
-    virtual void* AcquireIndexMemory(size_t bytes) = 0;
+    virtual void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) = 0;
+    virtual void* ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) = 0;
+    virtual void SubmitChunkRanges(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
+                                   uint32_t availableChannels, VertexDeclaration* declaration,
+                                   DrawBuffersRange* ranges, int rangeCount, uint32_t stride) = 0;
+    virtual void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                  uint32_t indexCount) = 0;
 
-    dynamic_array<uint8_t> m_Scratch;
-    bool m_ChunkLocked;
-    bool m_CreatedOffMainThread;
-    uint32_t m_Stamp;
+    dynamic_array<uint16_t> m_QuadScratch;
+    bool m_LastRequestSucceeded;
+    bool m_UsesThreadedCounters;
 };
 
-// The frame counter of the dynamic VBOs; the device step advances it once a frame and answers the value
-// the frame uses.
-uint32_t AdvanceDynamicVBOFrameCounter();
+// Quads (a, b, c, d) to triangles (a, b, c, a, c, d); without source indices quad k is 4k .. 4k + 3. The
+// count is rounded down to whole quads.
+void ConvertQuadsToTriangles(uint16_t* destination, const uint16_t* source, uint32_t count);

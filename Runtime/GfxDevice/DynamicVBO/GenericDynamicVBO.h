@@ -8,23 +8,18 @@
 class GfxDevice;
 class GfxBuffer;
 
-// The dynamic VBO that places chunks in the device's own buffers. Buffers are made as chunks ask for
-// them; until the device can make and map buffers, every chunk request fails and nothing is drawn.
+// The dynamic VBO that places chunks in device buffers, mapped for writing and drawn from where they lie.
 class GenericDynamicVBO final : public DynamicVBO
 {
 public:
-    // Mode 1 sizes each buffer to its chunk; mode 2 shares power-of-two buffers of at least the minimum
-    // sizes between the chunks of a frame.
+    // Usage mode 2 shares power-of-two buffers of at least the minimum sizes between a frame's chunks;
+    // the other modes give each chunk the next buffer from its start.
     GenericDynamicVBO(GfxDevice& device, int usageMode, uint32_t minVertexBufferSize,
                       uint32_t minIndexBufferSize);
     ~GenericDynamicVBO() override;
 
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t actualVertices,
-                      uint32_t actualIndices) override;
-    void DrawChunk(const DynamicVBOChunkHandle& handle, uint32_t channelMask, uint32_t stride,
-                   VertexDeclaration* declaration, const DrawBuffersRange* ranges, int rangeCount) override;
-    // Writing starts again at the front of the first buffer.
-    void HandleFrame(uint32_t frameIndex) override;
+    void StartFrame(uint32_t frame) override;
+    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle& handle, bool create) override;
 
     GfxDevice& GetDevice() const { return m_Device; }
     int GetUsageMode() const { return m_UsageMode; }
@@ -34,12 +29,29 @@ public:
     uint32_t GetIndexWriteOffset() const { return m_IndexWriteOffset; }
     int64_t GetCurrentVertexBuffer() const { return m_CurrentVertexBuffer; }
     int64_t GetCurrentIndexBuffer() const { return m_CurrentIndexBuffer; }
+    size_t GetVertexBufferCount() const { return m_VertexBuffers.size(); }
+    size_t GetIndexBufferCount() const { return m_IndexBuffers.size(); }
 
 protected:
-    void* AcquireVertexMemory(size_t bytes) override;
-    void* AcquireIndexMemory(size_t bytes) override;
+    void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
+    void* ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
+    void SubmitChunkRanges(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
+                           uint32_t availableChannels, VertexDeclaration* declaration, DrawBuffersRange* ranges,
+                           int rangeCount, uint32_t stride) override;
+    void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
 
 private:
+    struct BufferList
+    {
+        dynamic_array<GfxBuffer*>& buffers;
+        uint32_t& writeOffset;
+        int64_t& current;
+        uint32_t minimumSize;
+        GfxBufferTarget target;
+    };
+    void* Reserve(size_t bytes, DynamicVBOChunkRecord* record, BufferList list, GfxBuffer** recordBuffer);
+    bool EnsureBuffer(size_t index, size_t size, GfxBufferTarget target, dynamic_array<GfxBuffer*>& list);
+
     GfxDevice& m_Device;
     int32_t m_UsageMode;
     dynamic_array<GfxBuffer*> m_VertexBuffers;
@@ -51,4 +63,6 @@ private:
     int64_t m_CurrentIndexBuffer = -1;
     uint32_t m_MinVertexBufferSize;
     uint32_t m_MinIndexBufferSize;
+    // Chunk records of the main counters' two frame parities, and of the threaded counters.
+    dynamic_array<DynamicVBOChunkRecord> m_Records[3];
 };

@@ -291,7 +291,7 @@ TEST(GfxDeviceGLESCreation, TenDevicesComeAndGoOnTheOneMasterContext)
         device->BeginFrame();
         device->Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
         device->EndFrame();
-        device->HandleDynamicVBOFrame(AdvanceDynamicVBOFrameCounter());
+        device->HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
         PLIMO_DELETE(device, kMemGfxDevice);
         EXPECT_EQ(GetCurrentCallLayer(), nullptr);
         EXPECT_EQ(GetCurrentDeviceStateGLES(), nullptr);
@@ -507,7 +507,7 @@ TEST_F(GfxDeviceGLESOnMesa, OwnershipMovesToASecondThreadAndBack)
     EXPECT_EQ(ReadBackBufferPixel(backBuffer, 0, 0), (std::vector<uint8_t>{0, 0, 0, 255}));
 }
 
-TEST_F(GfxDeviceGLESOnMesa, DynamicVBOIsGenericAndRefusesChunksForNow)
+TEST_F(GfxDeviceGLESOnMesa, DynamicVBOIsGenericAndItsHandlesLastOneFrame)
 {
     GenericDynamicVBO* vbo = dynamic_cast<GenericDynamicVBO*>(&device->GetDynamicVBO());
     ASSERT_NE(vbo, nullptr);
@@ -518,13 +518,13 @@ TEST_F(GfxDeviceGLESOnMesa, DynamicVBOIsGenericAndRefusesChunksForNow)
     EXPECT_EQ(vbo->GetCurrentVertexBuffer(), -1);
 
     DynamicVBOChunkHandle chunk;
-    EXPECT_FALSE(vbo->GetChunk(16, 4, 6, kPrimitiveTriangles, &chunk));
-    EXPECT_EQ(chunk.vertexData, nullptr);
-    EXPECT_EQ(chunk.indexData, nullptr);
+    const bool begun = vbo->BeginChunk(16, 4, 6, kPrimitiveTriangles, &chunk);
+    EXPECT_EQ(begun, chunk.vertexData != nullptr);
     EXPECT_TRUE(vbo->IsHandleValid(chunk));
-    device->HandleDynamicVBOFrame(AdvanceDynamicVBOFrameCounter());
+    if (begun)
+        vbo->EndChunk(chunk, 4, 6);
+    device->HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
     EXPECT_FALSE(vbo->IsHandleValid(chunk));
-    EXPECT_EQ(vbo->GetCurrentVertexBuffer(), -1);
     EXPECT_EQ(vbo->GetVertexWriteOffset(), 0u);
 }
 

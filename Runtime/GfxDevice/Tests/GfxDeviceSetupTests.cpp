@@ -80,15 +80,22 @@ std::atomic<int> s_VBOsCreated{0};
 class CountingVBO final : public DynamicVBO
 {
 public:
-    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
-    void DrawChunk(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
-                   const DrawBuffersRange*, int) override
-    {
-    }
+    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override { return nullptr; }
 
 protected:
-    void* AcquireVertexMemory(size_t bytes) override { return bytes <= sizeof(m_Block) ? m_Block : nullptr; }
-    void* AcquireIndexMemory(size_t bytes) override { return bytes <= sizeof(m_Block) ? m_Block : nullptr; }
+    void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle&) override
+    {
+        return bytes <= sizeof(m_Block) ? m_Block : nullptr;
+    }
+    void* ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle&) override
+    {
+        return bytes <= sizeof(m_Block) ? m_Block : nullptr;
+    }
+    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
+    {
+    }
+    void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:
     unsigned char m_Block[256];
@@ -304,12 +311,12 @@ TEST(GfxDeviceCreation, ConcurrentFirstUsesOfTheDynamicVBOCreateOne)
     // A chunk handle is good for the frame it was stamped in.
     DynamicVBO& vbo = device.GetDynamicVBO();
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, &chunk));
+    ASSERT_TRUE(vbo.BeginChunk(16, 4, 6, kPrimitiveTriangles, &chunk));
     EXPECT_NE(nullptr, chunk.vertexData);
     EXPECT_TRUE(vbo.IsHandleValid(chunk));
-    device.HandleDynamicVBOFrame(5);
+    device.HandleDynamicVBOFrame(DynamicVBO::AdvanceFrame());
     EXPECT_FALSE(vbo.IsHandleValid(chunk));
-    EXPECT_FALSE(vbo.GetChunk(16, 100, 0, kPrimitiveTriangles, &chunk));
+    EXPECT_FALSE(vbo.BeginChunk(16, 100, 0, kPrimitiveTriangles, &chunk));
     EXPECT_TRUE(vbo.IsHandleValid(chunk));
 }
 

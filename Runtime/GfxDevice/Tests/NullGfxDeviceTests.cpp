@@ -54,7 +54,7 @@ TEST(NullGfxDevice, IsMadeWithoutRenderingAPIAndRunsFramesWithNothingToDraw)
 
     // Its streaming buffer hands out no memory, and the frame step runs on it.
     DynamicVBOChunkHandle chunk;
-    EXPECT_FALSE(device.GetDynamicVBO().GetChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
+    EXPECT_FALSE(device.GetDynamicVBO().BeginChunk(12, 4, 6, kPrimitiveTriangles, &chunk));
     EXPECT_EQ(nullptr, chunk.vertexData);
     RunDeviceFrameStepInRender(device);
 

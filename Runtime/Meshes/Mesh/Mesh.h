@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Meshes/Mesh/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh/MeshGeometry.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
+#include "Runtime/SceneGraph/Tags/NamedObject.h"
+
+#include <cstdint>
+
+class GfxDevice;
+class MeshDeviceBuffers;
+struct DrawStreamSet;
+
+// The geometry asset: vertex data, 16-bit indices, sub-meshes, skin and blend shapes in a shared record,
+// local bounds, and device buffers that follow edits lazily. Every edit copies a geometry that others
+// hold before changing it.
+class Mesh : public NamedObject
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+public:
+    enum StateFlags : uint8_t
+    {
+        kVerticesDirty = 1 << 0,
+        kIndicesDirty = 1 << 1,
+        kDynamicBuffers = 1 << 2,
+        kSecondUsageHint = 1 << 3,
+        kColorsInDeviceOrder = 1 << 4,
+    };
+
+    Mesh(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Mesh() override;
+    void OnWillDestroy() override;
+    void PostLoad(PostLoadMode mode) override;
+    void PostLoadThreaded() override;
+
+    static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry);
+
+    // Geometry sharing.
+    void DetachSharedData();
+    // A reference for a reader on another thread, which releases it when done.
+    MeshGeometry* AcquireSharedMeshData() const;
+    const MeshGeometry& GetGeometry() const { return *m_Geometry; }
+    MeshGeometry& GetWritableGeometry();
+
+    // Vertex layout.
+    void ReshapeVertices(uint32_t vertexCount, uint32_t channels, uint32_t changedChannels,
+                         const ChannelFormat formats[kVertexChannelCount],
+                         const uint32_t streamMasks[kMaxVertexStreams]);
+    void ReshapeVerticesDefault(uint32_t vertexCount, uint32_t channels);
+    void AddChannel(int channel);
+    void RemoveChannel(int channel);
+    void SetChannelFormat(int channel, uint8_t format, uint8_t dimension);
+    void GetStreamLayout(uint32_t out[kMaxVertexStreams]) const;
+    uint32_t GetVertexCount() const { return m_Geometry->vertexData.GetVertexCount(); }
+    uint32_t GetChannelMask() const { return m_Geometry->vertexData.GetChannelMask(); }
+    // The begin of a channel only when it has exactly that format and at least that dimension.
+    StrideIterator GetVertexChannelIterator(int channel, uint8_t format, uint8_t minDimension) const;
+
+    // Bounds.
+    void ComputeBounds();
+    void ComputeSubMeshBounds(int index);
+    void RecalculateBounds();
+    void RecomputeSubMeshBounds(int index);
+    void AssignBounds(const AABB& bounds);
+    const AABB& GetBounds() const { return m_LocalAABB; }
+
+    // Users and notification.
+    ObjectLinkList& GetUsers() { return m_Users; }
+    void NotifyUsers(const MessageDef& message);
+    void MarkChanged(uint32_t channels, bool indicesChanged);
+
+    void Clear(bool keepVertexLayout);
+    void ClearSkinCaches();
+    void AssignTransformedCopy(const Mesh& source, const Matrix4x4f& matrix);
+    void SwapIndexBytes();
+
+    int GetSubMeshCount() const { return int(m_Geometry->subMeshes.size()); }
+    const SubMesh& GetSubMesh(int index) const { return m_Geometry->subMeshes[index]; }
+    const uint16_t* GetSubMeshIndexPointer(int index) const;
+    void ComputeSubMeshVertexRange(int index, uint32_t& firstVertex, uint32_t& vertexCount) const;
+    static uint32_t CountPrimitives(uint32_t topology, uint32_t indexCount);
+
+    // Skin.
+    const void* GetBoneWeights(int bonesPerVertex);
+    bool CheckBoneIndices(int boneCount);
+    const dynamic_array<MinMaxAABB>& GetBoneBounds();
+    int32_t GetMaxBoneIndex() const { return m_MaxBoneIndex; }
+    BlendShapeData& GetBlendShapes() { return m_Shapes; }
+
+    // Collision meshes come from the physics module; without one there are none.
+    void* GetSharedTriangleCollisionMesh();
+    void* GetSharedConvexCollisionMesh();
+    bool IsCollisionMeshStale() const { return m_CollisionMesh.stale; }
+
+    // Device buffers.
+    void UploadIfDirty();
+    void RefreshDeviceBuffers();
+    void DetachBuffers();
+    void ReleaseDeviceBuffers();
+    bool FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh* additionalStreams, bool append);
+    DrawBuffersRange GetSubMeshDrawRange(int subMeshIndex, bool deviceTessellates) const;
+    GfxBuffer* GetSkinBuffer(int bonesPerVertex);
+    void ReleaseSkinBuffers();
+    void SetBuffersDynamic();
+    void ConvertColorOrder(bool convertData);
+    void RestoreColorOrder(bool convertData);
+    void DropUnsupportedChannelFormats();
+    void FinishLoad(bool markNoLongerReadable);
+    const MeshDeviceBuffers& GetDeviceBuffers() const { return *m_DeviceBuffers; }
+
+    bool IsReadable() const { return m_IsReadable != 0; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable ? 1 : 0; }
+    void SetKeepVertices(bool keep) { m_KeepVertices = keep ? 1 : 0; }
+    void SetKeepIndices(bool keep) { m_KeepIndices = keep ? 1 : 0; }
+    uint8_t GetStateFlags() const { return m_StateFlags; }
+    void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+
+private:
+    struct CollisionMesh
+    {
+        void* convex = nullptr;
+        void* triangles = nullptr;
+        bool stale = false;
+    };
+
+    void ReleaseCollisionMeshes();
+    void* GetCollisionMesh(void*& slot, int kind);
+    void ResizeSkin(uint32_t vertexCount);
+    void RewriteColors();
+
+    MeshGeometry* m_Geometry;
+    MeshDeviceBuffers* m_DeviceBuffers;
+    uint8_t m_IsReadable;
+    uint8_t m_KeepVertices;
+    uint8_t m_KeepIndices;
+    uint8_t m_StateFlags;
+    AABB m_LocalAABB;
+    BlendShapeData m_Shapes;
+    dynamic_array<MinMaxAABB> m_BoneBounds;
+    int32_t m_MaxBoneIndex;
+    GfxBuffer* m_SkinBuffers[3];
+    CollisionMesh m_CollisionMesh;
+    int32_t m_MeshUsageFlags;
+    ObjectLinkList m_Users;
+};
