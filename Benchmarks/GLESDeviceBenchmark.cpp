@@ -284,6 +284,9 @@ void SetUpPixels(GfxDeviceGLES& device)
     gl.glViewport(0, 0, kPixelSize, kPixelSize);
     device.InvalidateCachedState();
     InitBlitProgram(device, pixels.blit, kBlitAlphaKeep, false);
+    // The driver builds its pipeline on the first draw; keep that out of the first timed iteration.
+    DrawBlitFull(pixels.blit, device, kPixelTextureId);
+    gl.glFinish();
 }
 
 void TearDownPixels(GfxDeviceGLES& device)
