@@ -2,9 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
-#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 
 #include <cstring>
 
@@ -12,29 +10,7 @@ PLIMO_REGISTER_CLASS(MeshUserRecorder, 900043, .initializer = &MeshUserRecorder:
 
 namespace
 {
-// The object model as the engine start makes it: classes registered and numbered, messages dispatched.
-class MeshEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        TypeRegistry& registry = GetTypeRegistry();
-        RegisterBuiltinValueTypes(registry);
-        RegisterStaticClasses();
-        registry.AssignRuntimeTypeIndices();
-        GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
-        registry.CallClassInitializers();
-        registry.CallClassPostInitializers();
-        GetMessageHandler().BuildSupportedBits();
-    }
-    void TearDown() override
-    {
-        GetMessageHandler().Clear();
-        GetTypeRegistry().CallClassCleanups();
-    }
-};
-
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MeshEnvironment);
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
 MeshRecordingDevice* s_Device = nullptr;
 
 void Record(Object* receiver, const char* message)
