@@ -140,7 +140,7 @@ run_gc_stress() {
     local program
     for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests \
         Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests \
-        Classes/PlimoScriptComponentTests Runtime/ScriptSerialization/PlimoScriptSerializationTests \
+        Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests \
         Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests; do
         PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
