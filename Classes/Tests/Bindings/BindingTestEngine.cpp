@@ -3,6 +3,7 @@
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/Clock/PlatformClock.h"
+#include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Mono/Behaviours/GameObjectCreation.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
@@ -34,6 +35,9 @@ public:
     {
         const BundleFiles files = SampleFiles();
         m_Bundle = MakeBundle("Bindings-" + std::to_string(getpid()), files, false);
+        // The preferences and other per-user files stay in the test's own folder.
+        m_UserData = m_Bundle / "UserData";
+        SetSandboxDataRootOverride(m_UserData.c_str());
 
         SetPlatformTickSource(&TestTicks);
         const char* argv[] = {"player", "-batchmode"};
@@ -47,11 +51,13 @@ public:
     void TearDown() override
     {
         PlayerShutdown();
+        SetSandboxDataRootOverride(nullptr);
         fs::remove_all(m_Bundle);
     }
 
 private:
     fs::path m_Bundle;
+    fs::path m_UserData;
 };
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new BindingEngine);

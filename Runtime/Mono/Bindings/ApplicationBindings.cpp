@@ -1,3 +1,5 @@
+#include "Platform/CrashReporter/CrashRecord.h"
+#include "Platform/OpenURL/OpenURL.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/PlatformIdentity.h"
@@ -53,6 +55,13 @@ int32_t Application_get_platform()
 }
 PLIMO_REGISTER_BINDING(Application, get_platform, Application_get_platform)
 
+void Application_OpenURL(ScriptingStringPtr url)
+{
+    const core::string text = ToUTF8(url);
+    OpenURLFromEngine(text.c_str());
+}
+PLIMO_REGISTER_BINDING(Application, OpenURL, Application_OpenURL)
+
 void DebugLogHandler_Internal_Log(int32_t level, ScriptingStringPtr message, PlimoEngine::Object* context)
 {
     const core::string text = ToUTF8(message);
@@ -75,4 +84,16 @@ void PlimoLogWriter_WriteStringToPlimoLog(ScriptingStringPtr text)
     ConsolePrintf("%s", line.c_str());
 }
 PLIMO_REGISTER_BINDING(PlimoLogWriter, WriteStringToPlimoLog, PlimoLogWriter_WriteStringToPlimoLog)
+// The crash report carries the three texts; elsewhere than on the main thread nothing happens.
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr exceptionType,
+                                                               ScriptingStringPtr message,
+                                                               ScriptingStringPtr stackTrace)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return;
+    RecordManagedExceptionCrash(ToUTF8(exceptionType).c_str(), ToUTF8(message).c_str(), ToUTF8(stackTrace).c_str());
+    EndProcessWithCrashReport();
+}
+PLIMO_REGISTER_BINDING(UnhandledExceptionHandler, NativeUnhandledExceptionHandler,
+                       UnhandledExceptionHandler_NativeUnhandledExceptionHandler)
 } // namespace PlimoBindings

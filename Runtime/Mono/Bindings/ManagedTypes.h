@@ -28,4 +28,5 @@ class RectOffset;
 struct Vector3;
 struct Quaternion;
 struct Matrix4x4;
+struct Touch;
 } // namespace PlimoEngine

@@ -1,3 +1,4 @@
+#include "Platform/Touch/TouchTable.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
@@ -98,4 +99,18 @@ void Input_INTERNAL_get_mousePosition(PlimoEngine::Vector3* position)
     Scripting::InPlace<Vector3f>(position) = Vector3f(Input().GetMousePositionX(), Input().GetMousePositionY(), 0.0f);
 }
 PLIMO_REGISTER_BINDING(Input, INTERNAL_get_mousePosition, Input_INTERNAL_get_mousePosition)
+int32_t Input_get_touchCount()
+{
+    return static_cast<int32_t>(GetTouchCount());
+}
+PLIMO_REGISTER_BINDING(Input, get_touchCount, Input_get_touchCount)
+
+void Input_INTERNAL_CALL_GetTouch(int32_t index, PlimoEngine::Touch* touch)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
+        Scripting::RaiseArgumentException("Index out of bounds.");
+    if (!GetTouchRecord(static_cast<uint32_t>(index), touch))
+        Scripting::RaisePlimoException("Internal error.");
+}
+PLIMO_REGISTER_BINDING(Input, INTERNAL_CALL_GetTouch, Input_INTERNAL_CALL_GetTouch)
 } // namespace PlimoBindings
