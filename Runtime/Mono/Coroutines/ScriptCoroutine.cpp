@@ -312,8 +312,11 @@ int MatchesRecord(void* record, void* given)
     return &coroutine == given || (coroutine.nested != 0 && coroutine.waiter == given);
 }
 
+int32_t s_LiveRecords = 0;
+
 void FreeRecord(ScriptCoroutine& record)
 {
+    --s_LiveRecords;
     PLIMO_DELETE(&record, kMemMono);
 }
 } // namespace
@@ -354,6 +357,7 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     }
 
     ScriptCoroutine* record = PLIMO_NEW(ScriptCoroutine, kMemMono)();
+    ++s_LiveRecords;
     record->enumerator.AcquireStrong(enumerator);
     record->method = method;
     record->moveNext = moveNext;
@@ -546,6 +550,11 @@ void StopAll(MonoBehaviour& behaviour)
     CancelPending(behaviour, nullptr, nullptr);
     while (ScriptCoroutine* record = list.Front())
         StopOne(*record);
+}
+
+int32_t GetLiveRecordCount()
+{
+    return s_LiveRecords;
 }
 
 void MarkEnumerators(const MonoBehaviour& behaviour, ScriptingLivenessState* liveness)

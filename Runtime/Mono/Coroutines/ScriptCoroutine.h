@@ -66,6 +66,9 @@ void ReleaseFromManaged(ScriptCoroutine* record);
 int Continue(Object* object, void* record);
 int Release(ScriptCoroutine& record);
 
+// Records allocated and not yet freed.
+int32_t GetLiveRecordCount();
+
 // Every running coroutine's enumerator is reachable from its behaviour.
 void MarkEnumerators(const MonoBehaviour& behaviour, ScriptingLivenessState* liveness);
 } // namespace Coroutines
