@@ -136,6 +136,11 @@ void Receiver::OnApplicationPause(bool paused)
     Record(paused ? "OnApplicationPause true" : "OnApplicationPause false");
 }
 
+void Receiver::OnCollisionEnter(Ref<System::Object> collision)
+{
+    Record(collision ? "OnCollisionEnter set" : "OnCollisionEnter null");
+}
+
 void Receiver::OnLevelWasLoaded(int32_t level)
 {
     Record(("OnLevelWasLoaded " + std::to_string(level)).c_str());
@@ -225,8 +230,13 @@ PLIMO_DESCRIBE(Receiver, kScriptComponentTestImage, "ServiceTests", "Receiver")
     d.Method("DestroyGameObject", &Receiver::DestroyGameObject);
 }
 
+PLIMO_DESCRIBE(GlobalAsset, kScriptComponentTestImage, "", "GlobalAsset")
+{
+}
+
 PLIMO_DESCRIBE(SecondReceiver, kScriptComponentTestImage, "ServiceTests", "SecondReceiver")
 {
+    d.Implements<System::IDisposable>();
     d.Method("TakeNothing", &SecondReceiver::TakeNothing);
     d.Method("DestroyGameObject", &SecondReceiver::DestroyGameObject);
 }

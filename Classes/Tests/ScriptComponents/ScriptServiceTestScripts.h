@@ -68,6 +68,7 @@ public:
     brenic::Ref<System::Collections::IEnumerator> Routine();
     // Engine messages.
     void OnApplicationPause(bool paused);
+    void OnCollisionEnter(brenic::Ref<System::Object> collision);
     void OnLevelWasLoaded(int32_t level);
     void OnTestHostMessage(brenic::Ref<Host> host);
     void OnTestDisabledSkipped();
@@ -79,14 +80,25 @@ public:
     void DestroyGameObject();
 };
 
-// A second receiver beside Receiver on one game object.
-class SecondReceiver : public ScriptTests::RecordingScript
+// A second receiver beside Receiver on one game object; a script that implements an interface.
+class SecondReceiver : public ScriptTests::RecordingScript, public System::IDisposable
 {
     PLIMO_CLASS(SecondReceiver, ScriptTests::RecordingScript)
 public:
+    void Dispose() override {}
     void TakeNothing();
     void DestroyGameObject();
 };
 
 MonoBehaviour& NativeOf(System::Object* script);
+} // namespace ServiceTests
+
+// A scriptable object class outside any namespace.
+class GlobalAsset : public PlimoEngine::ScriptableObject
+{
+    PLIMO_CLASS(GlobalAsset, PlimoEngine::ScriptableObject)
+};
+
+namespace ServiceTests
+{
 } // namespace ServiceTests
