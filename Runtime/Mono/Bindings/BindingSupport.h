@@ -4,6 +4,7 @@
 #include "Runtime/Mono/Bindings/ManagedTypes.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptions.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 #define PLIMO_REGISTER_BINDING(Class, Method, Function)                                                    \
     void Register_##Class##_##Method()                                                                     \
     {                                                                                                      \
-        brenic::AddInternalCall(PLIMO_BINDING_KEY(Class, Method), &Function);                              \
+        ScriptingAddInternalCall(PLIMO_BINDING_KEY(Class, Method), &Function);                             \
     }
 
 namespace Scripting

@@ -22,6 +22,7 @@ class Transform;
 class Behaviour;
 class MonoBehaviour;
 class ScriptableObject;
+class Coroutine;
 class AnimationCurve;
 class Gradient;
 class RectOffset;

@@ -1,11 +1,10 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
-#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
+#include "Runtime/Mono/Services/ScriptObjectServices.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
-#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
-#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
@@ -93,10 +92,22 @@ ScriptingStringPtr Object_ToString(PlimoEngine::Object* self)
 }
 PLIMO_REGISTER_BINDING(Object, ToString, Object_ToString)
 
-// The flag that would allow destroying assets has no effect here.
-void Object_DestroyImmediate(PlimoEngine::Object* object, bool)
+void Object_Destroy(PlimoEngine::Object* object, float delay)
 {
-    DestroyObjectImmediateChecked(Scripting::GetCachedNativePointer(Scripting::AsWrapper(object)), false);
+    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(Scripting::AsWrapper(object)), delay);
+}
+PLIMO_REGISTER_BINDING(Object, Destroy, Object_Destroy)
+
+void Object_DestroyObject(PlimoEngine::Object* object, float delay)
+{
+    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(Scripting::AsWrapper(object)), delay);
+}
+PLIMO_REGISTER_BINDING(Object, DestroyObject, Object_DestroyObject)
+
+void Object_DestroyImmediate(PlimoEngine::Object* object, bool allowDestroyingAssets)
+{
+    Scripting::DestroyObjectImmediate(Scripting::GetCachedNativePointer(Scripting::AsWrapper(object)),
+                                      allowDestroyingAssets);
 }
 PLIMO_REGISTER_BINDING(Object, DestroyImmediate, Object_DestroyImmediate)
 
@@ -144,22 +155,52 @@ PlimoEngine::Object* Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(P
 PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingleWithParent,
                        Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent)
 
-// An object the engine made is bound before its constructor runs: nothing to do. One made with `new`
-// gets its native script component after the warning.
+// Mode 1 leaves out persistent assets and objects of inactive game objects; mode 0 takes them in.
+System::Array* Object_FindObjectsOfType(System::Type* type)
+{
+    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), true));
+}
+PLIMO_REGISTER_BINDING(Object, FindObjectsOfType, Object_FindObjectsOfType)
+
+System::Array* Object_FindSceneObjectsOfType(System::Type* type)
+{
+    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), true));
+}
+PLIMO_REGISTER_BINDING(Object, FindSceneObjectsOfType, Object_FindSceneObjectsOfType)
+
+System::Array* Object_FindObjectsOfTypeIncludingAssets(System::Type* type)
+{
+    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), false));
+}
+PLIMO_REGISTER_BINDING(Object, FindObjectsOfTypeIncludingAssets, Object_FindObjectsOfTypeIncludingAssets)
+
+// Objects the engine made are bound before their constructor runs; one made with `new` gets its native
+// object here.
 void ScriptableObject_Internal_CreateScriptableObject(PlimoEngine::ScriptableObject* self)
 {
-    if (self == nullptr || Scripting::GetCachedNativePointer(Scripting::AsWrapper(self)) != nullptr)
-        return;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(Scripting::AsWrapper(self));
-    const char* nameSpace = ScriptingClassGetNamespace(klass);
-    const char* name = ScriptingClassGetName(klass);
-    LogReport(kLogModeWarning, 0, "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
-              nameSpace, nameSpace[0] != '\0' ? "." : "", name, name);
-    MonoBehaviour* script = static_cast<MonoBehaviour*>(
-        Object::CreateObjectOfType(MonoBehaviour::GetClassTypeRecord(), 0, kMemBaseObject));
-    script->SetScriptFromClass(klass, Scripting::AsWrapper(self));
-    script->InitAfterCreate(true);
+    Scripting::CreateScriptableObjectForWrapper(Scripting::AsWrapper(self));
 }
 PLIMO_REGISTER_BINDING(ScriptableObject, Internal_CreateScriptableObject,
                        ScriptableObject_Internal_CreateScriptableObject)
+
+PlimoEngine::ScriptableObject* ScriptableObject_CreateInstance(ScriptingStringPtr className)
+{
+    const core::string name = ToUTF8(className);
+    return reinterpret_cast<PlimoEngine::ScriptableObject*>(Scripting::CreateScriptableObjectByName(name.c_str()));
+}
+PLIMO_REGISTER_BINDING(ScriptableObject, CreateInstance, ScriptableObject_CreateInstance)
+
+PlimoEngine::ScriptableObject* ScriptableObject_CreateInstanceFromType(System::Type* type)
+{
+    return reinterpret_cast<PlimoEngine::ScriptableObject*>(
+        Scripting::CreateScriptableObjectFromType(Scripting::AsWrapper(type), true));
+}
+PLIMO_REGISTER_BINDING(ScriptableObject, CreateInstanceFromType, ScriptableObject_CreateInstanceFromType)
+
+// The managed Coroutine's finaliser, at the main thread's drain: the record goes with its last reference.
+void Coroutine_ReleaseCoroutine(PlimoEngine::Coroutine* self)
+{
+    Coroutines::ReleaseFromManaged(Coroutines::RecordOf(Scripting::AsWrapper(self)));
+}
+PLIMO_REGISTER_BINDING(Coroutine, ReleaseCoroutine, Coroutine_ReleaseCoroutine)
 } // namespace PlimoBindings
