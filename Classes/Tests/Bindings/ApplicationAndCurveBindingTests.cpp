@@ -69,6 +69,13 @@ TEST(ApplicationBindings, LogLevelsMapToEngineModes)
         EXPECT_EQ(entries[0].line, 51);
         EXPECT_EQ(entries[0].instanceID, context.GetInstanceID());
     }
+    // Off the main thread, and with a destroyed context, the entry carries no instance ID.
+    {
+        LogCapture capture;
+        RunOnOtherThread([&] { log(3, Text("elsewhere"), wrapper); });
+        ASSERT_EQ(capture.Entries().size(), 1u);
+        EXPECT_EQ(capture.Entries()[0].instanceID, 0);
+    }
     DestroyImmediate(&context);
     LogCapture capture;
     log(3, Text("after"), wrapper);

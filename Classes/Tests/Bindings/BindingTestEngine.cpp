@@ -2,6 +2,7 @@
 
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/Brenic/Threads.h"
 #include "Platform/Clock/PlatformClock.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Mono/Behaviours/GameObjectCreation.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -33,7 +35,13 @@ class BindingEngine : public testing::Environment
 public:
     void SetUp() override
     {
-        const BundleFiles files = SampleFiles();
+        BundleFiles files = SampleFiles();
+        // The script manager names this program's test assembly.
+        std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+        const size_t at = managers.find("Marrowtide.dll");
+        ASSERT_NE(at, std::string::npos);
+        managers.replace(at, std::strlen("Marrowtide.dll"), "BindingTests.dll");
+        files["globalgamemanagers"] = Serialize(managers);
         m_Bundle = MakeBundle("Bindings-" + std::to_string(getpid()), files, false);
         // The preferences and other per-user files stay in the test's own folder.
         m_UserData = m_Bundle / "UserData";
@@ -110,4 +118,14 @@ Raised Describe(System::Object* exception)
     brenic::GetExceptionMessage(exception, buffer, sizeof buffer);
     ScriptingClassPtr klass = ScriptingObjectGetClass(exception);
     return {std::string(ScriptingClassGetNamespace(klass)) + "." + ScriptingClassGetName(klass), buffer};
+}
+
+void RunOnOtherThread(void (*call)(void*), void* context)
+{
+    std::thread other([&] {
+        brenic::AttachCurrentThread();
+        call(context);
+        brenic::DetachCurrentThread();
+    });
+    other.join();
 }

@@ -13,7 +13,8 @@
 class GameObject;
 class Transform;
 
-// The engine started in this process as the player starts it, on the sample bundle. Bindings are called as managed code calls them: resolved
+// The engine started in this process as the player starts it, on the sample bundle whose script manager
+// names this program's test assembly. Bindings are called as managed code calls them: resolved
 // by their call signature and called with managed wrappers and values.
 
 #define BINDING(Signature, ...) PLIMO_ICALL(Signature, __VA_ARGS__)
@@ -65,6 +66,14 @@ struct Raised
     std::string message;
 };
 Raised Describe(System::Object* exception);
+// Runs the call on a thread of its own that is attached to the managed runtime, as engine threads
+// that run managed code are.
+void RunOnOtherThread(void (*call)(void*), void* context);
+template <typename F>
+void RunOnOtherThread(F call)
+{
+    RunOnOtherThread([](void* context) { (*static_cast<F*>(context))(); }, &call);
+}
 template <typename F>
 Raised RaisedBy(F call)
 {

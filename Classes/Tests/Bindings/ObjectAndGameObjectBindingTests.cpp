@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -113,8 +112,7 @@ TEST(ObjectBindings, MainThreadGuardRaisesElsewhere)
     auto ensure = BINDING("PlimoEngine.Object::EnsureRunningOnMainThread()", void (*)());
     EXPECT_EQ(RaisedBy(ensure).type, "");
     Raised offMain;
-    std::thread other([&] { offMain = RaisedBy(ensure); });
-    other.join();
+    RunOnOtherThread([&] { offMain = RaisedBy(ensure); });
     EXPECT_EQ(offMain.type, "PlimoEngine.PlimoException");
     EXPECT_EQ(offMain.message, "EnsureRunningOnMainThread can only be called from the main thread");
 }

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -109,8 +108,7 @@ TEST(ApplicationDeathTest, UnhandledExceptionEndsTheProcessWithItsTextsInTheCras
                            "System.String,System.String)",
                            void (*)(ScriptingStringPtr, ScriptingStringPtr, ScriptingStringPtr));
     // Off the main thread nothing happens.
-    std::thread other([&] { handler(Text("System.Exception"), Text("ignored"), Text("")); });
-    other.join();
+    RunOnOtherThread([&] { handler(Text("System.Exception"), Text("ignored"), Text("")); });
     EXPECT_FALSE(GetManagedExceptionCrashRecord().managedExceptionIsCause);
 
     EXPECT_DEATH(handler(Text("System.InvalidOperationException"), Text("the end"), Text("at Game.Update()")),
