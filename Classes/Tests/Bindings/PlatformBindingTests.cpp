@@ -2,6 +2,7 @@
 #include "Platform/CrashReporter/CrashRecord.h"
 #include "Platform/OpenURL/OpenURL.h"
 #include "Platform/UserDefaults/PreferenceStore.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
@@ -55,6 +56,47 @@ TEST(PlayerPrefsBindings, ValuesKeepTheirKindsAndSurviveASave)
     EXPECT_TRUE(hasKey(Text("name")));
     BINDING("PlimoEngine.PlayerPrefs::DeleteAll()", void (*)())();
     EXPECT_FALSE(hasKey(Text("name")));
+}
+
+TEST(QualitySettingsBindings, LevelsAreClampedAndKeptInThePreferences)
+{
+    // The sample's settings name no levels: the loaded manager keeps the one "High" level.
+    QualitySettings& loaded = GetQualitySettings();
+    ASSERT_EQ(loaded.GetLevelCount(), 1);
+    EXPECT_STREQ(loaded.GetLevel(0).name.c_str(), "High");
+    auto setLevel = BINDING("PlimoEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)",
+                            void (*)(int32_t, bool));
+    setLevel(4, true);
+    EXPECT_EQ(loaded.GetCurrentIndex(), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 0);
+
+    // The six default levels.
+    QualitySettings& quality = *static_cast<QualitySettings*>(
+        Object::CreateObjectOfType(QualitySettings::GetClassTypeRecord(), 0, kMemBaseObject));
+    quality.ResetDefaults();
+    ASSERT_EQ(quality.GetLevelCount(), 6);
+    EXPECT_EQ(quality.GetCurrentIndex(), 5);
+    struct Case
+    {
+        int32_t level;
+        int expected;
+    };
+    for (const Case& c : {Case{1, 1}, Case{11, 5}, Case{-3, 0}, Case{INT32_MAX, 5}})
+    {
+        quality.SetQualityLevel(c.level, true);
+        EXPECT_EQ(quality.GetCurrentIndex(), c.expected) << c.level;
+        EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), c.expected) << c.level;
+        EXPECT_EQ(PlayerPrefs::GetKind("PlimoGraphicsQuality"), PlayerPrefs::kIntValue);
+    }
+    // A load starts from the preference, kept inside the list.
+    quality.SetQualityLevel(2, false);
+    quality.PostLoad(kPostLoadDefault);
+    EXPECT_EQ(quality.GetCurrentIndex(), 2);
+    PlayerPrefs::SetInt("PlimoGraphicsQuality", 40);
+    quality.PostLoad(kPostLoadDefault);
+    EXPECT_EQ(quality.GetCurrentIndex(), 5);
+    DestroyImmediate(&quality);
+    PlayerPrefs::DeleteKey("PlimoGraphicsQuality");
 }
 
 TEST(ApplicationBindings, OpenURLRunsTheOpenerWithTheURLAsOneArgument)
