@@ -49,9 +49,9 @@ TEST(BindingRegistration, EveryKeyOnceAndEverySignatureOfABoundClassResolves)
 TEST(ApplicationBindings, LogLevelsMapToEngineModes)
 {
     auto log = BINDING("PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
-                       void (*)(int32_t, ScriptingStringPtr, PlimoEngine::Object*));
+                       void (*)(int32_t, ScriptingStringPtr, ScriptingObjectPtr));
     GameObject& context = NewGameObject("Context");
-    PlimoEngine::Object* wrapper = Wrapper(&context);
+    ScriptingObjectPtr wrapper = Wrapper(&context);
     struct Case
     {
         int32_t level;
@@ -115,7 +115,7 @@ TEST(ApplicationBindings, TimeInputAndQuit)
     }
     input.SetMousePosition(12.0f, 34.0f);
     Vector3f mouse(1, 1, 1);
-    BINDING("PlimoEngine.Input::INTERNAL_get_mousePosition(PlimoEngine.Vector3&)", void (*)(PlimoEngine::Vector3*))(
+    BINDING("PlimoEngine.Input::INTERNAL_get_mousePosition(PlimoEngine.Vector3&)", void (*)(Vector3f*))(
         V(&mouse));
     EXPECT_EQ(mouse.x, 12.0f);
     EXPECT_EQ(mouse.y, 34.0f);
@@ -131,15 +131,15 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     ScriptingObjectRunDefaultConstructor(offsetObject, nullptr);
     PlimoEngine::RectOffset* offset = static_cast<PlimoEngine::RectOffset*>(offsetObject);
     ASSERT_NE(offset->m_Ptr, nullptr);
-    auto setLeft = BINDING("PlimoEngine.RectOffset::set_left(System.Int32)", void (*)(PlimoEngine::RectOffset*, int32_t));
-    auto setRight = BINDING("PlimoEngine.RectOffset::set_right(System.Int32)", void (*)(PlimoEngine::RectOffset*, int32_t));
-    auto horizontal = BINDING("PlimoEngine.RectOffset::get_horizontal()", int32_t (*)(PlimoEngine::RectOffset*));
+    auto setLeft = BINDING("PlimoEngine.RectOffset::set_left(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto setRight = BINDING("PlimoEngine.RectOffset::set_right(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto horizontal = BINDING("PlimoEngine.RectOffset::get_horizontal()", int32_t (*)(ScriptingObjectPtr));
     setLeft(offset, INT32_MAX);
     setRight(offset, 1);
     EXPECT_EQ(horizontal(offset), INT32_MIN);
-    EXPECT_EQ(BINDING("PlimoEngine.RectOffset::get_left()", int32_t (*)(PlimoEngine::RectOffset*))(offset), INT32_MAX);
+    EXPECT_EQ(BINDING("PlimoEngine.RectOffset::get_left()", int32_t (*)(ScriptingObjectPtr))(offset), INT32_MAX);
 
-    auto cleanup = BINDING("PlimoEngine.RectOffset::Cleanup()", void (*)(PlimoEngine::RectOffset*));
+    auto cleanup = BINDING("PlimoEngine.RectOffset::Cleanup()", void (*)(ScriptingObjectPtr));
     cleanup(offset);
     EXPECT_EQ(offset->m_Ptr, nullptr);
     cleanup(offset);
@@ -155,7 +155,7 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
         static_cast<PlimoEngine::Gradient*>(ScriptingObjectNew(ClassOf<PlimoEngine::Gradient>()));
     ScriptingObjectRunDefaultConstructor(gradient, nullptr);
     ASSERT_NE(gradient->m_Ptr, nullptr);
-    BINDING("PlimoEngine.Gradient::Cleanup()", void (*)(PlimoEngine::Gradient*))(gradient);
+    BINDING("PlimoEngine.Gradient::Cleanup()", void (*)(ScriptingObjectPtr))(gradient);
     EXPECT_EQ(gradient->m_Ptr, nullptr);
 
     // Keys sorted by time; evaluation between them.
@@ -172,23 +172,23 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     PlimoEngine::AnimationCurve* curve =
         static_cast<PlimoEngine::AnimationCurve*>(ScriptingObjectNew(ClassOf<PlimoEngine::AnimationCurve>()));
     BINDING("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
-            void (*)(PlimoEngine::AnimationCurve*, System::Array*))(curve, keys);
+            void (*)(ScriptingObjectPtr, System::Array*))(curve, keys);
     const AnimationCurve<float>& native = *static_cast<AnimationCurve<float>*>(curve->m_Ptr);
     ASSERT_EQ(native.GetKeyCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(native.GetKey(i).time, static_cast<float>(i));
     EXPECT_EQ(native.GetPreInfinity(), 2);
     EXPECT_EQ(native.GetRotationOrder(), 4);
-    auto evaluate = BINDING("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(PlimoEngine::AnimationCurve*, float));
+    auto evaluate = BINDING("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(ScriptingObjectPtr, float));
     EXPECT_EQ(evaluate(curve, 1.0f), 10.0f);
-    BINDING("PlimoEngine.AnimationCurve::Cleanup()", void (*)(PlimoEngine::AnimationCurve*))(curve);
+    BINDING("PlimoEngine.AnimationCurve::Cleanup()", void (*)(ScriptingObjectPtr))(curve);
     EXPECT_EQ(RaisedBy([&] { evaluate(curve, 1.0f); }).message, "GetRef");
 
     // The finaliser after an explicit Cleanup finds nothing to free (the sanitizer would see a double free).
     PlimoEngine::AnimationCurve* dropped =
         static_cast<PlimoEngine::AnimationCurve*>(ScriptingObjectNew(ClassOf<PlimoEngine::AnimationCurve>()));
     ScriptingObjectRunDefaultConstructor(dropped, nullptr);
-    BINDING("PlimoEngine.AnimationCurve::Cleanup()", void (*)(PlimoEngine::AnimationCurve*))(dropped);
+    BINDING("PlimoEngine.AnimationCurve::Cleanup()", void (*)(ScriptingObjectPtr))(dropped);
     dropped->Finalize();
     EXPECT_EQ(dropped->m_Ptr, nullptr);
 }

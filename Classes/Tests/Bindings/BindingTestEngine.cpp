@@ -91,7 +91,7 @@ Transform& TransformOf(GameObject& gameObject)
     return *static_cast<Transform*>(gameObject.GetTransformComponent());
 }
 
-ScriptingObjectPtr WrapperObject(void* object)
+ScriptingObjectPtr Wrapper(void* object)
 {
     return Scripting::GetOrCreateScriptingWrapper(static_cast<Object*>(object));
 }

@@ -5,7 +5,6 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Mono/Bindings/ManagedTypes.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 
 #include <string>
@@ -22,38 +21,19 @@ class Transform;
 void RunFrames(int count);
 GameObject& NewGameObject(const char* name);
 Transform& TransformOf(GameObject& gameObject);
-ScriptingObjectPtr WrapperObject(void* object);
-// The engine object's wrapper as the managed class a binding takes.
-template <typename M = PlimoEngine::Object>
-M* Wrapper(void* object)
+ScriptingObjectPtr Wrapper(void* object);
+// Values passed by reference as bindings take them: managed callers pass their own locals.
+inline Vector3f* V(const Vector3f* value)
 {
-    return reinterpret_cast<M*>(WrapperObject(object));
+    return const_cast<Vector3f*>(value);
 }
-template <typename M>
-ScriptingObjectPtr AsObject(M* managed)
+inline Quaternionf* Q(const Quaternionf* value)
 {
-    return reinterpret_cast<ScriptingObjectPtr>(managed);
+    return const_cast<Quaternionf*>(value);
 }
-// Engine values passed by reference as the managed value types of the same layout.
-inline PlimoEngine::Vector3* V(Vector3f* value)
+inline Matrix4x4f* M(Matrix4x4f* value)
 {
-    return reinterpret_cast<PlimoEngine::Vector3*>(value);
-}
-inline PlimoEngine::Vector3* V(const Vector3f* value)
-{
-    return V(const_cast<Vector3f*>(value));
-}
-inline PlimoEngine::Quaternion* Q(Quaternionf* value)
-{
-    return reinterpret_cast<PlimoEngine::Quaternion*>(value);
-}
-inline PlimoEngine::Quaternion* Q(const Quaternionf* value)
-{
-    return Q(const_cast<Quaternionf*>(value));
-}
-inline PlimoEngine::Matrix4x4* M(Matrix4x4f* value)
-{
-    return reinterpret_cast<PlimoEngine::Matrix4x4*>(value);
+    return value;
 }
 ScriptingStringPtr Text(const char* text);
 std::string Utf8(ScriptingStringPtr text);

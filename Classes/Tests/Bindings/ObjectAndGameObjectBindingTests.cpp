@@ -14,9 +14,9 @@
 
 namespace
 {
-typedef PlimoEngine::Object* ObjectHandle;
-typedef PlimoEngine::GameObject* GameObjectHandle;
-typedef PlimoEngine::Transform* TransformHandle;
+typedef ScriptingObjectPtr ObjectHandle;
+typedef ScriptingObjectPtr GameObjectHandle;
+typedef ScriptingObjectPtr TransformHandle;
 typedef ScriptingStringPtr (*NameGetter)(ObjectHandle);
 typedef ScriptingStringPtr (*TagGetter)(GameObjectHandle);
 
@@ -83,9 +83,9 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
     ObjectHandle placed = BINDING(
         "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
         "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        ObjectHandle (*)(ObjectHandle, TransformHandle, PlimoEngine::Vector3*, PlimoEngine::Quaternion*))(
-        Wrapper(&crate), Wrapper<PlimoEngine::Transform>(&TransformOf(parent)), V(&position), Q(&rotation));
-    GameObject* placedObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer(AsObject(placed)));
+        ObjectHandle (*)(ObjectHandle, TransformHandle, Vector3f*, Quaternionf*))(
+        Wrapper(&crate), Wrapper(&TransformOf(parent)), V(&position), Q(&rotation));
+    GameObject* placedObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer((placed)));
     ASSERT_NE(placedObject, nullptr);
     EXPECT_EQ(TransformOf(*placedObject).GetParent(), &TransformOf(parent));
     EXPECT_NEAR(TransformOf(*placedObject).GetPosition().y, 5.0f, 1e-4f);
@@ -102,7 +102,7 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
     EXPECT_EQ(noParent.message, "");
 
     for (ObjectHandle copy : {first, second})
-        DestroyImmediate(Scripting::GetCachedNativePointer(AsObject(copy)));
+        DestroyImmediate(Scripting::GetCachedNativePointer((copy)));
     DestroyImmediate(&parent);
     DestroyImmediate(&crate);
 }
@@ -120,7 +120,7 @@ TEST(ObjectBindings, MainThreadGuardRaisesElsewhere)
 TEST(GameObjectBindings, LayerTagAndActiveState)
 {
     GameObject& gameObject = NewGameObject("Tagged");
-    GameObjectHandle wrapper = Wrapper<PlimoEngine::GameObject>(&gameObject);
+    GameObjectHandle wrapper = Wrapper(&gameObject);
     auto setLayer = BINDING("PlimoEngine.GameObject::set_layer(System.Int32)", void (*)(GameObjectHandle, int32_t));
     auto getLayer = BINDING("PlimoEngine.GameObject::get_layer()", int32_t (*)(GameObjectHandle));
     {
@@ -181,12 +181,12 @@ TEST(GameObjectBindings, CreationTransformAndFind)
     auto create = BINDING("PlimoEngine.GameObject::Internal_CreateGameObject(PlimoEngine.GameObject,System.String)",
                           GameObjectHandle (*)(GameObjectHandle, ScriptingStringPtr));
     auto newWrapper = [] {
-        return reinterpret_cast<GameObjectHandle>(ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GameObject>()));
+        return ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GameObject>());
     };
     GameObjectHandle unnamed = newWrapper();
     ASSERT_EQ(create(unnamed, nullptr), unnamed);
     auto name = BINDING("PlimoEngine.Object::get_name()", NameGetter);
-    EXPECT_EQ(Utf8(name(reinterpret_cast<ObjectHandle>(unnamed))), "New Game Object");
+    EXPECT_EQ(Utf8(name(unnamed)), "New Game Object");
     GameObjectHandle root = newWrapper();
     create(root, Text("Root"));
     GameObjectHandle leaf = newWrapper();
@@ -196,12 +196,12 @@ TEST(GameObjectBindings, CreationTransformAndFind)
     TransformHandle leafTransform = transformOf(leaf);
     BINDING("PlimoEngine.Transform::set_parentInternal(PlimoEngine.Transform)",
             void (*)(TransformHandle, TransformHandle))(leafTransform, transformOf(root));
-    PlimoEngine::Component* leafComponent = reinterpret_cast<PlimoEngine::Component*>(leafTransform);
-    EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle (*)(PlimoEngine::Component*))(
+    ScriptingObjectPtr leafComponent = leafTransform;
+    EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle (*)(ScriptingObjectPtr))(
                   leafComponent),
               leaf);
     // The transform of a transform is itself.
-    EXPECT_EQ(BINDING("PlimoEngine.Component::get_transform()", TransformHandle (*)(PlimoEngine::Component*))(
+    EXPECT_EQ(BINDING("PlimoEngine.Component::get_transform()", TransformHandle (*)(ScriptingObjectPtr))(
                   leafComponent),
               leafTransform);
 
@@ -213,5 +213,5 @@ TEST(GameObjectBindings, CreationTransformAndFind)
     EXPECT_EQ(find(nullptr), nullptr);
 
     for (GameObjectHandle made : {unnamed, root})
-        DestroyImmediate(Scripting::GetCachedNativePointer(AsObject(made)));
+        DestroyImmediate(Scripting::GetCachedNativePointer((made)));
 }

@@ -131,11 +131,11 @@ TEST(InputBindings, NoTouchesOnThisPlatform)
 {
     EXPECT_EQ(BINDING("PlimoEngine.Input::get_touchCount()", int32_t (*)())(), 0);
     auto getTouch = BINDING("PlimoEngine.Input::INTERNAL_CALL_GetTouch(System.Int32,PlimoEngine.Touch&)",
-                            void (*)(int32_t, PlimoEngine::Touch*));
+                            void (*)(int32_t, void*));
     unsigned char touch[68] = {};
     for (int32_t index : {0, -1})
     {
-        Raised raised = RaisedBy([&] { getTouch(index, reinterpret_cast<PlimoEngine::Touch*>(touch)); });
+        Raised raised = RaisedBy([&] { getTouch(index, reinterpret_cast<void*>(touch)); });
         EXPECT_EQ(raised.type, "System.ArgumentException") << index;
         EXPECT_EQ(raised.message, "Index out of bounds.") << index;
     }

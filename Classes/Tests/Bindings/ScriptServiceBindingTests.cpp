@@ -21,9 +21,9 @@ using brenic::ClassOf;
 
 namespace
 {
-typedef PlimoEngine::GameObject* GameObjectHandle;
-typedef PlimoEngine::Component* ComponentHandle;
-typedef PlimoEngine::MonoBehaviour* ScriptHandle;
+typedef ScriptingObjectPtr GameObjectHandle;
+typedef ScriptingObjectPtr ComponentHandle;
+typedef ScriptingObjectPtr ScriptHandle;
 
 System::Type* TypeOf(ScriptingClassPtr klass)
 {
@@ -34,8 +34,7 @@ ScriptHandle AddProbe(GameObject& gameObject)
 {
     auto add = BINDING("PlimoEngine.GameObject::Internal_AddComponentWithType(System.Type)",
                        ComponentHandle (*)(GameObjectHandle, System::Type*));
-    return reinterpret_cast<ScriptHandle>(
-        add(Wrapper<PlimoEngine::GameObject>(&gameObject), TypeOf(ClassOf<BindingTests::Probe>())));
+    return add(Wrapper(&gameObject), TypeOf(ClassOf<BindingTests::Probe>()));
 }
 
 std::vector<std::string> TakeCalls()
@@ -53,14 +52,14 @@ TEST(ComponentSearchBindings, FastPathWritesItsSlotAndNullBeforeARaise)
     ASSERT_NE(probe, nullptr);
     auto fastPath = BINDING("PlimoEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
                             ComponentHandle (*)(GameObjectHandle, System::Type*, void*));
-    GameObjectHandle wrapper = Wrapper<PlimoEngine::GameObject>(&gameObject);
+    GameObjectHandle wrapper = Wrapper(&gameObject);
     // The managed caller passes the address just past its slot; the word after it stays as it was.
     ScriptingObjectPtr slots[2] = {nullptr, reinterpret_cast<ScriptingObjectPtr>(0x1234)};
     fastPath(wrapper, TypeOf(ClassOf<BindingTests::Probe>()), &slots[1]);
-    EXPECT_EQ(slots[0], AsObject(probe));
+    EXPECT_EQ(slots[0], (probe));
     EXPECT_EQ(slots[1], reinterpret_cast<ScriptingObjectPtr>(0x1234));
     fastPath(wrapper, TypeOf(ClassOf<PlimoEngine::Transform>()), &slots[1]);
-    EXPECT_EQ(slots[0], WrapperObject(gameObject.GetTransformComponent()));
+    EXPECT_EQ(slots[0], Wrapper(gameObject.GetTransformComponent()));
 
     DestroyImmediate(&gameObject);
     Raised raised = RaisedBy([&] { fastPath(wrapper, TypeOf(ClassOf<BindingTests::Probe>()), &slots[1]); });
@@ -74,21 +73,21 @@ TEST(ComponentSearchBindings, ArraysListsAndSingleResults)
     GameObject& child = NewGameObject("Child");
     TransformOf(child).SetParent(&TransformOf(parent));
     ScriptHandle childProbe = AddProbe(child);
-    GameObjectHandle parentWrapper = Wrapper<PlimoEngine::GameObject>(&parent);
-    GameObjectHandle childWrapper = Wrapper<PlimoEngine::GameObject>(&child);
+    GameObjectHandle parentWrapper = Wrapper(&parent);
+    GameObjectHandle childWrapper = Wrapper(&child);
     System::Type* probeType = TypeOf(ClassOf<BindingTests::Probe>());
 
     EXPECT_EQ(BINDING("PlimoEngine.GameObject::GetComponent(System.Type)",
                       ComponentHandle (*)(GameObjectHandle, System::Type*))(parentWrapper, probeType),
               nullptr);
-    EXPECT_EQ(AsObject(BINDING("PlimoEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+    EXPECT_EQ((BINDING("PlimoEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
                                ComponentHandle (*)(GameObjectHandle, System::Type*, bool))(parentWrapper, probeType,
                                                                                           false)),
-              AsObject(childProbe));
-    EXPECT_EQ(AsObject(BINDING("PlimoEngine.GameObject::GetComponentInParent(System.Type)",
+              (childProbe));
+    EXPECT_EQ((BINDING("PlimoEngine.GameObject::GetComponentInParent(System.Type)",
                                ComponentHandle (*)(GameObjectHandle, System::Type*))(
                   childWrapper, TypeOf(ClassOf<PlimoEngine::Transform>()))),
-              WrapperObject(child.GetTransformComponent()));
+              Wrapper(child.GetTransformComponent()));
     Raised nullType = RaisedBy([&] {
         BINDING("PlimoEngine.GameObject::GetComponent(System.Type)",
                 ComponentHandle (*)(GameObjectHandle, System::Type*))(parentWrapper, nullptr);
@@ -110,7 +109,7 @@ TEST(ComponentSearchBindings, ArraysListsAndSingleResults)
         System::Array* found = getComponents(parentWrapper, probeType, c.typedArray, true, false, false, nullptr);
         ASSERT_NE(found, nullptr);
         ASSERT_EQ(GetScriptingArrayLength(found), 1);
-        EXPECT_EQ(ScriptingArrayGetObjectElement(found, 0), AsObject(childProbe));
+        EXPECT_EQ(ScriptingArrayGetObjectElement(found, 0), (childProbe));
         EXPECT_EQ(ScriptingObjectGetClass(found)->elementClass, c.elementClass) << c.typedArray;
     }
     // A list is filled and nothing returned.
@@ -121,8 +120,8 @@ TEST(ComponentSearchBindings, ArraysListsAndSingleResults)
 
     auto byName = BINDING("PlimoEngine.Component::GetComponent(System.String)",
                           ComponentHandle (*)(ComponentHandle, ScriptingStringPtr));
-    EXPECT_EQ(AsObject(byName(reinterpret_cast<ComponentHandle>(childProbe), Text("Transform"))),
-              WrapperObject(child.GetTransformComponent()));
+    EXPECT_EQ((byName(childProbe, Text("Transform"))),
+              Wrapper(child.GetTransformComponent()));
     DestroyImmediate(&parent);
 }
 
@@ -136,10 +135,10 @@ TEST(MessageBindings, MessagesReachScriptsByName)
     TakeCalls();
 
     typedef void (*Send)(ComponentHandle, ScriptingStringPtr, System::Object*, int32_t);
-    ComponentHandle fromParent = reinterpret_cast<ComponentHandle>(parentProbe);
+    ComponentHandle fromParent = parentProbe;
     BINDING("PlimoEngine.GameObject::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
             void (*)(GameObjectHandle, ScriptingStringPtr, System::Object*, int32_t))(
-        Wrapper<PlimoEngine::GameObject>(&parent), Text("Ping"), nullptr, 0);
+        Wrapper(&parent), Text("Ping"), nullptr, 0);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Ping"});
     BINDING("PlimoEngine.Component::BroadcastMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
             Send)(fromParent, Text("Ping"), nullptr, 1);
@@ -171,7 +170,7 @@ TEST(ScriptComponentBindings, InvokesAndCoroutines)
     EXPECT_FALSE(isInvoking(probe, Text("Ping")));
 
     auto start = BINDING("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
-                         PlimoEngine::Coroutine* (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
+                         ScriptingObjectPtr (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
     EXPECT_NE(start(probe, Text("Twice"), nullptr), nullptr);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Twice.0"});
     BINDING("PlimoEngine.MonoBehaviour::StopAllCoroutines()", void (*)(ScriptHandle))(probe);
@@ -179,12 +178,12 @@ TEST(ScriptComponentBindings, InvokesAndCoroutines)
     EXPECT_TRUE(TakeCalls().empty());
 
     brenic::Ref<BindingTests::Steps> steps = BindingTests::Steps::Make("Enumerated", 3);
-    PlimoEngine::Coroutine* running =
+    ScriptingObjectPtr running =
         BINDING("PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                PlimoEngine::Coroutine* (*)(ScriptHandle, System::Object*))(probe, steps.GetObject());
+                ScriptingObjectPtr (*)(ScriptHandle, System::Object*))(probe, steps.GetObject());
     ASSERT_NE(running, nullptr);
     BINDING("PlimoEngine.MonoBehaviour::StopCoroutine_Auto(PlimoEngine.Coroutine)",
-            void (*)(ScriptHandle, PlimoEngine::Coroutine*))(probe, running);
+            void (*)(ScriptHandle, ScriptingObjectPtr))(probe, running);
     RunFrames(1);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Enumerated.0"});
     // A null name stops nothing and raises nothing.
@@ -202,15 +201,15 @@ TEST(ScriptComponentBindings, CoroutineArgumentsAndOwnersAreChecked)
     // A transform's wrapper where a script component is expected.
     ScriptHandle transform = reinterpret_cast<ScriptHandle>(Wrapper(gameObject.GetTransformComponent()));
     auto start = BINDING("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
-                         PlimoEngine::Coroutine* (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
+                         ScriptingObjectPtr (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
     auto startEnumerator =
         BINDING("PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                PlimoEngine::Coroutine* (*)(ScriptHandle, System::Object*));
+                ScriptingObjectPtr (*)(ScriptHandle, System::Object*));
     auto stopEnumerator =
         BINDING("PlimoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
                 void (*)(ScriptHandle, System::Object*));
     auto stopRecord = BINDING("PlimoEngine.MonoBehaviour::StopCoroutine_Auto(PlimoEngine.Coroutine)",
-                              void (*)(ScriptHandle, PlimoEngine::Coroutine*));
+                              void (*)(ScriptHandle, ScriptingObjectPtr));
     brenic::Ref<BindingTests::Steps> steps = BindingTests::Steps::Make("Never", 1);
     struct Case
     {
@@ -246,8 +245,8 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
     EXPECT_EQ(Utf8(BINDING("PlimoEngine.MonoBehaviour::GetScriptClassName()", ScriptingStringPtr (*)(ScriptHandle))(
                   probe)),
               "Probe");
-    EXPECT_EQ(Utf8(BINDING("PlimoEngine.Object::ToString()", ScriptingStringPtr (*)(PlimoEngine::Object*))(
-                  reinterpret_cast<PlimoEngine::Object*>(probe))),
+    EXPECT_EQ(Utf8(BINDING("PlimoEngine.Object::ToString()", ScriptingStringPtr (*)(ScriptingObjectPtr))(
+                  probe)),
               "Scripted (Probe)");
     auto setGUILayout =
         BINDING("PlimoEngine.MonoBehaviour::set_useGUILayout(System.Boolean)", void (*)(ScriptHandle, bool));
@@ -257,7 +256,7 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
     setGUILayout(probe, true);
     EXPECT_TRUE(getGUILayout(probe));
 
-    typedef PlimoEngine::Behaviour* BehaviourHandle;
+    typedef ScriptingObjectPtr BehaviourHandle;
     BehaviourHandle behaviour = reinterpret_cast<BehaviourHandle>(probe);
     auto setEnabled = BINDING("PlimoEngine.Behaviour::set_enabled(System.Boolean)", void (*)(BehaviourHandle, bool));
     auto activeAndEnabled =
@@ -271,18 +270,18 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
     EXPECT_FALSE(activeAndEnabled(behaviour));
 
     // A scriptable object is a script component without game object.
-    PlimoEngine::ScriptableObject* settings = BINDING("PlimoEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
-                                                      PlimoEngine::ScriptableObject* (*)(System::Type*))(
+    ScriptingObjectPtr settings = BINDING("PlimoEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
+                                                      ScriptingObjectPtr (*)(System::Type*))(
         TypeOf(ClassOf<BindingTests::Settings>()));
     ASSERT_NE(settings, nullptr);
-    ComponentHandle asComponent = reinterpret_cast<ComponentHandle>(settings);
+    ComponentHandle asComponent = settings;
     Raised raised = RaisedBy(
-        [&] { BINDING("PlimoEngine.Component::get_transform()", PlimoEngine::Transform* (*)(ComponentHandle))(asComponent); });
+        [&] { BINDING("PlimoEngine.Component::get_transform()", ScriptingObjectPtr (*)(ComponentHandle))(asComponent); });
     EXPECT_EQ(raised.type, "PlimoEngine.PlimoException");
     EXPECT_EQ(raised.message, "The component is not attached to any game object!");
     EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle (*)(ComponentHandle))(asComponent),
               nullptr);
-    DestroyImmediate(Scripting::GetCachedNativePointer(AsObject(settings)));
+    DestroyImmediate(Scripting::GetCachedNativePointer((settings)));
     DestroyImmediate(&gameObject);
 }
 
@@ -305,7 +304,7 @@ TEST(ObjectBindings, DestructionAndSearchByType)
 
     // The flag that would allow destroying assets makes no difference.
     auto destroyImmediate = BINDING("PlimoEngine.Object::DestroyImmediate(PlimoEngine.Object,System.Boolean)",
-                                    void (*)(PlimoEngine::Object*, bool));
+                                    void (*)(ScriptingObjectPtr, bool));
     const int32_t firstID = first.GetInstanceID();
     const int32_t secondID = second.GetInstanceID();
     destroyImmediate(Wrapper(&first), false);
@@ -319,7 +318,7 @@ TEST(ObjectBindings, DestructionAndSearchByType)
     // Destroy with a delay of 0 takes effect at the end of the frame.
     GameObject& later = NewGameObject("Later");
     const int32_t laterID = later.GetInstanceID();
-    BINDING("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)", void (*)(PlimoEngine::Object*, float))(
+    BINDING("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)", void (*)(ScriptingObjectPtr, float))(
         Wrapper(&later), 0.0f);
     EXPECT_TRUE(exists(laterID));
     RunFrames(1);

@@ -13,9 +13,9 @@
 
 namespace
 {
-typedef PlimoEngine::Transform* TransformHandle;
-typedef void (*VectorAccessor)(TransformHandle, PlimoEngine::Vector3*);
-typedef void (*RotationAccessor)(TransformHandle, PlimoEngine::Quaternion*);
+typedef ScriptingObjectPtr TransformHandle;
+typedef void (*VectorAccessor)(TransformHandle, Vector3f*);
+typedef void (*RotationAccessor)(TransformHandle, Quaternionf*);
 
 
 void ExpectNear(const Vector3f& actual, const Vector3f& expected)
@@ -38,8 +38,8 @@ TEST(TransformBindings, PositionRotationAndScaleGoThroughTheHierarchy)
     GameObject& childObject = NewGameObject("Child");
     Transform& parent = TransformOf(parentObject);
     Transform& child = TransformOf(childObject);
-    TransformHandle parentWrapper = Wrapper<PlimoEngine::Transform>(&parent);
-    TransformHandle childWrapper = Wrapper<PlimoEngine::Transform>(&child);
+    TransformHandle parentWrapper = Wrapper(&parent);
+    TransformHandle childWrapper = Wrapper(&child);
 
     BINDING("PlimoEngine.Transform::set_parentInternal(PlimoEngine.Transform)",
             void (*)(TransformHandle, TransformHandle))(childWrapper, parentWrapper);
@@ -79,7 +79,7 @@ TEST(TransformBindings, PositionRotationAndScaleGoThroughTheHierarchy)
         parentWrapper, Q(&identity));
 
     // Points and vectors: scale 2 and translation (1, 2, 3) on the parent.
-    typedef void (*Convert)(TransformHandle, PlimoEngine::Vector3*, PlimoEngine::Vector3*);
+    typedef void (*Convert)(TransformHandle, Vector3f*, Vector3f*);
     const Vector3f unitX(1, 0, 0);
     Vector3f converted;
     BINDING("PlimoEngine.Transform::INTERNAL_CALL_TransformPoint(PlimoEngine.Transform,PlimoEngine.Vector3&,"
@@ -109,10 +109,10 @@ TEST(TransformBindings, ChildIndexAndDestroyedInstanceRaise)
     GameObject& parentObject = NewGameObject("Parent");
     GameObject& childObject = NewGameObject("Child");
     TransformOf(childObject).SetParent(&TransformOf(parentObject));
-    TransformHandle parent = Wrapper<PlimoEngine::Transform>(&TransformOf(parentObject));
+    TransformHandle parent = Wrapper(&TransformOf(parentObject));
     auto getChild = BINDING("PlimoEngine.Transform::GetChild(System.Int32)",
                             TransformHandle (*)(TransformHandle, int32_t));
-    EXPECT_EQ(getChild(parent, 0), Wrapper<PlimoEngine::Transform>(&TransformOf(childObject)));
+    EXPECT_EQ(getChild(parent, 0), Wrapper(&TransformOf(childObject)));
     for (int32_t index : {1, -1})
     {
         Raised raised = RaisedBy([&] { getChild(parent, index); });
@@ -133,10 +133,10 @@ TEST(TransformBindings, LookAtTurnsTowardsTheTargetAndIgnoresItsOwnPosition)
 {
     GameObject& gameObject = NewGameObject("Looker");
     Transform& transform = TransformOf(gameObject);
-    TransformHandle wrapper = Wrapper<PlimoEngine::Transform>(&transform);
+    TransformHandle wrapper = Wrapper(&transform);
     auto lookAt = BINDING("PlimoEngine.Transform::INTERNAL_CALL_LookAt(PlimoEngine.Transform,PlimoEngine.Vector3&,"
                           "PlimoEngine.Vector3&)",
-                          void (*)(TransformHandle, PlimoEngine::Vector3*, PlimoEngine::Vector3*));
+                          void (*)(TransformHandle, Vector3f*, Vector3f*));
     const Vector3f up(0, 1, 0);
     const Vector3f right(5, 0, 0);
     lookAt(wrapper, V(&right), V(&up));
@@ -153,7 +153,7 @@ TEST(TransformBindings, LookAtTurnsTowardsTheTargetAndIgnoresItsOwnPosition)
 
 TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
 {
-    typedef void (*Unary)(PlimoEngine::Quaternion*, PlimoEngine::Quaternion*);
+    typedef void (*Unary)(Quaternionf*, Quaternionf*);
     // The conjugate also for a quaternion that is not of unit length.
     const Quaternionf q(1, 2, 3, 4);
     Quaternionf result;
@@ -161,7 +161,7 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
             Unary)(Q(&q), Q(&result));
     ExpectNear(result, Quaternionf(-1, -2, -3, 4));
 
-    typedef void (*Look)(PlimoEngine::Vector3*, PlimoEngine::Vector3*, PlimoEngine::Quaternion*);
+    typedef void (*Look)(Vector3f*, Vector3f*, Quaternionf*);
     auto lookRotation = BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_LookRotation(PlimoEngine.Vector3&,"
                                 "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
                                 Look);
@@ -176,7 +176,7 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     EXPECT_TRUE(log.Contains("Look rotation viewing vector is zero"));
 
     // Lerp takes the short way: b is negated when the dot product is negative, and t is clamped.
-    typedef void (*Blend)(PlimoEngine::Quaternion*, PlimoEngine::Quaternion*, float, PlimoEngine::Quaternion*);
+    typedef void (*Blend)(Quaternionf*, Quaternionf*, float, Quaternionf*);
     auto lerp = BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Lerp(PlimoEngine.Quaternion&,"
                         "PlimoEngine.Quaternion&,System.Single,PlimoEngine.Quaternion&)",
                         Blend);
@@ -194,8 +194,8 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     ExpectNear(result, identity);
 
     // Euler angles in radians round-trip; a zero quaternion reads as the identity.
-    typedef void (*ToEuler)(PlimoEngine::Quaternion*, PlimoEngine::Vector3*);
-    typedef void (*FromEuler)(PlimoEngine::Vector3*, PlimoEngine::Quaternion*);
+    typedef void (*ToEuler)(Quaternionf*, Vector3f*);
+    typedef void (*FromEuler)(Vector3f*, Quaternionf*);
     const Vector3f angles(0.3f, -0.7f, 1.1f);
     BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(PlimoEngine.Vector3&,"
             "PlimoEngine.Quaternion&)",
@@ -211,7 +211,7 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     toEuler(Q(&zeroQuaternion), V(&back));
     ExpectNear(back, Vector3f(0, 0, 0));
 
-    typedef void (*FromTo)(PlimoEngine::Vector3*, PlimoEngine::Vector3*, PlimoEngine::Quaternion*);
+    typedef void (*FromTo)(Vector3f*, Vector3f*, Quaternionf*);
     const Vector3f tiny(1e-6f, 0, 0);
     BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_FromToRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
             "PlimoEngine.Quaternion&)",
@@ -221,7 +221,7 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
 
 TEST(MathBindings, MatrixAndVectorCalls)
 {
-    typedef void (*Invert)(PlimoEngine::Matrix4x4*, PlimoEngine::Matrix4x4*);
+    typedef void (*Invert)(Matrix4x4f*, Matrix4x4f*);
     auto inverse = BINDING("PlimoEngine.Matrix4x4::INTERNAL_CALL_Inverse(PlimoEngine.Matrix4x4&,"
                            "PlimoEngine.Matrix4x4&)",
                            Invert);
@@ -235,7 +235,7 @@ TEST(MathBindings, MatrixAndVectorCalls)
     for (float f : result.m_Data)
         EXPECT_EQ(f, 0.0f);
 
-    typedef void (*Trs)(PlimoEngine::Vector3*, PlimoEngine::Quaternion*, PlimoEngine::Vector3*, PlimoEngine::Matrix4x4*);
+    typedef void (*Trs)(Vector3f*, Quaternionf*, Vector3f*, Matrix4x4f*);
     const Vector3f position(1, 2, 3);
     const Quaternionf identity(0, 0, 0, 1);
     const Vector3f scale(2, 4, 8);
@@ -247,7 +247,7 @@ TEST(MathBindings, MatrixAndVectorCalls)
     inverse(M(&trs), M(&trs));
     ExpectNear(trs.MultiplyPoint3(position), Vector3f(0, 0, 0));
 
-    typedef void (*Slerp)(PlimoEngine::Vector3*, PlimoEngine::Vector3*, float, PlimoEngine::Vector3*);
+    typedef void (*Slerp)(Vector3f*, Vector3f*, float, Vector3f*);
     const Vector3f x(1, 0, 0);
     const Vector3f y(0, 1, 0);
     Vector3f between;
@@ -301,7 +301,7 @@ TEST(RandomBindings, DrawsFollowTheSharedGenerator)
     Vector3f inside;
     for (int i = 0; i < 100; ++i)
     {
-        BINDING("PlimoEngine.Random::INTERNAL_get_insideUnitSphere(PlimoEngine.Vector3&)", void (*)(PlimoEngine::Vector3*))(
+        BINDING("PlimoEngine.Random::INTERNAL_get_insideUnitSphere(PlimoEngine.Vector3&)", void (*)(Vector3f*))(
             V(&inside));
         EXPECT_LE(SqrMagnitude(inside), 1.0001f);
     }

@@ -15,18 +15,18 @@ void AnimationCurve::Ctor()
 void AnimationCurve::CtorKeys(brenic::Ref<brenic::Array<Keyframe>> keys)
 {
     PLIMO_ICALL("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
-                void (*)(AnimationCurve*, System::Array*))(this, keys.Get());
+                void (*)(System::Object*, System::Array*))(this, keys.Get());
 }
 
 void AnimationCurve::Finalize()
 {
-    PLIMO_ICALL("PlimoEngine.AnimationCurve::Cleanup()", void (*)(AnimationCurve*))(this);
+    PLIMO_ICALL("PlimoEngine.AnimationCurve::Cleanup()", void (*)(System::Object*))(this);
     System::Object::Finalize();
 }
 
 float AnimationCurve::Evaluate(float time)
 {
-    return PLIMO_ICALL("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(AnimationCurve*, float))(
+    return PLIMO_ICALL("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(System::Object*, float))(
         this, time);
 }
 

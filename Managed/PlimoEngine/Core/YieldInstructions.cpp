@@ -20,7 +20,7 @@ void Coroutine::Finalize()
     // The base finaliser runs whatever the release does; what the release raised goes on afterwards.
     try
     {
-        PLIMO_ICALL("PlimoEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*))(this);
+        PLIMO_ICALL("PlimoEngine.Coroutine::ReleaseCoroutine()", void (*)(System::Object*))(this);
     }
     catch (const brenic::ManagedException&)
     {

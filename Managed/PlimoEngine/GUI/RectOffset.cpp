@@ -6,12 +6,12 @@
 
 void PlimoEngine::RectOffset::Ctor()
 {
-    PLIMO_ICALL("PlimoEngine.RectOffset::Init()", void (*)(RectOffset*))(this);
+    PLIMO_ICALL("PlimoEngine.RectOffset::Init()", void (*)(System::Object*))(this);
 }
 
 void PlimoEngine::RectOffset::Finalize()
 {
-    PLIMO_ICALL("PlimoEngine.RectOffset::Cleanup()", void (*)(RectOffset*))(this);
+    PLIMO_ICALL("PlimoEngine.RectOffset::Cleanup()", void (*)(System::Object*))(this);
     System::Object::Finalize();
 }
 

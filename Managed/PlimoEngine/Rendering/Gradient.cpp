@@ -6,12 +6,12 @@
 
 void PlimoEngine::Gradient::Ctor()
 {
-    PLIMO_ICALL("PlimoEngine.Gradient::Init()", void (*)(Gradient*))(this);
+    PLIMO_ICALL("PlimoEngine.Gradient::Init()", void (*)(System::Object*))(this);
 }
 
 void PlimoEngine::Gradient::Finalize()
 {
-    PLIMO_ICALL("PlimoEngine.Gradient::Cleanup()", void (*)(Gradient*))(this);
+    PLIMO_ICALL("PlimoEngine.Gradient::Cleanup()", void (*)(System::Object*))(this);
     System::Object::Finalize();
 }
 

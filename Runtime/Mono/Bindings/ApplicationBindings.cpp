@@ -1,3 +1,4 @@
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/CrashReporter/CrashRecord.h"
 #include "Platform/OpenURL/OpenURL.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -13,11 +14,11 @@ namespace
 {
 // The context object's ID goes with an entry only on the main thread: elsewhere the object may be
 // going away under the caller.
-int32_t ContextInstanceID(PlimoEngine::Object* context)
+int32_t ContextInstanceID(ScriptingObjectPtr context)
 {
     if (!Thread::CurrentThreadIsMainThread())
         return 0;
-    return Scripting::GetInstanceIDFromScriptingWrapper(Scripting::AsWrapper(context));
+    return Scripting::GetInstanceIDFromScriptingWrapper(context);
 }
 
 int LogModeOfManagedLevel(int32_t level)
@@ -62,7 +63,7 @@ void Application_OpenURL(ScriptingStringPtr url)
 }
 PLIMO_REGISTER_BINDING(Application, OpenURL, Application_OpenURL)
 
-void DebugLogHandler_Internal_Log(int32_t level, ScriptingStringPtr message, PlimoEngine::Object* context)
+void DebugLogHandler_Internal_Log(int32_t level, ScriptingStringPtr message, ScriptingObjectPtr context)
 {
     const core::string text = ToUTF8(message);
     LogMessage(text.c_str(), 0, "artifacts/generated/common/runtime/DebugBindings.gen", 51,
@@ -70,9 +71,9 @@ void DebugLogHandler_Internal_Log(int32_t level, ScriptingStringPtr message, Pli
 }
 PLIMO_REGISTER_BINDING(DebugLogHandler, Internal_Log, DebugLogHandler_Internal_Log)
 
-void DebugLogHandler_Internal_LogException(System::Exception* exception, PlimoEngine::Object* context)
+void DebugLogHandler_Internal_LogException(System::Exception* exception, ScriptingObjectPtr context)
 {
-    Scripting::LogException(Scripting::AsWrapper(exception), ContextInstanceID(context), nullptr);
+    Scripting::LogException(exception, ContextInstanceID(context), nullptr);
 }
 PLIMO_REGISTER_BINDING(DebugLogHandler, Internal_LogException, DebugLogHandler_Internal_LogException)
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/InternalCalls.h"
-#include "Runtime/Mono/Bindings/ManagedTypes.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptions.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -10,7 +10,9 @@
 #include <cstdint>
 
 // What the bindings of the engine's managed interface share: their registration lines, the native
-// record of a native-backed managed object, and the forms of managed arguments.
+// record of a native-backed managed object, and the forms of managed arguments. Bindings take and
+// return managed objects as the runtime's objects (System.Object, String, Type, Array) and value types
+// as the engine records of the same layout; managed callers name the same types in their calls.
 
 // The internal call's key: the managed class (namespace "PlimoEngine") and the method, no arguments.
 #define PLIMO_BINDING_KEY(Class, Method) "PlimoEngine." #Class "::" #Method
@@ -25,50 +27,28 @@
 namespace Scripting
 {
 // The address a native-backed managed object keeps in its first field; null for a null object.
-template <typename M>
-void* GetNativeRecord(M* object)
+inline void* GetNativeRecord(ScriptingObjectPtr object)
 {
     return object != nullptr ? *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + 16) : nullptr;
 }
-template <typename M>
-void SetNativeRecord(M* object, void* record)
+inline void SetNativeRecord(ScriptingObjectPtr object, void* record)
 {
     *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + 16) = record;
 }
 // The native record, or a NullReferenceException "GetRef" for a null object or one without record.
-template <typename T, typename M>
-T& RequireNativeRecord(M* object)
+template <typename T>
+T& RequireNativeRecord(ScriptingObjectPtr object)
 {
     void* record = GetNativeRecord(object);
     if (record == nullptr)
         RaiseNullReferenceException("GetRef");
     return *static_cast<T*>(record);
 }
-// Managed references as the runtime's objects, and back as the managed class a binding returns.
-template <typename M>
-ScriptingObjectPtr AsWrapper(M* managed)
-{
-    return reinterpret_cast<ScriptingObjectPtr>(managed);
-}
-// The wrapper of an engine object, as the managed class the call returns.
-template <typename M>
-M* WrapperOf(Object* object)
-{
-    return reinterpret_cast<M*>(GetOrCreateScriptingWrapper(object));
-}
 // The engine object behind an instance: a null wrapper, or one whose engine object is gone, raises.
-template <typename N, typename M>
-N& RequireInstance(M* wrapper)
+template <typename N>
+N& RequireInstance(ScriptingObjectPtr wrapper)
 {
-    ScriptingObjectPtr object = AsWrapper(wrapper);
-    return *RequireNativeObject<N>(&object);
-}
-// A value type passed by reference, read and written in place as the engine's record of the same
-// layout.
-template <typename N, typename M>
-N& InPlace(M* value)
-{
-    return *reinterpret_cast<N*>(value);
+    return *RequireNativeObject<N>(&wrapper);
 }
 } // namespace Scripting
 

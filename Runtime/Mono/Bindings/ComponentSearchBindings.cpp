@@ -7,42 +7,42 @@
 
 namespace
 {
-GameObject& SearchedGameObjectOf(PlimoEngine::GameObject* self)
+GameObject& SearchedGameObjectOf(ScriptingObjectPtr self)
 {
     return Scripting::RequireInstance<GameObject>(self);
 }
 
-GameObject& GameObjectOfComponent(PlimoEngine::Component* self)
+GameObject& GameObjectOfComponent(ScriptingObjectPtr self)
 {
     GameObject* gameObject = Scripting::RequireInstance<Component>(self).GetGameObjectPtr();
     if (gameObject == nullptr)
-        Scripting::RaiseNullReferenceForWrapper(Scripting::AsWrapper(self), nullptr);
+        Scripting::RaiseNullReferenceForWrapper(self, nullptr);
     return *gameObject;
 }
 
-PlimoEngine::Component* Search(GameObject& gameObject, System::Type* type, bool recursive, bool includeInactive,
+ScriptingObjectPtr Search(GameObject& gameObject, System::Type* type, bool recursive, bool includeInactive,
                                bool parents)
 {
     ComponentSearchRequest request;
     request.gameObject = &gameObject;
-    request.type = Scripting::AsWrapper(type);
+    request.type = type;
     request.recursive = recursive;
     request.single = true;
     request.includeInactive = includeInactive;
     request.parents = parents;
     request.typedArray = true;
-    return reinterpret_cast<PlimoEngine::Component*>(Scripting::GetComponents(request));
+    return Scripting::GetComponents(request);
 }
 
 // The managed caller passes the address just past its result slot. The slot holds null before a raise.
-PlimoEngine::Component* StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
+ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
 {
     ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
     *slot = nullptr;
     if (gameObject == nullptr)
         Scripting::RaiseNullReferenceForWrapper(nullptr, nullptr);
-    *slot = Scripting::GetComponentFastPath(*gameObject, Scripting::AsWrapper(type));
-    return reinterpret_cast<PlimoEngine::Component*>(*slot);
+    *slot = Scripting::GetComponentFastPath(*gameObject, type);
+    return *slot;
 }
 
 core::string MethodName(ScriptingStringPtr name)
@@ -53,78 +53,78 @@ core::string MethodName(ScriptingStringPtr name)
 
 namespace PlimoBindings
 {
-PlimoEngine::Component* GameObject_GetComponent(PlimoEngine::GameObject* self, System::Type* type)
+ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, System::Type* type)
 {
     return Search(SearchedGameObjectOf(self), type, false, true, false);
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponent, GameObject_GetComponent)
 
-PlimoEngine::Component* GameObject_GetComponentInChildren(PlimoEngine::GameObject* self, System::Type* type,
+ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, System::Type* type,
                                                           bool includeInactive)
 {
     return Search(SearchedGameObjectOf(self), type, true, includeInactive, false);
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentInChildren, GameObject_GetComponentInChildren)
 
-PlimoEngine::Component* GameObject_GetComponentInParent(PlimoEngine::GameObject* self, System::Type* type)
+ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, System::Type* type)
 {
     return Search(SearchedGameObjectOf(self), type, true, false, true);
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentInParent, GameObject_GetComponentInParent)
 
-System::Array* GameObject_GetComponentsInternal(PlimoEngine::GameObject* self, System::Type* type, bool typedArray,
+ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, System::Type* type, bool typedArray,
                                                 bool recursive, bool includeInactive, bool parents,
-                                                System::Object* resultList)
+                                                ScriptingObjectPtr resultList)
 {
     ComponentSearchRequest request;
     request.gameObject = &SearchedGameObjectOf(self);
-    request.type = Scripting::AsWrapper(type);
+    request.type = type;
     request.resultList = resultList;
     request.recursive = recursive;
     request.includeInactive = includeInactive;
     request.parents = parents;
     request.typedArray = typedArray;
-    return reinterpret_cast<System::Array*>(Scripting::GetComponents(request));
+    return static_cast<ScriptingArrayPtr>(Scripting::GetComponents(request));
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentsInternal, GameObject_GetComponentsInternal)
 
-PlimoEngine::Component* GameObject_GetComponentFastPath(PlimoEngine::GameObject* self, System::Type* type,
+ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type,
                                                         void* slotEnd)
 {
-    GameObject* gameObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer(Scripting::AsWrapper(self)));
+    GameObject* gameObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(gameObject, type, slotEnd);
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentFastPath, GameObject_GetComponentFastPath)
 
-void GameObject_SendMessage(PlimoEngine::GameObject* self, ScriptingStringPtr name, System::Object* value, int32_t)
+void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     const core::string method = MethodName(name);
     Scripting::SendMessage(SearchedGameObjectOf(self), method.c_str(), value);
 }
 PLIMO_REGISTER_BINDING(GameObject, SendMessage, GameObject_SendMessage)
 
-PlimoEngine::Component* Component_GetComponentFastPath(PlimoEngine::Component* self, System::Type* type,
+ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type,
                                                        void* slotEnd)
 {
-    Component* component = static_cast<Component*>(Scripting::GetCachedNativePointer(Scripting::AsWrapper(self)));
+    Component* component = static_cast<Component*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(component != nullptr ? component->GetGameObjectPtr() : nullptr, type, slotEnd);
 }
 PLIMO_REGISTER_BINDING(Component, GetComponentFastPath, Component_GetComponentFastPath)
 
-PlimoEngine::Component* Component_GetComponent(PlimoEngine::Component* self, ScriptingStringPtr className)
+ScriptingObjectPtr Component_GetComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
 {
     GameObject& gameObject = GameObjectOfComponent(self);
     const core::string name = ToUTF8(className);
-    return reinterpret_cast<PlimoEngine::Component*>(Scripting::GetComponentByName(gameObject, name.c_str()));
+    return Scripting::GetComponentByName(gameObject, name.c_str());
 }
 PLIMO_REGISTER_BINDING(Component, GetComponent, Component_GetComponent)
 
-void Component_GetComponentsForListInternal(PlimoEngine::Component* self, System::Type* type,
-                                            System::Object* resultList)
+void Component_GetComponentsForListInternal(ScriptingObjectPtr self, System::Type* type,
+                                            ScriptingObjectPtr resultList)
 {
     ComponentSearchRequest request;
     request.gameObject = &GameObjectOfComponent(self);
-    request.type = Scripting::AsWrapper(type);
+    request.type = type;
     request.resultList = resultList;
     request.includeInactive = true;
     Scripting::GetComponents(request);
@@ -132,14 +132,14 @@ void Component_GetComponentsForListInternal(PlimoEngine::Component* self, System
 PLIMO_REGISTER_BINDING(Component, GetComponentsForListInternal, Component_GetComponentsForListInternal)
 
 // The options argument changes nothing: a message nobody receives is dropped.
-void Component_SendMessage(PlimoEngine::Component* self, ScriptingStringPtr name, System::Object* value, int32_t)
+void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
 {
     const core::string method = MethodName(name);
     Scripting::SendMessage(GameObjectOfComponent(self), method.c_str(), value);
 }
 PLIMO_REGISTER_BINDING(Component, SendMessage, Component_SendMessage)
 
-void Component_SendMessageUpwards(PlimoEngine::Component* self, ScriptingStringPtr name, System::Object* value,
+void Component_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
                                   int32_t)
 {
     const core::string method = MethodName(name);
@@ -147,7 +147,7 @@ void Component_SendMessageUpwards(PlimoEngine::Component* self, ScriptingStringP
 }
 PLIMO_REGISTER_BINDING(Component, SendMessageUpwards, Component_SendMessageUpwards)
 
-void Component_BroadcastMessage(PlimoEngine::Component* self, ScriptingStringPtr name, System::Object* value,
+void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
                                 int32_t)
 {
     const core::string method = MethodName(name);

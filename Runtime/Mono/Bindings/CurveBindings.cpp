@@ -18,8 +18,8 @@ struct RectOffsetRecord
 
 typedef AnimationCurve<float> ScriptAnimationCurve;
 
-template <typename T, typename M>
-T* TakeNativeRecord(M* self)
+template <typename T>
+T* TakeNativeRecord(ScriptingObjectPtr self)
 {
     T* record = static_cast<T*>(Scripting::GetNativeRecord(self));
     if (record != nullptr)
@@ -30,13 +30,13 @@ T* TakeNativeRecord(M* self)
 
 namespace PlimoBindings
 {
-void RectOffset_Init(PlimoEngine::RectOffset* self)
+void RectOffset_Init(ScriptingObjectPtr self)
 {
     Scripting::SetNativeRecord(self, PLIMO_NEW(RectOffsetRecord, kMemScriptingNativeRuntime)());
 }
 PLIMO_REGISTER_BINDING(RectOffset, Init, RectOffset_Init)
 
-void RectOffset_Cleanup(PlimoEngine::RectOffset* self)
+void RectOffset_Cleanup(ScriptingObjectPtr self)
 {
     if (RectOffsetRecord* record = TakeNativeRecord<RectOffsetRecord>(self))
         PLIMO_DELETE(record, kMemScriptingNativeRuntime);
@@ -44,12 +44,12 @@ void RectOffset_Cleanup(PlimoEngine::RectOffset* self)
 PLIMO_REGISTER_BINDING(RectOffset, Cleanup, RectOffset_Cleanup)
 
 #define PLIMO_RECT_OFFSET_FIELD(Field)                                                                     \
-    int32_t RectOffset_get_##Field(PlimoEngine::RectOffset* self)                                          \
+    int32_t RectOffset_get_##Field(ScriptingObjectPtr self)                                          \
     {                                                                                                      \
         return Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field;                               \
     }                                                                                                      \
     PLIMO_REGISTER_BINDING(RectOffset, get_##Field, RectOffset_get_##Field)                                \
-    void RectOffset_set_##Field(PlimoEngine::RectOffset* self, int32_t value)                              \
+    void RectOffset_set_##Field(ScriptingObjectPtr self, int32_t value)                              \
     {                                                                                                      \
         Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field = value;                              \
     }                                                                                                      \
@@ -61,34 +61,34 @@ PLIMO_RECT_OFFSET_FIELD(bottom)
 #undef PLIMO_RECT_OFFSET_FIELD
 
 // Sums wrap around in 32 bits, as managed integer arithmetic does.
-int32_t RectOffset_get_horizontal(PlimoEngine::RectOffset* self)
+int32_t RectOffset_get_horizontal(ScriptingObjectPtr self)
 {
     const RectOffsetRecord& record = Scripting::RequireNativeRecord<RectOffsetRecord>(self);
     return static_cast<int32_t>(static_cast<uint32_t>(record.left) + static_cast<uint32_t>(record.right));
 }
 PLIMO_REGISTER_BINDING(RectOffset, get_horizontal, RectOffset_get_horizontal)
 
-int32_t RectOffset_get_vertical(PlimoEngine::RectOffset* self)
+int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
 {
     const RectOffsetRecord& record = Scripting::RequireNativeRecord<RectOffsetRecord>(self);
     return static_cast<int32_t>(static_cast<uint32_t>(record.top) + static_cast<uint32_t>(record.bottom));
 }
 PLIMO_REGISTER_BINDING(RectOffset, get_vertical, RectOffset_get_vertical)
 
-void Gradient_Init(PlimoEngine::Gradient* self)
+void Gradient_Init(ScriptingObjectPtr self)
 {
     Scripting::SetNativeRecord(self, PLIMO_NEW(Gradient, kMemScriptingNativeRuntime)());
 }
 PLIMO_REGISTER_BINDING(Gradient, Init, Gradient_Init)
 
-void Gradient_Cleanup(PlimoEngine::Gradient* self)
+void Gradient_Cleanup(ScriptingObjectPtr self)
 {
     if (Gradient* gradient = TakeNativeRecord<Gradient>(self))
         PLIMO_DELETE(gradient, kMemScriptingNativeRuntime);
 }
 PLIMO_REGISTER_BINDING(Gradient, Cleanup, Gradient_Cleanup)
 
-void AnimationCurve_Init(PlimoEngine::AnimationCurve* self, System::Array* keys)
+void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
 {
     ScriptAnimationCurve* curve =
         PLIMO_NEW(ScriptAnimationCurve, kMemScriptingNativeRuntime)(kMemScriptingNativeRuntime);
@@ -111,14 +111,14 @@ void AnimationCurve_Init(PlimoEngine::AnimationCurve* self, System::Array* keys)
 }
 PLIMO_REGISTER_BINDING(AnimationCurve, Init, AnimationCurve_Init)
 
-void AnimationCurve_Cleanup(PlimoEngine::AnimationCurve* self)
+void AnimationCurve_Cleanup(ScriptingObjectPtr self)
 {
     if (ScriptAnimationCurve* curve = TakeNativeRecord<ScriptAnimationCurve>(self))
         PLIMO_DELETE(curve, kMemScriptingNativeRuntime);
 }
 PLIMO_REGISTER_BINDING(AnimationCurve, Cleanup, AnimationCurve_Cleanup)
 
-float AnimationCurve_Evaluate(PlimoEngine::AnimationCurve* self, float time)
+float AnimationCurve_Evaluate(ScriptingObjectPtr self, float time)
 {
     return Scripting::RequireNativeRecord<ScriptAnimationCurve>(self).Evaluate(time);
 }

@@ -10,41 +10,41 @@
 
 namespace
 {
-GameObject& GameObjectOf(PlimoEngine::GameObject* self)
+GameObject& GameObjectOf(ScriptingObjectPtr self)
 {
     return Scripting::RequireInstance<GameObject>(self);
 }
 
 // The tag lookup logs against the game object before its wrapper is resolved (and may raise).
-int32_t TagOfName(PlimoEngine::GameObject* self, ScriptingStringPtr tag)
+int32_t TagOfName(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
     const core::string name = ToUTF8(tag);
-    return TagFromNameForScript(name.c_str(), Scripting::GetCachedNativePointer(Scripting::AsWrapper(self)));
+    return TagFromNameForScript(name.c_str(), Scripting::GetCachedNativePointer(self));
 }
 } // namespace
 
 namespace PlimoBindings
 {
-PlimoEngine::Transform* GameObject_get_transform(PlimoEngine::GameObject* self)
+ScriptingObjectPtr GameObject_get_transform(ScriptingObjectPtr self)
 {
-    return Scripting::WrapperOf<PlimoEngine::Transform>(GameObjectOf(self).GetTransformComponent());
+    return Scripting::GetOrCreateScriptingWrapper(GameObjectOf(self).GetTransformComponent());
 }
 PLIMO_REGISTER_BINDING(GameObject, get_transform, GameObject_get_transform)
 
-int32_t GameObject_get_layer(PlimoEngine::GameObject* self)
+int32_t GameObject_get_layer(ScriptingObjectPtr self)
 {
     return static_cast<int32_t>(GameObjectOf(self).GetLayer());
 }
 PLIMO_REGISTER_BINDING(GameObject, get_layer, GameObject_get_layer)
 
-void GameObject_set_layer(PlimoEngine::GameObject* self, int32_t layer)
+void GameObject_set_layer(ScriptingObjectPtr self, int32_t layer)
 {
     // Negative layers come out of the unsigned test as out of range.
     GameObjectOf(self).SetLayer(static_cast<uint32_t>(layer));
 }
 PLIMO_REGISTER_BINDING(GameObject, set_layer, GameObject_set_layer)
 
-void GameObject_SetActive(PlimoEngine::GameObject* self, bool active)
+void GameObject_SetActive(ScriptingObjectPtr self, bool active)
 {
     GameObject& gameObject = GameObjectOf(self);
     if (active)
@@ -54,13 +54,13 @@ void GameObject_SetActive(PlimoEngine::GameObject* self, bool active)
 }
 PLIMO_REGISTER_BINDING(GameObject, SetActive, GameObject_SetActive)
 
-bool GameObject_get_activeSelf(PlimoEngine::GameObject* self)
+bool GameObject_get_activeSelf(ScriptingObjectPtr self)
 {
     return GameObjectOf(self).IsActive();
 }
 PLIMO_REGISTER_BINDING(GameObject, get_activeSelf, GameObject_get_activeSelf)
 
-ScriptingStringPtr GameObject_get_tag(PlimoEngine::GameObject* self)
+ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
 {
     GameObject& gameObject = GameObjectOf(self);
     TagManager* tags = GetTagManager();
@@ -71,7 +71,7 @@ ScriptingStringPtr GameObject_get_tag(PlimoEngine::GameObject* self)
 }
 PLIMO_REGISTER_BINDING(GameObject, get_tag, GameObject_get_tag)
 
-void GameObject_set_tag(PlimoEngine::GameObject* self, ScriptingStringPtr tag)
+void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
     const int32_t value = TagOfName(self, tag);
     if (value != -1)
@@ -79,22 +79,21 @@ void GameObject_set_tag(PlimoEngine::GameObject* self, ScriptingStringPtr tag)
 }
 PLIMO_REGISTER_BINDING(GameObject, set_tag, GameObject_set_tag)
 
-bool GameObject_CompareTag(PlimoEngine::GameObject* self, ScriptingStringPtr tag)
+bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 {
     const int32_t value = TagOfName(self, tag);
     return value != -1 && static_cast<uint32_t>(value) == GameObjectOf(self).GetTag();
 }
 PLIMO_REGISTER_BINDING(GameObject, CompareTag, GameObject_CompareTag)
 
-PlimoEngine::Component* GameObject_Internal_AddComponentWithType(PlimoEngine::GameObject* self,
+ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self,
                                                                   System::Type* type)
 {
-    return reinterpret_cast<PlimoEngine::Component*>(
-        Scripting::AddComponentOfManagedType(GameObjectOf(self), Scripting::AsWrapper(type)));
+    return Scripting::AddComponentOfManagedType(GameObjectOf(self), type);
 }
 PLIMO_REGISTER_BINDING(GameObject, Internal_AddComponentWithType, GameObject_Internal_AddComponentWithType)
 
-PlimoEngine::GameObject* GameObject_Internal_CreateGameObject(PlimoEngine::GameObject* wrapper,
+ScriptingObjectPtr GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper,
                                                                ScriptingStringPtr name)
 {
     GameObject* gameObject;
@@ -105,16 +104,15 @@ PlimoEngine::GameObject* GameObject_Internal_CreateGameObject(PlimoEngine::GameO
         const core::string text = ToUTF8(name);
         gameObject = &Scripting::CreateGameObject(text.c_str());
     }
-    return reinterpret_cast<PlimoEngine::GameObject*>(
-        Scripting::ConnectScriptingWrapper(Scripting::AsWrapper(wrapper), gameObject));
+    return Scripting::ConnectScriptingWrapper(wrapper, gameObject);
 }
 PLIMO_REGISTER_BINDING(GameObject, Internal_CreateGameObject, GameObject_Internal_CreateGameObject)
 
-PlimoEngine::GameObject* GameObject_Find(ScriptingStringPtr name)
+ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
 {
     const core::string path = ToUTF8(name);
     Transform* found = FindTransformByPath(path.c_str());
-    return Scripting::WrapperOf<PlimoEngine::GameObject>(found != nullptr ? found->GetGameObjectPtr() : nullptr);
+    return Scripting::GetOrCreateScriptingWrapper(found != nullptr ? found->GetGameObjectPtr() : nullptr);
 }
 PLIMO_REGISTER_BINDING(GameObject, Find, GameObject_Find)
 } // namespace PlimoBindings

@@ -5,10 +5,6 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Bindings/LookRotation.h"
 
-using PlimoEngine::Matrix4x4;
-using PlimoEngine::Quaternion;
-using PlimoEngine::Vector3;
-using Scripting::InPlace;
 
 #include <algorithm>
 #include <cmath>
@@ -26,86 +22,85 @@ float Clamp01(float t)
 
 namespace PlimoBindings
 {
-void Vector3_INTERNAL_CALL_Slerp(Vector3* a, Vector3* b, float t, Vector3* result)
+void Vector3_INTERNAL_CALL_Slerp(Vector3f* a, Vector3f* b, float t, Vector3f* result)
 {
-    InPlace<Vector3f>(result) = Vector3Slerp(InPlace<Vector3f>(a), InPlace<Vector3f>(b), Clamp01(t));
+    *result = Vector3Slerp(*a, *b, Clamp01(t));
 }
 PLIMO_REGISTER_BINDING(Vector3, INTERNAL_CALL_Slerp, Vector3_INTERNAL_CALL_Slerp)
 
-void Quaternion_INTERNAL_CALL_Slerp(Quaternion* a, Quaternion* b, float t, Quaternion* result)
+void Quaternion_INTERNAL_CALL_Slerp(Quaternionf* a, Quaternionf* b, float t, Quaternionf* result)
 {
-    InPlace<Quaternionf>(result) =
-        QuaternionSlerp(InPlace<Quaternionf>(a), InPlace<Quaternionf>(b), Clamp01(t));
+    *result =
+        QuaternionSlerp(*a, *b, Clamp01(t));
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Slerp, Quaternion_INTERNAL_CALL_Slerp)
 
-void Quaternion_INTERNAL_CALL_Lerp(Quaternion* a, Quaternion* b, float t, Quaternion* result)
+void Quaternion_INTERNAL_CALL_Lerp(Quaternionf* a, Quaternionf* b, float t, Quaternionf* result)
 {
     t = Clamp01(t);
-    const Quaternionf& from = InPlace<Quaternionf>(a);
-    Quaternionf to = InPlace<Quaternionf>(b);
+    const Quaternionf& from = *a;
+    Quaternionf to = *b;
     if (Dot(from, to) < 0.0f)
         to = Quaternionf(-to.x, -to.y, -to.z, -to.w);
     const Quaternionf r = from + (to - from) * t;
     // No guard against length 0, as the managed interface defines it.
-    InPlace<Quaternionf>(result) = r / Magnitude(r);
+    *result = r / Magnitude(r);
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Lerp, Quaternion_INTERNAL_CALL_Lerp)
 
-void Quaternion_INTERNAL_CALL_FromToRotation(Vector3* from, Vector3* to, Quaternion* result)
+void Quaternion_INTERNAL_CALL_FromToRotation(Vector3f* from, Vector3f* to, Quaternionf* result)
 {
-    InPlace<Quaternionf>(result) = FromToRotationQuaternion(InPlace<Vector3f>(from), InPlace<Vector3f>(to));
+    *result = FromToRotationQuaternion(*from, *to);
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_FromToRotation, Quaternion_INTERNAL_CALL_FromToRotation)
 
-void Quaternion_INTERNAL_CALL_LookRotation(Vector3* forward, Vector3* up, Quaternion* result)
+void Quaternion_INTERNAL_CALL_LookRotation(Vector3f* forward, Vector3f* up, Quaternionf* result)
 {
     Quaternionf q(0.0f, 0.0f, 0.0f, 1.0f);
-    if (!LookRotationOrFromZ(InPlace<Vector3f>(forward), InPlace<Vector3f>(up), q))
+    if (!LookRotationOrFromZ(*forward, *up, q))
         LogReport(kLogModeLog, 0, "Look rotation viewing vector is zero");
-    InPlace<Quaternionf>(result) = q;
+    *result = q;
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_LookRotation, Quaternion_INTERNAL_CALL_LookRotation)
 
 // The conjugate, not the inverse: scripts pass unit quaternions.
-void Quaternion_INTERNAL_CALL_Inverse(Quaternion* q, Quaternion* result)
+void Quaternion_INTERNAL_CALL_Inverse(Quaternionf* q, Quaternionf* result)
 {
-    const Quaternionf& value = InPlace<Quaternionf>(q);
-    InPlace<Quaternionf>(result) = Quaternionf(-value.x, -value.y, -value.z, value.w);
+    const Quaternionf& value = *q;
+    *result = Quaternionf(-value.x, -value.y, -value.z, value.w);
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Inverse, Quaternion_INTERNAL_CALL_Inverse)
 
-void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(Quaternion* q, Vector3* result)
+void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(Quaternionf* q, Vector3f* result)
 {
-    const Quaternionf& value = InPlace<Quaternionf>(q);
+    const Quaternionf& value = *q;
     const float length = Magnitude(value);
     const Quaternionf unit = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : value / length;
-    InPlace<Vector3f>(result) = QuaternionToEuler(unit, kOrderZXY);
+    *result = QuaternionToEuler(unit, kOrderZXY);
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Internal_ToEulerRad, Quaternion_INTERNAL_CALL_Internal_ToEulerRad)
 
-void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(Vector3* euler, Quaternion* result)
+void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(Vector3f* euler, Quaternionf* result)
 {
-    InPlace<Quaternionf>(result) = EulerToQuaternion(InPlace<Vector3f>(euler), kOrderZXY);
+    *result = EulerToQuaternion(*euler, kOrderZXY);
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Internal_FromEulerRad,
                        Quaternion_INTERNAL_CALL_Internal_FromEulerRad)
 
-void Matrix4x4_INTERNAL_CALL_Inverse(Matrix4x4* m, Matrix4x4* result)
+void Matrix4x4_INTERNAL_CALL_Inverse(Matrix4x4f* m, Matrix4x4f* result)
 {
     // On a copy: the result may be the argument itself.
-    const Matrix4x4f source = InPlace<Matrix4x4f>(m);
-    Matrix4x4f& inverse = InPlace<Matrix4x4f>(result);
+    const Matrix4x4f source = *m;
+    Matrix4x4f& inverse = *result;
     if (!InvertMatrix4x4Full(source, inverse))
         std::fill(inverse.m_Data, inverse.m_Data + 16, 0.0f);
 }
 PLIMO_REGISTER_BINDING(Matrix4x4, INTERNAL_CALL_Inverse, Matrix4x4_INTERNAL_CALL_Inverse)
 
-void Matrix4x4_INTERNAL_CALL_TRS(Vector3* position, Quaternion* rotation, Vector3* scale,
-                                 Matrix4x4* result)
+void Matrix4x4_INTERNAL_CALL_TRS(Vector3f* position, Quaternionf* rotation, Vector3f* scale,
+                                 Matrix4x4f* result)
 {
-    InPlace<Matrix4x4f>(result).SetTRS(InPlace<Vector3f>(position), InPlace<Quaternionf>(rotation),
-                                        InPlace<Vector3f>(scale));
+    result->SetTRS(*position, *rotation, *scale);
 }
 PLIMO_REGISTER_BINDING(Matrix4x4, INTERNAL_CALL_TRS, Matrix4x4_INTERNAL_CALL_TRS)
 
@@ -127,9 +122,9 @@ int32_t Random_RandomRangeInt(int32_t min, int32_t max)
 }
 PLIMO_REGISTER_BINDING(Random, RandomRangeInt, Random_RandomRangeInt)
 
-void Random_INTERNAL_get_insideUnitSphere(Vector3* result)
+void Random_INTERNAL_get_insideUnitSphere(Vector3f* result)
 {
-    InPlace<Vector3f>(result) = RandomInsideUnitSphere();
+    *result = RandomInsideUnitSphere();
 }
 PLIMO_REGISTER_BINDING(Random, INTERNAL_get_insideUnitSphere, Random_INTERNAL_get_insideUnitSphere)
 } // namespace PlimoBindings

@@ -15,7 +15,7 @@
 
 namespace
 {
-Object& ObjectOf(PlimoEngine::Object* self)
+Object& ObjectOf(ScriptingObjectPtr self)
 {
     return Scripting::RequireInstance<Object>(self);
 }
@@ -52,34 +52,34 @@ void Object_EnsureRunningOnMainThread()
 }
 PLIMO_REGISTER_BINDING(Object, EnsureRunningOnMainThread, Object_EnsureRunningOnMainThread)
 
-ScriptingStringPtr Object_get_name(PlimoEngine::Object* self)
+ScriptingStringPtr Object_get_name(ScriptingObjectPtr self)
 {
     return ScriptingStringNew(ObjectOf(self).GetName());
 }
 PLIMO_REGISTER_BINDING(Object, get_name, Object_get_name)
 
-void Object_set_name(PlimoEngine::Object* self, ScriptingStringPtr name)
+void Object_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     const core::string text = ToUTF8(name);
     ObjectOf(self).SetName(text.c_str());
 }
 PLIMO_REGISTER_BINDING(Object, set_name, Object_set_name)
 
-int32_t Object_get_hideFlags(PlimoEngine::Object* self)
+int32_t Object_get_hideFlags(ScriptingObjectPtr self)
 {
     return static_cast<int32_t>(ObjectOf(self).GetHideFlags());
 }
 PLIMO_REGISTER_BINDING(Object, get_hideFlags, Object_get_hideFlags)
 
-void Object_set_hideFlags(PlimoEngine::Object* self, int32_t flags)
+void Object_set_hideFlags(ScriptingObjectPtr self, int32_t flags)
 {
     ObjectOf(self).SetHideFlags(static_cast<uint32_t>(flags));
 }
 PLIMO_REGISTER_BINDING(Object, set_hideFlags, Object_set_hideFlags)
 
-ScriptingStringPtr Object_ToString(PlimoEngine::Object* self)
+ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
 {
-    Object* object = Scripting::GetCachedNativePointer(Scripting::AsWrapper(self));
+    Object* object = Scripting::GetCachedNativePointer(self);
     if (object == nullptr)
         return ScriptingStringNew("null");
     core::string className(kMemTempAlloc);
@@ -92,115 +92,114 @@ ScriptingStringPtr Object_ToString(PlimoEngine::Object* self)
 }
 PLIMO_REGISTER_BINDING(Object, ToString, Object_ToString)
 
-void Object_Destroy(PlimoEngine::Object* object, float delay)
+void Object_Destroy(ScriptingObjectPtr object, float delay)
 {
-    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(Scripting::AsWrapper(object)), delay);
+    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(object), delay);
 }
 PLIMO_REGISTER_BINDING(Object, Destroy, Object_Destroy)
 
-void Object_DestroyObject(PlimoEngine::Object* object, float delay)
+void Object_DestroyObject(ScriptingObjectPtr object, float delay)
 {
-    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(Scripting::AsWrapper(object)), delay);
+    Scripting::DestroyObject(Scripting::GetInstanceIDFromScriptingWrapper(object), delay);
 }
 PLIMO_REGISTER_BINDING(Object, DestroyObject, Object_DestroyObject)
 
-void Object_DestroyImmediate(PlimoEngine::Object* object, bool allowDestroyingAssets)
+void Object_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
 {
-    Scripting::DestroyObjectImmediate(Scripting::GetCachedNativePointer(Scripting::AsWrapper(object)),
+    Scripting::DestroyObjectImmediate(Scripting::GetCachedNativePointer(object),
                                       allowDestroyingAssets);
 }
 PLIMO_REGISTER_BINDING(Object, DestroyImmediate, Object_DestroyImmediate)
 
-void Object_DontDestroyOnLoad(PlimoEngine::Object* object)
+void Object_DontDestroyOnLoad(ScriptingObjectPtr object)
 {
-    Object* native = Scripting::GetCachedNativePointer(Scripting::AsWrapper(object));
+    Object* native = Scripting::GetCachedNativePointer(object);
     RuntimeSceneManager* scenes = GetSceneManagerPtr();
     if (native != nullptr && scenes != nullptr)
         scenes->DontDestroyOnLoad(native);
 }
 PLIMO_REGISTER_BINDING(Object, DontDestroyOnLoad, Object_DontDestroyOnLoad)
 
-PlimoEngine::Object* Object_Internal_CloneSingle(PlimoEngine::Object* source)
+ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr source)
 {
-    return Scripting::WrapperOf<PlimoEngine::Object>(CloneSingle(ObjectOf(source)));
+    return Scripting::GetOrCreateScriptingWrapper(CloneSingle(ObjectOf(source)));
 }
 PLIMO_REGISTER_BINDING(Object, Internal_CloneSingle, Object_Internal_CloneSingle)
 
-PlimoEngine::Object* Object_Internal_CloneSingleWithParent(PlimoEngine::Object* source, PlimoEngine::Transform* parent,
+ScriptingObjectPtr Object_Internal_CloneSingleWithParent(ScriptingObjectPtr source, ScriptingObjectPtr parent,
                                                          bool worldPositionStays)
 {
     Object& original = ObjectOf(source);
     Transform& newParent = Scripting::RequireInstance<Transform>(parent);
-    return Scripting::WrapperOf<PlimoEngine::Object>(CloneSingleWithParent(original, newParent, worldPositionStays));
+    return Scripting::GetOrCreateScriptingWrapper(CloneSingleWithParent(original, newParent, worldPositionStays));
 }
 PLIMO_REGISTER_BINDING(Object, Internal_CloneSingleWithParent, Object_Internal_CloneSingleWithParent)
 
-PlimoEngine::Object* Object_INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine::Object* source,
-                                                                   PlimoEngine::Vector3* position,
-                                                                   PlimoEngine::Quaternion* rotation)
+ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr source,
+                                                                   Vector3f* position,
+                                                                   Quaternionf* rotation)
 {
-    return Scripting::WrapperOf<PlimoEngine::Object>(InstantiateSingle(ObjectOf(source), Scripting::InPlace<Vector3f>(position), Scripting::InPlace<Quaternionf>(rotation)));
+    return Scripting::GetOrCreateScriptingWrapper(InstantiateSingle(ObjectOf(source), *position, *rotation));
 }
 PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingle, Object_INTERNAL_CALL_Internal_InstantiateSingle)
 
-PlimoEngine::Object* Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine::Object* source,
-                                                                             PlimoEngine::Transform* parent,
-                                                                             PlimoEngine::Vector3* position,
-                                                                             PlimoEngine::Quaternion* rotation)
+ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(ScriptingObjectPtr source,
+                                                                             ScriptingObjectPtr parent,
+                                                                             Vector3f* position,
+                                                                             Quaternionf* rotation)
 {
     Object& original = ObjectOf(source);
     Transform& newParent = Scripting::RequireInstance<Transform>(parent);
-    return Scripting::WrapperOf<PlimoEngine::Object>(InstantiateSingleWithParent(original, newParent, Scripting::InPlace<Vector3f>(position), Scripting::InPlace<Quaternionf>(rotation)));
+    return Scripting::GetOrCreateScriptingWrapper(InstantiateSingleWithParent(original, newParent, *position, *rotation));
 }
 PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingleWithParent,
                        Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent)
 
 // Mode 1 leaves out persistent assets and objects of inactive game objects; mode 0 takes them in.
-System::Array* Object_FindObjectsOfType(System::Type* type)
+ScriptingArrayPtr Object_FindObjectsOfType(System::Type* type)
 {
-    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), true));
+    return Scripting::FindObjectsOfType(type, true);
 }
 PLIMO_REGISTER_BINDING(Object, FindObjectsOfType, Object_FindObjectsOfType)
 
-System::Array* Object_FindSceneObjectsOfType(System::Type* type)
+ScriptingArrayPtr Object_FindSceneObjectsOfType(System::Type* type)
 {
-    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), true));
+    return Scripting::FindObjectsOfType(type, true);
 }
 PLIMO_REGISTER_BINDING(Object, FindSceneObjectsOfType, Object_FindSceneObjectsOfType)
 
-System::Array* Object_FindObjectsOfTypeIncludingAssets(System::Type* type)
+ScriptingArrayPtr Object_FindObjectsOfTypeIncludingAssets(System::Type* type)
 {
-    return reinterpret_cast<System::Array*>(Scripting::FindObjectsOfType(Scripting::AsWrapper(type), false));
+    return Scripting::FindObjectsOfType(type, false);
 }
 PLIMO_REGISTER_BINDING(Object, FindObjectsOfTypeIncludingAssets, Object_FindObjectsOfTypeIncludingAssets)
 
 // Objects the engine made are bound before their constructor runs; one made with `new` gets its native
 // object here.
-void ScriptableObject_Internal_CreateScriptableObject(PlimoEngine::ScriptableObject* self)
+void ScriptableObject_Internal_CreateScriptableObject(ScriptingObjectPtr self)
 {
-    Scripting::CreateScriptableObjectForWrapper(Scripting::AsWrapper(self));
+    Scripting::CreateScriptableObjectForWrapper(self);
 }
 PLIMO_REGISTER_BINDING(ScriptableObject, Internal_CreateScriptableObject,
                        ScriptableObject_Internal_CreateScriptableObject)
 
-PlimoEngine::ScriptableObject* ScriptableObject_CreateInstance(ScriptingStringPtr className)
+ScriptingObjectPtr ScriptableObject_CreateInstance(ScriptingStringPtr className)
 {
     const core::string name = ToUTF8(className);
-    return reinterpret_cast<PlimoEngine::ScriptableObject*>(Scripting::CreateScriptableObjectByName(name.c_str()));
+    return Scripting::CreateScriptableObjectByName(name.c_str());
 }
 PLIMO_REGISTER_BINDING(ScriptableObject, CreateInstance, ScriptableObject_CreateInstance)
 
-PlimoEngine::ScriptableObject* ScriptableObject_CreateInstanceFromType(System::Type* type)
+ScriptingObjectPtr ScriptableObject_CreateInstanceFromType(System::Type* type)
 {
-    return reinterpret_cast<PlimoEngine::ScriptableObject*>(
-        Scripting::CreateScriptableObjectFromType(Scripting::AsWrapper(type), true));
+    return Scripting::CreateScriptableObjectFromType(type, true);
 }
 PLIMO_REGISTER_BINDING(ScriptableObject, CreateInstanceFromType, ScriptableObject_CreateInstanceFromType)
 
 // The managed Coroutine's finaliser, at the main thread's drain: the record goes with its last reference.
-void Coroutine_ReleaseCoroutine(PlimoEngine::Coroutine* self)
+void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
 {
-    Coroutines::ReleaseFromManaged(Coroutines::RecordOf(Scripting::AsWrapper(self)));
+    Coroutines::ReleaseFromManaged(Coroutines::RecordOf(self));
 }
 PLIMO_REGISTER_BINDING(Coroutine, ReleaseCoroutine, Coroutine_ReleaseCoroutine)
 } // namespace PlimoBindings

@@ -94,9 +94,9 @@ bool Input_GetMouseButtonUp(int32_t button)
 }
 PLIMO_REGISTER_BINDING(Input, GetMouseButtonUp, Input_GetMouseButtonUp)
 
-void Input_INTERNAL_get_mousePosition(PlimoEngine::Vector3* position)
+void Input_INTERNAL_get_mousePosition(Vector3f* position)
 {
-    Scripting::InPlace<Vector3f>(position) = Vector3f(Input().GetMousePositionX(), Input().GetMousePositionY(), 0.0f);
+    *position = Vector3f(Input().GetMousePositionX(), Input().GetMousePositionY(), 0.0f);
 }
 PLIMO_REGISTER_BINDING(Input, INTERNAL_get_mousePosition, Input_INTERNAL_get_mousePosition)
 int32_t Input_get_touchCount()
@@ -105,7 +105,7 @@ int32_t Input_get_touchCount()
 }
 PLIMO_REGISTER_BINDING(Input, get_touchCount, Input_get_touchCount)
 
-void Input_INTERNAL_CALL_GetTouch(int32_t index, PlimoEngine::Touch* touch)
+void Input_INTERNAL_CALL_GetTouch(int32_t index, void* touch)
 {
     if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
         Scripting::RaiseArgumentException("Index out of bounds.");
