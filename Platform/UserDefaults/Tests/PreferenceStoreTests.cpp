@@ -74,11 +74,17 @@ TEST_F(PreferenceStore, ValuesKeepTheirKindsAcrossARestart)
     {
         EXPECT_EQ(PlayerPrefs::GetKind(c.key), c.kind) << c.key;
         if (c.kind != PlayerPrefs::kIntValue)
+        {
             EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), 7) << c.key;
+        }
         if (c.kind != PlayerPrefs::kFloatValue)
+        {
             EXPECT_EQ(PlayerPrefs::GetFloat(c.key, 7.5f), 7.5f) << c.key;
+        }
         if (c.kind != PlayerPrefs::kStringValue)
+        {
             EXPECT_STREQ(PlayerPrefs::GetString(c.key, "default"), "default") << c.key;
+        }
     }
 
     PlayerPrefs::DeleteKey("level");
