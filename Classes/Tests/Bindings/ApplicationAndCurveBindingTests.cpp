@@ -4,16 +4,20 @@
 #include "Managed/PlimoEngine/Rendering/Gradient.h"
 #include "Platform/Brenic/Finalizers.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -83,6 +87,30 @@ TEST(ApplicationBindings, LogLevelsMapToEngineModes)
     EXPECT_EQ(capture.Entries()[0].instanceID, 0);
 }
 
+namespace
+{
+std::vector<std::string> s_ConsoleLines;
+
+int RecordConsoleLine(int, const char* format, va_list args)
+{
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    s_ConsoleLines.push_back(line);
+    return 0;
+}
+} // namespace
+
+TEST(ApplicationBindings, LogWriterPrintsTextUnchangedAndNullNotAtAll)
+{
+    SetConsoleLogHandler(&RecordConsoleLine);
+    auto write = BINDING("PlimoEngine.PlimoLogWriter::WriteStringToPlimoLog(System.String)",
+                         void (*)(ScriptingStringPtr));
+    write(Text("50% of %s\n"));
+    write(nullptr);
+    SetConsoleLogHandler(nullptr);
+    EXPECT_EQ(s_ConsoleLines, std::vector<std::string>{"50% of %s\n"});
+}
+
 TEST(ApplicationBindings, TimeInputAndQuit)
 {
     TimeManager& time = *FindTimeManager();
@@ -121,6 +149,10 @@ TEST(ApplicationBindings, TimeInputAndQuit)
     EXPECT_EQ(mouse.y, 34.0f);
     EXPECT_EQ(mouse.z, 0.0f);
     EXPECT_EQ(BINDING("PlimoEngine.Application::get_platform()", int32_t (*)())(), 8);
+    const Resolution screen = GetScreenManager().GetCurrentResolution();
+    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_width()", int32_t (*)())(), screen.width);
+    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_height()", int32_t (*)())(), screen.height);
+    EXPECT_GT(BINDING("PlimoEngine.Time::get_realtimeSinceStartup()", float (*)())(), 0.0f);
 }
 
 TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)

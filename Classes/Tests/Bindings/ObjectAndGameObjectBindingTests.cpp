@@ -7,6 +7,7 @@
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,31 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
         DestroyImmediate(Scripting::GetCachedNativePointer((copy)));
     DestroyImmediate(&parent);
     DestroyImmediate(&crate);
+}
+
+TEST(ObjectBindings, OnlyRootsSurviveSceneLoads)
+{
+    GameObject& root = NewGameObject("Root");
+    GameObject& child = NewGameObject("Child");
+    TransformOf(child).SetParent(&TransformOf(root));
+    auto keep = BINDING("PlimoEngine.Object::DontDestroyOnLoad(PlimoEngine.Object)", void (*)(ScriptingObjectPtr));
+    PlimoScene* kept = &GetSceneManagerPtr()->GetDontDestroyOnLoadScene();
+    {
+        LogCapture log;
+        keep(Wrapper(child.GetTransformComponent()));
+        EXPECT_TRUE(log.Contains("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+                                 kLogModeWarning));
+        EXPECT_NE(TransformOf(child).GetScene(), kept);
+    }
+    // A component stands for its game object; null and destroyed objects are nothing to do.
+    keep(Wrapper(root.GetTransformComponent()));
+    EXPECT_EQ(TransformOf(root).GetScene(), kept);
+    keep(nullptr);
+    ScriptingObjectPtr gone = Wrapper(&root);
+    DestroyImmediate(&root);
+    LogCapture log;
+    keep(gone);
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 TEST(ObjectBindings, MainThreadGuardRaisesElsewhere)
