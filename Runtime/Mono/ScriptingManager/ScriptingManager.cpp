@@ -270,12 +270,8 @@ const TypeRecord* ClassToEngineType(ScriptingClassPtr klass)
     const bool isScriptClass =
         (monoBehaviourClass != nullptr && ScriptingClassInheritsFrom(klass, monoBehaviourClass)) ||
         (scriptableClass != nullptr && ScriptingClassInheritsFrom(klass, scriptableClass));
-    const ScriptingImagePtr corlib = ScriptingGetCorlibImage();
     for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
     {
-        // The core library's System.Object is no engine Object.
-        if (ScriptingClassGetImage(k) == corlib)
-            break;
         const char* name = ScriptingClassGetName(k);
         if (std::strcmp(name, "ScriptableObject") == 0 &&
             std::strcmp(ScriptingClassGetNamespace(k), "PlimoEngine") == 0)

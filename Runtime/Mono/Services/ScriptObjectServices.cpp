@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
@@ -110,8 +111,11 @@ ScriptingArrayPtr FindObjectsOfType(ScriptingObjectPtr type, bool sceneOnly)
         LogReport(kLogModeError, 0, "%s", "FindAllObjectsOfType: Invalid Type");
         return nullptr;
     }
+    // By name alone the core library's System.Object would read as the engine's Object: a class must
+    // really derive from the engine API's Object.
     const TypeRecord* engineType = ClassToEngineType(klass);
-    if (engineType == nullptr)
+    const ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
+    if (engineType == nullptr || (engineObject != nullptr && !ScriptingClassInheritsFrom(klass, engineObject)))
     {
         LogReport(kLogModeError, 0,
                   "FindAllObjectsOfType: The type has to be derived from PlimoEngine.Object. Type is %s.",
