@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -459,5 +460,19 @@ TEST(Coroutine, TheManagedCoroutineReleasesItsRecordOnce)
         EXPECT_EQ(Coroutines::GetLiveRecordCount(), before);
         End(host);
     }
+}
+// Unloading unused assets walks each behaviour's running coroutines: an asset only an enumerator holds stays.
+TEST(Coroutine, AnAssetOnlyARunningCoroutineHoldsSurvivesUnloading)
+{
+    MonoBehaviour& host = NewHost();
+    MonoBehaviour& asset = NewScriptableObject("Kept", ClassOf<GlobalAsset>(), true);
+    const int32_t assetID = asset.GetInstanceID();
+    Start(host, Plan::Make("c", {nullptr, asset.GetInstance()}));
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_NE(Object::FindInstanceIDInMap(assetID), nullptr);
+    Coroutines::StopAll(host);
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_EQ(Object::FindInstanceIDInMap(assetID), nullptr);
+    End(host);
 }
 } // namespace CoroutineCases
