@@ -394,9 +394,12 @@ TEST(Coroutine, NaNSecondsIsReportedAndWaitsForEver)
     EXPECT_TRUE(log.Contains("float.NaN has been passed into WaitForSeconds which will result in an infinite wait "
                              "time.",
                              kLogModeError));
+    // Other waits go on around it.
+    Start(host, Plan::Make("d", {nullptr, Seconds(0.0f), nullptr}));
     RunFrames(3);
     const Events events = TakeEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "c.1"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "d.3"), 1);
     EXPECT_FALSE(host.GetActiveCoroutines().IsEmpty());
     End(host);
 }
