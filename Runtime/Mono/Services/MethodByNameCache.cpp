@@ -119,11 +119,10 @@ void MethodByNameCache::Resize(uint32_t bucketCount)
         FreeWithLabel(old, kMemMono);
 }
 
-ScriptingMethodPtr MethodByNameCache::Lookup(ScriptingClassPtr klass, const char* name)
+ScriptingMethodPtr MethodByNameCache::Lookup(ScriptingClassPtr klass, const char* name, uint32_t hash)
 {
     if (klass == nullptr || name == nullptr)
         return ScriptingMethodPtr();
-    const uint32_t hash = HashName(name);
     if (const Bucket* bucket = Find(klass, hash, name))
         return bucket->method;
     ScriptingMethodPtr method = ScriptingClassFindMethodFiltered(klass, name, -1, kInstanceMethodsOnly);
@@ -166,6 +165,13 @@ namespace Scripting
 MethodByNameCache* GetMethodByNameCache()
 {
     return s_Cache;
+}
+
+ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name, uint32_t nameHash)
+{
+    if (s_Cache == nullptr)
+        return LookupMethodCached(klass, name);
+    return s_Cache->Lookup(klass, name, nameHash);
 }
 
 ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name)

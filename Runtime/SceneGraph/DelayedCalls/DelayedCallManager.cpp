@@ -83,8 +83,9 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.instanceID = instanceID;
     entry.mode = mode;
     entry.stamp = m_PassCounter;
-    // Equal due times go after the ones already there: first in, first out.
-    m_Entries.insert(entry);
+    // Equal due times go after the ones already there: first in, first out. Most calls are due last, so
+    // the end is tried first.
+    m_Entries.insert(m_Entries.end(), entry);
 }
 
 template <typename Predicate>
