@@ -32,7 +32,8 @@ Ref<Plan> Plan::Make(const char* label, std::initializer_list<System::Object*> v
 
 bool Plan::MoveNext()
 {
-    ScriptEvents().push_back(std::string(brenic::Strings::ToUtf8(label).c_str()) + "." + std::to_string(step));
+    ScriptEvents().push_back(std::string(brenic::Strings::ToUtf8(label).c_str()) + "." +
+                             std::to_string(step));
     if (step >= values->GetLength())
     {
         current = nullptr;

@@ -230,8 +230,9 @@ TEST(FindObjectsOfType, AnswersLiveObjectsOfTheClassInInstanceOrder)
 
     LogCapture log;
     EXPECT_EQ(Scripting::FindObjectsOfType(TypeOf(ClassOf<Plan>()), true), nullptr);
-    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from PlimoEngine.Object. Type is Plan.",
-                             kLogModeError));
+    EXPECT_TRUE(log.Contains(
+        "FindAllObjectsOfType: The type has to be derived from PlimoEngine.Object. Type is Plan.",
+        kLogModeError));
     DestroyImmediate(&a);
     DestroyImmediate(second.GetGameObjectPtr());
     DestroyImmediate(inactive.GetGameObjectPtr());
@@ -244,7 +245,8 @@ TEST(FindObjectsOfType, ManyObjects)
     std::vector<GameObject*> made;
     for (int i = 0; i < 300; ++i)
         made.push_back(&NewGameObject("Many"));
-    ScriptingArrayPtr found = Scripting::FindObjectsOfType(TypeOf(brenic::ClassOf<PlimoEngine::Transform>()), true);
+    ScriptingArrayPtr found =
+        Scripting::FindObjectsOfType(TypeOf(brenic::ClassOf<PlimoEngine::Transform>()), true);
     ASSERT_NE(found, nullptr);
     EXPECT_GE(GetScriptingArrayLength(found), 300);
     for (int32_t i = 1; i < GetScriptingArrayLength(found); ++i)
@@ -261,17 +263,20 @@ TEST(ScriptableObjects, CreationByNameChecksTheScript)
     MonoScript::CreateForClass(ClassOf<GlobalAsset>());
     LogCapture log;
     EXPECT_EQ(Scripting::CreateScriptableObjectByName("Receiver"), nullptr);
-    EXPECT_TRUE(log.Contains("Instance of Receiver couldn't be created. The the script class needs to derive from "
-                             "ScriptableObject.",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("Instance of Receiver couldn't be created. The the script class needs to derive from "
+                     "ScriptableObject.",
+                     kLogModeError));
     EXPECT_EQ(Scripting::CreateScriptableObjectByName("NoSuchScript"), nullptr);
-    EXPECT_TRUE(log.Contains("Instance of NoSuchScript couldn't be created because there is no script with that name.",
-                             kLogModeError));
+    EXPECT_TRUE(log.Contains(
+        "Instance of NoSuchScript couldn't be created because there is no script with that name.",
+        kLogModeError));
     ScriptingObjectPtr made = Scripting::CreateScriptableObjectByName("GlobalAsset");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(ScriptingObjectGetClass(made), ClassOf<GlobalAsset>());
     EXPECT_NE(GetCachedNativePointer(made), nullptr);
-    ScriptingObjectPtr fromType = Scripting::CreateScriptableObjectFromType(TypeOf(ClassOf<GlobalAsset>()), true);
+    ScriptingObjectPtr fromType =
+        Scripting::CreateScriptableObjectFromType(TypeOf(ClassOf<GlobalAsset>()), true);
     ASSERT_NE(fromType, nullptr);
     EXPECT_NE(GetCachedNativePointer(fromType), nullptr);
 }
@@ -284,10 +289,11 @@ TEST(ScriptableObjects, OnesMadeWithNewWarnAndAreBound)
         const char* warning;
     };
     const Case cases[] = {
-        {ClassOf<ScriptTests::RecordedAsset>(), "ScriptTests.RecordedAsset must be instantiated using the "
-                                                "ScriptableObject.CreateInstance method instead of new RecordedAsset."},
-        {ClassOf<GlobalAsset>(),
-         "GlobalAsset must be instantiated using the ScriptableObject.CreateInstance method instead of new GlobalAsset."},
+        {ClassOf<ScriptTests::RecordedAsset>(),
+         "ScriptTests.RecordedAsset must be instantiated using the "
+         "ScriptableObject.CreateInstance method instead of new RecordedAsset."},
+        {ClassOf<GlobalAsset>(), "GlobalAsset must be instantiated using the ScriptableObject.CreateInstance "
+                                 "method instead of new GlobalAsset."},
     };
     for (const Case& c : cases)
     {
@@ -306,8 +312,8 @@ TEST(ScriptableObjects, OnesMadeWithNewWarnAndAreBound)
 
 namespace
 {
-ScriptingObjectPtr Search(GameObject& start, ScriptingClassPtr klass, bool recursive, bool single, bool inactive,
-                          bool parents)
+ScriptingObjectPtr Search(GameObject& start, ScriptingClassPtr klass, bool recursive, bool single,
+                          bool inactive, bool parents)
 {
     ComponentSearchRequest request;
     request.gameObject = &start;
@@ -327,11 +333,13 @@ TEST(ComponentSearch, EngineTypesScriptClassesAndInterfaces)
     MonoBehaviour& receiver = *AddScript(a, ClassOf<Receiver>());
     MonoBehaviour& second = *AddScript(a, ClassOf<SecondReceiver>());
     // The engine's MonoBehaviour type finds the first script of any class.
-    EXPECT_EQ(Scripting::GetComponentFastPath(a, TypeOf(ClassOf<PlimoEngine::MonoBehaviour>())), receiver.GetInstance());
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, TypeOf(ClassOf<PlimoEngine::MonoBehaviour>())),
+              receiver.GetInstance());
     EXPECT_EQ(Scripting::GetComponentFastPath(a, TypeOf(ClassOf<SecondReceiver>())), second.GetInstance());
     EXPECT_EQ(Scripting::GetComponentFastPath(a, TypeOf(ClassOf<ScriptTests::RecordingScript>())),
               receiver.GetInstance());
-    EXPECT_EQ(Search(a, brenic::ClassOf<System::IDisposable>(), false, true, false, false), second.GetInstance());
+    EXPECT_EQ(Search(a, brenic::ClassOf<System::IDisposable>(), false, true, false, false),
+              second.GetInstance());
     EXPECT_EQ(Scripting::GetComponentFastPath(a, TypeOf(ClassOf<Host>())), nullptr);
 
     ScriptingObjectPtr all = Search(a, ClassOf<PlimoEngine::Component>(), false, false, false, false);
@@ -385,7 +393,8 @@ TEST(ComponentSearch, IntoAListKeepsItsTail)
         list->set_Item(i, Ref<PlimoEngine::Component>(static_cast<PlimoEngine::Component*>(marker)));
     ScriptingObjectPtr managedList = list.GetObject();
     const int32_t version = *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(managedList) + 28);
-    ScriptingArrayPtr items = *reinterpret_cast<ScriptingArrayPtr*>(reinterpret_cast<char*>(managedList) + 16);
+    ScriptingArrayPtr items =
+        *reinterpret_cast<ScriptingArrayPtr*>(reinterpret_cast<char*>(managedList) + 16);
 
     ComponentSearchRequest request;
     request.gameObject = &a;
@@ -406,7 +415,8 @@ TEST(ComponentSearch, ByName)
 {
     GameObject& a = NewGameObject("A");
     MonoBehaviour& receiver = *AddScript(a, ClassOf<Receiver>());
-    EXPECT_EQ(Scripting::GetComponentByName(a, "Transform"), GetOrCreateScriptingWrapper(a.GetTransformComponent()));
+    EXPECT_EQ(Scripting::GetComponentByName(a, "Transform"),
+              GetOrCreateScriptingWrapper(a.GetTransformComponent()));
     EXPECT_EQ(Scripting::GetComponentByName(a, "Receiver"), receiver.GetInstance());
     EXPECT_EQ(Scripting::GetComponentByName(a, ""), nullptr);
     EXPECT_EQ(Scripting::GetComponentByName(a, "Host"), nullptr);

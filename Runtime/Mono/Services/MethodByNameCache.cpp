@@ -71,7 +71,8 @@ MethodByNameCache::Bucket* MethodByNameCache::Find(ScriptingClassPtr klass, uint
     return nullptr;
 }
 
-void MethodByNameCache::Insert(ScriptingClassPtr klass, uint32_t hash, const char* name, ScriptingMethodPtr method)
+void MethodByNameCache::Insert(ScriptingClassPtr klass, uint32_t hash, const char* name,
+                               ScriptingMethodPtr method)
 {
     const uint32_t mask = m_BucketCount - 1;
     uint32_t index = hash & mask;
@@ -99,7 +100,8 @@ void MethodByNameCache::Resize(uint32_t bucketCount)
 {
     Bucket* old = m_Buckets;
     const uint32_t oldCount = m_BucketCount;
-    m_Buckets = static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket), kMemMono));
+    m_Buckets =
+        static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket), kMemMono));
     std::memset(static_cast<void*>(m_Buckets), 0, sizeof(Bucket) * bucketCount);
     m_BucketCount = bucketCount;
     m_Used = 0;

@@ -18,7 +18,10 @@ public:
     MethodByNameCache(const MethodByNameCache&) = delete;
     MethodByNameCache& operator=(const MethodByNameCache&) = delete;
 
-    ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name) { return Lookup(klass, name, HashName(name)); }
+    ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name)
+    {
+        return Lookup(klass, name, HashName(name));
+    }
     // With the name's hash already taken (a send asks once for every component).
     ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name, uint32_t hash);
     // Back to an empty table of the minimum size.

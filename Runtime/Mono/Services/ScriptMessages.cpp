@@ -30,7 +30,8 @@ bool SendMessage(GameObject& gameObject, const char* name, ScriptingObjectPtr ar
     if (name == nullptr || !gameObject.IsActiveInHierarchy())
         return false;
     if ((GetDisallowedCallsMask() & kDisallowedDuringAwake) != 0)
-        LogReport(kLogModeWarning, 0, "%s", "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
+        LogReport(kLogModeWarning, 0, "%s",
+                  "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
     const int32_t instanceID = gameObject.GetInstanceID();
     const uint32_t nameHash = MethodByNameCache::HashName(name);
     // Components of one class side by side ask the cache once.
