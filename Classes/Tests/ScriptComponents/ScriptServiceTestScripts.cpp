@@ -231,6 +231,10 @@ PLIMO_DESCRIBE(Receiver, kScriptComponentTestImage, "ServiceTests", "Receiver")
     d.Method("DestroyGameObject", &Receiver::DestroyGameObject);
 }
 
+PLIMO_DESCRIBE(Unlisted, kScriptComponentTestImage, "ServiceTests", "Unlisted")
+{
+}
+
 PLIMO_DESCRIBE(GlobalAsset, kScriptComponentTestImage, "", "GlobalAsset")
 {
 }

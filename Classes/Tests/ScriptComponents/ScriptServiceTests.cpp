@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Services/ComponentSearch.h"
 #include "Runtime/Mono/Services/ScriptInvokes.h"
@@ -420,6 +421,13 @@ TEST(ComponentSearch, ByName)
     EXPECT_EQ(Scripting::GetComponentByName(a, "Receiver"), receiver.GetInstance());
     EXPECT_EQ(Scripting::GetComponentByName(a, ""), nullptr);
     EXPECT_EQ(Scripting::GetComponentByName(a, "Host"), nullptr);
+    // A class no script asset names is found by the class name of a script component bound to it.
+    MonoBehaviour* unlisted = static_cast<MonoBehaviour*>(
+        Object::CreateObjectOfType(MonoBehaviour::GetClassTypeRecord(), 0, kMemBaseObject));
+    a.AddComponentInternal(unlisted);
+    unlisted->SetScriptFromClass(ClassOf<Unlisted>());
+    ASSERT_EQ(GetScriptingManagerPtr()->FindScriptByName("Unlisted"), nullptr);
+    EXPECT_EQ(Scripting::GetComponentByName(a, "Unlisted"), unlisted->GetInstance());
     DestroyImmediate(&a);
 }
 } // namespace ScriptServiceCases
