@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
+#include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +105,8 @@ const Scenario kScenarios[] = {
          EXPECT_TRUE(host.GetActiveCoroutines().IsEmpty());
          End(host);
      },
-     {"c.0", "frame", "A.FixedUpdate", "A.Update", "c.1", "A.LateUpdate", "frame", "A.FixedUpdate", "A.Update",
-      "A.LateUpdate"}},
+     {"c.0", "frame", "A.FixedUpdate", "A.Update", "c.1", "A.LateUpdate", "frame", "A.FixedUpdate",
+      "A.Update", "A.LateUpdate"}},
     {"ZeroSecondsIsLikeNull",
      []
      {
@@ -162,8 +163,8 @@ const Scenario kScenarios[] = {
          EXPECT_TRUE(host.GetActiveCoroutines().IsEmpty());
          End(host);
      },
-     {"outer.0", "inner.0", "frame", "A.FixedUpdate", "A.Update", "inner.1", "outer.1", "A.LateUpdate", "frame",
-      "A.FixedUpdate", "A.Update", "outer.2", "A.LateUpdate"}},
+     {"outer.0", "inner.0", "frame", "A.FixedUpdate", "A.Update", "inner.1", "outer.1", "A.LateUpdate",
+      "frame", "A.FixedUpdate", "A.Update", "outer.2", "A.LateUpdate"}},
     // The inner one only waited for its delayed call, which the stop cancels.
     {"StoppingTheOuterByEnumeratorEndsTheInner",
      []
@@ -212,9 +213,10 @@ const Scenario kScenarios[] = {
          System::Object* managed = ManagedOperation(operation);
          Start(host, Plan::Make("b", {managed}));
          Start(host, Plan::Make("c", {managed}));
-         EXPECT_EQ(log.Count("This asynchronous operation is already being yielded from another coroutine. An "
-                             "asynchronous operation can only be yielded once."),
-                   1);
+         EXPECT_EQ(
+             log.Count("This asynchronous operation is already being yielded from another coroutine. An "
+                       "asynchronous operation can only be yielded once."),
+             1);
          RunFrames(1);
          operation->Complete();
          EXPECT_TRUE(host.GetActiveCoroutines().IsEmpty());
@@ -282,7 +284,8 @@ const Scenario kScenarios[] = {
      []
      {
          MonoBehaviour& host = NewHost();
-         ScriptingObjectPtr outer = Start(host, Plan::Make("outer", {Plan::Make("inner", {nullptr}).GetObject()}));
+         ScriptingObjectPtr outer =
+             Start(host, Plan::Make("outer", {Plan::Make("inner", {nullptr}).GetObject()}));
          Coroutines::StopCoroutine(host, Coroutines::RecordOf(outer));
          Coroutines::StopCoroutine(host, Coroutines::RecordOf(outer));
          RunFrames(1);
@@ -321,8 +324,9 @@ const Scenario kScenarios[] = {
          MonoBehaviour& host = NewHost();
          Coroutines::StartByName(host, "RoutineWith", Seconds(1.0f));
          EXPECT_EQ(Coroutines::StartByName(host, "RoutineWith", nullptr), nullptr);
-         EXPECT_TRUE(log.Contains("Failed to call function RoutineWith of class Host\nCalling function RoutineWith "
-                                  "with no parameters but the function requires 1."));
+         EXPECT_TRUE(
+             log.Contains("Failed to call function RoutineWith of class Host\nCalling function RoutineWith "
+                          "with no parameters but the function requires 1."));
          End(host);
      },
      {"RoutineWith.value.0"}},
@@ -341,7 +345,8 @@ TEST_P(Coroutine, StepsComeWhenTheirWaitEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Coroutine, testing::ValuesIn(kScenarios),
-                         [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Scenario>& info)
+                         { return std::string(info.param.name); });
 
 TEST(Coroutine, StartsThatCannotRunAreReported)
 {
@@ -354,14 +359,15 @@ TEST(Coroutine, StartsThatCannotRunAreReported)
         int mode;
     };
     const Case cases[] = {
-        {"by name, inactive", [](MonoBehaviour& host) { return Coroutines::StartByName(host, "Routine", nullptr); },
-         false, "Coroutine 'Routine' couldn't be started because the the game object 'A' is inactive!",
+        {"by name, inactive",
+         [](MonoBehaviour& host) { return Coroutines::StartByName(host, "Routine", nullptr); }, false,
+         "Coroutine 'Routine' couldn't be started because the the game object 'A' is inactive!",
          kLogModeError},
-        {"enumerator, inactive",
-         [](MonoBehaviour& host) { return Start(host, Plan::Make("c", {nullptr})); }, false,
-         "Coroutine couldn't be started because the the game object 'A' is inactive!", kLogModeError},
-        {"missing method", [](MonoBehaviour& host) { return Coroutines::StartByName(host, "Missing", nullptr); },
-         true, "Coroutine 'Missing' couldn't be started!", kLogModeError},
+        {"enumerator, inactive", [](MonoBehaviour& host) { return Start(host, Plan::Make("c", {nullptr})); },
+         false, "Coroutine couldn't be started because the the game object 'A' is inactive!", kLogModeError},
+        {"missing method",
+         [](MonoBehaviour& host) { return Coroutines::StartByName(host, "Missing", nullptr); }, true,
+         "Coroutine 'Missing' couldn't be started!", kLogModeError},
         // Names from game code reach instance methods only.
         {"static method",
          [](MonoBehaviour& host) { return Coroutines::StartByName(host, "StaticRoutine", nullptr); }, true,
@@ -390,12 +396,16 @@ TEST(Coroutine, NaNSecondsIsReportedAndWaitsForEver)
     LogCapture log;
     MonoBehaviour& host = NewHost();
     Start(host, Plan::Make("c", {Seconds(std::numeric_limits<float>::quiet_NaN())}));
-    EXPECT_TRUE(log.Contains("float.NaN has been passed into WaitForSeconds which will result in an infinite wait "
-                             "time.",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("float.NaN has been passed into WaitForSeconds which will result in an infinite wait "
+                     "time.",
+                     kLogModeError));
+    // Other waits go on around it.
+    Start(host, Plan::Make("d", {nullptr, Seconds(0.0f), nullptr}));
     RunFrames(3);
     const Events events = TakeEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "c.1"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "d.3"), 1);
     EXPECT_FALSE(host.GetActiveCoroutines().IsEmpty());
     End(host);
 }
@@ -459,5 +469,19 @@ TEST(Coroutine, TheManagedCoroutineReleasesItsRecordOnce)
         EXPECT_EQ(Coroutines::GetLiveRecordCount(), before);
         End(host);
     }
+}
+// Unloading unused assets walks each behaviour's running coroutines: an asset only an enumerator holds stays.
+TEST(Coroutine, AnAssetOnlyARunningCoroutineHoldsSurvivesUnloading)
+{
+    MonoBehaviour& host = NewHost();
+    MonoBehaviour& asset = NewScriptableObject("Kept", ClassOf<GlobalAsset>(), true);
+    const int32_t assetID = asset.GetInstanceID();
+    Start(host, Plan::Make("c", {nullptr, asset.GetInstance()}));
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_NE(Object::FindInstanceIDInMap(assetID), nullptr);
+    Coroutines::StopAll(host);
+    UnloadUnusedAssetsImmediate(true);
+    EXPECT_EQ(Object::FindInstanceIDInMap(assetID), nullptr);
+    End(host);
 }
 } // namespace CoroutineCases

@@ -89,7 +89,8 @@ const Conversion kConversions[] = {
     {"TakeInt", [](MonoBehaviour&) { return BoxInt(5); }, "TakeInt 5"},
     {"TakeInt", [](MonoBehaviour&) { return BoxFloat(3.75f); }, "TakeInt 3"},
     {"TakeInt", [](MonoBehaviour&) { return BoxDouble(-2.9); }, "TakeInt -2"},
-    {"TakeInt", [](MonoBehaviour&) { return BoxDouble(std::numeric_limits<double>::quiet_NaN()); }, "TakeInt 0"},
+    {"TakeInt", [](MonoBehaviour&) { return BoxDouble(std::numeric_limits<double>::quiet_NaN()); },
+     "TakeInt 0"},
     {"TakeInt", [](MonoBehaviour&) { return BoxDouble(1e10); }, "TakeInt 2147483647"},
     {"TakeInt", [](MonoBehaviour&) { return BoxFloat(-1e10f); }, "TakeInt -2147483648"},
     {"TakeFloat", [](MonoBehaviour&) { return BoxDouble(0.5); }, "TakeFloat 0.5"},
@@ -144,13 +145,16 @@ TEST(ScriptCalls, ParameterCountMismatchesAreReportedWithoutACall)
     };
     const Case cases[] = {
         {"TakeTwo", true,
-         "Failed to call function TakeTwo of class Receiver\nCalling function TakeTwo with 1 parameter but the "
+         "Failed to call function TakeTwo of class Receiver\nCalling function TakeTwo with 1 parameter but "
+         "the "
          "function requires 2."},
         {"TakeTwo", false,
-         "Failed to call function TakeTwo of class Receiver\nCalling function TakeTwo with no parameters but the "
+         "Failed to call function TakeTwo of class Receiver\nCalling function TakeTwo with no parameters but "
+         "the "
          "function requires 2."},
         {"TakeInt", false,
-         "Failed to call function TakeInt of class Receiver\nCalling function TakeInt with no parameters but the "
+         "Failed to call function TakeInt of class Receiver\nCalling function TakeInt with no parameters but "
+         "the "
          "function requires 1."},
     };
     for (const Case& c : cases)
@@ -259,8 +263,9 @@ TEST(ScriptMessages, EngineMessagesCarryTheirDataByType)
     Send(a.gameObject, kOnTestHostMessage, ManagedData(nullptr));
     SetIPhysics(previous);
 
-    EXPECT_EQ(TakeEvents(), (Events{"A.OnApplicationPause true", "A.OnLevelWasLoaded 3", "A.OnCollisionEnter set",
-                                    "A.OnTestHostMessage set", "A.OnTestHostMessage null"}));
+    EXPECT_EQ(TakeEvents(),
+              (Events{"A.OnApplicationPause true", "A.OnLevelWasLoaded 3", "A.OnCollisionEnter set",
+                      "A.OnTestHostMessage set", "A.OnTestHostMessage null"}));
     EXPECT_EQ(physics.converted, std::vector<void*>{&nativeCollision});
     DestroyImmediate(host.GetGameObjectPtr());
     DestroyImmediate(&a.gameObject);
@@ -271,9 +276,10 @@ TEST(ScriptMessages, AManagedObjectOfAnotherClassIsRefused)
     Receivers a = NewReceiver();
     LogCapture log;
     Send(a.gameObject, kOnTestHostMessage, ManagedData(a.receiver.GetInstance()));
-    EXPECT_TRUE(log.Contains("OnTestHostMessage couldn't be called because the expected parameter Host doesn't "
-                             "match Receiver.",
-                             kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("OnTestHostMessage couldn't be called because the expected parameter Host doesn't "
+                     "match Receiver.",
+                     kLogModeError));
     EXPECT_EQ(TakeEvents(), Events{});
     DestroyImmediate(&a.gameObject);
 }

@@ -32,7 +32,8 @@ Ref<Plan> Plan::Make(const char* label, std::initializer_list<System::Object*> v
 
 bool Plan::MoveNext()
 {
-    ScriptEvents().push_back(std::string(brenic::Strings::ToUtf8(label).c_str()) + "." + std::to_string(step));
+    ScriptEvents().push_back(std::string(brenic::Strings::ToUtf8(label).c_str()) + "." +
+                             std::to_string(step));
     if (step >= values->GetLength())
     {
         current = nullptr;
@@ -228,6 +229,10 @@ PLIMO_DESCRIBE(Receiver, kScriptComponentTestImage, "ServiceTests", "Receiver")
     d.Method("OnHit7012", &Receiver::OnHit7012);
     d.Method("OnHit2486061", &Receiver::OnHit2486061);
     d.Method("DestroyGameObject", &Receiver::DestroyGameObject);
+}
+
+PLIMO_DESCRIBE(Unlisted, kScriptComponentTestImage, "ServiceTests", "Unlisted")
+{
 }
 
 PLIMO_DESCRIBE(GlobalAsset, kScriptComponentTestImage, "", "GlobalAsset")

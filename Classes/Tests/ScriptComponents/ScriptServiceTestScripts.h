@@ -90,6 +90,12 @@ public:
     void DestroyGameObject();
 };
 
+// Bound only by class, never through a script asset.
+class Unlisted : public ScriptTests::RecordingScript
+{
+    PLIMO_CLASS(Unlisted, ScriptTests::RecordingScript)
+};
+
 MonoBehaviour& NativeOf(System::Object* script);
 } // namespace ServiceTests
 

@@ -40,9 +40,10 @@ void InternalLog(int32_t type, System::String* text, System::Object*)
     s_Recorded.logged.push_back(std::to_string(type) + ":" + TextOf(text));
 }
 
-void ReleaseCoroutine(System::Object* coroutine)
+void ReleaseCoroutine(System::Object* object)
 {
-    s_Recorded.releasedRecords.push_back(static_cast<PlimoEngine::Coroutine*>(coroutine)->m_Record);
+    PlimoEngine::Coroutine* coroutine = static_cast<PlimoEngine::Coroutine*>(object);
+    s_Recorded.releasedRecords.push_back(coroutine->m_Record);
     if (s_Recorded.releaseRaises)
         brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "release failed");
 }

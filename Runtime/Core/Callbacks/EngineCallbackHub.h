@@ -81,5 +81,5 @@ struct EngineCallbackHub
     CallbackList<bool> loadingStateChanged;                                                           // 58
     CallbackList<int> graphicsDeviceEvent;                                                            // 59
     // Whoever invalidates managed classes and methods (a reload of the script domain) runs it first.
-    CallbackList<> forgetCachedManagedLookups;                                                        // 60
+    CallbackList<> forgetCachedManagedLookups; // 60
 };

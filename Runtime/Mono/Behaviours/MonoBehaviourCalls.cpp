@@ -97,7 +97,8 @@ bool AddConvertedArgument(ManagedCall& call, ScriptingTypePtr parameter, Scripti
 }
 } // namespace
 
-ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument,
+ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethodPtr method,
+                                                           ScriptingObjectPtr argument,
                                                            ScriptingObjectPtr* exception)
 {
     *exception = nullptr;
@@ -110,13 +111,14 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethodPtr me
     if (argument == nullptr || parameterCount > 1)
     {
         const char* name = ScriptingMethodGetName(method);
-        LogReport(kLogModeError, GetInstanceID(),
-                  argument == nullptr
-                      ? "Failed to call function %s of class %s\nCalling function %s with no parameters but the "
-                        "function requires %d."
-                      : "Failed to call function %s of class %s\nCalling function %s with 1 parameter but the "
-                        "function requires %d.",
-                  name, GetScriptClassName().c_str(), name, parameterCount);
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            argument == nullptr
+                ? "Failed to call function %s of class %s\nCalling function %s with no parameters but the "
+                  "function requires %d."
+                : "Failed to call function %s of class %s\nCalling function %s with 1 parameter but the "
+                  "function requires %d.",
+            name, GetScriptClassName().c_str(), name, parameterCount);
         return nullptr;
     }
     ConvertedNumber number;
@@ -131,7 +133,8 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethodPtr me
     return byName.Invoke(exception);
 }
 
-ScriptCoroutine* MonoBehaviour::InvokeMethodOrStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+ScriptCoroutine* MonoBehaviour::InvokeMethodOrStartCoroutine(ScriptingMethodPtr method,
+                                                             ScriptingObjectPtr argument)
 {
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = InvokeMethodWithArgument(method, argument, &exception);

@@ -27,7 +27,8 @@ ScriptingMethodPtr MessageMethod(const MonoBehaviour& behaviour, int messageInde
 }
 
 // Null when the object fits the parameter; else the error is logged.
-bool ManagedArgumentFits(const MonoBehaviour& behaviour, ScriptingMethodPtr method, ScriptingObjectPtr argument)
+bool ManagedArgumentFits(const MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                         ScriptingObjectPtr argument)
 {
     if (argument == nullptr || ScriptingMethodGetParamCount(method) < 1)
         return true;
@@ -35,7 +36,8 @@ bool ManagedArgumentFits(const MonoBehaviour& behaviour, ScriptingMethodPtr meth
     const ScriptingClassPtr actual = ScriptingObjectGetClass(argument);
     if (expected == nullptr || ScriptingClassIsSubclassOf(actual, expected))
         return true;
-    LogReport(kLogModeError, behaviour.GetInstanceID(), "%s couldn't be called because the expected parameter %s doesn't match %s.",
+    LogReport(kLogModeError, behaviour.GetInstanceID(),
+              "%s couldn't be called because the expected parameter %s doesn't match %s.",
               ScriptingMethodGetName(method), ScriptingClassGetName(expected), ScriptingClassGetName(actual));
     return false;
 }

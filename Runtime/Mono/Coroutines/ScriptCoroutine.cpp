@@ -73,7 +73,8 @@ void Schedule(ScriptCoroutine& record, uint32_t mode, float delay)
         Coroutines::Release(record);
         return;
     }
-    manager->ScheduleCall(&Coroutines::Continue, OwnerID(record), &record, &ReleaseCleanup, mode, delay, 0.0f);
+    manager->ScheduleCall(&Coroutines::Continue, OwnerID(record), &record, &ReleaseCleanup, mode, delay,
+                          0.0f);
 }
 
 int Step(ScriptCoroutine& record, bool* thrown);
@@ -92,9 +93,10 @@ void WaitForCoroutine(ScriptCoroutine& record, ScriptCoroutine& awaited)
     }
     if (awaited.waiter != nullptr)
     {
-        LogReport(kLogModeLog, OwnerID(record), "%s",
-                  "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
-                  "wait for another coroutine!");
+        LogReport(
+            kLogModeLog, OwnerID(record), "%s",
+            "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
+            "wait for another coroutine!");
         return;
     }
     ++record.refCount;
@@ -112,9 +114,10 @@ void WaitForOperation(ScriptCoroutine& record, AsyncOperation& operation)
     }
     if (operation.HasCompletionCallback())
     {
-        LogReport(kLogModeError, 0, "%s",
-                  "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
-                  "operation can only be yielded once.");
+        LogReport(
+            kLogModeError, 0, "%s",
+            "This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+            "operation can only be yielded once.");
         Schedule(record, kNextFrameMode, 0.0f);
         return;
     }
@@ -179,8 +182,9 @@ void HandleCurrent(ScriptCoroutine& record)
         ++record.refCount;
         const float seconds = ReadFirstField<float>(yielded);
         if (std::isnan(seconds))
-            LogReport(kLogModeError, 0, "%s",
-                      "float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.");
+            LogReport(
+                kLogModeError, 0, "%s",
+                "float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.");
         Schedule(record, kNextFrameMode, seconds);
         return;
     }
@@ -294,8 +298,8 @@ void CancelPending(MonoBehaviour& behaviour, DelayedCallMatch match, void* argum
 int MatchesName(void* record, void* name)
 {
     const ScriptCoroutine& coroutine = *static_cast<const ScriptCoroutine*>(record);
-    return coroutine.method && std::strcmp(ScriptingMethodGetName(coroutine.method),
-                                           static_cast<const char*>(name)) == 0;
+    return coroutine.method &&
+           std::strcmp(ScriptingMethodGetName(coroutine.method), static_cast<const char*>(name)) == 0;
 }
 
 int MatchesEnumerator(void* record, void* enumerator)
@@ -303,7 +307,8 @@ int MatchesEnumerator(void* record, void* enumerator)
     const ScriptCoroutine& coroutine = *static_cast<const ScriptCoroutine*>(record);
     if (EnumeratorOf(coroutine) == enumerator)
         return 1;
-    return coroutine.nested != 0 && coroutine.waiter != nullptr && EnumeratorOf(*coroutine.waiter) == enumerator;
+    return coroutine.nested != 0 && coroutine.waiter != nullptr &&
+           EnumeratorOf(*coroutine.waiter) == enumerator;
 }
 
 int MatchesRecord(void* record, void* given)
@@ -343,7 +348,8 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     if (manager != nullptr && enumerator != nullptr &&
         IsInstanceOf(ScriptingObjectGetClass(enumerator), manager->GetCommonClasses().iEnumerator))
     {
-        moveNext = ScriptingObjectGetVirtualMethod(enumerator, manager->GetCommonClasses().iEnumeratorMoveNext);
+        moveNext =
+            ScriptingObjectGetVirtualMethod(enumerator, manager->GetCommonClasses().iEnumeratorMoveNext);
         current = ScriptingObjectGetVirtualMethod(enumerator, manager->GetCommonClasses().iEnumeratorCurrent);
     }
     if (!moveNext || !current)
@@ -382,11 +388,13 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     return !thrown;
 }
 
-ScriptCoroutine* StartFromMethodResult(MonoBehaviour& behaviour, ScriptingMethodPtr method, ScriptingObjectPtr result)
+ScriptCoroutine* StartFromMethodResult(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                       ScriptingObjectPtr result)
 {
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (manager == nullptr || result == nullptr ||
-        ScriptingClassFromType(ScriptingMethodGetReturnType(method)) != manager->GetCommonClasses().iEnumerator)
+        ScriptingClassFromType(ScriptingMethodGetReturnType(method)) !=
+            manager->GetCommonClasses().iEnumerator)
         return nullptr;
     ScriptCoroutine* pending = nullptr;
     CreateAndStart(behaviour, result, method, &pending);
@@ -398,8 +406,9 @@ ScriptingObjectPtr StartByName(MonoBehaviour& behaviour, const char* name, Scrip
     GameObject* gameObject = behaviour.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
     {
-        LogReport(kLogModeError, 0, "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!",
-                  name, behaviour.GetName());
+        LogReport(kLogModeError, 0,
+                  "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name,
+                  behaviour.GetName());
         return nullptr;
     }
     ScriptingMethodPtr method = behaviour.FindMethod(name);
@@ -416,7 +425,8 @@ ScriptingObjectPtr StartWithEnumerator(MonoBehaviour& behaviour, ScriptingObject
     GameObject* gameObject = behaviour.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
     {
-        LogReport(kLogModeError, 0, "Coroutine couldn't be started because the the game object '%s' is inactive!",
+        LogReport(kLogModeError, 0,
+                  "Coroutine couldn't be started because the the game object '%s' is inactive!",
                   behaviour.GetName());
         return nullptr;
     }

@@ -157,7 +157,8 @@ ScriptingObjectPtr GetComponents(const ComponentSearchRequest& request)
     if (request.single)
     {
         Component* found = nullptr;
-        VisitGameObjects(request, [&](GameObject& gameObject) { return (found = FindFirstMatch(match, gameObject)); });
+        VisitGameObjects(request,
+                         [&](GameObject& gameObject) { return (found = FindFirstMatch(match, gameObject)); });
         return found != nullptr ? GetOrCreateScriptingWrapper(found) : nullptr;
     }
 

@@ -71,7 +71,8 @@ MethodByNameCache::Bucket* MethodByNameCache::Find(ScriptingClassPtr klass, uint
     return nullptr;
 }
 
-void MethodByNameCache::Insert(ScriptingClassPtr klass, uint32_t hash, const char* name, ScriptingMethodPtr method)
+void MethodByNameCache::Insert(ScriptingClassPtr klass, uint32_t hash, const char* name,
+                               ScriptingMethodPtr method)
 {
     const uint32_t mask = m_BucketCount - 1;
     uint32_t index = hash & mask;
@@ -99,7 +100,8 @@ void MethodByNameCache::Resize(uint32_t bucketCount)
 {
     Bucket* old = m_Buckets;
     const uint32_t oldCount = m_BucketCount;
-    m_Buckets = static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket), kMemMono));
+    m_Buckets =
+        static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket), kMemMono));
     std::memset(static_cast<void*>(m_Buckets), 0, sizeof(Bucket) * bucketCount);
     m_BucketCount = bucketCount;
     m_Used = 0;
@@ -119,11 +121,10 @@ void MethodByNameCache::Resize(uint32_t bucketCount)
         FreeWithLabel(old, kMemMono);
 }
 
-ScriptingMethodPtr MethodByNameCache::Lookup(ScriptingClassPtr klass, const char* name)
+ScriptingMethodPtr MethodByNameCache::Lookup(ScriptingClassPtr klass, const char* name, uint32_t hash)
 {
     if (klass == nullptr || name == nullptr)
         return ScriptingMethodPtr();
-    const uint32_t hash = HashName(name);
     if (const Bucket* bucket = Find(klass, hash, name))
         return bucket->method;
     ScriptingMethodPtr method = ScriptingClassFindMethodFiltered(klass, name, -1, kInstanceMethodsOnly);
@@ -166,6 +167,13 @@ namespace Scripting
 MethodByNameCache* GetMethodByNameCache()
 {
     return s_Cache;
+}
+
+ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name, uint32_t nameHash)
+{
+    if (s_Cache == nullptr)
+        return LookupMethodCached(klass, name);
+    return s_Cache->Lookup(klass, name, nameHash);
 }
 
 ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name)

@@ -18,7 +18,12 @@ public:
     MethodByNameCache(const MethodByNameCache&) = delete;
     MethodByNameCache& operator=(const MethodByNameCache&) = delete;
 
-    ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name);
+    ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name)
+    {
+        return Lookup(klass, name, HashName(name));
+    }
+    // With the name's hash already taken (a send asks once for every component).
+    ScriptingMethodPtr Lookup(ScriptingClassPtr klass, const char* name, uint32_t hash);
     // Back to an empty table of the minimum size.
     void Clear();
 
@@ -56,5 +61,6 @@ namespace Scripting
 // The process's cache: made at engine start, freed at cleanup, emptied whenever cached managed
 // lookups are forgotten.
 ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name);
+ScriptingMethodPtr LookupMethodCached(ScriptingClassPtr klass, const char* name, uint32_t nameHash);
 MethodByNameCache* GetMethodByNameCache();
 } // namespace Scripting

@@ -49,14 +49,15 @@ void InvokeDelayed(MonoBehaviour& component, const char* name, float delay, floa
     DelayedCallManager* manager = GetDelayedCallManager();
     if (manager == nullptr || name == nullptr)
         return;
-    manager->ScheduleCall(&InvokeDelayedCallback, component.GetInstanceID(), CopyInvokeName(name), &FreeName, kInvokeMode,
-                          delay, repeatRate);
+    manager->ScheduleCall(&InvokeDelayedCallback, component.GetInstanceID(), CopyInvokeName(name), &FreeName,
+                          kInvokeMode, delay, repeatRate);
 }
 
 void CancelInvoke(MonoBehaviour& component, const char* name)
 {
     if (DelayedCallManager* manager = GetDelayedCallManager(); manager != nullptr && name != nullptr)
-        manager->CancelCalls(component.GetInstanceID(), &InvokeDelayedCallback, &MatchesName, const_cast<char*>(name));
+        manager->CancelCalls(component.GetInstanceID(), &InvokeDelayedCallback, &MatchesName,
+                             const_cast<char*>(name));
 }
 
 void CancelAllInvokes(MonoBehaviour& component)

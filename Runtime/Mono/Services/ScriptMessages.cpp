@@ -27,11 +27,16 @@ namespace Scripting
 {
 bool SendMessage(GameObject& gameObject, const char* name, ScriptingObjectPtr argument)
 {
-    if (!gameObject.IsActiveInHierarchy())
+    if (name == nullptr || !gameObject.IsActiveInHierarchy())
         return false;
     if ((GetDisallowedCallsMask() & kDisallowedDuringAwake) != 0)
-        LogReport(kLogModeWarning, 0, "%s", "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
+        LogReport(kLogModeWarning, 0, "%s",
+                  "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
     const int32_t instanceID = gameObject.GetInstanceID();
+    const uint32_t nameHash = MethodByNameCache::HashName(name);
+    // Components of one class side by side ask the cache once.
+    ScriptingClassPtr lastClass = nullptr;
+    ScriptingMethodPtr method;
     bool called = false;
     // Calls may add or remove components: the count is read again at every step.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -39,7 +44,11 @@ bool SendMessage(GameObject& gameObject, const char* name, ScriptingObjectPtr ar
         MonoBehaviour* script = ObjectCast<MonoBehaviour>(&gameObject.GetComponentAtIndex(i));
         if (script == nullptr || !script->IsInstanceAlive())
             continue;
-        ScriptingMethodPtr method = LookupMethodCached(script->GetClass(), name);
+        if (script->GetClass() != lastClass)
+        {
+            lastClass = script->GetClass();
+            method = LookupMethodCached(lastClass, name, nameHash);
+        }
         if (!method)
             continue;
         script->InvokeMethodOrStartCoroutine(method, argument);

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
@@ -65,9 +66,11 @@ void DestroyObject(int32_t instanceID, float delay)
 {
     if (!IsPlayModeActive())
     {
-        LogReport(kLogModeError, 0, "%s",
-                  "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                  "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        LogReport(
+            kLogModeError, 0, "%s",
+            "Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if "
+            "you "
+            "really want to destroy something in edit mode. Since this will destroy objects permanently.");
         return;
     }
     Object* object = Object::IDToPointer(instanceID);
@@ -110,8 +113,12 @@ ScriptingArrayPtr FindObjectsOfType(ScriptingObjectPtr type, bool sceneOnly)
         LogReport(kLogModeError, 0, "%s", "FindAllObjectsOfType: Invalid Type");
         return nullptr;
     }
+    // By name alone the core library's System.Object would read as the engine's Object: a class must
+    // really derive from the engine API's Object.
     const TypeRecord* engineType = ClassToEngineType(klass);
-    if (engineType == nullptr)
+    const ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
+    if (engineType == nullptr ||
+        (engineObject != nullptr && !ScriptingClassInheritsFrom(klass, engineObject)))
     {
         LogReport(kLogModeError, 0,
                   "FindAllObjectsOfType: The type has to be derived from PlimoEngine.Object. Type is %s.",
@@ -166,21 +173,23 @@ ScriptingObjectPtr CreateScriptableObjectByName(const char* className)
     MonoScript* script = manager != nullptr ? manager->FindScriptByName(className) : nullptr;
     if (script == nullptr)
     {
-        LogReport(kLogModeError, 0, "Instance of %s couldn't be created because there is no script with that name.",
-                  className);
+        LogReport(kLogModeError, 0,
+                  "Instance of %s couldn't be created because there is no script with that name.", className);
         return nullptr;
     }
     const MonoScriptCache* cache = script->GetScriptCache();
     if (cache == nullptr || cache->scriptType != kScriptTypeScriptableObject)
     {
-        LogReport(kLogModeError, 0,
-                  "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
-                  className);
+        LogReport(
+            kLogModeError, 0,
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+            className);
         return nullptr;
     }
     if (script->GetClass() == nullptr)
     {
-        LogReport(kLogModeError, 0, "Instance of %s couldn't be created. All script needs to successfully compile first!",
+        LogReport(kLogModeError, 0,
+                  "Instance of %s couldn't be created. All script needs to successfully compile first!",
                   className);
         return nullptr;
     }
@@ -198,8 +207,10 @@ void CreateScriptableObjectForWrapper(ScriptingObjectPtr managed)
     const char* namespaze = ScriptingClassGetNamespace(klass);
     const char* name = ScriptingClassGetName(klass);
     const bool hasNamespace = namespaze != nullptr && namespaze[0] != '\0';
-    LogReport(kLogModeWarning, 0, "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
-              hasNamespace ? namespaze : "", hasNamespace ? "." : "", name, name);
+    LogReport(
+        kLogModeWarning, 0,
+        "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+        hasNamespace ? namespaze : "", hasNamespace ? "." : "", name, name);
     MonoBehaviour* object = NewScriptableObject();
     object->SetScriptFromClass(klass, managed);
     object->InitAfterCreate(true);
