@@ -2,11 +2,13 @@
 #include "Managed/PlimoEngine/Animation/AnimationCurve.h"
 #include "Managed/PlimoEngine/GUI/RectOffset.h"
 #include "Managed/PlimoEngine/Rendering/Gradient.h"
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Finalizers.h"
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Logging/LogEntry.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
+#include "Runtime/Mono/Scripting/ScriptingExceptions.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -99,6 +101,48 @@ int RecordConsoleLine(int, const char* format, va_list args)
     return 0;
 }
 } // namespace
+
+TEST(ApplicationBindings, LoggedExceptionsCarryTheContextOnTheMainThreadOnly)
+{
+    System::Object* exception = nullptr;
+    try
+    {
+        Scripting::RaiseArgumentException("broken %d", 7);
+    }
+    catch (const brenic::ManagedException& raised)
+    {
+        exception = raised.exception;
+    }
+    ASSERT_NE(exception, nullptr);
+    auto logException = BINDING("PlimoEngine.DebugLogHandler::Internal_LogException(System.Exception,"
+                                "PlimoEngine.Object)",
+                                void (*)(System::Exception*, ScriptingObjectPtr));
+    GameObject& context = NewGameObject("Context");
+    System::Exception* asException = static_cast<System::Exception*>(exception);
+    struct Case
+    {
+        bool mainThread;
+        int32_t instanceID;
+    };
+    for (const Case& c : {Case{true, context.GetInstanceID()}, Case{false, 0}})
+    {
+        LogCapture capture;
+        if (c.mainThread)
+            logException(asException, Wrapper(&context));
+        else
+            RunOnOtherThread([&] { logException(asException, Wrapper(&context)); });
+        bool found = false;
+        for (const LogCapture::Entry& entry : capture.Entries())
+        {
+            if (entry.message.find("broken 7") == std::string::npos)
+                continue;
+            found = true;
+            EXPECT_EQ(entry.instanceID, c.instanceID) << c.mainThread;
+        }
+        EXPECT_TRUE(found) << c.mainThread;
+    }
+    DestroyImmediate(&context);
+}
 
 TEST(ApplicationBindings, LogWriterPrintsTextUnchangedAndNullNotAtAll)
 {
