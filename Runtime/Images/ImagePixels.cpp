@@ -80,19 +80,19 @@ bool IsReadableUncompressed(TextureFormat format)
 
 ColorRGBA ReadFloatPixel(const uint8_t* p, TextureFormat format)
 {
-    const float k = 1.0f / 255.0f;
+    const float k = 255.0f;
     switch (format)
     {
     case kTexFormatAlpha8:
-        return ColorRGBA(1.0f, 1.0f, 1.0f, p[0] * k);
+        return ColorRGBA(1.0f, 1.0f, 1.0f, p[0] / k);
     case kTexFormatRGB24:
-        return ColorRGBA(p[0] * k, p[1] * k, p[2] * k, 1.0f);
+        return ColorRGBA(p[0] / k, p[1] / k, p[2] / k, 1.0f);
     case kTexFormatRGBA32:
-        return ColorRGBA(p[0] * k, p[1] * k, p[2] * k, p[3] * k);
+        return ColorRGBA(p[0] / k, p[1] / k, p[2] / k, p[3] / k);
     case kTexFormatARGB32:
-        return ColorRGBA(p[1] * k, p[2] * k, p[3] * k, p[0] * k);
+        return ColorRGBA(p[1] / k, p[2] / k, p[3] / k, p[0] / k);
     case kTexFormatBGRA32:
-        return ColorRGBA(p[2] * k, p[1] * k, p[0] * k, p[3] * k);
+        return ColorRGBA(p[2] / k, p[1] / k, p[0] / k, p[3] / k);
     case kTexFormatRGB565:
     {
         uint16_t w;
@@ -156,8 +156,8 @@ ColorRGBA8 ReadBytePixel(const uint8_t* p, TextureFormat format)
 
 inline void Convert(const uint8_t* rgba, ColorRGBA* out)
 {
-    const float k = 1.0f / 255.0f;
-    *out = ColorRGBA(rgba[0] * k, rgba[1] * k, rgba[2] * k, rgba[3] * k);
+    const float k = 255.0f;
+    *out = ColorRGBA(rgba[0] / k, rgba[1] / k, rgba[2] / k, rgba[3] / k);
 }
 inline void Convert(const uint8_t* rgba, ColorRGBA8* out)
 {
