@@ -31,11 +31,15 @@ void PngFree(png_structp, png_voidp p)
     FreeWithLabel(p, kMemTempAlloc);
 }
 
-bool ReadPngInfo(png_structp png, png_infop info, ImageDecoderReader* reader, png_uint_32* width, png_uint_32* height)
+bool ReadPngInfo(png_structp png, png_infop info, ImageDecoderReader* reader, bool checkCrc, png_uint_32* width,
+                 png_uint_32* height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, reader, PngReadCallback);
+    // Set before the first chunk, so that the header chunks are covered too.
+    if (!checkCrc)
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_set_user_limits(png, ImageDecoder::kMaxDimension, ImageDecoder::kMaxDimension);
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
@@ -45,7 +49,7 @@ bool ReadPngInfo(png_structp png, png_infop info, ImageDecoderReader* reader, pn
 
 // Sets up the transformations that give four bytes per pixel in the order of format; false for a
 // layout this decoder does not produce or a library error.
-bool SetPngTransforms(png_structp png, png_infop info, TextureFormat format, bool checkCrc)
+bool SetPngTransforms(png_structp png, png_infop info, TextureFormat format)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -71,8 +75,6 @@ bool SetPngTransforms(png_structp png, png_infop info, TextureFormat format, boo
         png_set_strip_16(png);
     if (bitDepth < 8)
         png_set_packing(png);
-    if (!checkCrc)
-        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
@@ -127,7 +129,7 @@ void PngDecoder::ReadHeader()
         return Fail();
     }
     png_uint_32 width = 0, height = 0;
-    if (!ReadPngInfo(m_Png, m_Info, &m_Reader, &width, &height))
+    if (!ReadPngInfo(m_Png, m_Info, &m_Reader, m_CheckCrc, &width, &height))
     {
         Destroy();
         return Fail();
@@ -141,7 +143,7 @@ void PngDecoder::Decode(uint8_t* destination, int32_t rowBytes, bool flipVertica
     if (m_Failed)
         return;
     if (destination == nullptr || rowBytes < static_cast<int64_t>(m_Width) * 4 ||
-        !SetPngTransforms(m_Png, m_Info, format, m_CheckCrc))
+        !SetPngTransforms(m_Png, m_Info, format))
     {
         Destroy();
         return Fail();
