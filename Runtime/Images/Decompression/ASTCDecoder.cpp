@@ -68,10 +68,15 @@ bool DecodeASTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t w
     const size_t blocks = static_cast<size_t>((width + blockSide - 1) / blockSide) *
                           static_cast<size_t>((height + blockSide - 1) / blockSide);
     const size_t dataSize = blocks * 16;
-    const size_t imageBytes = static_cast<size_t>(width) * height * 4;
-    // Short data is completed with zero blocks (which decode as an error colour) in the same buffer.
+    // A destination of the image's row length and at least its height is decoded into directly; else
+    // through an image of its own. Short data is completed with zero blocks (which decode as an error
+    // colour) in the same scratch block.
+    const bool direct = dstWidth == width && dstHeight >= height;
+    const size_t imageBytes = direct ? 0 : static_cast<size_t>(width) * height * 4;
     const size_t padding = srcSize < dataSize ? dataSize : 0;
-    uint8_t* buffer = static_cast<uint8_t*>(AllocateWithLabel(imageBytes + padding, 16, kMemTempAlloc));
+    uint8_t* buffer = imageBytes + padding != 0
+                          ? static_cast<uint8_t*>(AllocateWithLabel(imageBytes + padding, 16, kMemTempAlloc))
+                          : nullptr;
     const uint8_t* data = src;
     if (padding != 0)
     {
@@ -79,7 +84,7 @@ bool DecodeASTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t w
         std::memset(buffer + imageBytes + srcSize, 0, dataSize - srcSize);
         data = buffer + imageBytes;
     }
-    void* slices[1] = {buffer};
+    void* slices[1] = {direct ? dst : buffer};
     astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, slices};
     const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     astcenc_error error;
@@ -89,8 +94,12 @@ bool DecodeASTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t w
         astcenc_decompress_reset(slot->context);
     }
     if (error != ASTCENC_SUCCESS)
+    {
         ReportASTCDecoderError(__FILE__, __LINE__);
-    else
+        if (direct)
+            std::memset(dst, 0, static_cast<size_t>(width) * height * 4);
+    }
+    else if (!direct)
     {
         const size_t rowBytes = static_cast<size_t>(std::min(dstWidth, width)) * 4;
         const int32_t rows = std::min(dstHeight, height);
