@@ -1,6 +1,10 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
 
 #include <cstring>
@@ -250,5 +254,143 @@ TEST_F(Texture2DPixelsTest, ReadPixelsRefusalsAndTheirOrder)
                                                c.texture->GetTextureData()->GetData() + 64));
     }
     s_Device->EndFrame();
+}
+
+// Read-back from a target Mesa has rendered: the OpenGL ES device is the engine's device for the case,
+// drawing into a 16x8 RGBA8 back buffer.
+class Texture2DReadPixelsOnMesa : public Texture2DPixelsTest
+{
+protected:
+    void SetUp() override
+    {
+        Texture2DPixelsTest::SetUp();
+        DestroyGfxDevice();
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x); });
+        {
+            ConsoleCapture quiet;
+            m_GLES = static_cast<GfxDeviceGLES*>(CreateGfxDevice(0));
+        }
+        ASSERT_NE(nullptr, m_GLES);
+        CallLayerGLES& layer = m_GLES->GetCallLayer();
+        EntryPointsGLES& gl = layer.GL();
+        gl.glGenRenderbuffers(1, &m_Renderbuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 8);
+        m_Framebuffer = layer.GenFramebuffer();
+        layer.BindFramebuffer(kFramebufferDraw, m_Framebuffer);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        FramebufferStateGLES& framebuffers = *m_GLES->GetFramebufferState();
+        framebuffers.InitBackBuffer(m_Framebuffer);
+        m_GLES->SetBackBufferContext(
+            reinterpret_cast<void*>(m_GLES->GetContextManager()->GetCurrentRecord()->context));
+        RenderSurfaceGLES* color = framebuffers.GetBackBufferColor();
+        color->width = 16;
+        color->height = 8;
+        color->format = kFormatR8G8B8A8_UNorm;
+        framebuffers.ApplyPendingBinding();
+    }
+
+    // One frame's drawing: left half (x < 8) red, right half blue, row 0 of the right half green.
+    void Render()
+    {
+        m_GLES->GetFramebufferState()->ApplyPendingBinding();
+        EntryPointsGLES& gl = m_GLES->GetCallLayer().GL();
+        gl.glEnable(GL_SCISSOR_TEST);
+        const struct
+        {
+            int x, y, w, h;
+            float r, g, b;
+        } clears[] = {{0, 0, 8, 8, 1, 0, 0}, {8, 0, 8, 8, 0, 0, 1}, {8, 0, 8, 1, 0, 1, 0}};
+        for (const auto& c : clears)
+        {
+            gl.glScissor(c.x, c.y, c.w, c.h);
+            gl.glClearColor(c.r, c.g, c.b, 1);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl.glDisable(GL_SCISSOR_TEST);
+    }
+
+    void TearDown() override
+    {
+        if (m_GLES != nullptr)
+        {
+            m_GLES->GetCallLayer().GL().glDeleteRenderbuffers(1, &m_Renderbuffer);
+            for (Texture* texture : m_Textures)
+                Object::DestroyAndFree(texture);
+            m_Textures.clear();
+            DestroyGfxDevice();
+        }
+        // The fixture ends on its recording device again.
+        SetGfxDeviceFactory(
+            [](int) -> GfxDevice*
+            {
+                s_Device = PLIMO_NEW(TextureRecordingDevice, kMemGfxDevice)();
+                return s_Device;
+            });
+        ASSERT_NE(nullptr, CreateGfxDevice(0));
+        Texture2DPixelsTest::TearDown();
+    }
+
+    static ColorRGBA8 At(Texture2D* texture, int32_t x, int32_t y)
+    {
+        const uint8_t* p = texture->GetTextureData()->GetData() + (y * texture->GetDataWidth() + x) * 4;
+        return ColorRGBA8(p[0], p[1], p[2], p[3]);
+    }
+
+    GfxDeviceGLES* m_GLES = nullptr;
+    GLuint m_Renderbuffer = 0;
+    ContextNameGLES m_Framebuffer = {0, 0};
+};
+
+const ColorRGBA8 kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255), kGreen(0, 255, 0, 255), kOld(7, 7, 7, 7);
+
+TEST_F(Texture2DReadPixelsOnMesa, ReadsAClippedRectangleIntoTheCPUCopy)
+{
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    std::memset(texture->GetTextureData()->GetData(), 7, texture->GetTextureData()->GetDataSize());
+    m_GLES->BeginFrame();
+    Render();
+    LogCapture log;
+    // x = -5 and width 20 read 15 columns from x = 0, cut to the 6 that fit right of destination x 2.
+    texture->ReadPixels(0, -5, 0, 20, 3, 2, 1, 0);
+    EXPECT_EQ("", Messages(log));
+    EXPECT_EQ(kOld, At(texture, 1, 1));
+    EXPECT_EQ(kRed, At(texture, 2, 1));
+    EXPECT_EQ(kRed, At(texture, 7, 1));
+    EXPECT_EQ(kRed, At(texture, 2, 3));
+    EXPECT_EQ(kOld, At(texture, 2, 4));
+    EXPECT_EQ(kOld, At(texture, 2, 0));
+
+    // Reading the right half with the flip option: row 0 (green) lands on the last row written.
+    texture->ReadPixels(0, 8, 0, 4, 3, 0, 5, 1);
+    EXPECT_EQ(kBlue, At(texture, 0, 5));
+    EXPECT_EQ(kBlue, At(texture, 3, 6));
+    EXPECT_EQ(kGreen, At(texture, 0, 7));
+    EXPECT_EQ(kOld, At(texture, 4, 7));
+    m_GLES->EndFrame();
+}
+
+TEST_F(Texture2DReadPixelsOnMesa, OutsideAFrameItWarnsAndStillReadsAndCanRebuildMipMaps)
+{
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureOptionMipMaps));
+    std::memset(texture->GetTextureData()->GetData(), 0, texture->GetTextureData()->GetDataSize());
+    m_GLES->BeginFrame();
+    Render();
+    m_GLES->EndFrame();
+    LogCapture log;
+    texture->ReadPixels(0, 6, 0, 4, 4, 0, 0, 0x100);
+    EXPECT_EQ("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.\n",
+              Messages(log));
+    // Columns 6, 7 red and 8, 9 blue (row 0 green); level 1 is rebuilt from them.
+    EXPECT_EQ(kRed, At(texture, 0, 1));
+    EXPECT_EQ(kBlue, At(texture, 2, 1));
+    EXPECT_EQ(kGreen, At(texture, 2, 0));
+    const uint8_t* level1 = texture->GetTextureData()->GetData() + 4 * 4 * 4;
+    EXPECT_EQ(ColorRGBA8(255, 0, 0, 255), ColorRGBA8(level1[8], level1[9], level1[10], level1[11]));
+    EXPECT_EQ(ColorRGBA8(0, 0, 255, 255), ColorRGBA8(level1[12], level1[13], level1[14], level1[15]));
+    EXPECT_NEAR(128, level1[5], 1) << "green and blue averaged";
+    EXPECT_NEAR(128, level1[6], 1);
 }
 } // namespace
