@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -383,5 +384,29 @@ TEST(TextureDecompression, RectanglesDecodeTheBlockRowsThatCoverThem)
     EXPECT_EQ(8, rect.regionWidth);
     EXPECT_EQ(95, rect.pixels[4]);
     FreeDecompressedRect(rect);
+}
+
+// Decodes share one codec context per footprint, made on first use: threads decoding at once, some
+// making contexts, get what one thread alone gets.
+TEST(ASTCDecoding, ThreadsDecodingAtOnceGetTheSamePixels)
+{
+    const int32_t width = 20, height = 20;
+    const std::vector<uint8_t> picture = Gradient(width, height);
+    const TextureFormat formats[2] = {kTexFormatASTC_RGBA_5x5, kTexFormatASTC_RGBA_8x8};
+    std::vector<uint8_t> blocks[2] = {EncodeASTC(picture.data(), width, height, 5),
+                                      EncodeASTC(picture.data(), width, height, 8)};
+    std::vector<uint8_t> results[4];
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int32_t round = 0; round < 20; ++round)
+                    results[t] = Decode(formats[t % 2], blocks[t % 2], width, height, width, height);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t t = 0; t < 4; ++t)
+        EXPECT_EQ(Decode(formats[t % 2], blocks[t % 2], width, height, width, height), results[t]) << t;
 }
 } // namespace
