@@ -32,11 +32,12 @@ bool IsPVRTC(TextureFormat format)
 }
 
 // The read checks up to the format: the size first, then one bounds message, the last that applies.
-bool CheckReadRect(int32_t texWidth, int32_t texHeight, int32_t x, int32_t y, int32_t width, int32_t height)
+bool CheckReadRect(int32_t texWidth, int32_t texHeight, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t instanceID)
 {
     if (width <= 0 || height <= 0)
     {
-        LogReport(kLogModeError, 0, "Width and height must be positive");
+        LogReport(kLogModeError, instanceID, "Width and height must be positive");
         return false;
     }
     char message[255];
@@ -53,7 +54,7 @@ bool CheckReadRect(int32_t texWidth, int32_t texHeight, int32_t x, int32_t y, in
                       texHeight);
     if (message[0] != '\0')
     {
-        LogReport(kLogModeError, 0, "%s", message);
+        LogReport(kLogModeError, instanceID, "%s", message);
         return false;
     }
     return true;
@@ -174,15 +175,15 @@ inline void ReadPixel(const uint8_t* p, TextureFormat format, ColorRGBA8* out)
 
 template <class Color>
 bool GetPixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight, TextureFormat format,
-               int32_t x, int32_t y, int32_t width, int32_t height, Color* colors)
+               int32_t x, int32_t y, int32_t width, int32_t height, Color* colors, int32_t instanceID)
 {
-    if (!CheckReadRect(texWidth, texHeight, x, y, width, height))
+    if (!CheckReadRect(texWidth, texHeight, x, y, width, height, instanceID))
         return false;
     if (!IsCompressedTextureFormat(format))
     {
         if (!IsReadableUncompressed(format))
         {
-            LogReport(kLogModeError, 0, "%s", kReadFormatError);
+            LogReport(kLogModeError, instanceID, "%s", kReadFormatError);
             return false;
         }
         const int32_t bytes = GetBytesFromTextureFormat(format);
@@ -198,7 +199,7 @@ bool GetPixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t 
     const bool whole = x == 0 && y == 0 && width == texWidth && height == texHeight;
     if (!(IsETCFamily(format) || IsASTC(format) || (IsPVRTC(format) && whole)))
     {
-        LogReport(kLogModeError, 0,
+        LogReport(kLogModeError, instanceID,
                   "Cannot access pixel data of compressed texture formats which cannot be partially decompressed "
                   "(such as Crunch).");
         return false;
@@ -300,43 +301,46 @@ bool IsWritableUncompressed(TextureFormat format)
 } // namespace
 
 bool GetImagePixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight,
-                    TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA* colors)
+                    TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA* colors,
+                    int32_t instanceID)
 {
-    return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors);
+    return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors, instanceID);
 }
 
 bool GetImagePixels32(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight,
-                      TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA8* colors)
+                      TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA8* colors,
+                      int32_t instanceID)
 {
-    return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors);
+    return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors, instanceID);
 }
 
 bool SetImagePixels(uint8_t* data, int32_t texWidth, int32_t texHeight, TextureFormat format, int32_t x, int32_t y,
-                    int32_t width, int32_t height, int64_t colorCount, const ColorRGBA* colors)
+                    int32_t width, int32_t height, int64_t colorCount, const ColorRGBA* colors,
+                    int32_t instanceID)
 {
     if (IsCompressedTextureFormat(format))
     {
-        LogReport(kLogModeError, 0, "%s", kWriteFormatError);
+        LogReport(kLogModeError, instanceID, "%s", kWriteFormatError);
         return false;
     }
     if (width <= 0 || height <= 0)
     {
-        LogReport(kLogModeError, 0, "Width and height must be positive");
+        LogReport(kLogModeError, instanceID, "Width and height must be positive");
         return false;
     }
     if (colorCount < static_cast<int64_t>(width) * height)
     {
-        LogReport(kLogModeError, 0, "Array size must be at least width*height");
+        LogReport(kLogModeError, instanceID, "Array size must be at least width*height");
         return false;
     }
     if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > texWidth || static_cast<int64_t>(y) + height > texHeight)
     {
-        LogReport(kLogModeError, 0, "Texture rectangle is out of bounds");
+        LogReport(kLogModeError, instanceID, "Texture rectangle is out of bounds");
         return false;
     }
     if (!IsWritableUncompressed(format))
     {
-        LogReport(kLogModeError, 0, "%s", kWriteFormatError);
+        LogReport(kLogModeError, instanceID, "%s", kWriteFormatError);
         return false;
     }
     const int32_t bytes = GetBytesFromTextureFormat(format);

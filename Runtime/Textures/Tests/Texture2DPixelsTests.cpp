@@ -94,6 +94,17 @@ TEST_F(Texture2DPixelsTest, LevelAndImageIndicesAreChecked)
         texture->SetPixels(0, 0, 1, 1, 1, &colour, c.mip, c.image);
         EXPECT_EQ(std::string(c.getMessage) + "\n" + c.setMessage + "\n", Messages(log));
     }
+    // The rectangle checks report with the texture's instance id too.
+    {
+        LogCapture log;
+        texture->SetPixels(7, 0, 2, 1, 2, &colour, 0, 0);
+        EXPECT_FALSE(texture->GetPixels(0, -1, 1, 1, 0, &colour, 0));
+        ASSERT_EQ(2u, log.Entries().size());
+        EXPECT_EQ("Texture rectangle is out of bounds", log.Entries()[0].message);
+        EXPECT_EQ("Texture rectangle is out of bounds (-1 < 0)", log.Entries()[1].message);
+        for (const LogCapture::Entry& entry : log.Entries())
+            EXPECT_EQ(texture->GetInstanceID(), entry.instanceID);
+    }
     // Level 3 is 1x1 at the end of the chain.
     ColorRGBA8 bytes;
     ASSERT_TRUE(texture->GetPixels32Rect(0, 0, 1, 1, 3, &bytes, 0));

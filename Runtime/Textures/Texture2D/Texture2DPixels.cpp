@@ -100,7 +100,7 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
     UnshareTextureData();
     const LevelData level = GetLevelData(*m_TexData, imageIndex, mipLevel);
     SetImagePixels(level.data, level.width, level.height, m_TexData->GetFormat(), x, y, width, height, colorCount,
-                   colors);
+                   colors, GetInstanceID());
 }
 
 namespace
@@ -137,7 +137,7 @@ bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
                          [&](const LevelData& level, TextureFormat format)
                          {
                              return GetImagePixels(level.data, level.size, level.width, level.height, format, x, y,
-                                                   width, height, colors);
+                                                   width, height, colors, GetInstanceID());
                          });
 }
 
@@ -148,7 +148,7 @@ bool Texture2D::GetPixels32Rect(int32_t x, int32_t y, int32_t width, int32_t hei
                          [&](const LevelData& level, TextureFormat format)
                          {
                              return GetImagePixels32(level.data, level.size, level.width, level.height, format, x,
-                                                     y, width, height, colors);
+                                                     y, width, height, colors, GetInstanceID());
                          });
 }
 
