@@ -129,8 +129,9 @@ void BM_ETC2RGBA8Decode(benchmark::State& state)
     std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state)
     {
-        DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kTexFormatRGBA32, kSide, kSide, GetFiles().etc2.data(),
-                                      GetFiles().etc2.size(), kSide, kSide, pixels.data());
+        DecompressNativeTextureFormat(kTexFormatETC2_RGBA8, kTexFormatRGBA32, kSide, kSide,
+                                      GetFiles().etc2.data(), GetFiles().etc2.size(), kSide, kSide,
+                                      pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
 }
@@ -162,8 +163,8 @@ void BM_AstcencDirect(benchmark::State& state)
     const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     for (auto _ : state)
     {
-        if (astcenc_decompress_image(context, GetFiles().astc.data(), GetFiles().astc.size(), &image, &identity, 0) !=
-            ASTCENC_SUCCESS)
+        if (astcenc_decompress_image(context, GetFiles().astc.data(), GetFiles().astc.size(), &image,
+                                     &identity, 0) != ASTCENC_SUCCESS)
             state.SkipWithError("decode failed");
         astcenc_decompress_reset(context);
         benchmark::DoNotOptimize(pixels.data());

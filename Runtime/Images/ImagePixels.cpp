@@ -11,8 +11,9 @@
 
 namespace
 {
-const char* const kReadFormatError = "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, "
-                                     "Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.";
+const char* const kReadFormatError =
+    "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, "
+    "Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.";
 const char* const kWriteFormatError =
     "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats";
 
@@ -48,10 +49,11 @@ bool CheckReadRect(int32_t texWidth, int32_t texHeight, int32_t x, int32_t y, in
     if (y < 0)
         std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d < 0)", y);
     if (right > texWidth)
-        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, width, texWidth);
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", x, width,
+                      texWidth);
     if (top > texHeight)
-        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y, height,
-                      texHeight);
+        std::snprintf(message, sizeof(message), "Texture rectangle is out of bounds (%d + %d > %d)", y,
+                      height, texHeight);
     if (message[0] != '\0')
     {
         LogReport(kLogModeError, instanceID, "%s", message);
@@ -98,8 +100,8 @@ ColorRGBA ReadFloatPixel(const uint8_t* p, TextureFormat format)
     {
         uint16_t w;
         std::memcpy(&w, p, 2);
-        return ColorRGBA((w >> 11) * (1.0f / 31.0f), ((w >> 5) & 63) * (1.0f / 63.0f), (w & 31) * (1.0f / 31.0f),
-                         1.0f);
+        return ColorRGBA((w >> 11) * (1.0f / 31.0f), ((w >> 5) & 63) * (1.0f / 63.0f),
+                         (w & 31) * (1.0f / 31.0f), 1.0f);
     }
     case kTexFormatRGBAHalf:
     {
@@ -174,8 +176,9 @@ inline void ReadPixel(const uint8_t* p, TextureFormat format, ColorRGBA8* out)
 }
 
 template <class Color>
-bool GetPixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight, TextureFormat format,
-               int32_t x, int32_t y, int32_t width, int32_t height, Color* colors, int32_t instanceID)
+bool GetPixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight,
+               TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, Color* colors,
+               int32_t instanceID)
 {
     if (!CheckReadRect(texWidth, texHeight, x, y, width, height, instanceID))
         return false;
@@ -199,19 +202,21 @@ bool GetPixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t 
     const bool whole = x == 0 && y == 0 && width == texWidth && height == texHeight;
     if (!(IsETCFamily(format) || IsASTC(format) || (IsPVRTC(format) && whole)))
     {
-        LogReport(kLogModeError, instanceID,
-                  "Cannot access pixel data of compressed texture formats which cannot be partially decompressed "
-                  "(such as Crunch).");
+        LogReport(
+            kLogModeError, instanceID,
+            "Cannot access pixel data of compressed texture formats which cannot be partially decompressed "
+            "(such as Crunch).");
         return false;
     }
-    DecompressedRect rect = DecompressTextureRect(data, dataSize > 0 ? static_cast<size_t>(dataSize) : 0, texWidth,
-                                                  texHeight, format, x, y, width, height);
+    DecompressedRect rect = DecompressTextureRect(data, dataSize > 0 ? static_cast<size_t>(dataSize) : 0,
+                                                  texWidth, texHeight, format, x, y, width, height);
     if (rect.pixels == nullptr)
         return false;
     const int32_t offsetX = x % rect.blockSide, offsetY = y % rect.blockSide;
     for (int32_t j = 0; j < height; ++j)
     {
-        const uint8_t* row = rect.pixels + (static_cast<size_t>(offsetY + j) * rect.regionWidth + offsetX) * 4;
+        const uint8_t* row =
+            rect.pixels + (static_cast<size_t>(offsetY + j) * rect.regionWidth + offsetX) * 4;
         for (int32_t i = 0; i < width; ++i)
             Convert(row + i * 4, colors++);
     }
@@ -233,14 +238,17 @@ void WritePixel(uint8_t* p, TextureFormat format, const ColorRGBA& c)
         p[0] = NormalizedFloatToByte(c.a);
         break;
     case kTexFormatRGB24:
-        p[0] = NormalizedFloatToByte(c.r), p[1] = NormalizedFloatToByte(c.g), p[2] = NormalizedFloatToByte(c.b);
+        p[0] = NormalizedFloatToByte(c.r), p[1] = NormalizedFloatToByte(c.g),
+        p[2] = NormalizedFloatToByte(c.b);
         break;
     case kTexFormatRGBA32:
-        p[0] = NormalizedFloatToByte(c.r), p[1] = NormalizedFloatToByte(c.g), p[2] = NormalizedFloatToByte(c.b);
+        p[0] = NormalizedFloatToByte(c.r), p[1] = NormalizedFloatToByte(c.g),
+        p[2] = NormalizedFloatToByte(c.b);
         p[3] = NormalizedFloatToByte(c.a);
         break;
     case kTexFormatARGB32:
-        p[0] = NormalizedFloatToByte(c.a), p[1] = NormalizedFloatToByte(c.r), p[2] = NormalizedFloatToByte(c.g);
+        p[0] = NormalizedFloatToByte(c.a), p[1] = NormalizedFloatToByte(c.r),
+        p[2] = NormalizedFloatToByte(c.g);
         p[3] = NormalizedFloatToByte(c.b);
         break;
     case kTexFormatRGB565:
@@ -301,21 +309,21 @@ bool IsWritableUncompressed(TextureFormat format)
 } // namespace
 
 bool GetImagePixels(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight,
-                    TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA* colors,
-                    int32_t instanceID)
+                    TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height,
+                    ColorRGBA* colors, int32_t instanceID)
 {
     return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors, instanceID);
 }
 
 bool GetImagePixels32(const uint8_t* data, int64_t dataSize, int32_t texWidth, int32_t texHeight,
-                      TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height, ColorRGBA8* colors,
-                      int32_t instanceID)
+                      TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height,
+                      ColorRGBA8* colors, int32_t instanceID)
 {
     return GetPixels(data, dataSize, texWidth, texHeight, format, x, y, width, height, colors, instanceID);
 }
 
-bool SetImagePixels(uint8_t* data, int32_t texWidth, int32_t texHeight, TextureFormat format, int32_t x, int32_t y,
-                    int32_t width, int32_t height, int64_t colorCount, const ColorRGBA* colors,
+bool SetImagePixels(uint8_t* data, int32_t texWidth, int32_t texHeight, TextureFormat format, int32_t x,
+                    int32_t y, int32_t width, int32_t height, int64_t colorCount, const ColorRGBA* colors,
                     int32_t instanceID)
 {
     if (IsCompressedTextureFormat(format))
@@ -333,7 +341,8 @@ bool SetImagePixels(uint8_t* data, int32_t texWidth, int32_t texHeight, TextureF
         LogReport(kLogModeError, instanceID, "Array size must be at least width*height");
         return false;
     }
-    if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > texWidth || static_cast<int64_t>(y) + height > texHeight)
+    if (x < 0 || y < 0 || static_cast<int64_t>(x) + width > texWidth ||
+        static_cast<int64_t>(y) + height > texHeight)
     {
         LogReport(kLogModeError, instanceID, "Texture rectangle is out of bounds");
         return false;

@@ -85,7 +85,8 @@ bool DecodeASTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t w
         data = buffer + imageBytes;
     }
     void* slices[1] = {direct ? dst : buffer};
-    astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8, slices};
+    astcenc_image image{static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ASTCENC_TYPE_U8,
+                        slices};
     const astcenc_swizzle identity{ASTCENC_SWZ_R, ASTCENC_SWZ_G, ASTCENC_SWZ_B, ASTCENC_SWZ_A};
     astcenc_error error;
     {
@@ -104,8 +105,8 @@ bool DecodeASTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t w
         const size_t rowBytes = static_cast<size_t>(std::min(dstWidth, width)) * 4;
         const int32_t rows = std::min(dstHeight, height);
         for (int32_t y = 0; y < rows; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * dstWidth * 4, buffer + static_cast<size_t>(y) * width * 4,
-                        rowBytes);
+            std::memcpy(dst + static_cast<size_t>(y) * dstWidth * 4,
+                        buffer + static_cast<size_t>(y) * width * 4, rowBytes);
     }
     FreeWithLabel(buffer, kMemTempAlloc);
     return error == ASTCENC_SUCCESS;

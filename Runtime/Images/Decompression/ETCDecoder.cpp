@@ -4,14 +4,15 @@
 
 namespace
 {
-const int32_t kModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+const int32_t kModifiers[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
+                                  {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 const int32_t kDistances[8] = {3, 6, 11, 16, 23, 32, 41, 64};
 const int32_t kAlphaModifiers[16][8] = {
     {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
-    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10}, {-2, -6, -8, -10, 1, 5, 7, 9},
-    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},  {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
 
@@ -82,7 +83,8 @@ void DecodeTMode(uint64_t word, bool punchThrough, uint8_t* out)
 {
     const int32_t c1[3] = {Extend4((Bits(word, 59, 2) << 2) | Bits(word, 56, 2)), Extend4(Bits(word, 52, 4)),
                            Extend4(Bits(word, 48, 4))};
-    const int32_t c2[3] = {Extend4(Bits(word, 44, 4)), Extend4(Bits(word, 40, 4)), Extend4(Bits(word, 36, 4))};
+    const int32_t c2[3] = {Extend4(Bits(word, 44, 4)), Extend4(Bits(word, 40, 4)),
+                           Extend4(Bits(word, 36, 4))};
     const int32_t d = kDistances[(Bits(word, 34, 2) << 1) | Bits(word, 32, 1)];
     const int32_t paint[4][3] = {{c1[0], c1[1], c1[2]},
                                  {c2[0] + d, c2[1] + d, c2[2] + d},
@@ -190,14 +192,16 @@ void DecodeETCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t wi
                     int32_t dstWidth, int32_t dstHeight)
 {
     WalkBlocks4x4(src, srcSize, width, height, 8, dst, dstWidth, dstHeight,
-                  [](const uint8_t* block, uint8_t* out) { DecodeColourBlock(ReadBigEndian64(block), false, out); });
+                  [](const uint8_t* block, uint8_t* out)
+                  { DecodeColourBlock(ReadBigEndian64(block), false, out); });
 }
 
 void DecodeETC2PunchThroughImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t width,
                                  int32_t height, int32_t dstWidth, int32_t dstHeight)
 {
     WalkBlocks4x4(src, srcSize, width, height, 8, dst, dstWidth, dstHeight,
-                  [](const uint8_t* block, uint8_t* out) { DecodeColourBlock(ReadBigEndian64(block), true, out); });
+                  [](const uint8_t* block, uint8_t* out)
+                  { DecodeColourBlock(ReadBigEndian64(block), true, out); });
 }
 
 void DecodeETC2RGBA8Image(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t width, int32_t height,

@@ -46,7 +46,8 @@ BlockColours UnpackColours(uint32_t word)
     const uint32_t a = word & 0xFFFF;
     if (a & 0x8000)
     {
-        c.a[0] = (a >> 10) & 0x1F, c.a[1] = (a >> 5) & 0x1F, c.a[2] = (a & 0x1E) | ((a & 0x1E) >> 4), c.a[3] = 0xF;
+        c.a[0] = (a >> 10) & 0x1F, c.a[1] = (a >> 5) & 0x1F, c.a[2] = (a & 0x1E) | ((a & 0x1E) >> 4),
+        c.a[3] = 0xF;
     }
     else
     {
@@ -220,15 +221,18 @@ void DecodePVRTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t 
                 quad[3] = UnpackColours(d.ReadBlock(bx + 1, by + 1).colour);
                 cachedX = bx, cachedY = by;
             }
-            const int32_t w00 = (bw - fx) * (bh - fy), w10 = fx * (bh - fy), w01 = (bw - fx) * fy, w11 = fx * fy;
+            const int32_t w00 = (bw - fx) * (bh - fy), w10 = fx * (bh - fy), w01 = (bw - fx) * fy,
+                          w11 = fx * fy;
             const int32_t total = bw * bh;
             const size_t at = static_cast<size_t>(y) * d.fullWidth + x;
             const int32_t m = d.weights[at];
             uint8_t* p = row + x * 4;
             for (int32_t k = 0; k < 4; ++k)
             {
-                const int32_t sumA = quad[0].a[k] * w00 + quad[1].a[k] * w10 + quad[2].a[k] * w01 + quad[3].a[k] * w11;
-                const int32_t sumB = quad[0].b[k] * w00 + quad[1].b[k] * w10 + quad[2].b[k] * w01 + quad[3].b[k] * w11;
+                const int32_t sumA =
+                    quad[0].a[k] * w00 + quad[1].a[k] * w10 + quad[2].a[k] * w01 + quad[3].a[k] * w11;
+                const int32_t sumB =
+                    quad[0].b[k] * w00 + quad[1].b[k] * w10 + quad[2].b[k] * w01 + quad[3].b[k] * w11;
                 // 5-bit colour to 8 bits is x 8.25, 4-bit alpha x 17, both with the interpolation scale.
                 const int32_t a = k < 3 ? (sumA * 33) / (4 * total) : (sumA * 17) / total;
                 const int32_t b = k < 3 ? (sumB * 33) / (4 * total) : (sumB * 17) / total;

@@ -75,8 +75,9 @@ int32_t GetDecompressionBlockSide(TextureFormat format)
     return GetTextureFormatBlockSize(format);
 }
 
-DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32_t texWidth, int32_t texHeight,
-                                       TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height)
+DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32_t texWidth,
+                                       int32_t texHeight, TextureFormat format, int32_t x, int32_t y,
+                                       int32_t width, int32_t height)
 {
     DecompressedRect rect;
     if (src == nullptr || texWidth <= 0 || texHeight <= 0 || width <= 0 || height <= 0 || x < 0 || y < 0)
@@ -86,19 +87,21 @@ DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32
         rect.blockSide = rect.regionWidth = texWidth;
         rect.pixels = static_cast<uint8_t*>(
             AllocateWithLabel(static_cast<size_t>(texWidth) * texHeight * 4, 16, kMemTempAlloc));
-        rect.decoded = DecompressNativeTextureFormat(format, kTexFormatRGBA32, texWidth, texHeight, src, srcSize,
-                                                     texWidth, texHeight, rect.pixels);
+        rect.decoded = DecompressNativeTextureFormat(format, kTexFormatRGBA32, texWidth, texHeight, src,
+                                                     srcSize, texWidth, texHeight, rect.pixels);
         return rect;
     }
     // ASTC rows are footprint-high, not one pixel as the size table's block side says.
-    const int32_t side = ASTCFootprint(format) != 0 ? ASTCFootprint(format) : GetTextureFormatBlockSize(format);
+    const int32_t side =
+        ASTCFootprint(format) != 0 ? ASTCFootprint(format) : GetTextureFormatBlockSize(format);
     const int32_t regionX = x / side * side, regionY = y / side * side;
     const int32_t regionWidth = RoundUp(x + width, side) - regionX;
     const int32_t regionHeight = RoundUp(y + height, side) - regionY;
     rect.blockSide = side;
     rect.regionWidth = regionWidth;
     const size_t stripBytes = static_cast<size_t>(regionWidth) * side * 4;
-    rect.pixels = static_cast<uint8_t*>(AllocateWithLabel(stripBytes * (regionHeight / side), 16, kMemTempAlloc));
+    rect.pixels =
+        static_cast<uint8_t*>(AllocateWithLabel(stripBytes * (regionHeight / side), 16, kMemTempAlloc));
     rect.decoded = true;
     for (int32_t strip = 0; strip < regionHeight / side; ++strip)
     {
@@ -111,8 +114,9 @@ DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32
             rect.decoded = false;
             continue;
         }
-        rect.decoded &= DecompressNativeTextureFormat(format, kTexFormatRGBA32, regionWidth, side, src + offset,
-                                                      srcSize - static_cast<size_t>(offset), regionWidth, side, out);
+        rect.decoded &=
+            DecompressNativeTextureFormat(format, kTexFormatRGBA32, regionWidth, side, src + offset,
+                                          srcSize - static_cast<size_t>(offset), regionWidth, side, out);
     }
     return rect;
 }

@@ -31,6 +31,7 @@ struct DecompressedRect
     bool isFloat = false;
     bool decoded = false;
 };
-DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32_t texWidth, int32_t texHeight,
-                                       TextureFormat format, int32_t x, int32_t y, int32_t width, int32_t height);
+DecompressedRect DecompressTextureRect(const uint8_t* src, size_t srcSize, int32_t texWidth,
+                                       int32_t texHeight, TextureFormat format, int32_t x, int32_t y,
+                                       int32_t width, int32_t height);
 void FreeDecompressedRect(DecompressedRect& rect);

@@ -14,11 +14,11 @@
 namespace
 {
 const TextureFormat kFormats[] = {
-    kTexFormatETC_RGB4,        kTexFormatETC2_RGB,        kTexFormatETC2_RGBA1,     kTexFormatETC2_RGBA8,
-    kTexFormatPVRTC_RGB2,      kTexFormatPVRTC_RGBA2,     kTexFormatPVRTC_RGB4,     kTexFormatPVRTC_RGBA4,
-    kTexFormatASTC_RGB_4x4,    kTexFormatASTC_RGB_5x5,    kTexFormatASTC_RGB_6x6,   kTexFormatASTC_RGB_8x8,
-    kTexFormatASTC_RGB_10x10,  kTexFormatASTC_RGB_12x12,  kTexFormatASTC_RGBA_4x4,  kTexFormatASTC_RGBA_12x12,
-    kTexFormatDXT5,            kTexFormatEAC_RG,
+    kTexFormatETC_RGB4,       kTexFormatETC2_RGB,       kTexFormatETC2_RGBA1,    kTexFormatETC2_RGBA8,
+    kTexFormatPVRTC_RGB2,     kTexFormatPVRTC_RGBA2,    kTexFormatPVRTC_RGB4,    kTexFormatPVRTC_RGBA4,
+    kTexFormatASTC_RGB_4x4,   kTexFormatASTC_RGB_5x5,   kTexFormatASTC_RGB_6x6,  kTexFormatASTC_RGB_8x8,
+    kTexFormatASTC_RGB_10x10, kTexFormatASTC_RGB_12x12, kTexFormatASTC_RGBA_4x4, kTexFormatASTC_RGBA_12x12,
+    kTexFormatDXT5,           kTexFormatEAC_RG,
 };
 const size_t kHeaderSize = 9;
 } // namespace
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t blockBytes = size - kHeaderSize;
 
     std::vector<uint8_t> destination(static_cast<size_t>(dstWidth) * dstHeight * 4);
-    DecompressNativeTextureFormat(format, kTexFormatRGBA32, width, height, blocks, blockBytes, dstWidth, dstHeight,
-                                  destination.data());
+    DecompressNativeTextureFormat(format, kTexFormatRGBA32, width, height, blocks, blockBytes, dstWidth,
+                                  dstHeight, destination.data());
 
     // A rectangle inside the image.
     const int32_t x = data[5] % width, y = data[6] % height;
@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rect.pixels != nullptr)
     {
         // Every pixel the caller may read of the rectangle lies in the region.
-        const uint8_t* last = rect.pixels + ((static_cast<size_t>(y % rect.blockSide + h - 1) * rect.regionWidth +
-                                              x % rect.blockSide + w - 1) *
-                                             4);
+        const uint8_t* last =
+            rect.pixels + ((static_cast<size_t>(y % rect.blockSide + h - 1) * rect.regionWidth +
+                            x % rect.blockSide + w - 1) *
+                           4);
         volatile uint8_t sink = last[3];
         (void)sink;
         FreeDecompressedRect(rect);

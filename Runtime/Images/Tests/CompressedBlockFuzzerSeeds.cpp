@@ -13,10 +13,11 @@ int main(int argc, char** argv)
         return 1;
     InitializeMemoryManager();
     int written = 0;
-    const auto write = [&](uint8_t selector, uint8_t width, uint8_t height, const std::vector<uint8_t>& blocks)
+    const auto write =
+        [&](uint8_t selector, uint8_t width, uint8_t height, const std::vector<uint8_t>& blocks)
     {
-        std::vector<uint8_t> bytes = {selector, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1),
-                                      4, 4, 1, 2, 3, 3};
+        std::vector<uint8_t> bytes = {
+            selector, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1), 4, 4, 1, 2, 3, 3};
         bytes.insert(bytes.end(), blocks.begin(), blocks.end());
         std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(written++), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -29,10 +30,12 @@ int main(int argc, char** argv)
     {
         const size_t blockBytes = selector == 3 ? 16 : 8;
         write(selector, 8, 8, std::vector<uint8_t>(gradient.begin(), gradient.begin() + 4 * blockBytes));
-        write(selector, 12, 4, std::vector<uint8_t>(gradient.begin() + 64, gradient.begin() + 64 + 3 * blockBytes));
+        write(selector, 12, 4,
+              std::vector<uint8_t>(gradient.begin() + 64, gradient.begin() + 64 + 3 * blockBytes));
     }
     for (uint8_t selector = 4; selector < 8; ++selector)
-        write(selector, selector < 6 ? 16 : 8, 8, std::vector<uint8_t>(gradient.begin(), gradient.begin() + 32));
+        write(selector, selector < 6 ? 16 : 8, 8,
+              std::vector<uint8_t>(gradient.begin(), gradient.begin() + 32));
     const int32_t sides[6] = {4, 5, 6, 8, 10, 12};
     for (uint8_t i = 0; i < 6; ++i)
         write(static_cast<uint8_t>(8 + i), 32, 32, EncodeASTC(gradient.data(), 32, 32, sides[i]));

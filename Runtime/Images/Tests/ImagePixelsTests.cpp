@@ -39,13 +39,16 @@ TEST(ImagePixels, ReadRefusalsLogOneMessageInTheirOrder)
         {kTexFormatRGBA32, 6, 6, 4, 4, "Texture rectangle is out of bounds (6 + 4 > 8)"},
         {kTexFormatRGBA32, 5, 0, 4, 4, "Texture rectangle is out of bounds (5 + 4 > 8)"},
         {kTexFormatRGBA4444, 0, 0, 2, 2,
-         "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, RGBAHalf or one "
+         "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8, RGBAFloat, "
+         "RGBAHalf or one "
          "of supported compressed formats."},
         {kTexFormatDXT5, 0, 0, 8, 8,
-         "Cannot access pixel data of compressed texture formats which cannot be partially decompressed (such as "
+         "Cannot access pixel data of compressed texture formats which cannot be partially decompressed "
+         "(such as "
          "Crunch)."},
         {kTexFormatPVRTC_RGBA4, 0, 0, 4, 4,
-         "Cannot access pixel data of compressed texture formats which cannot be partially decompressed (such as "
+         "Cannot access pixel data of compressed texture formats which cannot be partially decompressed "
+         "(such as "
          "Crunch)."},
     };
     for (const Case& c : cases)
@@ -90,7 +93,9 @@ TEST(ImagePixels, EachFormatReadsAsFloatAndByteColours)
         {kTexFormatARGB32, {4, 1, 2, 3}, {1 / 255.0f, 2 / 255.0f, 3 / 255.0f, 4 / 255.0f}, {1, 2, 3, 4}},
         {kTexFormatBGRA32, {3, 2, 1, 4}, {1 / 255.0f, 2 / 255.0f, 3 / 255.0f, 4 / 255.0f}, {1, 2, 3, 4}},
         {kTexFormatRGB565, {0xFF, 0xFF}, {1, 1, 1, 1}, {255, 255, 255, 255}},
-        {kTexFormatRGB565, {0x1F, 0x84}, {16 * (1.0f / 31.0f), 32 * (1.0f / 63.0f), 31 * (1.0f / 31.0f), 1},
+        {kTexFormatRGB565,
+         {0x1F, 0x84},
+         {16 * (1.0f / 31.0f), 32 * (1.0f / 63.0f), 31 * (1.0f / 31.0f), 1},
          {132, 130, 255, 255}},
         {kTexFormatRGBAHalf, halfPixel, {0.5f, 2.0f, -1.0f, 0.25f}, {128, 255, 0, 64}},
         {kTexFormatRGBAFloat, floatPixel, {0.25f, 1.5f, 0.0f, 1.0f}, {64, 255, 0, 255}},
@@ -100,10 +105,11 @@ TEST(ImagePixels, EachFormatReadsAsFloatAndByteColours)
     {
         ColorRGBA colour;
         ColorRGBA8 bytes;
-        ASSERT_TRUE(GetImagePixels(c.pixel.data(), c.pixel.size(), 1, 1, c.format, 0, 0, 1, 1, &colour)) << c.format;
+        ASSERT_TRUE(GetImagePixels(c.pixel.data(), c.pixel.size(), 1, 1, c.format, 0, 0, 1, 1, &colour))
+            << c.format;
         ASSERT_TRUE(GetImagePixels32(c.pixel.data(), c.pixel.size(), 1, 1, c.format, 0, 0, 1, 1, &bytes));
-        EXPECT_EQ(c.asFloat, colour) << c.format << ": " << colour.r << " " << colour.g << " " << colour.b << " "
-                                     << colour.a;
+        EXPECT_EQ(c.asFloat, colour) << c.format << ": " << colour.r << " " << colour.g << " " << colour.b
+                                     << " " << colour.a;
         EXPECT_EQ(c.asBytes, bytes) << c.format << ": " << int(bytes.r) << " " << int(bytes.g) << " "
                                     << int(bytes.b) << " " << int(bytes.a);
     }
@@ -115,7 +121,8 @@ TEST(ImagePixels, RectanglesAreReadRowByRowFromTheirCorner)
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i);
     std::vector<ColorRGBA8> colours(6);
-    ASSERT_TRUE(GetImagePixels32(data.data(), data.size(), 5, 4, kTexFormatRGB24, 2, 1, 3, 2, colours.data()));
+    ASSERT_TRUE(
+        GetImagePixels32(data.data(), data.size(), 5, 4, kTexFormatRGB24, 2, 1, 3, 2, colours.data()));
     const int32_t expectedOffsets[6] = {(1 * 5 + 2) * 3, (1 * 5 + 3) * 3, (1 * 5 + 4) * 3,
                                         (2 * 5 + 2) * 3, (2 * 5 + 3) * 3, (2 * 5 + 4) * 3};
     for (int32_t i = 0; i < 6; ++i)
@@ -222,11 +229,13 @@ TEST(ImagePixels, CompressedLevelsAreReadThroughTheDecoder)
         std::memcpy(&blocks[b * 16 + 8], colour, 8);
     }
     std::vector<ColorRGBA8> colours(2);
-    ASSERT_TRUE(GetImagePixels32(blocks.data(), blocks.size(), 8, 4, kTexFormatETC2_RGBA8, 3, 2, 2, 1, colours.data()));
+    ASSERT_TRUE(GetImagePixels32(blocks.data(), blocks.size(), 8, 4, kTexFormatETC2_RGBA8, 3, 2, 2, 1,
+                                 colours.data()));
     EXPECT_EQ(ColorRGBA8(134, 134, 134, 77), colours[0]);
     EXPECT_EQ(ColorRGBA8(68, 134, 134, 77), colours[1]);
     std::vector<ColorRGBA> floats(1);
-    ASSERT_TRUE(GetImagePixels(blocks.data(), blocks.size(), 8, 4, kTexFormatETC2_RGBA8, 4, 0, 1, 1, floats.data()));
+    ASSERT_TRUE(
+        GetImagePixels(blocks.data(), blocks.size(), 8, 4, kTexFormatETC2_RGBA8, 4, 0, 1, 1, floats.data()));
     EXPECT_EQ(ColorRGBA(68 / 255.0f, 134 / 255.0f, 134 / 255.0f, 77 / 255.0f), floats[0]);
 
     // PVRTC reads the whole level only.
@@ -238,7 +247,8 @@ TEST(ImagePixels, CompressedLevelsAreReadThroughTheDecoder)
         std::memcpy(&pvrtc[b * 8 + 4], &colour, 4);
     }
     std::vector<ColorRGBA8> whole(64);
-    ASSERT_TRUE(GetImagePixels32(pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA4, 0, 0, 8, 8, whole.data()));
+    ASSERT_TRUE(
+        GetImagePixels32(pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA4, 0, 0, 8, 8, whole.data()));
     EXPECT_EQ(ColorRGBA8(255, 255, 255, 255), whole[63]);
 }
 } // namespace

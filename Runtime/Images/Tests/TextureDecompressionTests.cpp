@@ -36,8 +36,8 @@ struct EtcWord
     }
 };
 
-std::vector<uint8_t> Decode(TextureFormat format, const std::vector<uint8_t>& blocks, int32_t width, int32_t height,
-                            int32_t dstWidth, int32_t dstHeight, bool* result = nullptr)
+std::vector<uint8_t> Decode(TextureFormat format, const std::vector<uint8_t>& blocks, int32_t width,
+                            int32_t height, int32_t dstWidth, int32_t dstHeight, bool* result = nullptr)
 {
     std::vector<uint8_t> out(static_cast<size_t>(dstWidth) * dstHeight * 4, 0xAB);
     const bool decoded = DecompressNativeTextureFormat(format, kTexFormatRGBA32, width, height, blocks.data(),
@@ -82,15 +82,21 @@ TEST(ETCDecoding, ColourBlockModesGiveTheirPublishedColours)
     } cases[] = {
         {"individual",
          individual,
-         {{0, 0, {138, 70, 36, 255}}, {1, 2, {128, 60, 26, 255}}, {3, 0, {255, 251, 217, 255}},
+         {{0, 0, {138, 70, 36, 255}},
+          {1, 2, {128, 60, 26, 255}},
+          {3, 0, {255, 251, 217, 255}},
           {2, 3, {208, 21, 0, 255}}}},
         {"differential flipped",
          differential,
-         {{0, 0, {149, 83, 50, 255}}, {3, 1, {137, 71, 38, 255}}, {0, 3, {118, 85, 28, 255}},
+         {{0, 0, {149, 83, 50, 255}},
+          {3, 1, {137, 71, 38, 255}},
+          {0, 3, {118, 85, 28, 255}},
           {2, 2, {128, 95, 38, 255}}}},
         {"T mode",
          tMode,
-         {{0, 0, {187, 51, 204, 255}}, {1, 0, {91, 108, 125, 255}}, {2, 0, {85, 102, 119, 255}},
+         {{0, 0, {187, 51, 204, 255}},
+          {1, 0, {91, 108, 125, 255}},
+          {2, 0, {85, 102, 119, 255}},
           {3, 0, {79, 96, 113, 255}}}},
     };
     for (const Case& c : cases)
@@ -119,7 +125,9 @@ TEST(ETCDecoding, PunchThroughAndAlphaBlocks)
     mixed.Index(0, 0, 0).Index(1, 0, 1).Index(2, 0, 3).Index(3, 0, 2);
     mixed.WriteTo(block.data());
     ExpectPixels(Decode(kTexFormatETC2_RGBA1, block, 4, 4, 4, 4), 4,
-                 {{0, 0, {132, 66, 33, 255}}, {1, 0, {140, 74, 41, 255}}, {2, 0, {124, 58, 25, 255}},
+                 {{0, 0, {132, 66, 33, 255}},
+                  {1, 0, {140, 74, 41, 255}},
+                  {2, 0, {124, 58, 25, 255}},
                   {3, 0, {0, 0, 0, 0}}},
                  "punch-through, opaque flag clear");
     mixed.Set(33, 1, 1).WriteTo(block.data());
@@ -182,8 +190,8 @@ TEST(ETCDecoding, ImagesAreWalkedBlockByBlockAndClippedToTheDestination)
 TEST(TextureDecompression, FormatsWithoutADecoderFailWithAClearedDestination)
 {
     const std::vector<uint8_t> blocks(64, 0xEE);
-    for (TextureFormat format : {kTexFormatDXT5, kTexFormatDXT1, kTexFormatBC7, kTexFormatEAC_R, kTexFormatATC_RGB4,
-                                 kTexFormatETC_RGB4_Alt, kTexFormatRGBA32})
+    for (TextureFormat format : {kTexFormatDXT5, kTexFormatDXT1, kTexFormatBC7, kTexFormatEAC_R,
+                                 kTexFormatATC_RGB4, kTexFormatETC_RGB4_Alt, kTexFormatRGBA32})
     {
         bool result = true;
         EXPECT_EQ(std::vector<uint8_t>(64, 0), Decode(format, blocks, 4, 4, 4, 4, &result)) << format;
@@ -198,9 +206,9 @@ TEST(TextureDecompression, BlockSideOfDecodedSizes)
         TextureFormat format;
         int32_t side;
     } cases[] = {
-        {kTexFormatETC_RGB4, 4},      {kTexFormatETC2_RGBA8, 4},     {kTexFormatDXT5, 4},
-        {kTexFormatPVRTC_RGB4, 8},    {kTexFormatPVRTC_RGBA2, 8},    {kTexFormatASTC_RGB_4x4, 4},
-        {kTexFormatASTC_RGB_6x6, 6},  {kTexFormatASTC_RGBA_10x10, 10}, {kTexFormatASTC_RGBA_12x12, 12},
+        {kTexFormatETC_RGB4, 4},     {kTexFormatETC2_RGBA8, 4},       {kTexFormatDXT5, 4},
+        {kTexFormatPVRTC_RGB4, 8},   {kTexFormatPVRTC_RGBA2, 8},      {kTexFormatASTC_RGB_4x4, 4},
+        {kTexFormatASTC_RGB_6x6, 6}, {kTexFormatASTC_RGBA_10x10, 10}, {kTexFormatASTC_RGBA_12x12, 12},
         {kTexFormatRGBA32, 1},
     };
     for (const Case& c : cases)
@@ -223,8 +231,8 @@ TEST(PVRTCDecoding, ModulationBlendsTheTwoColours)
 {
     // Colour A opaque black, colour B opaque white; 4 bpp values 0..3 repeating along each row.
     const uint32_t blackWhite = 0xFFFF8000u;
-    const std::vector<uint8_t> standard = Decode(kTexFormatPVRTC_RGB4, UniformPVRTC(4, 0xE4E4E4E4u, blackWhite), 8, 8,
-                                                 8, 8);
+    const std::vector<uint8_t> standard =
+        Decode(kTexFormatPVRTC_RGB4, UniformPVRTC(4, 0xE4E4E4E4u, blackWhite), 8, 8, 8, 8);
     const uint8_t greys[4] = {0, 95, 159, 255};
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x)
@@ -235,20 +243,22 @@ TEST(PVRTCDecoding, ModulationBlendsTheTwoColours)
             EXPECT_EQ(255, p[3]);
         }
     // Punch-through: the middle values weigh 4 of 8 and value 2 is transparent.
-    const std::vector<uint8_t> punch = Decode(kTexFormatPVRTC_RGBA4, UniformPVRTC(4, 0xE4E4E4E4u, blackWhite | 1u),
-                                              8, 8, 8, 8);
+    const std::vector<uint8_t> punch =
+        Decode(kTexFormatPVRTC_RGBA4, UniformPVRTC(4, 0xE4E4E4E4u, blackWhite | 1u), 8, 8, 8, 8);
     ExpectPixels(punch, 8,
-                 {{0, 0, {0, 0, 0, 255}}, {1, 0, {127, 127, 127, 255}}, {2, 0, {127, 127, 127, 0}},
+                 {{0, 0, {0, 0, 0, 255}},
+                  {1, 0, {127, 127, 127, 255}},
+                  {2, 0, {127, 127, 127, 0}},
                   {3, 0, {255, 255, 255, 255}}},
                  "punch-through");
     // Translucent colours: A = (alpha 7 of 7, red 15 of 15 as 4-bit fields), B all zero.
-    const std::vector<uint8_t> translucent = Decode(kTexFormatPVRTC_RGBA4, UniformPVRTC(4, 0, 0x00007F00u), 8, 8,
-                                                    8, 8);
+    const std::vector<uint8_t> translucent =
+        Decode(kTexFormatPVRTC_RGBA4, UniformPVRTC(4, 0, 0x00007F00u), 8, 8, 8, 8);
     ExpectPixels(translucent, 8, {{5, 5, {255, 0, 0, 238}}}, "translucent colour A");
 
     // A 2x2 image is decoded on the two-block minimum and clipped to what is asked.
-    const std::vector<uint8_t> tiny = Decode(kTexFormatPVRTC_RGB4, UniformPVRTC(4, 0xFFFFFFFFu, blackWhite), 2, 2,
-                                             2, 2);
+    const std::vector<uint8_t> tiny =
+        Decode(kTexFormatPVRTC_RGB4, UniformPVRTC(4, 0xFFFFFFFFu, blackWhite), 2, 2, 2, 2);
     EXPECT_EQ(std::vector<uint8_t>(16, 255), tiny);
 }
 
@@ -256,23 +266,23 @@ TEST(PVRTCDecoding, TwoBitModes)
 {
     const uint32_t blackWhite = 0xFFFF8000u;
     // One bit a pixel: alternate columns.
-    const std::vector<uint8_t> direct = Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0xAAAAAAAAu, blackWhite), 16,
-                                               8, 16, 8);
+    const std::vector<uint8_t> direct =
+        Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0xAAAAAAAAu, blackWhite), 16, 8, 16, 8);
     for (int32_t x = 0; x < 16; ++x)
         EXPECT_EQ(x % 2 == 1 ? 255 : 0, direct[(3 * 16 + x) * 4]) << x;
     // Interpolated: stored checkerboard values; the rest average their four neighbours.
-    const std::vector<uint8_t> full = Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0xFFFFFFFEu, blackWhite | 1u), 16,
-                                             8, 16, 8);
+    const std::vector<uint8_t> full =
+        Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0xFFFFFFFEu, blackWhite | 1u), 16, 8, 16, 8);
     for (size_t i = 0; i < full.size(); i += 4)
         EXPECT_EQ(255, full[i]) << i / 4;
-    const std::vector<uint8_t> none = Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0, blackWhite | 1u), 16, 8, 16,
-                                             8);
+    const std::vector<uint8_t> none =
+        Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0, blackWhite | 1u), 16, 8, 16, 8);
     for (size_t i = 0; i < none.size(); i += 4)
         EXPECT_EQ(0, none[i]) << i / 4;
     // Bit 0 set and bit 20 clear: between pixels average left and right. Stored values are 2 (weight 5)
     // except the first, which takes bit 1 twice (3, weight 8).
-    const std::vector<uint8_t> horizontal = Decode(kTexFormatPVRTC_RGB2,
-                                                   UniformPVRTC(4, 0xAAAAAAAAu | 1u, blackWhite | 1u), 16, 8, 16, 8);
+    const std::vector<uint8_t> horizontal =
+        Decode(kTexFormatPVRTC_RGB2, UniformPVRTC(4, 0xAAAAAAAAu | 1u, blackWhite | 1u), 16, 8, 16, 8);
     const uint8_t expected[4] = {255, 223, 159, 159};
     for (int32_t x = 0; x < 4; ++x)
         EXPECT_EQ(expected[x], horizontal[x * 4]) << x;
@@ -313,9 +323,10 @@ TEST(ASTCDecoding, EveryFootprintDecodesCloseToTheEncodedPicture)
         for (size_t i = 0; i < flat.size(); i += 4)
             flat[i] = 200, flat[i + 1] = 100, flat[i + 2] = 50, flat[i + 3] = 255;
         const std::vector<uint8_t> blocks = EncodeASTC(flat.data(), width, height, side);
-        const TextureFormat format = static_cast<TextureFormat>(kTexFormatASTC_RGB_4x4 + (side == 4 ? 0 : side == 5 ? 1
-                                                                                          : side == 6 ? 2
-                                                                                          : side == 8 ? 3
+        const TextureFormat format = static_cast<TextureFormat>(kTexFormatASTC_RGB_4x4 + (side == 4    ? 0
+                                                                                          : side == 5  ? 1
+                                                                                          : side == 6  ? 2
+                                                                                          : side == 8  ? 3
                                                                                           : side == 10 ? 4
                                                                                                        : 5));
         bool result = false;
@@ -324,11 +335,13 @@ TEST(ASTCDecoding, EveryFootprintDecodesCloseToTheEncodedPicture)
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 for (int32_t k = 0; k < 4; ++k)
-                    EXPECT_NEAR(flat[k], out[(y * (width + 3) + x) * 4 + k], 1) << side << " " << x << "," << y;
+                    EXPECT_NEAR(flat[k], out[(y * (width + 3) + x) * 4 + k], 1)
+                        << side << " " << x << "," << y;
         // Columns past the image in a wider destination stay cleared.
         EXPECT_EQ(0, out[(width + 1) * 4 + 3]);
         // The same format with alpha uses the same footprint.
-        EXPECT_EQ(out, Decode(static_cast<TextureFormat>(format + 6), blocks, width, height, width + 3, height));
+        EXPECT_EQ(out,
+                  Decode(static_cast<TextureFormat>(format + 6), blocks, width, height, width + 3, height));
     }
 }
 
@@ -362,8 +375,8 @@ TEST(TextureDecompression, RectanglesDecodeTheBlockRowsThatCoverThem)
         else
             blocks = EncodeASTC(picture.data(), width, height, c.side);
         const std::vector<uint8_t> whole = Decode(c.format, blocks, width, height, width, height);
-        DecompressedRect rect =
-            DecompressTextureRect(blocks.data(), blocks.size(), width, height, c.format, c.x, c.y, c.width, c.height);
+        DecompressedRect rect = DecompressTextureRect(blocks.data(), blocks.size(), width, height, c.format,
+                                                      c.x, c.y, c.width, c.height);
         ASSERT_NE(nullptr, rect.pixels);
         EXPECT_TRUE(rect.decoded);
         EXPECT_EQ(c.side, rect.blockSide) << c.format;
@@ -371,7 +384,8 @@ TEST(TextureDecompression, RectanglesDecodeTheBlockRowsThatCoverThem)
         for (int32_t j = 0; j < c.height; ++j)
             for (int32_t i = 0; i < c.width; ++i)
             {
-                const uint8_t* got = rect.pixels + ((c.y % c.side + j) * rect.regionWidth + c.x % c.side + i) * 4;
+                const uint8_t* got =
+                    rect.pixels + ((c.y % c.side + j) * rect.regionWidth + c.x % c.side + i) * 4;
                 const uint8_t* want = &whole[((c.y + j) * width + c.x + i) * 4];
                 ASSERT_EQ(0, std::memcmp(got, want, 4)) << c.format << " at " << i << "," << j;
             }
@@ -379,7 +393,8 @@ TEST(TextureDecompression, RectanglesDecodeTheBlockRowsThatCoverThem)
     }
     // PVRTC decodes the whole picture.
     const std::vector<uint8_t> pvrtc = UniformPVRTC(4, 0xE4E4E4E4u, 0xFFFF8000u);
-    DecompressedRect rect = DecompressTextureRect(pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGB4, 0, 0, 8, 8);
+    DecompressedRect rect =
+        DecompressTextureRect(pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGB4, 0, 0, 8, 8);
     EXPECT_EQ(8, rect.blockSide);
     EXPECT_EQ(8, rect.regionWidth);
     EXPECT_EQ(95, rect.pixels[4]);

@@ -36,7 +36,8 @@ public:
     virtual void ReadHeader() = 0;
     // Rows of width pixels at rowBytes apart; flipVertically puts the top row of the picture last.
     // A layout the decoder does not produce fails without touching the destination.
-    virtual void Decode(uint8_t* destination, int32_t rowBytes, bool flipVertically, TextureFormat format) = 0;
+    virtual void Decode(uint8_t* destination, int32_t rowBytes, bool flipVertically,
+                        TextureFormat format) = 0;
 
     bool IsFailed() const { return m_Failed; }
     uint32_t GetWidth() const { return m_Width; }

@@ -15,7 +15,8 @@ bool PrepareTextureForDecode(Texture2D& texture, TextureFormat format, int32_t w
     {
         // Compressed data is not written by the decoder, so it is cleared rather than left undefined.
         const int32_t clear = IsCompressedTextureFormat(format) ? 0 : kTextureOptionDontClearPixels;
-        if (!texture.InitTexture(width, height, format, (mipMaps ? kTextureOptionMipMaps : 0) | clear, 1, -1, 0))
+        if (!texture.InitTexture(width, height, format, (mipMaps ? kTextureOptionMipMaps : 0) | clear, 1, -1,
+                                 0))
             return false;
     }
     if (IsCompressedTextureFormat(format))
@@ -25,8 +26,8 @@ bool PrepareTextureForDecode(Texture2D& texture, TextureFormat format, int32_t w
 
 namespace
 {
-bool LoadIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* data, uint64_t size, bool compress,
-                     TextureFormat format, dynamic_array<uint8_t>& scratch)
+bool LoadIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* data, uint64_t size,
+                     bool compress, TextureFormat format, dynamic_array<uint8_t>& scratch)
 {
     decoder.OpenMemory(data, size);
     const int32_t width = static_cast<int32_t>(decoder.GetWidth());
@@ -46,15 +47,15 @@ bool LoadIntoTexture(ImageDecoder& decoder, Texture2D& texture, const uint8_t* d
 }
 } // namespace
 
-bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress, TextureFormat format,
-                        dynamic_array<uint8_t>& scratch)
+bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress,
+                        TextureFormat format, dynamic_array<uint8_t>& scratch)
 {
     PngDecoder decoder;
     return LoadIntoTexture(decoder, texture, data, size, compress, format, scratch);
 }
 
-bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress, TextureFormat format,
-                         dynamic_array<uint8_t>& scratch)
+bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress,
+                         TextureFormat format, dynamic_array<uint8_t>& scratch)
 {
     JpegDecoder decoder;
     return LoadIntoTexture(decoder, texture, data, size, compress, format, scratch);

@@ -16,7 +16,7 @@ bool PrepareTextureForDecode(Texture2D& texture, TextureFormat format, int32_t w
 // Decode a PNG or JPEG held in memory into level 0 of the texture, bottom row first, in format (ARGB32
 // is what PNG is asked for, RGB24 what JPEG is). With compress the texture becomes DXT5 of the
 // picture's size and the pixels go to scratch instead. False when the data does not decode.
-bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress, TextureFormat format,
-                        dynamic_array<uint8_t>& scratch);
-bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress, TextureFormat format,
-                         dynamic_array<uint8_t>& scratch);
+bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress,
+                        TextureFormat format, dynamic_array<uint8_t>& scratch);
+bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* data, uint64_t size, bool compress,
+                         TextureFormat format, dynamic_array<uint8_t>& scratch);

@@ -48,8 +48,8 @@ void JpegTermSource(j_decompress_ptr)
 boolean JpegFillInputBuffer(j_decompress_ptr info)
 {
     JpegSource* source = reinterpret_cast<JpegSource*>(info->src);
-    size_t count = static_cast<size_t>(source->reader->read(source->reader->userData, source->buffer,
-                                                            kSourceBufferSize));
+    size_t count = static_cast<size_t>(
+        source->reader->read(source->reader->userData, source->buffer, kSourceBufferSize));
     if (count < kSourceBufferSize)
     {
         source->buffer[count] = 0xFF;
@@ -79,8 +79,8 @@ void JpegSkipInputData(j_decompress_ptr info, long count)
 void JpegSetMemorySource(j_decompress_ptr info, ImageDecoderReader* reader)
 {
     if (info->src == nullptr)
-        info->src = static_cast<jpeg_source_mgr*>(
-            info->mem->alloc_small(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegSource)));
+        info->src = static_cast<jpeg_source_mgr*>(info->mem->alloc_small(
+            reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(JpegSource)));
     JpegSource* source = reinterpret_cast<JpegSource*>(info->src);
     source->manager.init_source = JpegInitSource;
     source->manager.term_source = JpegTermSource;
@@ -120,7 +120,8 @@ J_COLOR_SPACE OutputColorSpace(TextureFormat format)
 }
 
 bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrorManager* errors, J_COLOR_SPACE colorSpace,
-                  uint8_t* destination, int32_t rowBytes, bool flipVertically, uint32_t width, uint32_t height)
+                  uint8_t* destination, int32_t rowBytes, bool flipVertically, uint32_t width,
+                  uint32_t height)
 {
     if (setjmp(errors->jump))
         return false;
@@ -170,7 +171,8 @@ void JpegDecoder::ReadHeader()
         return;
     m_Decompressor = static_cast<jpeg_decompress_struct*>(
         AllocateWithLabel(sizeof(jpeg_decompress_struct), 16, kMemTempAlloc));
-    m_ErrorManager = static_cast<JpegErrorManager*>(AllocateWithLabel(sizeof(JpegErrorManager), 16, kMemTempAlloc));
+    m_ErrorManager =
+        static_cast<JpegErrorManager*>(AllocateWithLabel(sizeof(JpegErrorManager), 16, kMemTempAlloc));
     std::memset(static_cast<void*>(m_Decompressor), 0, sizeof(jpeg_decompress_struct));
     std::memset(static_cast<void*>(m_ErrorManager), 0, sizeof(JpegErrorManager));
     m_Decompressor->err = jpeg_std_error(&m_ErrorManager->standard);
@@ -191,8 +193,8 @@ void JpegDecoder::Decode(uint8_t* destination, int32_t rowBytes, bool flipVertic
         return;
     const J_COLOR_SPACE colorSpace = OutputColorSpace(format);
     const bool read = destination != nullptr && colorSpace != JCS_UNKNOWN &&
-                      ReadJpegRows(m_Decompressor, m_ErrorManager, colorSpace, destination, rowBytes, flipVertically,
-                                   m_Width, m_Height);
+                      ReadJpegRows(m_Decompressor, m_ErrorManager, colorSpace, destination, rowBytes,
+                                   flipVertically, m_Width, m_Height);
     ReleaseDecompressor();
     if (!read)
         Fail();

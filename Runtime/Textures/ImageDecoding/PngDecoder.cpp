@@ -31,8 +31,8 @@ void PngFree(png_structp, png_voidp p)
     FreeWithLabel(p, kMemTempAlloc);
 }
 
-bool ReadPngInfo(png_structp png, png_infop info, ImageDecoderReader* reader, bool checkCrc, png_uint_32* width,
-                 png_uint_32* height)
+bool ReadPngInfo(png_structp png, png_infop info, ImageDecoderReader* reader, bool checkCrc,
+                 png_uint_32* width, png_uint_32* height)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -119,7 +119,8 @@ void PngDecoder::ReadHeader()
 {
     if (m_Failed)
         return;
-    m_Png = png_create_read_struct_2("1.6.10", nullptr, nullptr, PngIgnoreWarning, nullptr, PngAllocate, PngFree);
+    m_Png =
+        png_create_read_struct_2("1.6.10", nullptr, nullptr, PngIgnoreWarning, nullptr, PngAllocate, PngFree);
     if (m_Png == nullptr)
         return Fail();
     m_Info = png_create_info_struct(m_Png);
@@ -148,7 +149,8 @@ void PngDecoder::Decode(uint8_t* destination, int32_t rowBytes, bool flipVertica
         Destroy();
         return Fail();
     }
-    png_bytepp rows = static_cast<png_bytepp>(AllocateWithLabel(sizeof(png_bytep) * m_Height, 16, kMemTempAlloc));
+    png_bytepp rows =
+        static_cast<png_bytepp>(AllocateWithLabel(sizeof(png_bytep) * m_Height, 16, kMemTempAlloc));
     for (uint32_t y = 0; y < m_Height; ++y)
     {
         const uint32_t row = flipVertically ? m_Height - 1 - y : y;

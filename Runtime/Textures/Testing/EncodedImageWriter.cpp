@@ -2,9 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -29,23 +29,25 @@ void FlushNothing(png_structp)
 }
 } // namespace
 
-std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptions& options, const uint8_t* rows)
+std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptions& options,
+                              const uint8_t* rows)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, AbortOnPngError, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, WriteToVector, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), options.bitDepth,
-                 options.colorType, options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 options.bitDepth, options.colorType,
+                 options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!options.palette.empty())
         png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(options.palette.data()),
                      static_cast<int>(options.palette.size() / 3));
     if (!options.transparency.empty())
     {
         if (options.colorType == PNG_COLOR_TYPE_PALETTE)
-            png_set_tRNS(png, info, options.transparency.data(), static_cast<int>(options.transparency.size()),
-                         nullptr);
+            png_set_tRNS(png, info, options.transparency.data(),
+                         static_cast<int>(options.transparency.size()), nullptr);
         else
         {
             png_color_16 colour{};
@@ -90,7 +92,8 @@ std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels) + static_cast<size_t>(info.next_scanline) * width * components;
+        JSAMPROW row =
+            const_cast<JSAMPROW>(pixels) + static_cast<size_t>(info.next_scanline) * width * components;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -10,13 +10,14 @@ struct PngWriteOptions
     int colorType = 2; // PNG colour type: 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
     int bitDepth = 8;
     bool interlaced = false;
-    double gamma = 0.0; // file gamma of a gAMA chunk; 0 writes none
-    std::vector<uint8_t> palette; // RGB triples
+    double gamma = 0.0;                // file gamma of a gAMA chunk; 0 writes none
+    std::vector<uint8_t> palette;      // RGB triples
     std::vector<uint8_t> transparency; // tRNS: palette alphas, or one grey / RGB sample (16-bit values)
 };
 
 // rows: top row first, each packed as the colour type and bit depth store it (16-bit samples big-endian).
-std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptions& options, const uint8_t* rows);
+std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptions& options,
+                              const uint8_t* rows);
 // pixels: top row first, components 1 (grey) or 3 (RGB) bytes each.
 std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components, const uint8_t* pixels,
                                int32_t quality = 95);

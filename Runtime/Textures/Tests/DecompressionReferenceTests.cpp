@@ -13,16 +13,18 @@
 
 namespace
 {
-const char* const kVertexShader = "#version 300 es\n"
-                                  "void main() {\n"
-                                  "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
-                                  "    gl_Position = vec4(p, 0.0, 1.0);\n"
-                                  "}\n";
-const char* const kFragmentShader = "#version 300 es\n"
-                                    "precision highp float;\n"
-                                    "uniform highp sampler2D image;\n"
-                                    "out vec4 colour;\n"
-                                    "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n";
+const char* const kVertexShader =
+    "#version 300 es\n"
+    "void main() {\n"
+    "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1));\n"
+    "    gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n";
+const char* const kFragmentShader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "uniform highp sampler2D image;\n"
+    "out vec4 colour;\n"
+    "void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }\n";
 
 class DecompressionReferenceTest : public GLContextFixture
 {
@@ -32,7 +34,8 @@ protected:
         GLContextFixture::SetUp();
         EntryPointsGLES& gl = GL();
         m_Program = gl.glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, std::pair{GL_FRAGMENT_SHADER, kFragmentShader}})
+        for (auto [type, source] :
+             {std::pair{GL_VERTEX_SHADER, kVertexShader}, std::pair{GL_FRAGMENT_SHADER, kFragmentShader}})
         {
             const GLuint shader = gl.glCreateShader(type);
             gl.glShaderSource(shader, 1, &source, nullptr);
@@ -112,16 +115,17 @@ void ExpectClose(const std::vector<uint8_t>& reference, const std::vector<uint8_
         if (std::abs(int(reference[i]) - int(decoded[i])) > tolerance)
         {
             ++failures;
-            ADD_FAILURE() << what << ": texel " << (i / 4) % width << "," << (i / 4) / width << " channel " << i % 4
-                          << " Mesa " << int(reference[i]) << ", ours " << int(decoded[i]);
+            ADD_FAILURE() << what << ": texel " << (i / 4) % width << "," << (i / 4) / width << " channel "
+                          << i % 4 << " Mesa " << int(reference[i]) << ", ours " << int(decoded[i]);
         }
 }
 
-std::vector<uint8_t> DecodeOurs(TextureFormat format, int32_t width, int32_t height, const std::vector<uint8_t>& blocks)
+std::vector<uint8_t> DecodeOurs(TextureFormat format, int32_t width, int32_t height,
+                                const std::vector<uint8_t>& blocks)
 {
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
-    EXPECT_TRUE(DecompressNativeTextureFormat(format, kTexFormatRGBA32, width, height, blocks.data(), blocks.size(),
-                                              width, height, out.data()));
+    EXPECT_TRUE(DecompressNativeTextureFormat(format, kTexFormatRGBA32, width, height, blocks.data(),
+                                              blocks.size(), width, height, out.data()));
     return out;
 }
 
@@ -141,9 +145,11 @@ TEST_F(DecompressionReferenceTest, ETCFormatsMatchMesa)
     const int32_t width = 64, height = 64;
     for (const Case& c : cases)
     {
-        const std::vector<uint8_t> blocks = RandomBlocks((width / 4) * (height / 4) * c.blockBytes, 77u + c.format);
-        ExpectClose(FetchOnMesa(c.glFormat, width, height, blocks), DecodeOurs(c.format, width, height, blocks),
-                    width, 0, "format " + std::to_string(c.format));
+        const std::vector<uint8_t> blocks =
+            RandomBlocks((width / 4) * (height / 4) * c.blockBytes, 77u + c.format);
+        ExpectClose(FetchOnMesa(c.glFormat, width, height, blocks),
+                    DecodeOurs(c.format, width, height, blocks), width, 0,
+                    "format " + std::to_string(c.format));
     }
 }
 
@@ -158,18 +164,19 @@ TEST_F(DecompressionReferenceTest, EveryASTCFootprintMatchesMesaWithinOne)
             uint8_t* p = &picture[(static_cast<size_t>(y) * width + x) * 4];
             const uint8_t* n = &noise[(static_cast<size_t>(y) * width + x) * 4];
             p[0] = static_cast<uint8_t>(x * 4 + n[0] % 16), p[1] = static_cast<uint8_t>(y * 5 + n[1] % 16);
-            p[2] = static_cast<uint8_t>((x ^ y) * 3), p[3] = static_cast<uint8_t>(x < 30 ? 255 : 128 + n[3] % 64);
+            p[2] = static_cast<uint8_t>((x ^ y) * 3),
+            p[3] = static_cast<uint8_t>(x < 30 ? 255 : 128 + n[3] % 64);
         }
     const int32_t sides[6] = {4, 5, 6, 8, 10, 12};
-    const GLenum glFormats[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR, GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
-                                 GL_COMPRESSED_RGBA_ASTC_6x6_KHR, GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
+    const GLenum glFormats[6] = {GL_COMPRESSED_RGBA_ASTC_4x4_KHR,   GL_COMPRESSED_RGBA_ASTC_5x5_KHR,
+                                 GL_COMPRESSED_RGBA_ASTC_6x6_KHR,   GL_COMPRESSED_RGBA_ASTC_8x8_KHR,
                                  GL_COMPRESSED_RGBA_ASTC_10x10_KHR, GL_COMPRESSED_RGBA_ASTC_12x12_KHR};
     for (int32_t i = 0; i < 6; ++i)
     {
         const std::vector<uint8_t> blocks = EncodeASTC(picture.data(), width, height, sides[i]);
         const TextureFormat format = static_cast<TextureFormat>(kTexFormatASTC_RGBA_4x4 + i);
-        ExpectClose(FetchOnMesa(glFormats[i], width, height, blocks), DecodeOurs(format, width, height, blocks), width,
-                    1, "ASTC " + std::to_string(sides[i]));
+        ExpectClose(FetchOnMesa(glFormats[i], width, height, blocks),
+                    DecodeOurs(format, width, height, blocks), width, 1, "ASTC " + std::to_string(sides[i]));
     }
 }
 } // namespace

@@ -25,8 +25,8 @@ int main(int argc, char** argv)
     struct Kind
     {
         int colorType, bitDepth;
-    } kinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 4}, {3, 8}, {4, 8}, {6, 8},
-                 {6, 16}};
+    } kinds[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16},
+                 {3, 1}, {3, 4}, {3, 8}, {4, 8}, {6, 8},  {6, 16}};
     for (const Kind& kind : kinds)
         for (int variant = 0; variant < 3; ++variant)
         {

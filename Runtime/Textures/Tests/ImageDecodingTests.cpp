@@ -19,13 +19,14 @@ struct Decoded
     std::vector<uint8_t> pixels;
 };
 
-Decoded DecodeWith(ImageDecoder& decoder, const std::vector<uint8_t>& file, TextureFormat format, bool flip = true,
-                   size_t size = SIZE_MAX)
+Decoded DecodeWith(ImageDecoder& decoder, const std::vector<uint8_t>& file, TextureFormat format,
+                   bool flip = true, size_t size = SIZE_MAX)
 {
     decoder.OpenMemory(file.empty() ? nullptr : file.data(), std::min(size, file.size()));
     const int32_t bytes = GetBytesFromTextureFormat(format) == 0 ? 4 : GetBytesFromTextureFormat(format);
-    Decoded out{false, decoder.GetWidth(), decoder.GetHeight(),
-                std::vector<uint8_t>(static_cast<size_t>(decoder.GetWidth()) * decoder.GetHeight() * bytes, 0xEE)};
+    Decoded out{
+        false, decoder.GetWidth(), decoder.GetHeight(),
+        std::vector<uint8_t>(static_cast<size_t>(decoder.GetWidth()) * decoder.GetHeight() * bytes, 0xEE)};
     decoder.Decode(out.pixels.data(), static_cast<int32_t>(decoder.GetWidth()) * bytes, flip, format);
     out.failed = decoder.IsFailed();
     out.width = decoder.GetWidth();
@@ -33,13 +34,15 @@ Decoded DecodeWith(ImageDecoder& decoder, const std::vector<uint8_t>& file, Text
     return out;
 }
 
-Decoded DecodePng(const std::vector<uint8_t>& file, TextureFormat format, bool flip = true, size_t size = SIZE_MAX)
+Decoded DecodePng(const std::vector<uint8_t>& file, TextureFormat format, bool flip = true,
+                  size_t size = SIZE_MAX)
 {
     PngDecoder decoder;
     return DecodeWith(decoder, file, format, flip, size);
 }
 
-Decoded DecodeJpeg(const std::vector<uint8_t>& file, TextureFormat format, bool flip = true, size_t size = SIZE_MAX)
+Decoded DecodeJpeg(const std::vector<uint8_t>& file, TextureFormat format, bool flip = true,
+                   size_t size = SIZE_MAX)
 {
     JpegDecoder decoder;
     return DecodeWith(decoder, file, format, flip, size);
@@ -89,7 +92,8 @@ TEST(PngDecoding, TargetLayoutsOfAnRGBFile)
     EXPECT_EQ(std::vector<uint8_t>(16, 0xEE), untouched);
     // Without flipping the top row comes first.
     const std::vector<uint8_t> topDown = DecodePng(file, kTexFormatARGB32, false).pixels;
-    EXPECT_EQ(Bytes({255, 255, 0, 0, 255, 0, 255, 0}), std::vector<uint8_t>(topDown.begin(), topDown.begin() + 8));
+    EXPECT_EQ(Bytes({255, 255, 0, 0, 255, 0, 255, 0}),
+              std::vector<uint8_t>(topDown.begin(), topDown.begin() + 8));
 }
 
 TEST(PngDecoding, EveryFileLayoutBecomesEightBitColourWithAlpha)
@@ -127,8 +131,8 @@ TEST(PngDecoding, EveryFileLayoutBecomesEightBitColourWithAlpha)
         {"grey and alpha", greyAlpha, Bytes({10, 20, 30, 40, 50, 60, 70, 80}),
          Bytes({60, 50, 50, 50, 80, 70, 70, 70, 20, 10, 10, 10, 40, 30, 30, 30})},
         {"16-bit keeps the high bytes", rgb16,
-         Bytes({0x12, 0xFF, 0x34, 0x00, 0x56, 0x80, 0, 0, 0, 0, 0, 0, 0xAB, 1, 0xCD, 2, 0xEF, 3, 0xFF, 0xFF, 0, 0,
-                0xFF, 0xFF}),
+         Bytes({0x12, 0xFF, 0x34, 0x00, 0x56, 0x80, 0,    0,    0, 0, 0,    0,
+                0xAB, 1,    0xCD, 2,    0xEF, 3,    0xFF, 0xFF, 0, 0, 0xFF, 0xFF}),
          Bytes({255, 0xAB, 0xCD, 0xEF, 255, 0xFF, 0, 0xFF, 255, 0x12, 0x34, 0x56, 255, 0, 0, 0})},
         {"1-bit palette with transparency", palette, Bytes({0x40, 0x80}),
          Bytes({77, 200, 100, 50, 255, 10, 20, 30, 255, 10, 20, 30, 77, 200, 100, 50})},
@@ -220,7 +224,8 @@ TEST(JpegDecoding, TargetLayoutsAreTheLibrarysColourSpaces)
     {
         const Decoded decoded = DecodeJpeg(file, c.format);
         ASSERT_FALSE(decoded.failed) << c.format;
-        EXPECT_EQ(c.pixel, std::vector<uint8_t>(decoded.pixels.begin(), decoded.pixels.begin() + c.pixel.size()))
+        EXPECT_EQ(c.pixel,
+                  std::vector<uint8_t>(decoded.pixels.begin(), decoded.pixels.begin() + c.pixel.size()))
             << c.format;
     }
     const Decoded refused = DecodeJpeg(file, kTexFormatRGB565);

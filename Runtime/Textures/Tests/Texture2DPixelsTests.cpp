@@ -49,8 +49,9 @@ TEST_F(Texture2DPixelsTest, AccessWithoutPixelsIsRefusedWithOneMessagePerTexture
         const char* message;
     } cases[] = {
         {empty, "Texture 'empty' has no data"},
-        {locked, "Texture 'locked' is not readable, the texture memory can not be accessed from scripts. You can "
-                 "make the texture readable in the Texture Import Settings."},
+        {locked,
+         "Texture 'locked' is not readable, the texture memory can not be accessed from scripts. You can "
+         "make the texture readable in the Texture Import Settings."},
         {flat, "Texture 'flat' is degenerate (dimensions 0x4)"},
     };
     for (const Case& c : cases)
@@ -108,7 +109,8 @@ TEST_F(Texture2DPixelsTest, LevelAndImageIndicesAreChecked)
     // Level 3 is 1x1 at the end of the chain.
     ColorRGBA8 bytes;
     ASSERT_TRUE(texture->GetPixels32Rect(0, 0, 1, 1, 3, &bytes, 0));
-    const uint8_t* last = texture->GetTextureData()->GetData() + ComputeMipChainSize(8, 8, kTexFormatRGBA32, 3);
+    const uint8_t* last =
+        texture->GetTextureData()->GetData() + ComputeMipChainSize(8, 8, kTexFormatRGBA32, 3);
     EXPECT_EQ(ColorRGBA8(last[0], last[1], last[2], last[3]), bytes);
 }
 
@@ -149,7 +151,8 @@ TEST_F(Texture2DPixelsTest, SetPixels32AndGetPixels32CopyWholeLevels)
     LogCapture log;
     const std::vector<uint8_t> before(data, data + 32);
     EXPECT_FALSE(texture->SetPixels32(0, colours.data(), 7));
-    EXPECT_EQ(before, std::vector<uint8_t>(texture->GetTextureData()->GetData(), texture->GetTextureData()->GetData() + 32));
+    EXPECT_EQ(before, std::vector<uint8_t>(texture->GetTextureData()->GetData(),
+                                           texture->GetTextureData()->GetData() + 32));
     EXPECT_FALSE(texture->GetPixels32(0, back.data(), 7));
     EXPECT_FALSE(texture->GetPixels32(1, back.data(), 8));
     EXPECT_EQ("SetPixels32 called with invalid number of pixels in the array\n"
@@ -181,7 +184,8 @@ TEST_F(Texture2DPixelsTest, GetPixels32DecodesCompressedLevels)
     std::vector<ColorRGBA8> pixels(64, ColorRGBA8(1, 2, 3, 4));
     LogCapture log;
     EXPECT_FALSE(pvrtc->GetPixels32(2, pixels.data(), 63));
-    EXPECT_EQ("GetPixels32 failed: insufficent pixel buffer size (63), must be at least 8 x 8\n", Messages(log));
+    EXPECT_EQ("GetPixels32 failed: insufficent pixel buffer size (63), must be at least 8 x 8\n",
+              Messages(log));
     ASSERT_TRUE(pvrtc->GetPixels32(2, pixels.data(), 64));
     EXPECT_EQ(std::vector<ColorRGBA8>(64, ColorRGBA8(255, 255, 255, 255)), pixels);
 
@@ -250,7 +254,8 @@ TEST_F(Texture2DPixelsTest, ReadPixelsRefusalsAndTheirOrder)
         {texture, 0, 0, 0, -4, 4, 0, 0, "Negative read pixels rectangle width|height\n"},
         {texture, 1, 0, 0, 4, 4, 0, 0, "ReadPixels called on undefined image 1 (valid values are 0 - 0\n"},
         {packed, 0, 0, 0, 4, 4, 0, 0,
-         "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or RGBAHalf\n"},
+         "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
+         "RGBAHalf\n"},
     };
     // The recording device renders nowhere: inside a frame, on a target that is not the back buffer.
     s_Device->BeginFrame();
@@ -289,7 +294,8 @@ protected:
         gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 8);
         m_Framebuffer = layer.GenFramebuffer();
         layer.BindFramebuffer(kFramebufferDraw, m_Framebuffer);
-        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     m_Renderbuffer);
         FramebufferStateGLES& framebuffers = *m_GLES->GetFramebufferState();
         framebuffers.InitBackBuffer(m_Framebuffer);
         m_GLES->SetBackBufferContext(
@@ -392,8 +398,9 @@ TEST_F(Texture2DReadPixelsOnMesa, OutsideAFrameItWarnsAndStillReadsAndCanRebuild
     m_GLES->EndFrame();
     LogCapture log;
     texture->ReadPixels(0, 6, 0, 4, 4, 0, 0, 0x100);
-    EXPECT_EQ("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.\n",
-              Messages(log));
+    EXPECT_EQ(
+        "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.\n",
+        Messages(log));
     // Columns 6, 7 red and 8, 9 blue (row 0 green); level 1 is rebuilt from them.
     EXPECT_EQ(kRed, At(texture, 0, 1));
     EXPECT_EQ(kBlue, At(texture, 2, 1));

@@ -70,12 +70,12 @@ public:
     // Pixel access on the CPU copy. Every refusal logs one error with the texture's instance id and
     // changes nothing; nothing reaches the device before Apply.
     bool ValidatePixelAccess();
-    void SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int64_t colorCount, const ColorRGBA* colors,
-                   int32_t mipLevel, int32_t imageIndex);
+    void SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int64_t colorCount,
+                   const ColorRGBA* colors, int32_t mipLevel, int32_t imageIndex);
     bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel, ColorRGBA* colors,
                    int32_t imageIndex);
-    bool GetPixels32Rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel, ColorRGBA8* colors,
-                         int32_t imageIndex);
+    bool GetPixels32Rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel,
+                         ColorRGBA8* colors, int32_t imageIndex);
     bool SetPixels32(int32_t mipLevel, const ColorRGBA8* colors, int64_t count);
     // The whole level into colors (capacity in pixels); compressed levels are decoded in software.
     bool GetPixels32(int32_t mipLevel, ColorRGBA8* colors, int64_t capacity);

@@ -53,9 +53,10 @@ bool Texture2D::ValidatePixelAccess()
     else if (m_IsReadable)
         message = Format("Texture '%s' has no data", GetName());
     else
-        message = Format("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
-                         "can make the texture readable in the Texture Import Settings.",
-                         GetName());
+        message =
+            Format("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+                   "can make the texture readable in the Texture Import Settings.",
+                   GetName());
     LogMessageOnce(message, kLogModeError, GetInstanceID());
     return false;
 }
@@ -76,8 +77,8 @@ LevelData GetLevelData(SharedTextureData& texData, int32_t imageIndex, int32_t m
     const int64_t offset = imageIndex * texData.GetImageSize() +
                            ComputeMipChainSize(texData.GetWidth(), texData.GetHeight(), format, mipLevel);
     const int64_t size = static_cast<int64_t>(texData.GetDataSize()) - offset;
-    return {texData.GetData() + offset, std::max<int64_t>(size, 0), std::max(texData.GetWidth() >> mipLevel, 1),
-            std::max(texData.GetHeight() >> mipLevel, 1)};
+    return {texData.GetData() + offset, std::max<int64_t>(size, 0),
+            std::max(texData.GetWidth() >> mipLevel, 1), std::max(texData.GetHeight() >> mipLevel, 1)};
 }
 } // namespace
 
@@ -93,14 +94,15 @@ void Texture2D::SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, i
     }
     if (imageIndex < 0 || imageIndex >= m_TexData->GetImageCount())
     {
-        LogReport(kLogModeError, GetInstanceID(), "SetPixels called on an undefined image (valid values are 0 - %d",
+        LogReport(kLogModeError, GetInstanceID(),
+                  "SetPixels called on an undefined image (valid values are 0 - %d",
                   m_TexData->GetImageCount() - 1);
         return;
     }
     UnshareTextureData();
     const LevelData level = GetLevelData(*m_TexData, imageIndex, mipLevel);
-    SetImagePixels(level.data, level.width, level.height, m_TexData->GetFormat(), x, y, width, height, colorCount,
-                   colors, GetInstanceID());
+    SetImagePixels(level.data, level.width, level.height, m_TexData->GetFormat(), x, y, width, height,
+                   colorCount, colors, GetInstanceID());
 }
 
 namespace
@@ -123,21 +125,22 @@ bool ReadLevelRect(Texture2D& texture, int32_t width, int32_t height, int32_t mi
     if (imageIndex < 0 || imageIndex >= texData.GetImageCount())
     {
         LogReport(kLogModeError, texture.GetInstanceID(),
-                  "GetPixels called on an undefined image (valid values are 0 - %d", texData.GetImageCount() - 1);
+                  "GetPixels called on an undefined image (valid values are 0 - %d",
+                  texData.GetImageCount() - 1);
         return false;
     }
     return read(GetLevelData(texData, imageIndex, mipLevel), texData.GetFormat());
 }
 } // namespace
 
-bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel, ColorRGBA* colors,
-                          int32_t imageIndex)
+bool Texture2D::GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel,
+                          ColorRGBA* colors, int32_t imageIndex)
 {
     return ReadLevelRect(*this, width, height, mipLevel, imageIndex,
                          [&](const LevelData& level, TextureFormat format)
                          {
-                             return GetImagePixels(level.data, level.size, level.width, level.height, format, x, y,
-                                                   width, height, colors, GetInstanceID());
+                             return GetImagePixels(level.data, level.size, level.width, level.height, format,
+                                                   x, y, width, height, colors, GetInstanceID());
                          });
 }
 
@@ -147,8 +150,8 @@ bool Texture2D::GetPixels32Rect(int32_t x, int32_t y, int32_t width, int32_t hei
     return ReadLevelRect(*this, width, height, mipLevel, imageIndex,
                          [&](const LevelData& level, TextureFormat format)
                          {
-                             return GetImagePixels32(level.data, level.size, level.width, level.height, format, x,
-                                                     y, width, height, colors, GetInstanceID());
+                             return GetImagePixels32(level.data, level.size, level.width, level.height,
+                                                     format, x, y, width, height, colors, GetInstanceID());
                          });
 }
 
@@ -159,7 +162,8 @@ bool Texture2D::SetPixels32(int32_t mipLevel, const ColorRGBA8* colors, int64_t 
         return false;
     if (count != static_cast<int64_t>(level.width) * level.height)
     {
-        LogReport(kLogModeError, GetInstanceID(), "SetPixels32 called with invalid number of pixels in the array");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "SetPixels32 called with invalid number of pixels in the array");
         return false;
     }
     const ImageReference source(level.width, level.height, level.width * 4, kTexFormatRGBA32,
@@ -174,8 +178,9 @@ bool Texture2D::GetPixels32(int32_t mipLevel, ColorRGBA8* colors, int64_t capaci
         return false;
     if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
     {
-        LogReport(kLogModeError, GetInstanceID(), "GetPixels32 called on a degenerate image (dimensions %dx%d)",
-                  m_TexData->GetWidth(), m_TexData->GetHeight());
+        LogReport(kLogModeError, GetInstanceID(),
+                  "GetPixels32 called on a degenerate image (dimensions %dx%d)", m_TexData->GetWidth(),
+                  m_TexData->GetHeight());
         return false;
     }
     // The record checks no level; one outside the chain would read past the pixels.
@@ -220,18 +225,18 @@ bool Texture2D::GetPixels32(int32_t mipLevel, ColorRGBA8* colors, int64_t capaci
     const int32_t paddedHeight = (height + side - 1) / side * side;
     uint8_t* padded = static_cast<uint8_t*>(
         AllocateWithLabel(static_cast<size_t>(paddedWidth) * paddedHeight * 4, 16, kMemTempAlloc));
-    const bool decoded = DecompressNativeTextureFormat(format, kTexFormatRGBA32, paddedWidth, paddedHeight,
-                                                       level.data, static_cast<size_t>(level.size), paddedWidth,
-                                                       paddedHeight, padded);
+    const bool decoded =
+        DecompressNativeTextureFormat(format, kTexFormatRGBA32, paddedWidth, paddedHeight, level.data,
+                                      static_cast<size_t>(level.size), paddedWidth, paddedHeight, padded);
     for (int32_t row = 0; row < height; ++row)
-        std::memcpy(out + static_cast<size_t>(row) * width * 4, padded + static_cast<size_t>(row) * paddedWidth * 4,
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(out + static_cast<size_t>(row) * width * 4,
+                    padded + static_cast<size_t>(row) * paddedWidth * 4, static_cast<size_t>(width) * 4);
     FreeWithLabel(padded, kMemTempAlloc);
     return decoded;
 }
 
-void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
-                           int32_t destY, int32_t options)
+void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t width, int32_t height,
+                           int32_t destX, int32_t destY, int32_t options)
 {
     if (destX < 0 || destY < 0 || destX >= GetDataWidth() || destY >= GetDataHeight())
     {
@@ -248,20 +253,23 @@ void Texture2D::ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t wid
         return;
     GfxDevice& device = *devicePointer;
     if (!device.IsInsideFrame() && device.IsActiveRenderSurfaceBackBuffer())
-        LogReport(kLogModeError, GetInstanceID(),
-                  "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.");
     if (imageIndex < 0 || imageIndex >= m_ImageCount)
     {
-        LogReport(kLogModeError, GetInstanceID(), "ReadPixels called on undefined image %d (valid values are 0 - %d",
-                  imageIndex, m_ImageCount - 1);
+        LogReport(kLogModeError, GetInstanceID(),
+                  "ReadPixels called on undefined image %d (valid values are 0 - %d", imageIndex,
+                  m_ImageCount - 1);
         return;
     }
     const TextureFormat format = m_TexData != nullptr ? m_TexData->GetFormat() : GetTextureFormat();
     if (!IsReadPixelsFormatSupported(format, device.GetRenderer()))
     {
-        LogReport(kLogModeError, GetInstanceID(),
-                  "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
-                  "RGBAHalf");
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "Unsupported texture format for ReadPixels - needs to be RGBA32, ARGB32, RGB24, RGBAFloat or "
+            "RGBAHalf");
         return;
     }
     ImageReference image;
