@@ -30,8 +30,8 @@ const ManagedExceptionCrashRecord& GetManagedExceptionCrashRecord()
 void EndProcessWithCrashReport()
 {
     if (s_Record.managedExceptionIsCause)
-        std::fprintf(stderr, "Crash report: unhandled managed exception\n%s: %s\n%s\n", s_Record.exceptionType,
-                     s_Record.message, s_Record.stackTrace);
+        std::fprintf(stderr, "Crash report: unhandled managed exception\n%s: %s\n%s\n",
+                     s_Record.exceptionType, s_Record.message, s_Record.stackTrace);
     else
         std::fprintf(stderr, "Crash report: the process ended abnormally\n");
     std::fflush(stderr);

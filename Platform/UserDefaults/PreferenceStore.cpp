@@ -100,7 +100,8 @@ void Parse(Store& store, const char* data, size_t size)
     const size_t headerLength = sizeof kHeader - 1;
     if (size < headerLength || std::memcmp(data, kHeader, headerLength) != 0)
     {
-        LogReport(kLogModeError, 0, "Player preferences file %s is not readable; starting empty.", store.path.c_str());
+        LogReport(kLogModeError, 0, "Player preferences file %s is not readable; starting empty.",
+                  store.path.c_str());
         return;
     }
     const char* cursor = data + headerLength;
@@ -109,19 +110,22 @@ void Parse(Store& store, const char* data, size_t size)
     {
         const char kind = *cursor++;
         size_t keyLength = 0, valueLength = 0;
-        if ((kind != kIntValue && kind != kFloatValue && kind != kStringValue) || cursor >= end || *cursor++ != ' ' ||
-            !ReadLength(cursor, end, keyLength) || keyLength > static_cast<size_t>(end - cursor))
+        if ((kind != kIntValue && kind != kFloatValue && kind != kStringValue) || cursor >= end ||
+            *cursor++ != ' ' || !ReadLength(cursor, end, keyLength) ||
+            keyLength > static_cast<size_t>(end - cursor))
             break;
         core::string key(cursor, keyLength, kMemDefault);
         cursor += keyLength;
         if (cursor >= end || *cursor++ != ' ' || !ReadLength(cursor, end, valueLength) ||
             valueLength >= static_cast<size_t>(end - cursor) || cursor[valueLength] != '\n')
             break;
-        store.values[key] = StoredValue{static_cast<ValueKind>(kind), core::string(cursor, valueLength, kMemDefault)};
+        store.values[key] =
+            StoredValue{static_cast<ValueKind>(kind), core::string(cursor, valueLength, kMemDefault)};
         cursor += valueLength + 1;
     }
     if (cursor != end)
-        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; values after the damage are lost.",
+        LogReport(kLogModeError, 0,
+                  "Player preferences file %s is damaged; values after the damage are lost.",
                   store.path.c_str());
 }
 
@@ -275,7 +279,8 @@ bool Sync()
     }
     const core::string temporary = core::string(path, kMemTempAlloc) + ".tmp";
     const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = descriptor >= 0 && WriteAll(descriptor, data.c_str(), data.size()) && fsync(descriptor) == 0;
+    bool written =
+        descriptor >= 0 && WriteAll(descriptor, data.c_str(), data.size()) && fsync(descriptor) == 0;
     if (descriptor >= 0)
         written = close(descriptor) == 0 && written;
     if (written && store.beforeRename != nullptr)

@@ -4,8 +4,8 @@
 #include "Managed/PlimoEngine/Rendering/Gradient.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Finalizers.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptions.h"
@@ -54,8 +54,9 @@ TEST(BindingRegistration, EveryKeyOnceAndEverySignatureOfABoundClassResolves)
 
 TEST(ApplicationBindings, LogLevelsMapToEngineModes)
 {
-    auto log = BINDING("PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
-                       void (*)(int32_t, ScriptingStringPtr, ScriptingObjectPtr));
+    auto log = BINDING(
+        "PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
+        void (*)(int32_t, ScriptingStringPtr, ScriptingObjectPtr));
     GameObject& context = NewGameObject("Context");
     ScriptingObjectPtr wrapper = Wrapper(&context);
     struct Case
@@ -63,7 +64,8 @@ TEST(ApplicationBindings, LogLevelsMapToEngineModes)
         int32_t level;
         int mode;
     };
-    const Case cases[] = {{0, 0x4100}, {1, 0x204000}, {2, 0x4200}, {3, 0x4400}, {4, 0x24000}, {7, 0x204000}, {-1, 0x204000}};
+    const Case cases[] = {{0, 0x4100},  {1, 0x204000}, {2, 0x4200},   {3, 0x4400},
+                          {4, 0x24000}, {7, 0x204000}, {-1, 0x204000}};
     for (const Case& c : cases)
     {
         LogCapture capture;
@@ -171,7 +173,8 @@ TEST(ApplicationBindings, TimeInputAndQuit)
     setScale(1.0f);
     EXPECT_EQ(BINDING("PlimoEngine.Time::get_deltaTime()", float (*)())(), time.GetDeltaTime());
 
-    EXPECT_EQ(BINDING("PlimoEngine.Input::GetAxis(System.String)", float (*)(ScriptingStringPtr))(Text("NoSuchAxis")),
+    EXPECT_EQ(BINDING("PlimoEngine.Input::GetAxis(System.String)",
+                      float (*)(ScriptingStringPtr))(Text("NoSuchAxis")),
               0.0f);
     InputManager& input = *GetInputManager();
     input.SetKeyState(323 + 2, true);
@@ -187,15 +190,15 @@ TEST(ApplicationBindings, TimeInputAndQuit)
     }
     input.SetMousePosition(12.0f, 34.0f);
     Vector3f mouse(1, 1, 1);
-    BINDING("PlimoEngine.Input::INTERNAL_get_mousePosition(PlimoEngine.Vector3&)", void (*)(Vector3f*))(
-        V(&mouse));
+    BINDING("PlimoEngine.Input::INTERNAL_get_mousePosition(PlimoEngine.Vector3&)", void (*)(Vector3f*))
+    (V(&mouse));
     EXPECT_EQ(mouse.x, 12.0f);
     EXPECT_EQ(mouse.y, 34.0f);
     EXPECT_EQ(mouse.z, 0.0f);
-    EXPECT_EQ(BINDING("PlimoEngine.Application::get_platform()", int32_t (*)())(), 8);
+    EXPECT_EQ(BINDING("PlimoEngine.Application::get_platform()", int32_t(*)())(), 8);
     const Resolution screen = GetScreenManager().GetCurrentResolution();
-    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_width()", int32_t (*)())(), screen.width);
-    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_height()", int32_t (*)())(), screen.height);
+    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_width()", int32_t(*)())(), screen.width);
+    EXPECT_EQ(BINDING("PlimoEngine.Screen::get_height()", int32_t(*)())(), screen.height);
     EXPECT_GT(BINDING("PlimoEngine.Time::get_realtimeSinceStartup()", float (*)())(), 0.0f);
 }
 
@@ -207,13 +210,16 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     ScriptingObjectRunDefaultConstructor(offsetObject, nullptr);
     PlimoEngine::RectOffset* offset = static_cast<PlimoEngine::RectOffset*>(offsetObject);
     ASSERT_NE(offset->m_Ptr, nullptr);
-    auto setLeft = BINDING("PlimoEngine.RectOffset::set_left(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
-    auto setRight = BINDING("PlimoEngine.RectOffset::set_right(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
-    auto horizontal = BINDING("PlimoEngine.RectOffset::get_horizontal()", int32_t (*)(ScriptingObjectPtr));
+    auto setLeft =
+        BINDING("PlimoEngine.RectOffset::set_left(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto setRight =
+        BINDING("PlimoEngine.RectOffset::set_right(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto horizontal = BINDING("PlimoEngine.RectOffset::get_horizontal()", int32_t(*)(ScriptingObjectPtr));
     setLeft(offset, INT32_MAX);
     setRight(offset, 1);
     EXPECT_EQ(horizontal(offset), INT32_MIN);
-    EXPECT_EQ(BINDING("PlimoEngine.RectOffset::get_left()", int32_t (*)(ScriptingObjectPtr))(offset), INT32_MAX);
+    EXPECT_EQ(BINDING("PlimoEngine.RectOffset::get_left()", int32_t(*)(ScriptingObjectPtr))(offset),
+              INT32_MAX);
 
     auto cleanup = BINDING("PlimoEngine.RectOffset::Cleanup()", void (*)(ScriptingObjectPtr));
     cleanup(offset);
@@ -235,12 +241,13 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     EXPECT_EQ(gradient->m_Ptr, nullptr);
 
     // Keys sorted by time; evaluation between them.
-    ScriptingArrayPtr keys = ScriptingArrayNew(ClassOf<PlimoEngine::Keyframe>(), sizeof(PlimoEngine::Keyframe), 3);
+    ScriptingArrayPtr keys =
+        ScriptingArrayNew(ClassOf<PlimoEngine::Keyframe>(), sizeof(PlimoEngine::Keyframe), 3);
     const float times[] = {2, 0, 1};
     for (int i = 0; i < 3; ++i)
     {
-        PlimoEngine::Keyframe* key =
-            static_cast<PlimoEngine::Keyframe*>(ScriptingArrayElementAddress(keys, i, sizeof(PlimoEngine::Keyframe)));
+        PlimoEngine::Keyframe* key = static_cast<PlimoEngine::Keyframe*>(
+            ScriptingArrayElementAddress(keys, i, sizeof(PlimoEngine::Keyframe)));
         *key = PlimoEngine::Keyframe();
         key->m_Time = times[i];
         key->m_Value = times[i] * 10.0f;
@@ -248,14 +255,16 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     PlimoEngine::AnimationCurve* curve =
         static_cast<PlimoEngine::AnimationCurve*>(ScriptingObjectNew(ClassOf<PlimoEngine::AnimationCurve>()));
     BINDING("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
-            void (*)(ScriptingObjectPtr, System::Array*))(curve, keys);
+            void (*)(ScriptingObjectPtr, System::Array*))
+    (curve, keys);
     const AnimationCurve<float>& native = *static_cast<AnimationCurve<float>*>(curve->m_Ptr);
     ASSERT_EQ(native.GetKeyCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(native.GetKey(i).time, static_cast<float>(i));
     EXPECT_EQ(native.GetPreInfinity(), 2);
     EXPECT_EQ(native.GetRotationOrder(), 4);
-    auto evaluate = BINDING("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(ScriptingObjectPtr, float));
+    auto evaluate =
+        BINDING("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(ScriptingObjectPtr, float));
     EXPECT_EQ(evaluate(curve, 1.0f), 10.0f);
     BINDING("PlimoEngine.AnimationCurve::Cleanup()", void (*)(ScriptingObjectPtr))(curve);
     EXPECT_EQ(RaisedBy([&] { evaluate(curve, 1.0f); }).message, "GetRef");

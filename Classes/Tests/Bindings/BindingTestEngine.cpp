@@ -122,10 +122,12 @@ Raised Describe(System::Object* exception)
 
 void RunOnOtherThread(void (*call)(void*), void* context)
 {
-    std::thread other([&] {
-        brenic::AttachCurrentThread();
-        call(context);
-        brenic::DetachCurrentThread();
-    });
+    std::thread other(
+        [&]
+        {
+            brenic::AttachCurrentThread();
+            call(context);
+            brenic::DetachCurrentThread();
+        });
     other.join();
 }

@@ -1,7 +1,7 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
@@ -27,12 +27,13 @@ TEST(ObjectBindings, IdentityAndExistence)
 {
     GameObject& gameObject = NewGameObject("Hero");
     const int32_t offset =
-        BINDING("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t (*)())();
+        BINDING("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", int32_t(*)())();
     int32_t stored;
     std::memcpy(&stored, reinterpret_cast<const char*>(&gameObject) + offset, sizeof stored);
     EXPECT_EQ(stored, gameObject.GetInstanceID());
 
-    auto exists = BINDING("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool (*)(int32_t));
+    auto exists =
+        BINDING("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool (*)(int32_t));
     const int32_t id = gameObject.GetInstanceID();
     EXPECT_FALSE(exists(0));
     EXPECT_TRUE(exists(id));
@@ -42,8 +43,8 @@ TEST(ObjectBindings, IdentityAndExistence)
     EXPECT_EQ(Utf8(toString(transform)), "Hero (PlimoEngine.Transform)");
     EXPECT_EQ(Utf8(toString(nullptr)), "null");
 
-    auto setName = BINDING("PlimoEngine.Object::set_name(System.String)",
-                           void (*)(ObjectHandle, ScriptingStringPtr));
+    auto setName =
+        BINDING("PlimoEngine.Object::set_name(System.String)", void (*)(ObjectHandle, ScriptingStringPtr));
     setName(Wrapper(&gameObject), Text("Renamed"));
     EXPECT_EQ(Utf8(BINDING("PlimoEngine.Object::get_name()", NameGetter)(transform)), "Renamed");
 
@@ -60,8 +61,9 @@ TEST(ObjectBindings, HideFlagsAreTheSevenBitsOnly)
     GameObject& gameObject = NewGameObject("Flags");
     ObjectHandle wrapper = Wrapper(&gameObject);
     gameObject.SetIsPersistent(true);
-    BINDING("PlimoEngine.Object::set_hideFlags(PlimoEngine.HideFlags)", void (*)(ObjectHandle, int32_t))(wrapper, 0x7F);
-    EXPECT_EQ(BINDING("PlimoEngine.Object::get_hideFlags()", int32_t (*)(ObjectHandle))(wrapper), 0x7F);
+    BINDING("PlimoEngine.Object::set_hideFlags(PlimoEngine.HideFlags)", void (*)(ObjectHandle, int32_t))
+    (wrapper, 0x7F);
+    EXPECT_EQ(BINDING("PlimoEngine.Object::get_hideFlags()", int32_t(*)(ObjectHandle))(wrapper), 0x7F);
     gameObject.SetIsPersistent(false);
     DestroyImmediate(&gameObject);
 }
@@ -70,7 +72,7 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
 {
     GameObject& crate = NewGameObject("Crate");
     auto clone = BINDING("PlimoEngine.Object::Internal_CloneSingle(PlimoEngine.Object)",
-                         ObjectHandle (*)(ObjectHandle));
+                         ObjectHandle(*)(ObjectHandle));
     ObjectHandle first = clone(Wrapper(&crate));
     ObjectHandle second = clone(first);
     auto name = BINDING("PlimoEngine.Object::get_name()", NameGetter);
@@ -81,11 +83,11 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
     GameObject& parent = NewGameObject("Shelf");
     const Vector3f position(4, 5, 6);
     const Quaternionf rotation(0, 0, 0, 1);
-    ObjectHandle placed = BINDING(
-        "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
-        "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        ObjectHandle (*)(ObjectHandle, TransformHandle, Vector3f*, Quaternionf*))(
-        Wrapper(&crate), Wrapper(&TransformOf(parent)), V(&position), Q(&rotation));
+    ObjectHandle placed =
+        BINDING("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
+                "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+                ObjectHandle(*)(ObjectHandle, TransformHandle, Vector3f*, Quaternionf*))(
+            Wrapper(&crate), Wrapper(&TransformOf(parent)), V(&position), Q(&rotation));
     GameObject* placedObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer((placed)));
     ASSERT_NE(placedObject, nullptr);
     EXPECT_EQ(TransformOf(*placedObject).GetParent(), &TransformOf(parent));
@@ -94,11 +96,15 @@ TEST(ObjectBindings, ClonesAreNamedAfterTheirSource)
     // A null source or parent raises with an empty message.
     Raised noSource = RaisedBy([&] { clone(nullptr); });
     EXPECT_EQ(noSource.type, "System.NullReferenceException");
-    Raised noParent = RaisedBy([&] {
-        BINDING("PlimoEngine.Object::Internal_CloneSingleWithParent(PlimoEngine.Object,PlimoEngine.Transform,"
+    Raised noParent = RaisedBy(
+        [&]
+        {
+            BINDING(
+                "PlimoEngine.Object::Internal_CloneSingleWithParent(PlimoEngine.Object,PlimoEngine.Transform,"
                 "System.Boolean)",
-                ObjectHandle (*)(ObjectHandle, TransformHandle, bool))(Wrapper(&crate), nullptr, true);
-    });
+                ObjectHandle(*)(ObjectHandle, TransformHandle, bool))
+            (Wrapper(&crate), nullptr, true);
+        });
     EXPECT_EQ(noParent.type, "System.NullReferenceException");
     EXPECT_EQ(noParent.message, "");
 
@@ -113,13 +119,15 @@ TEST(ObjectBindings, OnlyRootsSurviveSceneLoads)
     GameObject& root = NewGameObject("Root");
     GameObject& child = NewGameObject("Child");
     TransformOf(child).SetParent(&TransformOf(root));
-    auto keep = BINDING("PlimoEngine.Object::DontDestroyOnLoad(PlimoEngine.Object)", void (*)(ScriptingObjectPtr));
+    auto keep =
+        BINDING("PlimoEngine.Object::DontDestroyOnLoad(PlimoEngine.Object)", void (*)(ScriptingObjectPtr));
     PlimoScene* kept = &GetSceneManagerPtr()->GetDontDestroyOnLoadScene();
     {
         LogCapture log;
         keep(Wrapper(child.GetTransformComponent()));
-        EXPECT_TRUE(log.Contains("DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
-                                 kLogModeWarning));
+        EXPECT_TRUE(log.Contains(
+            "DontDestroyOnLoad only work for root GameObjects or components on root GameObjects.",
+            kLogModeWarning));
         EXPECT_NE(TransformOf(child).GetScene(), kept);
     }
     // A component stands for its game object; null and destroyed objects are nothing to do.
@@ -147,8 +155,9 @@ TEST(GameObjectBindings, LayerTagAndActiveState)
 {
     GameObject& gameObject = NewGameObject("Tagged");
     GameObjectHandle wrapper = Wrapper(&gameObject);
-    auto setLayer = BINDING("PlimoEngine.GameObject::set_layer(System.Int32)", void (*)(GameObjectHandle, int32_t));
-    auto getLayer = BINDING("PlimoEngine.GameObject::get_layer()", int32_t (*)(GameObjectHandle));
+    auto setLayer =
+        BINDING("PlimoEngine.GameObject::set_layer(System.Int32)", void (*)(GameObjectHandle, int32_t));
+    auto getLayer = BINDING("PlimoEngine.GameObject::get_layer()", int32_t(*)(GameObjectHandle));
     {
         LogCapture log;
         setLayer(wrapper, 31);
@@ -156,7 +165,9 @@ TEST(GameObjectBindings, LayerTagAndActiveState)
         for (int32_t refused : {32, -1})
             setLayer(wrapper, refused);
         EXPECT_EQ(getLayer(wrapper), 31);
-        EXPECT_EQ(log.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 2);
+        EXPECT_EQ(
+            log.Count("A game object can only be in one layer. The layer needs to be in the range [0...31]"),
+            2);
     }
 
     auto setTag = BINDING("PlimoEngine.GameObject::set_tag(System.String)",
@@ -186,7 +197,8 @@ TEST(GameObjectBindings, LayerTagAndActiveState)
             EXPECT_EQ(entry.instanceID, gameObject.GetInstanceID());
     }
 
-    auto setActive = BINDING("PlimoEngine.GameObject::SetActive(System.Boolean)", void (*)(GameObjectHandle, bool));
+    auto setActive =
+        BINDING("PlimoEngine.GameObject::SetActive(System.Boolean)", void (*)(GameObjectHandle, bool));
     auto activeSelf = BINDING("PlimoEngine.GameObject::get_activeSelf()", bool (*)(GameObjectHandle));
     setActive(wrapper, false);
     EXPECT_FALSE(activeSelf(wrapper));
@@ -204,11 +216,10 @@ TEST(GameObjectBindings, LayerTagAndActiveState)
 
 TEST(GameObjectBindings, CreationTransformAndFind)
 {
-    auto create = BINDING("PlimoEngine.GameObject::Internal_CreateGameObject(PlimoEngine.GameObject,System.String)",
-                          GameObjectHandle (*)(GameObjectHandle, ScriptingStringPtr));
-    auto newWrapper = [] {
-        return ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GameObject>());
-    };
+    auto create =
+        BINDING("PlimoEngine.GameObject::Internal_CreateGameObject(PlimoEngine.GameObject,System.String)",
+                GameObjectHandle(*)(GameObjectHandle, ScriptingStringPtr));
+    auto newWrapper = [] { return ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GameObject>()); };
     GameObjectHandle unnamed = newWrapper();
     ASSERT_EQ(create(unnamed, nullptr), unnamed);
     auto name = BINDING("PlimoEngine.Object::get_name()", NameGetter);
@@ -218,20 +229,23 @@ TEST(GameObjectBindings, CreationTransformAndFind)
     GameObjectHandle leaf = newWrapper();
     create(leaf, Text("Leaf"));
 
-    auto transformOf = BINDING("PlimoEngine.GameObject::get_transform()", TransformHandle (*)(GameObjectHandle));
+    auto transformOf =
+        BINDING("PlimoEngine.GameObject::get_transform()", TransformHandle(*)(GameObjectHandle));
     TransformHandle leafTransform = transformOf(leaf);
     BINDING("PlimoEngine.Transform::set_parentInternal(PlimoEngine.Transform)",
-            void (*)(TransformHandle, TransformHandle))(leafTransform, transformOf(root));
+            void (*)(TransformHandle, TransformHandle))
+    (leafTransform, transformOf(root));
     ScriptingObjectPtr leafComponent = leafTransform;
-    EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle (*)(ScriptingObjectPtr))(
-                  leafComponent),
+    EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()",
+                      GameObjectHandle(*)(ScriptingObjectPtr))(leafComponent),
               leaf);
     // The transform of a transform is itself.
-    EXPECT_EQ(BINDING("PlimoEngine.Component::get_transform()", TransformHandle (*)(ScriptingObjectPtr))(
-                  leafComponent),
+    EXPECT_EQ(BINDING("PlimoEngine.Component::get_transform()",
+                      TransformHandle(*)(ScriptingObjectPtr))(leafComponent),
               leafTransform);
 
-    auto find = BINDING("PlimoEngine.GameObject::Find(System.String)", GameObjectHandle (*)(ScriptingStringPtr));
+    auto find =
+        BINDING("PlimoEngine.GameObject::Find(System.String)", GameObjectHandle(*)(ScriptingStringPtr));
     EXPECT_EQ(find(Text("Root/Leaf")), leaf);
     EXPECT_EQ(find(Text("/Root/Leaf")), leaf);
     EXPECT_EQ(find(Text("/Leaf")), nullptr);

@@ -26,11 +26,11 @@ TEST(PlayerPrefsBindings, ValuesKeepTheirKindsAndSurviveASave)
     auto setString = BINDING("PlimoEngine.PlayerPrefs::TrySetSetString(System.String,System.String)",
                              bool (*)(ScriptingStringPtr, ScriptingStringPtr));
     auto getInt = BINDING("PlimoEngine.PlayerPrefs::GetInt(System.String,System.Int32)",
-                          int32_t (*)(ScriptingStringPtr, int32_t));
+                          int32_t(*)(ScriptingStringPtr, int32_t));
     auto getFloat = BINDING("PlimoEngine.PlayerPrefs::GetFloat(System.String,System.Single)",
                             float (*)(ScriptingStringPtr, float));
     auto getString = BINDING("PlimoEngine.PlayerPrefs::GetString(System.String,System.String)",
-                             ScriptingStringPtr (*)(ScriptingStringPtr, ScriptingStringPtr));
+                             ScriptingStringPtr(*)(ScriptingStringPtr, ScriptingStringPtr));
     auto hasKey = BINDING("PlimoEngine.PlayerPrefs::HasKey(System.String)", bool (*)(ScriptingStringPtr));
 
     EXPECT_TRUE(setInt(Text("score"), 12));
@@ -115,7 +115,8 @@ TEST(ApplicationBindings, OpenURLRunsTheOpenerWithTheURLAsOneArgument)
 
     const std::string url = "http://example.invalid/?a=1&b=$(touch " + injected.string() + ")`touch " +
                             injected.string() + "`; touch " + injected.string() + " | \"'*";
-    BINDING("PlimoEngine.Application::OpenURL(System.String)", void (*)(ScriptingStringPtr))(Text(url.c_str()));
+    BINDING("PlimoEngine.Application::OpenURL(System.String)", void (*)(ScriptingStringPtr))
+    (Text(url.c_str()));
     SetURLOpener(nullptr);
 
     EXPECT_EQ(std::string(GetLastOpenedURL()), url);
@@ -129,7 +130,7 @@ TEST(ApplicationBindings, OpenURLRunsTheOpenerWithTheURLAsOneArgument)
 
 TEST(InputBindings, NoTouchesOnThisPlatform)
 {
-    EXPECT_EQ(BINDING("PlimoEngine.Input::get_touchCount()", int32_t (*)())(), 0);
+    EXPECT_EQ(BINDING("PlimoEngine.Input::get_touchCount()", int32_t(*)())(), 0);
     auto getTouch = BINDING("PlimoEngine.Input::INTERNAL_CALL_GetTouch(System.Int32,PlimoEngine.Touch&)",
                             void (*)(int32_t, void*));
     unsigned char touch[68] = {};
@@ -146,9 +147,10 @@ using ApplicationDeathTest = testing::Test;
 TEST(ApplicationDeathTest, UnhandledExceptionEndsTheProcessWithItsTextsInTheCrashReport)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    auto handler = BINDING("PlimoEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,"
-                           "System.String,System.String)",
-                           void (*)(ScriptingStringPtr, ScriptingStringPtr, ScriptingStringPtr));
+    auto handler =
+        BINDING("PlimoEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,"
+                "System.String,System.String)",
+                void (*)(ScriptingStringPtr, ScriptingStringPtr, ScriptingStringPtr));
     // Off the main thread nothing happens.
     RunOnOtherThread([&] { handler(Text("System.Exception"), Text("ignored"), Text("")); });
     EXPECT_FALSE(GetManagedExceptionCrashRecord().managedExceptionIsCause);
@@ -161,7 +163,8 @@ TEST(ApplicationDeathTest, QuitTakesEffectAfterTheFrame)
 {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     // The platform layer's end of the application, as the player installs it.
-    GetPlatformEntryHooks().applicationQuitHandler = [] {
+    GetPlatformEntryHooks().applicationQuitHandler = []
+    {
         std::fprintf(stderr, "application ended\n");
         std::_Exit(0);
     };

@@ -4,8 +4,8 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Core/YieldInstructions.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
-#include "Runtime/Core/Testing/LogCapture.h"
 #include "Platform/Brenic/ClassRecord.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
@@ -33,7 +33,7 @@ System::Type* TypeOf(ScriptingClassPtr klass)
 ScriptHandle AddProbe(GameObject& gameObject)
 {
     auto add = BINDING("PlimoEngine.GameObject::Internal_AddComponentWithType(System.Type)",
-                       ComponentHandle (*)(GameObjectHandle, System::Type*));
+                       ComponentHandle(*)(GameObjectHandle, System::Type*));
     return add(Wrapper(&gameObject), TypeOf(ClassOf<BindingTests::Probe>()));
 }
 
@@ -51,7 +51,7 @@ TEST(ComponentSearchBindings, FastPathWritesItsSlotAndNullBeforeARaise)
     ScriptHandle probe = AddProbe(gameObject);
     ASSERT_NE(probe, nullptr);
     auto fastPath = BINDING("PlimoEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
-                            ComponentHandle (*)(GameObjectHandle, System::Type*, void*));
+                            ComponentHandle(*)(GameObjectHandle, System::Type*, void*));
     GameObjectHandle wrapper = Wrapper(&gameObject);
     // The managed caller passes the address just past its slot; the word after it stays as it was.
     ScriptingObjectPtr slots[2] = {nullptr, reinterpret_cast<ScriptingObjectPtr>(0x1234)};
@@ -78,35 +78,40 @@ TEST(ComponentSearchBindings, ArraysListsAndSingleResults)
     System::Type* probeType = TypeOf(ClassOf<BindingTests::Probe>());
 
     EXPECT_EQ(BINDING("PlimoEngine.GameObject::GetComponent(System.Type)",
-                      ComponentHandle (*)(GameObjectHandle, System::Type*))(parentWrapper, probeType),
+                      ComponentHandle(*)(GameObjectHandle, System::Type*))(parentWrapper, probeType),
               nullptr);
-    EXPECT_EQ((BINDING("PlimoEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
-                               ComponentHandle (*)(GameObjectHandle, System::Type*, bool))(parentWrapper, probeType,
-                                                                                          false)),
-              (childProbe));
+    EXPECT_EQ(
+        (BINDING("PlimoEngine.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+                 ComponentHandle(*)(GameObjectHandle, System::Type*, bool))(parentWrapper, probeType, false)),
+        (childProbe));
     EXPECT_EQ((BINDING("PlimoEngine.GameObject::GetComponentInParent(System.Type)",
-                               ComponentHandle (*)(GameObjectHandle, System::Type*))(
+                       ComponentHandle(*)(GameObjectHandle, System::Type*))(
                   childWrapper, TypeOf(ClassOf<PlimoEngine::Transform>()))),
               Wrapper(child.GetTransformComponent()));
-    Raised nullType = RaisedBy([&] {
-        BINDING("PlimoEngine.GameObject::GetComponent(System.Type)",
-                ComponentHandle (*)(GameObjectHandle, System::Type*))(parentWrapper, nullptr);
-    });
+    Raised nullType = RaisedBy(
+        [&]
+        {
+            BINDING("PlimoEngine.GameObject::GetComponent(System.Type)",
+                    ComponentHandle(*)(GameObjectHandle, System::Type*))
+            (parentWrapper, nullptr);
+        });
     EXPECT_EQ(nullType.type, "System.ArgumentException");
     EXPECT_EQ(nullType.message, "Type cannot be null.");
 
-    auto getComponents = BINDING("PlimoEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,"
-                                 "System.Boolean,System.Boolean,System.Boolean,System.Object)",
-                                 System::Array* (*)(GameObjectHandle, System::Type*, bool, bool, bool, bool,
-                                                    System::Object*));
+    auto getComponents = BINDING(
+        "PlimoEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,"
+        "System.Boolean,System.Boolean,System.Boolean,System.Object)",
+        System::Array * (*)(GameObjectHandle, System::Type*, bool, bool, bool, bool, System::Object*));
     struct Case
     {
         bool typedArray;
         ScriptingClassPtr elementClass;
     };
-    for (const Case& c : {Case{true, ClassOf<BindingTests::Probe>()}, Case{false, ClassOf<PlimoEngine::Component>()}})
+    for (const Case& c :
+         {Case{true, ClassOf<BindingTests::Probe>()}, Case{false, ClassOf<PlimoEngine::Component>()}})
     {
-        System::Array* found = getComponents(parentWrapper, probeType, c.typedArray, true, false, false, nullptr);
+        System::Array* found =
+            getComponents(parentWrapper, probeType, c.typedArray, true, false, false, nullptr);
         ASSERT_NE(found, nullptr);
         ASSERT_EQ(GetScriptingArrayLength(found), 1);
         EXPECT_EQ(ScriptingArrayGetObjectElement(found, 0), (childProbe));
@@ -119,9 +124,8 @@ TEST(ComponentSearchBindings, ArraysListsAndSingleResults)
     EXPECT_EQ(list->get_Count(), 1);
 
     auto byName = BINDING("PlimoEngine.Component::GetComponent(System.String)",
-                          ComponentHandle (*)(ComponentHandle, ScriptingStringPtr));
-    EXPECT_EQ((byName(childProbe, Text("Transform"))),
-              Wrapper(child.GetTransformComponent()));
+                          ComponentHandle(*)(ComponentHandle, ScriptingStringPtr));
+    EXPECT_EQ((byName(childProbe, Text("Transform"))), Wrapper(child.GetTransformComponent()));
     DestroyImmediate(&parent);
 }
 
@@ -137,18 +141,23 @@ TEST(MessageBindings, MessagesReachScriptsByName)
     typedef void (*Send)(ComponentHandle, ScriptingStringPtr, System::Object*, int32_t);
     ComponentHandle fromParent = parentProbe;
     BINDING("PlimoEngine.GameObject::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-            void (*)(GameObjectHandle, ScriptingStringPtr, System::Object*, int32_t))(
-        Wrapper(&parent), Text("Ping"), nullptr, 0);
+            void (*)(GameObjectHandle, ScriptingStringPtr, System::Object*, int32_t))
+    (Wrapper(&parent), Text("Ping"), nullptr, 0);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Ping"});
-    BINDING("PlimoEngine.Component::BroadcastMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-            Send)(fromParent, Text("Ping"), nullptr, 1);
+    BINDING(
+        "PlimoEngine.Component::BroadcastMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
+        Send)
+    (fromParent, Text("Ping"), nullptr, 1);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"Ping", "Ping"}));
     // Nobody receives it: dropped without a word, whatever the options.
     LogCapture log;
-    BINDING("PlimoEngine.Component::SendMessageUpwards(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-            Send)(fromParent, Text("NoSuchMethod"), nullptr, 0);
+    BINDING("PlimoEngine.Component::SendMessageUpwards(System.String,System.Object,PlimoEngine."
+            "SendMessageOptions)",
+            Send)
+    (fromParent, Text("NoSuchMethod"), nullptr, 0);
     BINDING("PlimoEngine.Component::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-            Send)(fromParent, Text("NoSuchMethod"), nullptr, 0);
+            Send)
+    (fromParent, Text("NoSuchMethod"), nullptr, 0);
     EXPECT_TRUE(log.Entries().empty());
     DestroyImmediate(&parent);
 }
@@ -160,17 +169,19 @@ TEST(ScriptComponentBindings, InvokesAndCoroutines)
     TakeCalls();
 
     BINDING("PlimoEngine.MonoBehaviour::Invoke(System.String,System.Single)",
-            void (*)(ScriptHandle, ScriptingStringPtr, float))(probe, Text("Ping"), 0.0f);
+            void (*)(ScriptHandle, ScriptingStringPtr, float))
+    (probe, Text("Ping"), 0.0f);
     auto isInvoking = BINDING("PlimoEngine.MonoBehaviour::IsInvoking(System.String)",
                               bool (*)(ScriptHandle, ScriptingStringPtr));
     EXPECT_TRUE(isInvoking(probe, Text("Ping")));
-    EXPECT_TRUE(BINDING("PlimoEngine.MonoBehaviour::Internal_IsInvokingAll()", bool (*)(ScriptHandle))(probe));
+    EXPECT_TRUE(
+        BINDING("PlimoEngine.MonoBehaviour::Internal_IsInvokingAll()", bool (*)(ScriptHandle))(probe));
     RunFrames(2);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Ping"});
     EXPECT_FALSE(isInvoking(probe, Text("Ping")));
 
     auto start = BINDING("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
-                         ScriptingObjectPtr (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
+                         ScriptingObjectPtr(*)(ScriptHandle, ScriptingStringPtr, System::Object*));
     EXPECT_NE(start(probe, Text("Twice"), nullptr), nullptr);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Twice.0"});
     BINDING("PlimoEngine.MonoBehaviour::StopAllCoroutines()", void (*)(ScriptHandle))(probe);
@@ -180,17 +191,22 @@ TEST(ScriptComponentBindings, InvokesAndCoroutines)
     brenic::Ref<BindingTests::Steps> steps = BindingTests::Steps::Make("Enumerated", 3);
     ScriptingObjectPtr running =
         BINDING("PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                ScriptingObjectPtr (*)(ScriptHandle, System::Object*))(probe, steps.GetObject());
+                ScriptingObjectPtr(*)(ScriptHandle, System::Object*))(probe, steps.GetObject());
     ASSERT_NE(running, nullptr);
     BINDING("PlimoEngine.MonoBehaviour::StopCoroutine_Auto(PlimoEngine.Coroutine)",
-            void (*)(ScriptHandle, ScriptingObjectPtr))(probe, running);
+            void (*)(ScriptHandle, ScriptingObjectPtr))
+    (probe, running);
     RunFrames(1);
     EXPECT_EQ(TakeCalls(), std::vector<std::string>{"Enumerated.0"});
     // A null name stops nothing and raises nothing.
-    EXPECT_EQ(RaisedBy([&] {
-                  BINDING("PlimoEngine.MonoBehaviour::StopCoroutine(System.String)",
-                          void (*)(ScriptHandle, ScriptingStringPtr))(probe, nullptr);
-              }).type,
+    EXPECT_EQ(RaisedBy(
+                  [&]
+                  {
+                      BINDING("PlimoEngine.MonoBehaviour::StopCoroutine(System.String)",
+                              void (*)(ScriptHandle, ScriptingStringPtr))
+                      (probe, nullptr);
+                  })
+                  .type,
               "");
     DestroyImmediate(&gameObject);
 }
@@ -201,10 +217,10 @@ TEST(ScriptComponentBindings, CoroutineArgumentsAndOwnersAreChecked)
     // A transform's wrapper where a script component is expected.
     ScriptHandle transform = reinterpret_cast<ScriptHandle>(Wrapper(gameObject.GetTransformComponent()));
     auto start = BINDING("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
-                         ScriptingObjectPtr (*)(ScriptHandle, ScriptingStringPtr, System::Object*));
+                         ScriptingObjectPtr(*)(ScriptHandle, ScriptingStringPtr, System::Object*));
     auto startEnumerator =
         BINDING("PlimoEngine.MonoBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)",
-                ScriptingObjectPtr (*)(ScriptHandle, System::Object*));
+                ScriptingObjectPtr(*)(ScriptHandle, System::Object*));
     auto stopEnumerator =
         BINDING("PlimoEngine.MonoBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)",
                 void (*)(ScriptHandle, System::Object*));
@@ -219,15 +235,18 @@ TEST(ScriptComponentBindings, CoroutineArgumentsAndOwnersAreChecked)
         const char* message;
     };
     const Case cases[] = {
-        {"null name first", [&] { start(transform, nullptr, nullptr); }, "System.NullReferenceException", "(null)"},
+        {"null name first", [&] { start(transform, nullptr, nullptr); }, "System.NullReferenceException",
+         "(null)"},
         {"start by name", [&] { start(transform, Text("Twice"), nullptr); }, "System.ArgumentException",
          "Coroutines can only be started from a MonoBehaviour"},
-        {"null enumerator", [&] { startEnumerator(transform, nullptr); }, "System.NullReferenceException", "(null)"},
-        {"start enumerator", [&] { startEnumerator(transform, steps.GetObject()); }, "System.ArgumentException",
-         "Coroutines can only be started from a MonoBehaviour"},
+        {"null enumerator", [&] { startEnumerator(transform, nullptr); }, "System.NullReferenceException",
+         "(null)"},
+        {"start enumerator", [&] { startEnumerator(transform, steps.GetObject()); },
+         "System.ArgumentException", "Coroutines can only be started from a MonoBehaviour"},
         {"stop enumerator", [&] { stopEnumerator(transform, steps.GetObject()); }, "System.ArgumentException",
          "Coroutines can only be stopped on a MonoBehaviour"},
-        {"null coroutine", [&] { stopRecord(transform, nullptr); }, "System.NullReferenceException", "(null)"},
+        {"null coroutine", [&] { stopRecord(transform, nullptr); }, "System.NullReferenceException",
+         "(null)"},
     };
     for (const Case& c : cases)
     {
@@ -242,12 +261,12 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
 {
     GameObject& gameObject = NewGameObject("Scripted");
     ScriptHandle probe = AddProbe(gameObject);
-    EXPECT_EQ(Utf8(BINDING("PlimoEngine.MonoBehaviour::GetScriptClassName()", ScriptingStringPtr (*)(ScriptHandle))(
-                  probe)),
+    EXPECT_EQ(Utf8(BINDING("PlimoEngine.MonoBehaviour::GetScriptClassName()",
+                           ScriptingStringPtr(*)(ScriptHandle))(probe)),
               "Probe");
-    EXPECT_EQ(Utf8(BINDING("PlimoEngine.Object::ToString()", ScriptingStringPtr (*)(ScriptingObjectPtr))(
-                  probe)),
-              "Scripted (Probe)");
+    EXPECT_EQ(
+        Utf8(BINDING("PlimoEngine.Object::ToString()", ScriptingStringPtr(*)(ScriptingObjectPtr))(probe)),
+        "Scripted (Probe)");
     auto setGUILayout =
         BINDING("PlimoEngine.MonoBehaviour::set_useGUILayout(System.Boolean)", void (*)(ScriptHandle, bool));
     auto getGUILayout = BINDING("PlimoEngine.MonoBehaviour::get_useGUILayout()", bool (*)(ScriptHandle));
@@ -258,7 +277,8 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
 
     typedef ScriptingObjectPtr BehaviourHandle;
     BehaviourHandle behaviour = reinterpret_cast<BehaviourHandle>(probe);
-    auto setEnabled = BINDING("PlimoEngine.Behaviour::set_enabled(System.Boolean)", void (*)(BehaviourHandle, bool));
+    auto setEnabled =
+        BINDING("PlimoEngine.Behaviour::set_enabled(System.Boolean)", void (*)(BehaviourHandle, bool));
     auto activeAndEnabled =
         BINDING("PlimoEngine.Behaviour::get_isActiveAndEnabled()", bool (*)(BehaviourHandle));
     EXPECT_TRUE(activeAndEnabled(behaviour));
@@ -270,17 +290,21 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
     EXPECT_FALSE(activeAndEnabled(behaviour));
 
     // A scriptable object is a script component without game object.
-    ScriptingObjectPtr settings = BINDING("PlimoEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
-                                                      ScriptingObjectPtr (*)(System::Type*))(
-        TypeOf(ClassOf<BindingTests::Settings>()));
+    ScriptingObjectPtr settings =
+        BINDING("PlimoEngine.ScriptableObject::CreateInstanceFromType(System.Type)",
+                ScriptingObjectPtr(*)(System::Type*))(TypeOf(ClassOf<BindingTests::Settings>()));
     ASSERT_NE(settings, nullptr);
     ComponentHandle asComponent = settings;
     Raised raised = RaisedBy(
-        [&] { BINDING("PlimoEngine.Component::get_transform()", ScriptingObjectPtr (*)(ComponentHandle))(asComponent); });
+        [&] {
+            BINDING("PlimoEngine.Component::get_transform()", ScriptingObjectPtr(*)(ComponentHandle))
+            (asComponent);
+        });
     EXPECT_EQ(raised.type, "PlimoEngine.PlimoException");
     EXPECT_EQ(raised.message, "The component is not attached to any game object!");
-    EXPECT_EQ(BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle (*)(ComponentHandle))(asComponent),
-              nullptr);
+    EXPECT_EQ(
+        BINDING("PlimoEngine.Component::get_gameObject()", GameObjectHandle(*)(ComponentHandle))(asComponent),
+        nullptr);
     DestroyImmediate(Scripting::GetCachedNativePointer((settings)));
     DestroyImmediate(&gameObject);
 }
@@ -288,9 +312,10 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
 TEST(ObjectBindings, DestructionAndSearchByType)
 {
     System::Type* probeType = TypeOf(ClassOf<BindingTests::Probe>());
-    auto find = BINDING("PlimoEngine.Object::FindObjectsOfType(System.Type)", System::Array* (*)(System::Type*));
-    auto findScene =
-        BINDING("PlimoEngine.Object::FindSceneObjectsOfType(System.Type)", System::Array* (*)(System::Type*));
+    auto find =
+        BINDING("PlimoEngine.Object::FindObjectsOfType(System.Type)", System::Array * (*)(System::Type*));
+    auto findScene = BINDING("PlimoEngine.Object::FindSceneObjectsOfType(System.Type)",
+                             System::Array * (*)(System::Type*));
     GameObject& first = NewGameObject("First");
     GameObject& second = NewGameObject("Second");
     AddProbe(first);
@@ -309,7 +334,8 @@ TEST(ObjectBindings, DestructionAndSearchByType)
     const int32_t secondID = second.GetInstanceID();
     destroyImmediate(Wrapper(&first), false);
     destroyImmediate(Wrapper(&second), true);
-    auto exists = BINDING("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool (*)(int32_t));
+    auto exists =
+        BINDING("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool (*)(int32_t));
     EXPECT_FALSE(exists(firstID));
     EXPECT_FALSE(exists(secondID));
     EXPECT_EQ(GetScriptingArrayLength(find(probeType)), 0);
@@ -318,8 +344,9 @@ TEST(ObjectBindings, DestructionAndSearchByType)
     // Destroy with a delay of 0 takes effect at the end of the frame.
     GameObject& later = NewGameObject("Later");
     const int32_t laterID = later.GetInstanceID();
-    BINDING("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)", void (*)(ScriptingObjectPtr, float))(
-        Wrapper(&later), 0.0f);
+    BINDING("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)",
+            void (*)(ScriptingObjectPtr, float))
+    (Wrapper(&later), 0.0f);
     EXPECT_TRUE(exists(laterID));
     RunFrames(1);
     EXPECT_FALSE(exists(laterID));

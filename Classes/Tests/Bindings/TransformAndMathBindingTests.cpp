@@ -17,7 +17,6 @@ typedef ScriptingObjectPtr TransformHandle;
 typedef void (*VectorAccessor)(TransformHandle, Vector3f*);
 typedef void (*RotationAccessor)(TransformHandle, Quaternionf*);
 
-
 void ExpectNear(const Vector3f& actual, const Vector3f& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
@@ -42,41 +41,52 @@ TEST(TransformBindings, PositionRotationAndScaleGoThroughTheHierarchy)
     TransformHandle childWrapper = Wrapper(&child);
 
     BINDING("PlimoEngine.Transform::set_parentInternal(PlimoEngine.Transform)",
-            void (*)(TransformHandle, TransformHandle))(childWrapper, parentWrapper);
+            void (*)(TransformHandle, TransformHandle))
+    (childWrapper, parentWrapper);
     EXPECT_EQ(child.GetParent(), &parent);
-    EXPECT_EQ(BINDING("PlimoEngine.Transform::get_parentInternal()", TransformHandle (*)(TransformHandle))(
-                  childWrapper),
+    EXPECT_EQ(BINDING("PlimoEngine.Transform::get_parentInternal()",
+                      TransformHandle(*)(TransformHandle))(childWrapper),
               parentWrapper);
-    EXPECT_EQ(BINDING("PlimoEngine.Transform::get_childCount()", int32_t (*)(TransformHandle))(parentWrapper), 1);
+    EXPECT_EQ(BINDING("PlimoEngine.Transform::get_childCount()", int32_t(*)(TransformHandle))(parentWrapper),
+              1);
 
     const Vector3f parentPosition(1, 2, 3);
-    BINDING("PlimoEngine.Transform::INTERNAL_set_position(PlimoEngine.Vector3&)", VectorAccessor)(parentWrapper, V(&parentPosition));
+    BINDING("PlimoEngine.Transform::INTERNAL_set_position(PlimoEngine.Vector3&)", VectorAccessor)
+    (parentWrapper, V(&parentPosition));
     const Vector3f scale(2, 2, 2);
-    BINDING("PlimoEngine.Transform::INTERNAL_set_localScale(PlimoEngine.Vector3&)", VectorAccessor)(parentWrapper, V(&scale));
+    BINDING("PlimoEngine.Transform::INTERNAL_set_localScale(PlimoEngine.Vector3&)", VectorAccessor)
+    (parentWrapper, V(&scale));
     const Vector3f local(1, 0, 0);
-    BINDING("PlimoEngine.Transform::INTERNAL_set_localPosition(PlimoEngine.Vector3&)", VectorAccessor)(childWrapper, V(&local));
+    BINDING("PlimoEngine.Transform::INTERNAL_set_localPosition(PlimoEngine.Vector3&)", VectorAccessor)
+    (childWrapper, V(&local));
     Vector3f world;
-    BINDING("PlimoEngine.Transform::INTERNAL_get_position(PlimoEngine.Vector3&)", VectorAccessor)(childWrapper, V(&world));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_position(PlimoEngine.Vector3&)", VectorAccessor)
+    (childWrapper, V(&world));
     ExpectNear(world, Vector3f(3, 2, 3));
     Vector3f readBack;
-    BINDING("PlimoEngine.Transform::INTERNAL_get_localPosition(PlimoEngine.Vector3&)", VectorAccessor)(childWrapper, V(&readBack));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_localPosition(PlimoEngine.Vector3&)", VectorAccessor)
+    (childWrapper, V(&readBack));
     ExpectNear(readBack, local);
-    BINDING("PlimoEngine.Transform::INTERNAL_get_lossyScale(PlimoEngine.Vector3&)", VectorAccessor)(childWrapper, V(&readBack));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_lossyScale(PlimoEngine.Vector3&)", VectorAccessor)
+    (childWrapper, V(&readBack));
     ExpectNear(readBack, scale);
-    BINDING("PlimoEngine.Transform::INTERNAL_get_localScale(PlimoEngine.Vector3&)", VectorAccessor)(childWrapper, V(&readBack));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_localScale(PlimoEngine.Vector3&)", VectorAccessor)
+    (childWrapper, V(&readBack));
     ExpectNear(readBack, Vector3f(1, 1, 1));
 
     const Quaternionf quarterTurn(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
-    BINDING("PlimoEngine.Transform::INTERNAL_set_rotation(PlimoEngine.Quaternion&)", RotationAccessor)(parentWrapper, Q(&quarterTurn));
+    BINDING("PlimoEngine.Transform::INTERNAL_set_rotation(PlimoEngine.Quaternion&)", RotationAccessor)
+    (parentWrapper, Q(&quarterTurn));
     Quaternionf rotation;
-    BINDING("PlimoEngine.Transform::INTERNAL_get_rotation(PlimoEngine.Quaternion&)", RotationAccessor)(childWrapper, Q(&rotation));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_rotation(PlimoEngine.Quaternion&)", RotationAccessor)
+    (childWrapper, Q(&rotation));
     ExpectNear(rotation, quarterTurn);
-    BINDING("PlimoEngine.Transform::INTERNAL_get_localRotation(PlimoEngine.Quaternion&)", RotationAccessor)(
-        childWrapper, Q(&rotation));
+    BINDING("PlimoEngine.Transform::INTERNAL_get_localRotation(PlimoEngine.Quaternion&)", RotationAccessor)
+    (childWrapper, Q(&rotation));
     ExpectNear(rotation, Quaternionf(0, 0, 0, 1));
     const Quaternionf identity(0, 0, 0, 1);
-    BINDING("PlimoEngine.Transform::INTERNAL_set_localRotation(PlimoEngine.Quaternion&)", RotationAccessor)(
-        parentWrapper, Q(&identity));
+    BINDING("PlimoEngine.Transform::INTERNAL_set_localRotation(PlimoEngine.Quaternion&)", RotationAccessor)
+    (parentWrapper, Q(&identity));
 
     // Points and vectors: scale 2 and translation (1, 2, 3) on the parent.
     typedef void (*Convert)(TransformHandle, Vector3f*, Vector3f*);
@@ -84,21 +94,25 @@ TEST(TransformBindings, PositionRotationAndScaleGoThroughTheHierarchy)
     Vector3f converted;
     BINDING("PlimoEngine.Transform::INTERNAL_CALL_TransformPoint(PlimoEngine.Transform,PlimoEngine.Vector3&,"
             "PlimoEngine.Vector3&)",
-            Convert)(parentWrapper, V(&unitX), V(&converted));
+            Convert)
+    (parentWrapper, V(&unitX), V(&converted));
     ExpectNear(converted, Vector3f(3, 2, 3));
     BINDING("PlimoEngine.Transform::INTERNAL_CALL_TransformVector(PlimoEngine.Transform,PlimoEngine.Vector3&,"
             "PlimoEngine.Vector3&)",
-            Convert)(parentWrapper, V(&unitX), V(&converted));
+            Convert)
+    (parentWrapper, V(&unitX), V(&converted));
     ExpectNear(converted, Vector3f(2, 0, 0));
     const Vector3f worldPoint(3, 2, 3);
     BINDING("PlimoEngine.Transform::INTERNAL_CALL_InverseTransformPoint(PlimoEngine.Transform,"
             "PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
-            Convert)(parentWrapper, V(&worldPoint), V(&converted));
+            Convert)
+    (parentWrapper, V(&worldPoint), V(&converted));
     ExpectNear(converted, unitX);
 
     // A null parent makes the child a root.
     BINDING("PlimoEngine.Transform::set_parentInternal(PlimoEngine.Transform)",
-            void (*)(TransformHandle, TransformHandle))(childWrapper, nullptr);
+            void (*)(TransformHandle, TransformHandle))
+    (childWrapper, nullptr);
     EXPECT_EQ(child.GetParent(), nullptr);
     DestroyImmediate(&parentObject);
     DestroyImmediate(&childObject);
@@ -111,7 +125,7 @@ TEST(TransformBindings, ChildIndexAndDestroyedInstanceRaise)
     TransformOf(childObject).SetParent(&TransformOf(parentObject));
     TransformHandle parent = Wrapper(&TransformOf(parentObject));
     auto getChild = BINDING("PlimoEngine.Transform::GetChild(System.Int32)",
-                            TransformHandle (*)(TransformHandle, int32_t));
+                            TransformHandle(*)(TransformHandle, int32_t));
     EXPECT_EQ(getChild(parent, 0), Wrapper(&TransformOf(childObject)));
     for (int32_t index : {1, -1})
     {
@@ -125,7 +139,8 @@ TEST(TransformBindings, ChildIndexAndDestroyedInstanceRaise)
     EXPECT_EQ(onDestroyed.type, "System.NullReferenceException");
     EXPECT_EQ(onDestroyed.message, "");
     Raised onNull = RaisedBy(
-        [&] { BINDING("PlimoEngine.Transform::get_childCount()", int32_t (*)(TransformHandle))(nullptr); });
+        [&] { BINDING("PlimoEngine.Transform::get_childCount()", int32_t(*)(TransformHandle))
+              (nullptr); });
     EXPECT_EQ(onNull.type, "System.NullReferenceException");
 }
 
@@ -134,9 +149,10 @@ TEST(TransformBindings, LookAtTurnsTowardsTheTargetAndIgnoresItsOwnPosition)
     GameObject& gameObject = NewGameObject("Looker");
     Transform& transform = TransformOf(gameObject);
     TransformHandle wrapper = Wrapper(&transform);
-    auto lookAt = BINDING("PlimoEngine.Transform::INTERNAL_CALL_LookAt(PlimoEngine.Transform,PlimoEngine.Vector3&,"
-                          "PlimoEngine.Vector3&)",
-                          void (*)(TransformHandle, Vector3f*, Vector3f*));
+    auto lookAt =
+        BINDING("PlimoEngine.Transform::INTERNAL_CALL_LookAt(PlimoEngine.Transform,PlimoEngine.Vector3&,"
+                "PlimoEngine.Vector3&)",
+                void (*)(TransformHandle, Vector3f*, Vector3f*));
     const Vector3f up(0, 1, 0);
     const Vector3f right(5, 0, 0);
     lookAt(wrapper, V(&right), V(&up));
@@ -158,7 +174,8 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     const Quaternionf q(1, 2, 3, 4);
     Quaternionf result;
     BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Inverse(PlimoEngine.Quaternion&,PlimoEngine.Quaternion&)",
-            Unary)(Q(&q), Q(&result));
+            Unary)
+    (Q(&q), Q(&result));
     ExpectNear(result, Quaternionf(-1, -2, -3, 4));
 
     typedef void (*Look)(Vector3f*, Vector3f*, Quaternionf*);
@@ -199,11 +216,13 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     const Vector3f angles(0.3f, -0.7f, 1.1f);
     BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(PlimoEngine.Vector3&,"
             "PlimoEngine.Quaternion&)",
-            FromEuler)(V(&angles), Q(&result));
+            FromEuler)
+    (V(&angles), Q(&result));
     Vector3f back;
-    auto toEuler = BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(PlimoEngine.Quaternion&,"
-                           "PlimoEngine.Vector3&)",
-                           ToEuler);
+    auto toEuler =
+        BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(PlimoEngine.Quaternion&,"
+                "PlimoEngine.Vector3&)",
+                ToEuler);
     const Quaternionf doubled = result * 2.0f;
     toEuler(Q(&doubled), V(&back));
     ExpectNear(back, angles);
@@ -215,7 +234,8 @@ TEST(MathBindings, QuaternionCallsMatchTheirDefinitions)
     const Vector3f tiny(1e-6f, 0, 0);
     BINDING("PlimoEngine.Quaternion::INTERNAL_CALL_FromToRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
             "PlimoEngine.Quaternion&)",
-            FromTo)(V(&tiny), V(&up), Q(&result));
+            FromTo)
+    (V(&tiny), V(&up), Q(&result));
     ExpectNear(result, identity);
 }
 
@@ -242,7 +262,8 @@ TEST(MathBindings, MatrixAndVectorCalls)
     Matrix4x4f trs;
     BINDING("PlimoEngine.Matrix4x4::INTERNAL_CALL_TRS(PlimoEngine.Vector3&,PlimoEngine.Quaternion&,"
             "PlimoEngine.Vector3&,PlimoEngine.Matrix4x4&)",
-            Trs)(V(&position), Q(&identity), V(&scale), M(&trs));
+            Trs)
+    (V(&position), Q(&identity), V(&scale), M(&trs));
     // In place: the result may be the argument.
     inverse(M(&trs), M(&trs));
     ExpectNear(trs.MultiplyPoint3(position), Vector3f(0, 0, 0));
@@ -251,9 +272,11 @@ TEST(MathBindings, MatrixAndVectorCalls)
     const Vector3f x(1, 0, 0);
     const Vector3f y(0, 1, 0);
     Vector3f between;
-    BINDING("PlimoEngine.Vector3::INTERNAL_CALL_Slerp(PlimoEngine.Vector3&,PlimoEngine.Vector3&,System.Single,"
-            "PlimoEngine.Vector3&)",
-            Slerp)(V(&x), V(&y), 2.0f, V(&between));
+    BINDING(
+        "PlimoEngine.Vector3::INTERNAL_CALL_Slerp(PlimoEngine.Vector3&,PlimoEngine.Vector3&,System.Single,"
+        "PlimoEngine.Vector3&)",
+        Slerp)
+    (V(&x), V(&y), 2.0f, V(&between));
     ExpectNear(between, y);
 }
 
@@ -262,7 +285,7 @@ TEST(RandomBindings, DrawsFollowTheSharedGenerator)
     XorShiftRandom& random = GetGlobalRandom();
     const XorShiftRandom saved = random;
     auto rangeInt = BINDING("PlimoEngine.Random::RandomRangeInt(System.Int32,System.Int32)",
-                            int32_t (*)(int32_t, int32_t));
+                            int32_t(*)(int32_t, int32_t));
     // Equal ends: no draw.
     random.Seed(7);
     const XorShiftRandom before = random;
@@ -301,8 +324,9 @@ TEST(RandomBindings, DrawsFollowTheSharedGenerator)
     Vector3f inside;
     for (int i = 0; i < 100; ++i)
     {
-        BINDING("PlimoEngine.Random::INTERNAL_get_insideUnitSphere(PlimoEngine.Vector3&)", void (*)(Vector3f*))(
-            V(&inside));
+        BINDING("PlimoEngine.Random::INTERNAL_get_insideUnitSphere(PlimoEngine.Vector3&)",
+                void (*)(Vector3f*))
+        (V(&inside));
         EXPECT_LE(SqrMagnitude(inside), 1.0001f);
     }
     random = saved;

@@ -15,7 +15,8 @@ void AnimationCurve::Ctor()
 void AnimationCurve::CtorKeys(brenic::Ref<brenic::Array<Keyframe>> keys)
 {
     PLIMO_ICALL("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
-                void (*)(System::Object*, System::Array*))(this, keys.Get());
+                void (*)(System::Object*, System::Array*))
+    (this, keys.Get());
 }
 
 void AnimationCurve::Finalize()
@@ -26,8 +27,8 @@ void AnimationCurve::Finalize()
 
 float AnimationCurve::Evaluate(float time)
 {
-    return PLIMO_ICALL("PlimoEngine.AnimationCurve::Evaluate(System.Single)", float (*)(System::Object*, float))(
-        this, time);
+    return PLIMO_ICALL("PlimoEngine.AnimationCurve::Evaluate(System.Single)",
+                       float (*)(System::Object*, float))(this, time);
 }
 
 PLIMO_DESCRIBE(AnimationCurve, kPlimoEngineImage, "PlimoEngine", "AnimationCurve")

@@ -15,7 +15,8 @@ const int kHighLevel = 3;
 } // namespace
 
 QualitySettings::QualitySettings(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_QualitySettings(label), m_StrippedMaximumLODLevel(0), m_CurrentQuality(0)
+    : GlobalGameManager(label, mode), m_QualitySettings(label), m_StrippedMaximumLODLevel(0),
+      m_CurrentQuality(0)
 {
 }
 
@@ -41,7 +42,8 @@ void QualitySettings::ResetDefaults()
 void QualitySettings::CheckConsistency()
 {
     if (m_QualitySettings.empty())
-        m_QualitySettings.push_back(QualitySetting{core::string(kDefaultLevelNames[kHighLevel], GetMemoryLabel())});
+        m_QualitySettings.push_back(
+            QualitySetting{core::string(kDefaultLevelNames[kHighLevel], GetMemoryLabel())});
     m_CurrentQuality = ClampIndex(m_CurrentQuality);
 }
 

@@ -92,7 +92,8 @@ void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPt
 {
     if (!Thread::CurrentThreadIsMainThread())
         return;
-    RecordManagedExceptionCrash(ToUTF8(exceptionType).c_str(), ToUTF8(message).c_str(), ToUTF8(stackTrace).c_str());
+    RecordManagedExceptionCrash(ToUTF8(exceptionType).c_str(), ToUTF8(message).c_str(),
+                                ToUTF8(stackTrace).c_str());
     EndProcessWithCrashReport();
 }
 PLIMO_REGISTER_BINDING(UnhandledExceptionHandler, NativeUnhandledExceptionHandler,

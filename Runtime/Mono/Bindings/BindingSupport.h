@@ -18,10 +18,10 @@
 #define PLIMO_BINDING_KEY(Class, Method) "PlimoEngine." #Class "::" #Method
 // The one-line registration function that stands beside each binding; RegisterCoreInternalCalls calls
 // it through the list in CoreInternalCalls.def.
-#define PLIMO_REGISTER_BINDING(Class, Method, Function)                                                    \
-    void Register_##Class##_##Method()                                                                     \
-    {                                                                                                      \
-        ScriptingAddInternalCall(PLIMO_BINDING_KEY(Class, Method), &Function);                             \
+#define PLIMO_REGISTER_BINDING(Class, Method, Function)                                                      \
+    void Register_##Class##_##Method()                                                                       \
+    {                                                                                                        \
+        ScriptingAddInternalCall(PLIMO_BINDING_KEY(Class, Method), &Function);                               \
     }
 
 namespace Scripting

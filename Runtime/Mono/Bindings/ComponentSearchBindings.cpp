@@ -21,7 +21,7 @@ GameObject& GameObjectOfComponent(ScriptingObjectPtr self)
 }
 
 ScriptingObjectPtr Search(GameObject& gameObject, System::Type* type, bool recursive, bool includeInactive,
-                               bool parents)
+                          bool parents)
 {
     ComponentSearchRequest request;
     request.gameObject = &gameObject;
@@ -37,7 +37,8 @@ ScriptingObjectPtr Search(GameObject& gameObject, System::Type* type, bool recur
 // The managed caller passes the address just past its result slot. The slot holds null before a raise.
 ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
 {
-    ScriptingObjectPtr* slot = reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
+    ScriptingObjectPtr* slot =
+        reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
     *slot = nullptr;
     if (gameObject == nullptr)
         Scripting::RaiseNullReferenceForWrapper(nullptr, nullptr);
@@ -60,7 +61,7 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, System::Type
 PLIMO_REGISTER_BINDING(GameObject, GetComponent, GameObject_GetComponent)
 
 ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, System::Type* type,
-                                                          bool includeInactive)
+                                                     bool includeInactive)
 {
     return Search(SearchedGameObjectOf(self), type, true, includeInactive, false);
 }
@@ -72,9 +73,9 @@ ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, Syst
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentInParent, GameObject_GetComponentInParent)
 
-ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, System::Type* type, bool typedArray,
-                                                bool recursive, bool includeInactive, bool parents,
-                                                ScriptingObjectPtr resultList)
+ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, System::Type* type,
+                                                   bool typedArray, bool recursive, bool includeInactive,
+                                                   bool parents, ScriptingObjectPtr resultList)
 {
     ComponentSearchRequest request;
     request.gameObject = &SearchedGameObjectOf(self);
@@ -88,23 +89,22 @@ ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Syst
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentsInternal, GameObject_GetComponentsInternal)
 
-ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type,
-                                                        void* slotEnd)
+ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
 {
     GameObject* gameObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(gameObject, type, slotEnd);
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentFastPath, GameObject_GetComponentFastPath)
 
-void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
+                            int32_t)
 {
     const core::string method = MethodName(name);
     Scripting::SendMessage(SearchedGameObjectOf(self), method.c_str(), value);
 }
 PLIMO_REGISTER_BINDING(GameObject, SendMessage, GameObject_SendMessage)
 
-ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type,
-                                                       void* slotEnd)
+ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
 {
     Component* component = static_cast<Component*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(component != nullptr ? component->GetGameObjectPtr() : nullptr, type, slotEnd);
@@ -132,7 +132,8 @@ void Component_GetComponentsForListInternal(ScriptingObjectPtr self, System::Typ
 PLIMO_REGISTER_BINDING(Component, GetComponentsForListInternal, Component_GetComponentsForListInternal)
 
 // The options argument changes nothing: a message nobody receives is dropped.
-void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value, int32_t)
+void Component_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingObjectPtr value,
+                           int32_t)
 {
     const core::string method = MethodName(name);
     Scripting::SendMessage(GameObjectOfComponent(self), method.c_str(), value);

@@ -43,16 +43,16 @@ void RectOffset_Cleanup(ScriptingObjectPtr self)
 }
 PLIMO_REGISTER_BINDING(RectOffset, Cleanup, RectOffset_Cleanup)
 
-#define PLIMO_RECT_OFFSET_FIELD(Field)                                                                     \
-    int32_t RectOffset_get_##Field(ScriptingObjectPtr self)                                          \
-    {                                                                                                      \
-        return Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field;                               \
-    }                                                                                                      \
-    PLIMO_REGISTER_BINDING(RectOffset, get_##Field, RectOffset_get_##Field)                                \
-    void RectOffset_set_##Field(ScriptingObjectPtr self, int32_t value)                              \
-    {                                                                                                      \
-        Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field = value;                              \
-    }                                                                                                      \
+#define PLIMO_RECT_OFFSET_FIELD(Field)                                                                       \
+    int32_t RectOffset_get_##Field(ScriptingObjectPtr self)                                                  \
+    {                                                                                                        \
+        return Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field;                                 \
+    }                                                                                                        \
+    PLIMO_REGISTER_BINDING(RectOffset, get_##Field, RectOffset_get_##Field)                                  \
+    void RectOffset_set_##Field(ScriptingObjectPtr self, int32_t value)                                      \
+    {                                                                                                        \
+        Scripting::RequireNativeRecord<RectOffsetRecord>(self).Field = value;                                \
+    }                                                                                                        \
     PLIMO_REGISTER_BINDING(RectOffset, set_##Field, RectOffset_set_##Field)
 PLIMO_RECT_OFFSET_FIELD(left)
 PLIMO_RECT_OFFSET_FIELD(right)
@@ -99,8 +99,8 @@ void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     if (keys != nullptr)
     {
         const int32_t count = GetScriptingArrayLength(keys);
-        const Keyframe<float>* first =
-            static_cast<const Keyframe<float>*>(ScriptingArrayElementAddress(keys, 0, sizeof(Keyframe<float>)));
+        const Keyframe<float>* first = static_cast<const Keyframe<float>*>(
+            ScriptingArrayElementAddress(keys, 0, sizeof(Keyframe<float>)));
         curve->Assign(first, static_cast<size_t>(count));
     }
     // Unstable: keys with equal times keep no particular order.

@@ -86,15 +86,13 @@ bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 }
 PLIMO_REGISTER_BINDING(GameObject, CompareTag, GameObject_CompareTag)
 
-ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self,
-                                                                  System::Type* type)
+ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, System::Type* type)
 {
     return Scripting::AddComponentOfManagedType(GameObjectOf(self), type);
 }
 PLIMO_REGISTER_BINDING(GameObject, Internal_AddComponentWithType, GameObject_Internal_AddComponentWithType)
 
-ScriptingObjectPtr GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper,
-                                                               ScriptingStringPtr name)
+ScriptingObjectPtr GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
 {
     GameObject* gameObject;
     if (name == nullptr)

@@ -5,7 +5,6 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Bindings/LookRotation.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,8 +29,7 @@ PLIMO_REGISTER_BINDING(Vector3, INTERNAL_CALL_Slerp, Vector3_INTERNAL_CALL_Slerp
 
 void Quaternion_INTERNAL_CALL_Slerp(Quaternionf* a, Quaternionf* b, float t, Quaternionf* result)
 {
-    *result =
-        QuaternionSlerp(*a, *b, Clamp01(t));
+    *result = QuaternionSlerp(*a, *b, Clamp01(t));
 }
 PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Slerp, Quaternion_INTERNAL_CALL_Slerp)
 
@@ -78,7 +76,8 @@ void Quaternion_INTERNAL_CALL_Internal_ToEulerRad(Quaternionf* q, Vector3f* resu
     const Quaternionf unit = length < 1e-5f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : value / length;
     *result = QuaternionToEuler(unit, kOrderZXY);
 }
-PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Internal_ToEulerRad, Quaternion_INTERNAL_CALL_Internal_ToEulerRad)
+PLIMO_REGISTER_BINDING(Quaternion, INTERNAL_CALL_Internal_ToEulerRad,
+                       Quaternion_INTERNAL_CALL_Internal_ToEulerRad)
 
 void Quaternion_INTERNAL_CALL_Internal_FromEulerRad(Vector3f* euler, Quaternionf* result)
 {

@@ -1,9 +1,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
 #include "Runtime/Mono/Services/ScriptObjectServices.h"
-#include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
@@ -28,7 +28,8 @@ int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
 {
     return 8;
 }
-PLIMO_REGISTER_BINDING(Object, GetOffsetOfInstanceIDInCPlusPlusObject, Object_GetOffsetOfInstanceIDInCPlusPlusObject)
+PLIMO_REGISTER_BINDING(Object, GetOffsetOfInstanceIDInCPlusPlusObject,
+                       Object_GetOffsetOfInstanceIDInCPlusPlusObject)
 
 bool Object_DoesObjectWithInstanceIDExist(int32_t instanceID)
 {
@@ -106,8 +107,7 @@ PLIMO_REGISTER_BINDING(Object, DestroyObject, Object_DestroyObject)
 
 void Object_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
 {
-    Scripting::DestroyObjectImmediate(Scripting::GetCachedNativePointer(object),
-                                      allowDestroyingAssets);
+    Scripting::DestroyObjectImmediate(Scripting::GetCachedNativePointer(object), allowDestroyingAssets);
 }
 PLIMO_REGISTER_BINDING(Object, DestroyImmediate, Object_DestroyImmediate)
 
@@ -131,17 +131,18 @@ ScriptingObjectPtr Object_Internal_CloneSingleWithParent(ScriptingObjectPtr sour
 {
     Object& original = ObjectOf(source);
     Transform& newParent = Scripting::RequireInstance<Transform>(parent);
-    return Scripting::GetOrCreateScriptingWrapper(CloneSingleWithParent(original, newParent, worldPositionStays));
+    return Scripting::GetOrCreateScriptingWrapper(
+        CloneSingleWithParent(original, newParent, worldPositionStays));
 }
 PLIMO_REGISTER_BINDING(Object, Internal_CloneSingleWithParent, Object_Internal_CloneSingleWithParent)
 
 ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr source,
-                                                                   Vector3f* position,
-                                                                   Quaternionf* rotation)
+                                                                   Vector3f* position, Quaternionf* rotation)
 {
     return Scripting::GetOrCreateScriptingWrapper(InstantiateSingle(ObjectOf(source), *position, *rotation));
 }
-PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingle, Object_INTERNAL_CALL_Internal_InstantiateSingle)
+PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingle,
+                       Object_INTERNAL_CALL_Internal_InstantiateSingle)
 
 ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(ScriptingObjectPtr source,
                                                                              ScriptingObjectPtr parent,
@@ -150,7 +151,8 @@ ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent(Scr
 {
     Object& original = ObjectOf(source);
     Transform& newParent = Scripting::RequireInstance<Transform>(parent);
-    return Scripting::GetOrCreateScriptingWrapper(InstantiateSingleWithParent(original, newParent, *position, *rotation));
+    return Scripting::GetOrCreateScriptingWrapper(
+        InstantiateSingleWithParent(original, newParent, *position, *rotation));
 }
 PLIMO_REGISTER_BINDING(Object, INTERNAL_CALL_Internal_InstantiateSingleWithParent,
                        Object_INTERNAL_CALL_Internal_InstantiateSingleWithParent)

@@ -70,16 +70,17 @@ bool MonoBehaviour_Internal_IsInvokingAll(ScriptingObjectPtr self)
 PLIMO_REGISTER_BINDING(MonoBehaviour, Internal_IsInvokingAll, MonoBehaviour_Internal_IsInvokingAll)
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine_Auto_Internal(ScriptingObjectPtr self,
-                                                                   ScriptingObjectPtr enumerator)
+                                                              ScriptingObjectPtr enumerator)
 {
     Scripting::CheckArgumentNotNull(enumerator);
     MonoBehaviour& owner = CoroutineOwner(self, kStartRefusal);
     return Coroutines::StartWithEnumerator(owner, enumerator);
 }
-PLIMO_REGISTER_BINDING(MonoBehaviour, StartCoroutine_Auto_Internal, MonoBehaviour_StartCoroutine_Auto_Internal)
+PLIMO_REGISTER_BINDING(MonoBehaviour, StartCoroutine_Auto_Internal,
+                       MonoBehaviour_StartCoroutine_Auto_Internal)
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr name,
-                                                     ScriptingObjectPtr value)
+                                                ScriptingObjectPtr value)
 {
     Scripting::CheckArgumentNotNull(name);
     MonoBehaviour& owner = CoroutineOwner(self, kStartRefusal);
@@ -101,7 +102,8 @@ void MonoBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, Scri
     Scripting::CheckArgumentNotNull(enumerator);
     Coroutines::StopByEnumerator(CoroutineOwner(self, kStopRefusal), enumerator);
 }
-PLIMO_REGISTER_BINDING(MonoBehaviour, StopCoroutineViaEnumerator_Auto, MonoBehaviour_StopCoroutineViaEnumerator_Auto)
+PLIMO_REGISTER_BINDING(MonoBehaviour, StopCoroutineViaEnumerator_Auto,
+                       MonoBehaviour_StopCoroutineViaEnumerator_Auto)
 
 void MonoBehaviour_StopCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr coroutine)
 {

@@ -10,7 +10,7 @@ Transform& TransformOf(ScriptingObjectPtr self)
 {
     return Scripting::RequireInstance<Transform>(self);
 }
-} // namespace PlimoBindings
+} // namespace
 
 namespace PlimoBindings
 {
@@ -87,8 +87,7 @@ void Transform_INTERNAL_CALL_TransformPoint(ScriptingObjectPtr self, Vector3f* p
 }
 PLIMO_REGISTER_BINDING(Transform, INTERNAL_CALL_TransformPoint, Transform_INTERNAL_CALL_TransformPoint)
 
-void Transform_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, Vector3f* point,
-                                                   Vector3f* result)
+void Transform_INTERNAL_CALL_InverseTransformPoint(ScriptingObjectPtr self, Vector3f* point, Vector3f* result)
 {
     *result = TransformOf(self).InverseTransformPoint(*point);
 }
