@@ -38,6 +38,18 @@ Ref<System::Collections::IEnumerator> Probe::Twice()
     return Steps::Make("Twice", 2);
 }
 
+void (*DestroyHook::s_Action)(void* self) = nullptr;
+
+void DestroyHook::OnDestroy()
+{
+    if (s_Action != nullptr)
+        s_Action(this);
+}
+
+PLIMO_DESCRIBE(DestroyHook, kBindingTestImage, "BindingTests", "DestroyHook")
+{
+}
+
 PLIMO_DESCRIBE(Steps, kBindingTestImage, "BindingTests", "Steps")
 {
     d.Implements<System::Collections::IEnumerator>();

@@ -37,6 +37,17 @@ public:
     brenic::Ref<System::Collections::IEnumerator> Twice();
 };
 
+// Runs the test's action while its game object is being destroyed.
+class DestroyHook : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(DestroyHook, PlimoEngine::MonoBehaviour)
+public:
+    static void (*s_Action)(void* self);
+
+private:
+    void OnDestroy();
+};
+
 class Settings : public PlimoEngine::ScriptableObject
 {
     PLIMO_CLASS(Settings, PlimoEngine::ScriptableObject)

@@ -296,7 +296,8 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
     ASSERT_NE(settings, nullptr);
     ComponentHandle asComponent = settings;
     Raised raised = RaisedBy(
-        [&] {
+        [&]
+        {
             BINDING("PlimoEngine.Component::get_transform()", ScriptingObjectPtr(*)(ComponentHandle))
             (asComponent);
         });
@@ -307,6 +308,51 @@ TEST(ScriptComponentBindings, ScriptAccessorsAndObjectsWithoutGameObject)
         nullptr);
     DestroyImmediate(Scripting::GetCachedNativePointer((settings)));
     DestroyImmediate(&gameObject);
+}
+
+namespace
+{
+GameObject* s_Source = nullptr;
+GameObject* s_Copy = nullptr;
+
+// Instantiates the source under the dying object's transform.
+void InstantiateUnderDyingParent(void* self)
+{
+    ScriptingObjectPtr parent = Wrapper(
+        static_cast<Component*>(Scripting::GetCachedNativePointer(static_cast<ScriptingObjectPtr>(self)))
+            ->GetGameObject()
+            .GetTransformComponent());
+    const Vector3f position(0, 0, 0);
+    const Quaternionf rotation(0, 0, 0, 1);
+    ScriptingObjectPtr copy =
+        BINDING("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent("
+                "PlimoEngine.Object,PlimoEngine.Transform,PlimoEngine.Vector3&,"
+                "PlimoEngine.Quaternion&)",
+                ScriptingObjectPtr(*)(ScriptingObjectPtr, ScriptingObjectPtr, Vector3f*, Quaternionf*))(
+            Wrapper(s_Source), parent, V(&position), Q(&rotation));
+    s_Copy = static_cast<GameObject*>(Scripting::GetCachedNativePointer(copy));
+}
+} // namespace
+
+TEST(ObjectBindings, InstantiatingUnderAParentBeingDestroyedMakesARoot)
+{
+    s_Source = &NewGameObject("Source");
+    GameObject& dying = NewGameObject("Dying");
+    BINDING("PlimoEngine.GameObject::Internal_AddComponentWithType(System.Type)",
+            ScriptingObjectPtr(*)(ScriptingObjectPtr, System::Type*))
+    (Wrapper(&dying), TypeOf(ClassOf<BindingTests::DestroyHook>()));
+    BindingTests::DestroyHook::s_Action = &InstantiateUnderDyingParent;
+    LogCapture log;
+    DestroyImmediate(&dying);
+    BindingTests::DestroyHook::s_Action = nullptr;
+    ASSERT_NE(s_Copy, nullptr);
+    EXPECT_EQ(TransformOf(*s_Copy).GetParent(), nullptr);
+    EXPECT_TRUE(
+        log.Contains("Cannot instantiate objects with a parent which is being destroyed. New object will be "
+                     "created without a parent.",
+                     kLogModeError));
+    DestroyImmediate(s_Copy);
+    DestroyImmediate(s_Source);
 }
 
 TEST(ObjectBindings, DestructionAndSearchByType)

@@ -139,8 +139,11 @@ TEST(TransformBindings, ChildIndexAndDestroyedInstanceRaise)
     EXPECT_EQ(onDestroyed.type, "System.NullReferenceException");
     EXPECT_EQ(onDestroyed.message, "");
     Raised onNull = RaisedBy(
-        [&] { BINDING("PlimoEngine.Transform::get_childCount()", int32_t(*)(TransformHandle))
-              (nullptr); });
+        [&]
+        {
+            BINDING("PlimoEngine.Transform::get_childCount()", int32_t(*)(TransformHandle))
+            (nullptr);
+        });
     EXPECT_EQ(onNull.type, "System.NullReferenceException");
 }
 
