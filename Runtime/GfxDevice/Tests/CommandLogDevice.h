@@ -32,7 +32,12 @@ public:
     };
 
     CommandLogDevice() : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice) { backColor.colorSurface = 1; }
-    ~CommandLogDevice() override { ReleaseDeviceResources(); }
+    ~CommandLogDevice() override
+    {
+        ReleaseDeviceResources();
+        if (destroyed != nullptr)
+            *destroyed = true;
+    }
 
     template <typename... Args>
     void Log(const char* name, const Args&... args)
@@ -479,6 +484,7 @@ public:
     }
 
     bool surfacesSucceed = true;
+    bool* destroyed = nullptr;
     std::vector<std::string> calls;
     const uint8_t* lastData = nullptr;
     RenderSurfaceBase backColor{};

@@ -47,8 +47,8 @@ public:
     GfxDeviceWorker(const GfxDeviceWorker&) = delete;
     GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
 
-    // Gives the worker the real device; threaded, hands the device's context over and starts the render
-    // thread on Run.
+    // Gives the worker the real device, which it destroys with itself (a null device detaches the one it
+    // had: the caller keeps it). Threaded, hands the device's context over and starts the render thread.
     void Startup(GfxDevice* device, bool threaded);
 
     virtual void ReportUnhandledCommand(uint32_t lastCommand, uint32_t command, ThreadedStreamBuffer& stream);
