@@ -3,6 +3,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/GpuPrograms/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
 
@@ -44,8 +45,9 @@ public:
     {
         std::ostringstream text;
         text << name << "(";
-        const char* separator = "";
-        ((text << separator << args, separator = ","), ...);
+        int index = 0;
+        ((text << (index++ != 0 ? "," : "") << args), ...);
+        (void)index;
         text << ")";
         calls.push_back(text.str());
     }

@@ -79,7 +79,9 @@ TEST(GfxCommandStream, DataBlocksTakeTheTransportTheirSizeAndTheWriterAsk)
         bytes.out.Data(data.data(), c.size, c.byPointer);
         EXPECT_EQ(bytes.Size() - 8, c.bytes) << c.name;
         if (c.byPointer)
+        {
             EXPECT_EQ(bytes.Pointer(8), data.data()) << c.name;
+        }
     }
 }
 
@@ -128,13 +130,13 @@ TEST(GfxCommandStream, WriterAndReaderAgreeOnEveryTransport)
                 GfxCommandReader in(bytes.stream, temporary, recording);
                 EXPECT_EQ(in.U32(), 11u);
                 const uint8_t* block = in.Data(size, byPointer);
-                if (size > 0)
-                    EXPECT_EQ(std::memcmp(block, data, size), 0);
-                if (byPointer)
-                    EXPECT_EQ(block, data);
                 const uint8_t* streamed = in.Streamed(size);
                 if (size > 0)
+                {
+                    EXPECT_EQ(std::memcmp(block, data, size), 0);
                     EXPECT_EQ(std::memcmp(streamed, data, size), 0);
+                }
+                EXPECT_EQ(block == data, byPointer);
                 EXPECT_EQ(in.U32(), 22u) << recording << " " << size << " " << byPointer;
             }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
@@ -10,10 +11,6 @@
 
 class ThreadSharedData;
 struct Matrix4x4f;
-struct GfxBlendState;
-struct GfxDepthState;
-struct GfxStencilState;
-struct GfxRasterState;
 
 typedef ThreadedStateRecord<GfxBlendState, DeviceBlendState> ThreadedBlendState;
 typedef ThreadedStateRecord<GfxDepthState, DeviceDepthState> ThreadedDepthState;

@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
 namespace
 {
