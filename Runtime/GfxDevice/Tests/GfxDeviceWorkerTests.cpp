@@ -733,3 +733,44 @@ TEST(GfxDeviceWorker, DisplayListsCarryTheirDataInlineAndEndTheirLevel)
     EXPECT_GE(device->lastData, reinterpret_cast<const uint8_t*>(list.GetReadBuffer()));
     EXPECT_LT(device->lastData, reinterpret_cast<const uint8_t*>(list.GetReadBuffer()) + list.GetWritePosition());
 }
+
+TEST(GfxDeviceWorker, CommandsMarkedReleaseHandTheirSpaceBackAtOnceAndOthersDoNot)
+{
+    typedef void (*Write)(GfxCommandWriter&);
+    struct Case
+    {
+        const char* name;
+        Write write;
+        bool releases;
+    };
+    const Case cases[] = {
+        {"Clear", [](GfxCommandWriter& o) { GfxCommandWrite::Clear(o, 1, ColorRGBA(0, 0, 0, 1), 1, 0); }, true},
+        {"SetGlobalDepthBias", [](GfxCommandWriter& o) { GfxCommandWrite::SetGlobalDepthBias(o, 1, 2); }, true},
+        {"EndDynamicBatch", [](GfxCommandWriter& o) { GfxCommandWrite::EndDynamicBatch(o, 0); }, true},
+        {"ImmediateEnd", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_ImmediateEnd); }, true},
+        {"Flush", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_Flush); }, true},
+        {"InsertCPUFence", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_InsertCPUFence); }, true},
+        {"DeleteTexture", [](GfxCommandWriter& o) { GfxCommandWrite::TextureCommand(o, kGfxCmd_DeleteTexture, 3); }, true},
+        {"CopyTexture", [](GfxCommandWriter& o) { GfxCommandWrite::CopyTexture(o, 3, 4); }, true},
+        {"HandleDynamicVBOFrame", [](GfxCommandWriter& o) { GfxCommandWrite::HandleDynamicVBOFrame(o, 1); }, true},
+        {"AsyncResourceUploadStep", [](GfxCommandWriter& o) { GfxCommandWrite::AsyncResourceUploadStep(o, 1, 2, 3); }, true},
+        {"SetWireframe", [](GfxCommandWriter& o) { GfxCommandWrite::SetWireframe(o, true); }, false},
+        {"SyncGeometryJob", [](GfxCommandWriter& o) { GfxCommandWrite::SyncGeometryJob(o, 1); }, false},
+        {"ImmediateBegin", [](GfxCommandWriter& o) { GfxCommandWrite::ImmediateBegin(o, kPrimitiveLines, 1); }, false},
+        {"BeginDisplay", [](GfxCommandWriter& o) { GfxCommandWrite::OneValue(o, kGfxCmd_BeginDisplay, 0); }, false},
+        {"SetComputeBufferCounterValue", [](GfxCommandWriter& o) { GfxCommandWrite::TwoValues(o, kGfxCmd_SetComputeBufferCounterValue, 1, 2); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1 << 16, kMemGfxThread);
+        GfxCommandWriter out(stream, false);
+        GfxDeviceWorker worker(4, &stream);
+        worker.Startup(PLIMO_NEW(CommandLogDevice, kMemGfxDevice)(), false);
+        GfxCommandWrite::SetWireframe(out, false);
+        c.write(out);
+        out.Submit();
+        worker.ExecuteCommand(stream);
+        worker.ExecuteCommand(stream);
+        EXPECT_EQ(stream.GetPublishedReadPosition(), c.releases ? stream.GetReadPosition() : 0) << c.name;
+    }
+}
