@@ -60,12 +60,14 @@ void BM_DirectSmallCalls(benchmark::State& state)
     GfxDevice* direct = device;
     for (auto _ : state)
     {
-        IssueSmallCommands([&](int i) {
-            direct->SetViewport(RectInt{0, 0, i, 4});
-            direct->SetWireframe((i & 4) != 0);
-            direct->SetForceCullMode(i & 3);
-            direct->SetInvertWinding((i & 8) != 0);
-        });
+        IssueSmallCommands(
+            [&](int i)
+            {
+                direct->SetViewport(RectInt{0, 0, i, 4});
+                direct->SetWireframe((i & 4) != 0);
+                direct->SetForceCullMode(i & 3);
+                direct->SetInvertWinding((i & 8) != 0);
+            });
         benchmark::DoNotOptimize(device->calls);
     }
     state.SetItemsProcessed(state.iterations() * kCommandCount);
@@ -107,15 +109,17 @@ void BM_ThreadedSmallCommands(benchmark::State& state)
     ThreadedRig rig;
     for (auto _ : state)
     {
-        IssueSmallCommands([&](int i) {
-            GfxCommandWrite::SetViewport(rig.out, RectInt{0, 0, i, 4});
-            GfxCommandWrite::SetWireframe(rig.out, (i & 4) != 0);
-            GfxCommandWrite::SetForceCullMode(rig.out, static_cast<uint32_t>(i & 3));
-            GfxCommandWrite::SetInvertWinding(rig.out, (i & 8) != 0);
-            // The client publishes at its own pace; once per round of a few commands is typical.
-            if ((i & 63) == 0)
-                rig.out.Submit();
-        });
+        IssueSmallCommands(
+            [&](int i)
+            {
+                GfxCommandWrite::SetViewport(rig.out, RectInt{0, 0, i, 4});
+                GfxCommandWrite::SetWireframe(rig.out, (i & 4) != 0);
+                GfxCommandWrite::SetForceCullMode(rig.out, static_cast<uint32_t>(i & 3));
+                GfxCommandWrite::SetInvertWinding(rig.out, (i & 8) != 0);
+                // The client publishes at its own pace; once per round of a few commands is typical.
+                if ((i & 63) == 0)
+                    rig.out.Submit();
+            });
         rig.Sync();
     }
     state.SetItemsProcessed(state.iterations() * kCommandCount);
@@ -169,7 +173,8 @@ public:
         const auto b = times.find(baseline);
         if (e == times.end() || b == times.end() || b->second <= 0)
             return;
-        std::printf("%-44s %-28s %-20s %8.2f\n", engine.c_str(), baseline.c_str(), label, e->second / b->second);
+        std::printf("%-44s %-28s %-20s %8.2f\n", engine.c_str(), baseline.c_str(), label,
+                    e->second / b->second);
     }
 
 private:

@@ -32,7 +32,10 @@ public:
     {
     };
 
-    CommandLogDevice() : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice) { backColor.colorSurface = 1; }
+    CommandLogDevice() : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice)
+    {
+        backColor.colorSurface = 1;
+    }
     ~CommandLogDevice() override
     {
         ReleaseDeviceResources();
@@ -126,7 +129,8 @@ public:
     void DestroySubProgram(ShaderLab::SubProgram* p) override { Log("DestroySubProgram", p); }
     void UpdateConstantBuffer(int id, size_t size, const void* data) override
     {
-        Log("UpdateConstantBuffer", id, size, data != nullptr ? static_cast<const uint8_t*>(data)[size - 1] : -1);
+        Log("UpdateConstantBuffer", id, size,
+            data != nullptr ? static_cast<const uint8_t*>(data)[size - 1] : -1);
     }
     void SetGlobalDepthBias(float a, float b) override { Log("SetGlobalDepthBias", a, b); }
     void SetWireframe(bool v) override { Log("SetWireframe", v); }
@@ -137,9 +141,9 @@ public:
         Log("ScheduleGeometryJobs", reinterpret_cast<void*>(f), count,
             static_cast<int>(reinterpret_cast<const uint8_t*>(jobs)[48 * count - 1]));
     }
-    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc f, GeometryJobCleanupFunc c, GeometryJobFenceFunc s,
-                                        void* block, uint32_t count, GfxPrimitiveType t,
-                                        DynamicVBOChunkHandle* chunk) override
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc f, GeometryJobCleanupFunc c,
+                                        GeometryJobFenceFunc s, void* block, uint32_t count,
+                                        GfxPrimitiveType t, DynamicVBOChunkHandle* chunk) override
     {
         Log("ScheduleDynamicVBOGeometryJobs", reinterpret_cast<void*>(f), reinterpret_cast<void*>(c),
             reinterpret_cast<void*>(s), block, count, t, chunk->id);
@@ -152,8 +156,8 @@ public:
     void AddToDynamicBatch(const Matrix4x4f& m, const VertexStreams& streams, uint32_t fv, uint32_t vc,
                            const uint16_t* indices, uint32_t ic, uint32_t tt, uint32_t ch) override
     {
-        Log("AddToDynamicBatch", m[12], static_cast<int>(reinterpret_cast<const uint8_t*>(&streams)[95]), fv, vc,
-            indices, ic, tt, ch);
+        Log("AddToDynamicBatch", m[12], static_cast<int>(reinterpret_cast<const uint8_t*>(&streams)[95]), fv,
+            vc, indices, ic, tt, ch);
     }
     void EndDynamicBatch(uint32_t tt) override { Log("EndDynamicBatch", tt); }
     void AddSetPassCallStat() override { Log("AddSetPassCallStat"); }
@@ -205,8 +209,14 @@ public:
     {
         Log("PrepareDepthSurfaceForReuse", s, st, f, d, c, v);
     }
-    void AliasRenderSurface(RenderSurfaceBase* s, int t) override { Log("AliasRenderSurface", s, t, s->width); }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* s) override { Log("DestroyRenderSurfacePlatform", s); }
+    void AliasRenderSurface(RenderSurfaceBase* s, int t) override
+    {
+        Log("AliasRenderSurface", s, t, s->width);
+    }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* s) override
+    {
+        Log("DestroyRenderSurfacePlatform", s);
+    }
     void DiscardContents(RenderSurfaceHandle& h) override { Log("DiscardContents", h.object); }
     void ApplyRenderTargets(const GfxRenderTargetSetup& s) override
     {
@@ -224,7 +234,10 @@ public:
     {
         Log("SetBackBufferColorDepthSurface", a, b);
     }
-    void SetRenderSurfaceOption(RenderSurfaceHandle h, int o) override { Log("SetRenderSurfaceOption", h.object, o); }
+    void SetRenderSurfaceOption(RenderSurfaceHandle h, int o) override
+    {
+        Log("SetRenderSurfaceOption", h.object, o);
+    }
     void GenerateMips(RenderSurfaceBase* s) override { Log("GenerateMips", s); }
     void CopyRenderSurfaceRecord(RenderSurfaceBase* d, const RenderSurfaceBase* s) override
     {
@@ -240,39 +253,43 @@ public:
     }
     void UnregisterNativeTexture(TextureID t) override { Log("UnregisterNativeTexture", t); }
     // Uploads log the data's address and its last byte, so that both the transport and the bytes show.
-    static int LastByte(const uint8_t* data, size_t size) { return data != nullptr && size > 0 ? data[size - 1] : -1; }
+    static int LastByte(const uint8_t* data, size_t size)
+    {
+        return data != nullptr && size > 0 ? data[size - 1] : -1;
+    }
     void UploadTexture2D(TextureID t, TextureDimension d, const uint8_t* data, int size, int w, int h,
-                         GraphicsFormat f, int mips, uint32_t flags, TextureUsageMode u, TextureColorSpace cs) override
+                         GraphicsFormat f, int mips, uint32_t flags, TextureUsageMode u,
+                         TextureColorSpace cs) override
     {
         lastData = data;
         Log("UploadTexture2D", t, d, LastByte(data, size), size, w, h, f, mips, flags, u, cs);
     }
-    void UploadTextureSubData2D(TextureID t, const uint8_t* data, int size, int mip, int x, int y, int w, int h,
-                                GraphicsFormat f, TextureColorSpace cs) override
+    void UploadTextureSubData2D(TextureID t, const uint8_t* data, int size, int mip, int x, int y, int w,
+                                int h, GraphicsFormat f, TextureColorSpace cs) override
     {
         lastData = data;
         Log("UploadTextureSubData2D", t, LastByte(data, size), size, mip, x, y, w, h, f, cs);
     }
-    void UploadTextureCube(TextureID t, const uint8_t* data, int size, int face, int s, GraphicsFormat f, int mips,
-                           uint32_t flags, TextureColorSpace cs) override
+    void UploadTextureCube(TextureID t, const uint8_t* data, int size, int face, int s, GraphicsFormat f,
+                           int mips, uint32_t flags, TextureColorSpace cs) override
     {
         lastData = data;
         Log("UploadTextureCube", t, LastByte(data, size), size, face, s, f, mips, flags, cs);
     }
-    void UploadTexture3D(TextureID t, const uint8_t* data, int size, int w, int h, int d, GraphicsFormat f, int mips,
-                         uint32_t flags) override
+    void UploadTexture3D(TextureID t, const uint8_t* data, int size, int w, int h, int d, GraphicsFormat f,
+                         int mips, uint32_t flags) override
     {
         lastData = data;
         Log("UploadTexture3D", t, LastByte(data, size), size, w, h, d, f, mips, flags);
     }
-    void UploadTexture2DArray(TextureID t, const uint8_t* data, size_t e, int w, int h, int d, GraphicsFormat f,
-                              int mips, uint32_t flags, TextureColorSpace cs) override
+    void UploadTexture2DArray(TextureID t, const uint8_t* data, size_t e, int w, int h, int d,
+                              GraphicsFormat f, int mips, uint32_t flags, TextureColorSpace cs) override
     {
         lastData = data;
         Log("UploadTexture2DArray", t, LastByte(data, e * d), e, w, h, d, f, mips, flags, cs);
     }
-    void UploadTextureCubeArray(TextureID t, const uint8_t* data, size_t e, int s, int c, GraphicsFormat f, int mips,
-                                uint32_t flags, TextureColorSpace cs) override
+    void UploadTextureCubeArray(TextureID t, const uint8_t* data, size_t e, int s, int c, GraphicsFormat f,
+                                int mips, uint32_t flags, TextureColorSpace cs) override
     {
         lastData = data;
         Log("UploadTextureCubeArray", t, LastByte(data, e * c * 6), e, s, c, f, mips, flags, cs);
@@ -286,7 +303,8 @@ public:
         info.tileHeight = 16;
         return info;
     }
-    void UploadSparseTextureTile(TextureID t, int x, int y, int mip, const uint8_t* data, int size, int pitch) override
+    void UploadSparseTextureTile(TextureID t, int x, int y, int mip, const uint8_t* data, int size,
+                                 int pitch) override
     {
         Log("UploadSparseTextureTile", t, x, y, mip, data == nullptr, LastByte(data, size), size, pitch);
     }
@@ -295,8 +313,8 @@ public:
     {
         Log("CopyTextureElement", a, b, c, d, e, f);
     }
-    void CopyTextureRegion(TextureID a, int b, int c, int d, int e, int f, int g, TextureID h, int i, int j, int k,
-                           int l) override
+    void CopyTextureRegion(TextureID a, int b, int c, int d, int e, int f, int g, TextureID h, int i, int j,
+                           int k, int l) override
     {
         Log("CopyTextureRegion", a, b, c, d, e, f, g, h, i, j, k, l);
     }
@@ -315,7 +333,10 @@ public:
     void ImmediateNormal(float x, float y, float z) override { Log("ImmediateNormal", x, y, z); }
     void ImmediateColor(float r, float g, float b, float a) override { Log("ImmediateColor", r, g, b, a); }
     void ImmediateTexCoordAll(float x, float y, float z) override { Log("ImmediateTexCoordAll", x, y, z); }
-    void ImmediateTexCoord(int u, float x, float y, float z) override { Log("ImmediateTexCoord", u, x, y, z); }
+    void ImmediateTexCoord(int u, float x, float y, float z) override
+    {
+        Log("ImmediateTexCoord", u, x, y, z);
+    }
     void ImmediateBegin(GfxPrimitiveType t, int mask) override { Log("ImmediateBegin", t, mask); }
     void ImmediateEnd() override { Log("ImmediateEnd"); }
     bool CaptureScreenshot(int l, int b, int w, int h, uint8_t* rgba) override
@@ -328,7 +349,8 @@ public:
         Log("ReadbackImage", &image, l, b, w, h, x, y);
         return true;
     }
-    void GrabIntoRenderTexture(RenderSurfaceHandle c, RenderSurfaceHandle d, int x, int y, int w, int h) override
+    void GrabIntoRenderTexture(RenderSurfaceHandle c, RenderSurfaceHandle d, int x, int y, int w,
+                               int h) override
     {
         Log("GrabIntoRenderTexture", c.object, d.object, x, y, w, h);
     }
@@ -356,7 +378,10 @@ public:
         Log("BeginBufferWrite", buffer, offset, size);
         return static_cast<Buffer*>(buffer)->bytes.data() + offset;
     }
-    void EndBufferWrite(GfxBuffer* buffer, size_t written) override { Log("EndBufferWrite", buffer, written); }
+    void EndBufferWrite(GfxBuffer* buffer, size_t written) override
+    {
+        Log("EndBufferWrite", buffer, written);
+    }
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo&) override
     {
         Log("GetVertexDeclaration");
@@ -379,7 +404,8 @@ public:
         Log("IssueNativePluginCustomEvent", reinterpret_cast<void*>(cb),
             static_cast<GfxNativePluginCustomEventPayload*>(data)->surface);
     }
-    void IssueNativePluginEventAndData(NativePluginEventAndDataFunc cb, int id, void* data, size_t size) override
+    void IssueNativePluginEventAndData(NativePluginEventAndDataFunc cb, int id, void* data,
+                                       size_t size) override
     {
         lastData = static_cast<const uint8_t*>(data);
         Log("IssueNativePluginEventAndData", reinterpret_cast<void*>(cb), id, size);
@@ -397,13 +423,22 @@ public:
         std::memset(dest, 0x5A, size);
         Log("GetComputeBufferData", b, size, offset);
     }
-    void SetComputeBufferCounterValue(ComputeBufferID b, uint32_t v) override { Log("SetComputeBufferCounterValue", b, v); }
+    void SetComputeBufferCounterValue(ComputeBufferID b, uint32_t v) override
+    {
+        Log("SetComputeBufferCounterValue", b, v);
+    }
     void CopyComputeBufferCount(ComputeBufferID a, ComputeBufferID b, uint32_t o) override
     {
         Log("CopyComputeBufferCount", a, b, o);
     }
-    void SetRandomWriteTargetTexture(int i, TextureID t) override { Log("SetRandomWriteTargetTexture", i, t); }
-    void SetRandomWriteTargetBuffer(int i, ComputeBufferID b) override { Log("SetRandomWriteTargetBuffer", i, b); }
+    void SetRandomWriteTargetTexture(int i, TextureID t) override
+    {
+        Log("SetRandomWriteTargetTexture", i, t);
+    }
+    void SetRandomWriteTargetBuffer(int i, ComputeBufferID b) override
+    {
+        Log("SetRandomWriteTargetBuffer", i, b);
+    }
     void ClearRandomWriteTargets() override { Log("ClearRandomWriteTargets"); }
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override
     {
@@ -432,15 +467,17 @@ public:
         Log("DestroyComputeConstantBuffers", n, text.str());
     }
     void UpdateComputeConstantBuffers(unsigned n, ConstantBufferHandle* b, uint32_t mask, const uint8_t* data,
-                                      const uint32_t* sizes, const uint32_t* offsets, const int* points) override
+                                      const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* points) override
     {
-        Log("UpdateComputeConstantBuffers", n, b[n - 1].object, mask, data != nullptr ? data[0] : -1, sizes[n - 1],
-            offsets[n - 1], points[n - 1]);
+        Log("UpdateComputeConstantBuffers", n, b[n - 1].object, mask, data != nullptr ? data[0] : -1,
+            sizes[n - 1], offsets[n - 1], points[n - 1]);
     }
     void UpdateComputeResources(const ComputeShaderKernel& k) override
     {
-        Log("UpdateComputeResources", k.textures.size(), k.bindings.textureIds.empty() ? 0 : k.bindings.textureIds[0],
-            k.samplers.size(), k.buffers.size(), k.randomWriteTargets.size(),
+        Log("UpdateComputeResources", k.textures.size(),
+            k.bindings.textureIds.empty() ? 0 : k.bindings.textureIds[0], k.samplers.size(), k.buffers.size(),
+            k.randomWriteTargets.size(),
             k.bindings.randomWriteMips.empty() ? -1 : k.bindings.randomWriteMips[0]);
     }
     void BeginComputePass(ComputeProgramHandle& p) override { Log("BeginComputePass", p.object); }
@@ -461,25 +498,33 @@ public:
     {
         Log("DrawIndexedNullGeometry", t, b, c, i, v);
     }
-    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType t, GfxBuffer* b, ComputeBufferID a, uint32_t o) override
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType t, GfxBuffer* b, ComputeBufferID a,
+                                         uint32_t o) override
     {
         Log("DrawIndexedNullGeometryIndirect", t, b, a, o);
     }
-    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const core::string& source, CreateGpuProgramOutput&) override
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
+                                 CreateGpuProgramOutput&) override
     {
         Log("CreateGpuProgram", type, source.c_str());
         return reinterpret_cast<GpuProgram*>(&stateObjects[8]);
     }
     void DestroyGpuProgram(GpuProgram* p) override { Log("DestroyGpuProgram", p); }
     void SetTextureName(TextureID t, const char* n) override { Log("SetTextureName", t, n); }
-    void SetRenderSurfaceName(RenderSurfaceBase* s, const char* n) override { Log("SetRenderSurfaceName", s, n); }
+    void SetRenderSurfaceName(RenderSurfaceBase* s, const char* n) override
+    {
+        Log("SetRenderSurfaceName", s, n);
+    }
     void SetBufferName(GfxBuffer* b, const char* n) override { Log("SetBufferName", b, n); }
     void SetGpuProgramName(GpuProgram* p, const char* n) override { Log("SetGpuProgramName", p, n); }
     void SetStereoTarget(int t) override { Log("SetStereoTarget", t); }
     void SetSinglePassStereoMode(int m) override { Log("SetSinglePassStereoMode", m); }
     void ForwardToStereoManager(uint32_t a, uint32_t b) override { Log("ForwardToStereoManager", a, b); }
     void BeginDisplay(int i) override { Log("BeginDisplay", i); }
-    void AsyncResourceUploadStep(int a, int b, uint32_t c) override { Log("AsyncResourceUploadStep", a, b, c); }
+    void AsyncResourceUploadStep(int a, int b, uint32_t c) override
+    {
+        Log("AsyncResourceUploadStep", a, b, c);
+    }
     void SyncAsyncResourceUpload(uint32_t f, const void* r, int a, int s) override
     {
         Log("SyncAsyncResourceUpload", f, r, a, s);

@@ -10,7 +10,10 @@ namespace
 // A recorded stream whose bytes the cases read back; the writer streams data unless it records a list.
 struct StreamBytes
 {
-    explicit StreamBytes(bool recording) : stream(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread), out(stream, recording) {}
+    explicit StreamBytes(bool recording)
+        : stream(ThreadedStreamBuffer::kModeGrowable, 256, kMemGfxThread), out(stream, recording)
+    {
+    }
 
     uint32_t Word(int offset) const
     {

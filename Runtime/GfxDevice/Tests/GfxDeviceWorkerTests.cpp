@@ -68,92 +68,535 @@ TEST_F(WorkerReplay, EveryCommandReachesTheDeviceAsTheSameOperation)
     void* p1 = &opaque[0];
     void* p2 = &opaque[1];
     const std::vector<std::pair<const char*, Row>> rows = {
-        {"InvalidateCachedState", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_InvalidateCachedState); return std::string("InvalidateCachedState()"); }},
-        {"SetRendererLevel", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetRendererLevel(o, 3); return std::string("SetRendererLevel(3)"); }},
-        {"Clear", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Clear(o, 7, ColorRGBA(0.25f, 0.5f, 0.75f, 1), 0.5f, 9); return std::string("Clear(7,0.25,0.5,0.75,1,0.5,9)"); }},
-        {"SetUserBackfaceMode", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetUserBackfaceMode(o, true); return std::string("SetUserBackfaceMode(1)"); }},
-        {"SetForceCullMode", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetForceCullMode(o, 2); return std::string("SetForceCullMode(2)"); }},
-        {"SetInvertProjectionY", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetInvertProjectionY(o, true); return std::string("SetInvertProjectionY(1)"); }},
-        {"BlendBarrier", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_BlendBarrier); return std::string("BlendBarrier()"); }},
-        {"SetSRGBWrite", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetSRGBWrite(o, true); return std::string("SetSRGBWrite(1)"); }},
-        {"SetWorldMatrix", [](GfxCommandWriter& o, CommandLogDevice&) { Matrix4x4f m; for (int i = 0; i < 16; ++i) m[i] = float(i); GfxCommandWrite::SetMatrix(o, kGfxCmd_SetWorldMatrix, m); return std::string("SetWorldMatrix(0,15)"); }},
-        {"SetViewMatrix", [](GfxCommandWriter& o, CommandLogDevice&) { Matrix4x4f m; for (int i = 0; i < 16; ++i) m[i] = float(i + 1); GfxCommandWrite::SetMatrix(o, kGfxCmd_SetViewMatrix, m); return std::string("SetViewMatrix(1,16)"); }},
-        {"SetProjectionMatrix", [](GfxCommandWriter& o, CommandLogDevice&) { Matrix4x4f m; for (int i = 0; i < 16; ++i) m[i] = float(i + 2); GfxCommandWrite::SetMatrix(o, kGfxCmd_SetProjectionMatrix, m); return std::string("SetProjectionMatrix(2,17)"); }},
-        {"UpdateViewProjectionMatrix", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_UpdateViewProjectionMatrix); return std::string("UpdateViewProjectionMatrix()"); }},
-        {"SetInvertWinding", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetInvertWinding(o, true); return std::string("SetInvertWinding(1)"); }},
-        {"SetViewport", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetViewport(o, RectInt{1, 2, 3, 4}); return std::string("SetViewport(1,2,3,4)"); }},
-        {"SetScissorRect", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetScissorRect(o, RectInt{5, 6, 7, 8}); return std::string("SetScissorRect(5,6,7,8)"); }},
-        {"DisableScissor", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_DisableScissor); return std::string("DisableScissor()"); }},
-        {"SetTextures", [](GfxCommandWriter& o, CommandLogDevice&) { GfxTextureParam t[2] = {{0, 0, 11}, {3, 3, 42}}; GfxCommandWrite::SetTextures(o, kShaderFragment, 2, t); return "SetTextures(" + Text(int(kShaderFragment)) + ",2,3,42)"; }},
-        {"SetShaderStageResources", [p1](GfxCommandWriter& o, CommandLogDevice&) { void* items[2] = {nullptr, p1}; GfxCommandWrite::SetShaderStageResources(o, kShaderVertex, 2, items); return "SetShaderStageResources(" + Text(int(kShaderVertex)) + ",2," + Text(p1) + ")"; }},
-        {"SetTextureParams", [](GfxCommandWriter& o, CommandLogDevice&) { GfxTextureParams p; p.filterMode = 2; p.anisoLevel = 8; p.compareMode = 1; GfxCommandWrite::SetTextureParams(o, 17, p); return std::string("SetTextureParams(17,2,8,1)"); }},
-        {"DestroySubProgram", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::DestroySubProgram(o, static_cast<ShaderLab::SubProgram*>(p1)); return "DestroySubProgram(" + Text(p1) + ")"; }},
-        {"UpdateConstantBuffer", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::UpdateConstantBuffer(o, 5, 6, pixels); return std::string("UpdateConstantBuffer(5,6,105)"); }},
-        {"UpdateConstantBuffer without data", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::UpdateConstantBuffer(o, 5, 6, nullptr); return std::string("UpdateConstantBuffer(5,6,-1)"); }},
-        {"SetGlobalDepthBias", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetGlobalDepthBias(o, 1.5f, 2.5f); return std::string("SetGlobalDepthBias(1.5,2.5)"); }},
-        {"SetWireframe", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetWireframe(o, true); return std::string("SetWireframe(1)"); }},
-        {"SyncAllGeometryJobs", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_SyncAllGeometryJobs); return std::string("SyncAllGeometryJobs()"); }},
-        {"SyncGeometryJob", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SyncGeometryJob(o, 77); return std::string("SyncGeometryJob(77)"); }},
-        {"ScheduleGeometryJobs", [p1](GfxCommandWriter& o, CommandLogDevice&) { uint8_t jobs[96] = {}; jobs[95] = 9; GeometryJobFunc f = reinterpret_cast<GeometryJobFunc>(p1); GfxCommandWrite::ScheduleGeometryJobs(o, f, reinterpret_cast<const GeometryJobInstruction*>(jobs), 2); return "ScheduleGeometryJobs(" + Text(p1) + ",2,9)"; }},
-        {"ScheduleDynamicVBOGeometryJobs", [p1, p2](GfxCommandWriter& o, CommandLogDevice&) {
-             DynamicVBOChunkHandle chunk; chunk.id = 12;
-             GfxCommandWrite::ScheduleDynamicVBOGeometryJobs(o, reinterpret_cast<GeometryJobForEachFunc>(p1), reinterpret_cast<GeometryJobCleanupFunc>(p2), nullptr, p2, 3, kPrimitiveLines, chunk);
-             return "ScheduleDynamicVBOGeometryJobs(" + Text(p1) + "," + Text(p2) + "," + Text(static_cast<void*>(nullptr)) + "," + Text(p2) + ",3," + Text(int(kPrimitiveLines)) + ",12)"; }},
-        {"EndDynamicBatch", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::EndDynamicBatch(o, 4); return std::string("EndDynamicBatch(4)"); }},
-        {"AddToDynamicBatch", [p1](GfxCommandWriter& o, CommandLogDevice&) {
-             GfxAddToDynamicBatchPayload item{}; item.matrix[12] = 3; item.streams[95] = 8; item.firstVertex = 1; item.vertexCount = 2; item.indices = static_cast<const uint16_t*>(p1); item.indexCount = 3; item.transformType = 4; item.channels = 5;
-             GfxCommandWrite::AddToDynamicBatch(o, item); return "AddToDynamicBatch(3,8,1,2," + Text(p1) + ",3,4,5)"; }},
-        {"AddSetPassCallStat", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_AddSetPassCallStat); return std::string("AddSetPassCallStat()"); }},
-        {"BeginFrame", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_BeginFrame); return std::string("BeginFrame()"); }},
-        {"EndFrame", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_EndFrame); return std::string("EndFrame()"); }},
-        {"PresentFrame", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::PresentFrame(o, false, -1, 1); return std::string("PresentFrame()"); }},
-        {"PresentFrameWithSync", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::PresentFrame(o, false, 2, 1); return std::string("PresentFrameWithSync(2)"); }},
-        {"Flush", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_Flush); return std::string("Flush()"); }},
-        {"FinishRendering", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_FinishRendering); return std::string("FinishRendering()"); }},
-        {"ResetFrameStats", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_ResetFrameStats); return std::string("ResetFrameStats()"); }},
-        {"SaveStats", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_SaveStats); return std::string("SaveStats()"); }},
-        {"RestoreStats", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_RestoreStats); return std::string("RestoreStats()"); }},
-        {"ImmediateVertex", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateVertex, 1, 2, 3); return std::string("ImmediateVertex(1,2,3)"); }},
-        {"ImmediateNormal", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateNormal, 4, 5, 6); return std::string("ImmediateNormal(4,5,6)"); }},
-        {"ImmediateTexCoordAll", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateTexCoordAll, 7, 8, 9); return std::string("ImmediateTexCoordAll(7,8,9)"); }},
-        {"ImmediateColor", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateColor(o, 1, 0.5f, 0.25f, 0); return std::string("ImmediateColor(1,0.5,0.25,0)"); }},
-        {"ImmediateTexCoord", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateTexCoord(o, 2, 1, 2, 3); return std::string("ImmediateTexCoord(2,1,2,3)"); }},
-        {"ImmediateBegin", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ImmediateBegin(o, kPrimitiveQuads, 5); return "ImmediateBegin(" + Text(int(kPrimitiveQuads)) + ",5)"; }},
-        {"ImmediateEnd", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_ImmediateEnd); return std::string("ImmediateEnd()"); }},
-        {"HandleDynamicVBOFrame", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::HandleDynamicVBOFrame(o, 6); return std::string("HandleDynamicVBOFrame(6)"); }},
-        {"RegisterNativeTexture", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::RegisterNativeTexture(o, 12, 0x123456789, kTexDim3D); return "RegisterNativeTexture(12," + Text(intptr_t(0x123456789)) + "," + Text(int(kTexDim3D)) + ")"; }},
-        {"UnregisterNativeTexture", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TextureCommand(o, kGfxCmd_UnregisterNativeTexture, 12); return std::string("UnregisterNativeTexture(12)"); }},
-        {"UploadTexture2D streamed", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTexture2DPayload u{12, 2, 64, 4, 4, 8, 1, 0, 1, 1}; GfxCommandWrite::UploadTexture2D(o, u, pixels); return std::string("UploadTexture2D(12,2,163,64,4,4,8,1,0,1,1)"); }},
-        {"UploadTextureSubData2D", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTextureSubData2DPayload u{12, 8, 1, 2, 3, 4, 5, 6, 1}; GfxCommandWrite::UploadTextureSubData2D(o, u, pixels); return std::string("UploadTextureSubData2D(12,107,8,1,2,3,4,5,6,1)"); }},
-        {"UploadTextureCube", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTextureCubePayload u{13, 12, 2, 1, 8, 1, 0, 0}; GfxCommandWrite::UploadTextureCube(o, u, pixels); return std::string("UploadTextureCube(13,111,12,2,1,8,1,0,0)"); }},
-        {"UploadTexture3D", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTexture3DPayload u{14, 8, 2, 2, 2, 8, 1, 0}; GfxCommandWrite::UploadTexture3D(o, u, pixels); return std::string("UploadTexture3D(14,107,8,2,2,2,8,1,0)"); }},
-        {"UploadTexture2DArray", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTexture2DArrayPayload u{15, 4, 1, 1, 3, 8, 1, 0, 1}; GfxCommandWrite::UploadTexture2DArray(o, u, pixels); return std::string("UploadTexture2DArray(15,111,4,1,1,3,8,1,0,1)"); }},
-        {"UploadTextureCubeArray", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadTextureCubeArrayPayload u{16, 2, 1, 2, 8, 1, 0, 0}; GfxCommandWrite::UploadTextureCubeArray(o, u, pixels); return std::string("UploadTextureCubeArray(16,123,2,1,2,8,1,0,0)"); }},
-        {"DeleteTexture", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TextureCommand(o, kGfxCmd_DeleteTexture, 12); return std::string("DeleteTexture(12)"); }},
-        {"UploadSparseTextureTile", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadSparseTextureTilePayload t{12, 1, 2, 0, 4, 16}; GfxCommandWrite::UploadSparseTextureTile(o, t, pixels); return std::string("UploadSparseTextureTile(12,1,2,0,0,103,4,16)"); }},
-        {"UploadSparseTextureTile without data", [](GfxCommandWriter& o, CommandLogDevice&) { GfxUploadSparseTextureTilePayload t{12, 1, 2, 0, 0, 16}; GfxCommandWrite::UploadSparseTextureTile(o, t, pixels); return std::string("UploadSparseTextureTile(12,1,2,0,1,-1,0,16)"); }},
-        {"CopyTexture", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::CopyTexture(o, 12, 13); return std::string("CopyTexture(12,13)"); }},
-        {"CopyTextureElement", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::CopyTextureElement(o, {1, 2, 3, 4, 5, 6}); return std::string("CopyTextureElement(1,2,3,4,5,6)"); }},
-        {"CopyTextureRegion", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::CopyTextureRegion(o, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}); return std::string("CopyTextureRegion(1,2,3,4,5,6,7,8,9,10,11,12)"); }},
-        {"SendNativePluginsEvent", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SendNativePluginsEvent(o, p1); return "SendNativePluginsEvent(" + Text(p1) + ")"; }},
-        {"IssueNativePluginEvent", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::IssueNativePluginEvent(o, reinterpret_cast<NativePluginEventFunc>(p1), 33); return "IssueNativePluginEvent(" + Text(p1) + ",33)"; }},
-        {"SetComputeBufferData", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetComputeBufferData(o, 4, pixels, 10, 0x100000020ull); return std::string("SetComputeBufferData(4,109,10,32)"); }},
-        {"SetComputeBufferCounterValue", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TwoValues(o, kGfxCmd_SetComputeBufferCounterValue, 4, 99); return std::string("SetComputeBufferCounterValue(4,99)"); }},
-        {"CopyComputeBufferCount", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ThreeValues(o, kGfxCmd_CopyComputeBufferCount, 4, 5, 16); return std::string("CopyComputeBufferCount(4,5,16)"); }},
-        {"SetRandomWriteTargetTexture", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TwoValues(o, kGfxCmd_SetRandomWriteTargetTexture, 1, 12); return std::string("SetRandomWriteTargetTexture(1,12)"); }},
-        {"SetRandomWriteTargetBuffer", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TwoValues(o, kGfxCmd_SetRandomWriteTargetBuffer, 2, 4); return std::string("SetRandomWriteTargetBuffer(2,4)"); }},
-        {"ClearRandomWriteTargets", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::Simple(o, kGfxCmd_ClearRandomWriteTargets); return std::string("ClearRandomWriteTargets()"); }},
-        {"DrawNullGeometry", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ThreeValues(o, kGfxCmd_DrawNullGeometry, kPrimitiveTriangles, 3, 2); return "DrawNullGeometry(" + Text(int(kPrimitiveTriangles)) + ",3,2)"; }},
-        {"DrawNullGeometryIndirect", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::ThreeValues(o, kGfxCmd_DrawNullGeometryIndirect, kPrimitiveTriangles, 7, 8); return "DrawNullGeometryIndirect(" + Text(int(kPrimitiveTriangles)) + ",7,8)"; }},
-        {"DestroyGpuProgram", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::DestroyGpuProgram(o, static_cast<GpuProgram*>(p1)); return "DestroyGpuProgram(" + Text(p1) + ")"; }},
-        {"SetTextureName", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetTextureName(o, 12, "grass"); return std::string("SetTextureName(12,grass)"); }},
-        {"SetGpuProgramName", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SetGpuProgramName(o, static_cast<GpuProgram*>(p1), "skin"); return "SetGpuProgramName(" + Text(p1) + ",skin)"; }},
-        {"SetStereoTarget", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::OneValue(o, kGfxCmd_SetStereoTarget, 1); return std::string("SetStereoTarget(1)"); }},
-        {"SetSinglePassStereoMode", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::OneValue(o, kGfxCmd_SetSinglePassStereoMode, 2); return std::string("SetSinglePassStereoMode(2)"); }},
-        {"ForwardToStereoManager", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::TwoValues(o, kGfxCmd_ForwardToStereoManager, 3, 4); return std::string("ForwardToStereoManager(3,4)"); }},
-        {"BeginDisplay", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::OneValue(o, kGfxCmd_BeginDisplay, 1); return std::string("BeginDisplay(1)"); }},
-        {"AsyncResourceUploadStep", [](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::AsyncResourceUploadStep(o, 2, 16, 1); return std::string("AsyncResourceUploadStep(2,16,1)"); }},
-        {"SyncAsyncResourceUpload", [p1](GfxCommandWriter& o, CommandLogDevice&) { GfxCommandWrite::SyncAsyncResourceUpload(o, 3, p1, 4, 5); return "SyncAsyncResourceUpload(3," + Text(p1) + ",4,5)"; }},
+        {"InvalidateCachedState",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_InvalidateCachedState);
+             return std::string("InvalidateCachedState()");
+         }},
+        {"SetRendererLevel",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetRendererLevel(o, 3);
+             return std::string("SetRendererLevel(3)");
+         }},
+        {"Clear",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Clear(o, 7, ColorRGBA(0.25f, 0.5f, 0.75f, 1), 0.5f, 9);
+             return std::string("Clear(7,0.25,0.5,0.75,1,0.5,9)");
+         }},
+        {"SetUserBackfaceMode",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetUserBackfaceMode(o, true);
+             return std::string("SetUserBackfaceMode(1)");
+         }},
+        {"SetForceCullMode",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetForceCullMode(o, 2);
+             return std::string("SetForceCullMode(2)");
+         }},
+        {"SetInvertProjectionY",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetInvertProjectionY(o, true);
+             return std::string("SetInvertProjectionY(1)");
+         }},
+        {"BlendBarrier",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_BlendBarrier);
+             return std::string("BlendBarrier()");
+         }},
+        {"SetSRGBWrite",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetSRGBWrite(o, true);
+             return std::string("SetSRGBWrite(1)");
+         }},
+        {"SetWorldMatrix",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             Matrix4x4f m;
+             for (int i = 0; i < 16; ++i)
+                 m[i] = float(i);
+             GfxCommandWrite::SetMatrix(o, kGfxCmd_SetWorldMatrix, m);
+             return std::string("SetWorldMatrix(0,15)");
+         }},
+        {"SetViewMatrix",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             Matrix4x4f m;
+             for (int i = 0; i < 16; ++i)
+                 m[i] = float(i + 1);
+             GfxCommandWrite::SetMatrix(o, kGfxCmd_SetViewMatrix, m);
+             return std::string("SetViewMatrix(1,16)");
+         }},
+        {"SetProjectionMatrix",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             Matrix4x4f m;
+             for (int i = 0; i < 16; ++i)
+                 m[i] = float(i + 2);
+             GfxCommandWrite::SetMatrix(o, kGfxCmd_SetProjectionMatrix, m);
+             return std::string("SetProjectionMatrix(2,17)");
+         }},
+        {"UpdateViewProjectionMatrix",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_UpdateViewProjectionMatrix);
+             return std::string("UpdateViewProjectionMatrix()");
+         }},
+        {"SetInvertWinding",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetInvertWinding(o, true);
+             return std::string("SetInvertWinding(1)");
+         }},
+        {"SetViewport",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetViewport(o, RectInt{1, 2, 3, 4});
+             return std::string("SetViewport(1,2,3,4)");
+         }},
+        {"SetScissorRect",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetScissorRect(o, RectInt{5, 6, 7, 8});
+             return std::string("SetScissorRect(5,6,7,8)");
+         }},
+        {"DisableScissor",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_DisableScissor);
+             return std::string("DisableScissor()");
+         }},
+        {"SetTextures",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxTextureParam t[2] = {{0, 0, 11}, {3, 3, 42}};
+             GfxCommandWrite::SetTextures(o, kShaderFragment, 2, t);
+             return "SetTextures(" + Text(int(kShaderFragment)) + ",2,3,42)";
+         }},
+        {"SetShaderStageResources",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             void* items[2] = {nullptr, p1};
+             GfxCommandWrite::SetShaderStageResources(o, kShaderVertex, 2, items);
+             return "SetShaderStageResources(" + Text(int(kShaderVertex)) + ",2," + Text(p1) + ")";
+         }},
+        {"SetTextureParams",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxTextureParams p;
+             p.filterMode = 2;
+             p.anisoLevel = 8;
+             p.compareMode = 1;
+             GfxCommandWrite::SetTextureParams(o, 17, p);
+             return std::string("SetTextureParams(17,2,8,1)");
+         }},
+        {"DestroySubProgram",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::DestroySubProgram(o, static_cast<ShaderLab::SubProgram*>(p1));
+             return "DestroySubProgram(" + Text(p1) + ")";
+         }},
+        {"UpdateConstantBuffer",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::UpdateConstantBuffer(o, 5, 6, pixels);
+             return std::string("UpdateConstantBuffer(5,6,105)");
+         }},
+        {"UpdateConstantBuffer without data",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::UpdateConstantBuffer(o, 5, 6, nullptr);
+             return std::string("UpdateConstantBuffer(5,6,-1)");
+         }},
+        {"SetGlobalDepthBias",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetGlobalDepthBias(o, 1.5f, 2.5f);
+             return std::string("SetGlobalDepthBias(1.5,2.5)");
+         }},
+        {"SetWireframe",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetWireframe(o, true);
+             return std::string("SetWireframe(1)");
+         }},
+        {"SyncAllGeometryJobs",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_SyncAllGeometryJobs);
+             return std::string("SyncAllGeometryJobs()");
+         }},
+        {"SyncGeometryJob",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SyncGeometryJob(o, 77);
+             return std::string("SyncGeometryJob(77)");
+         }},
+        {"ScheduleGeometryJobs",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             uint8_t jobs[96] = {};
+             jobs[95] = 9;
+             GeometryJobFunc f = reinterpret_cast<GeometryJobFunc>(p1);
+             GfxCommandWrite::ScheduleGeometryJobs(o, f,
+                                                   reinterpret_cast<const GeometryJobInstruction*>(jobs), 2);
+             return "ScheduleGeometryJobs(" + Text(p1) + ",2,9)";
+         }},
+        {"ScheduleDynamicVBOGeometryJobs",
+         [p1, p2](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             DynamicVBOChunkHandle chunk;
+             chunk.id = 12;
+             GfxCommandWrite::ScheduleDynamicVBOGeometryJobs(o, reinterpret_cast<GeometryJobForEachFunc>(p1),
+                                                             reinterpret_cast<GeometryJobCleanupFunc>(p2),
+                                                             nullptr, p2, 3, kPrimitiveLines, chunk);
+             return "ScheduleDynamicVBOGeometryJobs(" + Text(p1) + "," + Text(p2) + "," +
+                    Text(static_cast<void*>(nullptr)) + "," + Text(p2) + ",3," + Text(int(kPrimitiveLines)) +
+                    ",12)";
+         }},
+        {"EndDynamicBatch",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::EndDynamicBatch(o, 4);
+             return std::string("EndDynamicBatch(4)");
+         }},
+        {"AddToDynamicBatch",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxAddToDynamicBatchPayload item{};
+             item.matrix[12] = 3;
+             item.streams[95] = 8;
+             item.firstVertex = 1;
+             item.vertexCount = 2;
+             item.indices = static_cast<const uint16_t*>(p1);
+             item.indexCount = 3;
+             item.transformType = 4;
+             item.channels = 5;
+             GfxCommandWrite::AddToDynamicBatch(o, item);
+             return "AddToDynamicBatch(3,8,1,2," + Text(p1) + ",3,4,5)";
+         }},
+        {"AddSetPassCallStat",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_AddSetPassCallStat);
+             return std::string("AddSetPassCallStat()");
+         }},
+        {"BeginFrame",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_BeginFrame);
+             return std::string("BeginFrame()");
+         }},
+        {"EndFrame",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_EndFrame);
+             return std::string("EndFrame()");
+         }},
+        {"PresentFrame",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::PresentFrame(o, false, -1, 1);
+             return std::string("PresentFrame()");
+         }},
+        {"PresentFrameWithSync",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::PresentFrame(o, false, 2, 1);
+             return std::string("PresentFrameWithSync(2)");
+         }},
+        {"Flush",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_Flush);
+             return std::string("Flush()");
+         }},
+        {"FinishRendering",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_FinishRendering);
+             return std::string("FinishRendering()");
+         }},
+        {"ResetFrameStats",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_ResetFrameStats);
+             return std::string("ResetFrameStats()");
+         }},
+        {"SaveStats",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_SaveStats);
+             return std::string("SaveStats()");
+         }},
+        {"RestoreStats",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_RestoreStats);
+             return std::string("RestoreStats()");
+         }},
+        {"ImmediateVertex",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateVertex, 1, 2, 3);
+             return std::string("ImmediateVertex(1,2,3)");
+         }},
+        {"ImmediateNormal",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateNormal, 4, 5, 6);
+             return std::string("ImmediateNormal(4,5,6)");
+         }},
+        {"ImmediateTexCoordAll",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateVector3(o, kGfxCmd_ImmediateTexCoordAll, 7, 8, 9);
+             return std::string("ImmediateTexCoordAll(7,8,9)");
+         }},
+        {"ImmediateColor",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateColor(o, 1, 0.5f, 0.25f, 0);
+             return std::string("ImmediateColor(1,0.5,0.25,0)");
+         }},
+        {"ImmediateTexCoord",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateTexCoord(o, 2, 1, 2, 3);
+             return std::string("ImmediateTexCoord(2,1,2,3)");
+         }},
+        {"ImmediateBegin",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ImmediateBegin(o, kPrimitiveQuads, 5);
+             return "ImmediateBegin(" + Text(int(kPrimitiveQuads)) + ",5)";
+         }},
+        {"ImmediateEnd",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_ImmediateEnd);
+             return std::string("ImmediateEnd()");
+         }},
+        {"HandleDynamicVBOFrame",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::HandleDynamicVBOFrame(o, 6);
+             return std::string("HandleDynamicVBOFrame(6)");
+         }},
+        {"RegisterNativeTexture",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::RegisterNativeTexture(o, 12, 0x123456789, kTexDim3D);
+             return "RegisterNativeTexture(12," + Text(intptr_t(0x123456789)) + "," + Text(int(kTexDim3D)) +
+                    ")";
+         }},
+        {"UnregisterNativeTexture",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TextureCommand(o, kGfxCmd_UnregisterNativeTexture, 12);
+             return std::string("UnregisterNativeTexture(12)");
+         }},
+        {"UploadTexture2D streamed",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTexture2DPayload u{12, 2, 64, 4, 4, 8, 1, 0, 1, 1};
+             GfxCommandWrite::UploadTexture2D(o, u, pixels);
+             return std::string("UploadTexture2D(12,2,163,64,4,4,8,1,0,1,1)");
+         }},
+        {"UploadTextureSubData2D",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTextureSubData2DPayload u{12, 8, 1, 2, 3, 4, 5, 6, 1};
+             GfxCommandWrite::UploadTextureSubData2D(o, u, pixels);
+             return std::string("UploadTextureSubData2D(12,107,8,1,2,3,4,5,6,1)");
+         }},
+        {"UploadTextureCube",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTextureCubePayload u{13, 12, 2, 1, 8, 1, 0, 0};
+             GfxCommandWrite::UploadTextureCube(o, u, pixels);
+             return std::string("UploadTextureCube(13,111,12,2,1,8,1,0,0)");
+         }},
+        {"UploadTexture3D",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTexture3DPayload u{14, 8, 2, 2, 2, 8, 1, 0};
+             GfxCommandWrite::UploadTexture3D(o, u, pixels);
+             return std::string("UploadTexture3D(14,107,8,2,2,2,8,1,0)");
+         }},
+        {"UploadTexture2DArray",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTexture2DArrayPayload u{15, 4, 1, 1, 3, 8, 1, 0, 1};
+             GfxCommandWrite::UploadTexture2DArray(o, u, pixels);
+             return std::string("UploadTexture2DArray(15,111,4,1,1,3,8,1,0,1)");
+         }},
+        {"UploadTextureCubeArray",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadTextureCubeArrayPayload u{16, 2, 1, 2, 8, 1, 0, 0};
+             GfxCommandWrite::UploadTextureCubeArray(o, u, pixels);
+             return std::string("UploadTextureCubeArray(16,123,2,1,2,8,1,0,0)");
+         }},
+        {"DeleteTexture",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TextureCommand(o, kGfxCmd_DeleteTexture, 12);
+             return std::string("DeleteTexture(12)");
+         }},
+        {"UploadSparseTextureTile",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadSparseTextureTilePayload t{12, 1, 2, 0, 4, 16};
+             GfxCommandWrite::UploadSparseTextureTile(o, t, pixels);
+             return std::string("UploadSparseTextureTile(12,1,2,0,0,103,4,16)");
+         }},
+        {"UploadSparseTextureTile without data",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxUploadSparseTextureTilePayload t{12, 1, 2, 0, 0, 16};
+             GfxCommandWrite::UploadSparseTextureTile(o, t, pixels);
+             return std::string("UploadSparseTextureTile(12,1,2,0,1,-1,0,16)");
+         }},
+        {"CopyTexture",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::CopyTexture(o, 12, 13);
+             return std::string("CopyTexture(12,13)");
+         }},
+        {"CopyTextureElement",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::CopyTextureElement(o, {1, 2, 3, 4, 5, 6});
+             return std::string("CopyTextureElement(1,2,3,4,5,6)");
+         }},
+        {"CopyTextureRegion",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::CopyTextureRegion(o, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+             return std::string("CopyTextureRegion(1,2,3,4,5,6,7,8,9,10,11,12)");
+         }},
+        {"SendNativePluginsEvent",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SendNativePluginsEvent(o, p1);
+             return "SendNativePluginsEvent(" + Text(p1) + ")";
+         }},
+        {"IssueNativePluginEvent",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::IssueNativePluginEvent(o, reinterpret_cast<NativePluginEventFunc>(p1), 33);
+             return "IssueNativePluginEvent(" + Text(p1) + ",33)";
+         }},
+        {"SetComputeBufferData",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetComputeBufferData(o, 4, pixels, 10, 0x100000020ull);
+             return std::string("SetComputeBufferData(4,109,10,32)");
+         }},
+        {"SetComputeBufferCounterValue",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TwoValues(o, kGfxCmd_SetComputeBufferCounterValue, 4, 99);
+             return std::string("SetComputeBufferCounterValue(4,99)");
+         }},
+        {"CopyComputeBufferCount",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ThreeValues(o, kGfxCmd_CopyComputeBufferCount, 4, 5, 16);
+             return std::string("CopyComputeBufferCount(4,5,16)");
+         }},
+        {"SetRandomWriteTargetTexture",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TwoValues(o, kGfxCmd_SetRandomWriteTargetTexture, 1, 12);
+             return std::string("SetRandomWriteTargetTexture(1,12)");
+         }},
+        {"SetRandomWriteTargetBuffer",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TwoValues(o, kGfxCmd_SetRandomWriteTargetBuffer, 2, 4);
+             return std::string("SetRandomWriteTargetBuffer(2,4)");
+         }},
+        {"ClearRandomWriteTargets",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::Simple(o, kGfxCmd_ClearRandomWriteTargets);
+             return std::string("ClearRandomWriteTargets()");
+         }},
+        {"DrawNullGeometry",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ThreeValues(o, kGfxCmd_DrawNullGeometry, kPrimitiveTriangles, 3, 2);
+             return "DrawNullGeometry(" + Text(int(kPrimitiveTriangles)) + ",3,2)";
+         }},
+        {"DrawNullGeometryIndirect",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::ThreeValues(o, kGfxCmd_DrawNullGeometryIndirect, kPrimitiveTriangles, 7, 8);
+             return "DrawNullGeometryIndirect(" + Text(int(kPrimitiveTriangles)) + ",7,8)";
+         }},
+        {"DestroyGpuProgram",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::DestroyGpuProgram(o, static_cast<GpuProgram*>(p1));
+             return "DestroyGpuProgram(" + Text(p1) + ")";
+         }},
+        {"SetTextureName",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetTextureName(o, 12, "grass");
+             return std::string("SetTextureName(12,grass)");
+         }},
+        {"SetGpuProgramName",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SetGpuProgramName(o, static_cast<GpuProgram*>(p1), "skin");
+             return "SetGpuProgramName(" + Text(p1) + ",skin)";
+         }},
+        {"SetStereoTarget",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::OneValue(o, kGfxCmd_SetStereoTarget, 1);
+             return std::string("SetStereoTarget(1)");
+         }},
+        {"SetSinglePassStereoMode",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::OneValue(o, kGfxCmd_SetSinglePassStereoMode, 2);
+             return std::string("SetSinglePassStereoMode(2)");
+         }},
+        {"ForwardToStereoManager",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::TwoValues(o, kGfxCmd_ForwardToStereoManager, 3, 4);
+             return std::string("ForwardToStereoManager(3,4)");
+         }},
+        {"BeginDisplay",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::OneValue(o, kGfxCmd_BeginDisplay, 1);
+             return std::string("BeginDisplay(1)");
+         }},
+        {"AsyncResourceUploadStep",
+         [](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::AsyncResourceUploadStep(o, 2, 16, 1);
+             return std::string("AsyncResourceUploadStep(2,16,1)");
+         }},
+        {"SyncAsyncResourceUpload",
+         [p1](GfxCommandWriter& o, CommandLogDevice&)
+         {
+             GfxCommandWrite::SyncAsyncResourceUpload(o, 3, p1, 4, 5);
+             return "SyncAsyncResourceUpload(3," + Text(p1) + ",4,5)";
+         }},
     };
     for (const auto& row : rows)
     {
@@ -218,7 +661,8 @@ TEST_F(WorkerReplay, ShadersCarryTheValuesOfEachStageThatHasAProgram)
     GfxCommandWrite::SetWireframe(out, false);
     Replay();
 
-    EXPECT_EQ(Calls()[0], "SetShadersThreadable(" + Text(&program) + "," + Text(static_cast<const void*>(nullptr)) + ",77,1)");
+    EXPECT_EQ(Calls()[0], "SetShadersThreadable(" + Text(&program) + "," +
+                              Text(static_cast<const void*>(nullptr)) + ",77,1)");
     EXPECT_EQ(Calls()[1], "SetWireframe(0)");
     EXPECT_EQ(device->GetMatrixChangeFlags(), 0);
 }
@@ -347,7 +791,8 @@ TEST_F(WorkerReplay, DrawsResolveTheirBuffersAndLookTheirDeclarationUpOnce)
     EXPECT_NE(Calls()[3].find(",2,"), std::string::npos);
     EXPECT_NE(Calls()[3].find(",20,2,36," + decl + ",3)"), std::string::npos) << Calls()[3];
     EXPECT_NE(Calls()[4].find(",12,1,0," + decl + ",3)"), std::string::npos) << Calls()[4];
-    EXPECT_NE(Calls()[5].find(decl + "," + Text(int(kPrimitiveLines)) + ",4,8)"), std::string::npos) << Calls()[5];
+    EXPECT_NE(Calls()[5].find(decl + "," + Text(int(kPrimitiveLines)) + ",4,8)"), std::string::npos)
+        << Calls()[5];
     EXPECT_EQ(declaration->real, &device->declaration);
     ThreadedVertexDeclarationCache::Release();
 }
@@ -505,8 +950,9 @@ TEST_F(WorkerReplay, SkinPoseBuffersAreFreedWithOrWithoutARealBuffer)
     const std::string pose = Text(static_cast<void*>(&device->stateObjects[4]));
     ASSERT_EQ(Calls().size(), 6u);
     EXPECT_EQ(Calls()[2], "UpdateSkinPoseBuffer(" + pose + "," + Text(skin) + ")");
-    EXPECT_NE(Calls()[3].find(",24," + Text(skin) + "," + pose + "," + Text(static_cast<void*>(nullptr)) + ",1)"),
-              std::string::npos)
+    EXPECT_NE(
+        Calls()[3].find(",24," + Text(skin) + "," + pose + "," + Text(static_cast<void*>(nullptr)) + ",1)"),
+        std::string::npos)
         << Calls()[3];
     EXPECT_EQ(Calls()[4], "DeleteGPUSkinPoseBuffer(" + pose + ")");
     EXPECT_EQ(Calls()[5].substr(0, 13), "DeleteBuffer(") << "no device call for the pose buffer never made";
@@ -523,7 +969,8 @@ TEST_F(WorkerReplay, TextureUploadsByPointerPassTheCallersMemoryAndSyncCommandsF
     bool captured = false, readBack = false;
     uint8_t rgba[4];
     GfxCommandWrite::CaptureScreenshot(out, 1, 2, 3, 4, rgba, &captured);
-    GfxCommandWrite::ReadbackImage(out, reinterpret_cast<ImageReference*>(&info), 1, 2, 3, 4, 5, 6, &readBack);
+    GfxCommandWrite::ReadbackImage(out, reinterpret_cast<ImageReference*>(&info), 1, 2, 3, 4, 5, 6,
+                                   &readBack);
     Replay();
 
     EXPECT_EQ(Calls()[0], "UploadTexture2D(12,2,9,4,1,1,8,1,1,0,0)");
@@ -684,7 +1131,8 @@ TEST(GfxDeviceWorker, TheLoopPublishesItsReadPositionEvery128CommandsOnlyInRingM
         ThreadedStreamBuffer::Mode mode;
         int published;
     };
-    for (const Case& c : {Case{ThreadedStreamBuffer::kModeThreaded, 128 * 8}, Case{ThreadedStreamBuffer::kModeGrowable, 0}})
+    for (const Case& c :
+         {Case{ThreadedStreamBuffer::kModeThreaded, 128 * 8}, Case{ThreadedStreamBuffer::kModeGrowable, 0}})
     {
         ThreadedStreamBuffer stream(c.mode, 1 << 16, kMemGfxThread);
         GfxCommandWriter out(stream, false);
@@ -731,7 +1179,8 @@ TEST(GfxDeviceWorker, DisplayListsCarryTheirDataInlineAndEndTheirLevel)
     EXPECT_EQ(device->calls, (std::vector<std::string>{"UploadTextureSubData2D(12,55,5,0,0,0,1,1,8,0)",
                                                        "SetComputeBufferData(3,55,5,0)"}));
     EXPECT_GE(device->lastData, reinterpret_cast<const uint8_t*>(list.GetReadBuffer()));
-    EXPECT_LT(device->lastData, reinterpret_cast<const uint8_t*>(list.GetReadBuffer()) + list.GetWritePosition());
+    EXPECT_LT(device->lastData,
+              reinterpret_cast<const uint8_t*>(list.GetReadBuffer()) + list.GetWritePosition());
 }
 
 TEST(GfxDeviceWorker, CommandsMarkedReleaseHandTheirSpaceBackAtOnceAndOthersDoNot)
@@ -744,21 +1193,32 @@ TEST(GfxDeviceWorker, CommandsMarkedReleaseHandTheirSpaceBackAtOnceAndOthersDoNo
         bool releases;
     };
     const Case cases[] = {
-        {"Clear", [](GfxCommandWriter& o) { GfxCommandWrite::Clear(o, 1, ColorRGBA(0, 0, 0, 1), 1, 0); }, true},
-        {"SetGlobalDepthBias", [](GfxCommandWriter& o) { GfxCommandWrite::SetGlobalDepthBias(o, 1, 2); }, true},
+        {"Clear", [](GfxCommandWriter& o) { GfxCommandWrite::Clear(o, 1, ColorRGBA(0, 0, 0, 1), 1, 0); },
+         true},
+        {"SetGlobalDepthBias", [](GfxCommandWriter& o) { GfxCommandWrite::SetGlobalDepthBias(o, 1, 2); },
+         true},
         {"EndDynamicBatch", [](GfxCommandWriter& o) { GfxCommandWrite::EndDynamicBatch(o, 0); }, true},
         {"ImmediateEnd", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_ImmediateEnd); }, true},
         {"Flush", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_Flush); }, true},
-        {"InsertCPUFence", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_InsertCPUFence); }, true},
-        {"DeleteTexture", [](GfxCommandWriter& o) { GfxCommandWrite::TextureCommand(o, kGfxCmd_DeleteTexture, 3); }, true},
+        {"InsertCPUFence", [](GfxCommandWriter& o) { GfxCommandWrite::Simple(o, kGfxCmd_InsertCPUFence); },
+         true},
+        {"DeleteTexture",
+         [](GfxCommandWriter& o) { GfxCommandWrite::TextureCommand(o, kGfxCmd_DeleteTexture, 3); }, true},
         {"CopyTexture", [](GfxCommandWriter& o) { GfxCommandWrite::CopyTexture(o, 3, 4); }, true},
-        {"HandleDynamicVBOFrame", [](GfxCommandWriter& o) { GfxCommandWrite::HandleDynamicVBOFrame(o, 1); }, true},
-        {"AsyncResourceUploadStep", [](GfxCommandWriter& o) { GfxCommandWrite::AsyncResourceUploadStep(o, 1, 2, 3); }, true},
+        {"HandleDynamicVBOFrame", [](GfxCommandWriter& o) { GfxCommandWrite::HandleDynamicVBOFrame(o, 1); },
+         true},
+        {"AsyncResourceUploadStep",
+         [](GfxCommandWriter& o) { GfxCommandWrite::AsyncResourceUploadStep(o, 1, 2, 3); }, true},
         {"SetWireframe", [](GfxCommandWriter& o) { GfxCommandWrite::SetWireframe(o, true); }, false},
         {"SyncGeometryJob", [](GfxCommandWriter& o) { GfxCommandWrite::SyncGeometryJob(o, 1); }, false},
-        {"ImmediateBegin", [](GfxCommandWriter& o) { GfxCommandWrite::ImmediateBegin(o, kPrimitiveLines, 1); }, false},
-        {"BeginDisplay", [](GfxCommandWriter& o) { GfxCommandWrite::OneValue(o, kGfxCmd_BeginDisplay, 0); }, false},
-        {"SetComputeBufferCounterValue", [](GfxCommandWriter& o) { GfxCommandWrite::TwoValues(o, kGfxCmd_SetComputeBufferCounterValue, 1, 2); }, false},
+        {"ImmediateBegin",
+         [](GfxCommandWriter& o) { GfxCommandWrite::ImmediateBegin(o, kPrimitiveLines, 1); }, false},
+        {"BeginDisplay", [](GfxCommandWriter& o) { GfxCommandWrite::OneValue(o, kGfxCmd_BeginDisplay, 0); },
+         false},
+        {"SetComputeBufferCounterValue",
+         [](GfxCommandWriter& o)
+         { GfxCommandWrite::TwoValues(o, kGfxCmd_SetComputeBufferCounterValue, 1, 2); },
+         false},
     };
     for (const Case& c : cases)
     {

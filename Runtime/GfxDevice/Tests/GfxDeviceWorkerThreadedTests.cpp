@@ -137,14 +137,18 @@ TEST_F(GfxDeviceWorkerThreaded, ProgramRequestsFromAnyThreadAreMadeByTheNextCrea
     // Two threads queue while the render thread drains: each request is made by that drain or by the next.
     GfxCommandWrite::Simple(out, kGfxCmd_CreateGpuProgram);
     out.Submit();
-    std::thread first([&] {
-        for (size_t i = 0; i < 3; ++i)
-            worker->EnqueueGpuProgramRequest(&requests[i].request);
-    });
-    std::thread second([&] {
-        for (size_t i = 3; i < 6; ++i)
-            worker->EnqueueGpuProgramRequest(&requests[i].request);
-    });
+    std::thread first(
+        [&]
+        {
+            for (size_t i = 0; i < 3; ++i)
+                worker->EnqueueGpuProgramRequest(&requests[i].request);
+        });
+    std::thread second(
+        [&]
+        {
+            for (size_t i = 3; i < 6; ++i)
+                worker->EnqueueGpuProgramRequest(&requests[i].request);
+        });
     first.join();
     second.join();
     GfxCommandWrite::Simple(out, kGfxCmd_CreateGpuProgram);
@@ -221,9 +225,10 @@ TEST_F(GfxDeviceWorkerThreaded, BlocksLargerThanTheRingPassInChunks)
     GfxCommandWrite::UploadTexture2D(out, upload, data.data());
     Sync();
     const std::string last = std::to_string(static_cast<int>(data.back()));
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
-                               "SetComputeBufferData(9," + last + "," + std::to_string(data.size()) + ",0)",
-                               "UploadTexture2D(12,2," + last + "," + std::to_string(data.size()) + ",1,1,8,1,0,0,0)"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{
+                  "SetComputeBufferData(9," + last + "," + std::to_string(data.size()) + ",0)",
+                  "UploadTexture2D(12,2," + last + "," + std::to_string(data.size()) + ",1,1,8,1,0,0,0)"}));
 }
 
 // Handles deleted right behind their creation while commands naming them are still queued: the render
@@ -243,7 +248,8 @@ TEST_F(GfxDeviceWorkerThreaded, HandlesDeletedRightAfterCreationAreFreedByTheRen
 
         ThreadedRenderSurface* surface = PLIMO_NEW(ThreadedRenderSurface, kMemGfxThread)();
         GfxCommandWrite::AllocRenderSurface(out, surface, true);
-        GfxCommandWrite::CreateRenderSurfacePlatform(out, kGfxCmd_CreateColorRenderSurfacePlatform, surface, 8);
+        GfxCommandWrite::CreateRenderSurfacePlatform(out, kGfxCmd_CreateColorRenderSurfacePlatform, surface,
+                                                     8);
         GfxCommandWrite::SurfaceCommand(out, kGfxCmd_DeallocRenderSurface, surface);
 
         ThreadedComputeProgram* program = PLIMO_NEW(ThreadedComputeProgram, kMemGfxThread)();

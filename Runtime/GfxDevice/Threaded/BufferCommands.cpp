@@ -85,8 +85,9 @@ void DrawBuffers(GfxCommandWriter& out, ThreadedBuffer* indexBuffer, const Verte
     out.Blob(ranges, sizeof(DrawBuffersRange) * rangeCount);
 }
 
-void DrawBuffersIndirect(GfxCommandWriter& out, ThreadedBuffer* indexBuffer, const VertexStreamSource* streams,
-                         int streamCount, ThreadedVertexDeclaration* declaration, GfxPrimitiveType topology,
+void DrawBuffersIndirect(GfxCommandWriter& out, ThreadedBuffer* indexBuffer,
+                         const VertexStreamSource* streams, int streamCount,
+                         ThreadedVertexDeclaration* declaration, GfxPrimitiveType topology,
                          ComputeBufferID argsBuffer, uint32_t argsOffset)
 {
     GfxDrawBuffersIndirectPayload draw{};
@@ -118,72 +119,73 @@ bool GfxDeviceWorker::ExecuteBufferCommand(uint32_t id, GfxCommandReader& in)
     GfxDevice& device = *m_Device;
     switch (id)
     {
-        case kGfxCmd_CreateBuffer:
+    case kGfxCmd_CreateBuffer:
+    {
+        ThreadedBuffer* buffer = in.Ptr<ThreadedBuffer>();
+        const bool hasData = in.B8() != 0;
+        const uint32_t flags = in.U32();
+        const uint8_t* data = hasData ? in.Data(buffer->GetBufferSize(), (flags & 1) != 0) : nullptr;
+        buffer->real = device.CreateBuffer(buffer->GetDesc(), data);
+        return true;
+    }
+    case kGfxCmd_DeleteBuffer:
+    {
+        ThreadedBuffer* buffer = in.Ptr<ThreadedBuffer>();
+        if (buffer->real != nullptr)
+            device.DeleteBuffer(buffer->real);
+        PLIMO_DELETE(buffer, kMemGfxThread);
+        return true;
+    }
+    case kGfxCmd_UpdateBuffer:
+    {
+        const GfxUpdateBufferPayload update = in.Record<GfxUpdateBufferPayload>();
+        ThreadedBuffer* buffer = static_cast<ThreadedBuffer*>(update.buffer);
+        const uint8_t* data =
+            update.hasData != 0 ? in.Data(buffer->GetBufferSize(), (update.flags & 1) != 0) : nullptr;
+        device.UpdateBuffer(buffer->real, data, static_cast<GfxUpdateBufferFlags>(update.flags));
+        return true;
+    }
+    case kGfxCmd_EndBufferWrite:
+    {
+        const GfxEndBufferWritePayload write = in.Record<GfxEndBufferWritePayload>();
+        const uint8_t* data = in.Data(write.size, false);
+        GfxBuffer* real = RealBuffer(write.buffer);
+        const uint64_t capacity = real != nullptr ? real->GetBufferSize() : 0;
+        if (write.offset > capacity || write.size > capacity || write.offset + write.size > capacity)
         {
-            ThreadedBuffer* buffer = in.Ptr<ThreadedBuffer>();
-            const bool hasData = in.B8() != 0;
-            const uint32_t flags = in.U32();
-            const uint8_t* data = hasData ? in.Data(buffer->GetBufferSize(), (flags & 1) != 0) : nullptr;
-            buffer->real = device.CreateBuffer(buffer->GetDesc(), data);
+            LogReport(kLogModeError, 0, "Illegal offset/size in BeginBufferWrite()");
             return true;
         }
-        case kGfxCmd_DeleteBuffer:
+        if (void* mapped = device.BeginBufferWrite(real, write.offset, write.size))
         {
-            ThreadedBuffer* buffer = in.Ptr<ThreadedBuffer>();
-            if (buffer->real != nullptr)
-                device.DeleteBuffer(buffer->real);
-            PLIMO_DELETE(buffer, kMemGfxThread);
-            return true;
+            std::memcpy(mapped, data, write.size);
+            device.EndBufferWrite(real, write.size);
         }
-        case kGfxCmd_UpdateBuffer:
-        {
-            const GfxUpdateBufferPayload update = in.Record<GfxUpdateBufferPayload>();
-            ThreadedBuffer* buffer = static_cast<ThreadedBuffer*>(update.buffer);
-            const uint8_t* data =
-                update.hasData != 0 ? in.Data(buffer->GetBufferSize(), (update.flags & 1) != 0) : nullptr;
-            device.UpdateBuffer(buffer->real, data, static_cast<GfxUpdateBufferFlags>(update.flags));
-            return true;
-        }
-        case kGfxCmd_EndBufferWrite:
-        {
-            const GfxEndBufferWritePayload write = in.Record<GfxEndBufferWritePayload>();
-            const uint8_t* data = in.Data(write.size, false);
-            GfxBuffer* real = RealBuffer(write.buffer);
-            const uint64_t capacity = real != nullptr ? real->GetBufferSize() : 0;
-            if (write.offset > capacity || write.size > capacity || write.offset + write.size > capacity)
-            {
-                LogReport(kLogModeError, 0, "Illegal offset/size in BeginBufferWrite()");
-                return true;
-            }
-            if (void* mapped = device.BeginBufferWrite(real, write.offset, write.size))
-            {
-                std::memcpy(mapped, data, write.size);
-                device.EndBufferWrite(real, write.size);
-            }
-            return true;
-        }
-        case kGfxCmd_DrawBuffers:
-        {
-            const GfxDrawBuffersPayload draw = in.Record<GfxDrawBuffersPayload>();
-            ReadDrawStreams(in, draw.streamCount);
-            const void* ranges = in.Blob(sizeof(DrawBuffersRange) * draw.rangeCount);
-            device.DrawBuffers(RealBuffer(draw.indexBuffer), m_DrawStreams.data(), draw.streamCount,
-                               static_cast<const DrawBuffersRange*>(ranges), draw.rangeCount,
-                               ResolveThreadedVertexDeclaration(device, draw.declaration), draw.channelMask);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_DrawBuffersIndirect:
-        {
-            const GfxDrawBuffersIndirectPayload draw = in.Record<GfxDrawBuffersIndirectPayload>();
-            ReadDrawStreams(in, draw.streamCount);
-            device.DrawBuffersIndirect(RealBuffer(draw.indexBuffer), m_DrawStreams.data(), draw.streamCount,
-                                       ResolveThreadedVertexDeclaration(device, draw.declaration),
-                                       static_cast<GfxPrimitiveType>(draw.topology), draw.argsBuffer,
-                                       draw.argsOffset);
-            in.Release();
-            return true;
-        }
-        default: return false;
+        return true;
+    }
+    case kGfxCmd_DrawBuffers:
+    {
+        const GfxDrawBuffersPayload draw = in.Record<GfxDrawBuffersPayload>();
+        ReadDrawStreams(in, draw.streamCount);
+        const void* ranges = in.Blob(sizeof(DrawBuffersRange) * draw.rangeCount);
+        device.DrawBuffers(RealBuffer(draw.indexBuffer), m_DrawStreams.data(), draw.streamCount,
+                           static_cast<const DrawBuffersRange*>(ranges), draw.rangeCount,
+                           ResolveThreadedVertexDeclaration(device, draw.declaration), draw.channelMask);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_DrawBuffersIndirect:
+    {
+        const GfxDrawBuffersIndirectPayload draw = in.Record<GfxDrawBuffersIndirectPayload>();
+        ReadDrawStreams(in, draw.streamCount);
+        device.DrawBuffersIndirect(RealBuffer(draw.indexBuffer), m_DrawStreams.data(), draw.streamCount,
+                                   ResolveThreadedVertexDeclaration(device, draw.declaration),
+                                   static_cast<GfxPrimitiveType>(draw.topology), draw.argsBuffer,
+                                   draw.argsOffset);
+        in.Release();
+        return true;
+    }
+    default:
+        return false;
     }
 }

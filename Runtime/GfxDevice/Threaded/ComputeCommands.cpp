@@ -100,7 +100,8 @@ void ResourceGroup(GfxCommandWriter& out, const dynamic_array<ComputeShaderResou
 }
 } // namespace
 
-void CreateComputeConstantBuffers(GfxCommandWriter& out, int count, ThreadedComputeConstantBuffer* const* buffers)
+void CreateComputeConstantBuffers(GfxCommandWriter& out, int count,
+                                  ThreadedComputeConstantBuffer* const* buffers)
 {
     ConstantBufferList(out, kGfxCmd_CreateComputeConstantBuffers, count, buffers);
 }
@@ -111,9 +112,10 @@ void DestroyComputeConstantBuffers(GfxCommandWriter& out, int count,
     ConstantBufferList(out, kGfxCmd_DestroyComputeConstantBuffers, count, buffers);
 }
 
-void UpdateComputeConstantBuffers(GfxCommandWriter& out, int count, ThreadedComputeConstantBuffer* const* buffers,
-                                  uint32_t dirtyMask, const uint8_t* data, size_t dataSize,
-                                  const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints)
+void UpdateComputeConstantBuffers(GfxCommandWriter& out, int count,
+                                  ThreadedComputeConstantBuffer* const* buffers, uint32_t dirtyMask,
+                                  const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                  const uint32_t* offsets, const int* bindPoints)
 {
     out.Command(kGfxCmd_UpdateComputeConstantBuffers);
     out.I32(count);
@@ -133,11 +135,12 @@ void UpdateComputeResources(GfxCommandWriter& out, const ComputeShaderKernel& ke
 {
     const ComputeKernelBindings& b = kernel.bindings;
     out.Command(kGfxCmd_UpdateComputeResources);
-    ResourceGroup(out, kernel.textures, reinterpret_cast<const int32_t*>(b.textureIds.data()), b.textureMips.data());
+    ResourceGroup(out, kernel.textures, reinterpret_cast<const int32_t*>(b.textureIds.data()),
+                  b.textureMips.data());
     ResourceGroup(out, kernel.samplers, reinterpret_cast<const int32_t*>(b.samplers.data()), nullptr);
     ResourceGroup(out, kernel.buffers, reinterpret_cast<const int32_t*>(b.buffers.data()), nullptr);
-    ResourceGroup(out, kernel.randomWriteTargets, reinterpret_cast<const int32_t*>(b.randomWriteTargets.data()),
-                  b.randomWriteMips.data());
+    ResourceGroup(out, kernel.randomWriteTargets,
+                  reinterpret_cast<const int32_t*>(b.randomWriteTargets.data()), b.randomWriteMips.data());
 }
 
 void DispatchComputeProgram(GfxCommandWriter& out, GfxCommand id, ThreadedComputeProgram* cell, uint32_t a,
@@ -256,203 +259,207 @@ bool GfxDeviceWorker::ExecuteComputeCommand(uint32_t id, GfxCommandReader& in)
     GfxDevice& device = *m_Device;
     switch (id)
     {
-        case kGfxCmd_SetComputeBufferData:
+    case kGfxCmd_SetComputeBufferData:
+    {
+        const ComputeBufferID buffer = static_cast<ComputeBufferID>(in.I32());
+        const uint64_t size = in.U64();
+        const uint64_t offset = in.U64();
+        const uint8_t* data = in.Streamed(size);
+        device.SetComputeBufferData(buffer, data, size, static_cast<uint32_t>(offset));
+        return true;
+    }
+    case kGfxCmd_GetComputeBufferData:
+    {
+        const ComputeBufferID buffer = static_cast<ComputeBufferID>(in.I32());
+        const uint64_t size = in.U64();
+        const uint64_t offset = in.U64();
+        void* destination = in.Ptr<void>();
+        device.GetComputeBufferData(buffer, destination, size, static_cast<uint32_t>(offset));
+        in.Release();
+        m_DoneSemaphore.Signal();
+        return true;
+    }
+    case kGfxCmd_SetComputeBufferCounterValue:
+    {
+        const ComputeBufferID buffer = in.U32();
+        device.SetComputeBufferCounterValue(buffer, in.U32());
+        return true;
+    }
+    case kGfxCmd_CopyComputeBufferCount:
+    {
+        const ComputeBufferID source = in.U32();
+        const ComputeBufferID destination = in.U32();
+        device.CopyComputeBufferCount(source, destination, in.U32());
+        return true;
+    }
+    case kGfxCmd_SetRandomWriteTargetTexture:
+    {
+        const int index = in.I32();
+        device.SetRandomWriteTargetTexture(index, in.U32());
+        return true;
+    }
+    case kGfxCmd_SetRandomWriteTargetBuffer:
+    {
+        const int index = in.I32();
+        device.SetRandomWriteTargetBuffer(index, in.U32());
+        return true;
+    }
+    case kGfxCmd_ClearRandomWriteTargets:
+        device.ClearRandomWriteTargets();
+        return true;
+    case kGfxCmd_CreateComputeProgram:
+    {
+        ThreadedComputeProgram* cell = in.Ptr<ThreadedComputeProgram>();
+        const uint64_t codeSize = in.U64();
+        const uint8_t* code = in.Streamed(codeSize);
+        cell->program = device.CreateComputeProgram(code, codeSize);
+        return true;
+    }
+    case kGfxCmd_DestroyComputeProgram:
+    {
+        ThreadedComputeProgram* cell = in.Ptr<ThreadedComputeProgram>();
+        device.DestroyComputeProgram(cell->program);
+        PLIMO_DELETE(cell, kMemGfxThread);
+        return true;
+    }
+    case kGfxCmd_ResolveComputeProgramResources:
+    {
+        const GfxResolveComputeResourcesPayload r = in.Record<GfxResolveComputeResourcesPayload>();
+        device.ResolveComputeProgramResources(ProgramOf(static_cast<ThreadedComputeProgram*>(r.program)),
+                                              *r.kernel, r.constantBuffers, r.constantBufferCount,
+                                              r.preResolved != 0);
+        m_DoneSemaphore.Signal();
+        return true;
+    }
+    case kGfxCmd_CreateComputeConstantBuffers:
+    {
+        const int32_t count = in.I32();
+        ThreadedComputeConstantBuffer* handles[kMaxComputeEntries];
+        if (RefuseComputeCount(id, count))
         {
-            const ComputeBufferID buffer = static_cast<ComputeBufferID>(in.I32());
-            const uint64_t size = in.U64();
-            const uint64_t offset = in.U64();
-            const uint8_t* data = in.Streamed(size);
-            device.SetComputeBufferData(buffer, data, size, static_cast<uint32_t>(offset));
-            return true;
-        }
-        case kGfxCmd_GetComputeBufferData:
-        {
-            const ComputeBufferID buffer = static_cast<ComputeBufferID>(in.I32());
-            const uint64_t size = in.U64();
-            const uint64_t offset = in.U64();
-            void* destination = in.Ptr<void>();
-            device.GetComputeBufferData(buffer, destination, size, static_cast<uint32_t>(offset));
-            in.Release();
-            m_DoneSemaphore.Signal();
-            return true;
-        }
-        case kGfxCmd_SetComputeBufferCounterValue:
-        {
-            const ComputeBufferID buffer = in.U32();
-            device.SetComputeBufferCounterValue(buffer, in.U32());
-            return true;
-        }
-        case kGfxCmd_CopyComputeBufferCount:
-        {
-            const ComputeBufferID source = in.U32();
-            const ComputeBufferID destination = in.U32();
-            device.CopyComputeBufferCount(source, destination, in.U32());
-            return true;
-        }
-        case kGfxCmd_SetRandomWriteTargetTexture:
-        {
-            const int index = in.I32();
-            device.SetRandomWriteTargetTexture(index, in.U32());
-            return true;
-        }
-        case kGfxCmd_SetRandomWriteTargetBuffer:
-        {
-            const int index = in.I32();
-            device.SetRandomWriteTargetBuffer(index, in.U32());
-            return true;
-        }
-        case kGfxCmd_ClearRandomWriteTargets: device.ClearRandomWriteTargets(); return true;
-        case kGfxCmd_CreateComputeProgram:
-        {
-            ThreadedComputeProgram* cell = in.Ptr<ThreadedComputeProgram>();
-            const uint64_t codeSize = in.U64();
-            const uint8_t* code = in.Streamed(codeSize);
-            cell->program = device.CreateComputeProgram(code, codeSize);
-            return true;
-        }
-        case kGfxCmd_DestroyComputeProgram:
-        {
-            ThreadedComputeProgram* cell = in.Ptr<ThreadedComputeProgram>();
-            device.DestroyComputeProgram(cell->program);
-            PLIMO_DELETE(cell, kMemGfxThread);
-            return true;
-        }
-        case kGfxCmd_ResolveComputeProgramResources:
-        {
-            const GfxResolveComputeResourcesPayload r = in.Record<GfxResolveComputeResourcesPayload>();
-            device.ResolveComputeProgramResources(ProgramOf(static_cast<ThreadedComputeProgram*>(r.program)),
-                                                  *r.kernel, r.constantBuffers, r.constantBufferCount,
-                                                  r.preResolved != 0);
-            m_DoneSemaphore.Signal();
-            return true;
-        }
-        case kGfxCmd_CreateComputeConstantBuffers:
-        {
-            const int32_t count = in.I32();
-            ThreadedComputeConstantBuffer* handles[kMaxComputeEntries];
-            if (RefuseComputeCount(id, count))
-            {
-                for (int32_t i = 0; i < count; ++i)
-                    in.Ptr<void>();
-                in.Release();
-                return true;
-            }
-            uint32_t sizes[kMaxComputeEntries];
-            ConstantBufferHandle created[kMaxComputeEntries];
             for (int32_t i = 0; i < count; ++i)
-            {
-                handles[i] = in.Ptr<ThreadedComputeConstantBuffer>();
-                sizes[i] = static_cast<uint32_t>(handles[i]->size);
-            }
-            device.CreateComputeConstantBuffers(static_cast<unsigned>(count), sizes, created);
+                in.Ptr<void>();
+            in.Release();
+            return true;
+        }
+        uint32_t sizes[kMaxComputeEntries];
+        ConstantBufferHandle created[kMaxComputeEntries];
+        for (int32_t i = 0; i < count; ++i)
+        {
+            handles[i] = in.Ptr<ThreadedComputeConstantBuffer>();
+            sizes[i] = static_cast<uint32_t>(handles[i]->size);
+        }
+        device.CreateComputeConstantBuffers(static_cast<unsigned>(count), sizes, created);
+        for (int32_t i = 0; i < count; ++i)
+            handles[i]->real = created[i];
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_DestroyComputeConstantBuffers:
+    {
+        const int32_t count = in.I32();
+        if (RefuseComputeCount(id, count))
+        {
             for (int32_t i = 0; i < count; ++i)
-                handles[i]->real = created[i];
+                in.Ptr<void>();
             in.Release();
             return true;
         }
-        case kGfxCmd_DestroyComputeConstantBuffers:
+        ConstantBufferHandle reals[kMaxComputeEntries];
+        for (int32_t i = 0; i < count; ++i)
         {
-            const int32_t count = in.I32();
-            if (RefuseComputeCount(id, count))
-            {
-                for (int32_t i = 0; i < count; ++i)
-                    in.Ptr<void>();
-                in.Release();
-                return true;
-            }
-            ConstantBufferHandle reals[kMaxComputeEntries];
-            for (int32_t i = 0; i < count; ++i)
-            {
-                ThreadedComputeConstantBuffer* handle = in.Ptr<ThreadedComputeConstantBuffer>();
-                reals[i] = handle != nullptr ? handle->real : ConstantBufferHandle();
-                PLIMO_DELETE(handle, kMemGfxThread);
-            }
-            device.DestroyComputeConstantBuffers(static_cast<unsigned>(count), reals);
-            in.Release();
-            return true;
+            ThreadedComputeConstantBuffer* handle = in.Ptr<ThreadedComputeConstantBuffer>();
+            reals[i] = handle != nullptr ? handle->real : ConstantBufferHandle();
+            PLIMO_DELETE(handle, kMemGfxThread);
         }
-        case kGfxCmd_UpdateComputeConstantBuffers:
+        device.DestroyComputeConstantBuffers(static_cast<unsigned>(count), reals);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_UpdateComputeConstantBuffers:
+    {
+        const int32_t count = in.I32();
+        const uint32_t dirtyMask = in.U32();
+        const bool refused = RefuseComputeCount(id, count);
+        ConstantBufferHandle reals[kMaxComputeEntries];
+        uint32_t sizes[kMaxComputeEntries];
+        uint32_t offsets[kMaxComputeEntries];
+        int bindPoints[kMaxComputeEntries];
+        for (int32_t i = 0; i < count; ++i)
         {
-            const int32_t count = in.I32();
-            const uint32_t dirtyMask = in.U32();
-            const bool refused = RefuseComputeCount(id, count);
-            ConstantBufferHandle reals[kMaxComputeEntries];
-            uint32_t sizes[kMaxComputeEntries];
-            uint32_t offsets[kMaxComputeEntries];
-            int bindPoints[kMaxComputeEntries];
-            for (int32_t i = 0; i < count; ++i)
-            {
-                ThreadedComputeConstantBuffer* handle = in.Ptr<ThreadedComputeConstantBuffer>();
-                const int32_t size = in.I32(), offset = in.I32(), bindPoint = in.I32();
-                if (refused)
-                    continue;
-                reals[i] = handle != nullptr ? handle->real : ConstantBufferHandle();
-                sizes[i] = static_cast<uint32_t>(size);
-                offsets[i] = static_cast<uint32_t>(offset);
-                bindPoints[i] = bindPoint;
-            }
-            const uint64_t dataSize = in.U64();
-            const uint8_t* data = in.Streamed(dataSize);
-            if (!refused)
-                device.UpdateComputeConstantBuffers(static_cast<unsigned>(count), reals, dirtyMask, data, sizes,
-                                                    offsets, bindPoints);
-            in.Release();
-            return true;
+            ThreadedComputeConstantBuffer* handle = in.Ptr<ThreadedComputeConstantBuffer>();
+            const int32_t size = in.I32(), offset = in.I32(), bindPoint = in.I32();
+            if (refused)
+                continue;
+            reals[i] = handle != nullptr ? handle->real : ConstantBufferHandle();
+            sizes[i] = static_cast<uint32_t>(size);
+            offsets[i] = static_cast<uint32_t>(offset);
+            bindPoints[i] = bindPoint;
         }
-        case kGfxCmd_BeginComputePass:
-        {
-            ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
-            device.BeginComputePass(program);
-            return true;
-        }
-        case kGfxCmd_UpdateComputeResources:
-            ReadComputeResources(in);
-            in.Release();
-            return true;
-        case kGfxCmd_DispatchComputeProgram:
-        {
-            const ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
-            const uint32_t x = in.U32(), y = in.U32(), z = in.U32();
-            device.DispatchComputeProgram(program, x, y, z);
-            return true;
-        }
-        case kGfxCmd_DispatchComputeProgramIndirect:
-        {
-            const ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
-            const ComputeBufferID args = in.U32();
-            device.DispatchComputeProgramIndirect(program, args, in.U32());
-            return true;
-        }
-        case kGfxCmd_DrawNullGeometry:
-        {
-            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-            const int vertexCount = in.I32();
-            device.DrawNullGeometry(topology, vertexCount, static_cast<int>(in.U32()));
-            return true;
-        }
-        case kGfxCmd_DrawNullGeometryIndirect:
-        {
-            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-            const ComputeBufferID args = in.U32();
-            device.DrawNullGeometryIndirect(topology, args, in.U32());
-            return true;
-        }
-        case kGfxCmd_DrawIndexedNullGeometry:
-        {
-            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-            GfxBuffer* index = RealIndexBuffer(in.Ptr<ThreadedBuffer>());
-            const int indexCount = in.I32(), instanceCount = in.I32();
-            device.DrawIndexedNullGeometry(topology, index, indexCount, instanceCount, static_cast<int>(in.U32()));
-            return true;
-        }
-        case kGfxCmd_DrawIndexedNullGeometryIndirect:
-        {
-            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-            GfxBuffer* index = RealIndexBuffer(in.Ptr<ThreadedBuffer>());
-            const ComputeBufferID args = in.U32();
-            device.DrawIndexedNullGeometryIndirect(topology, index, args, in.U32());
-            return true;
-        }
-        default: return false;
+        const uint64_t dataSize = in.U64();
+        const uint8_t* data = in.Streamed(dataSize);
+        if (!refused)
+            device.UpdateComputeConstantBuffers(static_cast<unsigned>(count), reals, dirtyMask, data, sizes,
+                                                offsets, bindPoints);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_BeginComputePass:
+    {
+        ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
+        device.BeginComputePass(program);
+        return true;
+    }
+    case kGfxCmd_UpdateComputeResources:
+        ReadComputeResources(in);
+        in.Release();
+        return true;
+    case kGfxCmd_DispatchComputeProgram:
+    {
+        const ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
+        const uint32_t x = in.U32(), y = in.U32(), z = in.U32();
+        device.DispatchComputeProgram(program, x, y, z);
+        return true;
+    }
+    case kGfxCmd_DispatchComputeProgramIndirect:
+    {
+        const ComputeProgramHandle program = ProgramOf(in.Ptr<ThreadedComputeProgram>());
+        const ComputeBufferID args = in.U32();
+        device.DispatchComputeProgramIndirect(program, args, in.U32());
+        return true;
+    }
+    case kGfxCmd_DrawNullGeometry:
+    {
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
+        const int vertexCount = in.I32();
+        device.DrawNullGeometry(topology, vertexCount, static_cast<int>(in.U32()));
+        return true;
+    }
+    case kGfxCmd_DrawNullGeometryIndirect:
+    {
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
+        const ComputeBufferID args = in.U32();
+        device.DrawNullGeometryIndirect(topology, args, in.U32());
+        return true;
+    }
+    case kGfxCmd_DrawIndexedNullGeometry:
+    {
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
+        GfxBuffer* index = RealIndexBuffer(in.Ptr<ThreadedBuffer>());
+        const int indexCount = in.I32(), instanceCount = in.I32();
+        device.DrawIndexedNullGeometry(topology, index, indexCount, instanceCount,
+                                       static_cast<int>(in.U32()));
+        return true;
+    }
+    case kGfxCmd_DrawIndexedNullGeometryIndirect:
+    {
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
+        GfxBuffer* index = RealIndexBuffer(in.Ptr<ThreadedBuffer>());
+        const ComputeBufferID args = in.U32();
+        device.DrawIndexedNullGeometryIndirect(topology, index, args, in.U32());
+        return true;
+    }
+    default:
+        return false;
     }
 }

@@ -27,7 +27,9 @@ inline bool IsGfxDataStreamed(const ThreadedStreamBuffer& stream, size_t size, b
 class GfxCommandWriter
 {
 public:
-    GfxCommandWriter(ThreadedStreamBuffer& stream, bool recording) : m_Stream(&stream), m_Recording(recording) {}
+    GfxCommandWriter(ThreadedStreamBuffer& stream, bool recording) : m_Stream(&stream), m_Recording(recording)
+    {
+    }
 
     ThreadedStreamBuffer& GetStream() { return *m_Stream; }
     bool IsRecording() const { return m_Recording; }

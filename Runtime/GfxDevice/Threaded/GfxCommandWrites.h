@@ -66,7 +66,8 @@ void BeginDynamicBatch(GfxCommandWriter& out, const GfxBeginDynamicBatchPayload&
 void AddToDynamicBatch(GfxCommandWriter& out, const GfxAddToDynamicBatchPayload& item);
 void EndDynamicBatch(GfxCommandWriter& out, uint32_t transformType);
 // A reference is handed over: the render thread drops it.
-void ReleaseSharedData(GfxCommandWriter& out, GfxCommand id, ThreadSharedData* data); // render or texture data
+void ReleaseSharedData(GfxCommandWriter& out, GfxCommand id,
+                       ThreadSharedData* data); // render or texture data
 void ReleaseAsyncCommandArg(GfxCommandWriter& out, GfxDeviceAsyncCommand::Arg* arg);
 
 // Frames, presentation, fences, statistics, ownership, immediate geometry and read-backs.
@@ -84,7 +85,8 @@ void GrabIntoRenderTexture(GfxCommandWriter& out, RenderSurfaceBase* color, Rend
 void HandleDynamicVBOFrame(GfxCommandWriter& out, uint32_t frameIndex);
 
 // GPU skinning.
-void GPUSkinPoseBufferCommand(GfxCommandWriter& out, GfxCommand id, ThreadedGPUSkinPoseBuffer* pose); // create, delete
+void GPUSkinPoseBufferCommand(GfxCommandWriter& out, GfxCommand id,
+                              ThreadedGPUSkinPoseBuffer* pose); // create, delete
 void UpdateSkinPoseBuffer(GfxCommandWriter& out, ThreadedGPUSkinPoseBuffer* pose, const SkinMeshInfo* info);
 void SkinOnGPU(GfxCommandWriter& out, ThreadedBuffer* source, uint32_t sourceStride, const SkinMeshInfo* info,
                ThreadedGPUSkinPoseBuffer* pose, ThreadedBuffer* destination, bool lastThisFrame);
@@ -103,10 +105,12 @@ void AliasRenderSurface(GfxCommandWriter& out, ThreadedRenderSurface* surface, i
 void SurfaceCommand(GfxCommandWriter& out, GfxCommand id, ThreadedRenderSurface* surface);
 // The setup's surfaces are ThreadedRenderSurface records or null.
 void ApplyRenderTargets(GfxCommandWriter& out, const GfxRenderTargetSetup& setup);
-void ResolveColorSurface(GfxCommandWriter& out, ThreadedRenderSurface* source, ThreadedRenderSurface* destination);
-void ResolveDepthIntoTexture(GfxCommandWriter& out, ThreadedRenderSurface* color, ThreadedRenderSurface* depth);
+void ResolveColorSurface(GfxCommandWriter& out, ThreadedRenderSurface* source,
+                         ThreadedRenderSurface* destination);
+void ResolveDepthIntoTexture(GfxCommandWriter& out, ThreadedRenderSurface* color,
+                             ThreadedRenderSurface* depth);
 void SetBackBufferColorDepthSurface(GfxCommandWriter& out, ThreadedRenderSurface* color,
-                                   ThreadedRenderSurface* depth);
+                                    ThreadedRenderSurface* depth);
 void SetRenderSurfaceOption(GfxCommandWriter& out, ThreadedRenderSurface* surface, int option);
 void CopyRenderSurfaceRecord(GfxCommandWriter& out, ThreadedRenderSurface* destination,
                              ThreadedRenderSurface* source);
@@ -115,7 +119,8 @@ void SetBackBufferContext(GfxCommandWriter& out, void* context, ThreadedRenderSu
 
 // Textures. Bit 0 of the upload flags passes the data by pointer: the caller keeps it alive until the
 // render thread has run the command.
-void RegisterNativeTexture(GfxCommandWriter& out, TextureID texture, intptr_t nativeTexture, TextureDimension dim);
+void RegisterNativeTexture(GfxCommandWriter& out, TextureID texture, intptr_t nativeTexture,
+                           TextureDimension dim);
 void TextureCommand(GfxCommandWriter& out, GfxCommand id, TextureID texture); // unregister, delete
 void UploadTexture2D(GfxCommandWriter& out, const GfxUploadTexture2DPayload& upload, const uint8_t* data);
 void UploadTextureSubData2D(GfxCommandWriter& out, const GfxUploadTextureSubData2DPayload& upload,
@@ -142,8 +147,9 @@ void EndBufferWrite(GfxCommandWriter& out, ThreadedBuffer* buffer, uint64_t offs
 void DrawBuffers(GfxCommandWriter& out, ThreadedBuffer* indexBuffer, const VertexStreamSource* streams,
                  int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                  ThreadedVertexDeclaration* declaration, uint32_t channelMask);
-void DrawBuffersIndirect(GfxCommandWriter& out, ThreadedBuffer* indexBuffer, const VertexStreamSource* streams,
-                         int streamCount, ThreadedVertexDeclaration* declaration, GfxPrimitiveType topology,
+void DrawBuffersIndirect(GfxCommandWriter& out, ThreadedBuffer* indexBuffer,
+                         const VertexStreamSource* streams, int streamCount,
+                         ThreadedVertexDeclaration* declaration, GfxPrimitiveType topology,
                          ComputeBufferID argsBuffer, uint32_t argsOffset);
 
 // Native plug-in events.
@@ -160,7 +166,8 @@ void SetComputeBufferData(GfxCommandWriter& out, ComputeBufferID buffer, const v
 void GetComputeBufferData(GfxCommandWriter& out, ComputeBufferID buffer, void* destination, size_t size,
                           size_t offset);
 void TwoValues(GfxCommandWriter& out, GfxCommand id, uint32_t a, uint32_t b); // counter value, write targets
-void ThreeValues(GfxCommandWriter& out, GfxCommand id, uint32_t a, uint32_t b, uint32_t c); // copy count, null geometry
+void ThreeValues(GfxCommandWriter& out, GfxCommand id, uint32_t a, uint32_t b,
+                 uint32_t c); // copy count, null geometry
 void CreateComputeProgram(GfxCommandWriter& out, ThreadedComputeProgram* cell, const uint8_t* code,
                           size_t codeSize);
 // Destroy (which frees the cell) and begin pass.
@@ -168,12 +175,14 @@ void ComputeProgramCommand(GfxCommandWriter& out, GfxCommand id, ThreadedCompute
 void ResolveComputeProgramResources(GfxCommandWriter& out, ThreadedComputeProgram* cell,
                                     ComputeShaderKernel* kernel, ComputeShaderCB* constantBuffers,
                                     unsigned constantBufferCount, bool preResolved);
-void CreateComputeConstantBuffers(GfxCommandWriter& out, int count, ThreadedComputeConstantBuffer* const* buffers);
+void CreateComputeConstantBuffers(GfxCommandWriter& out, int count,
+                                  ThreadedComputeConstantBuffer* const* buffers);
 void DestroyComputeConstantBuffers(GfxCommandWriter& out, int count,
                                    ThreadedComputeConstantBuffer* const* buffers);
-void UpdateComputeConstantBuffers(GfxCommandWriter& out, int count, ThreadedComputeConstantBuffer* const* buffers,
-                                  uint32_t dirtyMask, const uint8_t* data, size_t dataSize,
-                                  const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints);
+void UpdateComputeConstantBuffers(GfxCommandWriter& out, int count,
+                                  ThreadedComputeConstantBuffer* const* buffers, uint32_t dirtyMask,
+                                  const uint8_t* data, size_t dataSize, const uint32_t* sizes,
+                                  const uint32_t* offsets, const int* bindPoints);
 void UpdateComputeResources(GfxCommandWriter& out, const ComputeShaderKernel& kernel);
 void DispatchComputeProgram(GfxCommandWriter& out, GfxCommand id, ThreadedComputeProgram* cell, uint32_t a,
                             uint32_t b, uint32_t c); // direct (x, y, z) or indirect (args, offset)

@@ -123,75 +123,90 @@ bool GfxDeviceWorker::ExecutePlatformCommand(uint32_t id, GfxCommandReader& in)
     GfxDevice& device = *m_Device;
     switch (id)
     {
-        case kGfxCmd_SendNativePluginsEvent: device.SendNativePluginsEvent(in.Ptr<void>()); return true;
-        case kGfxCmd_IssueNativePluginCustomEvent:
-        {
-            const NativePluginEventAndDataFunc callback = reinterpret_cast<NativePluginEventAndDataFunc>(in.U64());
-            GfxNativePluginCustomEventPayload event = in.Record<GfxNativePluginCustomEventPayload>();
-            if (event.surface != nullptr)
-                event.surface = RealRenderSurface(event.surface);
-            device.IssueNativePluginCustomEvent(callback, &event);
-            return true;
-        }
-        case kGfxCmd_IssueNativePluginEventAndData:
-        {
-            const NativePluginEventAndDataFunc callback = reinterpret_cast<NativePluginEventAndDataFunc>(in.U64());
-            const int eventId = in.I32();
-            const uint64_t dataSize = in.U64();
-            void* data = dataSize != 0 ? const_cast<uint8_t*>(in.Blob(dataSize)) : in.Ptr<void>();
-            device.IssueNativePluginEventAndData(callback, eventId, data, 0);
-            return true;
-        }
-        case kGfxCmd_IssueNativePluginEvent:
-        {
-            const NativePluginEventFunc callback = reinterpret_cast<NativePluginEventFunc>(in.U64());
-            device.IssueNativePluginEvent(callback, static_cast<int>(in.U32()));
-            return true;
-        }
-        case kGfxCmd_DestroyGpuProgram: device.DestroyGpuProgram(in.Ptr<GpuProgram>()); return true;
-        case kGfxCmd_SetTextureName:
-        {
-            const TextureID texture = in.U32();
-            const int32_t length = in.I32();
-            device.SetTextureName(texture, reinterpret_cast<const char*>(in.Blob(length)));
-            return true;
-        }
-        case kGfxCmd_SetRenderSurfaceName:
-        case kGfxCmd_SetBufferName:
-        case kGfxCmd_SetGpuProgramName:
-        {
-            const GfxNamedObjectPayload record = in.Record<GfxNamedObjectPayload>();
-            const char* name = reinterpret_cast<const char*>(in.Blob(record.length));
-            if (id == kGfxCmd_SetRenderSurfaceName)
-                device.SetRenderSurfaceName(RealRenderSurface(static_cast<RenderSurfaceBase*>(record.object)), name);
-            else if (id == kGfxCmd_SetBufferName)
-                device.SetBufferName(static_cast<ThreadedBuffer*>(static_cast<GfxBuffer*>(record.object))->real, name);
-            else
-                device.SetGpuProgramName(static_cast<GpuProgram*>(record.object), name);
-            return true;
-        }
-        case kGfxCmd_SetStereoTarget: device.SetStereoTarget(static_cast<int>(in.U32())); return true;
-        case kGfxCmd_SetSinglePassStereoMode: device.SetSinglePassStereoMode(static_cast<int>(in.U32())); return true;
-        case kGfxCmd_ForwardToStereoManager:
-        {
-            const uint32_t a = in.U32();
-            device.ForwardToStereoManager(a, in.U32());
-            return true;
-        }
-        case kGfxCmd_BeginDisplay: device.BeginDisplay(static_cast<int>(in.U32())); return true;
-        case kGfxCmd_AsyncResourceUploadStep:
-        {
-            const int timeSlice = in.I32(), bufferSize = in.I32();
-            device.AsyncResourceUploadStep(timeSlice, bufferSize, in.U32());
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SyncAsyncResourceUpload:
-        {
-            const GfxSyncAsyncResourceUploadPayload s = in.Record<GfxSyncAsyncResourceUploadPayload>();
-            device.SyncAsyncResourceUpload(s.flags, s.request, s.requestArg, s.bufferSize);
-            return true;
-        }
-        default: return false;
+    case kGfxCmd_SendNativePluginsEvent:
+        device.SendNativePluginsEvent(in.Ptr<void>());
+        return true;
+    case kGfxCmd_IssueNativePluginCustomEvent:
+    {
+        const NativePluginEventAndDataFunc callback =
+            reinterpret_cast<NativePluginEventAndDataFunc>(in.U64());
+        GfxNativePluginCustomEventPayload event = in.Record<GfxNativePluginCustomEventPayload>();
+        if (event.surface != nullptr)
+            event.surface = RealRenderSurface(event.surface);
+        device.IssueNativePluginCustomEvent(callback, &event);
+        return true;
+    }
+    case kGfxCmd_IssueNativePluginEventAndData:
+    {
+        const NativePluginEventAndDataFunc callback =
+            reinterpret_cast<NativePluginEventAndDataFunc>(in.U64());
+        const int eventId = in.I32();
+        const uint64_t dataSize = in.U64();
+        void* data = dataSize != 0 ? const_cast<uint8_t*>(in.Blob(dataSize)) : in.Ptr<void>();
+        device.IssueNativePluginEventAndData(callback, eventId, data, 0);
+        return true;
+    }
+    case kGfxCmd_IssueNativePluginEvent:
+    {
+        const NativePluginEventFunc callback = reinterpret_cast<NativePluginEventFunc>(in.U64());
+        device.IssueNativePluginEvent(callback, static_cast<int>(in.U32()));
+        return true;
+    }
+    case kGfxCmd_DestroyGpuProgram:
+        device.DestroyGpuProgram(in.Ptr<GpuProgram>());
+        return true;
+    case kGfxCmd_SetTextureName:
+    {
+        const TextureID texture = in.U32();
+        const int32_t length = in.I32();
+        device.SetTextureName(texture, reinterpret_cast<const char*>(in.Blob(length)));
+        return true;
+    }
+    case kGfxCmd_SetRenderSurfaceName:
+    case kGfxCmd_SetBufferName:
+    case kGfxCmd_SetGpuProgramName:
+    {
+        const GfxNamedObjectPayload record = in.Record<GfxNamedObjectPayload>();
+        const char* name = reinterpret_cast<const char*>(in.Blob(record.length));
+        if (id == kGfxCmd_SetRenderSurfaceName)
+            device.SetRenderSurfaceName(RealRenderSurface(static_cast<RenderSurfaceBase*>(record.object)),
+                                        name);
+        else if (id == kGfxCmd_SetBufferName)
+            device.SetBufferName(static_cast<ThreadedBuffer*>(static_cast<GfxBuffer*>(record.object))->real,
+                                 name);
+        else
+            device.SetGpuProgramName(static_cast<GpuProgram*>(record.object), name);
+        return true;
+    }
+    case kGfxCmd_SetStereoTarget:
+        device.SetStereoTarget(static_cast<int>(in.U32()));
+        return true;
+    case kGfxCmd_SetSinglePassStereoMode:
+        device.SetSinglePassStereoMode(static_cast<int>(in.U32()));
+        return true;
+    case kGfxCmd_ForwardToStereoManager:
+    {
+        const uint32_t a = in.U32();
+        device.ForwardToStereoManager(a, in.U32());
+        return true;
+    }
+    case kGfxCmd_BeginDisplay:
+        device.BeginDisplay(static_cast<int>(in.U32()));
+        return true;
+    case kGfxCmd_AsyncResourceUploadStep:
+    {
+        const int timeSlice = in.I32(), bufferSize = in.I32();
+        device.AsyncResourceUploadStep(timeSlice, bufferSize, in.U32());
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SyncAsyncResourceUpload:
+    {
+        const GfxSyncAsyncResourceUploadPayload s = in.Record<GfxSyncAsyncResourceUploadPayload>();
+        device.SyncAsyncResourceUpload(s.flags, s.request, s.requestArg, s.bufferSize);
+        return true;
+    }
+    default:
+        return false;
     }
 }

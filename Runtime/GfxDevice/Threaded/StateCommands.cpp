@@ -281,190 +281,234 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
     GfxDevice& device = *m_Device;
     switch (id)
     {
-        case kGfxCmd_InvalidateCachedState: device.InvalidateCachedState(); return true;
-        case kGfxCmd_SetRendererLevel: device.SetRendererLevel(static_cast<int>(in.U32())); return true;
-        case kGfxCmd_Clear:
-        {
-            const GfxClearPayload clear = in.Record<GfxClearPayload>();
-            device.Clear(clear.clearFlags, clear.color, clear.depth, clear.stencil);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SetUserBackfaceMode: device.SetUserBackfaceMode(in.Bool()); return true;
-        case kGfxCmd_SetForceCullMode: device.SetForceCullMode(static_cast<int>(in.U32())); return true;
-        case kGfxCmd_SetInvertProjectionY: device.SetInvertProjectionY(in.Bool()); return true;
-        case kGfxCmd_BlendBarrier: device.BlendBarrier(); return true;
-        case kGfxCmd_CreateBlendState:
-        {
-            ThreadedBlendState* record = ReadRecord<ThreadedBlendState>(in);
-            record->deviceState = device.CreateBlendState(record->description);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_CreateDepthState:
-        {
-            ThreadedDepthState* record = ReadRecord<ThreadedDepthState>(in);
-            record->deviceState = device.CreateDepthState(record->description);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_CreateStencilState:
-        {
-            ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
-            record->deviceState = device.CreateStencilState(record->description);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_CreateRasterState:
-        {
-            ThreadedRasterState* record = ReadRecord<ThreadedRasterState>(in);
-            record->deviceState = device.CreateRasterState(record->description);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SetBlendState: device.SetBlendState(ReadRecord<ThreadedBlendState>(in)->deviceState); return true;
-        case kGfxCmd_SetDepthState: device.SetDepthState(ReadRecord<ThreadedDepthState>(in)->deviceState); return true;
-        case kGfxCmd_SetStencilState:
-        {
-            const ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
-            device.SetStencilState(record->deviceState, static_cast<int>(in.U32()));
-            return true;
-        }
-        case kGfxCmd_SetRasterState:
-            device.SetRasterState(ReadRecord<ThreadedRasterState>(in)->deviceState);
-            return true;
-        case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(in.Bool()); return true;
-        case kGfxCmd_SetWorldMatrix: device.SetWorldMatrix(in.Record<Matrix4x4f>()); return true;
-        case kGfxCmd_SetViewMatrix: device.SetViewMatrix(in.Record<Matrix4x4f>()); return true;
-        case kGfxCmd_SetProjectionMatrix: device.SetProjectionMatrix(in.Record<Matrix4x4f>()); return true;
-        case kGfxCmd_UpdateViewProjectionMatrix: device.UpdateViewProjectionMatrix(); return true;
-        case kGfxCmd_SetInvertWinding: device.SetInvertWinding(in.B8() != 0); return true;
-        case kGfxCmd_SetViewport: device.SetViewport(in.Record<RectInt>()); return true;
-        case kGfxCmd_SetScissorRect: device.SetScissorRect(in.Record<RectInt>()); return true;
-        case kGfxCmd_DisableScissor: device.DisableScissor(); return true;
-        case kGfxCmd_SetTextures:
-        {
-            const ShaderType stage = static_cast<ShaderType>(in.I32());
-            const int32_t count = in.I32();
-            const void* entries = in.Blob(sizeof(GfxTextureParam) * count);
-            device.SetTextures(stage, count, static_cast<const GfxTextureParam*>(entries));
-            return true;
-        }
-        case kGfxCmd_SetShaderStageResources:
-        {
-            const ShaderType stage = static_cast<ShaderType>(in.I32());
-            const int32_t count = in.I32();
-            const void* items = count > 0 ? in.GetStream().GetReadDataPointer(count * 8, 8) : nullptr;
-            device.SetShaderStageResources(stage, count, static_cast<void* const*>(items));
-            return true;
-        }
-        case kGfxCmd_SetTextureParams:
-        {
-            const TextureID texture = in.U32();
-            device.SetTextureParams(texture, in.Record<GfxTextureParams>());
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SetShaderPropertiesShared:
-        {
-            SharedShaderProperties* sheet = in.Ptr<SharedShaderProperties>();
-            device.SetShaderPropertiesShared(*sheet);
-            DropSharedProperties(sheet);
-            return true;
-        }
-        case kGfxCmd_SetShaders:
-        {
-            const GfxSetShadersPayload programs = in.Record<GfxSetShadersPayload>();
-            const uint8_t* values[kGfxShaderStageCount] = {};
-            for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
-                if (programs.programs[stage] != nullptr)
-                    values[stage] = in.Blob(in.U32());
-            if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
-                threadable->SetShadersThreadable(programs.programs, programs.parameters, values);
-            device.ClearMatrixChangeFlags();
-            return true;
-        }
-        case kGfxCmd_DestroySubProgram: device.DestroySubProgram(in.Ptr<ShaderLab::SubProgram>()); return true;
-        case kGfxCmd_UpdateConstantBuffer:
-        {
-            const GfxUpdateConstantBufferPayload update = in.Record<GfxUpdateConstantBufferPayload>();
-            const uint8_t* data = update.hasData != 0 ? in.Blob(update.size) : nullptr;
-            device.UpdateConstantBuffer(static_cast<int>(update.bufferId), update.size, data);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SetGlobalDepthBias:
-        {
-            const float bias = in.F32();
-            device.SetGlobalDepthBias(bias, in.F32());
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_SetWireframe: device.SetWireframe(in.Bool()); return true;
-        case kGfxCmd_SyncAllGeometryJobs:
-            device.SyncAllGeometryJobs();
-            in.Release();
-            return true;
-        case kGfxCmd_SyncGeometryJob: device.SyncGeometryJob(in.U32()); return true;
-        case kGfxCmd_ScheduleGeometryJobs:
-        {
-            const GeometryJobFunc func = reinterpret_cast<GeometryJobFunc>(in.Ptr<void>());
-            const int32_t count = in.I32();
-            const void* jobs = count > 0 ? in.GetStream().GetReadDataPointer(kGeometryJobInstructionSize * count, 8)
-                                         : nullptr;
-            device.ScheduleGeometryJobs(func, static_cast<const GeometryJobInstruction*>(jobs),
-                                        static_cast<uint32_t>(count));
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_ScheduleDynamicVBOGeometryJobs:
-        {
-            const GeometryJobForEachFunc jobFunc = reinterpret_cast<GeometryJobForEachFunc>(in.U64());
-            const GeometryJobCleanupFunc cleanup = reinterpret_cast<GeometryJobCleanupFunc>(in.U64());
-            const GeometryJobFenceFunc onScheduled = reinterpret_cast<GeometryJobFenceFunc>(in.U64());
-            const int32_t count = in.I32();
-            void* jobBlock = in.Ptr<void>();
-            const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-            DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
-            device.ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
-                                                  static_cast<uint32_t>(count), topology, &chunk);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_BeginDynamicBatch:
-        {
-            const GfxBeginDynamicBatchPayload batch = in.Record<GfxBeginDynamicBatchPayload>();
-            device.BeginDynamicBatch(batch.channelMask, batch.vertexChannels, batch.stride,
-                                     ResolveThreadedVertexDeclaration(device, batch.declaration), batch.vertexCount,
-                                     batch.indexCount, static_cast<GfxPrimitiveType>(batch.topology));
-            return true;
-        }
-        case kGfxCmd_AddToDynamicBatch:
-        {
-            const GfxAddToDynamicBatchPayload* item = in.RecordInPlace<GfxAddToDynamicBatchPayload>();
-            Matrix4x4f matrix;
-            std::memcpy(&matrix, item->matrix, sizeof(matrix));
-            device.AddToDynamicBatch(matrix, *reinterpret_cast<const VertexStreams*>(item->streams),
-                                     item->firstVertex, item->vertexCount, item->indices, item->indexCount,
-                                     item->transformType, item->channels);
-            in.Release();
-            return true;
-        }
-        case kGfxCmd_EndDynamicBatch:
-            device.EndDynamicBatch(in.U32());
-            in.Release();
-            return true;
-        case kGfxCmd_AddSetPassCallStat: device.AddSetPassCallStat(); return true;
-        case kGfxCmd_ReleaseSharedRenderData:
-        case kGfxCmd_ReleaseSharedTextureData:
-            // The render thread drops the reference itself; the device is not involved.
-            if (ThreadSharedData* data = in.Ptr<ThreadSharedData>())
-                data->Release();
-            return true;
-        case kGfxCmd_ReleaseAsyncCommandArg:
-            if (GfxDeviceAsyncCommand::Arg* arg = in.Ptr<GfxDeviceAsyncCommand::Arg>())
-                DropAsyncCommandArg(arg);
-            return true;
-        default: return false;
+    case kGfxCmd_InvalidateCachedState:
+        device.InvalidateCachedState();
+        return true;
+    case kGfxCmd_SetRendererLevel:
+        device.SetRendererLevel(static_cast<int>(in.U32()));
+        return true;
+    case kGfxCmd_Clear:
+    {
+        const GfxClearPayload clear = in.Record<GfxClearPayload>();
+        device.Clear(clear.clearFlags, clear.color, clear.depth, clear.stencil);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetUserBackfaceMode:
+        device.SetUserBackfaceMode(in.Bool());
+        return true;
+    case kGfxCmd_SetForceCullMode:
+        device.SetForceCullMode(static_cast<int>(in.U32()));
+        return true;
+    case kGfxCmd_SetInvertProjectionY:
+        device.SetInvertProjectionY(in.Bool());
+        return true;
+    case kGfxCmd_BlendBarrier:
+        device.BlendBarrier();
+        return true;
+    case kGfxCmd_CreateBlendState:
+    {
+        ThreadedBlendState* record = ReadRecord<ThreadedBlendState>(in);
+        record->deviceState = device.CreateBlendState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        ThreadedDepthState* record = ReadRecord<ThreadedDepthState>(in);
+        record->deviceState = device.CreateDepthState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
+        record->deviceState = device.CreateStencilState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        ThreadedRasterState* record = ReadRecord<ThreadedRasterState>(in);
+        record->deviceState = device.CreateRasterState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetBlendState:
+        device.SetBlendState(ReadRecord<ThreadedBlendState>(in)->deviceState);
+        return true;
+    case kGfxCmd_SetDepthState:
+        device.SetDepthState(ReadRecord<ThreadedDepthState>(in)->deviceState);
+        return true;
+    case kGfxCmd_SetStencilState:
+    {
+        const ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
+        device.SetStencilState(record->deviceState, static_cast<int>(in.U32()));
+        return true;
+    }
+    case kGfxCmd_SetRasterState:
+        device.SetRasterState(ReadRecord<ThreadedRasterState>(in)->deviceState);
+        return true;
+    case kGfxCmd_SetSRGBWrite:
+        device.SetSRGBWrite(in.Bool());
+        return true;
+    case kGfxCmd_SetWorldMatrix:
+        device.SetWorldMatrix(in.Record<Matrix4x4f>());
+        return true;
+    case kGfxCmd_SetViewMatrix:
+        device.SetViewMatrix(in.Record<Matrix4x4f>());
+        return true;
+    case kGfxCmd_SetProjectionMatrix:
+        device.SetProjectionMatrix(in.Record<Matrix4x4f>());
+        return true;
+    case kGfxCmd_UpdateViewProjectionMatrix:
+        device.UpdateViewProjectionMatrix();
+        return true;
+    case kGfxCmd_SetInvertWinding:
+        device.SetInvertWinding(in.B8() != 0);
+        return true;
+    case kGfxCmd_SetViewport:
+        device.SetViewport(in.Record<RectInt>());
+        return true;
+    case kGfxCmd_SetScissorRect:
+        device.SetScissorRect(in.Record<RectInt>());
+        return true;
+    case kGfxCmd_DisableScissor:
+        device.DisableScissor();
+        return true;
+    case kGfxCmd_SetTextures:
+    {
+        const ShaderType stage = static_cast<ShaderType>(in.I32());
+        const int32_t count = in.I32();
+        const void* entries = in.Blob(sizeof(GfxTextureParam) * count);
+        device.SetTextures(stage, count, static_cast<const GfxTextureParam*>(entries));
+        return true;
+    }
+    case kGfxCmd_SetShaderStageResources:
+    {
+        const ShaderType stage = static_cast<ShaderType>(in.I32());
+        const int32_t count = in.I32();
+        const void* items = count > 0 ? in.GetStream().GetReadDataPointer(count * 8, 8) : nullptr;
+        device.SetShaderStageResources(stage, count, static_cast<void* const*>(items));
+        return true;
+    }
+    case kGfxCmd_SetTextureParams:
+    {
+        const TextureID texture = in.U32();
+        device.SetTextureParams(texture, in.Record<GfxTextureParams>());
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetShaderPropertiesShared:
+    {
+        SharedShaderProperties* sheet = in.Ptr<SharedShaderProperties>();
+        device.SetShaderPropertiesShared(*sheet);
+        DropSharedProperties(sheet);
+        return true;
+    }
+    case kGfxCmd_SetShaders:
+    {
+        const GfxSetShadersPayload programs = in.Record<GfxSetShadersPayload>();
+        const uint8_t* values[kGfxShaderStageCount] = {};
+        for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
+            if (programs.programs[stage] != nullptr)
+                values[stage] = in.Blob(in.U32());
+        if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
+            threadable->SetShadersThreadable(programs.programs, programs.parameters, values);
+        device.ClearMatrixChangeFlags();
+        return true;
+    }
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(in.Ptr<ShaderLab::SubProgram>());
+        return true;
+    case kGfxCmd_UpdateConstantBuffer:
+    {
+        const GfxUpdateConstantBufferPayload update = in.Record<GfxUpdateConstantBufferPayload>();
+        const uint8_t* data = update.hasData != 0 ? in.Blob(update.size) : nullptr;
+        device.UpdateConstantBuffer(static_cast<int>(update.bufferId), update.size, data);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetGlobalDepthBias:
+    {
+        const float bias = in.F32();
+        device.SetGlobalDepthBias(bias, in.F32());
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetWireframe:
+        device.SetWireframe(in.Bool());
+        return true;
+    case kGfxCmd_SyncAllGeometryJobs:
+        device.SyncAllGeometryJobs();
+        in.Release();
+        return true;
+    case kGfxCmd_SyncGeometryJob:
+        device.SyncGeometryJob(in.U32());
+        return true;
+    case kGfxCmd_ScheduleGeometryJobs:
+    {
+        const GeometryJobFunc func = reinterpret_cast<GeometryJobFunc>(in.Ptr<void>());
+        const int32_t count = in.I32();
+        const void* jobs =
+            count > 0 ? in.GetStream().GetReadDataPointer(kGeometryJobInstructionSize * count, 8) : nullptr;
+        device.ScheduleGeometryJobs(func, static_cast<const GeometryJobInstruction*>(jobs),
+                                    static_cast<uint32_t>(count));
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_ScheduleDynamicVBOGeometryJobs:
+    {
+        const GeometryJobForEachFunc jobFunc = reinterpret_cast<GeometryJobForEachFunc>(in.U64());
+        const GeometryJobCleanupFunc cleanup = reinterpret_cast<GeometryJobCleanupFunc>(in.U64());
+        const GeometryJobFenceFunc onScheduled = reinterpret_cast<GeometryJobFenceFunc>(in.U64());
+        const int32_t count = in.I32();
+        void* jobBlock = in.Ptr<void>();
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
+        DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
+        device.ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
+                                              static_cast<uint32_t>(count), topology, &chunk);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_BeginDynamicBatch:
+    {
+        const GfxBeginDynamicBatchPayload batch = in.Record<GfxBeginDynamicBatchPayload>();
+        device.BeginDynamicBatch(batch.channelMask, batch.vertexChannels, batch.stride,
+                                 ResolveThreadedVertexDeclaration(device, batch.declaration),
+                                 batch.vertexCount, batch.indexCount,
+                                 static_cast<GfxPrimitiveType>(batch.topology));
+        return true;
+    }
+    case kGfxCmd_AddToDynamicBatch:
+    {
+        const GfxAddToDynamicBatchPayload* item = in.RecordInPlace<GfxAddToDynamicBatchPayload>();
+        Matrix4x4f matrix;
+        std::memcpy(&matrix, item->matrix, sizeof(matrix));
+        device.AddToDynamicBatch(matrix, *reinterpret_cast<const VertexStreams*>(item->streams),
+                                 item->firstVertex, item->vertexCount, item->indices, item->indexCount,
+                                 item->transformType, item->channels);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_EndDynamicBatch:
+        device.EndDynamicBatch(in.U32());
+        in.Release();
+        return true;
+    case kGfxCmd_AddSetPassCallStat:
+        device.AddSetPassCallStat();
+        return true;
+    case kGfxCmd_ReleaseSharedRenderData:
+    case kGfxCmd_ReleaseSharedTextureData:
+        // The render thread drops the reference itself; the device is not involved.
+        if (ThreadSharedData* data = in.Ptr<ThreadSharedData>())
+            data->Release();
+        return true;
+    case kGfxCmd_ReleaseAsyncCommandArg:
+        if (GfxDeviceAsyncCommand::Arg* arg = in.Ptr<GfxDeviceAsyncCommand::Arg>())
+            DropAsyncCommandArg(arg);
+        return true;
+    default:
+        return false;
     }
 }

@@ -27,8 +27,8 @@ ThreadedVertexDeclarationCache::~ThreadedVertexDeclarationCache()
 ThreadedVertexDeclarationCache& ThreadedVertexDeclarationCache::Acquire()
 {
     if (s_SharedDeclarationCache == nullptr)
-        s_SharedDeclarationCache = new (kMemGfxDevice, alignof(ThreadedVertexDeclarationCache), __FILE__, __LINE__)
-            ThreadedVertexDeclarationCache();
+        s_SharedDeclarationCache = new (kMemGfxDevice, alignof(ThreadedVertexDeclarationCache), __FILE__,
+                                        __LINE__) ThreadedVertexDeclarationCache();
     ++s_SharedDeclarationCache->m_ReferenceCount;
     return *s_SharedDeclarationCache;
 }
