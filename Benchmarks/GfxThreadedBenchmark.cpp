@@ -18,10 +18,11 @@ namespace
 {
 const int kCommandCount = 100000;
 const size_t kStreamedBytes = 8u << 20;
-const int kRingSize = 1 << 20;
+// The client's main ring.
+const int kRingSize = 8 << 20;
 
 // Counts what it is asked, as cheaply as a device can answer.
-class CountingDevice final : public NullDeviceOperations<GfxThreadableDevice>
+class CountingDevice : public NullDeviceOperations<GfxThreadableDevice>
 {
 public:
     CountingDevice() : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice) {}
@@ -58,6 +59,8 @@ void BM_DirectSmallCalls(benchmark::State& state)
 {
     CountingDevice* device = PLIMO_NEW(CountingDevice, kMemGfxDevice)();
     GfxDevice* direct = device;
+    // Called through the interface, as rendering code calls it: no devirtualised, vectorised loop.
+    benchmark::DoNotOptimize(direct);
     for (auto _ : state)
     {
         IssueSmallCommands(
@@ -116,10 +119,9 @@ void BM_ThreadedSmallCommands(benchmark::State& state)
                 GfxCommandWrite::SetWireframe(rig.out, (i & 4) != 0);
                 GfxCommandWrite::SetForceCullMode(rig.out, static_cast<uint32_t>(i & 3));
                 GfxCommandWrite::SetInvertWinding(rig.out, (i & 8) != 0);
-                // The client publishes at its own pace; once per round of a few commands is typical.
-                if ((i & 63) == 0)
-                    rig.out.Submit();
             });
+        // State setters do not publish (the client submits only commands whose effect the render thread
+        // must see soon): the round goes out with the wait at its end.
         rig.Sync();
     }
     state.SetItemsProcessed(state.iterations() * kCommandCount);
