@@ -86,6 +86,11 @@ struct ThreadedRig
         device = PLIMO_NEW(CountingDevice, kMemGfxDevice)();
         worker = PLIMO_NEW(GfxDeviceWorker, kMemGfxDevice)(4, &stream);
         worker->Startup(device, true);
+        // Every page of the ring and of the worker's receiving bytes touched before timing, as in a
+        // running player.
+        std::vector<uint8_t> fill(kStreamedBytes, 0);
+        GfxCommandWrite::SetComputeBufferData(out, 1, fill.data(), fill.size(), 0);
+        Sync();
     }
     ~ThreadedRig()
     {
