@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 
 #include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -222,9 +223,9 @@ GfxDevice* CreateRealGfxDevice(int rendererId, bool)
 
 GfxDevice* CreateGfxDeviceClient(int rendererId, uint32_t flags)
 {
-    // Only the direct road exists until the threaded client does: every renderer is driven directly.
-    SetGfxThreadingModeInEffect(0);
-    return CreateRealGfxDevice(rendererId, (flags & kGfxCreateRealDeviceFlag) != 0);
+    if ((flags & kGfxCreateDirect) != 0)
+        SetGfxThreadingModeInEffect(kGfxThreadingModeDirect);
+    return CreateThreadedGfxDeviceClient(rendererId, flags);
 }
 
 GfxDevice* CreateGfxDevice(uint32_t flags)
@@ -249,7 +250,8 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     {
         const uint32_t clientFlags = ComputeGfxDeviceClientFlags(s_GfxThreadingMode, GetProcessorCount(),
                                                                  IsInteractiveSession(), renderer);
-        device = CreateGfxDeviceClient(renderer, clientFlags | flags);
+        // Whether the device becomes current is this function's business, not the client's.
+        device = CreateGfxDeviceClient(renderer, clientFlags | (flags & ~uint32_t(kGfxCreateNotCurrent)));
     }
     if (device == nullptr)
         return nullptr;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
 namespace
@@ -29,7 +30,7 @@ GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* 
 {
     m_ListReaders = static_cast<ThreadedStreamBuffer**>(AllocateWithLabel(
         sizeof(ThreadedStreamBuffer*) * maxDisplayListDepth, alignof(void*), kMemGfxThread));
-    m_Lists = static_cast<const void**>(
+    m_Lists = static_cast<ThreadedDisplayList**>(
         AllocateWithLabel(sizeof(void*) * maxDisplayListDepth, alignof(void*), kMemGfxThread));
     for (int i = 0; i < maxDisplayListDepth; ++i)
     {
@@ -116,6 +117,14 @@ void GfxDeviceWorker::Run()
     }
 }
 
+void GfxDeviceWorker::RunPending()
+{
+    while (!m_Quit && (m_CurrentStream != m_MainStream ||
+                       m_MainStream->GetReadPosition() != m_MainStream->GetWritePosition()))
+        ExecuteCommand(*m_CurrentStream);
+    m_MainStream->ReadReleaseData();
+}
+
 GfxCommandReader GfxDeviceWorker::MakeReader(ThreadedStreamBuffer& stream)
 {
     return GfxCommandReader(stream, m_TemporaryBytes, &stream != m_MainStream);
@@ -135,29 +144,58 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
     m_LastCommand = id;
 }
 
-void GfxDeviceWorker::PlayDisplayList(const void* data, int size)
+bool GfxDeviceWorker::EnterDisplayList(const void* data, int size, ThreadedDisplayList* list)
 {
     if (m_ListDepth >= m_MaxListDepth)
     {
         LogReport(kLogModeError, 0, "Display lists nested deeper than %d levels are not played",
                   m_MaxListDepth);
-        return;
+        return false;
     }
     const int level = m_ListDepth;
     ThreadedStreamBuffer* reader = m_ListReaders[level];
     reader->CreateReadOnly(data, size);
-    m_Lists[level] = data;
+    m_Lists[level] = list;
     m_ListDepth = level + 1;
     m_CurrentStream = reader;
+    return true;
+}
+
+void GfxDeviceWorker::LeaveDisplayList()
+{
+    const int level = --m_ListDepth;
+    ThreadedDisplayList* list = m_Lists[level];
+    m_Lists[level] = nullptr;
+    m_CurrentStream = level > 0 ? m_ListReaders[level - 1] : m_MainStream;
+    if (list != nullptr)
+        list->Release();
+}
+
+void GfxDeviceWorker::RunDisplayListLevel(int level, int size)
+{
+    ThreadedStreamBuffer* reader = m_ListReaders[level];
     // The list's closing command pops the level; a list without one stops at its end.
     while (m_ListDepth > level && !m_Quit && reader->GetReadPosition() < size)
-        ExecuteCommand(*reader);
+        ExecuteCommand(*m_CurrentStream);
     if (m_ListDepth > level)
-    {
-        m_Lists[level] = nullptr;
-        m_ListDepth = level;
-        m_CurrentStream = level > 0 ? m_ListReaders[level - 1] : m_MainStream;
-    }
+        LeaveDisplayList();
+}
+
+void GfxDeviceWorker::PlayDisplayList(const void* data, int size)
+{
+    const int level = m_ListDepth;
+    if (EnterDisplayList(data, size, nullptr))
+        RunDisplayListLevel(level, size);
+}
+
+void GfxDeviceWorker::PlayDisplayList(ThreadedDisplayList& list)
+{
+    const int level = m_ListDepth;
+    list.AddRef();
+    if (EnterDisplayList(list.GetData(), list.GetSize(), &list))
+        RunDisplayListLevel(level, list.GetSize());
+    else
+        list.Release();
 }
 
 void GfxDeviceWorker::EnqueueGpuProgramRequest(GfxGpuProgramRequest* request)
@@ -367,12 +405,16 @@ bool GfxDeviceWorker::ExecuteFrameCommand(uint32_t id, GfxCommandReader& in)
         DrainGpuProgramRequests();
         return true;
     case kGfxCmd_DisplayListEnd:
-    {
         if (m_ListDepth == 0)
             return false;
-        const int level = --m_ListDepth;
-        m_Lists[level] = nullptr;
-        m_CurrentStream = level > 0 ? m_ListReaders[level - 1] : m_MainStream;
+        LeaveDisplayList();
+        return true;
+    case kGfxCmd_CallDisplayList:
+    {
+        // The call's reference passes to the level, or is dropped here when the list cannot be entered.
+        ThreadedDisplayList* list = in.Ptr<ThreadedDisplayList>();
+        if (list != nullptr && !EnterDisplayList(list->GetData(), list->GetSize(), list))
+            list->Release();
         return true;
     }
     default:

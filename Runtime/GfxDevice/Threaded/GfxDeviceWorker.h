@@ -15,6 +15,7 @@
 class AtomicQueue;
 class GfxDevice;
 class Thread;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 // A request to make a GPU program on the render thread, from any thread; the requester waits on done
@@ -56,11 +57,15 @@ public:
     virtual int GetThreadPriority() { return 2; }
     // The command loop; returns after kGfxCmd_Quit.
     virtual void Run();
+    // Without a render thread: runs what the main stream holds, on the calling thread.
+    void RunPending();
 
     // Decodes one command from the stream and performs it.
     void ExecuteCommand(ThreadedStreamBuffer& stream);
     // Replays recorded commands on the calling thread, up to the kGfxCmd_DisplayListEnd that closes them.
     void PlayDisplayList(const void* data, int size);
+    // The same for a list of the client: the level holds one reference, dropped at the list's end.
+    void PlayDisplayList(ThreadedDisplayList& list);
 
     // Any thread: queues a program for the next kGfxCmd_CreateGpuProgram.
     void EnqueueGpuProgramRequest(GfxGpuProgramRequest* request);
@@ -97,6 +102,11 @@ private:
     bool ExecutePlatformCommand(uint32_t id, GfxCommandReader& in);
 
     void InsertCPUFence(GfxCommandReader& in);
+    // Makes a list the stream commands come from, one level deeper; false at the nesting limit.
+    bool EnterDisplayList(const void* data, int size, ThreadedDisplayList* list);
+    void LeaveDisplayList();
+    // Runs the commands of the level just entered, up to its end command, on the calling thread.
+    void RunDisplayListLevel(int level, int size);
     // A draw's stream entries with each handle replaced by its real buffer, into m_DrawStreams.
     void ReadDrawStreams(GfxCommandReader& in, int32_t count);
     void ReadComputeResources(GfxCommandReader& in);
@@ -120,7 +130,7 @@ private:
     ThreadedStreamBuffer* m_CurrentStream;
     ThreadedStreamBuffer* m_MainStream;
     ThreadedStreamBuffer** m_ListReaders = nullptr;
-    const void** m_Lists = nullptr;
+    ThreadedDisplayList** m_Lists = nullptr;
     int m_ListDepth = 0;
     int m_MaxListDepth;
     std::atomic<uint32_t> m_FenceCounter{0};

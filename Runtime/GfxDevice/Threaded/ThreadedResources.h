@@ -77,6 +77,10 @@ struct ThreadedRenderSurface
 {
     RenderSurfaceBase description{};
     RenderSurfaceBase* real = nullptr;
+    // Kept for the owner of a proxy record.
+    int32_t value = 0;
+    // Statistics of render-target use: 0 none, 1 cleared, 2 drawn into, 3 left while marked.
+    int32_t usageMark = 0;
 };
 static_assert(sizeof(RenderSurfaceBase) == 32, "the description copied over the real record is 32 bytes");
 

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+
+class GfxDeviceWorker;
+class ThreadedDisplayList;
+class ThreadedStreamBuffer;
+
+// Flags of CreateGfxDeviceClient beyond those of GfxDeviceSetup.h.
+enum GfxDeviceClientFlags : uint32_t
+{
+    kGfxClientNoRealDevice = 0x8,
+    kGfxClientNoRenderThread = 0x10,
+    // Valid only with kGfxClientNoRealDevice: nothing to wait for.
+    kGfxClientNoWorker = 0x20,
+};
+
+// The device engine code draws through when the device is not direct. Each operation either runs on
+// the real device at once or is written as one command for the worker; queries are answered from
+// mirrors kept on this thread, and device objects are handed out as handles the worker fills in.
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    static constexpr int kMainStreamSize = 0x800000;
+    static constexpr int kMaxDisplayListDepth = 4;
+
+    GfxDeviceClient(uint32_t flags, int mainStreamSize);
+    ~GfxDeviceClient() override;
+
+    // Makes the real device and hands it to the worker; false when the real device cannot be made.
+    bool StartWorker(int rendererId, bool startThread, bool realDeviceFlag);
+
+    void InvalidateCachedState() override;
+    void SetRendererLevel(int level) override;
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetInvertProjectionY(bool invert) override;
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetGlobalStencilRefBits(int bits) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() override { return m_Wireframe; }
+
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void SetInvertWinding(bool invert) override;
+
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorState == 1; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
+    void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
+                              const ShaderPropertySheet* globals) override;
+    bool IsShaderActive(ShaderType stage) override;
+    void DestroySubProgram(ShaderLab::SubProgram* subProgram) override;
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) override;
+
+    void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+    void IgnoreNextUnresolveOnAllSurfaces() override;
+    void IgnoreNextUnresolve(RenderSurfaceBase* surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override { return m_ActiveColorCount; }
+    int GetActiveRenderSurfaceWidth() override;
+    int GetActiveRenderSurfaceHeight() override;
+    bool IsActiveRenderSurfaceBackBuffer() override;
+    RenderSurfaceHandle GetBackBufferColorSurface() override;
+    RenderSurfaceHandle GetBackBufferDepthSurface() override;
+    size_t GetRenderSurfaceRecordSize(bool) override { return sizeof(ThreadedRenderSurface); }
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    RenderSurfaceBase* ResolveRenderSurfaceHandle(RenderSurfaceBase* surface) override;
+    void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
+    void SetBackBufferContext(void* surfaceContext) override;
+
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode usage, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                int width, int height, GraphicsFormat format,
+                                TextureColorSpace colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                           TextureColorSpace colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    bool IsPresentAtEndOfFrame() override;
+    void OnEndOfFrameCallbacks() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentFrameWithSync(-1); }
+    void PresentFrameWithSync(int syncInterval) override;
+    bool IsValidState() override;
+    void Flush() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SynchronizeStats() override;
+    void RecreateResources() override {}
+    uint64_t GetFrameIdentifier() override { return m_FrameIdentifier; }
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // Display lists: what is done between the two calls is recorded into a list and run once at the end.
+    // Recording does not nest. EndRecording hands back the list, or null (and false) when what was
+    // recorded cannot run twice.
+    virtual bool BeginRecording();
+    virtual bool EndRecording(ThreadedDisplayList** outList);
+
+    // Plays a finished list: recorded into the current stream when serializing, else run here.
+    void CallDisplayList(ThreadedDisplayList& list);
+
+    bool IsThreaded() const { return m_Threaded; }
+    bool IsSerializing() const { return m_Serialize; }
+    bool IsRecording() const { return m_RecordingDepth > 0; }
+    uint32_t GetCreationFlags() const { return m_Flags; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    GfxDevice* GetRealDevice() const { return m_Real; }
+    ThreadedStreamBuffer& GetCurrentStream() { return *m_CurrentStream; }
+    int GetPresentCount() const { return m_PresentCount; }
+    ThreadedRenderSurface* GetBackBufferColorRecord() const { return m_BackBufferColorRecord; }
+    ThreadedRenderSurface* GetBackBufferDepthRecord() const { return m_BackBufferDepthRecord; }
+    // Marks the recording that is under way as one that cannot run twice.
+    void MarkNotReplayable() { m_Contexts[m_RecordingDepth].notReplayable = true; }
+
+private:
+    struct RecordingContext
+    {
+        ThreadedStreamBuffer* stream = nullptr;
+        bool notReplayable = false;
+        bool stageActive[kGfxShaderStageCount] = {};
+        int32_t stencilRefBits = 0;
+    };
+
+    template <typename Description>
+    struct BytesLess
+    {
+        bool operator()(const Description& a, const Description& b) const
+        {
+            return std::memcmp(&a, &b, sizeof(Description)) < 0;
+        }
+    };
+    template <typename Record>
+    using StateMap = std::map<decltype(Record::description), Record*, BytesLess<decltype(Record::description)>>;
+
+    template <typename Record, typename Make>
+    Record* FindOrCreateState(StateMap<Record>& map, const decltype(Record::description)& description,
+                              Make make);
+
+    GfxCommandWriter Out() { return GfxCommandWriter(*m_CurrentStream, m_RecordingDepth > 0); }
+    // Waits for the worker's done signal (nothing to wait for without a worker).
+    void WaitForWorker();
+    void PumpWorker();
+    void SubmitAndWait();
+    // Threaded, or serializing: the test of uploads.
+    bool RecordsUploads() const { return m_Threaded || m_Serialize; }
+    void AttachRealDevice();
+    void SetUsageMark(RenderSurfaceBase* surface, int32_t mark);
+    void MarkBoundSurfaces(bool color, bool depth, int32_t mark);
+    ThreadedRenderSurface* MakeSurfaceRecord(bool color, MemLabelIdentifier label);
+
+    uint32_t m_Flags;
+    GfxDeviceWorker* m_Worker = nullptr;
+    GfxDevice* m_Real = nullptr;
+    bool m_Threaded;
+    bool m_Serialize;
+    bool m_StatsActive = false;
+    int32_t m_RecordingDepth = 0;
+    RecordingContext m_Contexts[2];
+    RecordingContext* m_CurrentContext;
+    ThreadedStreamBuffer* m_CurrentStream;
+    StateMap<ThreadedBlendState> m_BlendStates;
+    StateMap<ThreadedDepthState> m_DepthStates;
+    StateMap<ThreadedStencilState> m_StencilStates;
+    StateMap<ThreadedRasterState> m_RasterStates;
+    RectInt m_Viewport{};
+    RectInt m_Scissor{};
+    int32_t m_ScissorState = -1;
+    ThreadedRenderSurface* m_ActiveColor[kMaxColorRenderTargets] = {};
+    ThreadedRenderSurface* m_ActiveDepth = nullptr;
+    int32_t m_ActiveColorCount = 1;
+    ThreadedRenderSurface* m_BackBufferColorRecord = nullptr;
+    ThreadedRenderSurface* m_BackBufferDepthRecord = nullptr;
+    int32_t m_OwnershipCount = 0;
+    uint32_t m_LastCPUFence = 0;
+    int32_t m_PresentCount = 0;
+    bool m_PresentPending = false;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    uint64_t m_FrameIdentifier = 0;
+};
+
+// Makes the device engine code draws through for a renderer and creation flags (GfxDeviceSetup.h and
+// GfxDeviceClientFlags): the real device itself when direct, else a client with its worker. Null when
+// the real device cannot be made.
+GfxDevice* CreateThreadedGfxDeviceClient(int rendererId, uint32_t flags);
