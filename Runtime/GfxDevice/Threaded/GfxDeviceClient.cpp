@@ -12,7 +12,7 @@ GfxDeviceClient::GfxDeviceClient(uint32_t flags, int mainStreamSize)
     : GfxDevice(kMemGfxDevice), m_Flags(flags), m_Threaded((flags & kGfxCreateThreaded) != 0),
       m_Serialize(m_Threaded)
 {
-    InvalidateCachedState();
+    GfxDevice::InvalidateCachedState();
     m_Contexts[0].stream = PLIMO_NEW(ThreadedStreamBuffer, kMemGfxThread)();
     // Without a render thread the main stream is never written: operations go to the device or into
     // the recording stream.
@@ -344,6 +344,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     const bool notReplayable = context.notReplayable;
     ThreadedDisplayList* list = PLIMO_NEW(ThreadedDisplayList, kMemGfxDevice)(
         context.stream->GetReadBuffer(), context.stream->GetWritePosition());
+    list->AdoptCalledLists(context.calledLists);
     context.stream->ResetPositions();
     context.stencilRefBits = 0;
     context.notReplayable = false;
@@ -370,8 +371,11 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
 {
     if (m_Serialize)
     {
-        // The reference belongs to the stream until the list's end command has run.
+        // Into the main stream the call carries a reference until the list's end command has run; into
+        // a recording the recorded list holds one, and each of its plays takes its own.
         list.AddRef();
+        if (IsRecording())
+            m_CurrentContext->calledLists.push_back(&list);
         GfxCommandWriter out = Out();
         out.Command(kGfxCmd_CallDisplayList);
         out.Ptr(&list);

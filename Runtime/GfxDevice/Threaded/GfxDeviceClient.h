@@ -13,13 +13,10 @@ class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 // Flags of CreateGfxDeviceClient beyond those of GfxDeviceSetup.h.
-enum GfxDeviceClientFlags : uint32_t
-{
-    kGfxClientNoRealDevice = 0x8,
-    kGfxClientNoRenderThread = 0x10,
-    // Valid only with kGfxClientNoRealDevice: nothing to wait for.
-    kGfxClientNoWorker = 0x20,
-};
+constexpr uint32_t kGfxClientNoRealDevice = 0x8;
+constexpr uint32_t kGfxClientNoRenderThread = 0x10;
+// Valid only with kGfxClientNoRealDevice: nothing to wait for.
+constexpr uint32_t kGfxClientNoWorker = 0x20;
 
 // The device engine code draws through when the device is not direct. Each operation either runs on
 // the real device at once or is written as one command for the worker; queries are answered from
@@ -179,6 +176,8 @@ private:
         bool notReplayable = false;
         bool stageActive[kGfxShaderStageCount] = {};
         int32_t stencilRefBits = 0;
+        // Lists called while recording: the recorded list keeps them alive.
+        dynamic_array<ThreadedDisplayList*> calledLists{kMemGfxDevice};
     };
 
     template <typename Description>
@@ -240,6 +239,6 @@ private:
 };
 
 // Makes the device engine code draws through for a renderer and creation flags (GfxDeviceSetup.h and
-// GfxDeviceClientFlags): the real device itself when direct, else a client with its worker. Null when
+// the kGfxClient flags): the real device itself when direct, else a client with its worker. Null when
 // the real device cannot be made.
 GfxDevice* CreateThreadedGfxDeviceClient(int rendererId, uint32_t flags);

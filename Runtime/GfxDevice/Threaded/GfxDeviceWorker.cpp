@@ -411,9 +411,14 @@ bool GfxDeviceWorker::ExecuteFrameCommand(uint32_t id, GfxCommandReader& in)
         return true;
     case kGfxCmd_CallDisplayList:
     {
-        // The call's reference passes to the level, or is dropped here when the list cannot be entered.
+        // The level holds a reference: from the main stream the call's own, from inside a list a new one
+        // (the calling list keeps its own). It is dropped here when the list cannot be entered.
         ThreadedDisplayList* list = in.Ptr<ThreadedDisplayList>();
-        if (list != nullptr && !EnterDisplayList(list->GetData(), list->GetSize(), list))
+        if (list == nullptr)
+            return true;
+        if (&in.GetStream() != m_MainStream)
+            list->AddRef();
+        if (!EnterDisplayList(list->GetData(), list->GetSize(), list))
             list->Release();
         return true;
     }

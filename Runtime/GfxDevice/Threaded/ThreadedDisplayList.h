@@ -15,7 +15,7 @@ class ThreadedDisplayList
 public:
     ThreadedDisplayList(const void* data, int size);
     // Only through Release.
-    ~ThreadedDisplayList() = default;
+    ~ThreadedDisplayList();
     ThreadedDisplayList(const ThreadedDisplayList&) = delete;
     ThreadedDisplayList& operator=(const ThreadedDisplayList&) = delete;
 
@@ -27,10 +27,14 @@ public:
     const uint8_t* GetData() const { return m_Data.data(); }
     int GetSize() const { return static_cast<int>(m_Data.size()); }
 
+    // The lists this one calls: it holds one reference to each for as long as it lives.
+    void AdoptCalledLists(dynamic_array<ThreadedDisplayList*>& lists);
+
     // Plays the list on the client's device: queued behind what the client recorded, or run now.
     void Call(GfxDeviceClient& client);
 
 private:
     std::atomic<int32_t> m_ReferenceCount{1};
     dynamic_array<uint8_t> m_Data;
+    dynamic_array<ThreadedDisplayList*> m_CalledLists;
 };

@@ -1,0 +1,608 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Tests/CommandLogDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+CommandLogDevice* s_MadeDevice = nullptr;
+bool s_MakeDevices = true;
+
+GfxDevice* MakeLogDevice(int)
+{
+    if (!s_MakeDevices)
+        return nullptr;
+    s_MadeDevice = PLIMO_NEW(CommandLogDevice, kMemGfxDevice)();
+    return s_MadeDevice;
+}
+
+// No render thread, operations run at once; recorded and run at the waits; recorded for the render thread.
+constexpr uint32_t kDirectClient = 0;
+constexpr uint32_t kThreadedWithoutThread = kGfxClientNoRenderThread | kGfxCreateThreaded;
+constexpr uint32_t kThreadedClient = kGfxCreateThreaded;
+
+std::string Text(const void* pointer)
+{
+    std::ostringstream text;
+    text << pointer;
+    return text.str();
+}
+
+// A client around a device that logs what it is asked, made through the device creation call with
+// explicit flags. The log is read only after the client has waited for everything recorded.
+class ClientFixture
+{
+public:
+    explicit ClientFixture(uint32_t flags)
+    {
+        s_MadeDevice = nullptr;
+        s_MakeDevices = true;
+        SetGfxDeviceFactory(&MakeLogDevice);
+        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
+        client = dynamic_cast<GfxDeviceClient*>(device);
+        real = s_MadeDevice;
+        if (real != nullptr)
+            real->destroyed = &realDestroyed;
+    }
+    ~ClientFixture()
+    {
+        Destroy();
+        SetGfxDeviceFactory(nullptr);
+    }
+    void Destroy()
+    {
+        if (device != nullptr)
+            PLIMO_DELETE(device, kMemGfxDevice);
+        device = nullptr;
+        client = nullptr;
+    }
+
+    // Waits for everything recorded, then gives the device's calls since the last look without the
+    // calls that only hand the device between threads.
+    std::vector<std::string> TakeCalls(bool keepPointers = false)
+    {
+        client->FinishRendering();
+        std::vector<std::string> calls;
+        static const std::regex pointer("0x[0-9a-f]+");
+        for (const std::string& call : real->calls)
+        {
+            if (call == "FinishRendering()" || call == "AcquireThreadOwnership()" ||
+                call == "ReleaseThreadOwnership()" || call == "OnRenderThreadAttached()")
+                continue;
+            calls.push_back(keepPointers ? call : std::regex_replace(call, pointer, "P"));
+        }
+        real->calls.clear();
+        return calls;
+    }
+
+    GfxDevice* device = nullptr;
+    GfxDeviceClient* client = nullptr;
+    CommandLogDevice* real = nullptr;
+    bool realDestroyed = false;
+};
+
+// One frame of everything the render loops ask most: state objects, viewport and scissor, a render
+// target, clears, a texture upload, a buffer, a draw, present.
+void DrawScriptedFrame(GfxDevice& device)
+{
+    GfxBlendState blend{};
+    const DeviceBlendState* blendState = device.CreateBlendState(blend);
+    EXPECT_EQ(device.CreateBlendState(blend), blendState);
+    GfxDepthState depth{};
+    device.SetDepthState(device.CreateDepthState(depth));
+    device.SetBlendState(blendState);
+    device.BeginFrame();
+    device.SetViewport(RectInt{1, 2, 30, 40});
+    device.SetScissorRect(RectInt{3, 4, 5, 6});
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    color->width = 16;
+    color->height = 8;
+    EXPECT_TRUE(device.CreateColorRenderSurfacePlatform(color, static_cast<GraphicsFormat>(8)));
+    GfxRenderTargetSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    device.ApplyRenderTargets(setup);
+    device.Clear(1, ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+    const uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    device.UploadTexture2D(7, kTexDim2D, pixels, sizeof(pixels), 2, 2, static_cast<GraphicsFormat>(8), 1, 0,
+                           static_cast<TextureUsageMode>(0), static_cast<TextureColorSpace>(0));
+    GfxBufferDesc desc;
+    desc.size = 12;
+    const uint8_t vertices[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    GfxBuffer* buffer = device.CreateBuffer(desc, vertices);
+    device.DisableScissor();
+    setup.color[0] = RenderSurfaceHandle();
+    device.ApplyRenderTargets(setup);
+    device.DeleteBuffer(buffer);
+    device.DestroyRenderSurfacePlatform(color);
+    device.DeallocRenderSurface(color);
+    device.EndFrame();
+    device.PresentFrame();
+}
+} // namespace
+
+TEST(GfxDeviceClient, CreationFlagsChooseDeviceWorkerAndThread)
+{
+    struct Case
+    {
+        uint32_t flags;
+        bool client;
+        bool threaded;
+        bool worker;
+        bool thread;
+        int modeInEffect;
+        GfxDeviceRenderer renderer;
+    };
+    const Case cases[] = {
+        {kGfxCreateDirect, false, false, false, false, kGfxThreadingModeDirect, kGfxRendererOpenGLES3x},
+        {uint32_t(kGfxCreateDirect) | kGfxCreateThreaded, false, false, false, false, kGfxThreadingModeDirect,
+         kGfxRendererOpenGLES3x},
+        {0, true, false, true, false, kGfxThreadingModeNonThreaded, kGfxRendererOpenGLES3x},
+        {kGfxClientNoRenderThread | kGfxCreateThreaded, true, true, true, false, kGfxThreadingModeThreaded,
+         kGfxRendererOpenGLES3x},
+        {kGfxClientNoRealDevice, true, false, false, false, kGfxThreadingModeNonThreaded, kGfxRendererNull},
+        {kGfxClientNoRealDevice | kGfxClientNoWorker | kGfxCreateThreaded, true, true, false, false,
+         kGfxThreadingModeThreaded, kGfxRendererNull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags);
+        ClientFixture fixture(c.flags);
+        ASSERT_NE(fixture.device, nullptr);
+        EXPECT_EQ(fixture.client != nullptr, c.client);
+        EXPECT_EQ(GetGfxThreadingModeInEffect(), c.modeInEffect);
+        EXPECT_EQ(fixture.device->GetRenderer(), fixture.real != nullptr ? fixture.real->GetRenderer() : c.renderer);
+        if (fixture.client == nullptr)
+            continue;
+        EXPECT_EQ(fixture.client->IsThreaded(), c.threaded);
+        EXPECT_EQ(fixture.client->GetWorker() != nullptr, c.worker);
+        EXPECT_EQ(fixture.client->GetWorker() != nullptr && fixture.client->GetWorker()->GetThread() != nullptr,
+                  c.thread);
+        if ((c.flags & kGfxClientNoRealDevice) != 0)
+        {
+            EXPECT_EQ(fixture.client->GetRealDevice(), nullptr);
+            EXPECT_EQ(fixture.device->GetRendererLevel(), 1);
+            EXPECT_EQ(fixture.device->GetFrameIdentifier(), 0u);
+            // Frames go nowhere and nothing waits.
+            fixture.device->BeginFrame();
+            fixture.device->EndFrame();
+            fixture.device->PresentFrame();
+        }
+        else
+        {
+            EXPECT_EQ(fixture.client->GetBackBufferColorRecord()->real,
+                      fixture.real->GetBackBufferColorSurface().object);
+        }
+    }
+}
+
+TEST(GfxDeviceClient, AFailedRealDeviceResetsTheModeAndGivesNoDevice)
+{
+    LogCapture log;
+    ClientFixture fixture(kGfxCreateThreaded);
+    s_MakeDevices = false;
+    SetGfxThreadingModeInEffect(kGfxThreadingModeThreaded);
+    EXPECT_EQ(CreateGfxDeviceClient(kGfxRendererMetal, kGfxCreateThreaded), nullptr);
+    EXPECT_EQ(GetGfxThreadingModeInEffect(), kGfxThreadingModeDirect);
+}
+
+TEST(GfxDeviceClient, AScriptedFrameReachesTheDeviceAlikeInEveryMode)
+{
+    std::vector<std::string> expected;
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        ASSERT_NE(fixture.client, nullptr);
+        fixture.TakeCalls();
+        DrawScriptedFrame(*fixture.device);
+        const std::vector<std::string> calls = fixture.TakeCalls();
+        if (expected.empty())
+        {
+            expected = calls;
+            // The device is asked once per distinct state, gets real objects, and the pixels arrive whole.
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "CreateBlendState(P)"), 1);
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "UploadTexture2D(7,2,16,16,2,2,8,1,0,0,0)"),
+                      calls.end());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateBuffer(12,1)"), calls.end());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "SetViewport(1,2,30,40)"), calls.end());
+            EXPECT_EQ(calls.back(), "PresentFrame()");
+        }
+        else
+        {
+            EXPECT_EQ(calls, expected);
+        }
+    }
+}
+
+TEST(GfxDeviceClient, HandlesReachTheDeviceAsItsOwnObjects)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        fixture.TakeCalls();
+        GfxBlendState blend{};
+        const DeviceBlendState* record = fixture.device->CreateBlendState(blend);
+        EXPECT_NE(static_cast<const void*>(record), static_cast<const void*>(&fixture.real->stateObjects[0]));
+        fixture.device->SetBlendState(record);
+        RenderSurfaceBase* color = fixture.device->AllocRenderSurface(true);
+        fixture.device->ApplyRenderTargets(GfxRenderTargetSetup{{RenderSurfaceHandle(color)}, {}, 1});
+        const std::vector<std::string> calls = fixture.TakeCalls(true);
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[1], "SetBlendState(" + Text(&fixture.real->stateObjects[0]) + ")");
+        RenderSurfaceBase* realColor = fixture.device->ResolveRenderSurfaceHandle(color);
+        ASSERT_NE(realColor, nullptr);
+        EXPECT_NE(realColor, color);
+        EXPECT_EQ(calls[3], "ApplyRenderTargets(1," + Text(realColor) + "," +
+                                Text(&fixture.real->backDepth) + ")");
+        EXPECT_EQ(fixture.device->GetActiveRenderColorSurface(0).object, color);
+        fixture.device->DeallocRenderSurface(color);
+    }
+}
+
+TEST(GfxDeviceClient, MirrorsAnswerQueriesWithoutTheDevice)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    fixture.TakeCalls();
+    EXPECT_FALSE(device.IsScissorEnabled());
+    device.SetScissorRect(RectInt{1, 2, 3, 4});
+    EXPECT_TRUE(device.IsScissorEnabled());
+    EXPECT_EQ(device.GetScissorRect().width, 3);
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+    device.SetViewport(RectInt{5, 6, 7, 8});
+    EXPECT_EQ(device.GetViewport().height, 8);
+    device.SetSRGBWrite(true);
+    device.SetWireframe(true);
+    EXPECT_TRUE(device.GetSRGBWrite());
+    EXPECT_TRUE(device.GetWireframe());
+    EXPECT_EQ(device.GetRenderSurfaceRecordSize(true), 48u);
+    EXPECT_TRUE(device.IsPresentAtEndOfFrame());
+    // Nothing has reached the device yet: all of it is still in the stream.
+    EXPECT_TRUE(fixture.real->calls.empty());
+}
+
+TEST(GfxDeviceClient, RenderTargetsOfDifferentSizesAreReportedAndStillSet)
+{
+    LogCapture log;
+    ClientFixture fixture(kDirectClient);
+    GfxDevice& device = *fixture.device;
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    RenderSurfaceBase* depth = device.AllocRenderSurface(false);
+    color->width = 16;
+    color->height = 16;
+    depth->width = 8;
+    depth->height = 16;
+    GfxRenderTargetSetup setup{{RenderSurfaceHandle(color)}, RenderSurfaceHandle(depth), 1};
+    device.ApplyRenderTargets(setup);
+    EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1);
+    EXPECT_EQ(device.GetActiveRenderDepthSurface().object, depth);
+    // A back-buffer colour target never compares sizes.
+    setup.color[0] = device.GetBackBufferColorSurface();
+    device.ApplyRenderTargets(setup);
+    EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"), 1);
+    EXPECT_TRUE(device.IsActiveRenderSurfaceBackBuffer());
+    device.DeallocRenderSurface(color);
+    device.DeallocRenderSurface(depth);
+}
+
+TEST(GfxDeviceClient, UsageMarksAreSetOnlyWhileStatisticsAreCollected)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    RenderSurfaceBase* other = device.AllocRenderSurface(true);
+    auto mark = [](RenderSurfaceBase* surface) { return reinterpret_cast<ThreadedRenderSurface*>(surface)->usageMark; };
+    device.ApplyRenderTargets(GfxRenderTargetSetup{{RenderSurfaceHandle(color)}, {}, 1});
+    device.Clear(1, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+    EXPECT_EQ(mark(color), 0);
+    device.BeginFrameStats();
+    device.Clear(1, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+    EXPECT_EQ(mark(color), 1);
+    device.BeforeDrawCall();
+    EXPECT_EQ(mark(color), 2);
+    device.ApplyRenderTargets(GfxRenderTargetSetup{{RenderSurfaceHandle(other)}, {}, 1});
+    EXPECT_EQ(mark(color), 3);
+    EXPECT_EQ(mark(other), 0);
+    device.BeforeDrawCall();
+    device.IgnoreNextUnresolveOnAllSurfaces();
+    EXPECT_EQ(mark(other), 0);
+    device.EndFrameStats();
+    fixture.TakeCalls();
+    device.DeallocRenderSurface(color);
+    device.DeallocRenderSurface(other);
+}
+
+TEST(GfxDeviceClient, BufferWritesAreStagedAndAnEmptyWriteSendsNothing)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    GfxBufferDesc desc;
+    desc.size = 8;
+    GfxBuffer* buffer = device.CreateBuffer(desc, nullptr);
+    fixture.TakeCalls();
+    // Offset 0 and size 0 stage the whole buffer.
+    uint8_t* staging = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(staging, nullptr);
+    EXPECT_EQ(static_cast<ThreadedBuffer*>(buffer)->stagingSize, 8u);
+    device.EndBufferWrite(buffer, 0);
+    EXPECT_EQ(static_cast<ThreadedBuffer*>(buffer)->stagingData, nullptr);
+    EXPECT_TRUE(fixture.TakeCalls().empty());
+
+    staging = static_cast<uint8_t*>(device.BeginBufferWrite(buffer, 2, 4));
+    for (int i = 0; i < 4; ++i)
+        staging[i] = static_cast<uint8_t>(40 + i);
+    device.EndBufferWrite(buffer, 3);
+    fixture.TakeCalls();
+    const CommandLogDevice::Buffer* real =
+        static_cast<const CommandLogDevice::Buffer*>(static_cast<ThreadedBuffer*>(buffer)->real);
+    EXPECT_EQ((std::vector<unsigned char>(real->bytes.begin(), real->bytes.end())),
+              (std::vector<unsigned char>{0, 0, 40, 41, 42, 0, 0, 0}));
+    device.DeleteBuffer(buffer);
+    fixture.TakeCalls();
+}
+
+TEST(GfxDeviceClient, WithoutARenderThreadFencesAndOwnershipAreNothing)
+{
+    ClientFixture fixture(kDirectClient);
+    GfxDevice& device = *fixture.device;
+    fixture.real->calls.clear();
+    EXPECT_EQ(device.InsertCPUFence(), 0u);
+    EXPECT_EQ(device.GetNextCPUFence(), 0u);
+    device.WaitOnCPUFence(5);
+    device.AcquireThreadOwnership();
+    device.ReleaseThreadOwnership();
+    EXPECT_TRUE(fixture.real->calls.empty());
+    // Operations go straight to the device.
+    device.SetViewport(RectInt{0, 0, 1, 1});
+    EXPECT_EQ(fixture.real->Last(), "SetViewport(0,0,1,1)");
+}
+
+TEST(GfxDeviceClient, FencesCountUpAndAFutureFenceIsRefused)
+{
+    LogCapture log;
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    EXPECT_EQ(device.GetNextCPUFence(), 1u);
+    const uint32_t first = device.InsertCPUFence();
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(device.GetNextCPUFence(), 2u);
+    device.WaitOnCPUFence(first);
+    EXPECT_GE(fixture.client->GetWorker()->GetFenceCounter(), 1u);
+    device.WaitOnCPUFence(first + 1);
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 1);
+    // The fence after the largest number is 1, never 0.
+    EXPECT_EQ(GfxDeviceWorker::NextCPUFence(0xFFFFFFFFu), 1u);
+}
+
+TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnceAndRunsDirectInside)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    fixture.TakeCalls();
+    fixture.real->calls.clear();
+    device.AcquireThreadOwnership();
+    device.AcquireThreadOwnership();
+    EXPECT_FALSE(fixture.client->IsSerializing());
+    device.InvalidateCachedState();
+    EXPECT_EQ(fixture.real->Last(), "InvalidateCachedState()");
+    // Uploads still go into the stream: only the worker runs them.
+    const int before = fixture.client->GetCurrentStream().GetWritePosition();
+    const uint8_t pixels[4] = {1, 2, 3, 4};
+    device.UploadTexture2D(3, kTexDim2D, pixels, 4, 1, 1, static_cast<GraphicsFormat>(8), 1, 0,
+                           static_cast<TextureUsageMode>(0), static_cast<TextureColorSpace>(0));
+    EXPECT_GT(fixture.client->GetCurrentStream().GetWritePosition(), before);
+    device.ReleaseThreadOwnership();
+    EXPECT_FALSE(fixture.client->IsSerializing());
+    device.ReleaseThreadOwnership();
+    EXPECT_TRUE(fixture.client->IsSerializing());
+    const std::vector<std::string> handOver(fixture.real->calls.begin(), fixture.real->calls.end());
+    EXPECT_EQ(std::count(handOver.begin(), handOver.end(), "ReleaseThreadOwnership()"), 2);
+    EXPECT_EQ(std::count(handOver.begin(), handOver.end(), "AcquireThreadOwnership()"), 2);
+    EXPECT_EQ(handOver.back(), "AcquireThreadOwnership()");
+    EXPECT_NE(std::find(handOver.begin(), handOver.end(), "UploadTexture2D(3,2,4,4,1,1,8,1,0,0,0)"),
+              handOver.end());
+}
+
+TEST(GfxDeviceClient, TwoPresentsWithoutAFrameSignalOnceAndTheNextFrameWaitsOnce)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    device.PresentFrame();
+    device.PresentFrameWithSync(1);
+    EXPECT_EQ(fixture.client->GetPresentCount(), 2);
+    device.BeginFrame();
+    device.EndFrame();
+    device.PresentFrame();
+    device.BeginFrame();
+    const std::vector<std::string> calls = fixture.TakeCalls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"PresentFrame()", "PresentFrameWithSync(1)", "BeginFrame()",
+                                               "EndFrame()", "PresentFrame()", "BeginFrame()"}));
+    EXPECT_EQ(fixture.client->GetWorker()->GetLastPresentedCount(), 3u);
+}
+
+TEST(GfxDeviceClient, DestructionQuitsTheWorkerAndDestroysTheDevice)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        ClientFixture fixture(flags);
+        fixture.device->SetViewport(RectInt{0, 0, 2, 2});
+        fixture.Destroy();
+        EXPECT_TRUE(fixture.realDestroyed);
+    }
+}
+
+TEST(GfxDeviceClient, DisplayListsRunOnceWhenRecordedAndAgainWhenCalled)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDeviceClient& client = *fixture.client;
+        fixture.TakeCalls();
+        ASSERT_TRUE(client.BeginRecording());
+        client.SetViewport(RectInt{0, 0, 9, 9});
+        client.Clear(1, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+        // Nothing runs while recording.
+        EXPECT_TRUE(fixture.real->calls.empty());
+        ThreadedDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list));
+        ASSERT_NE(list, nullptr);
+        list->Call(client);
+        const std::vector<std::string> once = {"SetViewport(0,0,9,9)", "Clear(1,0,0,0,0,1,0)"};
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(fixture.TakeCalls(), twice);
+        EXPECT_EQ(list->GetReferenceCount(), 1);
+        list->Release();
+    }
+}
+
+TEST(GfxDeviceClient, ARecordingWithAnUploadRunsOnceAndGivesNoList)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDeviceClient& client = *fixture.client;
+        fixture.TakeCalls();
+        ASSERT_TRUE(client.BeginRecording());
+        const uint8_t pixels[4] = {9, 9, 9, 9};
+        client.UploadTexture2D(3, kTexDim2D, pixels, 4, 1, 1, static_cast<GraphicsFormat>(8), 1, 0,
+                               static_cast<TextureUsageMode>(0), static_cast<TextureColorSpace>(0));
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(&fixture);
+        EXPECT_FALSE(client.EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"UploadTexture2D(3,2,9,4,1,1,8,1,0,0,0)"}));
+    }
+}
+
+TEST(GfxDeviceClient, ASecondBeginRecordingIsRefusedAndTheFirstGoesOn)
+{
+    LogCapture log;
+    ClientFixture fixture(kDirectClient);
+    GfxDeviceClient& client = *fixture.client;
+    fixture.TakeCalls();
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetViewport(RectInt{0, 0, 1, 1});
+    EXPECT_FALSE(client.BeginRecording());
+    EXPECT_TRUE(log.Contains("Display list recording does not nest: BeginRecording ignored"));
+    client.SetViewport(RectInt{0, 0, 2, 2});
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    EXPECT_FALSE(client.IsRecording());
+    EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,1,1)", "SetViewport(0,0,2,2)"}));
+    list->Release();
+}
+
+TEST(GfxDeviceClient, ListsCallListsAndStopAtTheNestingLimit)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        LogCapture log;
+        ClientFixture fixture(flags);
+        GfxDeviceClient& client = *fixture.client;
+        // Level n sets viewport width n, calls level n - 1, then sets height n.
+        std::vector<ThreadedDisplayList*> lists;
+        for (int level = 1; level <= GfxDeviceClient::kMaxDisplayListDepth + 1; ++level)
+        {
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetViewport(RectInt{0, 0, level, 0});
+            if (!lists.empty())
+                lists.back()->Call(client);
+            client.SetViewport(RectInt{0, 0, 0, level});
+            ThreadedDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list));
+            lists.push_back(list);
+        }
+        fixture.TakeCalls();
+        log.Clear();
+        // Two levels: the inner list's end returns to the outer list.
+        lists[1]->Call(client);
+        EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,2,0)", "SetViewport(0,0,1,0)",
+                                                                 "SetViewport(0,0,0,1)", "SetViewport(0,0,0,2)"}));
+        // Five levels: the innermost is not entered, the rest run whole.
+        lists[4]->Call(client);
+        const std::vector<std::string> calls = fixture.TakeCalls();
+        EXPECT_EQ(calls.size(), 8u);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetViewport(0,0,1,0)"), 0);
+        EXPECT_EQ(log.Count("Display lists nested deeper than 4 levels are not played"), 1);
+        // Each list is held by its creator and by the list that calls it; the outermost goes first.
+        for (size_t i = 0; i + 1 < lists.size(); ++i)
+            EXPECT_EQ(lists[i]->GetReferenceCount(), 2);
+        for (auto list = lists.rbegin(); list != lists.rend(); ++list)
+        {
+            EXPECT_EQ((*list)->GetReferenceCount(), 1);
+            (*list)->Release();
+        }
+    }
+}
+
+TEST(GfxDeviceClient, AListDroppedByItsCreatorLivesUntilItsQueuedPlayEnds)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDeviceClient& client = *fixture.client;
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetViewport(RectInt{0, 0, 4, 4});
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    fixture.TakeCalls();
+    list->Call(client);
+    EXPECT_EQ(list->GetReferenceCount(), 2);
+    list->Release();
+    // The play still in the stream reads the list, then frees it.
+    EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,4,4)"}));
+}
+
+// The same client with its render thread: the worker reads while the main thread records.
+TEST(GfxDeviceClientThreaded, AFrameAndAListRunOnTheRenderThread)
+{
+    ClientFixture fixture(kThreadedClient);
+    ASSERT_NE(fixture.client->GetWorker()->GetThread(), nullptr);
+    GfxDeviceClient& client = *fixture.client;
+    fixture.TakeCalls();
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        client.BeginFrame();
+        client.SetViewport(RectInt{0, 0, frame, frame});
+        client.Clear(1, ColorRGBA(0, 0, 0, 0), 1.0f, 0);
+        client.EndFrame();
+        client.PresentFrame();
+    }
+    const std::vector<std::string> calls = fixture.TakeCalls();
+    ASSERT_EQ(calls.size(), 250u);
+    EXPECT_EQ(calls[246], "SetViewport(0,0,49,49)");
+    EXPECT_EQ(fixture.client->GetWorker()->GetLastPresentedCount(), 50u);
+
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetViewport(RectInt{0, 0, 7, 7});
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    list->Call(client);
+    list->Release();
+    EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,7,7)", "SetViewport(0,0,7,7)"}));
+
+    client.AcquireThreadOwnership();
+    client.SetViewport(RectInt{0, 0, 3, 3});
+    EXPECT_EQ(fixture.real->Last(), "SetViewport(0,0,3,3)");
+    client.ReleaseThreadOwnership();
+    const uint32_t fence = client.InsertCPUFence();
+    client.WaitOnCPUFence(fence);
+    EXPECT_GE(fixture.client->GetWorker()->GetFenceCounter(), fence);
+    fixture.Destroy();
+    EXPECT_TRUE(fixture.realDestroyed);
+}
