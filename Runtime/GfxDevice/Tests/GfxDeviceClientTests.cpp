@@ -606,3 +606,50 @@ TEST(GfxDeviceClientThreaded, AFrameAndAListRunOnTheRenderThread)
     fixture.Destroy();
     EXPECT_TRUE(fixture.realDestroyed);
 }
+
+TEST(GfxDeviceClient, ComputeConstantBuffersReachTheDeviceAndMoreThan16AreRefused)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        LogCapture log;
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        fixture.TakeCalls();
+        uint32_t sizes[17];
+        uint32_t offsets[17];
+        int bindPoints[17];
+        for (int i = 0; i < 17; ++i)
+        {
+            sizes[i] = 16;
+            offsets[i] = static_cast<uint32_t>(16 * i);
+            bindPoints[i] = i;
+        }
+        uint8_t data[17 * 16] = {};
+        data[0] = 5;
+        ConstantBufferHandle handles[17];
+        device.CreateComputeConstantBuffers(2, sizes, handles);
+        ASSERT_NE(handles[1].object, nullptr);
+        device.UpdateComputeConstantBuffers(2, handles, 3, data, sizes, offsets, bindPoints);
+        device.DestroyComputeConstantBuffers(2, handles);
+        EXPECT_EQ(handles[0].object, nullptr);
+        EXPECT_EQ(fixture.TakeCalls(true),
+                  (std::vector<std::string>{
+                      "CreateComputeConstantBuffers(2,16)",
+                      "UpdateComputeConstantBuffers(2," + Text(&fixture.real->stateObjects[7]) + ",3,5,16,16,1)",
+                      "DestroyComputeConstantBuffers(2," + Text(&fixture.real->stateObjects[6]) + ";" +
+                          Text(&fixture.real->stateObjects[7]) + ")"}));
+
+        // Seventeen entries: an error each, nothing recorded or called, the caller's handles untouched.
+        ConstantBufferHandle many[17];
+        many[0].object = &fixture;
+        device.CreateComputeConstantBuffers(17, sizes, many);
+        device.UpdateComputeConstantBuffers(17, many, 1, data, sizes, offsets, bindPoints);
+        device.DestroyComputeConstantBuffers(17, many);
+        EXPECT_EQ(many[0].object, static_cast<void*>(&fixture));
+        EXPECT_EQ(log.Count("CreateComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
+        EXPECT_EQ(log.Count("UpdateComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
+        EXPECT_EQ(log.Count("DestroyComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
+        EXPECT_TRUE(fixture.TakeCalls().empty());
+    }
+}
