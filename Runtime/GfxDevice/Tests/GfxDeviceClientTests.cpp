@@ -121,6 +121,16 @@ void DrawScriptedFrame(GfxDevice& device)
     desc.size = 12;
     const uint8_t vertices[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     GfxBuffer* buffer = device.CreateBuffer(desc, vertices);
+    VertexChannelsInfo layout{};
+    layout.channels[0].dimension = 3;
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    VertexStreamSource stream;
+    stream.buffer = buffer;
+    stream.stride = 12;
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 1;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1);
     device.DisableScissor();
     setup.color[0] = RenderSurfaceHandle();
     device.ApplyRenderTargets(setup);
@@ -216,6 +226,9 @@ TEST(GfxDeviceClient, AScriptedFrameReachesTheDeviceAlikeInEveryMode)
             EXPECT_NE(std::find(calls.begin(), calls.end(), "UploadTexture2D(7,2,16,16,2,2,8,1,0,0,0)"),
                       calls.end());
             EXPECT_NE(std::find(calls.begin(), calls.end(), "CreateBuffer(12,1)"), calls.end());
+            // The draw names the device's own buffer and declaration, made on first use.
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "GetVertexDeclaration()"), calls.end());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "DrawBuffers(0,1,P,12,1,3,P,1)"), calls.end());
             EXPECT_NE(std::find(calls.begin(), calls.end(), "SetViewport(1,2,30,40)"), calls.end());
             EXPECT_EQ(calls.back(), "PresentFrame()");
         }
