@@ -1,7 +1,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,6 +163,80 @@ void BM_StreamedBlock(benchmark::State& state)
 }
 BENCHMARK(BM_StreamedBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A threaded client with its render thread around the counting device.
+GfxDevice* MakeCountingDevice(int)
+{
+    return PLIMO_NEW(CountingDevice, kMemGfxDevice)();
+}
+
+struct ClientRig
+{
+    ClientRig()
+    {
+        SetGfxDeviceFactory(&MakeCountingDevice);
+        client = static_cast<GfxDeviceClient*>(CreateGfxDeviceClient(kGfxRendererOpenGLES3x, kGfxCreateThreaded));
+        GfxBufferDesc desc;
+        desc.size = 64;
+        buffer = client->CreateBuffer(desc, nullptr);
+    }
+    ~ClientRig()
+    {
+        client->DeleteBuffer(buffer);
+        PLIMO_DELETE(client, kMemGfxDevice);
+        SetGfxDeviceFactory(nullptr);
+    }
+    // The 50 draws of a list, each with its viewport.
+    void IssueDraws()
+    {
+        VertexStreamSource stream;
+        stream.buffer = buffer;
+        stream.stride = 16;
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        for (int i = 0; i < kListDraws; ++i)
+        {
+            client->SetViewport(RectInt{0, 0, i + 1, 4});
+            range.firstVertex = static_cast<uint32_t>(i);
+            client->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, 1);
+        }
+    }
+
+    static constexpr int kListDraws = 50;
+    GfxDeviceClient* client;
+    GfxBuffer* buffer;
+};
+
+void BM_RecordListAgain(benchmark::State& state)
+{
+    ClientRig rig;
+    for (auto _ : state)
+    {
+        rig.client->BeginRecording();
+        rig.IssueDraws();
+        ThreadedDisplayList* list = nullptr;
+        rig.client->EndRecording(&list);
+        list->Release();
+    }
+    rig.client->FinishRendering();
+    state.SetItemsProcessed(state.iterations() * ClientRig::kListDraws);
+}
+BENCHMARK(BM_RecordListAgain);
+
+void BM_ReplayList(benchmark::State& state)
+{
+    ClientRig rig;
+    rig.client->BeginRecording();
+    rig.IssueDraws();
+    ThreadedDisplayList* list = nullptr;
+    rig.client->EndRecording(&list);
+    for (auto _ : state)
+        list->Call(*rig.client);
+    rig.client->FinishRendering();
+    list->Release();
+    state.SetItemsProcessed(state.iterations() * ClientRig::kListDraws);
+}
+BENCHMARK(BM_ReplayList);
+
 // Remembers each run's main-thread (CPU) and wall time, to print the ratios against the baselines.
 class ThreadedRatioReporter : public benchmark::ConsoleReporter
 {
@@ -200,6 +277,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("main-thread CPU", "BM_ThreadedSmallCommands", "BM_DirectSmallCalls", true);
     reporter.PrintRatio("wall", "BM_ThreadedSmallCommands", "BM_DirectSmallCalls", false);
     reporter.PrintRatio("wall", "BM_StreamedBlock/real_time", "BM_MemcpyBlock/real_time", false);
+    reporter.PrintRatio("main-thread CPU", "BM_ReplayList", "BM_RecordListAgain", true);
     benchmark::Shutdown();
     return 0;
 }
