@@ -286,6 +286,10 @@ TEST(GfxDeviceClient, MirrorsAnswerQueriesWithoutTheDevice)
     EXPECT_TRUE(device.IsPresentAtEndOfFrame());
     // Nothing has reached the device yet: all of it is still in the stream.
     EXPECT_TRUE(fixture.real->calls.empty());
+    // A job the client never started is not synced on the render thread.
+    const int before = fixture.client->GetCurrentStream().GetWritePosition();
+    device.SyncGeometryJob(12345);
+    EXPECT_EQ(fixture.client->GetCurrentStream().GetWritePosition(), before);
 }
 
 TEST(GfxDeviceClient, RenderTargetsOfDifferentSizesAreReportedAndStillSet)

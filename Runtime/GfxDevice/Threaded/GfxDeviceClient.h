@@ -84,6 +84,9 @@ public:
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      uint32_t channelMask) override;
 
+    void SyncGeometryJob(uint32_t jobId) override;
+    void SyncAllGeometryJobs() override;
+
     void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
     void IgnoreNextUnresolveOnAllSurfaces() override;

@@ -144,6 +144,38 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInf
     return cache != nullptr ? cache->GetVertexDeclaration(channels) : nullptr;
 }
 
+void GfxDeviceClient::SyncGeometryJob(uint32_t jobId)
+{
+    // Only jobs this client started and has not synced yet.
+    if (!m_GeometryJobIds.IsValid(jobId))
+        return;
+    m_GeometryJobIds.Free(jobId);
+    if (m_Threaded)
+    {
+        GfxCommandWriter out = Out();
+        GfxCommandWrite::SyncGeometryJob(out, jobId);
+    }
+    else if (m_Real != nullptr)
+    {
+        m_Real->SyncGeometryJob(jobId);
+    }
+}
+
+void GfxDeviceClient::SyncAllGeometryJobs()
+{
+    m_GeometryJobIds.FreeAll();
+    if (m_Threaded)
+    {
+        GfxCommandWriter out = Out();
+        GfxCommandWrite::Simple(out, kGfxCmd_SyncAllGeometryJobs);
+        out.Submit();
+    }
+    else if (m_Real != nullptr)
+    {
+        m_Real->SyncAllGeometryJobs();
+    }
+}
+
 // Render surfaces and targets
 
 void GfxDeviceClient::SetUsageMark(RenderSurfaceBase* surface, int32_t mark)
