@@ -40,13 +40,14 @@ void DrawRecordingDevice::SetWorldMatrixAndType(const Matrix4x4f& world, uint32_
 
 void DrawRecordingDevice::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    copiedSheets.push_back(&properties);
+    copiedSheets.emplace_back(properties, kMemTempAlloc);
     events.push_back("copied");
 }
 
 void DrawRecordingDevice::SetShaderPropertiesShared(const SharedShaderProperties& properties)
 {
-    sharedSheets.push_back(properties.properties);
+    if (properties.properties != nullptr)
+        sharedSheets.emplace_back(*properties.properties, kMemTempAlloc);
     events.push_back("shared");
 }
 

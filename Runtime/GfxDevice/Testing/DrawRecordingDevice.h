@@ -4,6 +4,9 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
+
+#include <deque>
 
 #include <atomic>
 #include <string>
@@ -64,8 +67,9 @@ public:
     std::vector<VertexChannelsInfo> layouts;
     std::vector<Matrix4x4f> worldMatrices;
     std::vector<uint32_t> transformTypes;
-    std::vector<const ShaderPropertySheet*> sharedSheets;
-    std::vector<const ShaderPropertySheet*> copiedSheets;
+    // Copies of the sheets handed over, which their owners may free at once.
+    std::deque<ShaderPropertySheet> sharedSheets;
+    std::deque<ShaderPropertySheet> copiedSheets;
     std::vector<int> markers;
     std::vector<bool> windings;
     // "begin:<offset>:<size>" and "end:<bytes>", in order.
