@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Instancing/InstancingLayout.h"
 #include "Runtime/Meshes/Rendering/DynamicBatchVertices.h"
 #include "Runtime/RenderLoops/Batching/BatchedNodes.h"
 #include "Runtime/RenderLoops/Batching/DynamicBatch.h"
@@ -237,6 +238,36 @@ TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
         EXPECT_EQ(format.stride, chunk.record.stride);
     }
     EXPECT_EQ(count, node);
+}
+
+TEST_F(BatchedNodes, InstancedRunsDrawTheirMeshesInstanced)
+{
+    RenderNodeScene scene;
+    const int mesh = scene.AddMesh(RenderNodeScene::MeshSpec{4, {0, 1, 2, 3}, kPrimitiveQuads, 3, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        scene.AddNode(mesh, float(i));
+    scene.queue.nodes[0].transformFlags = kRenderNodeOddNegativeScale;
+    scene.Geometry(mesh).subMeshes[0].convertedFirstByte = 8;
+    scene.Geometry(mesh).subMeshes[0].convertedIndexCount = 6;
+    InstancingLayout layout;
+    layout.maxInstances = 10;
+    const std::vector<BatchItem> items = scene.Items(0, 3);
+    BatchRun run = scene.Run(items);
+    run.instanced = true;
+    run.instancing = &layout;
+    DrawBatchedNodes(scene.device, scene.queue, run, 0x1);
+
+    EXPECT_TRUE(RenderNodeScene::Log().empty());
+    EXPECT_EQ(true, scene.device.windings.at(0));
+    ASSERT_EQ(1u, scene.device.draws.size());
+    const DrawRecordingDevice::Draw& draw = scene.device.draws[0];
+    EXPECT_EQ(reinterpret_cast<GfxBuffer*>(0x1003), draw.indexBuffer);
+    ASSERT_EQ(1u, draw.ranges.size());
+    // Quads are drawn in their triangle form on a device without them.
+    EXPECT_EQ(kPrimitiveTriangles, draw.ranges[0].topology);
+    EXPECT_EQ(8u, draw.ranges[0].firstIndexByte);
+    EXPECT_EQ(6u, draw.ranges[0].indexCount);
+    EXPECT_EQ(3u, draw.ranges[0].instanceCount);
 }
 
 TEST(DynamicBatchLimits, JobIndexLimitFollowsTheWorkerCount)
