@@ -1,3 +1,4 @@
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
