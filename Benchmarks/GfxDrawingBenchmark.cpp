@@ -28,7 +28,10 @@ class BlockDynamicVBO final : public DynamicVBO
 {
 public:
     BlockDynamicVBO() : m_Vertices(8u << 20), m_Indices(1u << 20) {}
-    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override { return &m_Record; }
+    DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override
+    {
+        return &m_Record;
+    }
 
 protected:
     void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle&) override
@@ -39,8 +42,8 @@ protected:
     {
         return bytes <= m_Indices.size() ? m_Indices.data() : nullptr;
     }
-    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, DrawBuffersRange*,
-                           int, uint32_t) override
+    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
     {
     }
     void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
@@ -98,7 +101,8 @@ struct BatchScene
     {
         data.sharedData = mesh;
         data.indexBuffer = reinterpret_cast<GfxBuffer*>(1);
-        data.streams[0] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(2), mesh->vertexData.GetStream(0).stride};
+        data.streams[0] =
+            VertexStreamSource{reinterpret_cast<GfxBuffer*>(2), mesh->vertexData.GetStream(0).stride};
         data.streamCount = 1;
         for (int i = 0; i < kMeshes; ++i)
         {
@@ -211,8 +215,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_DynamicBatch1000Meshes/real_time", "BM_PlainTransformLoop1000Meshes/real_time"},
-                          {"BM_Immediate100kVertices", "BM_MemcpyImmediateVertices100k"}});
+    reporter.PrintRatios(
+        {{"BM_DynamicBatch1000Meshes/real_time", "BM_PlainTransformLoop1000Meshes/real_time"},
+         {"BM_Immediate100kVertices", "BM_MemcpyImmediateVertices100k"}});
     benchmark::Shutdown();
     DestroyJobSystemQueue();
     return 0;

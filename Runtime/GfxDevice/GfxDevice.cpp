@@ -97,8 +97,7 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_BuiltinBuffers(), m_BuiltinBufferCapacity(), m_GlobalStencilRefBits(0), m_MatrixChangeFlags(0),
       m_RendererId(kGfxRendererNull), m_RendererLevel(0), m_BackBufferColor(nullptr),
       m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_GeometryJobIds(label), m_GeometryJobs(nullptr),
-      m_FrameJobFences(label),
-      m_DynamicVBO(nullptr), m_BufferList(nullptr)
+      m_FrameJobFences(label), m_DynamicVBO(nullptr), m_BufferList(nullptr)
 {
     std::memset(m_BuiltinVectors, 0, sizeof(m_BuiltinVectors));
     std::memset(m_BuiltinMatrices, 0, sizeof(m_BuiltinMatrices));

@@ -498,7 +498,6 @@ private:
     void OpenImmediateChunk();
 
 protected:
-
     MemLabelIdentifier m_MemLabel;
     bool m_BuiltinsDirty;
     BuiltinVector m_BuiltinVectors[kBuiltinVectorCount];

@@ -48,8 +48,8 @@ int BuildStaticBatchRanges(const StaticBatchSubMesh* subMeshes, size_t count, bo
             if (previous.firstIndexByte + 2 * previous.indexCount == firstByte &&
                 SameBatchTopology(previous.topology, topology))
             {
-                const uint32_t end = std::max(previous.firstVertex + previous.vertexCount,
-                                              sub.firstVertex + sub.vertexCount);
+                const uint32_t end =
+                    std::max(previous.firstVertex + previous.vertexCount, sub.firstVertex + sub.vertexCount);
                 previous.indexCount += indexCount;
                 previous.firstVertex = std::min(previous.firstVertex, sub.firstVertex);
                 previous.vertexCount = end - previous.firstVertex;
@@ -67,8 +67,8 @@ int BuildStaticBatchRanges(const StaticBatchSubMesh* subMeshes, size_t count, bo
     return ranges;
 }
 
-void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const StaticBatchSubMesh* subMeshes, size_t count,
-                     GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const StaticBatchSubMesh* subMeshes,
+                     size_t count, GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      VertexDeclaration* declaration, uint32_t channelMask)
 {
     device.SetDrawSourceMarker(kDrawSourceStaticBatch);
@@ -78,8 +78,8 @@ void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const StaticBat
     DrawBuffersRange onStack[kStaticBatchStackRanges];
     DrawBuffersRange* ranges = onStack;
     if (count > kStaticBatchStackRanges)
-        ranges = static_cast<DrawBuffersRange*>(AllocateWithLabel(sizeof(DrawBuffersRange) * count,
-                                                                  alignof(DrawBuffersRange), kMemTempAlloc));
+        ranges = static_cast<DrawBuffersRange*>(
+            AllocateWithLabel(sizeof(DrawBuffersRange) * count, alignof(DrawBuffersRange), kMemTempAlloc));
     const int rangeCount = BuildStaticBatchRanges(subMeshes, count, tessellation, ranges);
     device.DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channelMask);
     if (ranges != onStack)

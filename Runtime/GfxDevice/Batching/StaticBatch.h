@@ -28,6 +28,6 @@ int BuildStaticBatchRanges(const StaticBatchSubMesh* subMeshes, size_t count, bo
                            DrawBuffersRange* out);
 
 // Draws the sub-meshes of one static batch with one DrawBuffers call, under the batch's world matrix.
-void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const StaticBatchSubMesh* subMeshes, size_t count,
-                     GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const StaticBatchSubMesh* subMeshes,
+                     size_t count, GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      VertexDeclaration* declaration, uint32_t channelMask);

@@ -111,8 +111,9 @@ void GfxDevice::SyncAllGeometryJobs()
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
-                                               GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
-                                               GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk)
+                                               GeometryJobFenceFunc onScheduled, void* jobBlock,
+                                               uint32_t count, GfxPrimitiveType topology,
+                                               DynamicVBOChunkHandle* outChunk)
 {
     SyncPendingDynamicVBOJob();
     GeometryJobData* jobs = static_cast<GeometryJobBlockHeader*>(jobBlock)->jobs;

@@ -16,16 +16,17 @@ VertexChannelsInfo ImmediateChannels(uint32_t channelMask)
 {
     VertexChannelsInfo layout;
     std::memset(&layout, 0, sizeof(layout));
-    const uint8_t offsets[7] = {offsetof(ImmediateModeVertex, position), offsetof(ImmediateModeVertex, normal),
-                                offsetof(ImmediateModeVertex, color),    offsetof(ImmediateModeVertex, texCoords),
-                                offsetof(ImmediateModeVertex, texCoords) + 12,
-                                offsetof(ImmediateModeVertex, texCoords) + 24,
-                                offsetof(ImmediateModeVertex, texCoords) + 36};
+    const uint8_t offsets[7] = {
+        offsetof(ImmediateModeVertex, position),       offsetof(ImmediateModeVertex, normal),
+        offsetof(ImmediateModeVertex, color),          offsetof(ImmediateModeVertex, texCoords),
+        offsetof(ImmediateModeVertex, texCoords) + 12, offsetof(ImmediateModeVertex, texCoords) + 24,
+        offsetof(ImmediateModeVertex, texCoords) + 36};
     for (int channel = 0; channel < 7; ++channel)
     {
         if ((channelMask & (1u << channel)) == 0)
             continue;
-        layout.channels[channel] = ChannelInfo{0, offsets[channel], kFloatFormat, uint8_t(channel == 2 ? 4 : 3)};
+        layout.channels[channel] =
+            ChannelInfo{0, offsets[channel], kFloatFormat, uint8_t(channel == 2 ? 4 : 3)};
     }
     return layout;
 }
@@ -56,8 +57,8 @@ void GfxDevice::OpenImmediateChunk()
     state.cursor = nullptr;
     state.chunk = DynamicVBOChunkHandle();
     state.vertexCount = 0;
-    if (GetDynamicVBO().BeginChunk(sizeof(ImmediateModeVertex), ImmediateModeState::kChunkVertices, 0, state.primitive,
-                                   &state.chunk))
+    if (GetDynamicVBO().BeginChunk(sizeof(ImmediateModeVertex), ImmediateModeState::kChunkVertices, 0,
+                                   state.primitive, &state.chunk))
         state.cursor = static_cast<ImmediateModeVertex*>(state.chunk.vertexData);
 }
 
@@ -87,7 +88,8 @@ void GfxDevice::ImmediateVertex(float x, float y, float z)
     std::memcpy(static_cast<void*>(state.cursor), &state.current, sizeof(state.current));
     ++state.cursor;
     ++state.vertexCount;
-    if (state.vertexCount == ImmediateModeState::kChunkVertices - 1 && state.primitive == kPrimitiveTriangleStrip)
+    if (state.vertexCount == ImmediateModeState::kChunkVertices - 1 &&
+        state.primitive == kPrimitiveTriangleStrip)
         state.saved = state.current;
     if (state.vertexCount < ImmediateModeState::kChunkVertices)
         return;

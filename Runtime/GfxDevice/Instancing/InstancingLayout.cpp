@@ -38,7 +38,8 @@ void SortAndDropDuplicates(dynamic_array<InstancingLayout::Property>& list)
     list.resize_uninitialized(kept);
 }
 
-void AppendValues(dynamic_array<InstancingLayout::Property>& list, const dynamic_array<ValueParameter>& params)
+void AppendValues(dynamic_array<InstancingLayout::Property>& list,
+                  const dynamic_array<ValueParameter>& params)
 {
     for (const ValueParameter& param : params)
         list.push_back(InstancingLayout::Property{param.name, InstancingLayout::kValue});

@@ -28,12 +28,14 @@ void DestroyPool(MemoryPool*& pool)
     pool = nullptr;
 }
 
-RegisterRuntimeInitializeAndCleanup s_InstancedPoolRegistration(
-    [](void*) { CreatePool(s_InstancedRendererPool, "InstancedMeshIntermediateRenderer"); },
-    [](void*) { DestroyPool(s_InstancedRendererPool); }, -1);
-RegisterRuntimeInitializeAndCleanup s_IndirectPoolRegistration(
-    [](void*) { CreatePool(s_IndirectRendererPool, "IndirectMeshIntermediateRenderer"); },
-    [](void*) { DestroyPool(s_IndirectRendererPool); }, -1);
+RegisterRuntimeInitializeAndCleanup
+    s_InstancedPoolRegistration([](void*)
+                                { CreatePool(s_InstancedRendererPool, "InstancedMeshIntermediateRenderer"); },
+                                [](void*) { DestroyPool(s_InstancedRendererPool); }, -1);
+RegisterRuntimeInitializeAndCleanup
+    s_IndirectPoolRegistration([](void*)
+                               { CreatePool(s_IndirectRendererPool, "IndirectMeshIntermediateRenderer"); },
+                               [](void*) { DestroyPool(s_IndirectRendererPool); }, -1);
 RegisterRuntimeInitializeAndCleanup s_SupportRegistration(
     [](void*) { EngineCallbackHub::Get().graphicsCapsComputed.Register(&CacheInstancingSupport); },
     [](void*) { EngineCallbackHub::Get().graphicsCapsComputed.Unregister(&CacheInstancingSupport); });

@@ -21,8 +21,8 @@ VertexDeclaration* DrawRecordingDevice::GetVertexDeclaration(const VertexChannel
     return reinterpret_cast<VertexDeclaration*>(layouts.size());
 }
 
-void DrawRecordingDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                      const DrawBuffersRange* ranges, int rangeCount,
+void DrawRecordingDevice::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                      int streamCount, const DrawBuffersRange* ranges, int rangeCount,
                                       VertexDeclaration* declaration, uint32_t channelMask)
 {
     draws.push_back({indexBuffer, std::vector<VertexStreamSource>(streams, streams + streamCount),

@@ -12,7 +12,8 @@ RecordingDynamicVBO::Chunk* RecordingDynamicVBO::Find(const DynamicVBOChunkHandl
     return nullptr;
 }
 
-DynamicVBOChunkRecord* RecordingDynamicVBO::LookupChunkRecord(const DynamicVBOChunkHandle& handle, bool create)
+DynamicVBOChunkRecord* RecordingDynamicVBO::LookupChunkRecord(const DynamicVBOChunkHandle& handle,
+                                                              bool create)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     if (Chunk* chunk = Find(handle))

@@ -46,7 +46,8 @@ public:
     std::vector<T> Vertices(uint32_t id) const
     {
         const Chunk chunk = ChunkCopy(id);
-        const size_t bytes = std::min<size_t>(chunk.vertices.size(), size_t(chunk.record.stride) * chunk.endedVertices);
+        const size_t bytes =
+            std::min<size_t>(chunk.vertices.size(), size_t(chunk.record.stride) * chunk.endedVertices);
         const T* first = reinterpret_cast<const T*>(chunk.vertices.data());
         return std::vector<T>(first, first + bytes / sizeof(T));
     }
@@ -58,9 +59,10 @@ protected:
     void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
     void* ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
     void SubmitChunkRanges(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
-                           uint32_t availableChannels, VertexDeclaration* declaration, DrawBuffersRange* ranges,
-                           int rangeCount, uint32_t stride) override;
-    void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
+                           uint32_t availableChannels, VertexDeclaration* declaration,
+                           DrawBuffersRange* ranges, int rangeCount, uint32_t stride) override;
+    void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                          uint32_t indexCount) override;
 
 private:
     Chunk* Find(const DynamicVBOChunkHandle& handle);

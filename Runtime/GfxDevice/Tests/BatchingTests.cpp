@@ -41,7 +41,8 @@ TEST(CopyIndicesWithOffset, IndicesMoveToTheDestinationBaseAndStripsJoinDegenera
 }
 
 StaticBatchSubMesh Sub(uint32_t firstByte, uint32_t count, uint32_t firstVertex, uint32_t vertices,
-                       GfxPrimitiveType topology = kPrimitiveTriangles, uint32_t triFirst = 0, uint32_t triCount = 0)
+                       GfxPrimitiveType topology = kPrimitiveTriangles, uint32_t triFirst = 0,
+                       uint32_t triCount = 0)
 {
     return StaticBatchSubMesh{firstByte, count, firstVertex, vertices, topology, triFirst, triCount};
 }
@@ -64,18 +65,30 @@ TEST(StaticBatchRanges, ContiguousSubMeshesOfOneTopologyShareARange)
          {Sub(0, 6, 10, 4), Sub(12, 3, 4, 3), Sub(18, 6, 20, 4)},
          false,
          {{kPrimitiveTriangles, 0, 15, 4, 20}}},
-        {"a gap starts a new range", {Sub(0, 6, 0, 4), Sub(16, 3, 4, 3)}, false,
+        {"a gap starts a new range",
+         {Sub(0, 6, 0, 4), Sub(16, 3, 4, 3)},
+         false,
          {{kPrimitiveTriangles, 0, 6, 0, 4}, {kPrimitiveTriangles, 16, 3, 4, 3}}},
-        {"another topology starts a new range", {Sub(0, 4, 0, 4, kPrimitiveLines), Sub(8, 6, 4, 4)}, false,
+        {"another topology starts a new range",
+         {Sub(0, 4, 0, 4, kPrimitiveLines), Sub(8, 6, 4, 4)},
+         false,
          {{kPrimitiveLines, 0, 4, 0, 4}, {kPrimitiveTriangles, 8, 6, 4, 4}}},
         // Quads draw their triangle form, which may continue a triangle range.
-        {"quads as triangles", {Sub(0, 6, 0, 4), Sub(100, 4, 4, 4, kPrimitiveQuads, 12, 6)}, false,
+        {"quads as triangles",
+         {Sub(0, 6, 0, 4), Sub(100, 4, 4, 4, kPrimitiveQuads, 12, 6)},
+         false,
          {{kPrimitiveTriangles, 0, 12, 0, 8}}},
-        {"quads kept with tessellation", {Sub(0, 4, 0, 4, kPrimitiveQuads, 12, 6)}, true,
+        {"quads kept with tessellation",
+         {Sub(0, 4, 0, 4, kPrimitiveQuads, 12, 6)},
+         true,
          {{kPrimitiveQuads, 0, 4, 0, 4}}},
-        {"strips kept without tessellation", {Sub(0, 5, 0, 5, kPrimitiveTriangleStrip, 10, 9)}, false,
+        {"strips kept without tessellation",
+         {Sub(0, 5, 0, 5, kPrimitiveTriangleStrip, 10, 9)},
+         false,
          {{kPrimitiveTriangleStrip, 0, 5, 0, 5}}},
-        {"strips as triangles with tessellation", {Sub(0, 5, 0, 5, kPrimitiveTriangleStrip, 10, 9)}, true,
+        {"strips as triangles with tessellation",
+         {Sub(0, 5, 0, 5, kPrimitiveTriangleStrip, 10, 9)},
+         true,
          {{kPrimitiveTriangles, 10, 9, 0, 5}}},
         {"nothing", {}, false, {}},
     };
@@ -110,7 +123,8 @@ TEST(StaticBatchRanges, ABatchIsOneMarkedDrawUnderItsWorldMatrix)
     const VertexStreamSource stream{reinterpret_cast<GfxBuffer*>(0x20), 24};
     DrawStaticBatch(device, world, subs.data(), subs.size(), indices, &stream, 1, nullptr, 0x7);
 
-    EXPECT_EQ((std::vector<std::string>{"marker:1", "winding:0", "world", "draw", "marker:0"}), device.events);
+    EXPECT_EQ((std::vector<std::string>{"marker:1", "winding:0", "world", "draw", "marker:0"}),
+              device.events);
     ASSERT_EQ(1u, device.draws.size());
     EXPECT_EQ(100u, device.draws[0].ranges.size());
     EXPECT_EQ(12u, device.draws[0].ranges[99].indexCount);

@@ -72,11 +72,12 @@ protected:
     }
     void TearDown() override { GetGraphicsCaps() = m_Caps; }
 
-    DynamicVBOChunkHandle Schedule(FillBlock& block, uint32_t count, GfxPrimitiveType topology = kPrimitiveTriangles)
+    DynamicVBOChunkHandle Schedule(FillBlock& block, uint32_t count,
+                                   GfxPrimitiveType topology = kPrimitiveTriangles)
     {
         DynamicVBOChunkHandle chunk;
-        m_Device.ScheduleDynamicVBOGeometryJobs(FillJob, CountCleanup, CountScheduled, &block, count, topology,
-                                                &chunk);
+        m_Device.ScheduleDynamicVBOGeometryJobs(FillJob, CountCleanup, CountScheduled, &block, count,
+                                                topology, &chunk);
         return chunk;
     }
 
@@ -286,9 +287,8 @@ TEST_F(GeometryJobs, BufferJobsWriteIntoMappedRangesUntilSynced)
     m_Device.bufferWrites.clear();
     m_Device.SyncAllGeometryJobs();
     const bool cFirst = (c & VersionedSlotAllocator::kIndexMask) < (d & VersionedSlotAllocator::kIndexMask);
-    const std::vector<std::string> expected =
-        cFirst ? std::vector<std::string>{"end:4", "end:32", "end:8"}
-               : std::vector<std::string>{"end:32", "end:8", "end:4"};
+    const std::vector<std::string> expected = cFirst ? std::vector<std::string>{"end:4", "end:32", "end:8"}
+                                                     : std::vector<std::string>{"end:32", "end:8", "end:4"};
     EXPECT_EQ(expected, m_Device.bufferWrites);
     EXPECT_FALSE(ids.IsValid(c));
     EXPECT_FALSE(ids.IsValid(d));

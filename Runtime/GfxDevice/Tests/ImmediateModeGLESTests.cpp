@@ -85,7 +85,8 @@ TEST_F(ImmediateModeOnMesa, AStripLongerThanAChunkStaysUnbroken)
     for (int i = 0; i < 2 * pairs; ++i)
     {
         const int pair = i / 2;
-        const float x = pair < 384 ? -1.0f + 0.5f * float(pair) / 383.0f : 0.5f + 0.5f * float(pair - 384) / float(pairs - 1 - 384);
+        const float x = pair < 384 ? -1.0f + 0.5f * float(pair) / 383.0f
+                                   : 0.5f + 0.5f * float(pair - 384) / float(pairs - 1 - 384);
         device->ImmediateVertex(x, i % 2 == 0 ? -0.5f : 0.5f, 0);
     }
     device->ImmediateEnd();

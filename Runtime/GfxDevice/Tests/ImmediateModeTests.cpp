@@ -31,7 +31,10 @@ protected:
             m_Device.ImmediateVertex(float(i), float(2 * i), float(3 * i));
         m_Device.ImmediateEnd();
     }
-    std::vector<ImmediateModeVertex> ChunkVertices(uint32_t id) { return m_Device.Vbo().Vertices<ImmediateModeVertex>(id); }
+    std::vector<ImmediateModeVertex> ChunkVertices(uint32_t id)
+    {
+        return m_Device.Vbo().Vertices<ImmediateModeVertex>(id);
+    }
 
     DrawRecordingDevice m_Device;
     GraphicsCaps m_Caps;
@@ -89,7 +92,8 @@ TEST_F(ImmediateMode, PrimitivesAreDrawnInChunksOf768Vertices)
             ASSERT_EQ(1u, draw.ranges.size());
             EXPECT_EQ(c.chunks[id][1], draw.ranges[0].vertexCount);
             EXPECT_EQ(c.chunks[id][2], draw.ranges[0].indexCount);
-            EXPECT_EQ(c.primitive == kPrimitiveQuads ? kPrimitiveTriangles : c.primitive, draw.ranges[0].topology);
+            EXPECT_EQ(c.primitive == kPrimitiveQuads ? kPrimitiveTriangles : c.primitive,
+                      draw.ranges[0].topology);
             EXPECT_EQ(127u, draw.requestedChannels);
             EXPECT_EQ(127u, draw.availableChannels);
         }
@@ -141,7 +145,8 @@ TEST_F(ImmediateMode, VerticesCarryTheCurrentValuesIn88Bytes)
     ASSERT_GE(chunk.vertices.size(), 3u * 88u);
     float v[22];
     std::memcpy(v, chunk.vertices.data(), sizeof(v));
-    const float expected[22] = {1, 2, 3, 0, 1, 0, 0.25f, 0.5f, 0.75f, 0.125f, 7, 8, 9, 7, 8, 9, 4, 5, 6, 7, 8, 9};
+    const float expected[22] = {1, 2, 3, 0, 1, 0, 0.25f, 0.5f, 0.75f, 0.125f, 7,
+                                8, 9, 7, 8, 9, 4, 5,     6,    7,     8,      9};
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(expected[i], v[i]) << "float " << i;
     std::memcpy(v, chunk.vertices.data() + 88, sizeof(v));

@@ -40,7 +40,8 @@ struct StageProgram
         for (const Array& a : arrays)
         {
             if (a.components == 16)
-                params.AddMatrixParam(a.name, offset, a.arraySize, 0, 4, 4, 0, ValueParameter::kMatrix, nullptr);
+                params.AddMatrixParam(a.name, offset, a.arraySize, 0, 4, 4, 0, ValueParameter::kMatrix,
+                                      nullptr);
             else
                 params.AddValueParam(a.name, offset, a.arraySize, 0, a.components, 0, nullptr);
             offset += 64;
@@ -59,9 +60,10 @@ TEST(InstancingLayout, BuildsFromTheInstancingBuffersOfEveryStage)
                         {"_MainTex_ST", "_Gloss"});
     // The fragment stage reads _Color again, a shorter array, a built-in and an ordinary value that the
     // vertex stage reads as an array.
-    StageProgram fragment({{"_Color", 250, 4}, {"plimo_LODFadeArray", 250, 1}, {"_Extra", 0, 4}},
-                          {"_Tint"}, {"_Color"});
-    const GpuProgramParameters* stages[6] = {nullptr, &vertex.params, &fragment.params, nullptr, nullptr, nullptr};
+    StageProgram fragment({{"_Color", 250, 4}, {"plimo_LODFadeArray", 250, 1}, {"_Extra", 0, 4}}, {"_Tint"},
+                          {"_Color"});
+    const GpuProgramParameters* stages[6] = {nullptr, &vertex.params, &fragment.params,
+                                             nullptr, nullptr,        nullptr};
     InstancingLayout layout;
     layout.Build(stages);
 
@@ -128,29 +130,33 @@ TEST(InstancingLayout, OnlySheetsOfSingleValuesOfTheArrayKindsAreCompatible)
         bool compatible;
     } cases[] = {
         {"empty", [](ShaderPropertySheet&, const float*, const Matrix4x4f&) {}, true},
-        {"arrays' kinds", [](ShaderPropertySheet& s, const float* v, const Matrix4x4f& m)
+        {"arrays' kinds",
+         [](ShaderPropertySheet& s, const float* v, const Matrix4x4f& m)
          {
              s.SetVector(NameId("_Color"), v);
              s.SetFloat(NameId("_Gloss"), 0.5f);
              s.SetMatrix(NameId("_Bend"), m);
          },
          true},
-        {"a name the shader does not read", [](ShaderPropertySheet& s, const float*, const Matrix4x4f&)
-         { s.SetFloat(NameId("_Unread"), 1.0f); },
+        {"a name the shader does not read",
+         [](ShaderPropertySheet& s, const float*, const Matrix4x4f&) { s.SetFloat(NameId("_Unread"), 1.0f); },
          true},
-        {"a vector where the shader has a float array", [](ShaderPropertySheet& s, const float* v, const Matrix4x4f&)
-         { s.SetVector(NameId("_Gloss"), v); },
+        {"a vector where the shader has a float array",
+         [](ShaderPropertySheet& s, const float* v, const Matrix4x4f&) { s.SetVector(NameId("_Gloss"), v); },
          false},
-        {"a value the shader reads as an ordinary value", [](ShaderPropertySheet& s, const float* v, const Matrix4x4f&)
-         { s.SetVector(NameId("_Tint"), v); },
+        {"a value the shader reads as an ordinary value",
+         [](ShaderPropertySheet& s, const float* v, const Matrix4x4f&) { s.SetVector(NameId("_Tint"), v); },
          false},
-        {"a 4-element array", [](ShaderPropertySheet& s, const float*, const Matrix4x4f&)
+        {"a 4-element array",
+         [](ShaderPropertySheet& s, const float*, const Matrix4x4f&)
          { s.SetArray(NameId("_Unread"), ShaderPropertySheet::kVector, nullptr, 4); },
          false},
-        {"a texture", [](ShaderPropertySheet& s, const float*, const Matrix4x4f&)
+        {"a texture",
+         [](ShaderPropertySheet& s, const float*, const Matrix4x4f&)
          { s.SetTextureByID(NameId("_MainTex"), 5, 2, 0); },
          false},
-        {"a buffer", [](ShaderPropertySheet& s, const float*, const Matrix4x4f&) { s.SetBuffer(NameId("_Data"), 3); },
+        {"a buffer",
+         [](ShaderPropertySheet& s, const float*, const Matrix4x4f&) { s.SetBuffer(NameId("_Data"), 3); },
          false},
     };
     for (const auto& c : cases)
@@ -195,7 +201,8 @@ TEST(InstancingLayout, InstancingSheetsHoldOneArrayPerInstanceValue)
         EXPECT_EQ(7, sheet->GetArraySize(index));
     }
     // The world-to-object array directly follows the object-to-world one, so both fill in one pass.
-    const int o2w = sheet->FindPropertyIndex(NameId("plimo_ObjectToWorldArray"), ShaderPropertySheet::kMatrix);
+    const int o2w =
+        sheet->FindPropertyIndex(NameId("plimo_ObjectToWorldArray"), ShaderPropertySheet::kMatrix);
     EXPECT_EQ(NameId("plimo_WorldToObjectArray"), sheet->GetName(o2w + 1));
     EXPECT_EQ(-1, sheet->FindPropertyIndex(NameId("_Tint"), ShaderPropertySheet::kVector));
     sheet->Release();
@@ -206,13 +213,15 @@ TEST(InstancingSupport, TheFlagFollowsTheCapabilitiesAndThePoolsExist)
     const GraphicsCaps saved = GetGraphicsCaps();
     for (const bool supported : {true, false})
     {
-        GetGraphicsCaps().shaderCapsFlags = supported ? kShaderCapsBase | kShaderCapsInstancing : kShaderCapsBase;
+        GetGraphicsCaps().shaderCapsFlags =
+            supported ? kShaderCapsBase | kShaderCapsInstancing : kShaderCapsBase;
         CacheInstancingSupport();
         EXPECT_EQ(supported, IsInstancingSupported());
     }
     GetGraphicsCaps() = saved;
 
-    for (MemoryPool* pool : {GetInstancedMeshIntermediateRendererPool(), GetIndirectMeshIntermediateRendererPool()})
+    for (MemoryPool* pool :
+         {GetInstancedMeshIntermediateRendererPool(), GetIndirectMeshIntermediateRendererPool()})
     {
         ASSERT_NE(nullptr, pool);
         EXPECT_EQ(360, pool->GetBubbleSize());

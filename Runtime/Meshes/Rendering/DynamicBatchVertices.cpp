@@ -77,8 +77,8 @@ struct ChannelStep
 
 // The channels' sources at the first vertex and what happens to each; false when a channel changes format,
 // which the general conversion then does.
-int PlanChannels(const DynamicBatchFormat& format, const VertexData& source, uint32_t firstVertex, uint32_t flags,
-                 ChannelStep steps[kVertexChannelCount], bool* sameFormats)
+int PlanChannels(const DynamicBatchFormat& format, const VertexData& source, uint32_t firstVertex,
+                 uint32_t flags, ChannelStep steps[kVertexChannelCount], bool* sameFormats)
 {
     int count = 0;
     *sameFormats = true;
@@ -139,8 +139,8 @@ void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, c
         VertexStream destStreams[kMaxVertexStreams] = {};
         destStreams[0].channelMask = format.channelMask;
         destStreams[0].stride = uint8_t(format.stride);
-        ConvertChannels(vertexCount, format.channelMask, source.GetChannels(), sourceStreams, source.GetData(),
-                        format.layout.channels, destStreams, destination);
+        ConvertChannels(vertexCount, format.channelMask, source.GetChannels(), sourceStreams,
+                        source.GetData(), format.layout.channels, destStreams, destination);
         for (int i = 0; i < stepCount; ++i)
         {
             steps[i].source = destination + steps[i].destOffset;

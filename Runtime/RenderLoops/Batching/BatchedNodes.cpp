@@ -50,8 +50,13 @@ uint32_t StripExtra(const SubMesh& sub, uint32_t extra)
 
 StaticBatchSubMesh ToStaticBatchSubMesh(const SubMesh& sub)
 {
-    return StaticBatchSubMesh{sub.firstByte, sub.indexCount, sub.firstVertex, sub.vertexCount,
-                              GfxPrimitiveType(sub.topology), sub.convertedFirstByte, sub.convertedIndexCount};
+    return StaticBatchSubMesh{sub.firstByte,
+                              sub.indexCount,
+                              sub.firstVertex,
+                              sub.vertexCount,
+                              GfxPrimitiveType(sub.topology),
+                              sub.convertedFirstByte,
+                              sub.convertedIndexCount};
 }
 
 void DrawSingle(GfxDevice& device, const RenderNodeQueue& queue, const BatchItem& item, uint32_t channelMask)

@@ -156,8 +156,9 @@ void DynamicBatchJob(void* jobBlock, unsigned jobIndex)
         else
         {
             const int previous = indices != job.indexData ? int(indices[-1]) : block.joinIndex;
-            indices += CopyIndicesWithOffset(indices, instance.indices, instance.indexCount,
-                                             int(instance.firstVertex), int(instance.destVertex), strip, previous);
+            indices +=
+                CopyIndicesWithOffset(indices, instance.indices, instance.indexCount,
+                                      int(instance.firstVertex), int(instance.destVertex), strip, previous);
         }
         TransformVertices(vertices, data.format, instance.world, *instance.source, instance.firstVertex,
                           instance.vertexCount, instance.flags);
@@ -204,15 +205,17 @@ void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem
             if (lastSub < 0)
                 continue;
             const SubMesh& sub = mesh.subMeshes[size_t(std::min(items[next].subMeshIndex, lastSub))];
-            const uint32_t indexCount = InstanceIndexCount(topology, sub.indexCount, group.instanceCount != 0);
+            const uint32_t indexCount =
+                InstanceIndexCount(topology, sub.indexCount, group.instanceCount != 0);
             if (group.instanceCount != 0 && group.indices + indexCount >= kDynamicBatchMaxIndices)
                 break;
             mesh.AddRef();
             references[referenceCount++] = &mesh;
 
-            const bool newBlock = group.blockCount == 0 ||
-                                  group.block->blocks[group.blockCount - 1].instanceCount >= kDynamicBatchBlockInstances ||
-                                  group.blockIndices >= jobIndexLimit;
+            const bool newBlock =
+                group.blockCount == 0 ||
+                group.block->blocks[group.blockCount - 1].instanceCount >= kDynamicBatchBlockInstances ||
+                group.blockIndices >= jobIndexLimit;
             if (newBlock)
             {
                 CloseBlock(group, format.stride);
@@ -236,15 +239,16 @@ void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem
             group.blockIndices += indexCount;
             // The strip's last index as written, which the next block joins to.
             if (strip && sub.indexCount != 0)
-                group.lastIndex = int32_t(instance.indices[sub.indexCount - 1] + instance.destVertex - sub.firstVertex);
+                group.lastIndex =
+                    int32_t(instance.indices[sub.indexCount - 1] + instance.destVertex - sub.firstVertex);
         }
         CloseBlock(group, format.stride);
 
         if (group.blockCount != 0)
         {
             DynamicVBOChunkHandle chunk;
-            device.ScheduleDynamicVBOGeometryJobs(DynamicBatchJob, DynamicBatchJobCleanup, nullptr, group.block,
-                                                  group.blockCount, drawTopology, &chunk);
+            device.ScheduleDynamicVBOGeometryJobs(DynamicBatchJob, DynamicBatchJobCleanup, nullptr,
+                                                  group.block, group.blockCount, drawTopology, &chunk);
             if (firstNode.sharedProperties != nullptr)
                 device.SetShaderPropertiesShared(*firstNode.sharedProperties);
             Matrix4x4f identity;

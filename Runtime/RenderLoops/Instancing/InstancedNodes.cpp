@@ -61,7 +61,8 @@ void FallbackValue(const InstancingLayout& layout, int32_t name, int32_t kind, u
     std::memset(out, 0, size);
     if (layout.fallbackSheet == nullptr)
         return;
-    const int offset = layout.fallbackSheet->FindValueOffset(name, ShaderPropertySheet::PropertyKind(kind - 1));
+    const int offset =
+        layout.fallbackSheet->FindValueOffset(name, ShaderPropertySheet::PropertyKind(kind - 1));
     if (offset >= 0)
         std::memcpy(out, layout.fallbackSheet->GetValueData() + offset, size);
 }
@@ -77,8 +78,8 @@ void DrawWithInstances(GfxDevice& device, const MeshDrawBuffers& record, const D
 {
     DrawBuffersRange instanced = range;
     instanced.instanceCount = instances;
-    device.DrawBuffers(record.indexBuffer, record.streams, record.streamCount, &instanced, 1, record.declaration,
-                       channelMask);
+    device.DrawBuffers(record.indexBuffer, record.streams, record.streamCount, &instanced, 1,
+                       record.declaration, channelMask);
 }
 
 ShaderPropertySheet* NewSheet()
@@ -95,8 +96,8 @@ float QuantizeLODFade(float fade)
     return std::min(std::floor(16.0f * fade), 15.0f) / 16.0f;
 }
 
-bool PrepareMeshInstanceDraw(GfxDevice& device, const RenderNode& node, uint32_t channelMask, int subMeshIndex,
-                             MeshDrawBuffers& record, DrawBuffersRange& range)
+bool PrepareMeshInstanceDraw(GfxDevice& device, const RenderNode& node, uint32_t channelMask,
+                             int subMeshIndex, MeshDrawBuffers& record, DrawBuffersRange& range)
 {
     const MeshRenderingData* data = node.meshData;
     if (data == nullptr || data->sharedData == nullptr || data->sharedData->subMeshes.empty() ||
@@ -117,9 +118,10 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
     for (int index = 0; index < end; ++index)
     {
         const int32_t name = sheet.GetName(index);
-        const int32_t kind = index >= sheet.GetRangeStart(ShaderPropertySheet::kMatrix)   ? InstancingLayout::kMatrixArray
-                             : index >= sheet.GetRangeStart(ShaderPropertySheet::kVector) ? InstancingLayout::kVectorArray
-                                                                                          : InstancingLayout::kFloatArray;
+        const int32_t kind =
+            index >= sheet.GetRangeStart(ShaderPropertySheet::kMatrix)   ? InstancingLayout::kMatrixArray
+            : index >= sheet.GetRangeStart(ShaderPropertySheet::kVector) ? InstancingLayout::kVectorArray
+                                                                         : InstancingLayout::kFloatArray;
         const uint32_t size = GetInstancingElementSize(kind);
         uint8_t* elements = values + sheet.GetValueOffset(index) + size_t(first) * size;
 
@@ -148,7 +150,8 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
         else if (name == names.builtins[kInstancingObjectToWorld].index)
         {
             // The world-to-object array, when there is one, follows and is filled in the same pass.
-            const bool inverses = (layout.builtinMask & (1u << kInstancingWorldToObject)) != 0 && index + 1 < end;
+            const bool inverses =
+                (layout.builtinMask & (1u << kInstancingWorldToObject)) != 0 && index + 1 < end;
             uint8_t* inverseElements =
                 inverses ? values + sheet.GetValueOffset(index + 1) + size_t(first) * size : nullptr;
             for (size_t i = 0; i < count; ++i)
@@ -196,7 +199,8 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
 }
 
 void DrawInstancedNodes(GfxDevice& device, const InstancingLayout& layout, const RenderNodeQueue& queue,
-                        const BatchItem* items, size_t count, uint32_t channelMask, InstancePrepareDrawFunc prepare)
+                        const BatchItem* items, size_t count, uint32_t channelMask,
+                        InstancePrepareDrawFunc prepare)
 {
     if (count == 0 || layout.maxInstances == 0)
         return;
@@ -214,8 +218,8 @@ void DrawInstancedNodes(GfxDevice& device, const InstancingLayout& layout, const
         const RenderNode& propertyNode = NodeOf(queue, items[propertyStart]);
         const RenderNode& drawNode = NodeOf(queue, items[drawStart]);
         const bool full = propertyOffset + (i - propertyStart) == maxInstances;
-        const bool sheetDiffers =
-            node.sheetValueSize != propertyNode.sheetValueSize || node.sheetLayoutHash != propertyNode.sheetLayoutHash;
+        const bool sheetDiffers = node.sheetValueSize != propertyNode.sheetValueSize ||
+                                  node.sheetLayoutHash != propertyNode.sheetLayoutHash;
         if (sheetDiffers || full)
         {
             propertyRuns.push_back(PropertyRun{propertyStart, i - propertyStart, propertyOffset});
@@ -260,8 +264,8 @@ void DrawInstancedNodes(GfxDevice& device, const InstancingLayout& layout, const
             sheet->Release();
         }
         if (run.newMesh)
-            prepared = prepare(device, NodeOf(queue, items[run.start]), channelMask, items[run.start].subMeshIndex,
-                               record, range);
+            prepared = prepare(device, NodeOf(queue, items[run.start]), channelMask,
+                               items[run.start].subMeshIndex, record, range);
         if (!prepared)
             continue;
         baseInstance.SetFloat(baseInstanceName, float(run.firstInstance) + 0.5f);
@@ -270,8 +274,9 @@ void DrawInstancedNodes(GfxDevice& device, const InstancingLayout& layout, const
     }
 }
 
-void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout, const ShaderPropertySheet& sheet,
-                            const MeshDrawBuffers& record, const DrawBuffersRange& range, uint32_t channelMask)
+void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout,
+                            const ShaderPropertySheet& sheet, const MeshDrawBuffers& record,
+                            const DrawBuffersRange& range, uint32_t channelMask)
 {
     const InstancingPropertyNames& names = GetInstancingPropertyNames();
     const int32_t objectToWorld = names.builtins[kInstancingObjectToWorld].index;
@@ -305,7 +310,8 @@ void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout, c
         entry.name = property.name;
         entry.kind = property.kind;
         FallbackValue(layout, property.name, property.kind, entry.fallback);
-        const int index = sheet.FindPropertyIndex(property.name, ShaderPropertySheet::PropertyKind(property.kind - 1));
+        const int index =
+            sheet.FindPropertyIndex(property.name, ShaderPropertySheet::PropertyKind(property.kind - 1));
         entry.offset = index < 0 ? -1 : sheet.GetValueOffset(index);
         entry.elements = index < 0 ? 0u : uint32_t(sheet.GetArraySize(index));
         (index < 0 ? missing : found).push_back(entry);
@@ -348,13 +354,14 @@ void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout, c
             for (const Entry& entry : found)
             {
                 const uint32_t size = GetInstancingElementSize(entry.kind);
-                const int index =
-                    batch->SetArray(entry.name, ShaderPropertySheet::PropertyKind(entry.kind - 1), nullptr, int(m));
+                const int index = batch->SetArray(
+                    entry.name, ShaderPropertySheet::PropertyKind(entry.kind - 1), nullptr, int(m));
                 if (index < 0)
                     continue;
                 uint8_t* out = WritableValues(*batch) + batch->GetValueOffset(index);
                 const uint32_t available = entry.elements > start ? std::min(entry.elements - start, m) : 0u;
-                std::memcpy(out, sheet.GetValueData() + entry.offset + size_t(start) * size, size_t(available) * size);
+                std::memcpy(out, sheet.GetValueData() + entry.offset + size_t(start) * size,
+                            size_t(available) * size);
                 FillWithValue(out + size_t(available) * size, m - available, entry.fallback, size);
             }
             if ((layout.builtinMask & (1u << kInstancingObjectToWorld)) != 0)
@@ -368,7 +375,8 @@ void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout, c
                                                   ShaderPropertySheet::kMatrix, nullptr, int(m));
                 if (index >= 0)
                 {
-                    Matrix4x4f* out = reinterpret_cast<Matrix4x4f*>(WritableValues(*batch) + batch->GetValueOffset(index));
+                    Matrix4x4f* out =
+                        reinterpret_cast<Matrix4x4f*>(WritableValues(*batch) + batch->GetValueOffset(index));
                     for (uint32_t j = 0; j < m; ++j)
                         out[j] = AffineInverse(matrices[start + j]);
                 }

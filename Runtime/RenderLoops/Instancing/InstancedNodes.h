@@ -16,13 +16,14 @@ typedef bool (*InstancePrepareDrawFunc)(GfxDevice& device, const RenderNode& nod
                                         int subMeshIndex, MeshDrawBuffers& record, DrawBuffersRange& range);
 
 // The prepare-draw of nodes drawing a mesh through their MeshRenderingData.
-bool PrepareMeshInstanceDraw(GfxDevice& device, const RenderNode& node, uint32_t channelMask, int subMeshIndex,
-                             MeshDrawBuffers& record, DrawBuffersRange& range);
+bool PrepareMeshInstanceDraw(GfxDevice& device, const RenderNode& node, uint32_t channelMask,
+                             int subMeshIndex, MeshDrawBuffers& record, DrawBuffersRange& range);
 
 // Draws items the caller grouped as instanceable: one instanced draw per stretch of one mesh and sub-mesh
 // within batches of up to the layout's max instances, each batch with its own sheet of per-instance arrays.
 void DrawInstancedNodes(GfxDevice& device, const InstancingLayout& layout, const RenderNodeQueue& queue,
-                        const BatchItem* items, size_t count, uint32_t channelMask, InstancePrepareDrawFunc prepare);
+                        const BatchItem* items, size_t count, uint32_t channelMask,
+                        InstancePrepareDrawFunc prepare);
 
 // Writes the per-instance values of count items, whose renderer sheets share one layout, into elements
 // first to first + count - 1 of every array of the sheet.
@@ -31,8 +32,9 @@ void FillInstanceArrays(const InstancingLayout& layout, ShaderPropertySheet& she
 
 // Draws one mesh once per element of the sheet's object-to-world array, in batches of max instances;
 // arrays the sheet lacks or has too few elements of are filled from the fallback sheet or with zeros.
-void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout, const ShaderPropertySheet& sheet,
-                            const MeshDrawBuffers& record, const DrawBuffersRange& range, uint32_t channelMask);
+void DrawInstancedFromSheet(GfxDevice& device, const InstancingLayout& layout,
+                            const ShaderPropertySheet& sheet, const MeshDrawBuffers& record,
+                            const DrawBuffersRange& range, uint32_t channelMask);
 
 // The quantised level-of-detail fade an instance gets.
 float QuantizeLODFade(float fade);

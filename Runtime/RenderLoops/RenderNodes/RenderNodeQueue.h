@@ -58,7 +58,10 @@ struct RenderNode
     float lodFade = 0.0f;
     SpriteNodeData sprite = {};
 
-    bool IsMeshBased() const { return rendererKind == kRendererMesh || rendererKind >= kRendererFirstMeshBased; }
+    bool IsMeshBased() const
+    {
+        return rendererKind == kRendererMesh || rendererKind >= kRendererFirstMeshBased;
+    }
 };
 
 struct RenderNodeQueue

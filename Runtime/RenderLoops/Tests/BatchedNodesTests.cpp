@@ -46,7 +46,8 @@ protected:
         {
             std::string s = "static:";
             for (const DrawBuffersRange& r : draw.ranges)
-                s += (s.size() > 7 ? "," : "") + std::to_string(r.firstIndexByte) + "/" + std::to_string(r.indexCount);
+                s += (s.size() > 7 ? "," : "") + std::to_string(r.firstIndexByte) + "/" +
+                     std::to_string(r.indexCount);
             out.push_back(s);
         }
         for (const RecordingDynamicVBO::Draw& draw : scene.device.Vbo().Draws())
@@ -68,7 +69,8 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         std::function<void(RenderNodeScene&)> build;
         std::vector<std::string> expected;
     };
-    auto nodes = [](RenderNodeScene& scene, const Spec& spec, int count, bool statically = false, int batchId = 0)
+    auto nodes =
+        [](RenderNodeScene& scene, const Spec& spec, int count, bool statically = false, int batchId = 0)
     {
         const int mesh = scene.AddMesh(spec);
         for (int i = 0; i < count; ++i)
@@ -79,24 +81,46 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         }
     };
     const Case cases[] = {
-        {"one qualifying node is drawn singly", 0x1, [&](RenderNodeScene& s) { nodes(s, Spec{3, {0, 1, 2}}, 1); },
+        {"one qualifying node is drawn singly",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{3, {0, 1, 2}}, 1);
+         },
          {"single:0"}},
-        {"301 vertices are never batched", 0x1, [&](RenderNodeScene& s) { nodes(s, Spec{301, {0, 1, 2}}, 2); },
+        {"301 vertices are never batched",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{301, {0, 1, 2}}, 2);
+         },
          {"single:0", "single:1"}},
-        {"225 vertices with 4 channels make 900 attributes", 0xF,
-         [&](RenderNodeScene& s) { nodes(s, Spec{225, {0, 1, 2}}, 2); }, {"dynamic:450/6"}},
-        {"226 vertices with 4 channels do not batch", 0xF,
-         [&](RenderNodeScene& s) { nodes(s, Spec{226, {0, 1, 2}}, 2); }, {"single:0", "single:1"}},
-        {"line strips are drawn singly", 0x1,
-         [&](RenderNodeScene& s) { nodes(s, Spec{3, {0, 1, 2}, kPrimitiveLineStrip}, 2); }, {"single:0", "single:1"}},
-        {"excluded nodes are drawn singly", 0x1,
+        {"225 vertices with 4 channels make 900 attributes",
+         0xF,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{225, {0, 1, 2}}, 2);
+         },
+         {"dynamic:450/6"}},
+        {"226 vertices with 4 channels do not batch",
+         0xF,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{226, {0, 1, 2}}, 2);
+         },
+         {"single:0", "single:1"}},
+        {"line strips are drawn singly",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{3, {0, 1, 2}, kPrimitiveLineStrip}, 2);
+         },
+         {"single:0", "single:1"}},
+        {"excluded nodes are drawn singly",
+         0x1,
          [&](RenderNodeScene& s)
          {
              nodes(s, Spec{3, {0, 1, 2}}, 2);
              s.queue.nodes[0].flags |= kRenderNodeExcludeFromDynamicBatching;
          },
          {"single:0", "single:1"}},
-        {"strips join with degenerate indices, odd ones repeat their last", 0x1,
+        {"strips join with degenerate indices, odd ones repeat their last",
+         0x1,
          [&](RenderNodeScene& s)
          {
              const int a = s.AddMesh(Spec{4, {0, 1, 2, 3}, kPrimitiveTriangleStrip});
@@ -105,10 +129,20 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
              s.AddNode(b);
          },
          {"dynamic:7/10"}},
-        {"quads become two triangles each", 0x1,
-         [&](RenderNodeScene& s) { nodes(s, Spec{4, {0, 1, 2, 3}, kPrimitiveQuads}, 2); }, {"dynamic:8/12"}},
-        {"meshes without indices draw nothing", 0x1, [&](RenderNodeScene& s) { nodes(s, Spec{3, {}}, 2); }, {}},
-        {"static neighbours with contiguous indices share one range", 0x1,
+        {"quads become two triangles each",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{4, {0, 1, 2, 3}, kPrimitiveQuads}, 2);
+         },
+         {"dynamic:8/12"}},
+        {"meshes without indices draw nothing",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{3, {}}, 2);
+         },
+         {}},
+        {"static neighbours with contiguous indices share one range",
+         0x1,
          [&](RenderNodeScene& s)
          {
              for (uint32_t i = 0; i < 3; ++i)
@@ -117,7 +151,8 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
                  node.staticallyBatched = true;
          },
          {"static:0/9"}},
-        {"static batches split by batch, topology and streams", 0x1,
+        {"static batches split by batch, topology and streams",
+         0x1,
          [&](RenderNodeScene& s)
          {
              s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveTriangles, 0, 0, 0}));
@@ -130,15 +165,24 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
              s.queue.nodes[4].staticBatchId = 7;
          },
          {"static:0/3", "static:6/3", "static:12/6", "static:24/3"}},
-        {"static batches hold at most 393216 indices", 0x1,
-         [&](RenderNodeScene& s) { nodes(s, Spec{3, Sequence(200000, 3)}, 2, true); },
+        {"static batches hold at most 393216 indices",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{3, Sequence(200000, 3)}, 2, true);
+         },
          {"static:0/200000", "static:0/200000"}},
-        {"dynamic batches hold at most 32000 indices", 0x1,
-         [&](RenderNodeScene& s) { nodes(s, Spec{300, Sequence(3000, 300)}, 12); },
+        {"dynamic batches hold at most 32000 indices",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{300, Sequence(3000, 300)}, 12);
+         },
          {"dynamic:3000/30000", "dynamic:600/6000"}},
         // 218 nodes fit 65535 vertices; they go in groups of 88.
-        {"dynamic batches hold at most 65535 vertices", 0x1,
-         [&](RenderNodeScene& s) { nodes(s, Spec{300, {0, 1, 2}}, 220); },
+        {"dynamic batches hold at most 65535 vertices",
+         0x1,
+         [&](RenderNodeScene& s) {
+             nodes(s, Spec{300, {0, 1, 2}}, 220);
+         },
          {"dynamic:26400/264", "dynamic:26400/264", "dynamic:12600/126", "dynamic:600/6"}},
     };
     for (const Case& c : cases)
@@ -182,7 +226,8 @@ TEST_F(BatchedNodes, JoinedStripsQuadsAndMovedIndicesLandInTheChunk)
         const std::vector<RecordingDynamicVBO::Draw> draws = scene.device.Vbo().Draws();
         ASSERT_EQ(1u, draws.size());
         const RecordingDynamicVBO::Chunk chunk = scene.device.Vbo().ChunkCopy(draws[0].chunkId);
-        EXPECT_EQ(c.expected, std::vector<uint16_t>(chunk.indices.begin(), chunk.indices.begin() + long(c.expected.size())));
+        EXPECT_EQ(c.expected, std::vector<uint16_t>(chunk.indices.begin(),
+                                                    chunk.indices.begin() + long(c.expected.size())));
         EXPECT_EQ(c.expected.size(), draws[0].ranges[0].indexCount);
     }
 }
@@ -192,7 +237,8 @@ TEST_F(BatchedNodes, JoinedStripsQuadsAndMovedIndicesLandInTheChunk)
 TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
 {
     RenderNodeScene scene;
-    const int strip = scene.AddMesh(RenderNodeScene::MeshSpec{5, {2, 3, 4, 5, 6}, kPrimitiveTriangleStrip, 0, 2});
+    const int strip =
+        scene.AddMesh(RenderNodeScene::MeshSpec{5, {2, 3, 4, 5, 6}, kPrimitiveTriangleStrip, 0, 2});
     const int count = 150;
     for (int i = 0; i < count; ++i)
     {
@@ -220,8 +266,8 @@ TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
         for (uint32_t n = 0; n < nodes; ++n, ++node)
         {
             const RenderNode& rn = scene.queue.nodes[size_t(node)];
-            TransformVertices(vertices.data() + n * 5 * format.stride, format, rn.worldMatrix, mesh.vertexData, 2, 5,
-                              kTransformNormals);
+            TransformVertices(vertices.data() + n * 5 * format.stride, format, rn.worldMatrix,
+                              mesh.vertexData, 2, 5, kTransformNormals);
             if (n != 0)
             {
                 indices.push_back(indices.back());
@@ -232,7 +278,8 @@ TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
             indices.push_back(indices.back());
         }
         ASSERT_EQ(indices.size(), draw.ranges[0].indexCount);
-        EXPECT_EQ(indices, std::vector<uint16_t>(chunk.indices.begin(), chunk.indices.begin() + long(indices.size())));
+        EXPECT_EQ(indices,
+                  std::vector<uint16_t>(chunk.indices.begin(), chunk.indices.begin() + long(indices.size())));
         ASSERT_GE(chunk.vertices.size(), vertices.size());
         EXPECT_EQ(0, std::memcmp(vertices.data(), chunk.vertices.data(), vertices.size()));
         EXPECT_EQ(format.stride, chunk.record.stride);
@@ -286,7 +333,8 @@ TEST(DynamicBatchLimits, ChannelMasksAreCompletedBetweenTheirColourAndCoordinate
     const struct
     {
         uint32_t in, out;
-    } cases[] = {{0x1, 0x1}, {0x3, 0x3}, {0x41, 0x41}, {0x45, 0x7D}, {0x28, 0x38}, {0x80 | 0x24, 0x80 | 0x3C}};
+    } cases[] = {{0x1, 0x1},   {0x3, 0x3},   {0x41, 0x41},
+                 {0x45, 0x7D}, {0x28, 0x38}, {0x80 | 0x24, 0x80 | 0x3C}};
     for (const auto& c : cases)
         EXPECT_EQ(c.out, CompleteBatchChannelMask(c.in)) << c.in;
 }

@@ -24,7 +24,8 @@ int32_t Builtin(int bit)
 }
 
 // A layout by hand: the given per-instance arrays, the built-in bits and max instances.
-InstancingLayout MakeLayout(uint32_t maxInstances, uint32_t mask, std::vector<InstancingLayout::Property> arrays)
+InstancingLayout MakeLayout(uint32_t maxInstances, uint32_t mask,
+                            std::vector<InstancingLayout::Property> arrays)
 {
     InstancingLayout layout;
     layout.maxInstances = maxInstances;
@@ -91,8 +92,8 @@ protected:
                                                       ShaderPropertySheet::kFloat));
     }
     template <class T>
-    static const T* Array(const ShaderPropertySheet& sheet, int32_t name, ShaderPropertySheet::PropertyKind kind,
-                          int expectedSize)
+    static const T* Array(const ShaderPropertySheet& sheet, int32_t name,
+                          ShaderPropertySheet::PropertyKind kind, int expectedSize)
     {
         const int index = sheet.FindPropertyIndex(name, kind);
         EXPECT_GE(index, 0) << FastPropertyName::GetName(name);
@@ -112,7 +113,8 @@ TEST(InstancingValues, LODFadeIsQuantisedToSixteenths)
     const struct
     {
         float fade, expected;
-    } cases[] = {{0.99f, 0.9375f}, {1.0f, 0.9375f}, {0.5f, 0.5f}, {-0.25f, 0.25f}, {0.0f, 0.0f}, {0.07f, 0.0625f}};
+    } cases[] = {{0.99f, 0.9375f}, {1.0f, 0.9375f}, {0.5f, 0.5f},
+                 {-0.25f, 0.25f},  {0.0f, 0.0f},    {0.07f, 0.0625f}};
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, QuantizeLODFade(c.fade)) << c.fade;
 }
@@ -123,8 +125,8 @@ TEST_F(InstancedNodes, BatchesOfMaxInstancesEachGetTheirOwnSheet)
     const InstancingLayout layout = MakeLayout(500, 1u << kInstancingObjectToWorld, {});
     DrawInstancedNodes(m_Device, layout, m_Queue, m_Items.data(), m_Items.size(), 0x3, PrepareForTest);
 
-    EXPECT_EQ((std::vector<std::string>{"winding:0", "shared", "copied", "draw", "shared", "copied", "draw", "shared",
-                                        "copied", "draw"}),
+    EXPECT_EQ((std::vector<std::string>{"winding:0", "shared", "copied", "draw", "shared", "copied", "draw",
+                                        "shared", "copied", "draw"}),
               m_Device.events);
     const uint32_t counts[3] = {500, 500, 200};
     for (int b = 0; b < 3; ++b)
@@ -132,8 +134,9 @@ TEST_F(InstancedNodes, BatchesOfMaxInstancesEachGetTheirOwnSheet)
         SCOPED_TRACE(b);
         EXPECT_EQ(counts[b], m_Device.draws[size_t(b)].ranges[0].instanceCount);
         EXPECT_EQ(0.5f, BaseInstance(size_t(b)));
-        const Matrix4x4f* worlds = Array<Matrix4x4f>(m_Device.sharedSheets[size_t(b)], Builtin(kInstancingObjectToWorld),
-                                                     ShaderPropertySheet::kMatrix, int(counts[b]));
+        const Matrix4x4f* worlds =
+            Array<Matrix4x4f>(m_Device.sharedSheets[size_t(b)], Builtin(kInstancingObjectToWorld),
+                              ShaderPropertySheet::kMatrix, int(counts[b]));
         ASSERT_NE(nullptr, worlds);
         EXPECT_EQ(float(500 * b), worlds[0].Get(0, 3));
         EXPECT_EQ(float(500 * b + int(counts[b]) - 1), worlds[counts[b] - 1].Get(0, 3));
@@ -203,9 +206,12 @@ TEST_F(InstancedNodes, ArraysAreFilledFromNodesRendererSheetsAndTheFallback)
     const float* gloss = Array<float>(s, NameId("_Gloss"), ShaderPropertySheet::kFloat, 3);
     const Matrix4x4f* bend = Array<Matrix4x4f>(s, NameId("_Bend"), ShaderPropertySheet::kMatrix, 3);
     const float* fades = Array<float>(s, Builtin(kInstancingLODFade), ShaderPropertySheet::kFloat, 3);
-    const Vector4f* flips = Array<Vector4f>(s, Builtin(kInstancingSpriteFlip), ShaderPropertySheet::kVector, 3);
-    const Vector4f* spriteColors = Array<Vector4f>(s, Builtin(kInstancingSpriteColor), ShaderPropertySheet::kVector, 3);
-    const Matrix4x4f* inverses = Array<Matrix4x4f>(s, Builtin(kInstancingWorldToObject), ShaderPropertySheet::kMatrix, 3);
+    const Vector4f* flips =
+        Array<Vector4f>(s, Builtin(kInstancingSpriteFlip), ShaderPropertySheet::kVector, 3);
+    const Vector4f* spriteColors =
+        Array<Vector4f>(s, Builtin(kInstancingSpriteColor), ShaderPropertySheet::kVector, 3);
+    const Matrix4x4f* inverses =
+        Array<Matrix4x4f>(s, Builtin(kInstancingWorldToObject), ShaderPropertySheet::kMatrix, 3);
     ASSERT_TRUE(colors && gloss && bend && fades && flips && spriteColors && inverses);
     EXPECT_EQ(0.0f, colors[0].x);
     EXPECT_EQ(1.0f, colors[1].x);
@@ -249,18 +255,22 @@ TEST_F(InstancedNodes, CommandSheetsAreBoundDirectlyWhenTheyCoverTheBatch)
     const DrawBuffersRange range;
     DrawInstancedFromSheet(m_Device, layout, command, record, range, 0x3);
     // Base instance, the missing _Gloss for up to 500 instances, the sheet itself, then a copy for the rest.
-    EXPECT_EQ((std::vector<std::string>{"copied", "shared", "shared", "draw", "shared", "draw"}), m_Device.events);
+    EXPECT_EQ((std::vector<std::string>{"copied", "shared", "shared", "draw", "shared", "draw"}),
+              m_Device.events);
     EXPECT_EQ(0.5f - 0.5f, BaseInstance(0));
-    const float* gloss = Array<float>(m_Device.sharedSheets[0], NameId("_Gloss"), ShaderPropertySheet::kFloat, 500);
+    const float* gloss =
+        Array<float>(m_Device.sharedSheets[0], NameId("_Gloss"), ShaderPropertySheet::kFloat, 500);
     ASSERT_NE(nullptr, gloss);
     EXPECT_EQ(0.0f, gloss[499]);
     const ShaderPropertySheet& bound = m_Device.sharedSheets[1];
-    EXPECT_EQ(700, bound.GetArraySize(bound.FindPropertyIndex(Builtin(kInstancingObjectToWorld), ShaderPropertySheet::kMatrix)));
+    EXPECT_EQ(700, bound.GetArraySize(bound.FindPropertyIndex(Builtin(kInstancingObjectToWorld),
+                                                              ShaderPropertySheet::kMatrix)));
     ASSERT_EQ(2u, m_Device.draws.size());
     EXPECT_EQ(500u, m_Device.draws[0].ranges[0].instanceCount);
     EXPECT_EQ(200u, m_Device.draws[1].ranges[0].instanceCount);
     const ShaderPropertySheet& second = m_Device.sharedSheets[2];
-    const Vector4f* copiedColors = Array<Vector4f>(second, NameId("_Color"), ShaderPropertySheet::kVector, 200);
+    const Vector4f* copiedColors =
+        Array<Vector4f>(second, NameId("_Color"), ShaderPropertySheet::kVector, 200);
     const Matrix4x4f* worlds =
         Array<Matrix4x4f>(second, Builtin(kInstancingObjectToWorld), ShaderPropertySheet::kMatrix, 200);
     ASSERT_TRUE(copiedColors && worlds);
@@ -276,7 +286,8 @@ TEST_F(InstancedNodes, SheetDrawsNeedObjectToWorldMatricesAndTakeAtMost1023)
 {
     const MeshDrawBuffers record;
     const DrawBuffersRange range;
-    InstancingLayout layout = MakeLayout(1023, (1u << kInstancingObjectToWorld) | (1u << kInstancingWorldToObject), {});
+    InstancingLayout layout =
+        MakeLayout(1023, (1u << kInstancingObjectToWorld) | (1u << kInstancingWorldToObject), {});
     ShaderPropertySheet none;
     DrawInstancedFromSheet(m_Device, layout, none, record, range, 0x3);
     EXPECT_TRUE(m_Device.draws.empty());
@@ -292,8 +303,8 @@ TEST_F(InstancedNodes, SheetDrawsNeedObjectToWorldMatricesAndTakeAtMost1023)
     EXPECT_EQ(1023u, m_Device.draws[0].ranges[0].instanceCount);
     // The sheet is bound as it is, and the inverses come in a sheet of their own.
     ASSERT_EQ(2u, m_Device.sharedSheets.size());
-    const Matrix4x4f* inverses = Array<Matrix4x4f>(m_Device.sharedSheets[1], Builtin(kInstancingWorldToObject),
-                                                   ShaderPropertySheet::kMatrix, 1023);
+    const Matrix4x4f* inverses = Array<Matrix4x4f>(
+        m_Device.sharedSheets[1], Builtin(kInstancingWorldToObject), ShaderPropertySheet::kMatrix, 1023);
     ASSERT_NE(nullptr, inverses);
     EXPECT_FLOAT_EQ(0.5f, inverses[1022].Get(2, 2));
 }

@@ -46,7 +46,8 @@ int RenderNodeScene::AddMesh(const MeshSpec& spec)
     }
     geometry->indexBuffer.resize_initialized(spec.firstByte + spec.indices.size() * 2, 0);
     if (!spec.indices.empty())
-        std::memcpy(geometry->indexBuffer.data() + spec.firstByte, spec.indices.data(), spec.indices.size() * 2);
+        std::memcpy(geometry->indexBuffer.data() + spec.firstByte, spec.indices.data(),
+                    spec.indices.size() * 2);
     SubMesh sub;
     sub.firstByte = spec.firstByte;
     sub.indexCount = uint32_t(spec.indices.size());
