@@ -25,6 +25,8 @@ struct GeometryJobInstruction
     uint32_t indexOffset = 0;
     uint32_t indexBytes = 0;
 };
+// The command stream copies instructions as 48-byte records.
+static_assert(sizeof(GeometryJobInstruction) == 48, "geometry job instructions are 48 bytes");
 
 // One job of a dynamic-VBO job group. The caller fills the counts and stride; the device writes the
 // destinations, null where the job has nothing of that kind or no chunk memory could be had.
