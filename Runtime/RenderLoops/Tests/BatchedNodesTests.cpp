@@ -61,7 +61,7 @@ protected:
 
 TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
 {
-    typedef RenderNodeScene::MeshSpec Spec;
+    typedef RenderNodeScene::MeshShape Shape;
     struct Case
     {
         const char* name;
@@ -70,9 +70,9 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         std::vector<std::string> expected;
     };
     auto nodes =
-        [](RenderNodeScene& scene, const Spec& spec, int count, bool statically = false, int batchId = 0)
+        [](RenderNodeScene& scene, const Shape& shape, int count, bool statically = false, int batchId = 0)
     {
-        const int mesh = scene.AddMesh(spec);
+        const int mesh = scene.AddMesh(shape);
         for (int i = 0; i < count; ++i)
         {
             const int node = scene.AddNode(mesh, float(i));
@@ -84,38 +84,38 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         {"one qualifying node is drawn singly",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{3, {0, 1, 2}}, 1);
+             nodes(s, Shape{3, {0, 1, 2}}, 1);
          },
          {"single:0"}},
         {"301 vertices are never batched",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{301, {0, 1, 2}}, 2);
+             nodes(s, Shape{301, {0, 1, 2}}, 2);
          },
          {"single:0", "single:1"}},
         {"225 vertices with 4 channels make 900 attributes",
          0xF,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{225, {0, 1, 2}}, 2);
+             nodes(s, Shape{225, {0, 1, 2}}, 2);
          },
          {"dynamic:450/6"}},
         {"226 vertices with 4 channels do not batch",
          0xF,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{226, {0, 1, 2}}, 2);
+             nodes(s, Shape{226, {0, 1, 2}}, 2);
          },
          {"single:0", "single:1"}},
         {"line strips are drawn singly",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{3, {0, 1, 2}, kPrimitiveLineStrip}, 2);
+             nodes(s, Shape{3, {0, 1, 2}, kPrimitiveLineStrip}, 2);
          },
          {"single:0", "single:1"}},
         {"excluded nodes are drawn singly",
          0x1,
          [&](RenderNodeScene& s)
          {
-             nodes(s, Spec{3, {0, 1, 2}}, 2);
+             nodes(s, Shape{3, {0, 1, 2}}, 2);
              s.queue.nodes[0].flags |= kRenderNodeExcludeFromDynamicBatching;
          },
          {"single:0", "single:1"}},
@@ -123,8 +123,8 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
          0x1,
          [&](RenderNodeScene& s)
          {
-             const int a = s.AddMesh(Spec{4, {0, 1, 2, 3}, kPrimitiveTriangleStrip});
-             const int b = s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveTriangleStrip});
+             const int a = s.AddMesh(Shape{4, {0, 1, 2, 3}, kPrimitiveTriangleStrip});
+             const int b = s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveTriangleStrip});
              s.AddNode(a);
              s.AddNode(b);
          },
@@ -132,13 +132,13 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         {"quads become two triangles each",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{4, {0, 1, 2, 3}, kPrimitiveQuads}, 2);
+             nodes(s, Shape{4, {0, 1, 2, 3}, kPrimitiveQuads}, 2);
          },
          {"dynamic:8/12"}},
         {"meshes without indices draw nothing",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{3, {}}, 2);
+             nodes(s, Shape{3, {}}, 2);
          },
          {}},
         {"static neighbours with contiguous indices share one range",
@@ -146,7 +146,7 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
          [&](RenderNodeScene& s)
          {
              for (uint32_t i = 0; i < 3; ++i)
-                 s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveTriangles, 0, 0, 6 * i}));
+                 s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveTriangles, 0, 0, 6 * i}));
              for (RenderNode& node : s.queue.nodes)
                  node.staticallyBatched = true;
          },
@@ -155,11 +155,11 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
          0x1,
          [&](RenderNodeScene& s)
          {
-             s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveTriangles, 0, 0, 0}));
-             s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveLines, 0, 0, 6}));
-             s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 12}));
-             s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 18}));
-             s.AddNode(s.AddMesh(Spec{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 24}));
+             s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveTriangles, 0, 0, 0}));
+             s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveLines, 0, 0, 6}));
+             s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 12}));
+             s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 18}));
+             s.AddNode(s.AddMesh(Shape{3, {0, 1, 2}, kPrimitiveLines, 1, 0, 24}));
              for (RenderNode& node : s.queue.nodes)
                  node.staticallyBatched = true;
              s.queue.nodes[4].staticBatchId = 7;
@@ -168,20 +168,20 @@ TEST_F(BatchedNodes, RunsBecomeSingleStaticAndDynamicDraws)
         {"static batches hold at most 393216 indices",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{3, Sequence(200000, 3)}, 2, true);
+             nodes(s, Shape{3, Sequence(200000, 3)}, 2, true);
          },
          {"static:0/200000", "static:0/200000"}},
         {"dynamic batches hold at most 32000 indices",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{300, Sequence(3000, 300)}, 12);
+             nodes(s, Shape{300, Sequence(3000, 300)}, 12);
          },
          {"dynamic:3000/30000", "dynamic:600/6000"}},
         // 218 nodes fit 65535 vertices; they go in groups of 88.
         {"dynamic batches hold at most 65535 vertices",
          0x1,
          [&](RenderNodeScene& s) {
-             nodes(s, Spec{300, {0, 1, 2}}, 220);
+             nodes(s, Shape{300, {0, 1, 2}}, 220);
          },
          {"dynamic:26400/264", "dynamic:26400/264", "dynamic:12600/126", "dynamic:600/6"}},
     };
@@ -218,8 +218,8 @@ TEST_F(BatchedNodes, JoinedStripsQuadsAndMovedIndicesLandInTheChunk)
         DynamicVBO::AdvanceFrame();
         RenderNodeScene scene;
         const uint32_t vertices = c.topology == kPrimitiveQuads ? 4 : uint32_t(c.first.size());
-        scene.AddNode(scene.AddMesh(RenderNodeScene::MeshSpec{vertices, c.first, c.topology}));
-        scene.AddNode(scene.AddMesh(RenderNodeScene::MeshSpec{
+        scene.AddNode(scene.AddMesh(RenderNodeScene::MeshShape{vertices, c.first, c.topology}));
+        scene.AddNode(scene.AddMesh(RenderNodeScene::MeshShape{
             c.topology == kPrimitiveQuads ? 4 : uint32_t(c.second.size()), c.second, c.topology}));
         const std::vector<BatchItem> items = scene.Items(0, 2);
         DrawBatchedNodes(scene.device, scene.queue, scene.Run(items), 0x1);
@@ -238,7 +238,7 @@ TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
 {
     RenderNodeScene scene;
     const int strip =
-        scene.AddMesh(RenderNodeScene::MeshSpec{5, {2, 3, 4, 5, 6}, kPrimitiveTriangleStrip, 0, 2});
+        scene.AddMesh(RenderNodeScene::MeshShape{5, {2, 3, 4, 5, 6}, kPrimitiveTriangleStrip, 0, 2});
     const int count = 150;
     for (int i = 0; i < count; ++i)
     {
@@ -290,7 +290,7 @@ TEST_F(BatchedNodes, DynamicBatchJobsWriteWhatASingleThreadedLoopWrites)
 TEST_F(BatchedNodes, InstancedRunsDrawTheirMeshesInstanced)
 {
     RenderNodeScene scene;
-    const int mesh = scene.AddMesh(RenderNodeScene::MeshSpec{4, {0, 1, 2, 3}, kPrimitiveQuads, 3, 0, 0});
+    const int mesh = scene.AddMesh(RenderNodeScene::MeshShape{4, {0, 1, 2, 3}, kPrimitiveQuads, 3, 0, 0});
     for (int i = 0; i < 3; ++i)
         scene.AddNode(mesh, float(i));
     scene.queue.nodes[0].transformFlags = kRenderNodeOddNegativeScale;

@@ -28,39 +28,39 @@ RenderNodeScene::~RenderNodeScene()
         geometry->Release();
 }
 
-int RenderNodeScene::AddMesh(const MeshSpec& spec)
+int RenderNodeScene::AddMesh(const MeshShape& shape)
 {
     MeshGeometry* geometry = MeshGeometry::Create(kMemVertexData);
     ChannelFormat formats[kVertexChannelCount];
     GetDefaultChannelFormats(formats);
     const uint32_t streamMasks[kMaxVertexStreams] = {0x3, 0, 0, 0};
-    geometry->vertexData.Resize(spec.firstVertex + spec.vertices, 0x3, 0, streamMasks, formats);
+    geometry->vertexData.Resize(shape.firstVertex + shape.vertices, 0x3, 0, streamMasks, formats);
     StrideIterator position = geometry->vertexData.MakeStrideIterator(kVertexChannelPosition);
     StrideIterator normal = geometry->vertexData.MakeStrideIterator(kVertexChannelNormal);
-    for (uint32_t i = 0; i < spec.firstVertex + spec.vertices; ++i)
+    for (uint32_t i = 0; i < shape.firstVertex + shape.vertices; ++i)
     {
         const float p[3] = {float(i), 2.0f * i, 3.0f * i};
         const float n[3] = {0.0f, 1.0f, 0.0f};
         std::memcpy(position.pointer + i * position.stride, p, sizeof(p));
         std::memcpy(normal.pointer + i * normal.stride, n, sizeof(n));
     }
-    geometry->indexBuffer.resize_initialized(spec.firstByte + spec.indices.size() * 2, 0);
-    if (!spec.indices.empty())
-        std::memcpy(geometry->indexBuffer.data() + spec.firstByte, spec.indices.data(),
-                    spec.indices.size() * 2);
+    geometry->indexBuffer.resize_initialized(shape.firstByte + shape.indices.size() * 2, 0);
+    if (!shape.indices.empty())
+        std::memcpy(geometry->indexBuffer.data() + shape.firstByte, shape.indices.data(),
+                    shape.indices.size() * 2);
     SubMesh sub;
-    sub.firstByte = spec.firstByte;
-    sub.indexCount = uint32_t(spec.indices.size());
-    sub.topology = spec.topology;
-    sub.firstVertex = spec.firstVertex;
-    sub.vertexCount = spec.vertices;
+    sub.firstByte = shape.firstByte;
+    sub.indexCount = uint32_t(shape.indices.size());
+    sub.topology = shape.topology;
+    sub.firstVertex = shape.firstVertex;
+    sub.vertexCount = shape.vertices;
     geometry->subMeshes.push_back(sub);
     m_Geometry.push_back(geometry);
 
     MeshRenderingData data;
     data.sharedData = geometry;
-    data.indexBuffer = reinterpret_cast<GfxBuffer*>(uintptr_t(0x1000 + spec.streams));
-    data.streams[0] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x2000 + spec.streams)),
+    data.indexBuffer = reinterpret_cast<GfxBuffer*>(uintptr_t(0x1000 + shape.streams));
+    data.streams[0] = VertexStreamSource{reinterpret_cast<GfxBuffer*>(uintptr_t(0x2000 + shape.streams)),
                                          geometry->vertexData.GetStream(0).stride};
     data.streamCount = 1;
     m_Data.push_back(data);

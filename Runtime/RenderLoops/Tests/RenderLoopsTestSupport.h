@@ -14,7 +14,7 @@
 class RenderNodeScene
 {
 public:
-    struct MeshSpec
+    struct MeshShape
     {
         uint32_t vertices;
         std::vector<uint16_t> indices;
@@ -29,7 +29,7 @@ public:
     ~RenderNodeScene();
 
     // Returns the mesh's index for AddNode.
-    int AddMesh(const MeshSpec& spec);
+    int AddMesh(const MeshShape& shape);
     // A mesh node at x = position.
     int AddNode(int mesh, float position = 0.0f);
     std::vector<BatchItem> Items(int first, int count) const;
