@@ -19,6 +19,7 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
+#include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -143,6 +144,7 @@ void InstallPlayerServices(const char* bundlePath)
     SetGarbageCollectorScriptingHooks(collector);
     InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    InstallScriptLayerTransfers();
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -38,6 +38,7 @@ void SetUpScriptSerializationEnvironment()
     manager.BuildEngineTypeTables();
     FillCoreScriptingClasses();
     InitializeTransferCommandTables();
+    InstallScriptLayerTransfers();
 }
 
 ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass)
