@@ -53,6 +53,16 @@ void Spawner::Start()
                                          ScriptingClassGetSystemTypeObject(brenic::ClassOf<Recorder>()));
 }
 
+void SceneFields::Awake()
+{
+    const ::Component* self = static_cast<::Component*>(Native(this));
+    const ::Component* targetObject = target ? static_cast<::Component*>(Native(target.Get())) : nullptr;
+    const char* relation = targetObject == nullptr                                         ? "null"
+                           : targetObject->GetGameObjectPtr() == self->GetGameObjectPtr() ? "own"
+                                                                                          : "other";
+    Record(("Awake count=" + std::to_string(count) + " target=" + relation).c_str());
+}
+
 void DisablingAwake::Awake()
 {
     Record("Awake");
@@ -95,6 +105,11 @@ PLIMO_TEST_SCRIPT(DrawsGUI)
 PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable")
 {
     d.Method("Reset", &Resettable::Reset);
+}
+
+PLIMO_DESCRIBE(SceneFields, kScriptComponentTestImage, "ScriptTests", "SceneFields")
+{
+    d.Field("count", &SceneFields::count, brenic::kFieldPublic).Field("target", &SceneFields::target, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(GlobalScript, kScriptComponentTestImage, "", "GlobalScript")
