@@ -44,7 +44,7 @@ void MarkStateMachineBehaviours(ScriptingClassCacheRecord* record)
 
 // Game objects with script components whose fields the data writer stored: a number and a reference to
 // the object's own transform, and an older layout of the same class with a field since removed, the
-// number stored narrower and no reference.
+// number stored narrower and no reference; and a disabled one whose script asset does not exist.
 const char kScriptedObjects[] = R"(,
   {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
@@ -72,6 +72,31 @@ const char kScriptedObjects[] = R"(,
     {"name": "m_Name", "type": "string", "value": "", "align": true},
     {"name": "count", "type": "int", "value": 42},
     {"name": "target", "type": "PPtr<$Transform>", "value": {"fileID": 0, "pathID": 21}}]},
+  {"localIdentifier": 40, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]},
+     "value": [{"component": {"fileID": 0, "pathID": 41}}, {"component": {"fileID": 0, "pathID": 42}}]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": "Missing"},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 41, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 40}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+  {"localIdentifier": 42, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 40}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 0, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 99}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true},
+    {"name": "count", "type": "int", "value": 5}]},
   {"localIdentifier": 30, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
       {"name": "component", "type": "PPtr<Component>"}]},

@@ -12,6 +12,7 @@ namespace
 {
 struct FakeAnimation : IAnimation
 {
+    void RegisterBinding(const TypeRecord*, int, IAnimationBinding*) override {}
 };
 struct FakePhysics : IPhysics
 {

@@ -2,7 +2,11 @@
 // the managed instance's fields. The script is bound between the two, so the managed fields are read
 // into an instance of the class the data names, and skipped when no instance could be made.
 
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IAnimation.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -12,6 +16,7 @@
 namespace
 {
 ScriptLayerTransfers s_Transfers;
+MonoBehaviourPropertyBinding* s_EnabledBinding = nullptr;
 
 // The loading thread makes managed instances too: it joins the runtime once and stays.
 void AttachThreadToRuntime()
@@ -102,8 +107,16 @@ void MonoBehaviour::InitializeClass()
 {
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    if (IAnimation* animation = GetIAnimation())
+    {
+        s_EnabledBinding = PLIMO_NEW(MonoBehaviourPropertyBinding, kMemAnimation);
+        animation->RegisterBinding(GetClassTypeRecord(), kMonoBehaviourCustomBindingType, s_EnabledBinding);
+    }
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    if (s_EnabledBinding != nullptr)
+        PLIMO_DELETE(s_EnabledBinding, kMemAnimation);
+    s_EnabledBinding = nullptr;
 }
