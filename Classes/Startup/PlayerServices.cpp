@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
@@ -55,6 +56,10 @@
 //   SerializedFileScriptingHooks, CloneScriptHook        script read, a clone takes its source's script
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   ScriptLayerTransfers (script components -> script    script components move their managed fields
+//   serialization)                                       through the command lists of each back end
+//   PreloadScriptingHooks (loading thread -> scripting   the loading thread joins the scripting domain
+//   runtime)                                             it was started from
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -82,8 +87,7 @@
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
 //   post-load); InternalCallRegistration waits for the bindings; then, when they arrive:
-//   PreloadScriptingHooks (the loading thread joins the domain), ScriptExecutionOrderQuery,
-//   ScriptObjectClassFunction
+//   ScriptExecutionOrderQuery, ScriptObjectClassFunction
 //
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
@@ -145,6 +149,13 @@ void InstallPlayerServices(const char* bundlePath)
     InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
     InstallScriptLayerTransfers();
+    // The loading thread reads script components: it joins the scripting domain it was started from.
+    PreloadScriptingHooks preload;
+    preload.getCurrentScriptingDomain = []() -> void* { return ScriptingGetCurrentDomain(); };
+    preload.attachThreadToDomain = [](void* domain) -> void*
+    { return ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain)); };
+    preload.detachThread = [](void* thread) { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
+    SetPreloadScriptingHooks(preload);
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

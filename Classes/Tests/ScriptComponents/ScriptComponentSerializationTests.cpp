@@ -108,7 +108,7 @@ TEST(ScriptComponentSerialization, OldFieldNamesAreRegistered)
 namespace
 {
 // The animation module's part: it keeps what classes register.
-struct RecordingAnimation : IAnimation
+struct RecordingAnimation : IAnimation, IAnimationBindingRegistry
 {
     void RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding) override
     {
@@ -128,7 +128,9 @@ TEST(ScriptComponentSerialization, AnimatedEnabledStateGoesThroughTheClassBindin
 {
     RecordingAnimation animation;
     SetIAnimation(&animation);
+    SetAnimationBindingRegistry(&animation);
     MonoBehaviour::InitializeClass();
+    SetAnimationBindingRegistry(nullptr);
     SetIAnimation(nullptr);
     ASSERT_EQ(animation.registrations.size(), 1u);
     EXPECT_EQ(animation.registrations[0].type, MonoBehaviour::GetClassTypeRecord());

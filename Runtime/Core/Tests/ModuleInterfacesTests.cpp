@@ -12,7 +12,6 @@ namespace
 {
 struct FakeAnimation : IAnimation
 {
-    void RegisterBinding(const TypeRecord*, int, IAnimationBinding*) override {}
 };
 struct FakePhysics : IPhysics
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -236,6 +237,9 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
         Scripting::ConnectScriptingWrapper(existing, this);
         return;
     }
+    // Script components are made on the loading thread too: it joins the runtime once and stays.
+    if (ScriptingDomainPtr domain = ScriptingGetCurrentDomain())
+        ScriptingThreadAttachIfNeeded(domain);
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr instance =
         Scripting::NewScriptInstanceForNative(m_ScriptCache->klass, this, &exception);

@@ -3,7 +3,6 @@
 // into an instance of the class the data names, and skipped when no instance could be made.
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Modules/IAnimation.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
@@ -107,7 +106,8 @@ void MonoBehaviour::InitializeClass()
 {
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    if (IAnimation* animation = GetIAnimation())
+    IAnimationBindingRegistry* animation = GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
+    if (animation != nullptr && s_EnabledBinding == nullptr)
     {
         s_EnabledBinding = PLIMO_NEW(MonoBehaviourPropertyBinding, kMemAnimation);
         animation->RegisterBinding(GetClassTypeRecord(), kMonoBehaviourCustomBindingType, s_EnabledBinding);

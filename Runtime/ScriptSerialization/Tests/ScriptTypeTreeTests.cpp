@@ -29,15 +29,6 @@ std::string Utf8(ScriptingStringPtr text)
     return ScriptingStringToCpp(text).c_str();
 }
 
-void BuildTree(ScriptingObjectPtr instance, TypeTree& tree)
-{
-    tree.Reset();
-    TypeTreeBuildTransfer transfer(tree, 0);
-    transfer.BeginTransfer("Base", ScriptingClassGetName(ScriptingObjectGetClass(instance)), nullptr, 0);
-    TransferScriptObject(transfer, instance, ScriptingObjectGetClass(instance), nullptr);
-    transfer.EndTransfer();
-}
-
 // One line per node: name:type size flags, the version when not 1, [] on arrays; children indented.
 void Dump(const TypeTreeIterator& node, int depth, std::ostringstream& out)
 {
@@ -128,7 +119,7 @@ TEST(ScriptTypeTree, SmallClassesGiveTheNodesOfTheStreamedLayout)
     for (const Case& c : cases)
     {
         TypeTree tree(kMemTypeTree);
-        BuildTree(NewScriptInstance(c.klass), tree);
+        BuildScriptTypeTree(NewScriptInstance(c.klass), tree);
         EXPECT_EQ(DumpTree(tree), c.expected) << ScriptingClassGetName(c.klass);
     }
 }
@@ -137,7 +128,7 @@ TEST(ScriptTypeTree, EveryRowHasItsNodeShape)
 {
     Ref<AllRows> rows = NewScript<AllRows>();
     TypeTree tree(kMemTypeTree);
-    BuildTree(rows.GetObject(), tree);
+    BuildScriptTypeTree(rows.GetObject(), tree);
     struct Case
     {
         const char* field;
@@ -254,21 +245,9 @@ StoredData Store(T& value)
     return data;
 }
 
-// Reads the stored data into the instance by its tree; answers whether the reader failed.
 bool ReadByTree(StoredData& data, ScriptingObjectPtr instance, uint32_t options = 0)
 {
-    MemoryCacheReader cacher(data.bytes);
-    TypeTreeReadTransfer transfer;
-    transfer.Init(data.tree.Root(), cacher, 0, data.bytes.size(), options, kMemTempAlloc);
-    ConversionFunction conversion;
-    if (transfer.BeginTransfer("Base", "Base", &conversion, true) != 0)
-    {
-        TransferScriptObject(transfer, instance, ScriptingObjectGetClass(instance), nullptr);
-        transfer.EndTransfer();
-    }
-    const bool failed = transfer.HasError();
-    transfer.EndReading();
-    return failed;
+    return ReadScriptByTree(data.tree, data.bytes, instance, options);
 }
 
 // An engine object with its managed wrapper, destroyed with the case.
@@ -492,5 +471,49 @@ TEST(ScriptTypeTreeRead, CallbacksFollowTheOption)
         EXPECT_EQ(GetCallbackLog().before, 0);
         // The class's own and the node's.
         EXPECT_EQ(GetCallbackLog().after, options == 0 ? 2 : 0) << options;
+    }
+}
+
+namespace
+{
+struct StoredInts
+{
+    dynamic_array<int32_t> ints{kMemTempAlloc};
+    static const char* GetTypeString() { return "Arrays"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(ints, "ints");
+    }
+};
+} // namespace
+
+TEST(ScriptTypeTreeRead, ArraysTakeTheStoredLengthAndKeepAnArrayOfIt)
+{
+    struct Case
+    {
+        int stored;
+        int held;
+        bool reused;
+    };
+    // A null field counts as no array: any stored length gives a new one, an empty one included.
+    const Case cases[] = {{3, 3, true}, {3, 5, false}, {0, 2, false}, {0, -1, false}, {2, -1, false}};
+    for (const Case& c : cases)
+    {
+        StoredInts stored;
+        for (int i = 0; i < c.stored; ++i)
+            stored.ints.push_back(100 + i);
+        StoredData data = Store(stored);
+        Ref<Arrays> arrays = NewScript<Arrays>();
+        if (c.held >= 0)
+            arrays->ints = NewTestArray<int32_t>(c.held);
+        const ManagedArray<int32_t> before = arrays->ints;
+        EXPECT_FALSE(ReadByTree(data, arrays.GetObject()));
+        ASSERT_TRUE(arrays->ints) << c.stored << " into " << c.held;
+        EXPECT_EQ(arrays->ints->GetLength(), c.stored);
+        EXPECT_EQ(arrays->ints.Get() == before.Get(), c.reused) << c.stored << " into " << c.held;
+        for (int i = 0; i < c.stored; ++i)
+            EXPECT_EQ(arrays->ints->Data()[i], 100 + i);
+        EXPECT_FALSE(arrays->intList) << "absent from the data";
     }
 }
