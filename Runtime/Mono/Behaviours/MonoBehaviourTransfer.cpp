@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
+#include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 

@@ -437,7 +437,7 @@ TEST(ScriptTypeTreeRead, OtherByteOrderReadsTheSameValues)
         bytes.Int(0x01020304).Value<int64_t>(-2);
         data.bytes = bytes.Bytes();
         Ref<Scalars> scalars = NewScript<Scalars>();
-        EXPECT_FALSE(ReadByTree(data, scalars.GetObject(), swapped ? kSwapEndianess : 0));
+        EXPECT_FALSE(ReadByTree(data, scalars.GetObject(), swapped ? uint32_t(kSwapEndianess) : 0u));
         EXPECT_EQ(scalars->i32, 0x01020304) << swapped;
         EXPECT_EQ(scalars->i64, -2) << swapped;
     }
