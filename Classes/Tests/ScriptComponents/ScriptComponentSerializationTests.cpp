@@ -57,7 +57,7 @@ TEST(ScriptComponentSerialization, TheTypeTreeHoldsTheEngineFieldsThenTheScriptF
         fields.push_back(std::string(child.Name()) + ":" + child.Type());
     EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8",
                                                 "m_Script:PPtr<MonoScript>", "m_Name:string", "count:int",
-                                                "target:PPtr<$Transform>"}));
+                                                "target:PPtr<$Transform>", "values:vector"}));
 }
 
 TEST(ScriptComponentSerialization, AMissingScriptReadsTheEngineFieldsAndSkipsTheScriptData)

@@ -44,7 +44,7 @@ void MarkStateMachineBehaviours(ScriptingClassCacheRecord* record)
 
 // Game objects with script components whose fields the data writer stored: a number and a reference to
 // the object's own transform, and an older layout of the same class with a field since removed, the
-// number stored narrower and no reference; and a disabled one whose script asset does not exist.
+// number and the array's elements stored narrower and no reference; and a disabled one whose script asset does not exist.
 const char kScriptedObjects[] = R"(,
   {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
@@ -71,7 +71,8 @@ const char kScriptedObjects[] = R"(,
     {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
     {"name": "m_Name", "type": "string", "value": "", "align": true},
     {"name": "count", "type": "int", "value": 42},
-    {"name": "target", "type": "PPtr<$Transform>", "value": {"fileID": 0, "pathID": 21}}]},
+    {"name": "target", "type": "PPtr<$Transform>", "value": {"fileID": 0, "pathID": 21}},
+    {"name": "values", "type": "vector", "element": {"type": "int"}, "value": [1, 2, 3], "align": true}]},
   {"localIdentifier": 40, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
       {"name": "component", "type": "PPtr<Component>"}]},
@@ -122,7 +123,8 @@ const char kScriptedObjects[] = R"(,
     {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
     {"name": "m_Name", "type": "string", "value": "", "align": true},
     {"name": "gone", "type": "float", "value": 1.5},
-    {"name": "count", "type": "SInt16", "value": -7, "align": true}]},
+    {"name": "count", "type": "SInt16", "value": -7, "align": true},
+    {"name": "values", "type": "vector", "element": {"type": "UInt8"}, "value": [4, 250], "align": true}]},
   {"localIdentifier": 19, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
     {"name": "m_Name", "type": "string", "value": "SceneFields", "align": true},
     {"name": "m_ExecutionOrder", "type": "int", "value": 0},

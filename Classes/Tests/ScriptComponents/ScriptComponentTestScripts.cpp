@@ -60,7 +60,10 @@ void SceneFields::Awake()
     const char* relation = targetObject == nullptr                                         ? "null"
                            : targetObject->GetGameObjectPtr() == self->GetGameObjectPtr() ? "own"
                                                                                           : "other";
-    Record(("Awake count=" + std::to_string(count) + " target=" + relation).c_str());
+    std::string list = values ? "" : "null";
+    for (int32_t i = 0; values && i < values->GetLength(); ++i)
+        list += (i != 0 ? "," : "") + std::to_string(values->Data()[i]);
+    Record(("Awake count=" + std::to_string(count) + " target=" + relation + " values=" + list).c_str());
 }
 
 void DisablingAwake::Awake()
@@ -110,6 +113,7 @@ PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable
 PLIMO_DESCRIBE(SceneFields, kScriptComponentTestImage, "ScriptTests", "SceneFields")
 {
     d.Field("count", &SceneFields::count, brenic::kFieldPublic).Field("target", &SceneFields::target, brenic::kFieldPublic);
+    d.Field("values", &SceneFields::values, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(GlobalScript, kScriptComponentTestImage, "", "GlobalScript")

@@ -80,13 +80,14 @@ private:
 };
 
 // Stored in the first scene: its fields as Awake sees them, the target as "own" when it is the
-// transform of its own game object.
+// transform of its own game object, the values listed ("null" without an array).
 class SceneFields : public RecordingScript
 {
     PLIMO_CLASS(SceneFields, RecordingScript)
 public:
     int32_t count;
     brenic::Ref<PlimoEngine::Transform> target;
+    brenic::Ref<brenic::Array<int32_t>> values;
 
 private:
     void Awake();

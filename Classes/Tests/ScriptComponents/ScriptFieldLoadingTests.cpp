@@ -24,15 +24,25 @@ MonoBehaviour* FindSceneFields(GameObject& gameObject)
     }
     return nullptr;
 }
+
+brenic::Ref<SceneFields> FieldsOfSource(GameObject& gameObject)
+{
+    return brenic::Ref<SceneFields>::FromObject(FindSceneFields(gameObject)->GetInstance());
+}
 } // namespace
 
-// The first scene, written by the data writer, holds a script component with a number and a reference
-// to its own transform: both arrive before Awake, and a copy gets the number and its own transform.
+// The first scene, written by the data writer, holds script components in the running layout and an
+// older one: their fields arrive before Awake, and a copy gets the values, an array of its own and a
+// reference to its own transform.
 TEST(ScriptFieldLoading, SceneFieldsArriveBeforeAwakeAndClonesRemapTheirReferences)
 {
     const std::vector<std::string>& events = SceneLoadEvents();
-    for (const char* expected : {"Scripted.Awake count=42 target=own", "Retyped.Awake count=-7 target=null"})
+    for (const char* expected : {"Scripted.Awake count=42 target=own values=1,2,3",
+                                 "Retyped.Awake count=-7 target=null values=4,250"})
         EXPECT_NE(std::find(events.begin(), events.end(), expected), events.end()) << expected;
+    // Its script asset is missing: no instance, no messages.
+    for (const std::string& event : events)
+        EXPECT_NE(event.rfind("Missing.", 0), 0u) << event;
 
     GameObject* scripted = nullptr;
     dynamic_array<Object*> behaviours(kMemTempAlloc);
@@ -50,6 +60,9 @@ TEST(ScriptFieldLoading, SceneFieldsArriveBeforeAwakeAndClonesRemapTheirReferenc
     brenic::Ref<SceneFields> fields = brenic::Ref<SceneFields>::FromObject(cloned->GetInstance());
     EXPECT_EQ(fields->count, 42);
     ASSERT_TRUE(fields->target);
+    ASSERT_TRUE(fields->values);
+    EXPECT_NE(fields->values.Get(), FieldsOfSource(*scripted)->values.Get()) << "a copy of the array";
+    EXPECT_EQ(fields->values->GetLength(), 3);
     EXPECT_EQ(Scripting::GetCachedNativePointer(fields->target.GetObject()), clone.QueryComponent<Transform>());
     DestroyImmediate(&clone);
 }

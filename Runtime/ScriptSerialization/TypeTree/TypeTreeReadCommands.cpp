@@ -101,50 +101,101 @@ struct ValueReadCommands
         ReadValue(ReaderOf(context), info.fieldName, FieldAt<Value>(info, context));
     }
 
-    // Stored elements into a local array: numbers of matching fixed size are read in place.
-    static bool ReadLocal(TypeTreeReadTransfer& reader, const char* name, dynamic_array<Value>& local)
+    // Numbers stored with this very type lie side by side: one block read; any other stored type goes
+    // element by element through the conversions.
+    static void ReadNumbers(TypeTreeReadTransfer& reader, Value* out, size_t count)
+    {
+        const char* typeName = ScriptRowTypeName<Row>();
+        ConversionFunction conversion = nullptr;
+        const int first = reader.BeginTransfer("data", typeName, &conversion, false);
+        if (first == 2)
+        {
+            const uint64_t start = reader.CurrentPosition();
+            const uint64_t stride = static_cast<uint32_t>(reader.CurrentNode().GetNode().m_ByteSize);
+            reader.EndTransfer();
+            if (stride == sizeof(Value))
+                reader.GetCacheReader().ReadAt(out, sizeof(Value) * count, start);
+            else
+            {
+                for (size_t i = 0; i < count; ++i)
+                    reader.GetCacheReader().ReadAt(&out[i], sizeof(Value), start + i * stride);
+            }
+            if (reader.ConvertEndianess())
+            {
+                for (size_t i = 0; i < count; ++i)
+                    SwapEndianBytes(out[i]);
+            }
+            return;
+        }
+        if (first < 0 && conversion != nullptr)
+            conversion(&out[0], reader);
+        else if (first > 0)
+            reader.ReadStoredValue(out[0]);
+        if (first != 0)
+            reader.EndTransfer();
+        for (size_t i = 1; i < count; ++i)
+            reader.TransferWithTypeString(out[i], "data", typeName);
+    }
+
+    // The stored elements: count elements into out, which fill reserves; false when the field is absent.
+    // An absent "Array" reads as no elements.
+    template <typename Fill>
+    static bool ReadElements(TypeTreeReadTransfer& reader, const char* name, Fill fill)
     {
         ConversionFunction conversion = nullptr;
         if (reader.BeginTransfer(name, "vector", &conversion, true) == 0)
             return false;
-        if constexpr (kBasic)
-            reader.TransferSTLStyleArray(local);
-        else
+        int32_t count = 0;
+        const bool present = reader.BeginArrayTransfer("Array", "Array", count);
+        if (!present)
+            count = 0;
+        Value* out = fill(count);
+        if (out != nullptr && count != 0)
         {
-            int32_t count = 0;
-            if (reader.BeginArrayTransfer("Array", "Array", count))
+            if constexpr (kBasic)
+                ReadNumbers(reader, out, static_cast<size_t>(count));
+            else
             {
-                if (serialize_detail::ResizeForRead(local, static_cast<size_t>(count), kMemTempAlloc))
+                for (int32_t i = 0; i < count; ++i)
                 {
-                    for (Value& element : local)
-                        ReadValueAnyType(reader, "data", ScriptRowTypeName<Row>(), element);
+                    out[i] = Value{};
+                    ReadValueAnyType(reader, "data", ScriptRowTypeName<Row>(), out[i]);
                 }
-                reader.EndArrayTransfer();
             }
         }
+        if (present)
+            reader.EndArrayTransfer();
         reader.EndTransfer();
         return true;
     }
 
+    // Straight into the managed array, reused when it has the stored length.
     static void Array(const CommandFieldInfo& info, CommandContext& context)
     {
-        dynamic_array<Value> local(kMemTempAlloc);
-        if (!ReadLocal(ReaderOf(context), info.fieldName, local))
-            return;
-        const int32_t count = static_cast<int32_t>(local.size());
-        if (!SizeArray(context.array, info.valueClass, count))
-            return;
-        // A class of another layout than the row's never receives the bytes.
-        if (count != 0 && ManagedElementSize(info.valueClass) == static_cast<int32_t>(sizeof(Value)))
-            std::memcpy(ScriptingArrayElementAddress(context.array.array, 0, sizeof(Value)), local.data(),
-                        sizeof(Value) * local.size());
+        ReadElements(ReaderOf(context), info.fieldName,
+                     [&](int32_t count) -> Value*
+                     {
+                         if (!SizeArray(context.array, info.valueClass, count) || count == 0)
+                             return nullptr;
+                         // A class of another layout than the row's never receives the bytes.
+                         if (ManagedElementSize(info.valueClass) != static_cast<int32_t>(sizeof(Value)))
+                             return nullptr;
+                         return static_cast<Value*>(
+                             ScriptingArrayElementAddress(context.array.array, 0, sizeof(Value)));
+                     });
     }
 
+    // Stored elements past the buffer's capacity are dropped; slots past the stored ones keep theirs.
     static void FixedBuffer(const CommandFieldInfo& info, CommandContext& context)
     {
         dynamic_array<Value> local(kMemTempAlloc);
-        if (!ReadLocal(ReaderOf(context), info.fieldName, local))
-            return;
+        ReadElements(ReaderOf(context), info.fieldName,
+                     [&](int32_t count) -> Value*
+                     {
+                         if (!serialize_detail::ResizeForRead(local, static_cast<size_t>(count), kMemTempAlloc))
+                             return nullptr;
+                         return local.data();
+                     });
         const size_t capacity =
             static_cast<size_t>(std::max(0, ScriptingClassGetArrayElementSize(info.fieldClass))) / sizeof(Value);
         const size_t kept = std::min(local.size(), capacity);
