@@ -128,6 +128,7 @@ private:
     void RebuildInstanceWith(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     void CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     bool IsAcceptableScript(const MonoScript* script) const;
+    static void JoinScriptingRuntime();
     template <class TransferFunction>
     void TransferEngineLayer(TransferFunction& transfer, PPtr<MonoScript>& script);
     template <class TransferFunction>

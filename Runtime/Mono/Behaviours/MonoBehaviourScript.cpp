@@ -237,9 +237,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
         Scripting::ConnectScriptingWrapper(existing, this);
         return;
     }
-    // Script components are made on the loading thread too: it joins the runtime once and stays.
-    if (ScriptingDomainPtr domain = ScriptingGetCurrentDomain())
-        ScriptingThreadAttachIfNeeded(domain);
+    JoinScriptingRuntime();
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr instance =
         Scripting::NewScriptInstanceForNative(m_ScriptCache->klass, this, &exception);
@@ -248,6 +246,13 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
     else if (instance == nullptr && IsPlayModeActive())
         LogReport(kLogModeWarning, GetInstanceID(), "The script behaviour '%s' could not be instantiated!",
                   GetClassDisplayName().c_str());
+}
+
+// Script components are made and read on the loading thread too: it joins the runtime once and stays.
+void MonoBehaviour::JoinScriptingRuntime()
+{
+    if (ScriptingDomainPtr domain = ScriptingGetCurrentDomain())
+        ScriptingThreadAttachIfNeeded(domain);
 }
 
 void MonoBehaviour::InitAfterCreate(bool runPostLoad)

@@ -7,7 +7,6 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
-#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
@@ -17,13 +16,6 @@ namespace
 {
 ScriptLayerTransfers s_Transfers;
 MonoBehaviourPropertyBinding* s_EnabledBinding = nullptr;
-
-// The loading thread makes managed instances too: it joins the runtime once and stays.
-void AttachThreadToRuntime()
-{
-    if (ScriptingDomainPtr domain = ScriptingGetCurrentDomain())
-        ScriptingThreadAttachIfNeeded(domain);
-}
 } // namespace
 
 void SetScriptLayerTransfers(const ScriptLayerTransfers& transfers)
@@ -58,7 +50,7 @@ void MonoBehaviour::TransferScriptLayer(TransferFunction& transfer,
 template <class TransferFunction>
 void MonoBehaviour::ReadTransfer(TransferFunction& transfer, ScriptLayerTransferFunction<TransferFunction> function)
 {
-    AttachThreadToRuntime();
+    JoinScriptingRuntime();
     PPtr<MonoScript> script(m_Script);
     TransferEngineLayer(transfer, script);
     SetScript(script.GetInstanceID());
