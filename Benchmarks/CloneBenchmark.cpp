@@ -4,6 +4,9 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
@@ -11,11 +14,6 @@
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
-#include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
-#include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
-#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -23,6 +21,8 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
+#include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -48,11 +48,12 @@ public:
 PLIMO_DESCRIBE(ReferencingScript, kCloneBenchmarkImage, "Benchmarks", "ReferencingScript")
 {
 #define PLIMO_REFERENCE_FIELD(n) d.Field("r" #n, &ReferencingScript::r##n, brenic::kFieldPublic);
-    PLIMO_REFERENCE_FIELD(0) PLIMO_REFERENCE_FIELD(1) PLIMO_REFERENCE_FIELD(2) PLIMO_REFERENCE_FIELD(3)
-    PLIMO_REFERENCE_FIELD(4) PLIMO_REFERENCE_FIELD(5) PLIMO_REFERENCE_FIELD(6) PLIMO_REFERENCE_FIELD(7)
-    PLIMO_REFERENCE_FIELD(8) PLIMO_REFERENCE_FIELD(9)
+    PLIMO_REFERENCE_FIELD(0)
+    PLIMO_REFERENCE_FIELD(1) PLIMO_REFERENCE_FIELD(2) PLIMO_REFERENCE_FIELD(3) PLIMO_REFERENCE_FIELD(4)
+        PLIMO_REFERENCE_FIELD(5) PLIMO_REFERENCE_FIELD(6) PLIMO_REFERENCE_FIELD(7) PLIMO_REFERENCE_FIELD(8)
+            PLIMO_REFERENCE_FIELD(9)
 #undef PLIMO_REFERENCE_FIELD
-    d.Field("values", &ReferencingScript::values, brenic::kFieldPublic);
+                d.Field("values", &ReferencingScript::values, brenic::kFieldPublic);
 }
 
 namespace
@@ -134,11 +135,11 @@ GameObject& NewCloneSource(bool withScript)
         gameObject.AddComponentInternal(script);
         script->SetScriptFromClass(brenic::ClassOf<ReferencingScript>());
         ReferencingScript* fields = static_cast<ReferencingScript*>(script->GetInstance());
-        brenic::Ref<PlimoEngine::Transform> own =
-            brenic::Ref<PlimoEngine::Transform>::FromObject(Scripting::GetOrCreateScriptingWrapper(transform));
-        for (brenic::Ref<PlimoEngine::Transform>* slot : {&fields->r0, &fields->r1, &fields->r2, &fields->r3,
-                                                          &fields->r4, &fields->r5, &fields->r6, &fields->r7,
-                                                          &fields->r8, &fields->r9})
+        brenic::Ref<PlimoEngine::Transform> own = brenic::Ref<PlimoEngine::Transform>::FromObject(
+            Scripting::GetOrCreateScriptingWrapper(transform));
+        for (brenic::Ref<PlimoEngine::Transform>* slot :
+             {&fields->r0, &fields->r1, &fields->r2, &fields->r3, &fields->r4, &fields->r5, &fields->r6,
+              &fields->r7, &fields->r8, &fields->r9})
             *slot = own;
         fields->values = brenic::Ref<brenic::Array<int32_t>>::FromObject(reinterpret_cast<ScriptingObjectPtr>(
             ScriptingArrayNew(brenic::ClassOf<int32_t>(), sizeof(int32_t), 100)));

@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
-#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
@@ -21,6 +20,7 @@
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -154,7 +154,8 @@ void InstallPlayerServices(const char* bundlePath)
     preload.getCurrentScriptingDomain = []() -> void* { return ScriptingGetCurrentDomain(); };
     preload.attachThreadToDomain = [](void* domain) -> void*
     { return ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain)); };
-    preload.detachThread = [](void* thread) { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
+    preload.detachThread = [](void* thread)
+    { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
     SetPreloadScriptingHooks(preload);
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,

@@ -55,10 +55,12 @@ TEST(PlayerScriptComponents, AComponentWithoutItsClassLoadsAndThePlayerRuns)
     files["level0"] = Serialize(level);
     for (bool packed : {false, true})
     {
-        const fs::path bundle = MakeBundle(packed ? "ScriptComponentPacked" : "ScriptComponentLoose", files, packed);
+        const fs::path bundle =
+            MakeBundle(packed ? "ScriptComponentPacked" : "ScriptComponentLoose", files, packed);
         const PlayerRun run = RunPlayer(bundle);
         EXPECT_EQ(0, run.status) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("The referenced script on this Behaviour is missing!")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("The referenced script on this Behaviour is missing!"))
+            << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("different serialization layout")) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("corrupted")) << run.output;
     }

@@ -44,7 +44,8 @@ void MarkStateMachineBehaviours(ScriptingClassCacheRecord* record)
 
 // Game objects with script components whose fields the data writer stored: a number and a reference to
 // the object's own transform, and an older layout of the same class with a field since removed, the
-// number and the array's elements stored narrower and no reference; and a disabled one whose script asset does not exist.
+// number and the array's elements stored narrower and no reference; and a disabled one whose script asset
+// does not exist.
 const char kScriptedObjects[] = R"(,
   {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
     {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [

@@ -57,7 +57,7 @@ void SceneFields::Awake()
 {
     const ::Component* self = static_cast<::Component*>(Native(this));
     const ::Component* targetObject = target ? static_cast<::Component*>(Native(target.Get())) : nullptr;
-    const char* relation = targetObject == nullptr                                         ? "null"
+    const char* relation = targetObject == nullptr                                        ? "null"
                            : targetObject->GetGameObjectPtr() == self->GetGameObjectPtr() ? "own"
                                                                                           : "other";
     std::string list = values ? "" : "null";
@@ -112,7 +112,8 @@ PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable
 
 PLIMO_DESCRIBE(SceneFields, kScriptComponentTestImage, "ScriptTests", "SceneFields")
 {
-    d.Field("count", &SceneFields::count, brenic::kFieldPublic).Field("target", &SceneFields::target, brenic::kFieldPublic);
+    d.Field("count", &SceneFields::count, brenic::kFieldPublic)
+        .Field("target", &SceneFields::target, brenic::kFieldPublic);
     d.Field("values", &SceneFields::values, brenic::kFieldPublic);
 }
 

@@ -63,6 +63,7 @@ TEST(ScriptFieldLoading, SceneFieldsArriveBeforeAwakeAndClonesRemapTheirReferenc
     ASSERT_TRUE(fields->values);
     EXPECT_NE(fields->values.Get(), FieldsOfSource(*scripted)->values.Get()) << "a copy of the array";
     EXPECT_EQ(fields->values->GetLength(), 3);
-    EXPECT_EQ(Scripting::GetCachedNativePointer(fields->target.GetObject()), clone.QueryComponent<Transform>());
+    EXPECT_EQ(Scripting::GetCachedNativePointer(fields->target.GetObject()),
+              clone.QueryComponent<Transform>());
     DestroyImmediate(&clone);
 }

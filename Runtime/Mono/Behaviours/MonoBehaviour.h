@@ -132,7 +132,8 @@ private:
     template <class TransferFunction>
     void TransferEngineLayer(TransferFunction& transfer, PPtr<MonoScript>& script);
     template <class TransferFunction>
-    void TransferScriptLayer(TransferFunction& transfer, ScriptLayerTransferFunction<TransferFunction> function);
+    void TransferScriptLayer(TransferFunction& transfer,
+                             ScriptLayerTransferFunction<TransferFunction> function);
     template <class TransferFunction>
     void ReadTransfer(TransferFunction& transfer, ScriptLayerTransferFunction<TransferFunction> function);
 

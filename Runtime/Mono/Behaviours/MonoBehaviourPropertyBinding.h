@@ -10,7 +10,8 @@ public:
     void WriteValue(const BoundCurve& bound, float value) const override;
     void WriteReference(const BoundCurve&, int32_t) const override {}
     int32_t ReadReference(const BoundCurve&) const override { return 0; }
-    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve, GenericBinding& out) const override;
+    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve,
+                        GenericBinding& out) const override;
     const TypeRecord* ResolveValueType(Object* target, const GenericBinding& binding) const override;
 };
 

@@ -48,7 +48,8 @@ void MonoBehaviour::TransferScriptLayer(TransferFunction& transfer,
 }
 
 template <class TransferFunction>
-void MonoBehaviour::ReadTransfer(TransferFunction& transfer, ScriptLayerTransferFunction<TransferFunction> function)
+void MonoBehaviour::ReadTransfer(TransferFunction& transfer,
+                                 ScriptLayerTransferFunction<TransferFunction> function)
 {
     JoinScriptingRuntime();
     PPtr<MonoScript> script(m_Script);
@@ -99,7 +100,8 @@ void MonoBehaviour::InitializeClass()
 {
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
-    IAnimationBindingRegistry* animation = GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
+    IAnimationBindingRegistry* animation =
+        GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
     if (animation != nullptr && s_EnabledBinding == nullptr)
     {
         s_EnabledBinding = PLIMO_NEW(MonoBehaviourPropertyBinding, kMemAnimation);

@@ -19,7 +19,8 @@ ReferenceRemapTransfer& RemapperOf(const CommandContext& context)
 class ScopedMetaFlags
 {
 public:
-    ScopedMetaFlags(ReferenceRemapTransfer& remapper, uint32_t metaFlags) : m_Remapper(remapper), m_Pushed(metaFlags != 0)
+    ScopedMetaFlags(ReferenceRemapTransfer& remapper, uint32_t metaFlags)
+        : m_Remapper(remapper), m_Pushed(metaFlags != 0)
     {
         if (m_Pushed)
             m_Remapper.PushMetaFlag(metaFlags);
@@ -37,7 +38,8 @@ private:
 
 int32_t Remap(ReferenceRemapTransfer& remapper, int32_t instanceID)
 {
-    const int32_t result = remapper.GetFunctor()->GenerateInstanceID(instanceID, remapper.GetCurrentMetaFlags());
+    const int32_t result =
+        remapper.GetFunctor()->GenerateInstanceID(instanceID, remapper.GetCurrentMetaFlags());
     return remapper.GetWriteBack() ? result : instanceID;
 }
 
@@ -72,7 +74,8 @@ void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.resize_uninitialized(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
-        ids[i] = Scripting::GetInstanceIDFromScriptingWrapper(ScriptingArrayGetObjectElement(handle.array, i));
+        ids[i] =
+            Scripting::GetInstanceIDFromScriptingWrapper(ScriptingArrayGetObjectElement(handle.array, i));
     for (int32_t i = 0; i < count; ++i)
         ids[i] = Remap(remapper, ids[i]);
     if (GetScriptingArrayLength(handle.array) != count)
@@ -83,7 +86,8 @@ void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
         handle = {array, count};
     }
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetElement(handle.array, i, ReferenceFromInstanceID(ids[i], remapper.GetFlags(), info.valueClass));
+        ScriptingArraySetElement(handle.array, i,
+                                 ReferenceFromInstanceID(ids[i], remapper.GetFlags(), info.valueClass));
 }
 
 void RemapCallback(const CommandFieldInfo& info, CommandContext& context)
@@ -98,7 +102,8 @@ void RemapCallback(const CommandFieldInfo& info, CommandContext& context)
 void RemapArrayField(const CommandFieldInfo& info, CommandContext& context)
 {
     RunArrayFieldCommand(info, context,
-                         RemapperOf(context).GetWriteBack() ? kArrayFieldMakeAndStoreBack : kArrayFieldWriteOnly);
+                         RemapperOf(context).GetWriteBack() ? kArrayFieldMakeAndStoreBack
+                                                            : kArrayFieldWriteOnly);
 }
 
 void RemapNestedClass(const CommandFieldInfo& info, CommandContext& context)

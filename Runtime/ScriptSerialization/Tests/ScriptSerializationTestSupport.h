@@ -35,8 +35,8 @@ bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance
 void BuildScriptTypeTree(ScriptingObjectPtr instance, TypeTree& tree);
 // Reads the bytes into the instance through the stored tree, whose root is the object; answers whether
 // the reader failed.
-bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance,
-                      uint32_t options = 0, MonoScriptCache* cache = nullptr);
+bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
+                      ScriptingObjectPtr instance, uint32_t options = 0, MonoScriptCache* cache = nullptr);
 
 // The classes the streamed reader's fuzz target reads into, by index.
 enum

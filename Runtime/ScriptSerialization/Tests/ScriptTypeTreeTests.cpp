@@ -2,11 +2,11 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestSupport.h"
 #include "Runtime/ScriptSerialization/TypeTree/ScriptTypeTreeNames.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
@@ -33,8 +33,8 @@ std::string Utf8(ScriptingStringPtr text)
 void Dump(const TypeTreeIterator& node, int depth, std::ostringstream& out)
 {
     const TypeTreeNode& n = node.GetNode();
-    out << std::string(depth * 2, ' ') << node.Name() << ":" << node.Type() << " " << n.m_ByteSize << " 0x" << std::hex
-        << n.m_MetaFlag << std::dec;
+    out << std::string(depth * 2, ' ') << node.Name() << ":" << node.Type() << " " << n.m_ByteSize << " 0x"
+        << std::hex << n.m_MetaFlag << std::dec;
     if (n.m_Version != 1)
         out << " v" << n.m_Version;
     if (n.m_IsArray)
@@ -140,26 +140,31 @@ TEST(ScriptTypeTree, EveryRowHasItsNodeShape)
         {"u16", "u16:UInt16 2 0x4000\n"},
         {"i64", "i64:SInt64 8 0x0\n"},
         {"real", "real:double 8 0x0\n"},
-        {"text", "text:string -1 0x8000\n  Array:Array -1 0x4001 []\n    size:int 4 0x1\n    data:char 1 0x1\n"},
+        {"text",
+         "text:string -1 0x8000\n  Array:Array -1 0x4001 []\n    size:int 4 0x1\n    data:char 1 0x1\n"},
         {"v2", "v2:Vector2f 8 0x200000\n  x:float 4 0x200000\n  y:float 4 0x200000\n"},
-        {"rect", "rect:Rectf 16 0x0 v2\n  x:float 4 0x0\n  y:float 4 0x0\n  width:float 4 0x0\n  height:float 4 0x0\n"},
+        {"rect", "rect:Rectf 16 0x0 v2\n  x:float 4 0x0\n  y:float 4 0x0\n  width:float 4 0x0\n  "
+                 "height:float 4 0x0\n"},
         {"color32", "color32:ColorRGBA 4 0x0 v2\n  rgba:unsigned int 4 0x1\n"},
         {"mask", "mask:BitField 4 0x0 v2\n  m_Bits:unsigned int 4 0x400000\n"},
         {"property", "property:string 4 0x8000\n  id:int 4 0x4000\n"},
-        {"bounds", "bounds:AABB 24 0x0\n  m_Center:Vector3f 12 0x200000\n    x:float 4 0x200000\n    y:float 4 0x200000\n"
+        {"bounds", "bounds:AABB 24 0x0\n  m_Center:Vector3f 12 0x200000\n    x:float 4 0x200000\n    y:float "
+                   "4 0x200000\n"
                    "    z:float 4 0x200000\n  m_Extent:Vector3f 12 0x200000\n    x:float 4 0x200000\n"
                    "    y:float 4 0x200000\n    z:float 4 0x200000\n"},
         {"offset", "offset:RectOffset 16 0x0\n  m_Left:int 4 0x0\n  m_Right:int 4 0x0\n  m_Top:int 4 0x0\n"
                    "  m_Bottom:int 4 0x0\n"},
-        {"flags", "flags:vector -1 0xc100\n  Array:Array -1 0x4100 []\n    size:int 4 0x100\n    data:UInt8 1 0x100\n"},
+        {"flags", "flags:vector -1 0xc100\n  Array:Array -1 0x4100 []\n    size:int 4 0x100\n    data:UInt8 "
+                  "1 0x100\n"},
         {"points", "points:vector -1 0x8000\n  Array:Array -1 0x4000 []\n    size:int 4 0x0\n"
                    "    data:Vector3f 12 0x200000\n      x:float 4 0x200000\n      y:float 4 0x200000\n"
                    "      z:float 4 0x200000\n"},
         // A list of nested classes: the element class names the field and its elements; the string's
         // padding mark rises to the field.
-        {"nodeList", "nodeList:Node -1 0x8000\n  Array:Array -1 0x8000 []\n    size:int 4 0x0\n    data:Node -1 0x8000\n"
-                     "      value:int 4 0x0\n      label:string -1 0x8000\n        Array:Array -1 0x4001 []\n"
-                     "          size:int 4 0x1\n          data:char 1 0x1\n"},
+        {"nodeList",
+         "nodeList:Node -1 0x8000\n  Array:Array -1 0x8000 []\n    size:int 4 0x0\n    data:Node -1 0x8000\n"
+         "      value:int 4 0x0\n      label:string -1 0x8000\n        Array:Array -1 0x4001 []\n"
+         "          size:int 4 0x1\n          data:char 1 0x1\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DumpField(tree, c.field), c.expected) << c.field;

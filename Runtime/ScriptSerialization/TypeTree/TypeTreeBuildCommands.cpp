@@ -1,7 +1,7 @@
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
 #include "Runtime/ScriptSerialization/Streamed/ScriptFieldRows.h"
 #include "Runtime/ScriptSerialization/TypeTree/ScriptTypeTreeNames.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 // The type-tree builder's commands: the nodes of every field in the streamed writer's layout. They read
@@ -23,8 +23,8 @@ T& FieldOrStandIn(const CommandFieldInfo& info, const CommandContext& context, T
 
 // "vector" holding "Array" with "size" and one "data" element whose nodes the element function adds.
 template <typename ElementFunction>
-void BuildVector(TypeTreeBuildTransfer& builder, const CommandFieldInfo& info, const char* typeName, bool alignInside,
-                 ElementFunction element)
+void BuildVector(TypeTreeBuildTransfer& builder, const CommandFieldInfo& info, const char* typeName,
+                 bool alignInside, ElementFunction element)
 {
     int32_t size = 0;
     builder.BeginTransfer(info.fieldName, typeName, nullptr, info.metaFlags);
@@ -91,7 +91,8 @@ struct TemporaryBuildCommands
     }
 };
 
-void BuildReferenceNode(TypeTreeBuildTransfer& builder, const char* name, const char* className, uint32_t metaFlags)
+void BuildReferenceNode(TypeTreeBuildTransfer& builder, const char* name, const char* className,
+                        uint32_t metaFlags)
 {
     const core::string typeName = ScriptReferenceTypeName(className);
     PPtr<Object> reference;

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
 #include "Runtime/ScriptSerialization/Streamed/ScriptFieldRows.h"
 #include "Runtime/ScriptSerialization/TypeTree/ScriptTypeTreeNames.h"
-#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -23,8 +23,8 @@ TypeTreeReadTransfer& ReaderOf(const CommandContext& context)
 // Looks the field up; found, read supplies the value; stored as another type, the registered conversion
 // does. Answers the lookup's result.
 template <typename Read>
-int LookUp(TypeTreeReadTransfer& reader, const char* name, const char* typeName, bool anyType, void* destination,
-           Read read)
+int LookUp(TypeTreeReadTransfer& reader, const char* name, const char* typeName, bool anyType,
+           void* destination, Read read)
 {
     ConversionFunction conversion = nullptr;
     const int result = reader.BeginTransfer(name, typeName, &conversion, anyType);
@@ -189,15 +189,17 @@ struct ValueReadCommands
     static void FixedBuffer(const CommandFieldInfo& info, CommandContext& context)
     {
         dynamic_array<Value> local(kMemTempAlloc);
-        ReadElements(ReaderOf(context), info.fieldName,
-                     [&](int32_t count) -> Value*
-                     {
-                         if (!serialize_detail::ResizeForRead(local, static_cast<size_t>(count), kMemTempAlloc))
-                             return nullptr;
-                         return local.data();
-                     });
+        ReadElements(
+            ReaderOf(context), info.fieldName,
+            [&](int32_t count) -> Value*
+            {
+                if (!serialize_detail::ResizeForRead(local, static_cast<size_t>(count), kMemTempAlloc))
+                    return nullptr;
+                return local.data();
+            });
         const size_t capacity =
-            static_cast<size_t>(std::max(0, ScriptingClassGetArrayElementSize(info.fieldClass))) / sizeof(Value);
+            static_cast<size_t>(std::max(0, ScriptingClassGetArrayElementSize(info.fieldClass))) /
+            sizeof(Value);
         const size_t kept = std::min(local.size(), capacity);
         if (kept != 0)
             std::memcpy(&FieldAt<Value>(info, context), local.data(), kept * sizeof(Value));
@@ -260,15 +262,16 @@ struct EngineValueReadCommands
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
     {
-        ReadVectorElements(info, context,
-                           [&](TypeTreeReadTransfer& reader, int32_t i)
-                           {
-                               Value value;
-                               ReadValueAnyType(reader, "data", SerializeTraits<Value>::GetTypeString(), value);
-                               ScriptingObjectPtr& slot = *static_cast<ScriptingObjectPtr*>(
-                                   ScriptingArrayElementAddress(context.array.array, i, sizeof(ScriptingObjectPtr)));
-                               Store(slot, info.valueClass, value);
-                           });
+        ReadVectorElements(
+            info, context,
+            [&](TypeTreeReadTransfer& reader, int32_t i)
+            {
+                Value value;
+                ReadValueAnyType(reader, "data", SerializeTraits<Value>::GetTypeString(), value);
+                ScriptingObjectPtr& slot = *static_cast<ScriptingObjectPtr*>(
+                    ScriptingArrayElementAddress(context.array.array, i, sizeof(ScriptingObjectPtr)));
+                Store(slot, info.valueClass, value);
+            });
     }
 };
 
