@@ -37,6 +37,7 @@
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 
 #include <pthread.h>
@@ -272,6 +273,7 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     ShaderPassContext::Create();
     ShaderLab::InitGlobalMaximumLOD();
+    Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -366,6 +368,7 @@ void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
+    Shader::UnloadDefaultShaders();
     GetBuiltinResourceManager().DestroyAllResources();
     ShaderPassContext::Destroy();
     s_GraphicsInitialized = false;

@@ -39,7 +39,7 @@ void ReportUndefinedQueue(const Shader* shader, const core::string& queueText)
 {
     LogReport(kLogModeError, shader != nullptr ? shader->GetInstanceID() : 0,
               "Shader %s uses undefined Queue: '%s'",
-              shader != nullptr ? shader->GetName().c_str() : "Unknown", queueText.c_str());
+              shader != nullptr ? shader->GetName() : "Unknown", queueText.c_str());
 }
 
 SubShader::SubShader() : m_Passes(kMemShader)

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
@@ -47,28 +48,30 @@ protected:
         Shader::GetReplacementQueue().clear();
         errorRuntime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
         errorRuntime->AddSubShader(MakeSubShader({MakePass({{"LIGHTMODE", "Always"}})}));
-        errorShader.SetShaderLabShader(errorRuntime);
+        errorShader->SetShaderLabShader(errorRuntime);
         Shader::SetErrorShader(&errorShader);
     }
     void TearDown() override
     {
         Shader::SetErrorShader(nullptr);
-        errorShader.SetShaderLabShader(nullptr);
+        errorShader->SetShaderLabShader(nullptr);
         PLIMO_DELETE(errorRuntime, kMemShader);
         scope.reset();
     }
 
     std::optional<DeviceScope> scope;
-    Shader errorShader{"Hidden/Error", 1};
+    TestShader errorShader{"Hidden/Error"};
     ShaderLab::RuntimeShader* errorRuntime = nullptr;
 };
 
 TEST_F(ShaderAsset, PostLoadBuildsFreesTheDescriptionAndFindsTheShadowCaster)
 {
-    Shader shader("", 40);
-    shader.ThreadedPostLoad();
-    EXPECT_FALSE(shader.NeedsBuild()) << "not on the default shader-lab shader";
-    SerializedShader& parsed = shader.GetParsedForm();
+    TestShader shader("");
+    EXPECT_EQ(shader->GetShaderLabShader(), errorRuntime) << "a new shader draws with the default one";
+    shader->ThreadedPostLoad();
+    EXPECT_TRUE(shader->NeedsBuild()) << "marked for building while on the default shader-lab shader";
+    EXPECT_EQ(shader->GetShaderLabShader(), nullptr);
+    SerializedShader& parsed = shader->GetParsedForm();
     parsed.m_Name = "Test/Asset";
     SerializedSubShader& plain = *parsed.m_SubShaders.emplace_back();
     AddStoredPass(plain, "ForwardBase");
@@ -76,43 +79,43 @@ TEST_F(ShaderAsset, PostLoadBuildsFreesTheDescriptionAndFindsTheShadowCaster)
     SerializedSubShader& caster = *parsed.m_SubShaders.emplace_back();
     AddStoredPass(caster, "ForwardBase");
     AddStoredPass(caster, "ShadowCaster");
-    shader.GetProgramBlob().push_back(1);
+    shader->GetProgramBlob().push_back(1);
 
-    shader.PostLoad();
-    EXPECT_EQ(shader.GetName(), "Test/Asset");
-    ASSERT_NE(shader.GetShaderLabShader(), nullptr);
-    EXPECT_NE(shader.GetShaderLabShader(), errorRuntime);
-    EXPECT_TRUE(shader.GetProgramBlob().empty());
+    shader->PostLoad();
+    EXPECT_EQ(shader->GetNameString(), "Test/Asset");
+    ASSERT_NE(shader->GetShaderLabShader(), nullptr);
+    EXPECT_NE(shader->GetShaderLabShader(), errorRuntime);
+    EXPECT_TRUE(shader->GetProgramBlob().empty());
     // The description is gone; what a later transfer sees is a fresh empty one.
-    EXPECT_TRUE(shader.GetParsedForm().m_SubShaders.empty());
+    EXPECT_TRUE(shader->GetParsedForm().m_SubShaders.empty());
 
-    const ShaderLab::RuntimeShader& runtime = *shader.GetShaderLabShader();
+    const ShaderLab::RuntimeShader& runtime = *shader->GetShaderLabShader();
     ASSERT_EQ(runtime.GetSubShaderCount(), 2);
     int index = -1;
-    EXPECT_EQ(shader.GetShadowCasterPass(1, &index), runtime.GetSubShader(1).GetPass(1));
+    EXPECT_EQ(shader->GetShadowCasterPass(1, &index), runtime.GetSubShader(1).GetPass(1));
     EXPECT_EQ(index, 1);
     if (!runtime.GetSubShader(0).CastsShadows())
     {
-        EXPECT_EQ(shader.GetShadowCasterPass(0, &index), nullptr);
+        EXPECT_EQ(shader->GetShadowCasterPass(0, &index), nullptr);
         EXPECT_EQ(index, 0);
     }
     // Built once: a second post-load without a new read changes nothing.
-    const ShaderLab::RuntimeShader* before = shader.GetShaderLabShader();
-    shader.PostLoad();
-    EXPECT_EQ(shader.GetShaderLabShader(), before);
+    const ShaderLab::RuntimeShader* before = shader->GetShaderLabShader();
+    shader->PostLoad();
+    EXPECT_EQ(shader->GetShaderLabShader(), before);
 }
 
 TEST_F(ShaderAsset, AnUnsupportedShaderDrawsWithTheDefaultShaderLabShader)
 {
-    Shader shader("", 41);
-    EXPECT_TRUE(shader.GetShaderLabShader() == nullptr);
-    SerializedShader& parsed = shader.GetParsedForm();
+    TestShader shader("");
+    shader->ThreadedPostLoad();
+    SerializedShader& parsed = shader->GetParsedForm();
     parsed.m_Name = "Test/Nothing";
     SerializedPass& pass = AddStoredPass(*parsed.m_SubShaders.emplace_back(), "ForwardBase");
     pass.programs[1].m_SubPrograms[0].m_GpuProgramType = 5; // not listed by the device
     ConsoleLines console;
-    shader.PostLoad();
-    EXPECT_EQ(shader.GetShaderLabShader(), errorRuntime);
+    shader->PostLoad();
+    EXPECT_EQ(shader->GetShaderLabShader(), errorRuntime);
     const std::vector<std::string> lines = console.Get();
     const auto has = [&](const char* line)
     { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
@@ -121,40 +124,40 @@ TEST_F(ShaderAsset, AnUnsupportedShaderDrawsWithTheDefaultShaderLabShader)
     EXPECT_TRUE(has("Shader is not supported on this GPU (none of subshaders/fallbacks are suitable)"));
 
     // A new read of a shader on the default one is marked for building and built again.
-    shader.ThreadedPostLoad();
-    EXPECT_TRUE(shader.NeedsBuild());
-    EXPECT_EQ(shader.GetShaderLabShader(), nullptr);
-    AddStoredPass(*shader.GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
-    shader.PostLoad();
-    EXPECT_FALSE(shader.NeedsBuild());
-    EXPECT_NE(shader.GetShaderLabShader(), errorRuntime);
-    EXPECT_NE(shader.GetShaderLabShader(), nullptr);
+    shader->ThreadedPostLoad();
+    EXPECT_TRUE(shader->NeedsBuild());
+    EXPECT_EQ(shader->GetShaderLabShader(), nullptr);
+    AddStoredPass(*shader->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
+    shader->PostLoad();
+    EXPECT_FALSE(shader->NeedsBuild());
+    EXPECT_NE(shader->GetShaderLabShader(), errorRuntime);
+    EXPECT_NE(shader->GetShaderLabShader(), nullptr);
 }
 
 TEST_F(ShaderAsset, PendingChangesAreDrainedOncePerFrame)
 {
-    Shader healthy("", 42);
-    AddStoredPass(*healthy.GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
-    healthy.PostLoad();
-    Shader replaced("", 43);
-    AddStoredPass(*replaced.GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
-    replaced.PostLoad();
-    const ShaderLab::RuntimeShader* own = healthy.GetShaderLabShader();
+    TestShader healthy("");
+    AddStoredPass(*healthy->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
+    healthy->PostLoad();
+    TestShader replaced("");
+    AddStoredPass(*replaced->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
+    replaced->PostLoad();
+    const ShaderLab::RuntimeShader* own = healthy->GetShaderLabShader();
 
     Shader::QueueForRevalidation(&healthy);
     Shader::QueueForRevalidation(nullptr);
     Shader::QueueForReplacement(&replaced);
     Shader::QueueForReplacement(nullptr);
     Shader::ProcessPendingShaderChanges();
-    // A revalidated shader that keeps its sub-shaders stays on its own shader-lab shader.
-    EXPECT_EQ(healthy.GetShaderLabShader(), own);
-    EXPECT_EQ(replaced.GetShaderLabShader(), errorRuntime);
+    // A revalidated shader that keeps its sub-shaders stays on its own shader-lab shader->
+    EXPECT_EQ(healthy->GetShaderLabShader(), own);
+    EXPECT_EQ(replaced->GetShaderLabShader(), errorRuntime);
     int index = -1;
-    EXPECT_EQ(replaced.GetShadowCasterPass(0, &index), nullptr);
+    EXPECT_EQ(replaced->GetShadowCasterPass(0, &index), nullptr);
     EXPECT_TRUE(Shader::GetRevalidationQueue().empty());
     EXPECT_TRUE(Shader::GetReplacementQueue().empty());
     // Nothing queued: nothing changes.
     Shader::ProcessPendingShaderChanges();
-    EXPECT_EQ(healthy.GetShaderLabShader(), own);
+    EXPECT_EQ(healthy->GetShaderLabShader(), own);
 }
 } // namespace
