@@ -41,6 +41,8 @@ namespace
 Shader* s_ErrorShader = nullptr;
 Shader* s_ClearShader = nullptr;
 ShaderLab::RuntimeShader* s_DefaultShaderLabShader = nullptr;
+// Whether the error shader built it, so that graphics shutdown frees it.
+bool s_DefaultShaderLabShaderOwned = false;
 // Render jobs queue shaders while selecting programs.
 Mutex s_ShaderQueueMutex;
 
@@ -67,12 +69,9 @@ Shader::Shader(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Shader::~Shader()
 {
+    // The default shader-lab shader outlives it: shaders still draw with it until graphics shutdown.
     if (s_ErrorShader == this)
-    {
         s_ErrorShader = nullptr;
-        if (m_ShaderLabShader == s_DefaultShaderLabShader)
-            m_ShaderLabShader = nullptr;
-    }
     if (s_ClearShader == this)
         s_ClearShader = nullptr;
     ReleaseShaderLabShader();
@@ -125,7 +124,7 @@ SerializedShader& Shader::GetParsedForm()
 ShaderLab::RuntimeShader* Shader::GetDefaultShaderLabShader()
 {
     if (s_DefaultShaderLabShader == nullptr && s_ErrorShader != nullptr)
-        s_DefaultShaderLabShader = s_ErrorShader->GetShaderLabShader();
+        AdoptDefaultShaderLabShader();
     return s_DefaultShaderLabShader;
 }
 
@@ -274,7 +273,7 @@ Shader* Shader::GetErrorShader()
     {
         s_ErrorShader = FetchBuiltinShader("Internal-ErrorShader.shader");
         if (s_ErrorShader != nullptr && s_DefaultShaderLabShader == nullptr)
-            s_DefaultShaderLabShader = s_ErrorShader->GetShaderLabShader();
+            AdoptDefaultShaderLabShader();
     }
     return s_ErrorShader;
 }
@@ -282,7 +281,16 @@ Shader* Shader::GetErrorShader()
 void Shader::SetErrorShader(Shader* shader)
 {
     s_ErrorShader = shader;
-    s_DefaultShaderLabShader = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    s_DefaultShaderLabShader = nullptr;
+    s_DefaultShaderLabShaderOwned = false;
+    if (shader != nullptr)
+        AdoptDefaultShaderLabShader();
+}
+
+void Shader::AdoptDefaultShaderLabShader()
+{
+    s_DefaultShaderLabShader = s_ErrorShader->m_ShaderLabShader;
+    s_DefaultShaderLabShaderOwned = s_DefaultShaderLabShader != nullptr && s_ErrorShader->m_OwnsShaderLabShader;
 }
 
 Shader* Shader::GetClearShader()
@@ -299,19 +307,18 @@ Shader* Shader::LoadDefaultShaders()
 
 void Shader::UnloadDefaultShaders()
 {
-    if (s_DefaultShaderLabShader != nullptr)
+    if (s_ErrorShader != nullptr && s_ErrorShader->m_ShaderLabShader == s_DefaultShaderLabShader)
     {
-        if (s_ErrorShader != nullptr && s_ErrorShader->m_ShaderLabShader == s_DefaultShaderLabShader)
-        {
-            // The error shader owned it; it is freed here and detached from the shader.
-            s_ErrorShader->m_OwnsShaderLabShader = false;
-            s_ErrorShader->m_ShaderLabShader = nullptr;
-            s_ErrorShader->m_ShadowCasterPass = nullptr;
-            s_ErrorShader->m_ShadowCasterPassIndex = 0;
-            PLIMO_DELETE(s_DefaultShaderLabShader, kMemShader);
-        }
-        s_DefaultShaderLabShader = nullptr;
+        s_ErrorShader->m_OwnsShaderLabShader = false;
+        s_ErrorShader->m_ShaderLabShader = nullptr;
+        s_ErrorShader->m_ShadowCasterPass = nullptr;
+        s_ErrorShader->m_ShadowCasterPassIndex = 0;
     }
+    // Built by the error shader, which never frees it itself.
+    if (s_DefaultShaderLabShader != nullptr && s_DefaultShaderLabShaderOwned)
+        PLIMO_DELETE(s_DefaultShaderLabShader, kMemShader);
+    s_DefaultShaderLabShader = nullptr;
+    s_DefaultShaderLabShaderOwned = false;
     ShaderLab::ResetGlobalMaximumLOD();
 }
 dynamic_array<int>& Shader::GetRevalidationQueue()

@@ -142,6 +142,8 @@ private:
     // After a build, and at construction: the shader-lab shader picks its sub-shaders and the
     // shadow-caster pass is found.
     void FinishBuild();
+    // The error shader's shader-lab shader becomes the default one.
+    static void AdoptDefaultShaderLabShader();
     void Revalidate(dynamic_array<int>& replace);
 
     core::string m_ShaderName;

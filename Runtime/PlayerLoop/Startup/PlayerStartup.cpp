@@ -39,6 +39,7 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 #include <pthread.h>
 
@@ -273,6 +274,9 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     ShaderPassContext::Create();
     ShaderLab::InitGlobalMaximumLOD();
+    GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+    hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+    SetGfxDeviceNeighbourHooks(hooks);
     Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
