@@ -1,6 +1,14 @@
 // A shader's life after loading: the build from its description, the fallback to the default shader-lab
 // shader, the shadow-caster pass, and the per-frame revalidation and replacement.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Shaders/ShaderTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/TestShader.h"
@@ -12,6 +20,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 using namespace shaderlabtest;
 
@@ -149,7 +158,7 @@ TEST_F(ShaderAsset, PendingChangesAreDrainedOncePerFrame)
     Shader::QueueForReplacement(&replaced);
     Shader::QueueForReplacement(nullptr);
     Shader::ProcessPendingShaderChanges();
-    // A revalidated shader that keeps its sub-shaders stays on its own shader-lab shader->
+    // A revalidated shader that keeps its sub-shaders stays on its own shader-lab shader.
     EXPECT_EQ(healthy->GetShaderLabShader(), own);
     EXPECT_EQ(replaced->GetShaderLabShader(), errorRuntime);
     int index = -1;
@@ -159,5 +168,137 @@ TEST_F(ShaderAsset, PendingChangesAreDrainedOncePerFrame)
     // Nothing queued: nothing changes.
     Shader::ProcessPendingShaderChanges();
     EXPECT_EQ(healthy->GetShaderLabShader(), own);
+}
+
+TEST_F(ShaderAsset, DependenciesComeFromTheNameMapOnceAndAreBuiltFirst)
+{
+    TestShader dependency("Test/Dependency");
+    AddStoredPass(*dependency->GetParsedForm().m_SubShaders.emplace_back(), "ShadowCaster");
+    dependency->GetParsedForm().m_Name = "Test/Dependency";
+    dependency->ThreadedPostLoad();
+    ASSERT_TRUE(dependency->NeedsBuild());
+
+    dynamic_array<Shader*> recorded(kMemShader);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Shader::FindDependencyShader(core::string("Test/Dependency"), recorded, false), &dependency);
+    EXPECT_FALSE(dependency->NeedsBuild()) << "built before the dependent shader goes on";
+    EXPECT_NE(dependency->GetShaderLabShader(), errorRuntime);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0], &dependency);
+
+    // Baked shaders look only at their list, never at the name map.
+    dynamic_array<Shader*> none(kMemShader);
+    EXPECT_EQ(Shader::FindDependencyShader(core::string("Test/Dependency"), none, true), nullptr);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(Shader::FindDependencyShader(core::string("Test/Missing"), recorded, false), nullptr);
+    EXPECT_EQ(recorded.size(), 1u);
+}
+
+TEST_F(ShaderAsset, MadeOnTheMainThreadAShaderFindsItsShadowCasterAtOnce)
+{
+    // The default shader-lab shader here casts shadows with the second pass of its second sub-shader; its
+    // first sub-shader has no caster of its own and so gives the shader's.
+    ShaderLab::RuntimeShader* withCaster = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
+    withCaster->AddSubShader(MakeSubShader({MakePass({{"LIGHTMODE", "Always"}})}));
+    ShaderLab::Pass* caster = MakePass({{"LIGHTMODE", "ShadowCaster"}});
+    caster->ComputeLightModeAndFlags();
+    withCaster->AddSubShader(MakeSubShader({MakePass({{"LIGHTMODE", "Always"}}), caster}));
+    errorShader->SetShaderLabShader(withCaster);
+    Shader::SetErrorShader(&errorShader);
+    {
+        TestShader shader("Test/Made");
+        int index = -1;
+        EXPECT_NE(shader->GetShadowCasterPass(0, &index), nullptr);
+        EXPECT_EQ(index, 1);
+    }
+    Shader* loading = static_cast<Shader*>(
+        Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
+    int index = -1;
+    EXPECT_EQ(loading->GetShaderLabShader(), withCaster);
+    EXPECT_EQ(loading->GetShadowCasterPass(0, &index), nullptr) << "left to the post-load";
+    Object::DestroyAndFree(loading);
+    Shader::SetErrorShader(nullptr);
+    errorShader->SetShaderLabShader(nullptr);
+    PLIMO_DELETE(withCaster, kMemShader);
+}
+
+// The stored shader: name, description, the platform tables and runs, dependencies and the baked flag.
+TEST_F(ShaderAsset, StoredShaderReadsInEveryReaderAndPicksThePlatformBlob)
+{
+    TestShader dependency("Test/Dependency");
+    TestShader written("Test/Stored");
+    written->GetParsedForm().m_Name = "Test/Stored";
+    AddStoredPass(*written->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
+    written->GetDependencies().push_back(&dependency);
+    written->SetBaked(true);
+    // Two platforms, each run one LZ4 block of four literal bytes.
+    StoredPlatformBlobs blobs;
+    const uint8_t gles[] = {0x40, 'G', 'L', 'E', 'S'};
+    const uint8_t metal[] = {0x40, 'M', 'T', 'L', '!'};
+    blobs.compressedBlob.assign(gles, gles + 5);
+    blobs.compressedBlob.insert(blobs.compressedBlob.end(), metal, metal + 5);
+    for (uint32_t value : {14u, ShaderPlatform::GetShaderPlatformForRenderer(CurrentGfxDevice().GetRenderer())})
+        blobs.platforms.push_back(value);
+    for (uint32_t value : {5u, 0u})
+        blobs.offsets.push_back(value);
+    for (int i = 0; i < 2; ++i)
+    {
+        blobs.compressedLengths.push_back(5);
+        blobs.decompressedLengths.push_back(4);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer transfer;
+        transfer.SetCacheWriter(cacher);
+        written->NamedObject::Transfer(transfer);
+        written->TransferShaderFields(transfer, &blobs);
+        transfer.CompleteWriting();
+    }
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTreeForObject(*written, tree, 0);
+    dynamic_array<uint8_t> swapped(bytes);
+    ASSERT_EQ(SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size()), bytes.size());
+
+    const struct
+    {
+        int reader; // 0 native, 1 swapped, 2 by type tree
+        const char* blob;
+    } cases[] = {{0, "GLES"}, {1, "GLES"}, {2, "GLES"}};
+    for (const auto& c : cases)
+    {
+        TestShader read("");
+        if (c.reader == 0)
+        {
+            MemoryCacheReader cacher(bytes);
+            BlockReadTransferNative transfer;
+            transfer.SetCacheReader(cacher, 0, bytes.size());
+            read->VirtualRedirectTransfer(transfer);
+            EXPECT_EQ(transfer.EndReading(), bytes.size());
+        }
+        else if (c.reader == 1)
+        {
+            MemoryCacheReader cacher(swapped);
+            BlockReadTransferSwapped transfer;
+            transfer.SetCacheReader(cacher, 0, swapped.size());
+            read->VirtualRedirectTransfer(transfer);
+            EXPECT_EQ(transfer.EndReading(), swapped.size());
+        }
+        else
+        {
+            MemoryCacheReader cacher(bytes);
+            TypeTreeReadTransfer transfer;
+            transfer.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemDefault);
+            TransferObjectData(*read, transfer);
+        }
+        EXPECT_EQ(read->GetNameString(), "Test/Stored") << c.reader;
+        EXPECT_EQ(read->GetParsedForm().m_SubShaders.size(), 1u) << c.reader;
+        EXPECT_TRUE(read->IsBaked()) << c.reader;
+        ASSERT_EQ(read->GetDependencies().size(), 1u) << c.reader;
+        EXPECT_EQ(read->GetDependencies()[0], &dependency) << c.reader;
+        // The second run is the one of the device's platform, decompressed.
+        const dynamic_array<uint8_t>& blob = read->GetProgramBlob();
+        EXPECT_EQ(std::string(blob.begin(), blob.end()), c.blob) << c.reader;
+    }
 }
 } // namespace
