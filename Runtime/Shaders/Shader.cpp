@@ -185,6 +185,39 @@ void Shader::FinishBuild()
     m_ShaderLabShader->PostLoad(this);
     FindShadowCasterPass();
 }
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_ShaderLabShader != nullptr ? m_ShaderLabShader->GetActiveSubShaderIndex() : 0;
+}
+
+int Shader::FindSubShaderWithTagValue(int32_t tagNameID, int32_t tagValueID) const
+{
+    if (m_ShaderLabShader == nullptr)
+        return -1;
+    for (int i = 0; i < m_ShaderLabShader->GetSubShaderCount(); ++i)
+    {
+        const ShaderLab::TagMap& tags = m_ShaderLabShader->GetSubShader(i).tags;
+        const auto found = tags.find(tagNameID);
+        if (found != tags.end() && found->second == tagValueID)
+            return i;
+    }
+    return -1;
+}
+
+Shader* Shader::GetDependency(const core::string& dependencyName)
+{
+    const core::string* shaderName =
+        m_ShaderLabShader != nullptr ? m_ShaderLabShader->FindDependency(dependencyName) : nullptr;
+    if (shaderName == nullptr || shaderName->empty())
+        return nullptr;
+    return FindDependencyShader(*shaderName, m_Dependencies, m_ShaderIsBaked);
+}
+
+int Shader::GetGlobalMaximumLOD()
+{
+    return ShaderLab::GetGlobalMaximumLOD();
+}
+
 void Shader::FindShadowCasterPass()
 {
     m_ShadowCasterPass = nullptr;

@@ -74,6 +74,14 @@ public:
     // sub-shader casts none.
     ShaderLab::Pass* GetShadowCasterPass(int subShaderIndex, int* passIndex) const;
 
+    // The shader-lab shader's active sub-shader; 0 without one.
+    int GetActiveSubShaderIndex() const;
+    // The first sub-shader whose tags map the name to the value; -1 when none does.
+    int FindSubShaderWithTagValue(int32_t tagNameID, int32_t tagValueID) const;
+    // A named dependency ("AddPassShader", "BillboardShader"): the shader it names, or null.
+    Shader* GetDependency(const core::string& dependencyName);
+    static int GetGlobalMaximumLOD();
+
     // The error shader's shader-lab shader, drawn by shaders that cannot run; null before it is loaded.
     static ShaderLab::RuntimeShader* GetDefaultShaderLabShader();
     // Graphics start-up: the error shader from the built-in resources, and its shader-lab shader as the

@@ -301,4 +301,38 @@ TEST_F(ShaderAsset, StoredShaderReadsInEveryReaderAndPicksThePlatformBlob)
         EXPECT_EQ(std::string(blob.begin(), blob.end()), c.blob) << c.reader;
     }
 }
+
+TEST_F(ShaderAsset, SubShadersByTagAndNamedDependencies)
+{
+    TestShader billboard("Test/Billboard");
+    TestShader shader("Test/Tagged");
+    SerializedShader& parsed = shader->GetParsedForm();
+    parsed.m_Name = "Test/Tagged";
+    for (const char* type : {"Opaque", "Transparent"})
+    {
+        SerializedSubShader& subShader = *parsed.m_SubShaders.emplace_back();
+        AddStoredPass(subShader, "ForwardBase");
+        subShader.m_Tags.tags[Tag("RenderType")] = Tag(type);
+    }
+    SerializedShaderDependency& named = *parsed.m_Dependencies.emplace_back();
+    named.from = "BillboardShader";
+    named.to = "Test/Billboard";
+    shader->ThreadedPostLoad();
+    shader->PostLoad();
+
+    const struct
+    {
+        const char* name;
+        const char* value;
+        int index;
+    } cases[] = {{"RenderType", "Opaque", 0}, {"RenderType", "Transparent", 1}, {"RenderType", "Cutout", -1},
+                 {"Queue", "Opaque", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shader->FindSubShaderWithTagValue(Tag(c.name), Tag(c.value)), c.index) << c.name << c.value;
+    EXPECT_EQ(shader->GetActiveSubShaderIndex(), 0);
+
+    EXPECT_EQ(shader->GetDependency(core::string("BillboardShader")), &billboard);
+    EXPECT_EQ(shader->GetDependency(core::string("AddPassShader")), nullptr);
+    EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 2147483647);
+}
 } // namespace
