@@ -14,8 +14,8 @@ namespace
 // extensions names shaders too, so the words are the messages' own).
 bool SaysAnythingAboutShaders(const std::string& output)
 {
-    for (const char* word : {"Shader ", "shader '", "shader data", "shader blob", "GpuProgram", "ShaderProgram",
-                             ".shader", "shader:"})
+    for (const char* word : {"Shader ", "shader '", "shader data", "shader blob", "GpuProgram",
+                             "ShaderProgram", ".shader", "shader:"})
     {
         if (output.find(word) != std::string::npos)
             return true;
@@ -41,18 +41,20 @@ TEST(PlayerShaders, MissingBuiltinShadersAreReported)
     BundleFiles files = SampleFiles();
     DataDescription resources;
     std::string error;
-    ASSERT_TRUE(ParseDataDescription(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "plimo default resources.json"),
-                                     resources, error))
+    ASSERT_TRUE(ParseDataDescription(
+        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "plimo default resources.json"), resources, error))
         << error;
     resources.objects.erase(std::remove_if(resources.objects.begin(), resources.objects.end(),
-                                           [](const DescribedObject& object) { return object.classID == 48; }),
+                                           [](const DescribedObject& object)
+                                           { return object.classID == 48; }),
                             resources.objects.end());
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     ASSERT_TRUE(WriteDataDescription(resources, bytes));
     files["plimo default resources"] = std::vector<uint8_t>(bytes.begin(), bytes.end());
     const PlayerRun run = RunPlayer(MakeBundle("NoBuiltinShaders", files, false), "-batchmode -frames 3");
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_NE(run.output.find("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"),
+    EXPECT_NE(run.output.find(
+                  "The resource Internal-ErrorShader.shader could not be loaded from the resource file!"),
               std::string::npos)
         << run.output;
 }

@@ -3,9 +3,9 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Shaders/Serialized/StoredMap.h"
-#include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRenames.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstring>
 

@@ -5,17 +5,17 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/UTF8.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/Shaders/ShaderRenames.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderTransfer.h"
-#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
-#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 int32_t Shader::PropertyToID(const UTF16String* name)
 {
@@ -58,7 +58,8 @@ Shader* FindLiveShader(int instanceID)
 } // namespace
 
 Shader::Shader(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_ShaderName(kMemShader), m_ProgramBlob(kMemShader), m_Dependencies(kMemShader)
+    : NamedObject(label, mode), m_ShaderName(kMemShader), m_ProgramBlob(kMemShader),
+      m_Dependencies(kMemShader)
 {
     m_ParsedForm = PLIMO_NEW(SerializedShader, kMemShader)();
     ShaderLab::InitGlobalMaximumLOD();
@@ -106,7 +107,8 @@ void Shader::SetShaderLabShader(ShaderLab::RuntimeShader* shader)
 
 void Shader::ReleaseShaderLabShader()
 {
-    if (m_OwnsShaderLabShader && m_ShaderLabShader != nullptr && m_ShaderLabShader != s_DefaultShaderLabShader)
+    if (m_OwnsShaderLabShader && m_ShaderLabShader != nullptr &&
+        m_ShaderLabShader != s_DefaultShaderLabShader)
         PLIMO_DELETE(m_ShaderLabShader, kMemShader);
     m_ShaderLabShader = nullptr;
     m_OwnsShaderLabShader = false;
@@ -323,7 +325,8 @@ void Shader::SetErrorShader(Shader* shader)
 void Shader::AdoptDefaultShaderLabShader()
 {
     s_DefaultShaderLabShader = s_ErrorShader->m_ShaderLabShader;
-    s_DefaultShaderLabShaderOwned = s_DefaultShaderLabShader != nullptr && s_ErrorShader->m_OwnsShaderLabShader;
+    s_DefaultShaderLabShaderOwned =
+        s_DefaultShaderLabShader != nullptr && s_ErrorShader->m_OwnsShaderLabShader;
 }
 
 Shader* Shader::GetClearShader()

@@ -225,8 +225,7 @@ ShaderLab::Pass* Shader::BuildGrabPass(const SerializedPass& serialized)
 }
 
 ShaderLab::SubShader* Shader::BuildSubShader(const SerializedSubShader& serialized,
-                                             dynamic_array<Shader*>& dependencies, bool baked,
-                                             Shader* owner)
+                                             dynamic_array<Shader*>& dependencies, bool baked, Shader* owner)
 {
     ShaderLab::SubShader* subShader = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
     for (const SerializedPass& serializedPass : serialized.m_Passes)

@@ -177,7 +177,8 @@ void AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& obj
     if (object.builtTree)
     {
         const int type = writer.AddType(object.classID, *object.builtTree);
-        writer.AddObjectData(object.localIdentifier, type, object.builtBytes.data(), object.builtBytes.size());
+        writer.AddObjectData(object.localIdentifier, type, object.builtBytes.data(),
+                             object.builtBytes.size());
         return;
     }
     TypeTree tree(kMemTypeTree);

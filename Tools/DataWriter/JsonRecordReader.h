@@ -46,7 +46,10 @@ public:
     {
         typedef typename Container::value_type Element;
         container.clear();
-        if constexpr (requires(Element e) { e.first; e.second; })
+        if constexpr (requires(Element e) {
+                          e.first;
+                          e.second;
+                      })
         {
             if (!Expect(m_Node->IsObject(), "an object"))
                 return;
@@ -101,7 +104,7 @@ private:
             value = m_Node->GetBool();
     }
     template <typename T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     void ReadValue(T& value)
     {
         if (!Expect(m_Node->IsNumber(), "a number"))
@@ -109,9 +112,11 @@ private:
         if constexpr (std::is_floating_point_v<T>)
             value = static_cast<T>(m_Node->GetDouble());
         else if constexpr (std::is_signed_v<T>)
-            value = static_cast<T>(m_Node->IsInt64() ? m_Node->GetInt64() : static_cast<int64_t>(m_Node->GetDouble()));
+            value = static_cast<T>(m_Node->IsInt64() ? m_Node->GetInt64()
+                                                     : static_cast<int64_t>(m_Node->GetDouble()));
         else
-            value = static_cast<T>(m_Node->IsUint64() ? m_Node->GetUint64() : static_cast<uint64_t>(m_Node->GetDouble()));
+            value = static_cast<T>(m_Node->IsUint64() ? m_Node->GetUint64()
+                                                      : static_cast<uint64_t>(m_Node->GetDouble()));
     }
     void ReadValue(core::string& value)
     {
@@ -124,11 +129,7 @@ private:
         ReadElements(array);
     }
     template <typename T>
-        requires(!std::is_arithmetic_v<T>)
-    void ReadValue(T& data)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
+    requires(!std::is_arithmetic_v<T>) void ReadValue(T& data) { SerializeTraits<T>::Transfer(data, *this); }
 
     const rapidjson::Value* m_Node;
     bool m_Found = false;

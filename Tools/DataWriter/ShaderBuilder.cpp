@@ -110,7 +110,8 @@ bool CompressBlob(const dynamic_array<uint8_t>& blob, uint32_t platform, StoredP
 
 bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
 {
-    if (!description.IsObject() || !description.HasMember("parsedForm") || !description["parsedForm"].IsObject())
+    if (!description.IsObject() || !description.HasMember("parsedForm") ||
+        !description["parsedForm"].IsObject())
     {
         error = "a shader needs its parsedForm object";
         return false;
@@ -129,7 +130,8 @@ bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& obj
     shader.SetName(parsed.m_Name.c_str());
 
     std::vector<dynamic_array<uint8_t>> entries;
-    const int32_t programType = static_cast<int32_t>(UintMember(description, "gpuProgramType", kDefaultProgramType));
+    const int32_t programType =
+        static_cast<int32_t>(UintMember(description, "gpuProgramType", kDefaultProgramType));
     if (!AddPassPrograms(parsedJson, parsed, programType, entries, error))
         return false;
     StoredPlatformBlobs blobs;

@@ -13,5 +13,6 @@ struct DescribedObject;
 //   "platform": 9, "gpuProgramType": 4                         optional; these are the defaults
 // }
 // Every pass text becomes one program variant of the pass's vertex slot (with an empty one in the
-// fragment slot), its code in the program blob of the platform, compressed as one LZ4 block. The object's layout and bytes are the engine's own.
+// fragment slot), its code in the program blob of the platform, compressed as one LZ4 block. The object's
+// layout and bytes are the engine's own.
 bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);

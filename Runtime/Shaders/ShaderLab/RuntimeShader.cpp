@@ -68,8 +68,8 @@ void RuntimeShader::SetDefaultProperties(ShaderPropertySheet* sheet)
     m_DefaultProperties = sheet;
 }
 
-void RuntimeShader::ResolveFallback(const core::string& shaderName,
-                                    dynamic_array<Shader*>& dependencyShaders, bool baked)
+void RuntimeShader::ResolveFallback(const core::string& shaderName, dynamic_array<Shader*>& dependencyShaders,
+                                    bool baked)
 {
     if (fallbackName.empty())
         return;

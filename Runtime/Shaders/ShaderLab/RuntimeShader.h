@@ -33,8 +33,7 @@ public:
     // Takes ownership.
     void AddSubShader(SubShader* subShader);
     // The shader's own name is what messages quote; dependencies are the shaders it was built with.
-    void ResolveFallback(const core::string& shaderName, dynamic_array<Shader*>& dependencies,
-                         bool baked);
+    void ResolveFallback(const core::string& shaderName, dynamic_array<Shader*>& dependencies, bool baked);
     void ResolveDependencies(const core::string& shaderName, dynamic_array<Shader*>& dependencies,
                              bool baked);
     void RemoveUnsupportedSubShaders();

@@ -3,11 +3,12 @@
 // report the names their texts use.
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/PassState.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
@@ -65,8 +66,8 @@ protected:
         LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
         MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
         EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded) << fileName;
-        Shader* shader = static_cast<Shader*>(
-            Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
+        Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(
+            Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
         m_Shaders.push_back(shader);
         bool found = false;
         EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *shader)) << fileName;
@@ -125,9 +126,17 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
         std::vector<const char*> values;
         std::vector<const char*> textures;
     } cases[] = {
-        {"plimo default resources", 17, "Hidden/InternalErrorShader", {"plimo_ObjectToWorld", "plimo_MatrixVP"}, {}},
+        {"plimo default resources",
+         17,
+         "Hidden/InternalErrorShader",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP"},
+         {}},
         {"plimo default resources", 68, "Hidden/InternalClear", {}, {}},
-        {"plimo default resources", 69, "Hidden/Internal-Colored", {"plimo_ObjectToWorld", "plimo_MatrixVP", "_Color"}, {}},
+        {"plimo default resources",
+         69,
+         "Hidden/Internal-Colored",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP", "_Color"},
+         {}},
         {"sharedassets0.assets", 5, "Unlit/Texture", {"plimo_ObjectToWorld", "plimo_MatrixVP"}, {"_MainTex"}},
     };
     for (const auto& c : cases)

@@ -109,7 +109,8 @@ TEST(ScriptMapper, AmongShadersOfOneNameTheLastWithoutBuiltinHideFlagsWins)
         for (int i = 0; i < c.count; ++i)
             shaders[i] = std::make_unique<TestShader>("Same");
         // The index keeps one name's shaders in instance-ID order; the flags follow that order.
-        std::sort(shaders, shaders + c.count, [](const std::unique_ptr<TestShader>& x, const std::unique_ptr<TestShader>& y)
+        std::sort(shaders, shaders + c.count,
+                  [](const std::unique_ptr<TestShader>& x, const std::unique_ptr<TestShader>& y)
                   { return (*x)->GetInstanceID() < (*y)->GetInstanceID(); });
         MapperHolder map;
         for (int i = 0; i < c.count; ++i)
@@ -117,7 +118,8 @@ TEST(ScriptMapper, AmongShadersOfOneNameTheLastWithoutBuiltinHideFlagsWins)
             (*shaders[i])->SetHideFlags(c.hideFlags[i]);
             map->AddShader(*shaders[i], core::string("Same", kMemTempAlloc));
         }
-        EXPECT_EQ(map->FindShader(core::string("Same", kMemTempAlloc)), static_cast<Shader*>(*shaders[c.expected]))
+        EXPECT_EQ(map->FindShader(core::string("Same", kMemTempAlloc)),
+                  static_cast<Shader*>(*shaders[c.expected]))
             << "case with " << c.count << " shaders, expected " << c.expected;
     }
 }
@@ -180,7 +182,6 @@ TEST(ScriptMapper, StoredMapRoundTripsAndKeepsTheFirstPairOfAShader)
     EXPECT_EQ(deduplicated->GetObjectToName().begin()->second, firstName);
     EXPECT_EQ(deduplicated->FindShader(firstName), first);
     EXPECT_EQ(deduplicated->FindShader(core::string("Stale", kMemTempAlloc)), nullptr);
-
 }
 
 TEST(ScriptMapper, StrippedWritesLeaveTheMapOutUnlessShadersArePreloaded)

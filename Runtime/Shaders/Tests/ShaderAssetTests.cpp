@@ -2,19 +2,19 @@
 // shader, the shadow-caster pass, and the per-frame revalidation and replacement.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Shaders/Serialized/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderTransfer.h"
+#include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
+#include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
-#include "Runtime/Shaders/Serialized/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/TestShader.h"
-#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
-#include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
-#include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +180,8 @@ TEST_F(ShaderAsset, DependenciesComeFromTheNameMapOnceAndAreBuiltFirst)
 
     dynamic_array<Shader*> recorded(kMemShader);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(Shader::FindDependencyShader(core::string("Test/Dependency"), recorded, false), &dependency);
+        EXPECT_EQ(Shader::FindDependencyShader(core::string("Test/Dependency"), recorded, false),
+                  &dependency);
     EXPECT_FALSE(dependency->NeedsBuild()) << "built before the dependent shader goes on";
     EXPECT_NE(dependency->GetShaderLabShader(), errorRuntime);
     ASSERT_EQ(recorded.size(), 1u);
@@ -211,8 +212,8 @@ TEST_F(ShaderAsset, MadeOnTheMainThreadAShaderFindsItsShadowCasterAtOnce)
         EXPECT_NE(shader->GetShadowCasterPass(0, &index), nullptr);
         EXPECT_EQ(index, 1);
     }
-    Shader* loading = static_cast<Shader*>(
-        Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
+    Shader* loading = static_cast<Shader*>(Object::CreateObjectOfType(
+        Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
     int index = -1;
     EXPECT_EQ(loading->GetShaderLabShader(), withCaster);
     EXPECT_EQ(loading->GetShadowCasterPass(0, &index), nullptr) << "left to the post-load";
@@ -237,7 +238,8 @@ TEST_F(ShaderAsset, StoredShaderReadsInEveryReaderAndPicksThePlatformBlob)
     const uint8_t metal[] = {0x40, 'M', 'T', 'L', '!'};
     blobs.compressedBlob.assign(gles, gles + 5);
     blobs.compressedBlob.insert(blobs.compressedBlob.end(), metal, metal + 5);
-    for (uint32_t value : {14u, ShaderPlatform::GetShaderPlatformForRenderer(CurrentGfxDevice().GetRenderer())})
+    for (uint32_t value :
+         {14u, ShaderPlatform::GetShaderPlatformForRenderer(CurrentGfxDevice().GetRenderer())})
         blobs.platforms.push_back(value);
     for (uint32_t value : {5u, 0u})
         blobs.offsets.push_back(value);
@@ -325,7 +327,9 @@ TEST_F(ShaderAsset, SubShadersByTagAndNamedDependencies)
         const char* name;
         const char* value;
         int index;
-    } cases[] = {{"RenderType", "Opaque", 0}, {"RenderType", "Transparent", 1}, {"RenderType", "Cutout", -1},
+    } cases[] = {{"RenderType", "Opaque", 0},
+                 {"RenderType", "Transparent", 1},
+                 {"RenderType", "Cutout", -1},
                  {"Queue", "Opaque", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(shader->FindSubShaderWithTagValue(Tag(c.name), Tag(c.value)), c.index) << c.name << c.value;

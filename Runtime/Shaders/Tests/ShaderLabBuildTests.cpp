@@ -5,9 +5,9 @@
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 

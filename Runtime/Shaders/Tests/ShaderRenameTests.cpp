@@ -1,7 +1,7 @@
 // Old built-in shader names and the shaders that answer to them.
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Shaders/ShaderRenames.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "Runtime/Shaders/Serialized/ProgramBlobWriter.h"
 #include "Runtime/Shaders/Serialized/SerializedSubProgram.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/Tests/TestShader.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,24 +4,24 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Shaders/Serialized/ProgramBlob.h"
+#include "Runtime/Shaders/Serialized/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
 #include "Tools/DataWriter/DataDescription.h"
 #include "Tools/DataWriter/DescribedObject.h"
-#include "Runtime/Shaders/Serialized/ProgramBlob.h"
-#include "Runtime/Shaders/Serialized/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
-#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -321,7 +321,8 @@ TEST_F(DataWriterTest, ShadersAreBuiltFromTheirDescriptionWithOneProgramBlob)
             EXPECT_EQ(variants[0].m_ShaderHardwareTier, 3);
             const uint8_t* start = nullptr;
             const uint8_t* end = nullptr;
-            ASSERT_EQ(ProgramBlob::FindEntry(blob.data(), blob.size(), index, &start, &end), ProgramBlob::kEntryFound);
+            ASSERT_EQ(ProgramBlob::FindEntry(blob.data(), blob.size(), index, &start, &end),
+                      ProgramBlob::kEntryFound);
             SerializedSubProgram* entry = ProgramBlob::ReadProgramBlobEntry(start, end);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(std::string(entry->m_Code.begin(), entry->m_Code.end()), texts[index]);
