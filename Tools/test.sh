@@ -96,6 +96,7 @@ stage "Release build (g++, player and benchmarks)" build_release
 # Brief runs of the benchmarks that measure against a baseline; the ratios go to the log.
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
+stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
 stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
@@ -106,8 +107,10 @@ stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --
 stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
+stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01
+stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

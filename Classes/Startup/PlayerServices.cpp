@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Coroutines/CoroutineInternalCalls.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
@@ -80,7 +81,8 @@
 //   to pass on); a BatchDeleteObserver to batch deletion (tests)
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
-//   post-load); InternalCallRegistration waits for the bindings; then, when they arrive:
+//   post-load); InternalCallRegistration: so far the coroutine record's release; then, when the
+//   bindings arrive:
 //   PreloadScriptingHooks (the loading thread joins the domain), ScriptExecutionOrderQuery,
 //   ScriptObjectClassFunction
 //
@@ -143,6 +145,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetGarbageCollectorScriptingHooks(collector);
     InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    // The bindings' registration will take these in with the rest.
+    SetInternalCallRegistration(&RegisterCoroutineInternalCalls);
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

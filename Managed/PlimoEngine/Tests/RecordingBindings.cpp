@@ -40,8 +40,9 @@ void InternalLog(int32_t type, System::String* text, System::Object*)
     s_Recorded.logged.push_back(std::to_string(type) + ":" + TextOf(text));
 }
 
-void ReleaseCoroutine(PlimoEngine::Coroutine* coroutine)
+void ReleaseCoroutine(System::Object* object)
 {
+    PlimoEngine::Coroutine* coroutine = static_cast<PlimoEngine::Coroutine*>(object);
     s_Recorded.releasedRecords.push_back(coroutine->m_Record);
     if (s_Recorded.releaseRaises)
         brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "release failed");
