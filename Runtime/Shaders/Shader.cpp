@@ -338,6 +338,9 @@ Shader* Shader::GetClearShader()
 
 Shader* Shader::LoadDefaultShaders()
 {
+    // Its programs are made for the running device; without one it waits for its first use.
+    if (!IsGfxDevice())
+        return nullptr;
     return GetErrorShader();
 }
 
