@@ -13,7 +13,7 @@ namespace
 constexpr uint32_t kInvokeMode = kRunFixedFrameRate | kRunDynamicFrameRate;
 constexpr float kMinimumRepeatRate = 0.00001f;
 
-char* CopyName(const char* name)
+char* CopyInvokeName(const char* name)
 {
     const size_t length = std::strlen(name) + 1;
     char* copy = static_cast<char*>(AllocateWithLabel(length, 1, kMemMono));
@@ -49,7 +49,7 @@ void InvokeDelayed(MonoBehaviour& component, const char* name, float delay, floa
     DelayedCallManager* manager = GetDelayedCallManager();
     if (manager == nullptr || name == nullptr)
         return;
-    manager->ScheduleCall(&InvokeDelayedCallback, component.GetInstanceID(), CopyName(name), &FreeName,
+    manager->ScheduleCall(&InvokeDelayedCallback, component.GetInstanceID(), CopyInvokeName(name), &FreeName,
                           kInvokeMode, delay, repeatRate);
 }
 

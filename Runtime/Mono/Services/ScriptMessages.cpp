@@ -17,7 +17,7 @@ GameObject* FindGameObject(int32_t instanceID)
     return ObjectCast<GameObject>(Object::FindInstanceIDInMap(instanceID));
 }
 
-Transform* TransformOf(const GameObject& gameObject)
+Transform* MessageTransformOf(const GameObject& gameObject)
 {
     return static_cast<Transform*>(gameObject.GetTransformComponent());
 }
@@ -70,7 +70,7 @@ bool SendMessageUpwards(GameObject& gameObject, const char* name, ScriptingObjec
         current = FindGameObject(instanceID);
         if (current == nullptr)
             break;
-        Transform* transform = TransformOf(*current);
+        Transform* transform = MessageTransformOf(*current);
         Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
         current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
     }
@@ -82,7 +82,7 @@ bool BroadcastMessage(GameObject& gameObject, const char* name, ScriptingObjectP
     const int32_t instanceID = gameObject.GetInstanceID();
     bool called = SendMessage(gameObject, name, argument);
     GameObject* self = FindGameObject(instanceID);
-    Transform* transform = self != nullptr ? TransformOf(*self) : nullptr;
+    Transform* transform = self != nullptr ? MessageTransformOf(*self) : nullptr;
     if (transform == nullptr)
         return called;
     // The children as they are now; a call may move or destroy them.

@@ -1,4 +1,0 @@
-#pragma once
-
-// The internal call through which a managed Coroutine's finaliser gives its record back.
-void RegisterCoroutineInternalCalls();
