@@ -123,6 +123,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         MakeMasterContextCurrent();
         SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
         ReleaseDeviceResources();
+        ReleaseComputeState();
         m_ConstantBuffers.ClearConstantBuffers();
         ReleaseDynamicVBO();
         DestroyDataBufferPool();
