@@ -103,7 +103,8 @@ public:
                                         bool preResolved) override;
     void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteCount,
                            const void* data) override;
-    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
     void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
@@ -122,6 +123,13 @@ public:
     void ClearRandomWriteTargets() override;
     bool HasRandomWriteTargets() override;
     const ComputeStateGLES& GetComputeState() const { return m_Compute; }
+
+    // Skinning on the GPU through transform feedback: pose buffers exist only while the capabilities
+    // allow GPU skinning.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    // Null until the device has a context.
+    class TransformFeedbackSkinningGLES* GetTransformFeedbackSkinning() const { return m_TFSkinning; }
 
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;
@@ -205,8 +213,9 @@ public:
     void CopyTexture(TextureID src, TextureID dst) override;
     void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
                             int dstMip) override;
-    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
-                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
+                           int height, TextureID dst, int dstElement, int dstMip, int dstX,
+                           int dstY) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
                                           int mipCount) override;
@@ -287,6 +296,7 @@ private:
     DeviceStateGLES m_State;
     MemoryBarriersGLES m_Barriers;
     ComputeStateGLES m_Compute;
+    class TransformFeedbackSkinningGLES* m_TFSkinning = nullptr;
     GLContextLevel m_Level = kContextLevelNone;
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_ScissorRect = {0, 0, 0, 0};
