@@ -1,6 +1,7 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/EAGL/EAGLDrawable.h"
 #include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,12 +20,14 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -766,6 +769,37 @@ void BM_RawDispatch(benchmark::State& run)
 }
 BENCHMARK(BM_RawDispatch);
 
+// A pose of 64 bones written for skinning on the GPU beside a copy of the same 3,072 bytes.
+const int kPoseBones = 64;
+
+void BM_UpdateSkinPoseBuffer(benchmark::State& run)
+{
+    GfxDeviceGLES& device = *GetFixture().device;
+    TransformFeedbackSkinningGLES& skinning = *device.GetTransformFeedbackSkinning();
+    std::vector<Matrix4x4f> bones(kPoseBones);
+    for (Matrix4x4f& bone : bones)
+        bone.SetIdentity();
+    TransformFeedbackSkinPoseBuffer pose;
+    for (auto _ : run)
+    {
+        skinning.UpdateSkinPoseBuffer(pose, bones.data(), kPoseBones);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_UpdateSkinPoseBuffer);
+
+void BM_MemcpyPose(benchmark::State& run)
+{
+    std::vector<float> source(size_t(kPoseBones) * 12, 1.0f);
+    std::vector<float> destination(source.size());
+    for (auto _ : run)
+    {
+        std::memcpy(destination.data(), source.data(), source.size() * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyPose);
+
 int SilenceConsole(int, const char*, va_list)
 {
     return 0;
@@ -801,7 +835,8 @@ int main(int argc, char** argv)
                           {"BM_PoolAcquireRelease", "BM_RawGenDataDelete"},
                           {"BM_DeviceTextureUpload", "BM_RawTextureUpload"},
                           {"BM_DeviceFullBlit", "BM_RawFullBlit"},
-                          {"BM_DeviceDispatch", "BM_RawDispatch"}});
+                          {"BM_DeviceDispatch", "BM_RawDispatch"},
+                          {"BM_UpdateSkinPoseBuffer", "BM_MemcpyPose"}});
     TearDownCompute(*GetFixture().device);
     TearDownPixels(*GetFixture().device);
     TearDownDraws(*GetFixture().device);

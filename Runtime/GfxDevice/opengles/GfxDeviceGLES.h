@@ -123,6 +123,8 @@ public:
     void ClearRandomWriteTargets() override;
     bool HasRandomWriteTargets() override;
     const ComputeStateGLES& GetComputeState() const { return m_Compute; }
+    // A compute buffer a draw program reads or writes, at the parameter's binding with its counter.
+    void BindProgramBuffer(ComputeBufferID buffer, const struct BufferParameter& parameter);
 
     // Skinning on the GPU through transform feedback: pose buffers exist only while the capabilities
     // allow GPU skinning.

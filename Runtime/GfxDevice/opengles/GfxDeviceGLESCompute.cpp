@@ -4,6 +4,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ComputeProgramsGLES.h"
@@ -25,6 +26,8 @@ const size_t kCounterBufferSize = kCounterSlotCountGLES * 4;
 const uint32_t kSampledTextureBufferBit = 0x80000000u;
 const uint32_t kImageTextureBufferBit = 0x40000000u;
 const uint32_t kNoBinding = 0x7FFFFFFFu;
+// The binding of a counter that belongs to no storage block.
+const uint32_t kCounterOnly = 0xFFFFFFFFu;
 
 bool HasCompute()
 {
@@ -242,7 +245,11 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferRecordGLES& record, uint32_t 
     DataBufferGLES* data = buffer.GetDataBuffer();
     if (data == nullptr)
         return;
-    if ((binding & (kSampledTextureBufferBit | kImageTextureBufferBit)) != 0)
+    if (binding == kCounterOnly)
+    {
+        // Nothing to bind but the counter.
+    }
+    else if ((binding & (kSampledTextureBufferBit | kImageTextureBufferBit)) != 0)
     {
         if (!GetGraphicsCaps().gles.hasTextureBuffer)
             return;
@@ -329,6 +336,13 @@ void GfxDeviceGLES::BindComputeResource(ComputeBufferID id, const ComputeShaderR
         return;
     BindComputeBuffer(*record, static_cast<uint32_t>(resource.bindPoint), written);
     BindComputeCounter(*record, resource.counterBinding, resource.counterOffset);
+}
+
+void GfxDeviceGLES::BindProgramBuffer(ComputeBufferID buffer, const BufferParameter& parameter)
+{
+    const ComputeShaderResource resource{parameter.name, parameter.index, parameter.counterBinding,
+                                         parameter.counterOffset};
+    BindComputeResource(buffer, resource, false);
 }
 
 void GfxDeviceGLES::UpdateComputeResources(const ComputeShaderKernel& kernel)

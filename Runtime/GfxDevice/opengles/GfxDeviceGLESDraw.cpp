@@ -92,6 +92,8 @@ void GfxDeviceGLES::SendBuiltinMatrix(int slot, const Matrix4x4f& matrix)
     // A matrix of a constant buffer the device does not hold has nowhere to go.
     if (binding.slot->bufferKey != 0)
         return;
+    if (m_CurrentProgram != nullptr && !m_CurrentProgram->ChangeSentBuiltinMatrix(slot, matrix.m_Data))
+        return;
     EntryPointsGLES& gl = m_CallLayer.GL();
     if (binding.slot->rowsFlag != 0)
         gl.glUniform4fv(binding.slot->index, 4, matrix.m_Data);

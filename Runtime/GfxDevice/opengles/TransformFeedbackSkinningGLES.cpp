@@ -95,6 +95,24 @@ uint32_t SkinStreamStride(int bonesPerVertex)
     }
 }
 
+// Three rows of each matrix: row r holds elements r, r + 4, r + 8 and r + 12; the last row is always
+// (0, 0, 0, 1) and is left out.
+void WriteBoneRows(float* rows, const Matrix4x4f* matrices, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float* m = matrices[i].m_Data;
+        float* out = rows + i * kFloatsPerBone;
+        for (int r = 0; r < 3; ++r)
+        {
+            out[r * 4 + 0] = m[r];
+            out[r * 4 + 1] = m[r + 4];
+            out[r * 4 + 2] = m[r + 8];
+            out[r * 4 + 3] = m[r + 12];
+        }
+    }
+}
+
 std::string Number(long long value)
 {
     return std::to_string(value);
@@ -269,21 +287,7 @@ void TransformFeedbackSkinningGLES::UpdateSkinPoseBuffer(TransformFeedbackSkinPo
     }
     float* rows = pose.m_Method->BeginUpdate(bones * kFloatsPerBone);
     if (rows != nullptr)
-    {
-        const int written = std::min(bones, count);
-        for (int i = 0; i < written; ++i)
-        {
-            const float* m = matrices[i].m_Data;
-            float* out = rows + i * kFloatsPerBone;
-            for (int r = 0; r < 3; ++r)
-            {
-                out[r * 4 + 0] = m[r];
-                out[r * 4 + 1] = m[r + 4];
-                out[r * 4 + 2] = m[r + 8];
-                out[r * 4 + 3] = m[r + 12];
-            }
-        }
-    }
+        WriteBoneRows(rows, matrices, std::min(bones, count));
     pose.m_Method->EndUpdate();
 }
 
