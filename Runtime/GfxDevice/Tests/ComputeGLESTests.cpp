@@ -5,11 +5,13 @@
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -505,11 +507,137 @@ TEST_P(ComputeOnMesa, IndirectDrawsTakeArgumentsADispatchWrote)
 
     // Indexed: indices {7, 0, 1, 2} from the first index 1 (the arguments at word 8); from index 0 the
     // triangle would be degenerate.
+    // A dispatch in between leaves its program current in GL: setting the draw program again must
+    // make it current again.
     const uint16_t indices[4] = {7, 0, 1, 2};
+    device->DispatchComputeProgram(program, 1, 1, 1);
     ClearTarget(0, 0, 0, 1);
     Use(fullScreen, values.data());
     device->DrawIndexedNullGeometryIndirect(kPrimitiveTriangles, MakeBuffer(true, indices, sizeof(indices)),
                                             arguments, 32);
     EXPECT_EQ(Pixel(8, 8), green);
     EXPECT_EQ(Pixel(60, 60), green);
+}
+
+namespace
+{
+// Every fragment counts itself into a buffer the material names, and marks a random-write target.
+const char kCountingPass[] =
+    "#version 310 es\n"
+    "#ifdef VERTEX\n"
+    "void main() {\n"
+    "  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+    "  gl_Position = vec4(p, 0.0, 1.0);\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "layout(std430, binding = 1) buffer Hits { uint hits[]; };\n"
+    "layout(std430, binding = 2) buffer Marks { uint marks[]; };\n"
+    "out lowp vec4 color;\n"
+    "void main() { atomicAdd(hits[0], 1u); marks[1] = 9u; color = vec4(1.0); }\n"
+    "#endif\n";
+
+// Copies a compute buffer read through a float texture-buffer view into a storage buffer.
+const char kTextureBufferKernel[] = "#version 310 es\n"
+                                    "#extension GL_EXT_texture_buffer : require\n"
+                                    "layout(local_size_x = 4) in;\n"
+                                    "uniform highp samplerBuffer Source;\n"
+                                    "layout(std430, binding = 0) buffer Output { uint values[]; };\n"
+                                    "void main() { uint i = gl_GlobalInvocationID.x;\n"
+                                    "  values[i] = uint(texelFetch(Source, int(i)).r); }\n";
+} // namespace
+
+// A draw binds the buffers its program's values name and the random-write targets; what the draw
+// wrote reads back, the random-write target after its buffer-update barrier.
+TEST_P(ComputeOnMesa, DrawsWriteProgramBuffersAndRandomWriteTargets)
+{
+    const Program counting = MakeProgram(kCountingPass);
+    ASSERT_TRUE(counting.program->IsSupported());
+    const ComputeBufferID hits = Buffer(4 * 4);
+    const ComputeBufferID marks = Buffer(4 * 4);
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetBuffer(NameId("Hits"), hits);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    counting.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), &sheet, nullptr, values, 0, nullptr,
+                                         nullptr);
+    const GfxRasterState noCulling = {0, 0, 0.0f};
+    device->SetRasterState(device->CreateRasterState(noCulling));
+    ClearTarget(0, 0, 0, 1);
+    Use(counting, values.data());
+    device->SetRandomWriteTargetBuffer(2, marks);
+    device->DrawNullGeometry(kPrimitiveTriangles, 3, 1);
+    device->ClearRandomWriteTargets();
+
+    Record();
+    EXPECT_EQ(Read(marks, 2), (std::vector<uint32_t>{0, 9}));
+    EXPECT_EQ(Barriers(), (CallArgs{{GL_BUFFER_UPDATE_BARRIER_BIT}}));
+    EXPECT_EQ(Read(hits, 1), (std::vector<uint32_t>{uint32_t(kSize * kSize)}));
+}
+
+TEST_P(ComputeOnMesa, KernelsSampleComputeBuffersThroughTextureBufferViews)
+{
+    if (!GetGraphicsCaps().gles.hasTextureBuffer)
+        GTEST_SKIP() << "no texture buffers on this driver";
+    const ComputeProgramHandle program = Compile(kTextureBufferKernel);
+    ASSERT_TRUE(program.IsValid());
+    ComputeShaderKernel kernel;
+    device->ResolveComputeProgramResources(program, kernel, nullptr, 0, false);
+    ASSERT_EQ(kernel.buffers.size(), 2u);
+    const float source[4] = {3, 1, 4, 1};
+    const ComputeBufferID input = Buffer(sizeof(source));
+    device->SetComputeBufferData(input, source, sizeof(source), 0);
+    const ComputeBufferID output = Buffer(4 * 4);
+    for (size_t i = 0; i < kernel.buffers.size(); ++i)
+        kernel.bindings.buffers[i] = kernel.buffers[i].nameId == NameId("Source") ? input : output;
+    device->UpdateComputeResources(kernel);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    EXPECT_EQ(Read(output, 4), (std::vector<uint32_t>{3, 1, 4, 1}));
+
+    // The view is made once and goes with its buffer.
+    const TextureID view = device->GetComputeState().FindBuffer(input)->bufferView;
+    EXPECT_NE(view, 0u);
+    device->UpdateComputeResources(kernel);
+    EXPECT_EQ(device->GetComputeState().FindBuffer(input)->bufferView, view);
+}
+
+namespace
+{
+const char kImageKernel[] =
+    "#version 310 es\n"
+    "layout(local_size_x = 2, local_size_y = 2) in;\n"
+    "layout(rgba8, binding = 0) writeonly uniform highp image2D Target;\n"
+    "void main() { imageStore(Target, ivec2(gl_GlobalInvocationID.xy), vec4(0.0, 1.0, 0.0, 1.0)); }\n";
+} // namespace
+
+// A kernel writes a texture through an image; sampling it afterwards needs the texture-fetch barrier,
+// which goes out with the next draw.
+TEST_P(ComputeOnMesa, ImagesWrittenByAKernelAreFencedBeforeSampling)
+{
+    const uint8_t pixels[16] = {};
+    const TextureID texture = device->AllocateTextureID();
+    device->UploadTexture2D(texture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0,
+                            0);
+    const ComputeProgramHandle program = Compile(kImageKernel);
+    ASSERT_TRUE(program.IsValid());
+    ComputeShaderKernel kernel;
+    device->ResolveComputeProgramResources(program, kernel, nullptr, 0, false);
+    ASSERT_EQ(kernel.randomWriteTargets.size(), 1u);
+    kernel.bindings.randomWriteTargets[0] = texture | kComputeRandomWriteTextureBit;
+    Record();
+    device->UpdateComputeResources(kernel);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    const CallArgs images = recorder->Arguments("glBindImageTexture");
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0][0], 0.0);
+    EXPECT_EQ(images[0][5], GL_WRITE_ONLY);
+    EXPECT_EQ(images[0][6], GL_RGBA8);
+
+    const GfxTextureParam sampled = {0, 0, texture};
+    device->SetTextures(kShaderFragment, 1, &sampled);
+    device->BeforeDrawCall();
+    EXPECT_EQ(Barriers(), (CallArgs{{GL_TEXTURE_FETCH_BARRIER_BIT}}));
+    const uint32_t name = static_cast<uint32_t>(device->GetNativeTexturePointer(texture));
+    const std::vector<uint8_t> texels = ReadTextureLevelGLES(GL(), name, GL_TEXTURE_2D, 0, 0, 2, 2);
+    EXPECT_EQ(texels, (std::vector<uint8_t>{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255}));
+    device->DeleteTexture(texture);
 }

@@ -371,7 +371,7 @@ TEST_F(SkinningOnMesa, FailuresArePrintedAndQueueNothing)
     EXPECT_EQ(skinning->GetPendingJobCount(), 0u);
 
     // Desktop texts on an OpenGL ES context: the shared fragment shader fails first.
-    TransformFeedbackSkinningGLES desktop(Layer(), false);
+    TransformFeedbackSkinningGLES desktop(device->GetDeviceState(), Layer(), false);
     console.Clear();
     SetLimits(1024, 65536);
     TransformFeedbackSkinPoseBuffer& pose = Pose();

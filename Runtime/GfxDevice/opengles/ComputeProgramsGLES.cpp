@@ -164,7 +164,6 @@ void ResolveComputeProgramResourcesGLES(CallLayerGLES& layer, uint32_t program, 
                                         ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
                                         bool update)
 {
-    layer.UseProgram(program);
     GpuProgramParameters params;
     ReflectGLSLProgramParameters(layer, program, params, nullptr);
 

@@ -15,7 +15,7 @@ uint32_t CreateComputeProgramGLES(CallLayerGLES& layer, const char* source);
 // constant buffer of the variant binds, and its textures, samplers, storage buffers and images with their
 // units. With update clear the kernel's resource lists are rebuilt in the driver's order; with it set
 // the lists keep their order and are matched by name, and textures the program no longer has are
-// dropped with their samplers. The program becomes current.
+// dropped with their samplers. The program must be current.
 void ResolveComputeProgramResourcesGLES(CallLayerGLES& layer, uint32_t program, ComputeShaderKernel& kernel,
                                         ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
                                         bool update);

@@ -162,7 +162,8 @@ bool GfxDeviceGLES::Init(int level)
     m_CallLayer.InitCallLayer(contextLevel);
     m_Level = contextLevel;
     SetCurrentCallLayer(&m_CallLayer);
-    m_TFSkinning = PLIMO_NEW(TransformFeedbackSkinningGLES, m_MemLabel)(m_CallLayer, IsContextLevelES(m_Level));
+    m_TFSkinning =
+        PLIMO_NEW(TransformFeedbackSkinningGLES, m_MemLabel)(m_State, m_CallLayer, IsContextLevelES(m_Level));
 
     SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
 

@@ -134,6 +134,7 @@ void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle program,
     const uint32_t name = ProgramName(program);
     if (name == 0)
         return;
+    SetProgramState(m_State, m_CallLayer, name, false, 0, 0);
     ResolveComputeProgramResourcesGLES(m_CallLayer, name, kernel, constantBuffers, constantBufferCount,
                                        preResolved);
 }
@@ -377,7 +378,7 @@ void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle program, unsigne
     const uint32_t name = ProgramName(program);
     if (name == 0)
         return;
-    m_CallLayer.UseProgram(name);
+    SetProgramState(m_State, m_CallLayer, name, false, 0, 0);
     m_Barriers.FlushBeforeDispatch(m_CallLayer);
     m_CallLayer.DispatchCompute(x, y, z);
 }
@@ -389,7 +390,7 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgramHandle program,
     const ComputeBufferRecordGLES* record = m_Compute.FindBuffer(args);
     if (name == 0 || record == nullptr || record->buffer->GetDataBuffer() == nullptr)
         return;
-    m_CallLayer.UseProgram(name);
+    SetProgramState(m_State, m_CallLayer, name, false, 0, 0);
     m_Barriers.FlushBeforeDispatch(m_CallLayer);
     m_CallLayer.DispatchComputeIndirect(record->buffer->GetDataBuffer()->GetName(), offset);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/ShaderObjectsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexAttributesGLES.h"
 
@@ -245,8 +246,9 @@ TransformFeedbackSkinPoseBuffer::~TransformFeedbackSkinPoseBuffer()
     PLIMO_DELETE(m_Method, kMemGfxDevice);
 }
 
-TransformFeedbackSkinningGLES::TransformFeedbackSkinningGLES(CallLayerGLES& layer, bool es)
-    : m_Layer(layer), m_ES(es)
+TransformFeedbackSkinningGLES::TransformFeedbackSkinningGLES(DeviceStateGLES& state, CallLayerGLES& layer,
+                                                             bool es)
+    : m_State(state), m_Layer(layer), m_ES(es)
 {
 }
 
@@ -456,7 +458,7 @@ bool TransformFeedbackSkinningGLES::BuildProgram(int bonesPerVertex, uint32_t ch
         break;
     case TFMethod::kTexture:
         entry.boneLocation = gl.glGetUniformLocation(program, "bones");
-        m_Layer.UseProgram(program);
+        SetProgramState(m_State, m_Layer, program, false, 0, 0);
         gl.glUniform1i(entry.boneLocation, 0);
         break;
     default:
@@ -513,7 +515,7 @@ void TransformFeedbackSkinningGLES::RunJob(const Job& job)
     data = job.output->GetDataBuffer();
     data->EnsureStorage(bytes);
     m_Layer.BindTransformFeedbackBuffer(0, data->GetName());
-    m_Layer.UseProgram(job.program.program);
+    SetProgramState(m_State, m_Layer, job.program.program, false, 0, 0);
     TFMethod* method = job.pose->GetMethod();
     method->Bind(job.program.boneLocation);
 

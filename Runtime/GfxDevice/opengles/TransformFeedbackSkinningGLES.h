@@ -11,6 +11,7 @@
 
 class BufferGLES;
 class CallLayerGLES;
+struct DeviceStateGLES;
 class DataBufferGLES;
 struct Matrix4x4f;
 
@@ -135,7 +136,7 @@ public:
     };
 
     // es: the generated texts are OpenGL ES 3.0 ones, else desktop GLSL 1.50.
-    TransformFeedbackSkinningGLES(CallLayerGLES& layer, bool es);
+    TransformFeedbackSkinningGLES(DeviceStateGLES& state, CallLayerGLES& layer, bool es);
     ~TransformFeedbackSkinningGLES();
     TransformFeedbackSkinningGLES(const TransformFeedbackSkinningGLES&) = delete;
     TransformFeedbackSkinningGLES& operator=(const TransformFeedbackSkinningGLES&) = delete;
@@ -176,6 +177,7 @@ private:
     void RunJobs();
     void RunJob(const Job& job);
 
+    DeviceStateGLES& m_State;
     CallLayerGLES& m_Layer;
     bool m_ES;
     uint32_t m_FragmentShader = 0;
