@@ -262,7 +262,9 @@ TEST_P(ComputeOnMesa, UniformsGoThroughTheCallOfTheirTypeAndShape)
         EXPECT_EQ(calls[0][1], 99.0) << c.call;
         EXPECT_EQ(calls[0][2], 2.0) << c.call;
         if (c.vectors > 1)
+        {
             EXPECT_EQ(calls[0][3], GL_FALSE) << c.call;
+        }
     }
 
     // A float4x4: more values are cut with a warning, fewer are refused.
