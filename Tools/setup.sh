@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev libtbb-dev rapidjson-dev
   liblz4-dev lzma-dev libgc-dev libxxhash-dev libstb-dev python3
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev libastcenc-dev
 )
 
 missing=()

@@ -106,6 +106,7 @@ stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --
 stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
+stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01
 

@@ -45,11 +45,6 @@ void WarnSoftwareDecompression(TextureFormat format)
                   static_cast<int>(format));
 }
 
-void ReportASTCDecoderError(const char* file, int32_t line)
-{
-    ConsolePrintf("ASTCenc: Internal error: File=%s Line=%d\n", file, line);
-}
-
 bool IsValidTextureFormat(TextureFormat format)
 {
     return InRange(format, 1, 27) || InRange(format, 30, 36) || InRange(format, 41, 63);

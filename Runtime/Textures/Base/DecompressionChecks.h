@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Images/Decompression/ASTCDecoder.h"
 #include "Runtime/Images/TextureFormat.h"
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 bool NeedsSoftwareDecompression(TextureFormat format);
 // The console line that says so, by format family.
 void WarnSoftwareDecompression(TextureFormat format);
-// Where the ASTC decoder reports its internal errors.
-void ReportASTCDecoderError(const char* file, int32_t line);
 
 // The formats a texture may be created in at run time: 1..27, 30..36 and 41..63.
 bool IsValidTextureFormat(TextureFormat format);

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+struct ColorRGBA;
+struct ColorRGBA8;
+
 // Creation options of a two-dimensional texture.
 enum TextureCreationOptions : int32_t
 {
@@ -63,6 +66,25 @@ public:
     virtual void ApplyWithMipMaps(bool flag);
     virtual void ApplyWithoutMipMaps();
     virtual void RebuildMipMap();
+
+    // Pixel access on the CPU copy. Every refusal logs one error with the texture's instance id and
+    // changes nothing; nothing reaches the device before Apply.
+    bool ValidatePixelAccess();
+    void SetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int64_t colorCount,
+                   const ColorRGBA* colors, int32_t mipLevel, int32_t imageIndex);
+    bool GetPixels(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel, ColorRGBA* colors,
+                   int32_t imageIndex);
+    bool GetPixels32Rect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mipLevel,
+                         ColorRGBA8* colors, int32_t imageIndex);
+    bool SetPixels32(int32_t mipLevel, const ColorRGBA8* colors, int64_t count);
+    // The whole level into colors (capacity in pixels); compressed levels are decoded in software.
+    bool GetPixels32(int32_t mipLevel, ColorRGBA8* colors, int64_t capacity);
+    // Reads a rectangle of the current render target into level 0 of the image at (destX, destY); a
+    // non-zero low byte of options flips what was written, bit 8 rebuilds the mip maps.
+    void ReadPixels(int32_t imageIndex, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX,
+                    int32_t destY, int32_t options);
+    bool Resize(int32_t width, int32_t height, TextureFormat format, bool mipMaps);
+    void Apply(bool updateMipMaps, bool makeNoLongerReadable);
 
     // Makes the CPU copy this texture's own before it is written.
     void UnshareTextureData();
