@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ const char kArgumentsKernel[] =
     "layout(std430, binding = 1) buffer Args { uint args[]; };\n"
     "void main() { args[0] = 3u; args[1] = 1u; args[2] = 0u; args[3] = 0u; args[4] = 0u;\n"
     "  args[8] = 3u; args[9] = 1u; args[10] = 1u; args[11] = 0u; args[12] = 0u; }\n";
+
+const char kPositionPass[] = "#version 310 es\n"
+                            "#ifdef VERTEX\n"
+                            "in vec4 in_POSITION0;\n"
+                            "void main() { gl_Position = in_POSITION0; }\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "out lowp vec4 color;\n"
+                            "void main() { color = vec4(0.0, 0.0, 1.0, 1.0); }\n"
+                            "#endif\n";
 
 const char kFullScreenPass[] =
     "#version 310 es\n"
@@ -519,6 +530,31 @@ TEST_P(ComputeOnMesa, IndirectDrawsTakeArgumentsADispatchWrote)
                                             arguments, 32);
     EXPECT_EQ(Pixel(8, 8), green);
     EXPECT_EQ(Pixel(60, 60), green);
+
+    // From vertex buffers, with and without indices; an unknown argument buffer draws nothing.
+    const Program positions = MakeProgram(kPositionPass);
+    ASSERT_TRUE(positions.program->IsSupported());
+    dynamic_array<uint8_t> positionValues(kMemTempAlloc);
+    positions.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), nullptr, nullptr, positionValues, 0,
+                                          nullptr, nullptr);
+    const float triangle[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    const VertexStreamSource stream = {MakeBuffer(false, triangle, sizeof(triangle)), 12};
+    VertexChannelsInfo layout = {};
+    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+    VertexDeclaration* declaration = device->GetVertexDeclaration(layout);
+    const std::array<uint8_t, 4> blue = {0, 0, 255, 255};
+    BufferGLES* indexBuffer = MakeBuffer(true, indices, sizeof(indices));
+    for (BufferGLES* index : {static_cast<BufferGLES*>(nullptr), indexBuffer})
+    {
+        ClearTarget(0, 0, 0, 1);
+        Use(positions, positionValues.data());
+        device->DrawBuffersIndirect(index, &stream, 1, declaration, kPrimitiveTriangles, 4321, 0);
+        EXPECT_EQ(Pixel(32, 32), black);
+        device->DrawBuffersIndirect(index, &stream, 1, declaration, kPrimitiveTriangles, arguments,
+                                    index != nullptr ? 32 : 0);
+        EXPECT_EQ(Pixel(8, 8), blue);
+        EXPECT_EQ(Pixel(60, 60), blue);
+    }
 }
 
 namespace
