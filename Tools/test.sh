@@ -95,11 +95,14 @@ stage "Release build (g++, player and benchmarks)" build_release
 
 # Brief runs of the benchmarks that measure against a baseline; the ratios go to the log.
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
+stage "drawing services benchmark (brief)" "$release"/Benchmarks/GfxDrawingBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
+stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
 stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
     "$release"/Benchmarks/GLESDeviceBenchmark --benchmark_min_time=0.01
+stage "binding benchmark (brief)" "$release"/Benchmarks/BindingBenchmark --benchmark_min_time=0.01
 stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01
@@ -109,6 +112,7 @@ stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --bench
 stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01
+stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
@@ -141,7 +145,7 @@ run_gc_stress() {
     local program
     for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests \
         Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests \
-        Classes/PlimoScriptComponentTests Runtime/ScriptSerialization/PlimoScriptSerializationTests \
+        Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests \
         Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests; do
         PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"

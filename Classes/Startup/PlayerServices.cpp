@@ -5,6 +5,7 @@
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
@@ -54,6 +55,8 @@
 //   SerializedFileScriptingHooks, CloneScriptHook        script read, a clone takes its source's script
 //   TransferCommandTableInitializer (bridge -> script    the script serialization's command tables are
 //   serialization)                                       made as scripting comes up
+//   InternalCallRegistration (scripting runtime start    the bindings of the engine's managed interface
+//   -> bridge)
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -80,7 +83,7 @@
 //   to pass on); a BatchDeleteObserver to batch deletion (tests)
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
-//   post-load); InternalCallRegistration waits for the bindings; then, when they arrive:
+//   post-load); then, when they arrive:
 //   PreloadScriptingHooks (the loading thread joins the domain), ScriptExecutionOrderQuery,
 //   ScriptObjectClassFunction
 //
@@ -135,6 +138,7 @@ void InstallPlayerServices(const char* bundlePath)
     scripting.startScriptingRuntime = &InitializeScriptingRuntime;
     scripting.shutdownScriptingRuntime = &CleanupScriptingRuntime;
     SetScriptingRuntimeHooks(scripting);
+    SetInternalCallRegistration(&RegisterCoreInternalCalls);
     SetRuntimeInitializeMethodHooks(MakeRuntimeInitializeMethodHooks());
     SetSceneManagerScriptingHooks(MakeSceneManagerScriptingHooks());
     GarbageCollectorScriptingHooks collector = MakeGarbageCollectorScriptingHooks();

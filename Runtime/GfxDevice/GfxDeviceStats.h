@@ -67,6 +67,8 @@ public:
     float GetAccumulatedTime() const { return m_AccumulatedTime; }
     float GetRenderThreadTime() const { return m_RenderThreadTime; }
     void AddRenderThreadTime(float seconds) { m_RenderThreadTime += seconds; }
+    // A render thread takes the time it spent waiting for commands out of its frame time.
+    void SubtractAccumulatedTime(float seconds) { m_AccumulatedTime -= seconds; }
     bool IsTiming() const { return m_Timing; }
 
 private:

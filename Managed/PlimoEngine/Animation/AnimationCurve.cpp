@@ -2,11 +2,46 @@
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/InternalCalls.h"
 
-PLIMO_DESCRIBE(PlimoEngine::AnimationCurve, kPlimoEngineImage, "PlimoEngine", "AnimationCurve")
+using PlimoEngine::AnimationCurve;
+using PlimoEngine::Keyframe;
+
+void AnimationCurve::Ctor()
 {
+    CtorKeys(nullptr);
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Keyframe, kPlimoEngineImage, "PlimoEngine", "Keyframe")
+void AnimationCurve::CtorKeys(brenic::Ref<brenic::Array<Keyframe>> keys)
 {
+    PLIMO_ICALL("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
+                void (*)(System::Object*, System::Array*))
+    (this, keys.Get());
+}
+
+void AnimationCurve::Finalize()
+{
+    PLIMO_ICALL("PlimoEngine.AnimationCurve::Cleanup()", void (*)(System::Object*))(this);
+    System::Object::Finalize();
+}
+
+float AnimationCurve::Evaluate(float time)
+{
+    return PLIMO_ICALL("PlimoEngine.AnimationCurve::Evaluate(System.Single)",
+                       float (*)(System::Object*, float))(this, time);
+}
+
+PLIMO_DESCRIBE(AnimationCurve, kPlimoEngineImage, "PlimoEngine", "AnimationCurve")
+{
+    d.Field("m_Ptr", &AnimationCurve::m_Ptr);
+    d.Method(".ctor", &AnimationCurve::CtorKeys);
+    d.Method("Evaluate", &AnimationCurve::Evaluate);
+}
+
+PLIMO_DESCRIBE_VALUE_TYPE(Keyframe, kPlimoEngineImage, "PlimoEngine", "Keyframe")
+{
+    d.Field("m_Time", &Keyframe::m_Time);
+    d.Field("m_Value", &Keyframe::m_Value);
+    d.Field("m_InTangent", &Keyframe::m_InTangent);
+    d.Field("m_OutTangent", &Keyframe::m_OutTangent);
 }

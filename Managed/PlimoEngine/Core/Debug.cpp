@@ -15,14 +15,14 @@ void Debug::Log(Ref<System::Object> message)
     Ref<System::String> text = message ? brenic::ObjectToString(message) : brenic::Strings::FromUtf8("Null");
     PLIMO_ICALL(
         "PlimoEngine.DebugLogHandler::Internal_Log(PlimoEngine.LogType,System.String,PlimoEngine.Object)",
-        void (*)(int32_t, System::String*, Object*))
+        void (*)(int32_t, System::String*, System::Object*))
     (kLogTypeLog, text.Get(), nullptr);
 }
 
 void Debug::LogException(Ref<System::Exception> exception)
 {
     PLIMO_ICALL("PlimoEngine.DebugLogHandler::Internal_LogException(System.Exception,PlimoEngine.Object)",
-                void (*)(System::Exception*, Object*))
+                void (*)(System::Exception*, System::Object*))
     (exception.Get(), nullptr);
 }
 

@@ -20,7 +20,8 @@ void Coroutine::Finalize()
     // The base finaliser runs whatever the release does; what the release raised goes on afterwards.
     try
     {
-        PLIMO_ICALL("PlimoEngine.Coroutine::ReleaseCoroutine()", void (*)(Coroutine*))(this);
+        // The engine side sits below this image: it takes the receiver as a plain object.
+        PLIMO_ICALL("PlimoEngine.Coroutine::ReleaseCoroutine()", void (*)(System::Object*))(this);
     }
     catch (const brenic::ManagedException&)
     {

@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
-// Rectangle offsets of GUI styles.
-// Skeleton: the classes the engine looks up exist here; their members come later.
+// Rectangle offsets of GUI styles: four integers in an engine record, made by the constructor and freed
+// by the finaliser.
 
 namespace PlimoEngine
 {
 class RectOffset : public System::Object
 {
     PLIMO_CLASS(RectOffset, System::Object)
+public:
+    void Ctor();
+    void Finalize() override;
+
+    void* m_Ptr;
 };
 } // namespace PlimoEngine

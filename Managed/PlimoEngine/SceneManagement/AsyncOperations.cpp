@@ -5,6 +5,7 @@
 
 PLIMO_DESCRIBE(PlimoEngine::AsyncOperation, kPlimoEngineImage, "PlimoEngine", "AsyncOperation")
 {
+    d.Field("m_Ptr", &PlimoEngine::AsyncOperation::m_Ptr);
 }
 
 PLIMO_DESCRIBE(PlimoEngine::ResourceRequest, kPlimoEngineImage, "PlimoEngine", "ResourceRequest")

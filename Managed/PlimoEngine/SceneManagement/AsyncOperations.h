@@ -10,9 +10,12 @@
 
 namespace PlimoEngine
 {
+// The engine reads the native operation right after the object header.
 class AsyncOperation : public YieldInstruction
 {
     PLIMO_CLASS(AsyncOperation, YieldInstruction)
+public:
+    void* m_Ptr;
 };
 
 class ResourceRequest : public AsyncOperation

@@ -40,8 +40,9 @@ void InternalLog(int32_t type, System::String* text, System::Object*)
     s_Recorded.logged.push_back(std::to_string(type) + ":" + TextOf(text));
 }
 
-void ReleaseCoroutine(PlimoEngine::Coroutine* coroutine)
+void ReleaseCoroutine(System::Object* object)
 {
+    PlimoEngine::Coroutine* coroutine = static_cast<PlimoEngine::Coroutine*>(object);
     s_Recorded.releasedRecords.push_back(coroutine->m_Record);
     if (s_Recorded.releaseRaises)
         brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "release failed");
@@ -52,32 +53,31 @@ int32_t InstanceIDOffset()
     return 8;
 }
 
-void CreateScriptableObject(PlimoEngine::ScriptableObject*)
+void CreateScriptableObject(System::Object*)
 {
     ++s_Recorded.scriptableObjectsBound;
 }
 
-PlimoEngine::ScriptableObject* CreateInstanceFromType(System::Type*)
+System::Object* CreateInstanceFromType(System::Type*)
 {
-    return static_cast<PlimoEngine::ScriptableObject*>(s_Recorded.createdInstance);
+    return s_Recorded.createdInstance;
 }
 
-void InvokeRepeating(PlimoEngine::MonoBehaviour*, System::String* name, float time, float rate)
+void InvokeRepeating(System::Object*, System::String* name, float time, float rate)
 {
     char text[128];
     std::snprintf(text, sizeof text, "InvokeRepeating %s %g %g", TextOf(name).c_str(), time, rate);
     s_Recorded.behaviourCalls.push_back(text);
 }
 
-PlimoEngine::Coroutine* StartCoroutineByName(PlimoEngine::MonoBehaviour*, System::String* name,
-                                             System::Object* value)
+System::Object* StartCoroutineByName(System::Object*, System::String* name, System::Object* value)
 {
     s_Recorded.behaviourCalls.push_back("StartCoroutine " + TextOf(name) +
                                         (value == nullptr ? " null" : " value"));
     return nullptr;
 }
 
-void CancelInvokeAll(PlimoEngine::MonoBehaviour*)
+void CancelInvokeAll(System::Object*)
 {
     s_Recorded.behaviourCalls.push_back("CancelInvokeAll");
 }

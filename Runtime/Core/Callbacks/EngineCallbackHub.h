@@ -80,4 +80,6 @@ struct EngineCallbackHub
     CallbackList<> lightsChanged;                                                                     // 57
     CallbackList<bool> loadingStateChanged;                                                           // 58
     CallbackList<int> graphicsDeviceEvent;                                                            // 59
+    // Whoever invalidates managed classes and methods (a reload of the script domain) runs it first.
+    CallbackList<> forgetCachedManagedLookups; // 60
 };

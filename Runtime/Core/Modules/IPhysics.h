@@ -20,4 +20,11 @@ public:
         (void)physicsMesh;
         (void)kind;
     }
+    // The managed Collision a script's collision message receives, made from the native collision the
+    // message carries; null when none can be made.
+    virtual void* ConvertNativeCollisionToManaged(void* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
 };

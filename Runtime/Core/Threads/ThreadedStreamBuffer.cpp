@@ -157,6 +157,11 @@ void ThreadedStreamBuffer::ReadReleaseData()
         WakeWriter();
 }
 
+int ThreadedStreamBuffer::GetPublishedReadPosition() const
+{
+    return LoadShared(&m_PublishedReadPosition);
+}
+
 // The writer may run at most one full ring ahead of what the reader has released. Positions are
 // compared by difference so that the 32-bit stream positions may wrap. The released position this
 // check used goes to seenReleased: a side about to block compares against exactly that value.

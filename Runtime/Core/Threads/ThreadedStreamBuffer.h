@@ -109,6 +109,8 @@ public:
     int GetBufferSize() const { return m_Writer.size; }
     int GetWritePosition() const { return m_Writer.position; }
     int GetReadPosition() const { return m_Reader.position; }
+    // The stream position the reader last handed back to the writer.
+    int GetPublishedReadPosition() const;
     void SetWriteReserve(int bytes) { m_WriteReserve = bytes; }
     void SetGrowStep(int bytes) { m_GrowStep = bytes; }
     void SetSpinCount(int count) { m_SpinCount = count; }

@@ -3,6 +3,8 @@
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
@@ -177,4 +179,40 @@ TEST_F(PresentGLES, ScreenshotOfTheBackBufferEqualsThePresentedFrame)
     ASSERT_EQ(frame.width, kDisplaySize);
     EXPECT_EQ(screenshot, std::vector<uint8_t>(frame.rgba, frame.rgba + screenshot.size()));
     EXPECT_EQ(FramePixel(frame, 5, kDisplaySize - 1 - 40), (std::vector<uint8_t>{255, 0, 128, 255}));
+}
+
+// Commands recorded on the main thread and replayed by the worker on its render thread: the context moves
+// there (EGL refuses it on two threads at once), and the clear and the present reach the sink from there.
+TEST_F(PresentGLES, ARecordedClearAndPresentReachTheSinkFromTheRenderThread)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64 * 1024, kMemGfxThread);
+    GfxCommandWriter out(stream, false);
+    GfxDeviceWorker* worker = PLIMO_NEW(GfxDeviceWorker, kMemGfxDevice)(4, &stream);
+    worker->Startup(device, true);
+    EXPECT_EQ(EAGLGetCurrentContext(), nullptr) << "the main thread let go of the context";
+
+    GfxCommandWrite::Simple(out, kGfxCmd_BeginFrame);
+    GfxCommandWrite::SetViewport(out, {0, 0, kDisplaySize, kDisplaySize});
+    GfxCommandWrite::Clear(out, kGfxClearColor | kGfxClearDepth, ColorRGBA{0.2f, 0.4f, 0.6f, 1.0f}, 1.0f, 0);
+    GfxCommandWrite::Simple(out, kGfxCmd_EndFrame);
+    GfxCommandWrite::PresentFrame(out, true, -1, 1);
+    out.Submit();
+    worker->WaitForPresent();
+
+    // The device comes back to the main thread, where the fixture ends it.
+    GfxCommandWrite::Simple(out, kGfxCmd_AcquireThreadOwnership);
+    out.Submit();
+    worker->WaitForSignal();
+    GfxCommandWrite::Simple(out, kGfxCmd_Quit);
+    out.Submit();
+    worker->WaitForSignal();
+    worker->Startup(nullptr, false);
+    PLIMO_DELETE(worker, kMemGfxDevice);
+    device->AcquireThreadOwnership();
+
+    const EAGLFrame frame = EAGLGetLastFrame();
+    ASSERT_EQ(frame.number, 1u);
+    EXPECT_EQ(FramePixel(frame, 0, 0), (std::vector<uint8_t>{51, 102, 153, 255}));
+    EXPECT_EQ(FramePixel(frame, kDisplaySize - 1, kDisplaySize - 1), (std::vector<uint8_t>{51, 102, 153, 255}));
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
@@ -15,7 +16,7 @@
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/Textures/Base/Texture.h"
 
-PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1);
+PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1, .initializer = &MonoBehaviour::InitializeClass);
 
 namespace
 {
@@ -50,6 +51,12 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // Deactivation stopped them; records still listed must not point at a freed owner.
+    while (ScriptCoroutine* record = m_ActiveCoroutines.Front())
+    {
+        record->Unlink();
+        record->owner = nullptr;
+    }
     LeaveLists();
     ReleaseScriptCache();
 }
@@ -302,16 +309,15 @@ void MonoBehaviour::CallStartOnce()
         return;
     m_DidStart = 1;
     ScriptingObjectPtr instance = GetInstance();
-    // An enumerator they return runs as a coroutine once coroutines exist; until then the first step
-    // runs as the call itself.
+    // An enumerator either returns runs as a coroutine.
     if (HasMethod(kCoroutineMain))
     {
-        InvokeNoArgMethod(Method(kCoroutineMain));
+        InvokeMethodOrStartCoroutine(Method(kCoroutineMain), nullptr);
         if (!StillAlive(instance))
             return;
     }
     if (HasMethod(kCoroutineStart))
-        InvokeNoArgMethod(Method(kCoroutineStart));
+        InvokeMethodOrStartCoroutine(Method(kCoroutineStart), nullptr);
 }
 
 void MonoBehaviour::InvokePerFrame(int methodIndex)
@@ -468,7 +474,7 @@ void MonoBehaviour::WillDestroyGameObject()
 
 void MonoBehaviour::Deactivate(int mode)
 {
-    // Coroutines stop here once they exist.
+    Coroutines::StopAll(*this);
     Behaviour::Deactivate(mode);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Mono/Coroutines/CoroutineList.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 
@@ -9,6 +10,7 @@
 class MonoScript;
 class MonoScriptCache;
 class Texture;
+struct ScriptCoroutine;
 
 // The engine side of a script component, or of a scriptable object when it has no game object: the
 // script asset naming its class, the shared cache of that class and the managed instance bound to it.
@@ -82,6 +84,20 @@ public:
 
     // Calls a method of the class's table when it takes no parameters; false when it threw.
     bool InvokeNoArgMethod(ScriptingMethodPtr method);
+    // A call with one argument or none, converted to the method's parameter; the exception is handed
+    // back, not logged. An argument that fits no parameter goes to the managed InvokeMember.
+    ScriptingObjectPtr InvokeMethodWithArgument(ScriptingMethodPtr method, ScriptingObjectPtr argument,
+                                                ScriptingObjectPtr* exception);
+    // The same with the exception logged; an enumerator it returns runs as a coroutine, whose record
+    // comes back while it is still pending.
+    ScriptCoroutine* InvokeMethodOrStartCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // The instance method of that name on the script class or its bases; null without an instance.
+    ScriptingMethodPtr FindMethod(const char* name) const;
+    // Calls the parameterless instance method of that name; false when there is none.
+    bool InvokeMethodByName(const char* name);
+    // Engine messages reach scripts through the class's method table.
+    static void InitializeClass();
+    CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
     // Main, then Start, once; the callback of the delayed start call.
     static int InvokeStartOnce(Object* object, void* userData);
     void CallStartOnce();
@@ -136,4 +152,5 @@ private:
     int32_t m_OnGUITarget;
     core::string m_Name;
     void* m_AudioCustomFilter;
+    CoroutineList m_ActiveCoroutines;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/Behaviours/GameObjectCreation.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -195,8 +196,11 @@ void ScanScriptComponent(Object& object, bool, void* state, GarbageCollectorObje
     GarbageCollector::MarkInstanceID(behaviour.GetScriptInstanceID(), collector);
     ScriptingLivenessState* liveness = GetCollectionLiveness(state);
     ScriptingObjectPtr instance = behaviour.GetInstance();
-    if (liveness != nullptr && instance != nullptr)
+    if (liveness == nullptr)
+        return;
+    if (instance != nullptr)
         ScriptingLivenessFromRoot(instance, liveness);
+    Coroutines::MarkEnumerators(behaviour, liveness);
 }
 
 void WillUnloadScriptComponent(Object& behaviour)

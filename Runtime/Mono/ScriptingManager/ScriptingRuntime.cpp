@@ -170,6 +170,9 @@ bool InitializeScriptingRuntime(const char* dataFolder, const char* configuratio
 void CleanupScriptingRuntime()
 {
     SetScriptingStackTraceHandler(nullptr);
+    // A collection first: native records that unreachable managed objects still hold (a coroutine's)
+    // are given back by their finalisers.
+    brenic::Collect();
     brenic::DrainFinalizers();
 }
 

@@ -3,6 +3,8 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 PLIMO_REGISTER_CLASS(DelayedCallManager, 98);
 
@@ -69,6 +71,9 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
 
     DelayedCallEntry entry;
     entry.dueTime = base + static_cast<double>(delay);
+    // A NaN time would break the ordered set and stop every pass at it: such a call is never due.
+    if (std::isnan(entry.dueTime))
+        entry.dueTime = std::numeric_limits<double>::infinity();
     entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
     entry.repeatRate = repeatRate;
     entry.repeating = repeatRate != 0.0f;
@@ -78,8 +83,9 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.instanceID = instanceID;
     entry.mode = mode;
     entry.stamp = m_PassCounter;
-    // Equal due times go after the ones already there: first in, first out.
-    m_Entries.insert(entry);
+    // Equal due times go after the ones already there: first in, first out. Most calls are due last, so
+    // the end is tried first.
+    m_Entries.insert(m_Entries.end(), entry);
 }
 
 template <typename Predicate>

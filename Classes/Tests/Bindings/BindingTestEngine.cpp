@@ -1,0 +1,133 @@
+#include "Classes/Tests/Bindings/BindingTestEngine.h"
+
+#include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/Brenic/Threads.h"
+#include "Platform/Clock/PlatformClock.h"
+#include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Mono/Behaviours/GameObjectCreation.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+uint64_t s_Ticks = 1000000000;
+
+uint64_t TestTicks()
+{
+    return s_Ticks;
+}
+
+class BindingEngine : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        BundleFiles files = SampleFiles();
+        // The script manager names this program's test assembly.
+        std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+        const size_t at = managers.find("Marrowtide.dll");
+        ASSERT_NE(at, std::string::npos);
+        managers.replace(at, std::strlen("Marrowtide.dll"), "BindingTests.dll");
+        files["globalgamemanagers"] = Serialize(managers);
+        m_Bundle = MakeBundle("Bindings-" + std::to_string(getpid()), files, false);
+        // The preferences and other per-user files stay in the test's own folder.
+        m_UserData = m_Bundle / "UserData";
+        SetSandboxDataRootOverride(m_UserData.c_str());
+
+        SetPlatformTickSource(&TestTicks);
+        const char* argv[] = {"player", "-batchmode"};
+        PlatformPreInit(2, argv);
+        InstallPlayerServices(m_Bundle.c_str());
+        PlatformInitApplication(m_Bundle.c_str());
+        PlatformInitGraphics(false);
+        PlatformLoadFirstScene();
+        RunFrames(2);
+    }
+    void TearDown() override
+    {
+        PlayerShutdown();
+        SetSandboxDataRootOverride(nullptr);
+        fs::remove_all(m_Bundle);
+    }
+
+private:
+    fs::path m_Bundle;
+    fs::path m_UserData;
+};
+
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new BindingEngine);
+} // namespace
+
+void RunFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        s_Ticks += 20000000;
+        PlatformBeforeFrame();
+        PlatformFrame();
+    }
+}
+
+GameObject& NewGameObject(const char* name)
+{
+    return Scripting::CreateGameObject(name);
+}
+
+Transform& TransformOf(GameObject& gameObject)
+{
+    return *static_cast<Transform*>(gameObject.GetTransformComponent());
+}
+
+ScriptingObjectPtr Wrapper(void* object)
+{
+    return Scripting::GetOrCreateScriptingWrapper(static_cast<Object*>(object));
+}
+
+ScriptingStringPtr Text(const char* text)
+{
+    return ScriptingStringNew(text);
+}
+
+std::string Utf8(ScriptingStringPtr text)
+{
+    const core::string converted = ScriptingStringToCpp(text);
+    return std::string(converted.c_str(), converted.size());
+}
+
+void DestroyImmediate(void* object)
+{
+    DestroyObjectImmediateChecked(static_cast<Object*>(object), false);
+}
+
+Raised Describe(System::Object* exception)
+{
+    char buffer[8192];
+    brenic::GetExceptionMessage(exception, buffer, sizeof buffer);
+    ScriptingClassPtr klass = ScriptingObjectGetClass(exception);
+    return {std::string(ScriptingClassGetNamespace(klass)) + "." + ScriptingClassGetName(klass), buffer};
+}
+
+void RunOnOtherThread(void (*call)(void*), void* context)
+{
+    std::thread other(
+        [&]
+        {
+            brenic::AttachCurrentThread();
+            call(context);
+            brenic::DetachCurrentThread();
+        });
+    other.join();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Stands in for the platform's user defaults that hold the player preferences: a file in the sandbox's
+// Library/Preferences folder, replaced atomically on every sync. Integers, floats and strings keep
+// their kinds. Main thread only.
+
+namespace PlayerPrefs
+{
+enum ValueKind : char
+{
+    kNoValue = 0,
+    kIntValue = 'i',
+    kFloatValue = 'f',
+    kStringValue = 's',
+};
+
+// The store's file; null while the sandbox has no Library folder (then the store lives in memory).
+const char* GetStoreFilePath();
+
+bool SetInt(const char* key, int32_t value);
+bool SetFloat(const char* key, float value);
+bool SetString(const char* key, const char* value);
+// The stored value of that kind, else the default. A string result is the store's own, valid until the
+// key changes.
+int32_t GetInt(const char* key, int32_t defaultValue);
+float GetFloat(const char* key, float defaultValue);
+const char* GetString(const char* key, const char* defaultValue);
+ValueKind GetKind(const char* key);
+bool HasKey(const char* key);
+void DeleteKey(const char* key);
+void DeleteAll();
+// Writes pending changes: a temporary file beside the store, then a rename over it, so a crash keeps
+// either the old or the new file. False when the file could not be written (the old one stays).
+bool Sync();
+
+// Drops what is in memory, so the next access reads the file again (a restart of the store).
+void ReloadForTests();
+// Called after the temporary file is complete and before the rename.
+void SetBeforeRenameHookForTests(void (*hook)());
+} // namespace PlayerPrefs

@@ -1,0 +1,159 @@
+#include "Platform/Sandbox/Sandbox.h"
+#include "Platform/UserDefaults/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Each case on a store of its own in a fresh sandbox folder.
+class PreferenceStore : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Root = fs::temp_directory_path() / ("prefs-" + std::to_string(getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_Root);
+        SetSandboxDataRootOverride(m_Root.c_str());
+        PlayerPrefs::ReloadForTests();
+    }
+    void TearDown() override
+    {
+        PlayerPrefs::SetBeforeRenameHookForTests(nullptr);
+        PlayerPrefs::ReloadForTests();
+        SetSandboxDataRootOverride(nullptr);
+        fs::remove_all(m_Root);
+    }
+    std::string FileText()
+    {
+        std::ifstream file(PlayerPrefs::GetStoreFilePath(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_Root;
+};
+} // namespace
+
+TEST_F(PreferenceStore, ValuesKeepTheirKindsAcrossARestart)
+{
+    ASSERT_NE(PlayerPrefs::GetStoreFilePath(), nullptr);
+    EXPECT_TRUE(PlayerPrefs::SetInt("level", -42));
+    EXPECT_TRUE(PlayerPrefs::SetFloat("volume", 0.1f));
+    // Keys and strings with the file's own separators in them.
+    EXPECT_TRUE(PlayerPrefs::SetString("name with spaces\n", "line one\nline two 12 s"));
+    EXPECT_TRUE(PlayerPrefs::SetString("", "empty key"));
+    ASSERT_TRUE(PlayerPrefs::Sync());
+
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("level", 0), -42);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume", 0.0f), 0.1f);
+    EXPECT_STREQ(PlayerPrefs::GetString("name with spaces\n", ""), "line one\nline two 12 s");
+    EXPECT_STREQ(PlayerPrefs::GetString("", "x"), "empty key");
+
+    // A read of another kind gives the default.
+    struct Case
+    {
+        const char* key;
+        PlayerPrefs::ValueKind kind;
+    };
+    for (const Case& c : {Case{"level", PlayerPrefs::kIntValue}, Case{"volume", PlayerPrefs::kFloatValue},
+                          Case{"", PlayerPrefs::kStringValue}, Case{"missing", PlayerPrefs::kNoValue}})
+    {
+        EXPECT_EQ(PlayerPrefs::GetKind(c.key), c.kind) << c.key;
+        if (c.kind != PlayerPrefs::kIntValue)
+        {
+            EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), 7) << c.key;
+        }
+        if (c.kind != PlayerPrefs::kFloatValue)
+        {
+            EXPECT_EQ(PlayerPrefs::GetFloat(c.key, 7.5f), 7.5f) << c.key;
+        }
+        if (c.kind != PlayerPrefs::kStringValue)
+        {
+            EXPECT_STREQ(PlayerPrefs::GetString(c.key, "default"), "default") << c.key;
+        }
+    }
+
+    PlayerPrefs::DeleteKey("level");
+    EXPECT_FALSE(PlayerPrefs::HasKey("level"));
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    PlayerPrefs::ReloadForTests();
+    EXPECT_FALSE(PlayerPrefs::HasKey(""));
+}
+
+TEST_F(PreferenceStore, ACrashDuringAWriteLeavesTheOldFile)
+{
+    PlayerPrefs::SetInt("kept", 1);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    const std::string before = FileText();
+
+    // The child writes new values and dies after the temporary file is complete, before the rename.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        PlayerPrefs::SetBeforeRenameHookForTests([] { _exit(3); });
+        PlayerPrefs::SetInt("kept", 2);
+        PlayerPrefs::SetString("new", "value");
+        PlayerPrefs::Sync();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 3);
+
+    EXPECT_EQ(FileText(), before);
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+    // The next write replaces the leftover temporary file.
+    PlayerPrefs::SetInt("kept", 5);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
+}
+
+TEST_F(PreferenceStore, DamagedFilesKeepWhatPrecedesTheDamage)
+{
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetInt("b", 2);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    const std::string good = FileText();
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool hasA;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"other header", "Something else\n", false},
+        {"cut in the second value", good.substr(0, good.size() - 3), true},
+        {"huge key length", "PlimoPreferences 1\ni 4294967295 a 1 1\n", false},
+        {"length past the end", "PlimoPreferences 1\ni 1 a 99 1\n", false},
+        {"unknown kind", "PlimoPreferences 1\nx 1 a 1 1\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(PlayerPrefs::GetStoreFilePath(), std::ios::binary | std::ios::trunc) << c.text;
+        PlayerPrefs::ReloadForTests();
+        EXPECT_EQ(PlayerPrefs::HasKey("a"), c.hasA) << c.name;
+        EXPECT_FALSE(PlayerPrefs::HasKey("b")) << c.name;
+    }
+}

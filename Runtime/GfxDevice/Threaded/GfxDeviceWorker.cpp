@@ -1,0 +1,381 @@
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/AtomicQueue.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
+
+namespace
+{
+// The platform's pool for objects a command creates; OpenGL ES needs none, the Metal-shaped layer
+// will give it a body.
+struct PlatformAutoreleasePool
+{
+    PlatformAutoreleasePool() {}
+    ~PlatformAutoreleasePool() {}
+};
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
+    : m_TemporaryBytes(kMemDynamicArray), m_DrawStreams(kMemGfxThread), m_ComputeKernel(kMemGfxThread),
+      m_StatsCopy(), m_CurrentStream(mainStream), m_MainStream(mainStream),
+      m_MaxListDepth(maxDisplayListDepth)
+{
+    m_ListReaders = static_cast<ThreadedStreamBuffer**>(AllocateWithLabel(
+        sizeof(ThreadedStreamBuffer*) * maxDisplayListDepth, alignof(void*), kMemGfxThread));
+    m_Lists = static_cast<const void**>(
+        AllocateWithLabel(sizeof(void*) * maxDisplayListDepth, alignof(void*), kMemGfxThread));
+    for (int i = 0; i < maxDisplayListDepth; ++i)
+    {
+        m_ListReaders[i] = PLIMO_NEW(ThreadedStreamBuffer, kMemGfxThread)();
+        m_Lists[i] = nullptr;
+    }
+    m_RequestQueue = CreateAtomicQueue(kMemThread);
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->WaitForExit(true);
+        PLIMO_DELETE(m_Thread, kMemGfxThread);
+        m_Thread = nullptr;
+    }
+    if (m_Device != nullptr)
+    {
+        SetRealGfxDeviceThreadOwnership();
+        if (GetUncheckedRealGfxDevice() == m_Device)
+            DestroyRealGfxDevice();
+        else
+            PLIMO_DELETE(m_Device, m_Device->GetMemoryLabel());
+        m_Device = nullptr;
+    }
+    for (int i = 0; i < m_MaxListDepth; ++i)
+        PLIMO_DELETE(m_ListReaders[i], kMemGfxThread);
+    FreeWithLabel(m_ListReaders, kMemGfxThread);
+    FreeWithLabel(m_Lists, kMemGfxThread);
+    DestroyAtomicQueue(m_RequestQueue, kMemThread);
+}
+
+void GfxDeviceWorker::Startup(GfxDevice* device, bool threaded)
+{
+    m_Device = device;
+    if (!threaded)
+        return;
+    // The context can be current on one thread only: the main thread lets go before the render thread
+    // takes it.
+    device->ReleaseThreadOwnership();
+    m_Thread = PLIMO_NEW(Thread, kMemGfxThread)();
+    m_Thread->SetName(kThreadName);
+    m_Thread->SetTempBlockSize(kThreadTempBlockSize);
+    m_Thread->SetPriority(GetThreadPriority());
+    m_Thread->Run(&ThreadEntry, this, 0, GetThreadProcessor());
+}
+
+void* GfxDeviceWorker::ThreadEntry(void* userData)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
+    worker->m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership();
+    if (GfxThreadableDevice* threadable = worker->m_Device->GetThreadableDevice())
+        threadable->OnRenderThreadAttached();
+    worker->Run();
+    return nullptr;
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(uint32_t lastCommand, uint32_t command,
+                                             ThreadedStreamBuffer& stream)
+{
+    (void)stream;
+    LogReport(kLogModeError, 0, "Gfx command not handled: %d (Last command: %d)", static_cast<int>(command),
+              static_cast<int>(lastCommand));
+}
+
+void GfxDeviceWorker::Run()
+{
+    // A growable or read-only main stream has no writer waiting for space.
+    const bool ring = m_MainStream->GetMode() == ThreadedStreamBuffer::kModeThreaded;
+    int commandCount = 0;
+    while (!m_Quit)
+    {
+        {
+            PlatformAutoreleasePool pool;
+            ExecuteCommand(*m_CurrentStream);
+        }
+        if (ring && ++commandCount == kCommandsPerReadRelease)
+        {
+            m_CurrentStream->ReadReleaseData();
+            commandCount = 0;
+        }
+    }
+}
+
+GfxCommandReader GfxDeviceWorker::MakeReader(ThreadedStreamBuffer& stream)
+{
+    return GfxCommandReader(stream, m_TemporaryBytes, &stream != m_MainStream);
+}
+
+void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
+{
+    GfxCommandReader in = MakeReader(stream);
+    const uint32_t id = in.U32();
+    const bool handled =
+        IsAssignedGfxCommand(id) &&
+        (ExecuteStateCommand(id, in) || ExecuteFrameCommand(id, in) || ExecuteResourceCommand(id, in) ||
+         ExecuteTextureCommand(id, in) || ExecuteBufferCommand(id, in) || ExecuteComputeCommand(id, in) ||
+         ExecutePlatformCommand(id, in));
+    if (!handled)
+        ReportUnhandledCommand(m_LastCommand, id, stream);
+    m_LastCommand = id;
+}
+
+void GfxDeviceWorker::PlayDisplayList(const void* data, int size)
+{
+    if (m_ListDepth >= m_MaxListDepth)
+    {
+        LogReport(kLogModeError, 0, "Display lists nested deeper than %d levels are not played",
+                  m_MaxListDepth);
+        return;
+    }
+    const int level = m_ListDepth;
+    ThreadedStreamBuffer* reader = m_ListReaders[level];
+    reader->CreateReadOnly(data, size);
+    m_Lists[level] = data;
+    m_ListDepth = level + 1;
+    m_CurrentStream = reader;
+    // The list's closing command pops the level; a list without one stops at its end.
+    while (m_ListDepth > level && !m_Quit && reader->GetReadPosition() < size)
+        ExecuteCommand(*reader);
+    if (m_ListDepth > level)
+    {
+        m_Lists[level] = nullptr;
+        m_ListDepth = level;
+        m_CurrentStream = level > 0 ? m_ListReaders[level - 1] : m_MainStream;
+    }
+}
+
+void GfxDeviceWorker::EnqueueGpuProgramRequest(GfxGpuProgramRequest* request)
+{
+    AtomicQueueNode* node =
+        static_cast<AtomicQueueNode*>(AllocateWithLabel(sizeof(AtomicQueueNode), 16, kMemThread));
+    node->_next = nullptr;
+    node->SetData(0, request);
+    m_RequestQueue->Enqueue(node);
+}
+
+void GfxDeviceWorker::DrainGpuProgramRequests()
+{
+    while (AtomicQueueNode* node = m_RequestQueue->Dequeue())
+    {
+        GfxGpuProgramRequest* request = static_cast<GfxGpuProgramRequest*>(node->GetData(0));
+        FreeWithLabel(node, kMemThread);
+        *request->result =
+            m_Device->CreateGpuProgram(request->programType, request->source, *request->output);
+        request->done.Signal();
+    }
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while (static_cast<int32_t>(fence - GetFenceCounter()) > 0)
+        m_FenceSemaphore.WaitForSignal();
+}
+
+void GfxDeviceWorker::InsertCPUFence(GfxCommandReader& in)
+{
+    in.Release();
+    m_FenceCounter.store(NextCPUFence(GetFenceCounter()), std::memory_order_release);
+    m_FenceSemaphore.Signal();
+}
+
+void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& out)
+{
+    Mutex::AutoLock lock(m_StatsMutex);
+    out = m_StatsCopy;
+}
+
+void GfxDeviceWorker::ReleaseTemporaryBytes()
+{
+    m_TemporaryBytes.clear_dealloc();
+}
+
+bool GfxDeviceWorker::RefuseComputeCount(uint32_t id, int32_t count)
+{
+    if (count >= 0 && count <= kMaxComputeEntries)
+        return false;
+    LogReport(kLogModeError, 0, "Gfx command %d refused: %d entries, at most %d are supported",
+              static_cast<int>(id), static_cast<int>(count), kMaxComputeEntries);
+    return true;
+}
+
+bool GfxDeviceWorker::ExecuteFrameCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmd_BeginFrame:
+        device.BeginFrame();
+        return true;
+    case kGfxCmd_EndFrame:
+        device.EndFrame();
+        return true;
+    case kGfxCmd_PresentFrame:
+    {
+        const GfxPresentFramePayload present = in.Record<GfxPresentFramePayload>();
+        if (present.syncInterval == -1)
+            device.PresentFrame();
+        else
+            device.PresentFrameWithSync(present.syncInterval);
+        if ((present.signalPresent & 1) != 0)
+            m_PresentSemaphore.Signal();
+        m_LastPresentedCount.store(present.presentCount, std::memory_order_seq_cst);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_Flush:
+        device.Flush();
+        in.Release();
+        return true;
+    case kGfxCmd_FinishRendering:
+        device.FinishRendering();
+        m_DoneSemaphore.Signal();
+        return true;
+    case kGfxCmd_InsertCPUFence:
+        InsertCPUFence(in);
+        return true;
+    case kGfxCmd_ResetFrameStats:
+        device.ResetFrameStats();
+        return true;
+    case kGfxCmd_BeginFrameStats:
+        device.BeginFrameStats();
+        in.GetStream().ResetReadWaitTime();
+        return true;
+    case kGfxCmd_EndFrameStats:
+        // The render thread's frame time counts its work, not its waits for the main thread.
+        device.EndFrameStats();
+        device.GetFrameStats().SubtractAccumulatedTime(static_cast<float>(in.GetStream().GetReadWaitTime()));
+        return true;
+    case kGfxCmd_SaveStats:
+        device.SaveStats();
+        return true;
+    case kGfxCmd_RestoreStats:
+        device.RestoreStats();
+        return true;
+    case kGfxCmd_SynchronizeStats:
+    {
+        Mutex::AutoLock lock(m_StatsMutex);
+        m_StatsCopy = device.GetFrameStats();
+        return true;
+    }
+    case kGfxCmd_ReleaseThreadOwnership:
+        // The main thread gives the device back.
+        device.AcquireThreadOwnership();
+        SetRealGfxDeviceThreadOwnership();
+        m_OwnsDevice.store(true, std::memory_order_release);
+        m_DoneSemaphore.Signal();
+        return true;
+    case kGfxCmd_AcquireThreadOwnership:
+        device.ReleaseThreadOwnership();
+        m_OwnsDevice.store(false, std::memory_order_release);
+        m_DoneSemaphore.Signal();
+        return true;
+    case kGfxCmd_Quit:
+        m_Quit = true;
+        m_DoneSemaphore.Signal();
+        return true;
+    case kGfxCmd_ImmediateVertex:
+    case kGfxCmd_ImmediateNormal:
+    case kGfxCmd_ImmediateTexCoordAll:
+    {
+        const float x = in.F32(), y = in.F32(), z = in.F32();
+        if (id == kGfxCmd_ImmediateVertex)
+            device.ImmediateVertex(x, y, z);
+        else if (id == kGfxCmd_ImmediateNormal)
+            device.ImmediateNormal(x, y, z);
+        else
+            device.ImmediateTexCoordAll(x, y, z);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_ImmediateColor:
+    {
+        const float r = in.F32(), g = in.F32(), b = in.F32(), a = in.F32();
+        device.ImmediateColor(r, g, b, a);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_ImmediateTexCoord:
+    {
+        const int unit = static_cast<int>(in.U32());
+        const float x = in.F32(), y = in.F32(), z = in.F32();
+        device.ImmediateTexCoord(unit, x, y, z);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_ImmediateBegin:
+    {
+        const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.U32());
+        device.ImmediateBegin(topology, static_cast<int>(in.U32()));
+        return true;
+    }
+    case kGfxCmd_ImmediateEnd:
+        device.ImmediateEnd();
+        in.Release();
+        return true;
+    case kGfxCmd_CaptureScreenshot:
+    {
+        const GfxCaptureScreenshotPayload capture = in.Record<GfxCaptureScreenshotPayload>();
+        *capture.result =
+            device.CaptureScreenshot(static_cast<int>(capture.left), static_cast<int>(capture.bottom),
+                                     static_cast<int>(capture.width), static_cast<int>(capture.height),
+                                     reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(capture.destination)));
+        in.Release();
+        m_DoneSemaphore.Signal();
+        return true;
+    }
+    case kGfxCmd_ReadbackImage:
+    {
+        const GfxReadbackImagePayload readback = in.Record<GfxReadbackImagePayload>();
+        *readback.result = device.ReadbackImage(
+            *readback.image, static_cast<int>(readback.left), static_cast<int>(readback.bottom),
+            static_cast<int>(readback.width), static_cast<int>(readback.height),
+            static_cast<int>(readback.destX), static_cast<int>(readback.destY));
+        m_DoneSemaphore.Signal();
+        return true;
+    }
+    case kGfxCmd_GrabIntoRenderTexture:
+    {
+        const GfxGrabIntoRenderTexturePayload grab = in.Record<GfxGrabIntoRenderTexturePayload>();
+        device.GrabIntoRenderTexture(RenderSurfaceHandle(RealRenderSurface(grab.color)),
+                                     RenderSurfaceHandle(RealRenderSurface(grab.depth)),
+                                     static_cast<int>(grab.x), static_cast<int>(grab.y),
+                                     static_cast<int>(grab.width), static_cast<int>(grab.height));
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_HandleDynamicVBOFrame:
+        device.HandleDynamicVBOFrame(in.U32());
+        in.Release();
+        return true;
+    case kGfxCmd_CreateGpuProgram:
+        DrainGpuProgramRequests();
+        return true;
+    case kGfxCmd_DisplayListEnd:
+    {
+        if (m_ListDepth == 0)
+            return false;
+        const int level = --m_ListDepth;
+        m_Lists[level] = nullptr;
+        m_CurrentStream = level > 0 ? m_ListReaders[level - 1] : m_MainStream;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
