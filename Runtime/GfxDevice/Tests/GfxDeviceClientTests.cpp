@@ -290,6 +290,12 @@ TEST(GfxDeviceClient, MirrorsAnswerQueriesWithoutTheDevice)
     const int before = fixture.client->GetCurrentStream().GetWritePosition();
     device.SyncGeometryJob(12345);
     EXPECT_EQ(fixture.client->GetCurrentStream().GetWritePosition(), before);
+    const uint32_t job = device.GetGeometryJobIds().AllocateHandle();
+    device.SyncGeometryJob(job);
+    const int afterLive = fixture.client->GetCurrentStream().GetWritePosition();
+    EXPECT_GT(afterLive, before);
+    device.SyncGeometryJob(job);
+    EXPECT_EQ(fixture.client->GetCurrentStream().GetWritePosition(), afterLive);
 }
 
 TEST(GfxDeviceClient, RenderTargetsOfDifferentSizesAreReportedAndStillSet)
