@@ -185,6 +185,8 @@ struct ClientRig
         PLIMO_DELETE(client, kMemGfxDevice);
         SetGfxDeviceFactory(nullptr);
     }
+    // A list call publishes nothing by itself: a frame's next submitting command does.
+    void Publish() { client->GetCurrentStream().WriteSubmitData(); }
     // The 50 draws of a list, each with its viewport.
     void IssueDraws()
     {
@@ -216,6 +218,7 @@ void BM_RecordListAgain(benchmark::State& state)
         ThreadedDisplayList* list = nullptr;
         rig.client->EndRecording(&list);
         list->Release();
+        rig.Publish();
     }
     rig.client->FinishRendering();
     state.SetItemsProcessed(state.iterations() * ClientRig::kListDraws);
@@ -230,7 +233,10 @@ void BM_ReplayList(benchmark::State& state)
     ThreadedDisplayList* list = nullptr;
     rig.client->EndRecording(&list);
     for (auto _ : state)
+    {
         list->Call(*rig.client);
+        rig.Publish();
+    }
     rig.client->FinishRendering();
     list->Release();
     state.SetItemsProcessed(state.iterations() * ClientRig::kListDraws);

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/Tests/CommandLogDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +273,32 @@ TEST_F(GfxDeviceWorkerThreaded, HandlesDeletedRightAfterCreationAreFreedByTheRen
     for (const std::string& call : TakeCalls())
         deleted += call.rfind("DeleteBuffer(", 0) == 0 ? 1 : 0;
     EXPECT_EQ(deleted, 100);
+}
+
+TEST_F(GfxDeviceWorkerThreaded, ListPlaysFillingTheRingManyTimesOverStillHandItsSpaceBack)
+{
+    // 126 commands and the end: with the call, 128 commands a play, so every periodic hand-back of
+    // read space falls inside the list.
+    ThreadedStreamBuffer recording(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxThread);
+    GfxCommandWriter record(recording, true);
+    for (int i = 0; i < 126; ++i)
+        GfxCommandWrite::SetViewport(record, RectInt{0, 0, i, 1});
+    GfxCommandWrite::Simple(record, kGfxCmd_DisplayListEnd);
+    ThreadedDisplayList* list =
+        PLIMO_NEW(ThreadedDisplayList, kMemGfxDevice)(recording.GetReadBuffer(), recording.GetWritePosition());
+    const int plays = 2 * kRingSize / 12;
+    Sync();
+    TakeCalls();
+    for (int i = 0; i < plays; ++i)
+    {
+        list->AddRef();
+        out.Command(kGfxCmd_CallDisplayList);
+        out.Ptr(list);
+        out.Submit();
+    }
+    Sync();
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(calls.size(), static_cast<size_t>(plays) * 126u);
+    EXPECT_EQ(list->GetReferenceCount(), 1);
+    list->Release();
 }

@@ -109,9 +109,11 @@ void GfxDeviceWorker::Run()
             PlatformAutoreleasePool pool;
             ExecuteCommand(*m_CurrentStream);
         }
+        // The main stream's space goes back to the writer also while a list is being played: a run of
+        // list commands must not hold back the ring the main thread is waiting on.
         if (ring && ++commandCount == kCommandsPerReadRelease)
         {
-            m_CurrentStream->ReadReleaseData();
+            m_MainStream->ReadReleaseData();
             commandCount = 0;
         }
     }
