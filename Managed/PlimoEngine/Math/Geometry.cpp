@@ -11,10 +11,6 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Plane, kPlimoEngineImage, "PlimoEngine", 
 {
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Bounds, kPlimoEngineImage, "PlimoEngine", "Bounds")
-{
-}
-
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::LayerMask, kPlimoEngineImage, "PlimoEngine", "LayerMask")
 {
 }

@@ -19,11 +19,6 @@ struct Plane
     PLIMO_VALUE_TYPE(Plane)
 };
 
-struct Bounds
-{
-    PLIMO_VALUE_TYPE(Bounds)
-};
-
 struct LayerMask
 {
     PLIMO_VALUE_TYPE(LayerMask)
