@@ -8,10 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 // Bit-exact float checks of the math value types: the same bit pattern, or NaN on both sides.
 namespace PlimoEngineTesting
 {
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline const float kInf = std::numeric_limits<float>::infinity();
+
 inline testing::AssertionResult SameFloat(float actual, float expected)
 {
     if ((std::isnan(actual) && std::isnan(expected)) ||

@@ -9,13 +9,12 @@
 // Mathf: every number compared bit for bit with what single precision gives.
 
 using PlimoEngine::Mathf;
+using PlimoEngineTesting::kInf;
+using PlimoEngineTesting::kNaN;
 using PlimoEngineTesting::SameFloat;
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
 TEST(Mathf, EpsilonIsTheSmallestNormalFloatSetOnFirstUse)
 {
     EXPECT_TRUE(Mathf::Approximately(0.0f, 0.0f)); // runs the class initialisation
