@@ -180,10 +180,13 @@ Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t)
 
 Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
 {
+    // The engine's own vector type is the binding's: the layouts are the same (asserted above).
     Vector3 result = {};
     PLIMO_ICALL("PlimoEngine.Vector3::INTERNAL_CALL_Slerp(PlimoEngine.Vector3&,PlimoEngine.Vector3&,System.Single,"
                 "PlimoEngine.Vector3&)",
-                void (*)(Vector3*, Vector3*, float, Vector3*))(&a, &b, t, &result);
+                void (*)(Vector3f*, Vector3f*, float, Vector3f*))(reinterpret_cast<Vector3f*>(&a),
+                                                                   reinterpret_cast<Vector3f*>(&b), t,
+                                                                   reinterpret_cast<Vector3f*>(&result));
     return result;
 }
 

@@ -224,9 +224,9 @@ TEST(Vectors, SmoothDampStepsOvershootAndSpeedLimit)
         EXPECT_TRUE(SameVector3(velocity, expectedVelocity.x, expectedVelocity.y, expectedVelocity.z));
     }
 
-    // Smooth time 0 overshoots at once: the target exactly, the velocity zero.
-    Vector3 velocity{0, 0, 0};
-    EXPECT_TRUE(SameVector3(Vector3::SmoothDamp({0, 0, 0}, {1, 2, 3}, velocity, 0.0f, kInf, 0.02f), 1, 2, 3));
+    // A velocity that carries the step past the target: the target exactly, the velocity zero.
+    Vector3 velocity{100, 200, 300};
+    EXPECT_TRUE(SameVector3(Vector3::SmoothDamp({0, 0, 0}, {1, 2, 3}, velocity, 0.3f, kInf, 0.1f), 1, 2, 3));
     EXPECT_TRUE(SameVector3(velocity, 0, 0, 0));
 
     // A finite speed moves the intermediate target to 4 * 0.5 = 2 units away, however far the target.
