@@ -13,6 +13,10 @@
 
 namespace PlimoEngine::MathSupport
 {
+// Degrees and radians, as floats.
+inline constexpr float kDegreesPerRadian = 57.29578f;
+inline constexpr float kRadiansPerDegree = 0.0174532924f;
+
 // The class library's single-precision equality: NaN equals NaN, otherwise ==.
 inline bool FloatEquals(float a, float b)
 {

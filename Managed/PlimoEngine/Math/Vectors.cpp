@@ -17,6 +17,7 @@ namespace PlimoEngine
 using MathSupport::CombineHashes;
 using MathSupport::FloatEquals;
 using MathSupport::FloatHash;
+using MathSupport::kDegreesPerRadian;
 using MathSupport::ShiftLeft;
 
 static_assert(sizeof(Vector2) == sizeof(Vector2f) && offsetof(Vector2, y) == offsetof(Vector2f, y));
@@ -31,7 +32,6 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The single-precision square of the length threshold 1e-5, one step below the float nearest 1e-10.
 constexpr float kEqualityThreshold = 9.99999944e-11f;
 constexpr float kLengthThreshold = 1e-5f;
-constexpr float kDegreesPerRadian = 57.29578f;
 } // namespace
 
 Vector2 Vector2::zeroVector;
