@@ -1,9 +1,9 @@
 #include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
 #include "Managed/PlimoEngine/Tests/MathTestSupport.h"
-#include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <bit>
 #include <cmath>
@@ -113,8 +113,11 @@ TEST(Quaternions, EngineConstructionsAndTheirEdges)
     EXPECT_TRUE(SameVector4(Quaternion::Inverse({1, 2, 3, 4}), -1, -2, -3, 4));
     EXPECT_TRUE(SameVector4(Quaternion::FromToRotation({0, 0, 1e-6f}, {1, 0, 0}), 0, 0, 0, 1));
 
-    PlimoEngineTesting::GetRecorded().Clear();
-    EXPECT_TRUE(SameVector4(Quaternion::LookRotation({0, 0, 0}), 0, 0, 0, 1));
+    {
+        LogCapture log;
+        EXPECT_TRUE(SameVector4(Quaternion::LookRotation({0, 0, 0}), 0, 0, 0, 1));
+        EXPECT_EQ(log.Count("Look rotation viewing vector is zero"), 1);
+    }
     const Quaternion ahead = Quaternion::LookRotation({0, 0, 5});
     EXPECT_TRUE(Quaternion::op_Equality(ahead, Quaternion::get_identity()));
     // Forward along the up axis: no basis, the rotation that turns +z onto it.
