@@ -30,7 +30,8 @@ struct Data
     Data() : a(kCount), b(kCount), q(kCount), r(kCount)
     {
         uint32_t state = 12345u;
-        auto next = [&state] {
+        auto next = [&state]
+        {
             state = state * 1664525u + 1013904223u;
             return static_cast<float>(state >> 8) / 16777216.0f * 4.0f - 2.0f;
         };
@@ -41,7 +42,8 @@ struct Data
             q[i] = Normalize(Quaternionf(next(), next(), next(), next()));
             r[i] = Normalize(Quaternionf(next(), next(), next(), next()));
         }
-        m.SetTRS(Vector3f(1, 2, 3), Normalize(Quaternionf(0.2f, 0.3f, -0.1f, 0.9f)), Vector3f(1.5f, 0.5f, 2.0f));
+        m.SetTRS(Vector3f(1, 2, 3), Normalize(Quaternionf(0.2f, 0.3f, -0.1f, 0.9f)),
+                 Vector3f(1.5f, 0.5f, 2.0f));
         m.m_Data[3] = 0.01f; // a projective bottom row, so the divide is real work
     }
 };
@@ -78,11 +80,13 @@ void ManagedDot(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<float> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = PlimoEngine::Vector3::Dot(*Managed(&d.a[i]), *Managed(&d.b[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = PlimoEngine::Vector3::Dot(*Managed(&d.a[i]), *Managed(&d.b[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedDot);
 
@@ -90,11 +94,13 @@ void EngineDot(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<float> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = Dot(d.a[i], d.b[i]);
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = Dot(d.a[i], d.b[i]);
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineDot);
 
@@ -102,11 +108,13 @@ void ManagedCross(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<PlimoEngine::Vector3> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = PlimoEngine::Vector3::Cross(*Managed(&d.a[i]), *Managed(&d.b[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = PlimoEngine::Vector3::Cross(*Managed(&d.a[i]), *Managed(&d.b[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedCross);
 
@@ -114,11 +122,13 @@ void EngineCross(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<Vector3f> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = Cross(d.a[i], d.b[i]);
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = Cross(d.a[i], d.b[i]);
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineCross);
 
@@ -126,11 +136,13 @@ void ManagedNormalize(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<PlimoEngine::Vector3> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = PlimoEngine::Vector3::Normalize(*Managed(&d.a[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = PlimoEngine::Vector3::Normalize(*Managed(&d.a[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedNormalize);
 
@@ -138,11 +150,13 @@ void EngineNormalize(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<Vector3f> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = Normalize(d.a[i]);
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = Normalize(d.a[i]);
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineNormalize);
 
@@ -150,11 +164,13 @@ void ManagedQuaternionProduct(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<PlimoEngine::Quaternion> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.r[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.r[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedQuaternionProduct);
 
@@ -162,11 +178,13 @@ void EngineQuaternionProduct(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<Quaternionf> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = d.q[i] * d.r[i];
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = d.q[i] * d.r[i];
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineQuaternionProduct);
 
@@ -174,11 +192,13 @@ void ManagedRotatePoint(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<PlimoEngine::Vector3> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.a[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.a[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedRotatePoint);
 
@@ -187,15 +207,17 @@ void EngineRotatePoint(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<Vector3f> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
+    Run(state,
+        [&]
         {
-            const Quaternionf p(d.a[i].x, d.a[i].y, d.a[i].z, 0.0f);
-            const Quaternionf turned = d.q[i] * p * Conjugate(d.q[i]);
-            out[i] = Vector3f(turned.x, turned.y, turned.z);
-        }
-        benchmark::DoNotOptimize(out.data());
-    });
+            for (int i = 0; i < kCount; ++i)
+            {
+                const Quaternionf p(d.a[i].x, d.a[i].y, d.a[i].z, 0.0f);
+                const Quaternionf turned = d.q[i] * p * Conjugate(d.q[i]);
+                out[i] = Vector3f(turned.x, turned.y, turned.z);
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineRotatePoint);
 
@@ -205,11 +227,13 @@ void ManagedMultiplyPoint(benchmark::State& state)
     PlimoEngine::Matrix4x4 m;
     std::memcpy(static_cast<void*>(&m), &d.m, sizeof m);
     std::vector<PlimoEngine::Vector3> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = m.MultiplyPoint(*Managed(&d.a[i]));
-        benchmark::DoNotOptimize(out.data());
-    });
+    Run(state,
+        [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = m.MultiplyPoint(*Managed(&d.a[i]));
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(ManagedMultiplyPoint);
 
@@ -218,15 +242,18 @@ void EngineMultiplyPoint(benchmark::State& state)
 {
     const Data& d = Values();
     std::vector<Vector3f> out(kCount);
-    Run(state, [&] {
-        for (int i = 0; i < kCount; ++i)
+    Run(state,
+        [&]
         {
-            const Vector3f& p = d.a[i];
-            const float w = d.m.Get(3, 0) * p.x + d.m.Get(3, 1) * p.y + d.m.Get(3, 2) * p.z + d.m.Get(3, 3);
-            out[i] = d.m.MultiplyPoint3(p) / w;
-        }
-        benchmark::DoNotOptimize(out.data());
-    });
+            for (int i = 0; i < kCount; ++i)
+            {
+                const Vector3f& p = d.a[i];
+                const float w =
+                    d.m.Get(3, 0) * p.x + d.m.Get(3, 1) * p.y + d.m.Get(3, 2) * p.z + d.m.Get(3, 3);
+                out[i] = d.m.MultiplyPoint3(p) / w;
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
 }
 BENCHMARK(EngineMultiplyPoint);
 } // namespace

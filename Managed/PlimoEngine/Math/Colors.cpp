@@ -14,7 +14,8 @@ namespace PlimoEngine
 static_assert(sizeof(Color) == sizeof(ColorRGBA) && offsetof(Color, g) == offsetof(ColorRGBA, g) &&
               offsetof(Color, b) == offsetof(ColorRGBA, b) && offsetof(Color, a) == offsetof(ColorRGBA, a));
 // r is the low byte of the colour read as a little-endian 32-bit integer.
-static_assert(sizeof(Color32) == sizeof(ColorRGBA8) && offsetof(Color32, r) == 0 && offsetof(Color32, a) == 3);
+static_assert(sizeof(Color32) == sizeof(ColorRGBA8) && offsetof(Color32, r) == 0 &&
+              offsetof(Color32, a) == 3);
 
 namespace
 {

@@ -36,7 +36,10 @@ public:
 
     static Color Lerp(Color a, Color b, float t);
     static Vector4 op_Implicit(Color c) { return {c.r, c.g, c.b, c.a}; }
-    static bool op_Equality(Color lhs, Color rhs) { return Vector4::op_Equality(op_Implicit(lhs), op_Implicit(rhs)); }
+    static bool op_Equality(Color lhs, Color rhs)
+    {
+        return Vector4::op_Equality(op_Implicit(lhs), op_Implicit(rhs));
+    }
     static bool op_Inequality(Color lhs, Color rhs) { return !op_Equality(lhs, rhs); }
     bool Equals(brenic::Ref<System::Object> other) const;
     int32_t GetHashCode() const { return op_Implicit(*this).GetHashCode(); }

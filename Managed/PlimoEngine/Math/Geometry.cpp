@@ -10,7 +10,8 @@
 namespace PlimoEngine
 {
 static_assert(sizeof(Rect) == sizeof(Rectf) && offsetof(Rect, y) == offsetof(Rectf, y) &&
-              offsetof(Rect, width) == offsetof(Rectf, width) && offsetof(Rect, height) == offsetof(Rectf, height));
+              offsetof(Rect, width) == offsetof(Rectf, width) &&
+              offsetof(Rect, height) == offsetof(Rectf, height));
 
 bool Rect::Equals(brenic::Ref<System::Object> other) const
 {

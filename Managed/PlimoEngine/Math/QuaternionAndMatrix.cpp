@@ -19,12 +19,16 @@ using MathSupport::FloatHash;
 using MathSupport::kDegreesPerRadian;
 using MathSupport::kRadiansPerDegree;
 
-static_assert(sizeof(Quaternion) == sizeof(Quaternionf) && offsetof(Quaternion, y) == offsetof(Quaternionf, y) &&
-              offsetof(Quaternion, z) == offsetof(Quaternionf, z) && offsetof(Quaternion, w) == offsetof(Quaternionf, w));
+static_assert(sizeof(Quaternion) == sizeof(Quaternionf) &&
+              offsetof(Quaternion, y) == offsetof(Quaternionf, y) &&
+              offsetof(Quaternion, z) == offsetof(Quaternionf, z) &&
+              offsetof(Quaternion, w) == offsetof(Quaternionf, w));
 static_assert(sizeof(Matrix4x4) == sizeof(Matrix4x4f) && offsetof(Matrix4x4f, m_Data) == 0);
 // Column-major as the engine's: element (row, column) at column * 4 + row.
-static_assert(offsetof(Matrix4x4, m10) == 1 * sizeof(float) && offsetof(Matrix4x4, m01) == 4 * sizeof(float) &&
-              offsetof(Matrix4x4, m03) == 12 * sizeof(float) && offsetof(Matrix4x4, m33) == 15 * sizeof(float));
+static_assert(offsetof(Matrix4x4, m10) == 1 * sizeof(float) &&
+              offsetof(Matrix4x4, m01) == 4 * sizeof(float) &&
+              offsetof(Matrix4x4, m03) == 12 * sizeof(float) &&
+              offsetof(Matrix4x4, m33) == 15 * sizeof(float));
 
 namespace
 {
@@ -60,19 +64,22 @@ Quaternion Quaternion::get_identity()
 Quaternion Quaternion::FromToRotation(Vector3 fromDirection, Vector3 toDirection)
 {
     Quaternion result = {};
-    PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_FromToRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
-                "PlimoEngine.Quaternion&)",
-                void (*)(Vector3f*, Vector3f*, Quaternionf*))(Engine(&fromDirection), Engine(&toDirection),
-                                                               Engine(&result));
+    PLIMO_ICALL(
+        "PlimoEngine.Quaternion::INTERNAL_CALL_FromToRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
+        "PlimoEngine.Quaternion&)",
+        void (*)(Vector3f*, Vector3f*, Quaternionf*))
+    (Engine(&fromDirection), Engine(&toDirection), Engine(&result));
     return result;
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
 {
     Quaternion result = {};
-    PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_LookRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
-                "PlimoEngine.Quaternion&)",
-                void (*)(Vector3f*, Vector3f*, Quaternionf*))(Engine(&forward), Engine(&upwards), Engine(&result));
+    PLIMO_ICALL(
+        "PlimoEngine.Quaternion::INTERNAL_CALL_LookRotation(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
+        "PlimoEngine.Quaternion&)",
+        void (*)(Vector3f*, Vector3f*, Quaternionf*))
+    (Engine(&forward), Engine(&upwards), Engine(&result));
     return result;
 }
 
@@ -87,7 +94,8 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
     Quaternion result = {};
     PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_Slerp(PlimoEngine.Quaternion&,PlimoEngine.Quaternion&,"
                 "System.Single,PlimoEngine.Quaternion&)",
-                void (*)(Quaternionf*, Quaternionf*, float, Quaternionf*))(Engine(&a), Engine(&b), t, Engine(&result));
+                void (*)(Quaternionf*, Quaternionf*, float, Quaternionf*))
+    (Engine(&a), Engine(&b), t, Engine(&result));
     return result;
 }
 
@@ -96,15 +104,18 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t)
     Quaternion result = {};
     PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_Lerp(PlimoEngine.Quaternion&,PlimoEngine.Quaternion&,"
                 "System.Single,PlimoEngine.Quaternion&)",
-                void (*)(Quaternionf*, Quaternionf*, float, Quaternionf*))(Engine(&a), Engine(&b), t, Engine(&result));
+                void (*)(Quaternionf*, Quaternionf*, float, Quaternionf*))
+    (Engine(&a), Engine(&b), t, Engine(&result));
     return result;
 }
 
 Quaternion Quaternion::Inverse(Quaternion rotation)
 {
     Quaternion result = {};
-    PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_Inverse(PlimoEngine.Quaternion&,PlimoEngine.Quaternion&)",
-                void (*)(Quaternionf*, Quaternionf*))(Engine(&rotation), Engine(&result));
+    PLIMO_ICALL(
+        "PlimoEngine.Quaternion::INTERNAL_CALL_Inverse(PlimoEngine.Quaternion&,PlimoEngine.Quaternion&)",
+        void (*)(Quaternionf*, Quaternionf*))
+    (Engine(&rotation), Engine(&result));
     return result;
 }
 
@@ -123,7 +134,8 @@ Quaternion Quaternion::Internal_FromEulerRad(Vector3 euler)
     Quaternion result = {};
     PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(PlimoEngine.Vector3&,"
                 "PlimoEngine.Quaternion&)",
-                void (*)(Vector3f*, Quaternionf*))(Engine(&euler), Engine(&result));
+                void (*)(Vector3f*, Quaternionf*))
+    (Engine(&euler), Engine(&result));
     return result;
 }
 
@@ -137,7 +149,8 @@ Vector3 Quaternion::Internal_ToEulerRad(Quaternion rotation)
     Vector3 result = {};
     PLIMO_ICALL("PlimoEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(PlimoEngine.Quaternion&,"
                 "PlimoEngine.Vector3&)",
-                void (*)(Quaternionf*, Vector3f*))(Engine(&rotation), Engine(&result));
+                void (*)(Quaternionf*, Vector3f*))
+    (Engine(&rotation), Engine(&result));
     return result;
 }
 
@@ -169,8 +182,8 @@ float Quaternion::Angle(Quaternion a, Quaternion b)
 bool Quaternion::Equals(brenic::Ref<System::Object> other) const
 {
     const Quaternion* value = MathSupport::UnboxExact<Quaternion>(other);
-    return value != nullptr && FloatEquals(x, value->x) && FloatEquals(y, value->y) && FloatEquals(z, value->z) &&
-           FloatEquals(w, value->w);
+    return value != nullptr && FloatEquals(x, value->x) && FloatEquals(y, value->y) &&
+           FloatEquals(z, value->z) && FloatEquals(w, value->w);
 }
 
 int32_t Quaternion::GetHashCode() const
@@ -230,7 +243,8 @@ Matrix4x4 Matrix4x4::Inverse(Matrix4x4 m)
 {
     Matrix4x4 result = {};
     PLIMO_ICALL("PlimoEngine.Matrix4x4::INTERNAL_CALL_Inverse(PlimoEngine.Matrix4x4&,PlimoEngine.Matrix4x4&)",
-                void (*)(Matrix4x4f*, Matrix4x4f*))(Engine(&m), Engine(&result));
+                void (*)(Matrix4x4f*, Matrix4x4f*))
+    (Engine(&m), Engine(&result));
     return result;
 }
 
@@ -239,8 +253,8 @@ Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale)
     Matrix4x4 result = {};
     PLIMO_ICALL("PlimoEngine.Matrix4x4::INTERNAL_CALL_TRS(PlimoEngine.Vector3&,PlimoEngine.Quaternion&,"
                 "PlimoEngine.Vector3&,PlimoEngine.Matrix4x4&)",
-                void (*)(Vector3f*, Quaternionf*, Vector3f*, Matrix4x4f*))(Engine(&position), Engine(&rotation),
-                                                                            Engine(&scale), Engine(&result));
+                void (*)(Vector3f*, Quaternionf*, Vector3f*, Matrix4x4f*))
+    (Engine(&position), Engine(&rotation), Engine(&scale), Engine(&result));
     return result;
 }
 

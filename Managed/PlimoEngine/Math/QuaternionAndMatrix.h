@@ -99,7 +99,8 @@ public:
     }
     Vector3 MultiplyVector(Vector3 vector) const
     {
-        return {m00 * vector.x + m01 * vector.y + m02 * vector.z, m10 * vector.x + m11 * vector.y + m12 * vector.z,
+        return {m00 * vector.x + m01 * vector.y + m02 * vector.z,
+                m10 * vector.x + m11 * vector.y + m12 * vector.z,
                 m20 * vector.x + m21 * vector.y + m22 * vector.z};
     }
     static Matrix4x4 Inverse(Matrix4x4 m);

@@ -14,7 +14,8 @@ float Random::get_value()
 
 float Random::Range(float min, float max)
 {
-    return PLIMO_ICALL("PlimoEngine.Random::Range(System.Single,System.Single)", float (*)(float, float))(min, max);
+    return PLIMO_ICALL("PlimoEngine.Random::Range(System.Single,System.Single)",
+                       float (*)(float, float))(min, max);
 }
 
 int32_t Random::Range(int32_t min, int32_t max)
@@ -25,14 +26,15 @@ int32_t Random::Range(int32_t min, int32_t max)
 int32_t Random::RandomRangeInt(int32_t min, int32_t max)
 {
     return PLIMO_ICALL("PlimoEngine.Random::RandomRangeInt(System.Int32,System.Int32)",
-                       int32_t (*)(int32_t, int32_t))(min, max);
+                       int32_t(*)(int32_t, int32_t))(min, max);
 }
 
 Vector3 Random::get_insideUnitSphere()
 {
     Vector3 result = {};
     PLIMO_ICALL("PlimoEngine.Random::INTERNAL_get_insideUnitSphere(PlimoEngine.Vector3&)",
-                void (*)(Vector3f*))(reinterpret_cast<Vector3f*>(&result));
+                void (*)(Vector3f*))
+    (reinterpret_cast<Vector3f*>(&result));
     return result;
 }
 } // namespace PlimoEngine

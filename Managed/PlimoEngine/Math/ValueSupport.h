@@ -49,7 +49,8 @@ const T* UnboxExact(brenic::Ref<System::Object> value)
     System::Object* object = value.GetObject();
     if (object == nullptr || object->GetClass() != brenic::ClassOf<T>())
         return nullptr;
-    return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(object) + brenic::kBoxPayloadOffset);
+    return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(object) +
+                                      brenic::kBoxPayloadOffset);
 }
 
 // The class's run-once initialisation, with the finished case inline.

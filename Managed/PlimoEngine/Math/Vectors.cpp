@@ -125,11 +125,11 @@ void Vector3::Cctor()
     negativeInfinityVector = {-kInfinity, -kInfinity, -kInfinity};
 }
 
-#define PLIMO_VECTOR3_GETTER(Getter, Static)                                                               \
-    Vector3 Vector3::Getter()                                                                              \
-    {                                                                                                      \
-        MathSupport::EnsureInitialized<Vector3>();                                                         \
-        return Static;                                                                                     \
+#define PLIMO_VECTOR3_GETTER(Getter, Static)                                                                 \
+    Vector3 Vector3::Getter()                                                                                \
+    {                                                                                                        \
+        MathSupport::EnsureInitialized<Vector3>();                                                           \
+        return Static;                                                                                       \
     }
 PLIMO_VECTOR3_GETTER(get_zero, zeroVector)
 PLIMO_VECTOR3_GETTER(get_one, oneVector)
@@ -182,11 +182,12 @@ Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
 {
     // The engine's own vector type is the binding's: the layouts are the same (asserted above).
     Vector3 result = {};
-    PLIMO_ICALL("PlimoEngine.Vector3::INTERNAL_CALL_Slerp(PlimoEngine.Vector3&,PlimoEngine.Vector3&,System.Single,"
-                "PlimoEngine.Vector3&)",
-                void (*)(Vector3f*, Vector3f*, float, Vector3f*))(reinterpret_cast<Vector3f*>(&a),
-                                                                   reinterpret_cast<Vector3f*>(&b), t,
-                                                                   reinterpret_cast<Vector3f*>(&result));
+    PLIMO_ICALL(
+        "PlimoEngine.Vector3::INTERNAL_CALL_Slerp(PlimoEngine.Vector3&,PlimoEngine.Vector3&,System.Single,"
+        "PlimoEngine.Vector3&)",
+        void (*)(Vector3f*, Vector3f*, float, Vector3f*))
+    (reinterpret_cast<Vector3f*>(&a), reinterpret_cast<Vector3f*>(&b), t,
+     reinterpret_cast<Vector3f*>(&result));
     return result;
 }
 
@@ -332,7 +333,8 @@ bool Vector4::Equals(brenic::Ref<System::Object> other) const
 
 bool Vector4::EqualsValue(const Vector4& other) const
 {
-    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) && FloatEquals(w, other.w);
+    return FloatEquals(x, other.x) && FloatEquals(y, other.y) && FloatEquals(z, other.z) &&
+           FloatEquals(w, other.w);
 }
 
 int32_t Vector4::GetHashCode() const

@@ -145,7 +145,10 @@ public:
 
     static float Dot(Vector4 a, Vector4 b) { return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w; }
     static float SqrMagnitude(Vector4 v) { return Dot(v, v); }
-    static Vector4 op_Subtraction(Vector4 a, Vector4 b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+    static Vector4 op_Subtraction(Vector4 a, Vector4 b)
+    {
+        return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    }
     static bool op_Equality(Vector4 a, Vector4 b);
     bool Equals(brenic::Ref<System::Object> other) const;
     // Equals on an unboxed value, for the types that compare vectors componentwise.

@@ -40,7 +40,8 @@ TEST(Colors, ConvertToBytesByClampingScalingAndTruncating)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.color.r << "," << c.color.g << "," << c.color.b << "," << c.color.a);
+        SCOPED_TRACE(testing::Message()
+                     << c.color.r << "," << c.color.g << "," << c.color.b << "," << c.color.a);
         const Color32 bytes = Color32::op_Implicit(c.color);
         EXPECT_EQ(bytes.r, c.r);
         EXPECT_EQ(bytes.g, c.g);

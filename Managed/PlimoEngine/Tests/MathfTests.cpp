@@ -32,13 +32,25 @@ TEST(Mathf, RoundsHalfToEvenOnBothSigns)
         int32_t roundedInt;
     };
     const Case cases[] = {
-        {0.5f, 0.0f, 0},     {1.5f, 2.0f, 2},      {2.5f, 2.0f, 2},     {3.5f, 4.0f, 4},
-        {-0.5f, -0.0f, 0},   {-1.5f, -2.0f, -2},   {-2.5f, -2.0f, -2},  {-3.5f, -4.0f, -4},
-        {2.4f, 2.0f, 2},     {-2.6f, -3.0f, -3},   {2.6f, 3.0f, 3},     {-2.4f, -2.0f, -2},
-        {0.49999997f, 0.0f, 0}, {8388609.0f, 8388609.0f, 8388609},
+        {0.5f, 0.0f, 0},
+        {1.5f, 2.0f, 2},
+        {2.5f, 2.0f, 2},
+        {3.5f, 4.0f, 4},
+        {-0.5f, -0.0f, 0},
+        {-1.5f, -2.0f, -2},
+        {-2.5f, -2.0f, -2},
+        {-3.5f, -4.0f, -4},
+        {2.4f, 2.0f, 2},
+        {-2.6f, -3.0f, -3},
+        {2.6f, 3.0f, 3},
+        {-2.4f, -2.0f, -2},
+        {0.49999997f, 0.0f, 0},
+        {8388609.0f, 8388609.0f, 8388609},
         // Beyond the integer range the conversion saturates; NaN gives 0.
-        {3e9f, 3e9f, 2147483647},  {-3e9f, -3e9f, -2147483647 - 1},
-        {kInf, kInf, 2147483647},   {kNaN, kNaN, 0},
+        {3e9f, 3e9f, 2147483647},
+        {-3e9f, -3e9f, -2147483647 - 1},
+        {kInf, kInf, 2147483647},
+        {kNaN, kNaN, 0},
     };
     for (const Case& c : cases)
     {
@@ -94,9 +106,9 @@ TEST(Mathf, ApproximatelyScalesWithTheLargerValueAndFloorsNearZero)
         bool expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0000005f, true}, {1.0f, 1.000002f, false}, {0.0f, 1e-37f, false}, {0.0f, 1e-38f, true},
-        {0.0f, 0.0f, true},       {-0.0f, 0.0f, true},      {1000.0f, 1000.0009f, true},
-        {kNaN, kNaN, false},      {kInf, kInf, false},
+        {1.0f, 1.0000005f, true},    {1.0f, 1.000002f, false}, {0.0f, 1e-37f, false},
+        {0.0f, 1e-38f, true},        {0.0f, 0.0f, true},       {-0.0f, 0.0f, true},
+        {1000.0f, 1000.0009f, true}, {kNaN, kNaN, false},      {kInf, kInf, false},
     };
     for (const Case& c : cases)
     {
@@ -113,11 +125,15 @@ TEST(Mathf, RepeatAndPingPongWrapIncludingNegativeAndZeroLengths)
         float t, length, repeat, pingPong;
     };
     const Case cases[] = {
-        {-1.0f, 3.0f, 2.0f, 1.0f}, {7.0f, 3.0f, 1.0f, 1.0f}, {4.0f, 3.0f, 1.0f, 2.0f}, {3.0f, 3.0f, 0.0f, 3.0f},
+        {-1.0f, 3.0f, 2.0f, 1.0f},
+        {7.0f, 3.0f, 1.0f, 1.0f},
+        {4.0f, 3.0f, 1.0f, 2.0f},
+        {3.0f, 3.0f, 0.0f, 3.0f},
         // Zero length: NaN passes both tests of Repeat.
         {1.0f, 0.0f, kNaN, kNaN},
         // A negative length: r = t - floor(t / l) l lies in (l, 0], so the test r > l answers l.
-        {1.0f, -3.0f, -3.0f, -6.0f}, {-1.0f, -3.0f, -3.0f, -6.0f},
+        {1.0f, -3.0f, -3.0f, -6.0f},
+        {-1.0f, -3.0f, -3.0f, -6.0f},
     };
     for (const Case& c : cases)
     {

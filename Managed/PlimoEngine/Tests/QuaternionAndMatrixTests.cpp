@@ -36,7 +36,8 @@ TEST(Quaternions, HamiltonProductIsLeftTimesRightAndRotatesByTheRightFirst)
     const Case cases[] = {
         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
         {{0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, -1, 0}},
-        {l, r,
+        {l,
+         r,
          {l.w * r.x + l.x * r.w + l.y * r.z - l.z * r.y, l.w * r.y + l.y * r.w + l.z * r.x - l.x * r.z,
           l.w * r.z + l.z * r.w + l.x * r.y - l.y * r.x, l.w * r.w - l.x * r.x - l.y * r.y - l.z * r.z}},
     };
@@ -48,7 +49,8 @@ TEST(Quaternions, HamiltonProductIsLeftTimesRightAndRotatesByTheRightFirst)
     // Rotating by (a b) turns by b first: 90 degrees about y, then about x.
     const Quaternion aboutX = Quaternion::Euler(90, 0, 0), aboutY = Quaternion::Euler(0, 90, 0);
     const Vector3 turned = Quaternion::op_Multiply(Quaternion::op_Multiply(aboutX, aboutY), Vector3{0, 0, 1});
-    const Vector3 stepwise = Quaternion::op_Multiply(aboutX, Quaternion::op_Multiply(aboutY, Vector3{0, 0, 1}));
+    const Vector3 stepwise =
+        Quaternion::op_Multiply(aboutX, Quaternion::op_Multiply(aboutY, Vector3{0, 0, 1}));
     EXPECT_NEAR(turned.x, stepwise.x, 1e-6f);
     EXPECT_NEAR(turned.y, stepwise.y, 1e-6f);
     EXPECT_NEAR(turned.z, stepwise.z, 1e-6f);
@@ -181,7 +183,8 @@ TEST(Matrices, ColumnsProductsAndPoints)
 TEST(Matrices, EngineInverseAndComposition)
 {
     const Matrix4x4 trs = Matrix4x4::TRS({1, 2, 3}, Quaternion::get_identity(), {2, 2, 2});
-    EXPECT_TRUE(SameFloat(trs.m00, 2) && SameFloat(trs.m11, 2) && SameFloat(trs.m22, 2) && SameFloat(trs.m33, 1));
+    EXPECT_TRUE(SameFloat(trs.m00, 2) && SameFloat(trs.m11, 2) && SameFloat(trs.m22, 2) &&
+                SameFloat(trs.m33, 1));
     EXPECT_TRUE(SameVector4(trs.GetColumn(3), 1, 2, 3, 1));
     EXPECT_TRUE(SameVector3(trs.MultiplyPoint({1, 1, 1}), 3, 4, 5));
 
@@ -201,7 +204,8 @@ TEST(Matrices, EqualityHashAndText)
     EXPECT_FALSE(m.Equals(Boxed(Vector4{1, 2, 3, 4})));
     const int32_t h0 = Vector4{1, 2, 3, 4}.GetHashCode(), h1 = Vector4{5, 6, 7, 8}.GetHashCode();
     const int32_t h2 = Vector4{9, 10, 11, 12}.GetHashCode(), h3 = Vector4{13, 14, 15, 16}.GetHashCode();
-    EXPECT_EQ(m.GetHashCode(), h0 ^ static_cast<int32_t>(static_cast<uint32_t>(h1) << 2) ^ (h2 >> 2) ^ (h3 >> 1));
+    EXPECT_EQ(m.GetHashCode(),
+              h0 ^ static_cast<int32_t>(static_cast<uint32_t>(h1) << 2) ^ (h2 >> 2) ^ (h3 >> 1));
     EXPECT_EQ(Utf8(m.ToString()), "1\t5\t9\t13\n2\t6\t10\t14\n3\t7\t11\t15\n4\t8\t12\t16\n");
     EXPECT_TRUE(SameVector4(Matrix4x4::identityMatrix.GetColumn(1), 0, 1, 0, 0));
 }

@@ -40,11 +40,18 @@ TEST(Rects, ContainsIsHalfOpenAndFalseForNaNAndNegativeSizes)
     };
     const Rect square{0, 0, 10, 10};
     const Case cases[] = {
-        {square, {0, 0}, true},          {square, {9.99f, 5}, true},    {square, {10, 5}, false},
-        {square, {5, 10}, false},        {square, {-0.001f, 5}, false}, {square, {kNaN, 5}, false},
-        {square, {5, kNaN}, false},      {{kNaN, 0, 10, 10}, {5, 5}, false},
-        {{10, 0, -10, 10}, {5, 5}, false}, {{10, 0, -10, 10}, {10, 5}, false},
-        {{0, 0, 0, 0}, {0, 0}, false},   {{0, 0, kInf, kInf}, {1e30f, 1e30f}, true},
+        {square, {0, 0}, true},
+        {square, {9.99f, 5}, true},
+        {square, {10, 5}, false},
+        {square, {5, 10}, false},
+        {square, {-0.001f, 5}, false},
+        {square, {kNaN, 5}, false},
+        {square, {5, kNaN}, false},
+        {{kNaN, 0, 10, 10}, {5, 5}, false},
+        {{10, 0, -10, 10}, {5, 5}, false},
+        {{10, 0, -10, 10}, {10, 5}, false},
+        {{0, 0, 0, 0}, {0, 0}, false},
+        {{0, 0, kInf, kInf}, {1e30f, 1e30f}, true},
     };
     for (const Case& c : cases)
     {
@@ -71,7 +78,8 @@ TEST(Rects, AccessorsEqualityHashOrderAndText)
     const auto hash = [](float v) { return std::bit_cast<int32_t>(v); };
     const float x = -1, y = 2, w = -3, h = 4;
     EXPECT_EQ((Rect{x, y, w, h}.GetHashCode()),
-              hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(hash(w)) << 2) ^ (hash(y) >> 2) ^ (hash(h) >> 1));
+              hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(hash(w)) << 2) ^ (hash(y) >> 2) ^
+                  (hash(h) >> 1));
     EXPECT_NE((Rect{1, 2, 3, 4}.GetHashCode()), (Rect{1, 3, 2, 4}.GetHashCode()));
 
     EXPECT_EQ(Utf8(Rect{1, 2.5f, 3, 4}.ToString()), "(x:1, y:2.5, width:3, height:4)");
@@ -84,7 +92,10 @@ TEST(Rays, DirectionIsStoredNormalisedOrZero)
         Vector3 direction, stored;
     };
     const Case cases[] = {
-        {{0, 0, 5}, {0, 0, 1}}, {{0, 0, 0}, {0, 0, 0}}, {{0, 1e-5f, 0}, {0, 0, 0}}, {{3, 0, 4}, {0.6f, 0, 0.8f}},
+        {{0, 0, 5}, {0, 0, 1}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{0, 1e-5f, 0}, {0, 0, 0}},
+        {{3, 0, 4}, {0.6f, 0, 0.8f}},
     };
     for (const Case& c : cases)
     {
@@ -112,7 +123,8 @@ TEST(SmallValueTypes, LayerMaskKeyframeAndHit)
     EXPECT_TRUE(SameFloat(key.get_time(), 1) && SameFloat(key.get_value(), 2));
     key.Ctor(1, 2, -3, 4);
     key.set_value(5);
-    EXPECT_TRUE(SameFloat(key.get_inSlope(), -3) && SameFloat(key.get_outSlope(), 4) && SameFloat(key.get_value(), 5));
+    EXPECT_TRUE(SameFloat(key.get_inSlope(), -3) && SameFloat(key.get_outSlope(), 4) &&
+                SameFloat(key.get_value(), 5));
 
     // The engine fills the hit as one block; nothing hit leaves the collider null.
     RaycastHit hit = {};
@@ -120,7 +132,8 @@ TEST(SmallValueTypes, LayerMaskKeyframeAndHit)
     hit.m_FaceID = -1;
     EXPECT_TRUE(SameVector3(hit.get_point(), 1, 2, 3));
     EXPECT_FALSE(hit.get_collider());
-    EXPECT_EQ(brenic::FindField(brenic::ClassOf<RaycastHit>(), "m_Collider")->offset, brenic::kBoxPayloadOffset + 40);
+    EXPECT_EQ(brenic::FindField(brenic::ClassOf<RaycastHit>(), "m_Collider")->offset,
+              brenic::kBoxPayloadOffset + 40);
 }
 
 // xorshift128 as the engine documents it: seeded with the 1812433253 multiplier.

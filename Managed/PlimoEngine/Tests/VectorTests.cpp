@@ -48,19 +48,15 @@ TEST(Vectors, EqualityOperatorIsToleranceAndEqualsIsExactWithNaNEqualToItself)
         bool operatorEqual, equals;
     };
     const Case cases[] = {
-        {{1, 2, 3}, {1, 2, 3}, true, true},
-        {{1, 2, 3}, {1, 2, 3.000001f}, true, false},
-        {{1, 2, 3}, {1, 2, 3.0001f}, false, false},
-        {{kNaN, 2, 3}, {kNaN, 2, 3}, false, true},
-        {{kNaN, 2, 3}, {1, 2, 3}, false, false},
-        {{1, 2, 3}, {kNaN, 2, 3}, false, false},
-        {{0.0f, 0, 0}, {-0.0f, 0, 0}, true, true},
-        {{kInf, 0, 0}, {kInf, 0, 0}, false, true},
+        {{1, 2, 3}, {1, 2, 3}, true, true},         {{1, 2, 3}, {1, 2, 3.000001f}, true, false},
+        {{1, 2, 3}, {1, 2, 3.0001f}, false, false}, {{kNaN, 2, 3}, {kNaN, 2, 3}, false, true},
+        {{kNaN, 2, 3}, {1, 2, 3}, false, false},    {{1, 2, 3}, {kNaN, 2, 3}, false, false},
+        {{0.0f, 0, 0}, {-0.0f, 0, 0}, true, true},  {{kInf, 0, 0}, {kInf, 0, 0}, false, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << "," << c.a.z << " vs " << c.b.x << "," << c.b.y
-                                        << "," << c.b.z);
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << "," << c.a.z << " vs " << c.b.x << ","
+                                        << c.b.y << "," << c.b.z);
         EXPECT_EQ(Vector3::op_Equality(c.a, c.b), c.operatorEqual);
         EXPECT_EQ(Vector3::op_Inequality(c.a, c.b), !c.operatorEqual);
         EXPECT_EQ(c.a.Equals(Boxed(c.b)), c.equals);
@@ -133,7 +129,8 @@ TEST(Vectors, ClampMagnitudeComparesSquaresSoANegativeMaximumFlips)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.maxLength);
-        EXPECT_TRUE(SameVector3(Vector3::ClampMagnitude(c.v, c.maxLength), c.expected.x, c.expected.y, c.expected.z));
+        EXPECT_TRUE(
+            SameVector3(Vector3::ClampMagnitude(c.v, c.maxLength), c.expected.x, c.expected.y, c.expected.z));
     }
 }
 
@@ -171,8 +168,8 @@ TEST(Vectors, LerpClampsAndSlerpReachesTheEngine)
 }
 
 // The documented steps, written out here in the same single-precision order.
-Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime, float maxSpeed,
-                            float deltaTime)
+Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
+                            float maxSpeed, float deltaTime)
 {
     smoothTime = smoothTime > 0.0001f ? smoothTime : 0.0001f;
     const float omega = 2.0f / smoothTime;
@@ -184,13 +181,15 @@ Vector3 ReferenceSmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
     if (Vector3::SqrMagnitude(change) > maxChange * maxChange)
         change = Vector3::op_Multiply(Vector3::Normalize(change), maxChange);
     target = Vector3::op_Subtraction(current, change);
-    const Vector3 temp{(velocity.x + omega * change.x) * deltaTime, (velocity.y + omega * change.y) * deltaTime,
+    const Vector3 temp{(velocity.x + omega * change.x) * deltaTime,
+                       (velocity.y + omega * change.y) * deltaTime,
                        (velocity.z + omega * change.z) * deltaTime};
     velocity = {(velocity.x - omega * temp.x) * exp, (velocity.y - omega * temp.y) * exp,
                 (velocity.z - omega * temp.z) * exp};
     Vector3 output{target.x + (change.x + temp.x) * exp, target.y + (change.y + temp.y) * exp,
                    target.z + (change.z + temp.z) * exp};
-    if (Vector3::Dot(Vector3::op_Subtraction(previous, current), Vector3::op_Subtraction(output, previous)) > 0)
+    if (Vector3::Dot(Vector3::op_Subtraction(previous, current), Vector3::op_Subtraction(output, previous)) >
+        0)
     {
         output = previous;
         velocity = {0, 0, 0};
@@ -282,11 +281,13 @@ TEST(Vectors, StaticsConversionsAndComponentwiseMinMax)
 TEST(Vectors, HashesCombineBitPatternsWithArithmeticShifts)
 {
     const float x = -1.5f, y = 2.25f, z = -3.0f, w = 0.1f;
-    EXPECT_EQ((Vector2{x, y}.GetHashCode()), Hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(Hash(y)) << 2));
+    EXPECT_EQ((Vector2{x, y}.GetHashCode()),
+              Hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(Hash(y)) << 2));
     EXPECT_EQ((Vector3{x, y, z}.GetHashCode()),
               Hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(Hash(y)) << 2) ^ (Hash(z) >> 2));
     EXPECT_EQ((Vector4{x, y, z, w}.GetHashCode()),
-              Hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(Hash(y)) << 2) ^ (Hash(z) >> 2) ^ (Hash(w) >> 1));
+              Hash(x) ^ static_cast<int32_t>(static_cast<uint32_t>(Hash(y)) << 2) ^ (Hash(z) >> 2) ^
+                  (Hash(w) >> 1));
     EXPECT_LT(Hash(z) >> 2, 0); // arithmetic: the sign stays
 }
 
@@ -301,19 +302,21 @@ TEST(Vectors, TextFormsAndBoxedReceivers)
     brenic::Ref<System::Object> box = Boxed(value);
     void* payload = reinterpret_cast<unsigned char*>(box.GetObject()) + brenic::kBoxPayloadOffset;
     System::Object* raised = nullptr;
-    System::Object* text =
-        brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "ToString", 0), payload, nullptr, &raised);
+    System::Object* text = brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "ToString", 0),
+                                                payload, nullptr, &raised);
     ASSERT_EQ(raised, nullptr);
     EXPECT_EQ(Utf8(brenic::Ref<System::String>::FromObject(text)), "(1, 2, 3)");
     int32_t index = 1;
     float item = 7;
     void* setArgs[2] = {&index, &item};
-    brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "set_Item", 2), payload, setArgs, &raised);
+    brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "set_Item", 2), payload, setArgs,
+                         &raised);
     ASSERT_EQ(raised, nullptr);
     EXPECT_TRUE(SameVector3(*static_cast<Vector3*>(payload), 1, 7, 3));
     int32_t outside = 3;
     void* getArgs[1] = {&outside};
-    brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "get_Item", 1), payload, getArgs, &raised);
+    brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<Vector3>(), "get_Item", 1), payload, getArgs,
+                         &raised);
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(raised->GetClass(), brenic::ClassOf<System::IndexOutOfRangeException>());
 }
