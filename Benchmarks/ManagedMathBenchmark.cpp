@@ -26,8 +26,14 @@ struct Data
     std::vector<Vector3f> a, b;
     std::vector<Quaternionf> q, r;
     Matrix4x4f m;
+    // The same values as the managed types (bit copies: the layouts are the same).
+    std::vector<PlimoEngine::Vector3> managedA, managedB;
+    std::vector<PlimoEngine::Quaternion> managedQ, managedR;
+    PlimoEngine::Matrix4x4 managedM;
 
-    Data() : a(kCount), b(kCount), q(kCount), r(kCount)
+    Data()
+        : a(kCount), b(kCount), q(kCount), r(kCount), managedA(kCount), managedB(kCount), managedQ(kCount),
+          managedR(kCount)
     {
         uint32_t state = 12345u;
         auto next = [&state]
@@ -45,6 +51,11 @@ struct Data
         m.SetTRS(Vector3f(1, 2, 3), Normalize(Quaternionf(0.2f, 0.3f, -0.1f, 0.9f)),
                  Vector3f(1.5f, 0.5f, 2.0f));
         m.m_Data[3] = 0.01f; // a projective bottom row, so the divide is real work
+        std::memcpy(static_cast<void*>(managedA.data()), a.data(), sizeof(Vector3f) * kCount);
+        std::memcpy(static_cast<void*>(managedB.data()), b.data(), sizeof(Vector3f) * kCount);
+        std::memcpy(static_cast<void*>(managedQ.data()), q.data(), sizeof(Quaternionf) * kCount);
+        std::memcpy(static_cast<void*>(managedR.data()), r.data(), sizeof(Quaternionf) * kCount);
+        std::memcpy(static_cast<void*>(&managedM), &m, sizeof m);
     }
 };
 
@@ -52,16 +63,6 @@ const Data& Values()
 {
     static const Data data;
     return data;
-}
-
-// The managed types share the engine's layouts.
-const PlimoEngine::Vector3* Managed(const Vector3f* v)
-{
-    return reinterpret_cast<const PlimoEngine::Vector3*>(v);
-}
-const PlimoEngine::Quaternion* Managed(const Quaternionf* q)
-{
-    return reinterpret_cast<const PlimoEngine::Quaternion*>(q);
 }
 
 // Runs the loop and reports managed bytes allocated per iteration.
@@ -84,7 +85,7 @@ void ManagedDot(benchmark::State& state)
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = PlimoEngine::Vector3::Dot(*Managed(&d.a[i]), *Managed(&d.b[i]));
+                out[i] = PlimoEngine::Vector3::Dot(d.managedA[i], d.managedB[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }
@@ -112,7 +113,7 @@ void ManagedCross(benchmark::State& state)
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = PlimoEngine::Vector3::Cross(*Managed(&d.a[i]), *Managed(&d.b[i]));
+                out[i] = PlimoEngine::Vector3::Cross(d.managedA[i], d.managedB[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }
@@ -140,7 +141,7 @@ void ManagedNormalize(benchmark::State& state)
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = PlimoEngine::Vector3::Normalize(*Managed(&d.a[i]));
+                out[i] = PlimoEngine::Vector3::Normalize(d.managedA[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }
@@ -168,7 +169,7 @@ void ManagedQuaternionProduct(benchmark::State& state)
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.r[i]));
+                out[i] = PlimoEngine::Quaternion::op_Multiply(d.managedQ[i], d.managedR[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }
@@ -196,7 +197,7 @@ void ManagedRotatePoint(benchmark::State& state)
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = PlimoEngine::Quaternion::op_Multiply(*Managed(&d.q[i]), *Managed(&d.a[i]));
+                out[i] = PlimoEngine::Quaternion::op_Multiply(d.managedQ[i], d.managedA[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }
@@ -224,14 +225,13 @@ BENCHMARK(EngineRotatePoint);
 void ManagedMultiplyPoint(benchmark::State& state)
 {
     const Data& d = Values();
-    PlimoEngine::Matrix4x4 m;
-    std::memcpy(static_cast<void*>(&m), &d.m, sizeof m);
+    const PlimoEngine::Matrix4x4& m = d.managedM;
     std::vector<PlimoEngine::Vector3> out(kCount);
     Run(state,
         [&]
         {
             for (int i = 0; i < kCount; ++i)
-                out[i] = m.MultiplyPoint(*Managed(&d.a[i]));
+                out[i] = m.MultiplyPoint(d.managedA[i]);
             benchmark::DoNotOptimize(out.data());
         });
 }

@@ -28,11 +28,6 @@ void Mathf::Cctor()
     Epsilon = FloatLimits::flushesToZero ? FloatLimits::smallestNormal : FloatLimits::smallestDenormal;
 }
 
-void Mathf::EnsureInitialized()
-{
-    MathSupport::EnsureInitialized<Mathf>();
-}
-
 float Mathf::Sin(float radians)
 {
     return static_cast<float>(std::sin(static_cast<double>(radians)));
@@ -56,11 +51,6 @@ float Mathf::Asin(float value)
 float Mathf::Acos(float value)
 {
     return static_cast<float>(std::acos(static_cast<double>(value)));
-}
-
-float Mathf::Sqrt(float value)
-{
-    return std::sqrt(value);
 }
 
 float Mathf::Abs(float value)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Managed/PlimoEngine/Math/ValueSupport.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Scalar float functions of game code and the value types. The trigonometry goes through the C
@@ -26,14 +28,14 @@ class Mathf : public System::Object
     PLIMO_CLASS(Mathf, System::Object)
 public:
     static void Cctor();
-    static void EnsureInitialized();
+    static void EnsureInitialized() { MathSupport::EnsureInitialized<Mathf>(); }
 
     static float Sin(float radians);
     static float Cos(float radians);
     static float Tan(float radians);
     static float Asin(float value);
     static float Acos(float value);
-    static float Sqrt(float value);
+    static float Sqrt(float value) { return std::sqrt(value); }
     static float Abs(float value);
     static int32_t Abs(int32_t value);
     static float Ceil(float value);

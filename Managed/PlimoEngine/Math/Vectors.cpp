@@ -31,7 +31,6 @@ namespace
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 // The single-precision square of the length threshold 1e-5, one step below the float nearest 1e-10.
 constexpr float kEqualityThreshold = 9.99999944e-11f;
-constexpr float kLengthThreshold = 1e-5f;
 } // namespace
 
 Vector2 Vector2::zeroVector;
@@ -141,18 +140,12 @@ PLIMO_VECTOR3_GETTER(get_forward, forwardVector)
 PLIMO_VECTOR3_GETTER(get_back, backVector)
 #undef PLIMO_VECTOR3_GETTER
 
-float Vector3::Magnitude(Vector3 v)
-{
-    Mathf::EnsureInitialized();
-    return Mathf::Sqrt(SqrMagnitude(v));
-}
-
 Vector3 Vector3::Normalize(Vector3 v)
 {
     MathSupport::EnsureInitialized<Vector3>();
     const float m = Magnitude(v);
-    // A NaN length fails the test too.
-    if (m > kLengthThreshold)
+    // 1e-5 or less, and a NaN length, give zero.
+    if (m > 1e-5f)
         return op_Division(v, m);
     return zeroVector;
 }

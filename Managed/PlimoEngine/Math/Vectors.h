@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Managed/PlimoEngine/Math/Mathf.h"
+#include "Managed/PlimoEngine/Math/ValueSupport.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 
 #include <cstdint>
@@ -74,7 +76,11 @@ public:
     static Vector3 get_forward();
     static Vector3 get_back();
 
-    static float Magnitude(Vector3 v);
+    static float Magnitude(Vector3 v)
+    {
+        Mathf::EnsureInitialized();
+        return Mathf::Sqrt(SqrMagnitude(v));
+    }
     static float SqrMagnitude(Vector3 v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
     float get_magnitude() const { return Magnitude(*this); }
     float get_sqrMagnitude() const { return SqrMagnitude(*this); }
