@@ -1,5 +1,6 @@
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
+#include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Managed/PlimoEngine/Tests/TestScripts.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,4 +212,28 @@ TEST_F(ScriptLogging, DebugGoesThroughWhateverLoggerIsStored)
     Debug::set_scriptLogger(original);
     Debug::LogWarning(Text("shown"), nullptr);
     EXPECT_EQ(GetRecorded().logged, (std::vector<std::string>{"2:shown"}));
+}
+
+TEST(PlayerPrefsSetters, ARefusedValueRaisesAndAnAcceptedOneIsStored)
+{
+    Recorded& recorded = GetRecorded();
+    recorded.Clear();
+    PlimoEngine::PlayerPrefs::SetInt(Text("score"), 5);
+    PlimoEngine::PlayerPrefs::SetString(Text("name"), Text("Ada"));
+    EXPECT_EQ(recorded.stored, (std::vector<std::string>{"score=5", "name=Ada"}));
+    recorded.storeRefuses = true;
+    const std::function<void()> setters[] = {
+        [] { PlimoEngine::PlayerPrefs::SetInt(Text("score"), 6); },
+        [] { PlimoEngine::PlayerPrefs::SetFloat(Text("volume"), 0.5f); },
+        [] { PlimoEngine::PlayerPrefs::SetString(Text("name"), Text("Bo")); },
+    };
+    for (const auto& set : setters)
+    {
+        System::Object* raised = RaisedBy(set);
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(raised->GetClass(), brenic::ClassOf<PlimoEngine::PlayerPrefsException>());
+        EXPECT_EQ(MessageOf(raised), "Could not store preference value");
+    }
+    EXPECT_EQ(recorded.stored.size(), 2u);
+    recorded.Clear();
 }

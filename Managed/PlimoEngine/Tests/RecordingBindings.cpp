@@ -104,6 +104,27 @@ System::Object* InstantiateSingleWithParent(System::Object* source, System::Obje
     return s_Recorded.cloneAnswer;
 }
 
+bool TrySetInt(System::String* key, int32_t value)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=" + std::to_string(value));
+    return !s_Recorded.storeRefuses;
+}
+
+bool TrySetFloat(System::String* key, float)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=float");
+    return !s_Recorded.storeRefuses;
+}
+
+bool TrySetString(System::String* key, System::String* value)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=" + TextOf(value));
+    return !s_Recorded.storeRefuses;
+}
+
 System::Object* FindObjectsOfType(System::Object*)
 {
     return s_Recorded.foundObjects;
@@ -173,6 +194,9 @@ void RegisterRecordingBindings()
     brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent",
                             &InstantiateSingleWithParent);
     brenic::AddInternalCall("PlimoEngine.Object::FindObjectsOfType", &FindObjectsOfType);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetInt", &TrySetInt);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetFloat", &TrySetFloat);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetSetString", &TrySetString);
     brenic::AddInternalCall("PlimoEngine.Object::ToString()", &ObjectToString);
     brenic::AddInternalCall("PlimoEngine.Object::get_name()", &ObjectName);
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject",

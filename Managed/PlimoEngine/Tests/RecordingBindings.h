@@ -25,6 +25,8 @@ struct Recorded
     System::Object* cloneAnswer = nullptr;      // what the clone and instantiate calls answer
     System::Object* foundObjects = nullptr;     // what FindObjectsOfType answers
     int instanceIDOffsetAsked = 0;
+    bool storeRefuses = false; // what the TrySet calls answer
+    std::vector<std::string> stored;
 
     void Clear() { *this = Recorded(); }
 };
