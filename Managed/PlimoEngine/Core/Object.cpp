@@ -26,10 +26,8 @@ int32_t Object::s_InstanceIDOffset;
 
 typedef Array<Ref<Object>> ObjectArray;
 
-int32_t Object::GetInstanceID()
+int32_t Object::GetInstanceIDFirstTime()
 {
-    if (m_NativeObject == nullptr)
-        return 0;
     brenic::EnsureClassInitialized(brenic::ClassOf<Object>());
     // Two first callers may both ask; they store the same answer.
     if (s_InstanceIDOffset == -1)
@@ -44,17 +42,6 @@ int32_t Object::GetHashCode()
     // The collector does not move objects: the address is the handle's identity.
     const uintptr_t address = reinterpret_cast<uintptr_t>(this);
     return static_cast<int32_t>(static_cast<uint32_t>(address >> 4) ^ static_cast<uint32_t>(address >> 36));
-}
-
-bool Object::CompareEngineObjects(Ref<Object> lhs, Ref<Object> rhs)
-{
-    if (!lhs && !rhs)
-        return true;
-    if (!rhs)
-        return !HasNativeObject(lhs);
-    if (!lhs)
-        return !HasNativeObject(rhs);
-    return lhs == rhs;
 }
 
 bool Object::Equals(Ref<System::Object> other)

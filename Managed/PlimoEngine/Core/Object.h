@@ -23,7 +23,18 @@ public:
     static void Cctor() { s_InstanceIDOffset = -1; }
 
     void* GetNativeObject() { return m_NativeObject; }
-    int32_t GetInstanceID();
+    // Read straight from the native object; the offset is asked of the engine once.
+    int32_t GetInstanceID()
+    {
+        if (m_NativeObject == nullptr)
+            return 0;
+        const int32_t offset = s_InstanceIDOffset; // 0 before the class initialised, -1 until asked
+        if (offset <= 0) [[unlikely]]
+            return GetInstanceIDFirstTime();
+        int32_t id;
+        __builtin_memcpy(&id, static_cast<const char*>(m_NativeObject) + offset, sizeof id);
+        return id;
+    }
     int32_t GetHashCode();
     bool Equals(brenic::Ref<System::Object> other);
     brenic::Ref<System::String> ToString();
@@ -34,7 +45,17 @@ public:
     void EnsureRunningOnMainThread();
 
     static bool HasNativeObject(brenic::Ref<Object> object) { return object->m_NativeObject != nullptr; }
-    static bool CompareEngineObjects(brenic::Ref<Object> lhs, brenic::Ref<Object> rhs);
+    // Both null, or one null and the other destroyed, or the same handle.
+    static bool CompareEngineObjects(brenic::Ref<Object> lhs, brenic::Ref<Object> rhs)
+    {
+        if (!lhs && !rhs)
+            return true;
+        if (!rhs)
+            return !HasNativeObject(lhs);
+        if (!lhs)
+            return !HasNativeObject(rhs);
+        return lhs == rhs;
+    }
     static bool op_Equality(brenic::Ref<Object> x, brenic::Ref<Object> y)
     {
         return CompareEngineObjects(x, y);
@@ -127,6 +148,7 @@ public:
     static int32_t s_InstanceIDOffset;
 
 private:
+    int32_t GetInstanceIDFirstTime();
     static brenic::Ref<System::String> NullSourceMessage();
     // The untyped forms under names of their own, so that the typed forms call them without Transform's
     // definition in view.
