@@ -7,6 +7,7 @@
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using brenic::Ref;
 using PlimoEngine::Object;
@@ -228,4 +230,41 @@ TEST_F(EngineObject, TypedFormsConvertTheirResults)
     recorded.foundObjects = nullptr;
     EXPECT_EQ(RaisedClass([] { Object::FindObjectOfType(brenic::TypeObjectOf<PlimoEngine::GameObject>()); }),
               brenic::ClassOf<System::NullReferenceException>());
+}
+
+namespace
+{
+std::vector<std::string> s_Destroyed;
+
+void RecordDestroy(System::Object*, float delay)
+{
+    s_Destroyed.push_back("Destroy " + std::to_string(static_cast<int>(delay)));
+}
+
+void RecordDestroyObject(System::Object*, float delay)
+{
+    s_Destroyed.push_back("DestroyObject " + std::to_string(static_cast<int>(delay)));
+}
+} // namespace
+
+TEST_F(EngineObject, AMissingCallRaisesOnEveryCallAndOverloadsKeepTheirOwnSlots)
+{
+    // Registered by no binding of this program until below.
+    Ref<Object> handle = Handle(&m_Native);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        System::Object* raised = RaisedBy([&] { Object::DestroyObject(handle, 1.0f); });
+        ASSERT_NE(raised, nullptr) << attempt;
+        EXPECT_EQ(raised->GetClass(), brenic::ClassOf<System::MissingMethodException>());
+        EXPECT_EQ(MessageOf(raised), "PlimoEngine.Object::DestroyObject(PlimoEngine.Object,System.Single)");
+    }
+    // Resolving one call leaves the other empty; the default-argument form shares its full form's slot.
+    brenic::AddInternalCall("PlimoEngine.Object::Destroy", &RecordDestroy);
+    Object::Destroy(handle, 2.0f);
+    Object::Destroy(handle);
+    EXPECT_EQ(RaisedClass([&] { Object::DestroyObject(handle); }), brenic::ClassOf<System::MissingMethodException>());
+    // A slot left empty by a failure resolves once the call exists.
+    brenic::AddInternalCall("PlimoEngine.Object::DestroyObject", &RecordDestroyObject);
+    Object::DestroyObject(handle);
+    EXPECT_EQ(s_Destroyed, (std::vector<std::string>{"Destroy 2", "Destroy 0", "DestroyObject 0"}));
 }
