@@ -1,12 +1,16 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Core/Object.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/UserDefaults/PreferenceStore.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
@@ -17,7 +21,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The managed interface's core classes on the engine started as the player starts it: each wrapper
 // reaches its binding and the engine's real managers.
@@ -41,6 +48,59 @@ Ref<PlimoEngine::Object> HandleOf(void* object)
     return Ref<PlimoEngine::Object>::FromObject(static_cast<System::Object*>(Wrapper(object)));
 }
 } // namespace
+
+namespace BindingTests
+{
+// Log hooks that write down what they heard; the threaded one may hear from any thread.
+class LogHooks : public System::Object
+{
+    PLIMO_CLASS(LogHooks, System::Object)
+public:
+    static void OnMain(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("main", text, type); }
+    static void OnAny(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("any", text, type); }
+    static void Heard(const char* who, Ref<System::String> text, int32_t type)
+    {
+        const std::string said = brenic::Strings::ToUtf8(text).c_str();
+        if (said.rfind("hook ", 0) != 0)
+            return;
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Heard.push_back(std::string(who) + " " + said + " " + std::to_string(type));
+    }
+    static std::mutex s_Lock;
+    static std::vector<std::string> s_Heard;
+};
+std::mutex LogHooks::s_Lock;
+std::vector<std::string> LogHooks::s_Heard;
+} // namespace BindingTests
+
+PLIMO_DESCRIBE(BindingTests::LogHooks, kBindingTestImage, "BindingTests", "LogHooks")
+{
+    d.Method("OnMain", &BindingTests::LogHooks::OnMain);
+    d.Method("OnAny", &BindingTests::LogHooks::OnAny);
+}
+
+TEST(ManagedInterfaceCore, EngineLogMessagesReachTheApplicationHooksByThread)
+{
+    using BindingTests::LogHooks;
+    auto hook = [](const char* name) {
+        return brenic::NewDelegate<PlimoEngine::LogMessageHandler>(
+            nullptr, brenic::FindMethod(brenic::ClassOf<LogHooks>(), name, -1));
+    };
+    Ref<PlimoEngine::LogMessageHandler> onMain = hook("OnMain");
+    Ref<PlimoEngine::LogMessageHandler> onAny = hook("OnAny");
+    PlimoEngine::Application::add_logMessageReceived(onMain);
+    PlimoEngine::Application::add_logMessageReceivedThreaded(onAny);
+    LogHooks::s_Heard.clear();
+    LogReport(kLogModeWarning, 0, "hook on main");
+    // A thread the runtime has never seen: the engine attaches it before the hook runs.
+    std::thread worker([] { LogReport(kLogModeError, 0, "hook on worker"); });
+    worker.join();
+    PlimoEngine::Application::remove_logMessageReceived(onMain);
+    PlimoEngine::Application::remove_logMessageReceivedThreaded(onAny);
+    LogReport(kLogModeWarning, 0, "hook after removal");
+    const std::vector<std::string> expected = {"main hook on main 2", "any hook on main 2", "any hook on worker 0"};
+    EXPECT_EQ(LogHooks::s_Heard, expected);
+}
 
 TEST(ManagedInterfaceCore, TimeScaleOutsideTheRangeIsRefusedWithItsError)
 {
