@@ -46,7 +46,9 @@
     X(Texture2D)                                                                                             \
     X(Cubemap)                                                                                               \
     X(Texture3D)                                                                                             \
-    X(Texture2DArray)
+    X(Texture2DArray)                                                                                        \
+    X(Shader)                                                                                                \
+    X(ScriptMapper)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -65,7 +67,6 @@ namespace
     X(Renderer)                                                                                              \
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
-    X(Shader)                                                                                                \
     X(PhysicsManager)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -79,7 +80,6 @@ namespace
     X(AnimatorController)                                                                                    \
     X(GUILayer)                                                                                              \
     X(RuntimeAnimatorController)                                                                             \
-    X(ScriptMapper)                                                                                          \
     X(Animator)                                                                                              \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
@@ -181,7 +181,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
     AddRecord(r, c.Mesh, "Mesh", 43, named);
     Add(r, GetClassRegistration_QualitySettings());
-    AddRecord(r, c.Shader, "Shader", 48, named);
+    Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
     AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
@@ -198,7 +198,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
     AddRecord(r, c.RuntimeAnimatorController, "RuntimeAnimatorController", 93, named, abstract);
-    AddRecord(r, c.ScriptMapper, "ScriptMapper", 94, globalManager);
+    Add(r, GetClassRegistration_ScriptMapper());
     AddRecord(r, c.Animator, "Animator", 95, behaviour);
     AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
     Add(r, GetClassRegistration_DelayedCallManager());

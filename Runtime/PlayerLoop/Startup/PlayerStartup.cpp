@@ -38,7 +38,9 @@
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 #include <pthread.h>
 
@@ -273,6 +275,10 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     ShaderPassContext::Create();
     ShaderLab::InitGlobalMaximumLOD();
+    GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+    hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+    SetGfxDeviceNeighbourHooks(hooks);
+    Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -369,6 +375,7 @@ void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
+    Shader::UnloadDefaultShaders();
     GetBuiltinResourceManager().DestroyAllResources();
     ShaderPassContext::Destroy();
     s_GraphicsInitialized = false;
