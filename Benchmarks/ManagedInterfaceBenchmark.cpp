@@ -98,8 +98,10 @@ int main(int argc, char** argv)
 {
     brenic::Initialize();
     brenic::AddInternalCall("PlimoEngine.Time::get_deltaTime", &NativeDeltaTime);
-    brenic::AddInternalCall("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject", &NativeInstanceIDOffset);
-    s_Handle = brenic::Ref<PlimoEngine::Object>::FromObject(brenic::NewObject(brenic::ClassOf<PlimoEngine::Object>()));
+    brenic::AddInternalCall("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
+                            &NativeInstanceIDOffset);
+    s_Handle = brenic::Ref<PlimoEngine::Object>::FromObject(
+        brenic::NewObject(brenic::ClassOf<PlimoEngine::Object>()));
     s_Handle->m_NativeObject = &s_Native;
     // A root for the collector: the handle is kept in a plain static.
     const uint32_t keep = brenic::NewStrongHandle(s_Handle.GetObject());

@@ -135,7 +135,8 @@ void Parse(Store& store, const char* data, size_t size)
     if (damaged)
     {
         store.values.clear();
-        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; starting empty.", store.path.c_str());
+        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; starting empty.",
+                  store.path.c_str());
     }
 }
 

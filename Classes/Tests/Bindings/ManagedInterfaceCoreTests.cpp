@@ -56,8 +56,14 @@ class LogHooks : public System::Object
 {
     PLIMO_CLASS(LogHooks, System::Object)
 public:
-    static void OnMain(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("main", text, type); }
-    static void OnAny(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("any", text, type); }
+    static void OnMain(Ref<System::String> text, Ref<System::String>, int32_t type)
+    {
+        Heard("main", text, type);
+    }
+    static void OnAny(Ref<System::String> text, Ref<System::String>, int32_t type)
+    {
+        Heard("any", text, type);
+    }
     static void Heard(const char* who, Ref<System::String> text, int32_t type)
     {
         const std::string said = brenic::Strings::ToUtf8(text).c_str();
@@ -82,7 +88,8 @@ PLIMO_DESCRIBE(BindingTests::LogHooks, kBindingTestImage, "BindingTests", "LogHo
 TEST(ManagedInterfaceCore, EngineLogMessagesReachTheApplicationHooksByThread)
 {
     using BindingTests::LogHooks;
-    auto hook = [](const char* name) {
+    auto hook = [](const char* name)
+    {
         return brenic::NewDelegate<PlimoEngine::LogMessageHandler>(
             nullptr, brenic::FindMethod(brenic::ClassOf<LogHooks>(), name, -1));
     };
@@ -98,7 +105,8 @@ TEST(ManagedInterfaceCore, EngineLogMessagesReachTheApplicationHooksByThread)
     PlimoEngine::Application::remove_logMessageReceived(onMain);
     PlimoEngine::Application::remove_logMessageReceivedThreaded(onAny);
     LogReport(kLogModeWarning, 0, "hook after removal");
-    const std::vector<std::string> expected = {"main hook on main 2", "any hook on main 2", "any hook on worker 0"};
+    const std::vector<std::string> expected = {"main hook on main 2", "any hook on main 2",
+                                               "any hook on worker 0"};
     EXPECT_EQ(LogHooks::s_Heard, expected);
 }
 
@@ -111,8 +119,8 @@ TEST(ManagedInterfaceCore, TimeScaleOutsideTheRangeIsRefusedWithItsError)
         float scale;
         bool accepted;
     };
-    const Case cases[] = {{0.0f, true}, {100.0f, true}, {2.5f, true}, {101.0f, false}, {-1.0f, false},
-                          {std::nanf(""), false}, {100.0001f, false}};
+    const Case cases[] = {{0.0f, true},   {100.0f, true},         {2.5f, true},      {101.0f, false},
+                          {-1.0f, false}, {std::nanf(""), false}, {100.0001f, false}};
     for (const Case& c : cases)
     {
         time.SetTimeScale(1.0f);
@@ -302,10 +310,12 @@ std::string SignatureFault(const std::string& signature)
         brenic::ClassRecord* klass = nullptr;
         const size_t point = declaring.rfind('.');
         if (const brenic::ImageRecord* image = brenic::FindImage("PlimoEngine.dll"))
-            klass = brenic::FindClass(image, declaring.substr(0, point).c_str(), declaring.substr(point + 1).c_str());
+            klass = brenic::FindClass(image, declaring.substr(0, point).c_str(),
+                                      declaring.substr(point + 1).c_str());
         const std::string wrapped = method.substr(std::strlen("INTERNAL_CALL_"));
         const brenic::MethodRecord* instance =
-            klass != nullptr ? brenic::FindMethod(klass, wrapped.c_str(), -1, brenic::kSearchInstanceOnly) : nullptr;
+            klass != nullptr ? brenic::FindMethod(klass, wrapped.c_str(), -1, brenic::kSearchInstanceOnly)
+                             : nullptr;
         if (instance != nullptr && (arguments.empty() || arguments[0] != declaring))
             return "receiver not first";
     }
@@ -334,7 +344,8 @@ TEST(ManagedInterfaceCore, EveryCallTheInterfaceMakesResolvesAndIsWellFormed)
         bool wellFormed;
     } probes[] = {
         {"PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)", true},
-        {"PlimoEngine.Mesh::SetIndices(System.Int32[],PlimoEngine.Mesh/InternalShaderChannel,System.Single&)", true},
+        {"PlimoEngine.Mesh::SetIndices(System.Int32[],PlimoEngine.Mesh/InternalShaderChannel,System.Single&)",
+         true},
         {"PlimoEngine.Application::Quit()", true},
         {"PlimoEngine.Object::Destroy(PlimoEngine.Object, System.Single)", false},
         {"PlimoEngine.Object::Destroy", false},

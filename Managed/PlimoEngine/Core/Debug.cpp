@@ -22,7 +22,8 @@ typedef Array<Ref<System::Object>> Arguments;
 
 Ref<IScriptLogger> Debug::s_Logger;
 
-void DebugLogHandler::LogFormatted(int32_t logType, Ref<PlimoEngine::Object> context, Ref<String> format, Ref<Arguments> args)
+void DebugLogHandler::LogFormatted(int32_t logType, Ref<PlimoEngine::Object> context, Ref<String> format,
+                                   Ref<Arguments> args)
 {
     Internal_Log(logType, brenic::FormatComposite(format, args), context);
 }
@@ -56,7 +57,8 @@ void ScriptLogger::Ctor(Ref<IScriptLogHandler> logHandler)
 
 Ref<ScriptLogger> ScriptLogger::New(Ref<IScriptLogHandler> logHandler)
 {
-    Ref<ScriptLogger> logger = Ref<ScriptLogger>::FromObject(brenic::NewObject(brenic::ClassOf<ScriptLogger>()));
+    Ref<ScriptLogger> logger =
+        Ref<ScriptLogger>::FromObject(brenic::NewObject(brenic::ClassOf<ScriptLogger>()));
     logger->Ctor(logHandler);
     return logger;
 }
@@ -91,7 +93,8 @@ void ScriptLogger::Log(int32_t logType, Ref<System::Object> message, Ref<PlimoEn
     handler->LogFormatted(logType, context, brenic::Strings::FromUtf8("{0}"), args);
 }
 
-void ScriptLogger::LogFormatted(int32_t logType, Ref<PlimoEngine::Object> context, Ref<String> format, Ref<Arguments> args)
+void ScriptLogger::LogFormatted(int32_t logType, Ref<PlimoEngine::Object> context, Ref<String> format,
+                                Ref<Arguments> args)
 {
     if (Accepts(logType))
         handler->LogFormatted(logType, context, format, args);
@@ -160,8 +163,9 @@ PLIMO_DESCRIBE_INTERFACE(IScriptLogger, kPlimoEngineImage, "PlimoEngine", "ILogg
 {
     d.Implements<IScriptLogHandler>();
     d.Method("Log", static_cast<void (IScriptLogger::*)(int32_t, Ref<System::Object>)>(&IScriptLogger::Log));
-    d.Method("Log", static_cast<void (IScriptLogger::*)(int32_t, Ref<System::Object>, Ref<PlimoEngine::Object>)>(
-                        &IScriptLogger::Log));
+    d.Method("Log",
+             static_cast<void (IScriptLogger::*)(int32_t, Ref<System::Object>, Ref<PlimoEngine::Object>)>(
+                 &IScriptLogger::Log));
 }
 
 PLIMO_DESCRIBE(DebugLogHandler, kPlimoEngineImage, "PlimoEngine", "DebugLogHandler")

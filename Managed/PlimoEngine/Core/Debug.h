@@ -23,9 +23,11 @@ class IScriptLogHandler
 {
     PLIMO_INTERFACE(IScriptLogHandler)
 public:
-    virtual void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context, brenic::Ref<System::String> format,
+    virtual void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context,
+                              brenic::Ref<System::String> format,
                               brenic::Ref<brenic::Array<brenic::Ref<System::Object>>> args) = 0;
-    virtual void LogException(brenic::Ref<System::Exception> exception, brenic::Ref<PlimoEngine::Object> context) = 0;
+    virtual void LogException(brenic::Ref<System::Exception> exception,
+                              brenic::Ref<PlimoEngine::Object> context) = 0;
 };
 
 class IScriptLogger : public IScriptLogHandler
@@ -33,19 +35,24 @@ class IScriptLogger : public IScriptLogHandler
     PLIMO_INTERFACE(IScriptLogger)
 public:
     virtual void Log(int32_t logType, brenic::Ref<System::Object> message) = 0;
-    virtual void Log(int32_t logType, brenic::Ref<System::Object> message, brenic::Ref<PlimoEngine::Object> context) = 0;
+    virtual void Log(int32_t logType, brenic::Ref<System::Object> message,
+                     brenic::Ref<PlimoEngine::Object> context) = 0;
 };
 
 class DebugLogHandler : public System::Object, public IScriptLogHandler
 {
     PLIMO_CLASS(DebugLogHandler, System::Object)
 public:
-    void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context, brenic::Ref<System::String> format,
+    void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context,
+                      brenic::Ref<System::String> format,
                       brenic::Ref<brenic::Array<brenic::Ref<System::Object>>> args) override;
-    void LogException(brenic::Ref<System::Exception> exception, brenic::Ref<PlimoEngine::Object> context) override;
+    void LogException(brenic::Ref<System::Exception> exception,
+                      brenic::Ref<PlimoEngine::Object> context) override;
 
-    static void Internal_Log(int32_t level, brenic::Ref<System::String> msg, brenic::Ref<PlimoEngine::Object> obj);
-    static void Internal_LogException(brenic::Ref<System::Exception> exception, brenic::Ref<PlimoEngine::Object> obj);
+    static void Internal_Log(int32_t level, brenic::Ref<System::String> msg,
+                             brenic::Ref<PlimoEngine::Object> obj);
+    static void Internal_LogException(brenic::Ref<System::Exception> exception,
+                                      brenic::Ref<PlimoEngine::Object> obj);
 };
 
 class ScriptLogger : public System::Object, public IScriptLogger
@@ -65,10 +72,13 @@ public:
     // Disabled passes nothing; exceptions always pass otherwise; a filter of 4 passes only exceptions.
     bool Accepts(int32_t logType);
     void Log(int32_t logType, brenic::Ref<System::Object> message) override;
-    void Log(int32_t logType, brenic::Ref<System::Object> message, brenic::Ref<PlimoEngine::Object> context) override;
-    void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context, brenic::Ref<System::String> format,
+    void Log(int32_t logType, brenic::Ref<System::Object> message,
+             brenic::Ref<PlimoEngine::Object> context) override;
+    void LogFormatted(int32_t logType, brenic::Ref<PlimoEngine::Object> context,
+                      brenic::Ref<System::String> format,
                       brenic::Ref<brenic::Array<brenic::Ref<System::Object>>> args) override;
-    void LogException(brenic::Ref<System::Exception> exception, brenic::Ref<PlimoEngine::Object> context) override;
+    void LogException(brenic::Ref<System::Exception> exception,
+                      brenic::Ref<PlimoEngine::Object> context) override;
 
     brenic::Ref<IScriptLogHandler> handler;
     bool enabled;

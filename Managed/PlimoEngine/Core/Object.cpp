@@ -54,8 +54,7 @@ bool Object::Equals(Ref<System::Object> other)
 
 Ref<String> Object::ToString()
 {
-    return Ref<String>(
-        PLIMO_ICALL("PlimoEngine.Object::ToString()", String * (*)(System::Object*))(this));
+    return Ref<String>(PLIMO_ICALL("PlimoEngine.Object::ToString()", String * (*)(System::Object*))(this));
 }
 
 Ref<String> Object::get_name()
@@ -76,7 +75,8 @@ int32_t Object::get_hideFlags()
 
 void Object::set_hideFlags(int32_t value)
 {
-    PLIMO_ICALL("PlimoEngine.Object::set_hideFlags(PlimoEngine.HideFlags)", void (*)(System::Object*, int32_t))
+    PLIMO_ICALL("PlimoEngine.Object::set_hideFlags(PlimoEngine.HideFlags)",
+                void (*)(System::Object*, int32_t))
     (this, value);
 }
 
@@ -87,8 +87,8 @@ void Object::EnsureRunningOnMainThread()
 
 bool Object::DoesObjectWithInstanceIDExist(int32_t instanceID)
 {
-    return PLIMO_ICALL("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)", bool (*)(int32_t))(
-        instanceID);
+    return PLIMO_ICALL("PlimoEngine.Object::DoesObjectWithInstanceIDExist(System.Int32)",
+                       bool (*)(int32_t))(instanceID);
 }
 
 int32_t Object::GetOffsetOfInstanceIDInCPlusPlusObject()
@@ -144,8 +144,8 @@ Ref<Object> Object::InstantiateAt(Ref<Object> original, const Vector3& position,
     return Internal_InstantiateSingle(original, position, rotation);
 }
 
-Ref<Object> Object::InstantiateAtUnder(Ref<Object> original, const Vector3& position, const Quaternion& rotation,
-                                       Ref<Transform> parent)
+Ref<Object> Object::InstantiateAtUnder(Ref<Object> original, const Vector3& position,
+                                       const Quaternion& rotation, Ref<Transform> parent)
 {
     // Without a live parent the source goes straight to the engine, which answers a null one itself.
     if (CompareEngineObjects(parent, nullptr))
@@ -154,7 +154,8 @@ Ref<Object> Object::InstantiateAtUnder(Ref<Object> original, const Vector3& posi
     return Internal_InstantiateSingleWithParent(original, parent, position, rotation);
 }
 
-Ref<Object> Object::InstantiateUnder(Ref<Object> original, Ref<Transform> parent, bool instantiateInWorldSpace)
+Ref<Object> Object::InstantiateUnder(Ref<Object> original, Ref<Transform> parent,
+                                     bool instantiateInWorldSpace)
 {
     if (CompareEngineObjects(parent, nullptr))
         return Internal_CloneSingle(original);
@@ -168,40 +169,42 @@ Ref<Object> Object::Internal_CloneSingle(Ref<Object> data)
                                                System::Object * (*)(System::Object*))(data.Get()));
 }
 
-Ref<Object> Object::Internal_CloneSingleWithParent(Ref<Object> data, Ref<Transform> parent, bool worldPositionStays)
+Ref<Object> Object::Internal_CloneSingleWithParent(Ref<Object> data, Ref<Transform> parent,
+                                                   bool worldPositionStays)
 {
-    return Ref<Object>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Object::Internal_CloneSingleWithParent(PlimoEngine.Object,PlimoEngine.Transform,"
-                    "System.Boolean)",
-                    System::Object * (*)(System::Object*, System::Object*, bool))(data.Get(), parent.GetObject(),
-                                                                                   worldPositionStays));
+    return Ref<Object>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Object::Internal_CloneSingleWithParent(PlimoEngine.Object,PlimoEngine.Transform,"
+        "System.Boolean)",
+        System::Object * (*)(System::Object*, System::Object*, bool))(data.Get(), parent.GetObject(),
+                                                                      worldPositionStays));
 }
 
 Ref<Object> Object::Internal_InstantiateSingle(Ref<Object> data, const Vector3& pos, const Quaternion& rot)
 {
     Vector3 position = pos;
     Quaternion rotation = rot;
-    return Ref<Object>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
-                    "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-                    System::Object * (*)(System::Object*, Vector3*, Quaternion*))(data.Get(), &position, &rotation));
+    return Ref<Object>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
+        "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+        System::Object * (*)(System::Object*, Vector3*, Quaternion*))(data.Get(), &position, &rotation));
 }
 
-Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent, const Vector3& pos,
-                                                         const Quaternion& rot)
+Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent,
+                                                         const Vector3& pos, const Quaternion& rot)
 {
     Vector3 position = pos;
     Quaternion rotation = rot;
-    return Ref<Object>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
-                    "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-                    System::Object * (*)(System::Object*, System::Object*, Vector3*, Quaternion*))(
-            data.Get(), parent.GetObject(), &position, &rotation));
+    return Ref<Object>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
+        "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+        System::Object * (*)(System::Object*, System::Object*, Vector3*, Quaternion*))(
+        data.Get(), parent.GetObject(), &position, &rotation));
 }
 
 void Object::Destroy(Ref<Object> obj, float t)
 {
-    PLIMO_ICALL("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)", void (*)(System::Object*, float))
+    PLIMO_ICALL("PlimoEngine.Object::Destroy(PlimoEngine.Object,System.Single)",
+                void (*)(System::Object*, float))
     (obj.Get(), t);
 }
 
@@ -274,12 +277,14 @@ PLIMO_DESCRIBE(Object, kPlimoEngineImage, "PlimoEngine", "Object")
     d.Method("DoesObjectWithInstanceIDExist", &Object::DoesObjectWithInstanceIDExist);
     d.Method("GetOffsetOfInstanceIDInCPlusPlusObject", &Object::GetOffsetOfInstanceIDInCPlusPlusObject);
     d.Method("Instantiate", static_cast<Ref<Object> (*)(Ref<Object>)>(&Object::Instantiate));
-    d.Method("Instantiate", static_cast<Ref<Object> (*)(Ref<Object>, Ref<Transform>, bool)>(&Object::Instantiate));
+    d.Method("Instantiate",
+             static_cast<Ref<Object> (*)(Ref<Object>, Ref<Transform>, bool)>(&Object::Instantiate));
     d.Method("Destroy", static_cast<void (*)(Ref<Object>, float)>(&Object::Destroy));
     d.Method("DestroyObject", static_cast<void (*)(Ref<Object>, float)>(&Object::DestroyObject));
     d.Method("DestroyImmediate", static_cast<void (*)(Ref<Object>, bool)>(&Object::DestroyImmediate));
     d.Method("DontDestroyOnLoad", &Object::DontDestroyOnLoad);
-    d.Method("FindObjectsOfType", static_cast<Ref<ObjectArray> (*)(Ref<System::Type>)>(&Object::FindObjectsOfType));
+    d.Method("FindObjectsOfType",
+             static_cast<Ref<ObjectArray> (*)(Ref<System::Type>)>(&Object::FindObjectsOfType));
     d.Method("FindObjectOfType", static_cast<Ref<Object> (*)(Ref<System::Type>)>(&Object::FindObjectOfType));
 }
 

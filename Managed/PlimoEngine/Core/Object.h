@@ -88,13 +88,14 @@ public:
         return brenic::CastClass<T>(Internal_CloneSingle(brenic::Ref<Object>(original)));
     }
     template <typename T>
-    static brenic::Ref<T> Instantiate(brenic::Ref<T> original, const Vector3& position, const Quaternion& rotation)
+    static brenic::Ref<T> Instantiate(brenic::Ref<T> original, const Vector3& position,
+                                      const Quaternion& rotation)
     {
         return brenic::CastClass<T>(InstantiateAt(original, position, rotation));
     }
     template <typename T>
-    static brenic::Ref<T> Instantiate(brenic::Ref<T> original, const Vector3& position, const Quaternion& rotation,
-                                      brenic::Ref<Transform> parent)
+    static brenic::Ref<T> Instantiate(brenic::Ref<T> original, const Vector3& position,
+                                      const Quaternion& rotation, brenic::Ref<Transform> parent)
     {
         return brenic::CastClass<T>(InstantiateAtUnder(original, position, rotation, parent));
     }
@@ -119,9 +120,10 @@ public:
     static void DontDestroyOnLoad(brenic::Ref<Object> target);
 
     static brenic::Ref<brenic::Array<brenic::Ref<Object>>> FindObjectsOfType(brenic::Ref<System::Type> type);
-    static brenic::Ref<brenic::Array<brenic::Ref<Object>>> FindSceneObjectsOfType(brenic::Ref<System::Type> type);
-    static brenic::Ref<brenic::Array<brenic::Ref<Object>>> FindObjectsOfTypeIncludingAssets(
-        brenic::Ref<System::Type> type);
+    static brenic::Ref<brenic::Array<brenic::Ref<Object>>>
+    FindSceneObjectsOfType(brenic::Ref<System::Type> type);
+    static brenic::Ref<brenic::Array<brenic::Ref<Object>>>
+    FindObjectsOfTypeIncludingAssets(brenic::Ref<System::Type> type);
     static brenic::Ref<Object> FindObjectOfType(brenic::Ref<System::Type> type);
     template <typename T>
     static brenic::Ref<T> FindObjectOfType()
@@ -135,13 +137,15 @@ public:
     }
 
     static brenic::Ref<Object> Internal_CloneSingle(brenic::Ref<Object> data);
-    static brenic::Ref<Object> Internal_CloneSingleWithParent(brenic::Ref<Object> data, brenic::Ref<Transform> parent,
+    static brenic::Ref<Object> Internal_CloneSingleWithParent(brenic::Ref<Object> data,
+                                                              brenic::Ref<Transform> parent,
                                                               bool worldPositionStays);
     static brenic::Ref<Object> Internal_InstantiateSingle(brenic::Ref<Object> data, const Vector3& pos,
                                                           const Quaternion& rot);
     static brenic::Ref<Object> Internal_InstantiateSingleWithParent(brenic::Ref<Object> data,
                                                                     brenic::Ref<Transform> parent,
-                                                                    const Vector3& pos, const Quaternion& rot);
+                                                                    const Vector3& pos,
+                                                                    const Quaternion& rot);
 
     void* m_NativeObject;
 
@@ -160,7 +164,8 @@ private:
                                                 bool instantiateInWorldSpace);
     // The elements of an array of engine objects as a T array; an element that is no T raises.
     template <typename T>
-    static brenic::Ref<brenic::Array<brenic::Ref<T>>> ConvertObjects(brenic::Ref<brenic::Array<brenic::Ref<Object>>> found)
+    static brenic::Ref<brenic::Array<brenic::Ref<T>>>
+    ConvertObjects(brenic::Ref<brenic::Array<brenic::Ref<Object>>> found)
     {
         if (!found)
             return nullptr;

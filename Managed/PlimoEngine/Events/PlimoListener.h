@@ -40,7 +40,8 @@ brenic::ClassRecord PlimoListener<T...>::s_PlimoClass = {PlimoListener<T...>::kN
                                                          "PlimoEngine.Events",
                                                          &kPlimoEngineImage,
                                                          &System::MulticastDelegate::s_PlimoClass,
-                                                         brenic::kTypeAttributePublic | brenic::kTypeAttributeSealed,
+                                                         brenic::kTypeAttributePublic |
+                                                             brenic::kTypeAttributeSealed,
                                                          brenic::kTypeGenericInst,
                                                          brenic::kClassGenericInstance,
                                                          static_cast<int32_t>(sizeof(PlimoListener<T...>)),

@@ -31,8 +31,8 @@ void PlayerPrefsException::CtorMessage(Ref<String> error)
 
 bool PlayerPrefs::TrySetInt(Ref<String> key, int32_t value)
 {
-    return PLIMO_ICALL("PlimoEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", bool (*)(String*, int32_t))(
-        key.Get(), value);
+    return PLIMO_ICALL("PlimoEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)",
+                       bool (*)(String*, int32_t))(key.Get(), value);
 }
 
 bool PlayerPrefs::TrySetFloat(Ref<String> key, float value)
@@ -111,7 +111,8 @@ void PlayerPrefs::Save()
 void QualitySettings::SetQualityLevel(int32_t index, bool applyExpensiveChanges)
 {
     PLIMO_ICALL("PlimoEngine.QualitySettings::SetQualityLevel(System.Int32,System.Boolean)",
-                void (*)(int32_t, bool))(index, applyExpensiveChanges);
+                void (*)(int32_t, bool))
+    (index, applyExpensiveChanges);
 }
 
 PLIMO_DESCRIBE(PlayerPrefsException, kPlimoEngineImage, "PlimoEngine", "PlayerPrefsException")

@@ -62,9 +62,10 @@ TEST_F(EngineObject, DestroyedHandlesEqualNullButAreStillReferences)
         bool equal;
     };
     const Case cases[] = {
-        {nullptr, nullptr, true},          {destroyed, nullptr, true},  {nullptr, destroyed, true},
-        {live, nullptr, false},            {nullptr, live, false},      {live, live, true},
-        {destroyed, destroyed, true},      {destroyed, otherDestroyed, false},
+        {nullptr, nullptr, true},         {destroyed, nullptr, true},
+        {nullptr, destroyed, true},       {live, nullptr, false},
+        {nullptr, live, false},           {live, live, true},
+        {destroyed, destroyed, true},     {destroyed, otherDestroyed, false},
         {live, Handle(&m_Native), false}, // two handles of one native object never coexist: identity decides
     };
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -172,16 +173,28 @@ TEST_F(EngineObject, InstantiateFormsCheckWhatTheirParentAllows)
     {
         const Case& c = cases[i];
         recorded.objectCalls.clear();
-        brenic::ClassRecord* raised = RaisedClass([&] {
-            switch (c.form)
+        brenic::ClassRecord* raised = RaisedClass(
+            [&]
             {
-            case kSource: Object::Instantiate(c.source); break;
-            case kAt: Object::Instantiate(c.source, position, rotation); break;
-            case kAtUnder: Object::Instantiate(c.source, position, rotation, c.parent); break;
-            case kUnder: Object::Instantiate(c.source, c.parent); break;
-            case kUnderWorld: Object::Instantiate(c.source, c.parent, true); break;
-            }
-        });
+                switch (c.form)
+                {
+                case kSource:
+                    Object::Instantiate(c.source);
+                    break;
+                case kAt:
+                    Object::Instantiate(c.source, position, rotation);
+                    break;
+                case kAtUnder:
+                    Object::Instantiate(c.source, position, rotation, c.parent);
+                    break;
+                case kUnder:
+                    Object::Instantiate(c.source, c.parent);
+                    break;
+                case kUnderWorld:
+                    Object::Instantiate(c.source, c.parent, true);
+                    break;
+                }
+            });
         EXPECT_EQ(raised, c.raises) << i;
         if (c.raises == nullptr)
         {
@@ -207,7 +220,8 @@ TEST_F(EngineObject, TypedFormsConvertTheirResults)
 
     // An answer of another class raises; a null answer stays null.
     recorded.cloneAnswer = Handle(&m_Other).Get();
-    EXPECT_EQ(RaisedClass([&] { Object::Instantiate(source); }), brenic::ClassOf<System::InvalidCastException>());
+    EXPECT_EQ(RaisedClass([&] { Object::Instantiate(source); }),
+              brenic::ClassOf<System::InvalidCastException>());
     EXPECT_EQ(RaisedClass([&] { Object::Instantiate(source, Ref<PlimoEngine::Transform>(nullptr)); }),
               brenic::ClassOf<System::InvalidCastException>());
     recorded.cloneAnswer = nullptr;
@@ -262,7 +276,8 @@ TEST_F(EngineObject, AMissingCallRaisesOnEveryCallAndOverloadsKeepTheirOwnSlots)
     brenic::AddInternalCall("PlimoEngine.Object::Destroy", &RecordDestroy);
     Object::Destroy(handle, 2.0f);
     Object::Destroy(handle);
-    EXPECT_EQ(RaisedClass([&] { Object::DestroyObject(handle); }), brenic::ClassOf<System::MissingMethodException>());
+    EXPECT_EQ(RaisedClass([&] { Object::DestroyObject(handle); }),
+              brenic::ClassOf<System::MissingMethodException>());
     // A slot left empty by a failure resolves once the call exists.
     brenic::AddInternalCall("PlimoEngine.Object::DestroyObject", &RecordDestroyObject);
     Object::DestroyObject(handle);

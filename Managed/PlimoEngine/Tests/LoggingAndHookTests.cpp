@@ -29,8 +29,14 @@ class HookListeners : public System::Object
 {
     PLIMO_CLASS(HookListeners, System::Object)
 public:
-    static void First(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("first", text, type); }
-    static void Second(Ref<System::String> text, Ref<System::String>, int32_t type) { Heard("second", text, type); }
+    static void First(Ref<System::String> text, Ref<System::String>, int32_t type)
+    {
+        Heard("first", text, type);
+    }
+    static void Second(Ref<System::String> text, Ref<System::String>, int32_t type)
+    {
+        Heard("second", text, type);
+    }
     static void Threaded(Ref<System::String> text, Ref<System::String>, int32_t type)
     {
         Heard("threaded", text, type);
@@ -98,13 +104,15 @@ TEST_F(ApplicationHooks, MainThreadMessagesReachBothHandlersWorkerMessagesOnlyTh
     Application::CallLogCallback(Text("worker"), Text("trace"), 0, false);
 
     // A message from a thread of its own, attached to the runtime as engine threads are.
-    std::thread worker([] {
-        brenic::AttachCurrentThread();
-        Application::CallLogCallback(Text("thread"), Text(""), 3, false);
-        brenic::DetachCurrentThread();
-    });
+    std::thread worker(
+        []
+        {
+            brenic::AttachCurrentThread();
+            Application::CallLogCallback(Text("thread"), Text(""), 3, false);
+            brenic::DetachCurrentThread();
+        });
     worker.join();
-    const std::vector<std::string> expected = {"first main 2",  "second main 2", "threaded main 2",
+    const std::vector<std::string> expected = {"first main 2", "second main 2", "threaded main 2",
                                                "threaded worker 0", "threaded thread 3"};
     EXPECT_EQ(HookListeners::s_Heard, expected);
 
@@ -144,13 +152,13 @@ TEST_F(ScriptLogging, TheFilterPassesByEnabledTypeAndLevel)
         bool passes;
     };
     const Case cases[] = {
-        {true, 3, 0, true},  {true, 3, 1, true},  {true, 3, 2, true},   {true, 3, 3, true},
-        {true, 3, 4, true},  {true, 2, 3, false}, {true, 2, 2, true},   {true, 0, 1, false},
-        {true, 0, 4, true},  {true, 4, 0, false}, {true, 4, 3, false},  {true, 4, 4, true},
+        {true, 3, 0, true},   {true, 3, 1, true},   {true, 3, 2, true},   {true, 3, 3, true},
+        {true, 3, 4, true},   {true, 2, 3, false},  {true, 2, 2, true},   {true, 0, 1, false},
+        {true, 0, 4, true},   {true, 4, 0, false},  {true, 4, 3, false},  {true, 4, 4, true},
         {false, 3, 0, false}, {false, 3, 4, false}, {false, 4, 4, false}, {true, 1, 7, false},
     };
-    Ref<ScriptLogger> logger =
-        ScriptLogger::New(Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
+    Ref<ScriptLogger> logger = ScriptLogger::New(
+        Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];
@@ -166,12 +174,13 @@ TEST_F(ScriptLogging, TheFilterPassesByEnabledTypeAndLevel)
 TEST_F(ScriptLogging, ExceptionsPassUnlessDisabledAndMessagesAreFormatted)
 {
     Recorded& recorded = GetRecorded();
-    Ref<ScriptLogger> logger =
-        ScriptLogger::New(Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
+    Ref<ScriptLogger> logger = ScriptLogger::New(
+        Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
     EXPECT_TRUE(logger->get_logEnabled());
     EXPECT_EQ(logger->get_filterLogType(), 3);
 
-    System::Object* exception = RaisedBy([] { brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(), "x"); });
+    System::Object* exception =
+        RaisedBy([] { brenic::RaiseNew(brenic::ClassOf<System::ArgumentException>(), "x"); });
     logger->set_filterLogType(4);
     logger->LogException(Ref<System::Exception>::FromObject(exception), nullptr);
     logger->Log(0, Text("dropped"));
@@ -204,8 +213,8 @@ TEST_F(ScriptLogging, DebugGoesThroughWhateverLoggerIsStored)
 {
     Ref<IScriptLogger> original = Debug::get_scriptLogger();
     ASSERT_TRUE(original);
-    Ref<ScriptLogger> quiet =
-        ScriptLogger::New(Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
+    Ref<ScriptLogger> quiet = ScriptLogger::New(
+        Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
     quiet->set_logEnabled(false);
     Debug::set_scriptLogger(quiet);
     Debug::Log(Text("hidden"));

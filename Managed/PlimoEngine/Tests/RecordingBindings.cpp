@@ -95,8 +95,8 @@ System::Object* InstantiateSingle(System::Object* source, PlimoEngine::Vector3*,
     return s_Recorded.cloneAnswer;
 }
 
-System::Object* InstantiateSingleWithParent(System::Object* source, System::Object* parent, PlimoEngine::Vector3*,
-                                            PlimoEngine::Quaternion*)
+System::Object* InstantiateSingleWithParent(System::Object* source, System::Object* parent,
+                                            PlimoEngine::Vector3*, PlimoEngine::Quaternion*)
 {
     NativeOf(source);
     s_Recorded.objectCalls.push_back(std::string("InstantiateSingleWithParent ") + Described(source) + " " +
@@ -133,7 +133,8 @@ System::Object* FindObjectsOfType(System::Object*)
 System::String* ObjectToString(System::Object* object)
 {
     PlimoEngine::Object* handle = static_cast<PlimoEngine::Object*>(object);
-    return brenic::Strings::FromUtf8(handle->m_NativeObject == nullptr ? "null" : "Thing (PlimoEngine.Object)")
+    return brenic::Strings::FromUtf8(handle->m_NativeObject == nullptr ? "null"
+                                                                       : "Thing (PlimoEngine.Object)")
         .Get();
 }
 
@@ -190,7 +191,8 @@ void RegisterRecordingBindings()
                             &InstanceIDOffset);
     brenic::AddInternalCall("PlimoEngine.Object::Internal_CloneSingle", &CloneSingle);
     brenic::AddInternalCall("PlimoEngine.Object::Internal_CloneSingleWithParent", &CloneSingleWithParent);
-    brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &InstantiateSingle);
+    brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                            &InstantiateSingle);
     brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent",
                             &InstantiateSingleWithParent);
     brenic::AddInternalCall("PlimoEngine.Object::FindObjectsOfType", &FindObjectsOfType);
