@@ -2,7 +2,6 @@
 
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
-#include "Platform/Brenic/Runtime.h"
 
 #include <cstdint>
 
@@ -130,11 +129,9 @@ public:
     {
         return brenic::CastClass<T>(FindObjectOfType(brenic::TypeObjectOf<T>()));
     }
+    // With the typed-array conversion of the small utilities, where it is defined.
     template <typename T>
-    static brenic::Ref<brenic::Array<brenic::Ref<T>>> FindObjectsOfType()
-    {
-        return ConvertObjects<T>(FindObjectsOfType(brenic::TypeObjectOf<T>()));
-    }
+    static brenic::Ref<brenic::Array<brenic::Ref<T>>> FindObjectsOfType();
 
     static brenic::Ref<Object> Internal_CloneSingle(brenic::Ref<Object> data);
     static brenic::Ref<Object> Internal_CloneSingleWithParent(brenic::Ref<Object> data,
@@ -162,19 +159,6 @@ private:
                                                   const Quaternion& rotation, brenic::Ref<Transform> parent);
     static brenic::Ref<Object> InstantiateUnder(brenic::Ref<Object> original, brenic::Ref<Transform> parent,
                                                 bool instantiateInWorldSpace);
-    // The elements of an array of engine objects as a T array; an element that is no T raises.
-    template <typename T>
-    static brenic::Ref<brenic::Array<brenic::Ref<T>>>
-    ConvertObjects(brenic::Ref<brenic::Array<brenic::Ref<Object>>> found)
-    {
-        if (!found)
-            return nullptr;
-        const int32_t count = found->GetLength();
-        brenic::Ref<brenic::Array<brenic::Ref<T>>> typed = brenic::NewArrayOf<brenic::Ref<T>>(count);
-        for (int32_t i = 0; i < count; ++i)
-            (*typed)[i] = brenic::CastClass<T>((*found)[i]);
-        return typed;
-    }
 };
 
 class Component : public Object

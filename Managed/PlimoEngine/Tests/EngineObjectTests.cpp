@@ -1,6 +1,7 @@
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Object.h"
+#include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
