@@ -114,7 +114,8 @@ TEST(SceneBindings, NamesActiveSceneAndAsynchronousLoadOfABundleScene)
         RunFrames(1);
         usleep(2000);
         const float now = progress(operation);
-        EXPECT_GE(now, last);
+        // Stages compute their share in float: equal stages may differ in the last bit.
+        EXPECT_GE(now, last - 1e-6f);
         last = now;
         ++frames;
     }

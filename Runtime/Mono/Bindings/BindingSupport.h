@@ -57,6 +57,12 @@ N& RequireInstance(ScriptingObjectPtr wrapper)
 {
     return *RequireNativeObject<N>(&wrapper);
 }
+// The engine object of the wrapper when it is of type N; null for null, a gone object or another type.
+template <typename N>
+N* GetNativeObject(ScriptingObjectPtr wrapper)
+{
+    return ObjectCast<N>(GetCachedNativePointer(wrapper));
+}
 } // namespace Scripting
 
 // A managed string argument as engine text. The text is an object of the binding's frame, so it is
