@@ -1,5 +1,8 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
@@ -58,7 +61,12 @@
     X(AudioBehaviour)                                                                                        \
     X(AudioMixer)                                                                                            \
     X(SampleClip)                                                                                            \
-    X(AudioMixerSnapshot)
+    X(AudioMixerSnapshot)                                                                                    \
+    X(Animator)                                                                                              \
+    X(AnimationClip)                                                                                         \
+    X(Motion)                                                                                                \
+    X(RuntimeAnimatorController)                                                                             \
+    X(AnimatorController)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -81,14 +89,10 @@ namespace
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
     X(BoxCollider)                                                                                           \
-    X(AnimationClip)                                                                                         \
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
-    X(AnimatorController)                                                                                    \
     X(GUILayer)                                                                                              \
-    X(RuntimeAnimatorController)                                                                             \
     X(ScriptMapper)                                                                                          \
-    X(Animator)                                                                                              \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
@@ -107,7 +111,6 @@ namespace
     X(NavMeshSettings)                                                                                       \
     X(ParticleSystem)                                                                                        \
     X(ParticleSystemRenderer)                                                                                \
-    X(Motion)                                                                                                \
     X(NavMeshObstacle)                                                                                       \
     X(Sprite)                                                                                                \
     X(Terrain)                                                                                               \
@@ -191,7 +194,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
     AddRecord(r, c.MeshCollider, "MeshCollider", 64, &c.Collider, flagged);
     AddRecord(r, c.BoxCollider, "BoxCollider", 65, &c.Collider, flagged);
-    AddRecord(r, c.AnimationClip, "AnimationClip", 74, &c.Motion);
+    Add(r, GetClassRegistration_AnimationClip());
     Add(r, GetClassRegistration_TagManager());
     Add(r, GetClassRegistration_AudioListener());
     Add(r, GetClassRegistration_AudioSource());
@@ -199,11 +202,11 @@ void RegisterEngineClasses()
     AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
-    AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
+    Add(r, GetClassRegistration_AnimatorController());
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
-    AddRecord(r, c.RuntimeAnimatorController, "RuntimeAnimatorController", 93, named, abstract);
+    Add(r, GetClassRegistration_RuntimeAnimatorController());
     AddRecord(r, c.ScriptMapper, "ScriptMapper", 94, globalManager);
-    AddRecord(r, c.Animator, "Animator", 95, behaviour);
+    Add(r, GetClassRegistration_Animator());
     AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
@@ -234,7 +237,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
     AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
-    AddRecord(r, c.Motion, "Motion", 207, named, abstract);
+    Add(r, GetClassRegistration_Motion());
     AddRecord(r, c.NavMeshObstacle, "NavMeshObstacle", 208, behaviour);
     AddRecord(r, c.Sprite, "Sprite", 213, named);
     AddRecord(r, c.Terrain, "Terrain", 218, behaviour);
