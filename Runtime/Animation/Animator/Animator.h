@@ -1,17 +1,12 @@
 #pragma once
 
+#include "Runtime/Animation/Animator/AnimatorInfo.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 
 #include <cstdint>
 
 class AnimatorControllerPlayable;
-
-// The state of a layer's current or next state, laid out as scripts read it.
-struct AnimatorStateInfo
-{
-    int32_t words[9];
-};
 
 // The component that animates its game object. So far: its speed and its parameters, which it sets on
 // the controller playables of its graph. An animator that is not initialised answers status 64.

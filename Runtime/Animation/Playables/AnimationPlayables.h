@@ -30,8 +30,8 @@ class AnimationClipPlayable : public AnimationPlayable
 public:
     PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Animations", "AnimationClipPlayable"}; }
 
-    AnimationClip* GetClip() const { return m_Clip; }
-    void SetClip(AnimationClip* clip) { m_Clip = clip; }
+    AnimationClip* GetClip() const;
+    void SetClip(AnimationClip* clip);
     bool GetApplyFootIK() const { return m_ApplyFootIK; }
     void SetApplyFootIK(bool apply) { m_ApplyFootIK = apply; }
     bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
@@ -103,12 +103,8 @@ public:
         return {"PlimoEngine.Animations", "AnimationPlayableOutput"};
     }
 
-    Animator* GetTarget() const { return m_Target; }
-    void SetTarget(Animator* animator)
-    {
-        m_Target = animator;
-        MarkChanged();
-    }
+    Animator* GetTarget() const;
+    void SetTarget(Animator* animator);
 
 private:
     PPtr<Animator> m_Target;

@@ -4,6 +4,8 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 
+#include <cstring>
+
 AnimatorControllerPlayable::AnimatorControllerPlayable()
     : Playable(kPlayableKindAnimation), m_Values(kMemAnimation), m_Layers(kMemAnimation)
 {
@@ -201,4 +203,75 @@ const dynamic_array<AnimatorControllerParameterDescription>* AnimatorControllerP
 {
     AnimatorController* authored = m_Initialized ? ObjectCast<AnimatorController>(m_Controller) : nullptr;
     return authored != nullptr ? &authored->GetParameters() : nullptr;
+}
+
+void AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
+{
+    (void)current;
+    std::memset(&info, 0, sizeof info);
+    ValidateLayerIndex(layer);
+}
+
+void AnimatorControllerPlayable::GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const
+{
+    std::memset(&info, 0, sizeof info);
+    ValidateLayerIndex(layer);
+}
+
+void AnimatorControllerPlayable::GetAnimatorClipInfo(int32_t layer, bool current,
+                                                     dynamic_array<AnimatorClipInfoRecord>& clips) const
+{
+    (void)current;
+    (void)clips;
+    ValidateLayerIndex(layer);
+}
+
+int32_t AnimatorControllerPlayable::GetAnimatorClipInfoCount(int32_t layer, bool current) const
+{
+    (void)current;
+    ValidateLayerIndex(layer);
+    return 0;
+}
+
+bool AnimatorControllerPlayable::IsInTransition(int32_t layer) const
+{
+    ValidateLayerIndex(layer);
+    return false;
+}
+
+bool AnimatorControllerPlayable::HasState(int32_t layer, int32_t stateID) const
+{
+    (void)stateID;
+    ValidateLayerIndex(layer);
+    return false;
+}
+
+void AnimatorControllerPlayable::CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset,
+                                           float transitionDuration, float normalizedTransitionTime)
+{
+    (void)stateNameHash;
+    (void)fixedTime;
+    (void)timeOffset;
+    (void)transitionDuration;
+    (void)normalizedTransitionTime;
+    if (ValidateLayerIndex(layer))
+        LogReport(kLogModeWarning, m_Controller.GetInstanceID(), "Animator.GotoState: State could not be found");
+}
+
+core::string AnimatorControllerPlayable::ResolveHash(int32_t hash) const
+{
+    AnimatorController* authored = ObjectCast<AnimatorController>(m_Controller);
+    if (authored == nullptr)
+        return core::string();
+    for (const core::string& name : authored->GetLayerNames())
+    {
+        if (StringToHash(name.c_str()) == hash)
+            return name;
+    }
+    for (const AnimatorControllerParameterDescription& parameter : authored->GetParameters())
+    {
+        if (StringToHash(parameter.name.c_str()) == hash)
+            return parameter.name;
+    }
+    return core::string();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/Animator/AnimatorInfo.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -60,7 +61,21 @@ public:
     float GetLayerWeight(int32_t layer) const;
     void SetLayerWeight(int32_t layer, float weight);
 
+    // Null when not initialised.
     const dynamic_array<AnimatorControllerParameterDescription>* GetParameters() const;
+
+    // State queries. States arrive with the state machine: until then a valid layer has no state, no
+    // transition and no clips, and requests to go to a state are refused with a warning.
+    void GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const;
+    void GetAnimatorTransitionInfo(int32_t layer, AnimatorTransitionInfo& info) const;
+    void GetAnimatorClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfoRecord>& clips) const;
+    int32_t GetAnimatorClipInfoCount(int32_t layer, bool current) const;
+    bool IsInTransition(int32_t layer) const;
+    bool HasState(int32_t layer, int32_t stateID) const;
+    void CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset, float transitionDuration,
+                   float normalizedTransitionTime);
+    // The layer or parameter name with that hash; empty when none has it.
+    core::string ResolveHash(int32_t hash) const;
 
 private:
     struct Value

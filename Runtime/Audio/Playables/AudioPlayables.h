@@ -15,8 +15,8 @@ public:
     AudioClipPlayable() : Playable(kPlayableKindAudio) {}
     PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Audio", "AudioClipPlayable"}; }
 
-    AudioClip* GetClip() const { return m_Clip; }
-    void SetClip(AudioClip* clip) { m_Clip = clip; }
+    AudioClip* GetClip() const;
+    void SetClip(AudioClip* clip);
     bool GetLooped() const { return m_Looped; }
     void SetLooped(bool looped) { m_Looped = looped; }
     // No channel plays while audio is disabled.
