@@ -1,6 +1,6 @@
 // Script fields through their command lists: reading and writing an object of twenty integers and an
 // array of 1,000 floats, against the same bytes moved into a plain C++ struct by the streamed reader and
-// writer.
+// writer; and reading them through their stored type tree, against the streamed read.
 
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
@@ -18,6 +18,8 @@
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 namespace
 {
@@ -51,6 +53,7 @@ struct WideNative
 ScriptingObjectPtr s_Script = nullptr;
 MonoScriptCache* s_Cache = nullptr;
 dynamic_array<uint8_t>* s_Bytes = nullptr;
+TypeTree* s_Tree = nullptr;
 
 void ReadScriptFields(benchmark::State& state)
 {
@@ -64,6 +67,24 @@ void ReadScriptFields(benchmark::State& state)
     }
 }
 BENCHMARK(ReadScriptFields);
+
+void ReadScriptFieldsByTypeTree(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        MemoryCacheReader cacher(*s_Bytes);
+        TypeTreeReadTransfer reader;
+        reader.Init(s_Tree->Root(), cacher, 0, s_Bytes->size(), 0, kMemTempAlloc);
+        ConversionFunction conversion;
+        if (reader.BeginTransfer("Base", "WideScript", &conversion, true) != 0)
+        {
+            TransferScriptObject(reader, s_Script, ScriptingObjectGetClass(s_Script), s_Cache);
+            reader.EndTransfer();
+        }
+        reader.EndReading();
+    }
+}
+BENCHMARK(ReadScriptFieldsByTypeTree);
 
 void ReadNativeStruct(benchmark::State& state)
 {
@@ -157,11 +178,21 @@ int main(int argc, char** argv)
         writer.CompleteWriting();
     }
     s_Bytes = &bytes;
+    TypeTree tree(kMemTypeTree);
+    {
+        TypeTreeBuildTransfer builder(tree, 0);
+        builder.BeginTransfer("Base", "WideScript", nullptr, 0);
+        TransferScriptObject(builder, s_Script, klass, s_Cache);
+        builder.EndTransfer();
+    }
+    s_Tree = &tree;
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"ReadScriptFields", "ReadNativeStruct"}, {"WriteScriptFields", "WriteNativeStruct"}});
+    reporter.PrintRatios({{"ReadScriptFields", "ReadNativeStruct"},
+                          {"WriteScriptFields", "WriteNativeStruct"},
+                          {"ReadScriptFieldsByTypeTree", "ReadScriptFields"}});
     s_Cache->Release();
     SetScriptingManager(nullptr);
     return 0;

@@ -95,6 +95,7 @@ stage "Release build (g++, player and benchmarks)" build_release
 
 # Brief runs of the benchmarks that measure against a baseline; the ratios go to the log.
 stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
+stage "drawing services benchmark (brief)" "$release"/Benchmarks/GfxDrawingBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
@@ -108,6 +109,7 @@ stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --
 stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
+stage "clone benchmark (brief)" "$release"/Benchmarks/CloneBenchmark --benchmark_min_time=0.01
 stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01

@@ -20,6 +20,8 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
+#include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -57,6 +59,10 @@
 //   serialization)                                       made as scripting comes up
 //   InternalCallRegistration (scripting runtime start    the bindings of the engine's managed interface
 //   -> bridge)
+//   ScriptLayerTransfers (script components -> script    script components move their managed fields
+//   serialization)                                       through the command lists of each back end
+//   PreloadScriptingHooks (loading thread -> scripting   the loading thread joins the scripting domain
+//   runtime)                                             it was started from
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -83,9 +89,7 @@
 //   to pass on); a BatchDeleteObserver to batch deletion (tests)
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
-//   post-load); then, when they arrive:
-//   PreloadScriptingHooks (the loading thread joins the domain), ScriptExecutionOrderQuery,
-//   ScriptObjectClassFunction
+//   post-load); then, when they arrive: ScriptExecutionOrderQuery, ScriptObjectClassFunction
 //
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
@@ -147,6 +151,15 @@ void InstallPlayerServices(const char* bundlePath)
     SetGarbageCollectorScriptingHooks(collector);
     InstallScriptComponentHooks();
     SetTransferCommandTableInitializer(&InitializeTransferCommandTables);
+    InstallScriptLayerTransfers();
+    // The loading thread reads script components: it joins the scripting domain it was started from.
+    PreloadScriptingHooks preload;
+    preload.getCurrentScriptingDomain = []() -> void* { return ScriptingGetCurrentDomain(); };
+    preload.attachThreadToDomain = [](void* domain) -> void*
+    { return ScriptingThreadAttach(static_cast<ScriptingDomainPtr>(domain)); };
+    preload.detachThread = [](void* thread)
+    { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
+    SetPreloadScriptingHooks(preload);
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

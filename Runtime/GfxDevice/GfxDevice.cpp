@@ -5,11 +5,12 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ImmediateModeState.h"
+#include "Runtime/GfxDevice/ImmediateMode/ImmediateModeState.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
@@ -95,8 +96,8 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
       m_StereoOffset(0.0f, 0.0f), m_StateDirty(true), m_RecordingNested(false), m_RecordingSecondary(false),
       m_BuiltinBuffers(), m_BuiltinBufferCapacity(), m_GlobalStencilRefBits(0), m_MatrixChangeFlags(0),
       m_RendererId(kGfxRendererNull), m_RendererLevel(0), m_BackBufferColor(nullptr),
-      m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_GeometryJobIds(label), m_FrameJobFences(label),
-      m_DynamicVBO(nullptr), m_BufferList(nullptr)
+      m_BackBufferDepth(nullptr), m_Immediate(nullptr), m_GeometryJobIds(label), m_GeometryJobs(nullptr),
+      m_FrameJobFences(label), m_DynamicVBO(nullptr), m_BufferList(nullptr)
 {
     std::memset(m_BuiltinVectors, 0, sizeof(m_BuiltinVectors));
     std::memset(m_BuiltinMatrices, 0, sizeof(m_BuiltinMatrices));
@@ -111,6 +112,7 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
 
     m_Immediate = PLIMO_NEW(ImmediateModeState, label)();
     m_Immediate->ResetCurrent();
+    m_GeometryJobs = PLIMO_NEW(GeometryJobTable, label)(label);
     m_BufferList = PLIMO_NEW(GfxBufferListNode, label)();
     m_BufferList->prev = m_BufferList;
     m_BufferList->next = m_BufferList;
@@ -120,6 +122,7 @@ GfxDevice::~GfxDevice()
 {
     SyncAllGeometryJobs();
     ReleaseDynamicVBO();
+    PLIMO_DELETE(m_GeometryJobs, m_MemLabel);
     // Buffers still linked belong to their owners; they are only unhooked from the list.
     GfxBufferListNode* node = m_BufferList->next;
     while (node != m_BufferList)
@@ -338,38 +341,6 @@ void GfxDevice::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const Dr
 void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, VertexDeclaration*,
                                     GfxPrimitiveType, ComputeBufferID, uint32_t)
 {
-}
-
-// Geometry jobs come with the dynamic-geometry part of the device; until then nothing is scheduled.
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc, const GeometryJobInstruction*, uint32_t)
-{
-}
-
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc, GeometryJobCleanupFunc,
-                                               GeometryJobFenceFunc, void*, uint32_t, GfxPrimitiveType,
-                                               DynamicVBOChunkHandle*)
-{
-}
-
-void GfxDevice::SyncGeometryJob(uint32_t jobId)
-{
-    if (m_GeometryJobIds.IsValid(jobId))
-        m_GeometryJobIds.Free(jobId);
-}
-
-void GfxDevice::SyncAllGeometryJobs()
-{
-    m_GeometryJobIds.FreeAll();
-}
-
-void GfxDevice::SyncFrameJobFences()
-{
-    for (size_t i = m_FrameJobFences.size(); i-- > 0;)
-        WaitForJobFence(m_FrameJobFences[i]);
-    m_FrameJobFences.clear_dealloc();
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings != nullptr && settings->graphicsJobs)
-        OnEndOfFrameCallbacks();
 }
 
 void GfxDevice::BeginDynamicBatch(uint32_t, uint32_t, uint32_t, VertexDeclaration*, size_t, size_t,
@@ -693,29 +664,6 @@ void GfxDevice::AcquireThreadOwnership()
 {
 }
 void GfxDevice::ReleaseThreadOwnership()
-{
-}
-
-// Immediate-mode drawing arrives with its own part of the device; the state already exists.
-void GfxDevice::ImmediateVertex(float, float, float)
-{
-}
-void GfxDevice::ImmediateNormal(float, float, float)
-{
-}
-void GfxDevice::ImmediateColor(float, float, float, float)
-{
-}
-void GfxDevice::ImmediateTexCoordAll(float, float, float)
-{
-}
-void GfxDevice::ImmediateTexCoord(int, float, float, float)
-{
-}
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, int)
-{
-}
-void GfxDevice::ImmediateEnd()
 {
 }
 
@@ -1141,6 +1089,8 @@ DynamicVBO& GfxDevice::GetDynamicVBO()
         if (vbo == nullptr)
         {
             vbo = CreateDynamicVBO();
+            if (vbo != nullptr)
+                vbo->SetOwnerDevice(this);
             m_DynamicVBO.store(vbo, std::memory_order_release);
         }
     }
@@ -1233,6 +1183,8 @@ void GfxDevice::ReleaseDeviceResources()
 
 void GfxDevice::ReleaseDynamicVBO()
 {
+    // Jobs may still be writing into the chunk.
+    SyncPendingDynamicVBOJob();
     DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr, std::memory_order_acq_rel);
     if (vbo != nullptr)
         PLIMO_DELETE(vbo, m_MemLabel);

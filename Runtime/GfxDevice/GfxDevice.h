@@ -56,6 +56,7 @@ struct BuiltinTextureValue
 };
 
 struct ImmediateModeState;
+struct GeometryJobTable;
 
 // What SaveBuiltinState copies: the built-in block, the matrices and the cached render settings.
 struct GfxDeviceState
@@ -479,6 +480,11 @@ public:
     ImmediateModeState* GetImmediateModeState() { return m_Immediate; }
     // Render code collects the fences of its jobs here; SyncFrameJobFences waits for them.
     void AddFrameJobFence(const JobDoneFence& fence) { m_FrameJobFences.push_back(fence); }
+    // Callers of ScheduleGeometryJobs take their job ids here.
+    VersionedSlotAllocator& GetGeometryJobIds() { return m_GeometryJobIds; }
+    // Waits for the jobs still filling a dynamic-VBO chunk and ends that chunk with the counts they were
+    // given; the dynamic VBO calls it before it hands out or draws a chunk.
+    void SyncPendingDynamicVBOJob();
 
 protected:
     // For the concrete devices' destructors: the immediate-mode state and the built-in buffers, then
@@ -486,6 +492,12 @@ protected:
     void ReleaseDeviceResources();
     void ReleaseDynamicVBO();
 
+private:
+    void SyncGeometryJobEntry(uint32_t index);
+    void BeginImmediate(GfxPrimitiveType topology, int channelMask, bool skipPassCheck);
+    void OpenImmediateChunk();
+
+protected:
     MemLabelIdentifier m_MemLabel;
     bool m_BuiltinsDirty;
     BuiltinVector m_BuiltinVectors[kBuiltinVectorCount];
@@ -524,10 +536,14 @@ protected:
     RenderSurfaceBase* m_BackBufferDepth;
     ImmediateModeState* m_Immediate;
     VersionedSlotAllocator m_GeometryJobIds;
+    GeometryJobTable* m_GeometryJobs;
     dynamic_array<JobDoneFence> m_FrameJobFences;
     std::atomic<DynamicVBO*> m_DynamicVBO;
     GfxBufferListNode* m_BufferList;
 };
+
+// SyncFrameJobFences on the current device, when there is one.
+void SyncCurrentDeviceFrameJobFences();
 
 // Orthographic projection over the unit square with the given depth range, and an identity view.
 void SetUnitOrthoProjection(GfxDevice& device, float zNear, float zFar);

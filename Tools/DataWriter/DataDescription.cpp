@@ -15,26 +15,26 @@ typedef rapidjson::Value Json;
 
 bool ApplyValue(DescribedField& field, const Json& value, std::string& error);
 
-bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& field, std::string& error)
+bool ParseLayout(const Json& desc, const char* defaultName, DescribedField& field, std::string& error)
 {
-    if (!spec.IsObject())
+    if (!desc.IsObject())
     {
         error = "a field must be an object";
         return false;
     }
-    field.name = spec.HasMember("name") && spec["name"].IsString() ? spec["name"].GetString() : defaultName;
-    if (!spec.HasMember("type") || !spec["type"].IsString())
+    field.name = desc.HasMember("name") && desc["name"].IsString() ? desc["name"].GetString() : defaultName;
+    if (!desc.HasMember("type") || !desc["type"].IsString())
     {
         error = "field '" + field.name + "' has no type";
         return false;
     }
-    field.type = spec["type"].GetString();
-    if (spec.HasMember("align"))
-        field.alignAfter = spec["align"].IsBool() && spec["align"].GetBool();
-    if (spec.HasMember("version") && spec["version"].IsInt())
-        field.version = spec["version"].GetInt();
-    if (spec.HasMember("flags") && spec["flags"].IsUint())
-        field.metaFlags = spec["flags"].GetUint();
+    field.type = desc["type"].GetString();
+    if (desc.HasMember("align"))
+        field.alignAfter = desc["align"].IsBool() && desc["align"].GetBool();
+    if (desc.HasMember("version") && desc["version"].IsInt())
+        field.version = desc["version"].GetInt();
+    if (desc.HasMember("flags") && desc["flags"].IsUint())
+        field.metaFlags = desc["flags"].GetUint();
 
     if (IsBasicTypeName(field.type))
         field.kind = DescribedField::kBasic;
@@ -44,17 +44,17 @@ bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& fiel
         field.kind = DescribedField::kTypeless;
     else if (field.type.compare(0, 5, "PPtr<") == 0)
         field.kind = DescribedField::kReference;
-    else if (spec.HasMember("element"))
+    else if (desc.HasMember("element"))
     {
         field.kind = DescribedField::kArray;
         field.element = std::make_shared<DescribedField>();
-        if (!ParseLayout(spec["element"], "data", *field.element, error))
+        if (!ParseLayout(desc["element"], "data", *field.element, error))
             return false;
     }
-    else if (spec.HasMember("fields") && spec["fields"].IsArray())
+    else if (desc.HasMember("fields") && desc["fields"].IsArray())
     {
         field.kind = DescribedField::kStruct;
-        for (const Json& member : spec["fields"].GetArray())
+        for (const Json& member : desc["fields"].GetArray())
         {
             field.children.emplace_back();
             if (!ParseLayout(member, "", field.children.back(), error))
@@ -67,8 +67,8 @@ bool ParseLayout(const Json& spec, const char* defaultName, DescribedField& fiel
             "field '" + field.name + "' has type '" + field.type + "', which is neither basic nor described";
         return false;
     }
-    if (spec.HasMember("value"))
-        return ApplyValue(field, spec["value"], error);
+    if (desc.HasMember("value"))
+        return ApplyValue(field, desc["value"], error);
     return true;
 }
 

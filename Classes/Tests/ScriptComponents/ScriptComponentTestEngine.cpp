@@ -42,6 +42,101 @@ void MarkStateMachineBehaviours(ScriptingClassCacheRecord* record)
     cache->sharedBetweenAnimators = std::strcmp(name, "SharedMachineState") == 0;
 }
 
+// Game objects with script components whose fields the data writer stored: a number and a reference to
+// the object's own transform, and an older layout of the same class with a field since removed, the
+// number and the array's elements stored narrower and no reference; and a disabled one whose script asset
+// does not exist.
+const char kScriptedObjects[] = R"(,
+  {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]},
+     "value": [{"component": {"fileID": 0, "pathID": 21}}, {"component": {"fileID": 0, "pathID": 22}}]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": "Scripted"},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 21, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+  {"localIdentifier": 22, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true},
+    {"name": "count", "type": "int", "value": 42},
+    {"name": "target", "type": "PPtr<$Transform>", "value": {"fileID": 0, "pathID": 21}},
+    {"name": "values", "type": "vector", "element": {"type": "int"}, "value": [1, 2, 3], "align": true}]},
+  {"localIdentifier": 40, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]},
+     "value": [{"component": {"fileID": 0, "pathID": 41}}, {"component": {"fileID": 0, "pathID": 42}}]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": "Missing"},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 41, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 40}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+  {"localIdentifier": 42, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 40}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 0, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 99}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true},
+    {"name": "count", "type": "int", "value": 5}]},
+  {"localIdentifier": 30, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]},
+     "value": [{"component": {"fileID": 0, "pathID": 31}}, {"component": {"fileID": 0, "pathID": 32}}]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": "Retyped"},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 31, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+  {"localIdentifier": 32, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true},
+    {"name": "gone", "type": "float", "value": 1.5},
+    {"name": "count", "type": "SInt16", "value": -7, "align": true},
+    {"name": "values", "type": "vector", "element": {"type": "UInt8"}, "value": [4, 250], "align": true}]},
+  {"localIdentifier": 19, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "SceneFields", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "SceneFields", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "ScriptTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "ScriptComponentTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]}
+)";
+
+std::vector<std::string> s_SceneLoadEvents;
+
 class ScriptComponentEngine : public testing::Environment
 {
 public:
@@ -53,6 +148,9 @@ public:
         ASSERT_NE(at, std::string::npos);
         managers.replace(at, std::strlen("Marrowtide.dll"), "ScriptComponentTests.dll");
         files["globalgamemanagers"] = Serialize(managers);
+        std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+        level.insert(level.rfind(']'), kScriptedObjects);
+        files["level0"] = Serialize(level);
         // Cases run side by side, each process on its own copy.
         m_Bundle = MakeBundle("ScriptComponents-" + std::to_string(getpid()), files, false);
 
@@ -67,7 +165,7 @@ public:
         PlatformInitGraphics(false);
         PlatformLoadFirstScene();
         RunFrames(2);
-        TakeEvents();
+        s_SceneLoadEvents = TakeEvents();
     }
     void TearDown() override
     {
@@ -82,6 +180,11 @@ private:
 
 testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ScriptComponentEngine);
 } // namespace
+
+const std::vector<std::string>& SceneLoadEvents()
+{
+    return s_SceneLoadEvents;
+}
 
 void RunFrames(int count)
 {

@@ -13,6 +13,8 @@ class MonoBehaviour;
 
 // Runs frames through the player loop; "frame" is logged before each.
 void RunFrames(int count);
+// The events of loading the first scene and its first two frames.
+const std::vector<std::string>& SceneLoadEvents();
 // The events logged since the last call.
 std::vector<std::string> TakeEvents();
 

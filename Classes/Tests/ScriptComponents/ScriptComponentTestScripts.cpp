@@ -53,6 +53,19 @@ void Spawner::Start()
                                          ScriptingClassGetSystemTypeObject(brenic::ClassOf<Recorder>()));
 }
 
+void SceneFields::Awake()
+{
+    const ::Component* self = static_cast<::Component*>(Native(this));
+    const ::Component* targetObject = target ? static_cast<::Component*>(Native(target.Get())) : nullptr;
+    const char* relation = targetObject == nullptr                                        ? "null"
+                           : targetObject->GetGameObjectPtr() == self->GetGameObjectPtr() ? "own"
+                                                                                          : "other";
+    std::string list = values ? "" : "null";
+    for (int32_t i = 0; values && i < values->GetLength(); ++i)
+        list += (i != 0 ? "," : "") + std::to_string(values->Data()[i]);
+    Record(("Awake count=" + std::to_string(count) + " target=" + relation + " values=" + list).c_str());
+}
+
 void DisablingAwake::Awake()
 {
     Record("Awake");
@@ -95,6 +108,13 @@ PLIMO_TEST_SCRIPT(DrawsGUI)
 PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable")
 {
     d.Method("Reset", &Resettable::Reset);
+}
+
+PLIMO_DESCRIBE(SceneFields, kScriptComponentTestImage, "ScriptTests", "SceneFields")
+{
+    d.Field("count", &SceneFields::count, brenic::kFieldPublic)
+        .Field("target", &SceneFields::target, brenic::kFieldPublic);
+    d.Field("values", &SceneFields::values, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(GlobalScript, kScriptComponentTestImage, "", "GlobalScript")

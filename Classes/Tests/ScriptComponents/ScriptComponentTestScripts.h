@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
 
 #include <string>
 #include <vector>
@@ -76,6 +77,20 @@ class Spawner : public RecordingScript
     PLIMO_CLASS(Spawner, RecordingScript)
 private:
     void Start();
+};
+
+// Stored in the first scene: its fields as Awake sees them, the target as "own" when it is the
+// transform of its own game object, the values listed ("null" without an array).
+class SceneFields : public RecordingScript
+{
+    PLIMO_CLASS(SceneFields, RecordingScript)
+public:
+    int32_t count;
+    brenic::Ref<PlimoEngine::Transform> target;
+    brenic::Ref<brenic::Array<int32_t>> values;
+
+private:
+    void Awake();
 };
 
 class DisablingAwake : public RecordingScript

@@ -39,7 +39,7 @@ inline std::vector<archivewriter::File> MakeArchiveTestFiles()
         size_t size;
         bool noise;
         uint32_t flags;
-    } specs[] = {{"globalgamemanagers", 70000, false, 4},
+    } entries[] = {{"globalgamemanagers", 70000, false, 4},
                  {"level0", 300001, false, 4},
                  {"sharedassets0.assets", 1, false, 4},
                  {"empty.resource", 0, false, 0},
@@ -47,12 +47,12 @@ inline std::vector<archivewriter::File> MakeArchiveTestFiles()
                  {"Folder/noise.bin", 150000, true, 0},
                  {"Folder/Sub/deep.txt", 5000, false, 0}};
     uint32_t seed = 1;
-    for (const auto& spec : specs)
+    for (const auto& entry : entries)
     {
         archivewriter::File file;
-        file.path = spec.path;
-        file.data = MakeArchiveTestContent(spec.size, seed++, spec.noise);
-        file.flags = spec.flags;
+        file.path = entry.path;
+        file.data = MakeArchiveTestContent(entry.size, seed++, entry.noise);
+        file.flags = entry.flags;
         files.push_back(file);
     }
     return files;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <atomic>
@@ -59,9 +60,16 @@ DynamicVBOChunkHandle DynamicVBO::NewChunkHandle()
     return handle;
 }
 
+void DynamicVBO::CompleteGeometryJobChunk()
+{
+    if (m_OwnerDevice != nullptr)
+        m_OwnerDevice->SyncPendingDynamicVBOJob();
+}
+
 bool DynamicVBO::BeginChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount,
                             GfxPrimitiveType topology, DynamicVBOChunkHandle* handle)
 {
+    CompleteGeometryJobChunk();
     if (!IsHandleValid(*handle))
         *handle = NewChunkHandle();
     handle->vertexData = nullptr;
@@ -145,6 +153,7 @@ void DynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t reque
                              uint32_t availableChannels, VertexDeclaration* declaration,
                              const DynamicVBODrawRange* ranges, int rangeCount)
 {
+    CompleteGeometryJobChunk();
     if (!IsHandleValid(handle))
         return;
     const DynamicVBOChunkRecord* record = LookupChunkRecord(handle, false);

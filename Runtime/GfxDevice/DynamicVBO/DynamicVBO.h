@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class GfxDevice;
+
 // A caller's sub-range of a chunk: baseVertex is the base vertex of an indexed chunk or the first vertex
 // of a non-indexed one; firstIndexByte is a byte offset into the chunk's indices.
 struct DynamicVBODrawRange
@@ -57,6 +59,9 @@ public:
     bool IsHandleValid(const DynamicVBOChunkHandle& handle) const;
     DynamicVBOChunkHandle NewChunkHandle();
     bool GetLastRequestSucceeded() const { return m_LastRequestSucceeded; }
+    // The device whose geometry jobs may be filling a chunk: it finishes them before a chunk is handed
+    // out or drawn.
+    void SetOwnerDevice(GfxDevice* device) { m_OwnerDevice = device; }
     bool UsesThreadedCounters() const { return m_UsesThreadedCounters; }
 
     // The main frame step: chunk numbers restart and the frame number moves on; gives the previous one.
@@ -71,7 +76,10 @@ protected:
     virtual void FinishChunkWrite(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
                                   uint32_t indexCount) = 0;
 
+    void CompleteGeometryJobChunk();
+
     dynamic_array<uint16_t> m_QuadScratch;
+    GfxDevice* m_OwnerDevice = nullptr;
     bool m_LastRequestSucceeded;
     bool m_UsesThreadedCounters;
 };

@@ -5,9 +5,8 @@
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+#include "Runtime/GfxDevice/Tests/GameManagerScope.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
-#include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
@@ -39,34 +38,14 @@ struct CommandLineScope
 class BuildSettingsScope
 {
 public:
-    explicit BuildSettingsScope(const std::vector<int32_t>& graphicsAPIs)
+    explicit BuildSettingsScope(const std::vector<int32_t>& graphicsAPIs) : m_Settings(kBuildSettings)
     {
-        static std::once_flag registered;
-        std::call_once(registered,
-                       []
-                       {
-                           TypeRegistry& registry = GetTypeRegistry();
-                           RegisterBuiltinValueTypes(registry);
-                           RegisterStaticClasses();
-                           registry.AssignRuntimeTypeIndices();
-                       });
-        m_Settings = static_cast<BuildSettings*>(
-            Object::CreateObjectOfType(BuildSettings::GetClassTypeRecord(), 0, kMemBaseObject));
-        m_Settings->ResetDefaults();
         for (int32_t api : graphicsAPIs)
             m_Settings->m_GraphicsAPIs.push_back(api);
-        SetGameManager(kBuildSettings, m_Settings);
     }
-    ~BuildSettingsScope()
-    {
-        SetGameManager(kBuildSettings, nullptr);
-        Object::DestroyAndFree(m_Settings);
-    }
-    BuildSettingsScope(const BuildSettingsScope&) = delete;
-    BuildSettingsScope& operator=(const BuildSettingsScope&) = delete;
 
 private:
-    BuildSettings* m_Settings;
+    GameManagerScope<BuildSettings> m_Settings;
 };
 
 GfxDevice* MakeRecordingDevice(int renderer)

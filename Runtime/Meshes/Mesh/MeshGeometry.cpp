@@ -17,6 +17,7 @@ MeshGeometry::MeshGeometry(const MeshGeometry& other, MemLabelIdentifier label) 
     skin = other.skin;
     twoBoneCache = other.twoBoneCache;
     oneBoneCache = other.oneBoneCache;
+    allowDynamicBatching = other.allowDynamicBatching;
 }
 
 MeshGeometry* MeshGeometry::Create(MemLabelIdentifier label)

@@ -54,4 +54,6 @@ public:
     dynamic_array<BoneWeights2> twoBoneCache;
     dynamic_array<int32_t> oneBoneCache;
     bool copyFailed = false;
+    // Whether renderers of this mesh may be merged into dynamic batches.
+    bool allowDynamicBatching = true;
 };

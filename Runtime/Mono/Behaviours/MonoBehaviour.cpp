@@ -16,7 +16,8 @@
 #include "Runtime/SceneGraph/Messages/MessageDef.h"
 #include "Runtime/Textures/Base/Texture.h"
 
-PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1, .initializer = &MonoBehaviour::InitializeClass);
+PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1, .initializer = &MonoBehaviour::InitializeClass,
+                     .cleanup = &MonoBehaviour::CleanupClass);
 
 namespace
 {

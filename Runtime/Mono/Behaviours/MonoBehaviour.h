@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
 #include "Runtime/Mono/Coroutines/CoroutineList.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
@@ -11,6 +12,8 @@ class MonoScript;
 class MonoScriptCache;
 class Texture;
 struct ScriptCoroutine;
+template <class T>
+class PPtr;
 
 // The engine side of a script component, or of a scriptable object when it has no game object: the
 // script asset naming its class, the shared cache of that class and the managed instance bound to it.
@@ -22,6 +25,12 @@ class MonoBehaviour : public Behaviour
 public:
     MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // The engine fields, then, when an instance is bound, the managed instance's fields.
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
 
     // Object and component operations.
     void OnWillDestroy() override;
@@ -135,6 +144,14 @@ private:
     void RebuildInstanceWith(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     void CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script);
     bool IsAcceptableScript(const MonoScript* script) const;
+    static void JoinScriptingRuntime();
+    template <class TransferFunction>
+    void TransferEngineLayer(TransferFunction& transfer, PPtr<MonoScript>& script);
+    template <class TransferFunction>
+    void TransferScriptLayer(TransferFunction& transfer,
+                             ScriptLayerTransferFunction<TransferFunction> function);
+    template <class TransferFunction>
+    void ReadTransfer(TransferFunction& transfer, ScriptLayerTransferFunction<TransferFunction> function);
 
     // What every per-frame call reads sits together at the front.
     int32_t m_Script;

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingExceptionLog.h"
+#include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -236,6 +237,7 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
         Scripting::ConnectScriptingWrapper(existing, this);
         return;
     }
+    JoinScriptingRuntime();
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr instance =
         Scripting::NewScriptInstanceForNative(m_ScriptCache->klass, this, &exception);
@@ -244,6 +246,13 @@ void MonoBehaviour::CreateScriptInstance(ScriptingClassPtr klass, ScriptingObjec
     else if (instance == nullptr && IsPlayModeActive())
         LogReport(kLogModeWarning, GetInstanceID(), "The script behaviour '%s' could not be instantiated!",
                   GetClassDisplayName().c_str());
+}
+
+// Script components are made and read on the loading thread too: it joins the runtime once and stays.
+void MonoBehaviour::JoinScriptingRuntime()
+{
+    if (ScriptingDomainPtr domain = ScriptingGetCurrentDomain())
+        ScriptingThreadAttachIfNeeded(domain);
 }
 
 void MonoBehaviour::InitAfterCreate(bool runPostLoad)

@@ -35,3 +35,14 @@ public:
     virtual core::string PathForAttributeName(const char* attribute) const = 0;
     virtual core::string BoundPropertyPath() const = 0;
 };
+
+// Where classes hand their custom bindings to the animation module, which installs itself here when it
+// starts; null without one. The classes keep ownership of their bindings.
+class IAnimationBindingRegistry
+{
+public:
+    virtual ~IAnimationBindingRegistry() = default;
+    virtual void RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding) = 0;
+};
+IAnimationBindingRegistry* GetAnimationBindingRegistry();
+void SetAnimationBindingRegistry(IAnimationBindingRegistry* registry);

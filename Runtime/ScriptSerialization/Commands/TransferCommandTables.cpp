@@ -98,7 +98,6 @@ void FillTransferCommandTable(TransferCommandTable& table, const TransferCommand
 void InitializeTransferCommandTables()
 {
     SetScriptCommandListDestructor(&DestroyCommandListCacheOfScriptCache);
-    // The type-tree and remapping back ends bring their rows with their own setups.
     struct Setup
     {
         int index;
@@ -108,9 +107,9 @@ void InitializeTransferCommandTables()
         {kBackEndBlockRead, &FillBlockReadCommandTable},
         {kBackEndBlockReadSwapped, &FillBlockReadSwappedCommandTable},
         {kBackEndBlockWrite, &FillBlockWriteCommandTable},
-        {kBackEndTypeTreeBuild, nullptr},
-        {kBackEndReferenceRemap, nullptr},
-        {kBackEndTypeTreeRead, nullptr},
+        {kBackEndTypeTreeBuild, &FillTypeTreeCommandTable},
+        {kBackEndReferenceRemap, &FillRemapCommandTable},
+        {kBackEndTypeTreeRead, &FillTypeTreeReadCommandTable},
     };
     for (const Setup& setup : kSetups)
     {

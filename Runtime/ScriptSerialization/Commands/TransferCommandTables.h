@@ -157,3 +157,6 @@ void SetTransferCommandTable(int index, TransferCommandTable* table);
 void FillBlockReadCommandTable(TransferCommandTable& table);
 void FillBlockReadSwappedCommandTable(TransferCommandTable& table);
 void FillBlockWriteCommandTable(TransferCommandTable& table);
+void FillTypeTreeCommandTable(TransferCommandTable& table);
+void FillRemapCommandTable(TransferCommandTable& table);
+void FillTypeTreeReadCommandTable(TransferCommandTable& table);

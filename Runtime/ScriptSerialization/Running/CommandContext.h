@@ -103,6 +103,8 @@ enum ArrayFieldPolicy
     kArrayFieldStoreBack,
     // Writing back ends: a missing array is handed on as an empty one; nothing is stored back.
     kArrayFieldWriteOnly,
+    // Remapping with write-back: a missing array is handed on as an empty one and stored back.
+    kArrayFieldMakeAndStoreBack,
 };
 void RunArrayFieldCommand(const CommandFieldInfo& info, CommandContext& context, ArrayFieldPolicy policy);
 

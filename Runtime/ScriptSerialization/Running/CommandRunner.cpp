@@ -195,14 +195,14 @@ void RunArrayFieldCommand(const CommandFieldInfo& info, CommandContext& context,
 {
     ArrayFieldAccessor accessor(context, info);
     ManagedArrayHandle handle = accessor.GetArray();
-    if (policy == kArrayFieldWriteOnly && handle.length < 0)
+    if (policy != kArrayFieldStoreBack && handle.length < 0)
         handle = {NewManagedArray(info.valueClass, 0), 0};
     const ManagedArrayHandle outer = context.array;
     context.array = handle;
     info.innerFunction(info, context);
     handle = context.array;
     context.array = outer;
-    if (policy == kArrayFieldStoreBack && handle.length != -1)
+    if (policy != kArrayFieldWriteOnly && handle.length != -1)
         accessor.SetArray(handle);
 }
 

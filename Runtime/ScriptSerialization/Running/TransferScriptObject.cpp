@@ -3,6 +3,10 @@
 #include "Runtime/ScriptSerialization/Running/CommandContext.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 void RunScriptCommandList(CommandListKey key, void* transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                           MonoScriptCache* scriptCache)
@@ -34,4 +38,34 @@ void TransferScriptObject(BlockWriteTransfer& transfer, ScriptingObjectPtr insta
                           MonoScriptCache* scriptCache)
 {
     RunScriptCommandList(kBackEndBlockWrite, &transfer, instance, klass, scriptCache);
+}
+
+void TransferScriptObject(TypeTreeReadTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                          MonoScriptCache* scriptCache)
+{
+    RunScriptCommandList(kBackEndTypeTreeRead, &transfer, instance, klass, scriptCache);
+}
+
+void TransferScriptObject(TypeTreeBuildTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                          MonoScriptCache* scriptCache)
+{
+    RunScriptCommandList(kBackEndTypeTreeBuild, &transfer, instance, klass, scriptCache);
+}
+
+void TransferScriptObject(ReferenceRemapTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                          MonoScriptCache* scriptCache)
+{
+    RunScriptCommandList(kCommandListKeyReferencesOnlyRemap, &transfer, instance, klass, scriptCache);
+}
+
+void InstallScriptLayerTransfers()
+{
+    ScriptLayerTransfers transfers;
+    transfers.blockRead = &TransferScriptObject;
+    transfers.blockReadSwapped = &TransferScriptObject;
+    transfers.blockWrite = &TransferScriptObject;
+    transfers.typeTreeRead = &TransferScriptObject;
+    transfers.typeTreeBuild = &TransferScriptObject;
+    transfers.referenceRemap = &TransferScriptObject;
+    SetScriptLayerTransfers(transfers);
 }

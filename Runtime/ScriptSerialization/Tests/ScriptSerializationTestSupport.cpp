@@ -2,6 +2,7 @@
 
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <cstdio>
 
@@ -38,6 +41,7 @@ void SetUpScriptSerializationEnvironment()
     manager.BuildEngineTypeTables();
     FillCoreScriptingClasses();
     InitializeTransferCommandTables();
+    InstallScriptLayerTransfers();
 }
 
 ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass)
@@ -79,6 +83,34 @@ bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance
                 MonoScriptCache* cache)
 {
     return swapped ? ReadWith<true>(bytes, instance, options, cache) : ReadWith<false>(bytes, instance, options, cache);
+}
+
+void BuildScriptTypeTree(ScriptingObjectPtr instance, TypeTree& tree)
+{
+    tree.Reset();
+    ScriptingClassPtr klass = ScriptingObjectGetClass(instance);
+    TypeTreeBuildTransfer transfer(tree, 0);
+    transfer.BeginTransfer("Base", ScriptingClassGetName(klass), nullptr, 0);
+    TransferScriptObject(transfer, instance, klass, nullptr);
+    transfer.EndTransfer();
+}
+
+bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance,
+                      uint32_t options, MonoScriptCache* cache)
+{
+    dynamic_array<uint8_t> copy(bytes);
+    MemoryCacheReader cacher(copy);
+    TypeTreeReadTransfer transfer;
+    transfer.Init(stored.Root(), cacher, 0, copy.size(), options, kMemTempAlloc);
+    ConversionFunction conversion;
+    if (transfer.BeginTransfer("Base", "Base", &conversion, true) != 0)
+    {
+        TransferScriptObject(transfer, instance, ScriptingObjectGetClass(instance), cache);
+        transfer.EndTransfer();
+    }
+    const bool failed = transfer.HasError();
+    transfer.EndReading();
+    return failed;
 }
 
 ByteFixture& ByteFixture::Raw(const void* data, size_t size)

@@ -10,6 +10,7 @@
 #include <string>
 
 class MonoScriptCache;
+class TypeTree;
 
 // Brings the managed runtime up with the stand-in engine image and the test image, the engine classes
 // numbered and the command tables made, as scripting's start does. Once per program.
@@ -29,6 +30,13 @@ dynamic_array<uint8_t> WriteScript(ScriptingObjectPtr instance, uint32_t options
 // Through the streamed reader of that byte order; answers whether the reader failed.
 bool ReadScript(const dynamic_array<uint8_t>& bytes, ScriptingObjectPtr instance, bool swapped = false,
                 uint32_t options = 0, MonoScriptCache* cache = nullptr);
+
+// The instance's type tree under a root "Base" typed with its class name.
+void BuildScriptTypeTree(ScriptingObjectPtr instance, TypeTree& tree);
+// Reads the bytes into the instance through the stored tree, whose root is the object; answers whether
+// the reader failed.
+bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
+                      ScriptingObjectPtr instance, uint32_t options = 0, MonoScriptCache* cache = nullptr);
 
 // The classes the streamed reader's fuzz target reads into, by index.
 enum

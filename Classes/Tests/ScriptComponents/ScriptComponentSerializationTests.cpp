@@ -1,0 +1,170 @@
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
+#include "Runtime/Core/Modules/IAnimation.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ScriptTests;
+
+namespace
+{
+// The script component of the first scene's game object of that name.
+MonoBehaviour* SceneScript(const char* gameObjectName)
+{
+    dynamic_array<Object*> behaviours(kMemTempAlloc);
+    Object::FindObjectsOfType(MonoBehaviour::GetClassTypeRecord(), behaviours);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->GetGameObjectPtr() != nullptr &&
+            std::string(behaviour->GetGameObjectPtr()->GetName()) == gameObjectName)
+            return behaviour;
+    }
+    return nullptr;
+}
+
+brenic::Ref<SceneFields> FieldsOf(MonoBehaviour& behaviour)
+{
+    return brenic::Ref<SceneFields>::FromObject(behaviour.GetInstance());
+}
+} // namespace
+
+TEST(ScriptComponentSerialization, TheTypeTreeHoldsTheEngineFieldsThenTheScriptFields)
+{
+    MonoBehaviour* behaviour = SceneScript("Scripted");
+    ASSERT_NE(behaviour, nullptr);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTreeForObject(*behaviour, tree, 0);
+    EXPECT_STREQ(tree.Root().Name(), "Base");
+    EXPECT_STREQ(tree.Root().Type(), "MonoBehaviour");
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        fields.push_back(std::string(child.Name()) + ":" + child.Type());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8",
+                                                "m_Script:PPtr<MonoScript>", "m_Name:string", "count:int",
+                                                "target:PPtr<$Transform>", "values:vector"}));
+}
+
+TEST(ScriptComponentSerialization, AMissingScriptReadsTheEngineFieldsAndSkipsTheScriptData)
+{
+    MonoBehaviour* behaviour = SceneScript("Missing");
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetInstance(), nullptr);
+    EXPECT_FALSE(behaviour->GetEnabled()) << "the stored enabled flag";
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTreeForObject(*behaviour, tree, 0);
+    int fields = 0;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        ++fields;
+    EXPECT_EQ(fields, 4) << "engine fields only";
+}
+
+TEST(ScriptComponentSerialization, ReadingTheSameScriptUpdatesTheLiveInstanceInPlace)
+{
+    MonoBehaviour* behaviour = SceneScript("Scripted");
+    ASSERT_NE(behaviour, nullptr);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer write(0);
+        write.SetCacheWriter(cacher);
+        behaviour->VirtualRedirectTransfer(write);
+        write.CompleteWriting();
+    }
+    const ScriptingObjectPtr instance = behaviour->GetInstance();
+    FieldsOf(*behaviour)->count = 1;
+    MemoryCacheReader cacher(bytes);
+    BlockReadTransferNative read(0, kMemTempAlloc);
+    read.SetCacheReader(cacher, 0, bytes.size());
+    behaviour->VirtualRedirectTransfer(read);
+    EXPECT_FALSE(read.HasError());
+    EXPECT_EQ(read.EndReading(), bytes.size());
+    EXPECT_EQ(behaviour->GetInstance(), instance);
+    EXPECT_EQ(FieldsOf(*behaviour)->count, 42);
+}
+
+TEST(ScriptComponentSerialization, OldFieldNamesAreRegistered)
+{
+    const FieldNameConversionTable& renames = GetGlobalFieldNameConversions();
+    EXPECT_TRUE(renames.Contains("MonoBehaviour", "m_ScriptingClassIdentifier", "m_EditorClassIdentifier"));
+    EXPECT_TRUE(renames.Contains("GUISkin", "m_CustomStyles", "customStyles"));
+}
+
+namespace
+{
+// The animation module's part: it keeps what classes register.
+struct RecordingAnimation : IAnimation, IAnimationBindingRegistry
+{
+    void RegisterBinding(const TypeRecord* type, int bindingKind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({type, bindingKind, binding});
+    }
+    struct Registration
+    {
+        const TypeRecord* type;
+        int kind;
+        IAnimationBinding* binding;
+    };
+    std::vector<Registration> registrations;
+};
+} // namespace
+
+TEST(ScriptComponentSerialization, AnimatedEnabledStateGoesThroughTheClassBinding)
+{
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    SetAnimationBindingRegistry(&animation);
+    MonoBehaviour::InitializeClass();
+    SetAnimationBindingRegistry(nullptr);
+    SetIAnimation(nullptr);
+    ASSERT_EQ(animation.registrations.size(), 1u);
+    EXPECT_EQ(animation.registrations[0].type, MonoBehaviour::GetClassTypeRecord());
+    EXPECT_EQ(animation.registrations[0].kind, 24);
+    const IAnimationBinding& binding = *animation.registrations[0].binding;
+
+    GameObject& gameObject = NewGameObject("Animated");
+    MonoBehaviour* behaviour = AddScript(gameObject, brenic::ClassOf<StartOnly>());
+    ASSERT_NE(behaviour, nullptr);
+    BoundCurve bound;
+    bound.targetObject = behaviour;
+    struct Case
+    {
+        float value;
+        bool enabled;
+    };
+    const Case cases[] = {{0.0005f, false}, {0.002f, true}, {0.0f, false}, {-1.0f, true}, {-0.0009f, false}};
+    for (const Case& c : cases)
+    {
+        binding.WriteValue(bound, c.value);
+        EXPECT_EQ(behaviour->GetEnabled(), c.enabled) << c.value;
+        EXPECT_EQ(binding.ReadValue(bound), c.enabled ? 1.0f : 0.0f) << c.value;
+    }
+    GenericBinding out;
+    EXPECT_TRUE(binding.MatchAttribute(core::string("m_Enabled"), false, out));
+    EXPECT_FALSE(binding.MatchAttribute(core::string("m_Enabled"), true, out)) << "a reference curve";
+    EXPECT_FALSE(binding.MatchAttribute(core::string("m_Name"), false, out));
+    ASSERT_NE(GetTypeRegistry().FindTypeByName("bool"), nullptr);
+    EXPECT_EQ(binding.ResolveValueType(behaviour, out), GetTypeRegistry().FindTypeByName("bool"));
+    EXPECT_EQ(binding.ReadReference(bound), 0);
+    EXPECT_TRUE(binding.PathForAttributeName("m_Enabled").empty());
+    EXPECT_TRUE(binding.BoundPropertyPath().empty());
+
+    DestroyImmediate(&gameObject);
+    TakeEvents();
+    MonoBehaviour::CleanupClass();
+}

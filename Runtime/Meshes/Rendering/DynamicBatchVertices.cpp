@@ -1,0 +1,181 @@
+#include "Runtime/Meshes/Rendering/DynamicBatchVertices.h"
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Meshes/VertexData/VertexDataConversion.h"
+
+#include <cstring>
+
+namespace
+{
+const uint32_t kTransformedChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+
+Vector3f Read3(const uint8_t* p)
+{
+    float v[3];
+    std::memcpy(v, p, sizeof(v));
+    return Vector3f(v[0], v[1], v[2]);
+}
+
+void Write3(uint8_t* p, const Vector3f& v)
+{
+    const float out[3] = {v.x, v.y, v.z};
+    std::memcpy(p, out, sizeof(out));
+}
+
+Vector3f NormalizeSafe(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-20f ? v / length : v;
+}
+} // namespace
+
+DynamicBatchFormat BuildDynamicBatchFormat(const ChannelInfo* sourceChannels, uint32_t channelMask,
+                                           uint32_t convertMask)
+{
+    DynamicBatchFormat format;
+    std::memset(&format, 0, sizeof(format));
+    uint32_t offset = 0;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        const ChannelInfo& source = sourceChannels[channel];
+        if ((channelMask & (1u << channel)) == 0 || source.dimension == 0)
+            continue;
+        ChannelInfo& out = format.layout.channels[channel];
+        const bool toFloat = ((kTransformedChannels | convertMask) & (1u << channel)) != 0;
+        out.stream = 0;
+        out.offset = uint8_t(offset);
+        out.format = toFloat ? uint8_t(kComponentFormatFloat) : source.format;
+        out.dimension = source.dimension;
+        // Every channel starts on four bytes.
+        offset += (GetVertexFormatSize(out.format) * out.dimension + 3u) & ~3u;
+        format.channelMask |= 1u << channel;
+    }
+    format.stride = offset;
+    return format;
+}
+
+namespace
+{
+enum ChannelOp : uint8_t
+{
+    kCopy,
+    kPoint,
+    kDirection,
+    kTangent,
+};
+
+struct ChannelStep
+{
+    const uint8_t* source;
+    uint32_t sourceStride;
+    uint32_t destOffset;
+    uint32_t bytes;
+    ChannelOp op;
+};
+
+// The channels' sources at the first vertex and what happens to each; false when a channel changes format,
+// which the general conversion then does.
+int PlanChannels(const DynamicBatchFormat& format, const VertexData& source, uint32_t firstVertex,
+                 uint32_t flags, ChannelStep steps[kVertexChannelCount], bool* sameFormats)
+{
+    int count = 0;
+    *sameFormats = true;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        if ((format.channelMask & (1u << channel)) == 0)
+            continue;
+        const ChannelInfo& from = source.GetChannel(channel);
+        const ChannelInfo& to = format.layout.channels[channel];
+        if (from.format != to.format || from.dimension != to.dimension)
+            *sameFormats = false;
+        const VertexStream& stream = source.GetStream(from.stream);
+        ChannelStep& step = steps[count++];
+        step.source = source.GetData() + stream.offset + size_t(firstVertex) * stream.stride + from.offset;
+        step.sourceStride = stream.stride;
+        step.destOffset = to.offset;
+        step.bytes = GetVertexFormatSize(to.format) * to.dimension;
+        step.op = kCopy;
+        if (channel == kVertexChannelPosition && to.dimension >= 3)
+            step.op = kPoint;
+        else if (channel == kVertexChannelNormal && to.dimension >= 3 && (flags & kTransformNormals) != 0)
+            step.op = kDirection;
+        else if (channel == kVertexChannelTangent && to.dimension >= 3 && (flags & kTransformTangents) != 0)
+            step.op = kTangent;
+    }
+    return count;
+}
+
+void FlipTangentW(uint8_t* tangent)
+{
+    float w;
+    std::memcpy(&w, tangent + 12, 4);
+    w = -w;
+    std::memcpy(tangent + 12, &w, 4);
+}
+} // namespace
+
+void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, const Matrix4x4f& matrix,
+                       const VertexData& source, uint32_t firstVertex, uint32_t vertexCount, uint32_t flags)
+{
+    if (vertexCount == 0 || source.GetData() == nullptr)
+        return;
+    ChannelStep steps[kVertexChannelCount];
+    bool sameFormats;
+    const int stepCount = PlanChannels(format, source, firstVertex, flags, steps, &sameFormats);
+    const bool flip = (flags & kTransformOddNegativeScale) != 0 &&
+                      format.layout.channels[kVertexChannelTangent].dimension == 4;
+
+    if (!sameFormats)
+    {
+        // Formats change: convert every channel first, then transform in place.
+        VertexStream sourceStreams[kMaxVertexStreams];
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            sourceStreams[s] = source.GetStream(s);
+            sourceStreams[s].offset += firstVertex * sourceStreams[s].stride;
+        }
+        VertexStream destStreams[kMaxVertexStreams] = {};
+        destStreams[0].channelMask = format.channelMask;
+        destStreams[0].stride = uint8_t(format.stride);
+        ConvertChannels(vertexCount, format.channelMask, source.GetChannels(), sourceStreams,
+                        source.GetData(), format.layout.channels, destStreams, destination);
+        for (int i = 0; i < stepCount; ++i)
+        {
+            steps[i].source = destination + steps[i].destOffset;
+            steps[i].sourceStride = format.stride;
+        }
+    }
+
+    uint8_t* vertex = destination;
+    for (uint32_t v = 0; v < vertexCount; ++v, vertex += format.stride)
+    {
+        for (int i = 0; i < stepCount; ++i)
+        {
+            const ChannelStep& step = steps[i];
+            const uint8_t* in = step.source + size_t(v) * step.sourceStride;
+            uint8_t* out = vertex + step.destOffset;
+            switch (step.op)
+            {
+            case kPoint:
+                Write3(out, matrix.MultiplyPoint3(Read3(in)));
+                if (step.bytes > 12 && out != in)
+                    std::memcpy(out + 12, in + 12, step.bytes - 12);
+                break;
+            case kDirection:
+            case kTangent:
+                if (step.bytes > 12 && out != in)
+                    std::memcpy(out + 12, in + 12, step.bytes - 12);
+                Write3(out, NormalizeSafe(matrix.MultiplyVector3(Read3(in))));
+                if (step.op == kTangent && flip)
+                    FlipTangentW(out);
+                break;
+            default:
+                if (out != in)
+                    std::memcpy(out, in, step.bytes);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,266 @@
+#include "Runtime/RenderLoops/Batching/DynamicBatch.h"
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/Batching/CopyIndicesWithOffset.h"
+#include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
+#include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Meshes/Mesh/MeshGeometry.h"
+#include "Runtime/Meshes/Rendering/DynamicBatchVertices.h"
+#include "Runtime/Meshes/Rendering/MeshRenderingData.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace
+{
+const int kDrawSourceDynamicBatch = 2;
+
+// One node's sub-mesh in a job block.
+struct BatchInstance
+{
+    Matrix4x4f world;
+    const VertexData* source;
+    const uint16_t* indices;
+    uint32_t flags;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    // Where its vertices land in the chunk.
+    uint32_t destVertex;
+};
+
+struct BatchBlock
+{
+    uint32_t firstInstance;
+    uint32_t instanceCount;
+    // The last index of the block before it in the chunk, which a strip joins to; -1 for the first.
+    int32_t joinIndex;
+};
+
+// The job block: the device's job records first, then the group's blocks and instances.
+struct DynamicBatchJobBlock
+{
+    GeometryJobData* jobs;
+    BatchBlock* blocks;
+    BatchInstance* instances;
+    DynamicBatchFormat format;
+    GfxPrimitiveType topology;
+};
+
+uint32_t InstanceIndexCount(GfxPrimitiveType topology, uint32_t sourceIndices, bool joined)
+{
+    if (sourceIndices == 0)
+        return 0;
+    if (topology == kPrimitiveQuads)
+        return sourceIndices / 4 * 6;
+    if (topology == kPrimitiveTriangleStrip)
+        return sourceIndices + (sourceIndices & 1) + (joined ? 2 : 0);
+    return sourceIndices;
+}
+
+size_t WriteQuadsAsTriangles(uint16_t* dst, const uint16_t* src, uint32_t count, int delta)
+{
+    const uint32_t quads = count / 4;
+    for (uint32_t q = 0; q < quads; ++q, src += 4, dst += 6)
+    {
+        const uint16_t a = uint16_t(src[0] + delta), b = uint16_t(src[1] + delta);
+        const uint16_t c = uint16_t(src[2] + delta), d = uint16_t(src[3] + delta);
+        dst[0] = a;
+        dst[1] = b;
+        dst[2] = c;
+        dst[3] = a;
+        dst[4] = c;
+        dst[5] = d;
+    }
+    return size_t(quads) * 6;
+}
+
+// Builds one group's job block: blocks of up to 64 instances or the job index limit.
+struct GroupBuilder
+{
+    DynamicBatchJobBlock* block = nullptr;
+    uint32_t blockCount = 0;
+    uint32_t instanceCount = 0;
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    uint32_t blockIndices = 0;
+    int32_t lastIndex = -1;
+};
+
+DynamicBatchJobBlock* AllocateJobBlock(const DynamicBatchFormat& format, GfxPrimitiveType topology)
+{
+    const size_t n = kDynamicBatchGroupSize;
+    const size_t bytes = sizeof(DynamicBatchJobBlock) + n * (sizeof(GeometryJobData) + sizeof(BatchBlock)) +
+                         n * sizeof(BatchInstance) + 64;
+    uint8_t* memory = static_cast<uint8_t*>(AllocateWithLabel(bytes, 16, kMemTempJobAlloc));
+    DynamicBatchJobBlock* block = new (memory) DynamicBatchJobBlock();
+    uint8_t* cursor = memory + ((sizeof(DynamicBatchJobBlock) + 15) & ~size_t(15));
+    block->instances = new (cursor) BatchInstance[n];
+    cursor += n * sizeof(BatchInstance);
+    block->jobs = new (cursor) GeometryJobData[n];
+    cursor += n * sizeof(GeometryJobData);
+    block->blocks = new (cursor) BatchBlock[n];
+    block->format = format;
+    block->topology = topology;
+    return block;
+}
+
+void CloseBlock(GroupBuilder& group, uint32_t stride)
+{
+    if (group.blockCount == 0)
+        return;
+    BatchBlock& last = group.block->blocks[group.blockCount - 1];
+    GeometryJobData& job = group.block->jobs[group.blockCount - 1];
+    job.vertexStride = stride;
+    job.vertexCount = 0;
+    for (uint32_t i = last.firstInstance; i < last.firstInstance + last.instanceCount; ++i)
+        job.vertexCount += group.block->instances[i].vertexCount;
+    job.indexCount = group.blockIndices;
+}
+} // namespace
+
+bool CanDynamicBatchMesh(const MeshGeometry& mesh, uint32_t channelMask, int vertexCount)
+{
+    if (vertexCount > int(kDynamicBatchMaxMeshVertices) || mesh.vertexData.GetData() == nullptr)
+        return false;
+    return uint32_t(vertexCount) * uint32_t(std::popcount(channelMask)) <= kDynamicBatchMaxMeshAttributes &&
+           mesh.allowDynamicBatching;
+}
+
+uint32_t GetDynamicBatchJobIndexLimit(unsigned workerCount)
+{
+    const uint32_t perWorker = kDynamicBatchMaxIndices / (workerCount == 0 ? 1u : workerCount);
+    return std::max<uint32_t>(perWorker, kDynamicBatchMinJobIndices);
+}
+
+void DynamicBatchJob(void* jobBlock, unsigned jobIndex)
+{
+    const DynamicBatchJobBlock& data = *static_cast<const DynamicBatchJobBlock*>(jobBlock);
+    const GeometryJobData& job = data.jobs[jobIndex];
+    if (job.vertexData == nullptr || job.indexData == nullptr)
+        return;
+    const BatchBlock& block = data.blocks[jobIndex];
+    const bool strip = data.topology == kPrimitiveTriangleStrip;
+    uint8_t* vertices = static_cast<uint8_t*>(job.vertexData);
+    uint16_t* indices = job.indexData;
+    for (uint32_t i = block.firstInstance; i < block.firstInstance + block.instanceCount; ++i)
+    {
+        const BatchInstance& instance = data.instances[i];
+        const int delta = int(instance.destVertex) - int(instance.firstVertex);
+        if (data.topology == kPrimitiveQuads)
+            indices += WriteQuadsAsTriangles(indices, instance.indices, instance.indexCount, delta);
+        else
+        {
+            const int previous = indices != job.indexData ? int(indices[-1]) : block.joinIndex;
+            indices +=
+                CopyIndicesWithOffset(indices, instance.indices, instance.indexCount,
+                                      int(instance.firstVertex), int(instance.destVertex), strip, previous);
+        }
+        TransformVertices(vertices, data.format, instance.world, *instance.source, instance.firstVertex,
+                          instance.vertexCount, instance.flags);
+        vertices += size_t(instance.vertexCount) * data.format.stride;
+    }
+}
+
+void DynamicBatchJobCleanup(void* jobBlock)
+{
+    FreeWithLabel(jobBlock, kMemTempJobAlloc);
+}
+
+void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem* items, size_t count,
+                      uint32_t channelMask, uint32_t transformChannelMask, const DynamicBatchFormat& format,
+                      GfxPrimitiveType topology)
+{
+    device.SetDrawSourceMarker(kDrawSourceDynamicBatch);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const uint32_t jobIndexLimit = GetDynamicBatchJobIndexLimit(GetJobWorkerCount());
+    // Quads are written as triangles.
+    const GfxPrimitiveType drawTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    const bool strip = topology == kPrimitiveTriangleStrip;
+    VertexDeclaration* declaration = device.GetVertexDeclaration(format.layout);
+    const RenderNode& firstNode = queue.nodes[size_t(items[0].nodeIndex)];
+    const bool oddScaleMatters = (transformChannelMask & (1u << kVertexChannelTangent)) != 0;
+    uint32_t transformFlags = 0;
+    if ((transformChannelMask & (1u << kVertexChannelNormal)) != 0)
+        transformFlags |= kTransformNormals;
+    if (oddScaleMatters)
+        transformFlags |= kTransformTangents;
+
+    size_t next = 0;
+    while (next < count)
+    {
+        MeshGeometry* references[kDynamicBatchGroupSize];
+        uint32_t referenceCount = 0;
+        GroupBuilder group;
+        group.block = AllocateJobBlock(format, topology);
+        for (; next < count && group.instanceCount < kDynamicBatchGroupSize; ++next)
+        {
+            const RenderNode& node = queue.nodes[size_t(items[next].nodeIndex)];
+            MeshGeometry& mesh = *node.meshData->sharedData;
+            const int lastSub = int(mesh.subMeshes.size()) - 1;
+            if (lastSub < 0)
+                continue;
+            const SubMesh& sub = mesh.subMeshes[size_t(std::min(items[next].subMeshIndex, lastSub))];
+            const uint32_t indexCount =
+                InstanceIndexCount(topology, sub.indexCount, group.instanceCount != 0);
+            if (group.instanceCount != 0 && group.indices + indexCount >= kDynamicBatchMaxIndices)
+                break;
+            mesh.AddRef();
+            references[referenceCount++] = &mesh;
+
+            const bool newBlock =
+                group.blockCount == 0 ||
+                group.block->blocks[group.blockCount - 1].instanceCount >= kDynamicBatchBlockInstances ||
+                group.blockIndices >= jobIndexLimit;
+            if (newBlock)
+            {
+                CloseBlock(group, format.stride);
+                group.block->blocks[group.blockCount++] = BatchBlock{group.instanceCount, 0, group.lastIndex};
+                group.blockIndices = 0;
+            }
+            BatchInstance& instance = group.block->instances[group.instanceCount++];
+            instance.world = node.worldMatrix;
+            instance.source = &mesh.vertexData;
+            instance.indices = mesh.GetIndices() + sub.firstByte / 2;
+            instance.flags = transformFlags;
+            if (oddScaleMatters && (node.transformFlags & kRenderNodeOddNegativeScale) != 0)
+                instance.flags |= kTransformOddNegativeScale;
+            instance.firstVertex = sub.firstVertex;
+            instance.vertexCount = sub.vertexCount;
+            instance.indexCount = sub.indexCount;
+            instance.destVertex = group.vertices;
+            group.block->blocks[group.blockCount - 1].instanceCount++;
+            group.vertices += sub.vertexCount;
+            group.indices += indexCount;
+            group.blockIndices += indexCount;
+            // The strip's last index as written, which the next block joins to.
+            if (strip && sub.indexCount != 0)
+                group.lastIndex =
+                    int32_t(instance.indices[sub.indexCount - 1] + instance.destVertex - sub.firstVertex);
+        }
+        CloseBlock(group, format.stride);
+
+        if (group.blockCount != 0)
+        {
+            DynamicVBOChunkHandle chunk;
+            device.ScheduleDynamicVBOGeometryJobs(DynamicBatchJob, DynamicBatchJobCleanup, nullptr,
+                                                  group.block, group.blockCount, drawTopology, &chunk);
+            if (firstNode.sharedProperties != nullptr)
+                device.SetShaderPropertiesShared(*firstNode.sharedProperties);
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            device.SetWorldMatrixAndType(identity, 0);
+            const DynamicVBODrawRange range = {format.stride, 0, group.vertices, 0, group.indices};
+            vbo.SubmitChunk(chunk, channelMask, format.channelMask, declaration, &range, 1);
+        }
+        else
+            DynamicBatchJobCleanup(group.block);
+        for (uint32_t i = 0; i < referenceCount; ++i)
+            device.ReleaseSharedRenderData(references[i]);
+    }
+    device.SetDrawSourceMarker(0);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+
+struct MeshRenderingData;
+struct RenderNodeQueue;
+class ShaderPropertySheet;
+
+// Draws one node by itself: its renderer's own draw, after the device has its world matrix.
+typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                                       int subMeshIndex);
+
+enum RendererKind : int32_t
+{
+    kRendererMesh = 1,
+    // Kinds from here on draw meshes as well; those in between cannot be batched.
+    kRendererFirstMeshBased = 10,
+};
+
+enum : uint32_t
+{
+    // Node flags.
+    kRenderNodeExcludeFromDynamicBatching = 1u << 2,
+    // Transform flags.
+    kRenderNodeOddNegativeScale = 1u << 2,
+};
+
+// What sprite renderers add to their nodes.
+struct SpriteNodeData
+{
+    float color[4];
+    uint8_t flipX;
+    uint8_t flipY;
+};
+
+// One renderer prepared for drawing in a camera's frame.
+struct RenderNode
+{
+    Matrix4x4f worldMatrix;
+    uint32_t transformType = 0;
+    uint32_t transformFlags = 0;
+    int32_t rendererKind = kRendererMesh;
+    int32_t staticBatchId = 0;
+    bool staticallyBatched = false;
+    uint32_t flags = 0;
+    const SharedShaderProperties* sharedProperties = nullptr;
+    RenderNodeDrawCallback drawCallback = nullptr;
+    MeshRenderingData* meshData = nullptr;
+    // The renderer's own property sheet, its value size and layout hash when the node was set up.
+    const ShaderPropertySheet* rendererSheet = nullptr;
+    uint32_t sheetValueSize = 0;
+    uint32_t sheetLayoutHash = 0;
+    int32_t meshId = 0;
+    float lodFade = 0.0f;
+    SpriteNodeData sprite = {};
+
+    bool IsMeshBased() const
+    {
+        return rendererKind == kRendererMesh || rendererKind >= kRendererFirstMeshBased;
+    }
+};
+
+struct RenderNodeQueue
+{
+    RenderNodeQueue() : nodes(kMemRenderer) {}
+    dynamic_array<RenderNode> nodes;
+};
+
+// One node of a run with the sub-mesh it draws.
+struct BatchItem
+{
+    int32_t nodeIndex;
+    int32_t subMeshIndex;
+};
+
+struct InstancingLayout;
+
+// Consecutive nodes that share one material pass.
+struct BatchRun
+{
+    const BatchItem* items = nullptr;
+    size_t count = 0;
+    bool instanced = false;
+    bool allowDynamicBatching = false;
+    // The pass's layout, for instanced runs.
+    const InstancingLayout* instancing = nullptr;
+};

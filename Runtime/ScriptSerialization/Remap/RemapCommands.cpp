@@ -1,0 +1,141 @@
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptSerialization/Running/CommandContext.h"
+#include "Runtime/ScriptSerialization/Streamed/ScriptFieldRows.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferFlags.h"
+
+// The reference remapper's commands: every reference held in a script's fields goes through the
+// remapping function and is stored back, changed or not, so a reference to a destroyed object becomes
+// null even when nothing is written back.
+
+namespace
+{
+ReferenceRemapTransfer& RemapperOf(const CommandContext& context)
+{
+    return *static_cast<ReferenceRemapTransfer*>(context.transfer);
+}
+
+// Pushes a command's own meta flags for the length of its work.
+class ScopedMetaFlags
+{
+public:
+    ScopedMetaFlags(ReferenceRemapTransfer& remapper, uint32_t metaFlags)
+        : m_Remapper(remapper), m_Pushed(metaFlags != 0)
+    {
+        if (m_Pushed)
+            m_Remapper.PushMetaFlag(metaFlags);
+    }
+    ~ScopedMetaFlags()
+    {
+        if (m_Pushed)
+            m_Remapper.PopMetaFlag();
+    }
+
+private:
+    ReferenceRemapTransfer& m_Remapper;
+    bool m_Pushed;
+};
+
+int32_t Remap(ReferenceRemapTransfer& remapper, int32_t instanceID)
+{
+    const int32_t result =
+        remapper.GetFunctor()->GenerateInstanceID(instanceID, remapper.GetCurrentMetaFlags());
+    return remapper.GetWriteBack() ? result : instanceID;
+}
+
+// Rows without references: their values stay as they are.
+template <class Row>
+struct UnchangedRow
+{
+    static void Single(const CommandFieldInfo&, CommandContext&) {}
+    static void Array(const CommandFieldInfo&, CommandContext&) {}
+    static void FixedBuffer(const CommandFieldInfo&, CommandContext&) {}
+};
+
+// A remapped ID that names an object of another class than the field's leaves null: the field never
+// holds an object its type cannot.
+void RemapReference(const CommandFieldInfo& info, CommandContext& context)
+{
+    ReferenceRemapTransfer& remapper = RemapperOf(context);
+    ScopedMetaFlags flags(remapper, info.metaFlags);
+    ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
+    const int32_t instanceID = Remap(remapper, Scripting::GetInstanceIDFromScriptingWrapper(slot));
+    slot = ReferenceFromInstanceID(instanceID, remapper.GetFlags(), info.valueClass);
+}
+
+void RemapReferenceArray(const CommandFieldInfo& info, CommandContext& context)
+{
+    ReferenceRemapTransfer& remapper = RemapperOf(context);
+    ScopedMetaFlags flags(remapper, info.metaFlags);
+    ManagedArrayHandle& handle = context.array;
+    const int32_t count = handle.array != nullptr ? handle.length : 0;
+    if (count <= 0)
+        return;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.resize_uninitialized(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        ids[i] =
+            Scripting::GetInstanceIDFromScriptingWrapper(ScriptingArrayGetObjectElement(handle.array, i));
+    for (int32_t i = 0; i < count; ++i)
+        ids[i] = Remap(remapper, ids[i]);
+    if (GetScriptingArrayLength(handle.array) != count)
+    {
+        ScriptingArrayPtr array = NewManagedArray(info.valueClass, count);
+        if (array == nullptr)
+            return;
+        handle = {array, count};
+    }
+    for (int32_t i = 0; i < count; ++i)
+        ScriptingArraySetElement(handle.array, i,
+                                 ReferenceFromInstanceID(ids[i], remapper.GetFlags(), info.valueClass));
+}
+
+void RemapCallback(const CommandFieldInfo& info, CommandContext& context)
+{
+    const ReferenceRemapTransfer& remapper = RemapperOf(context);
+    if (info.beforeSerialize && (remapper.GetFlags() & kSkipSerializationCallbacks) == 0)
+        InvokeCallbackCommand(info, context);
+    if (info.afterDeserialize && remapper.GetWriteBack())
+        InvokeCallbackCommand(info, context);
+}
+
+void RemapArrayField(const CommandFieldInfo& info, CommandContext& context)
+{
+    RunArrayFieldCommand(info, context,
+                         RemapperOf(context).GetWriteBack() ? kArrayFieldMakeAndStoreBack
+                                                            : kArrayFieldWriteOnly);
+}
+
+void RemapNestedClass(const CommandFieldInfo& info, CommandContext& context)
+{
+    RunNestedClassCommand(info, context);
+}
+
+void RemapNestedClassArray(const CommandFieldInfo& info, CommandContext& context)
+{
+    CommandCursor elements = TakeSubCommands(info, context);
+    const ManagedArrayHandle handle = context.array;
+    const int32_t count = handle.array != nullptr ? handle.length : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CommandContext element;
+        if (!MakeArrayElementContext(info, context, i, element))
+            continue;
+        CommandCursor cursor = elements;
+        RunSubCommands(cursor, context.transfer, element);
+    }
+}
+} // namespace
+
+void FillRemapCommandTable(TransferCommandTable& table)
+{
+    TransferCommandTableFunctions functions = {};
+    FillRowFunctions<UnchangedRow>(functions);
+    functions.referenceSingleCommand = &RemapReference;
+    functions.referenceArrayCommand = &RemapReferenceArray;
+    functions.callbackMethodCommand = &RemapCallback;
+    functions.arrayFieldCommand = &RemapArrayField;
+    functions.nestedClassCommand = &RemapNestedClass;
+    functions.nestedClassArrayCommand = &RemapNestedClassArray;
+    FillTransferCommandTable(table, functions);
+}
