@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Serialization/Async/AssetBundleOperations.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <unistd.h>
+#include <vector>
 
 using brenic::ClassOf;
 
@@ -187,6 +189,95 @@ TEST(AsyncOperationBindings, StateCallsPriorityAndRelease)
     const Raised raised = RaisedBy([&] { setPriority(nullptr, -1); });
     EXPECT_EQ(raised.message, "GetRef");
     EXPECT_TRUE(capture.Contains("Priority can't be set to negative value"));
+}
+
+namespace
+{
+// A bundle load that its loader completes after a few checks, as the preload manager steps.
+class SteppedBundleLoad : public AssetBundleCreateOperation
+{
+public:
+    SteppedBundleLoad(int32_t bundle, int steps) : AssetBundleCreateOperation(kMemTempAlloc), m_Bundle(bundle), m_Steps(steps)
+    {
+    }
+    bool IsDone() const override
+    {
+        if (++m_Checks == m_Steps)
+            const_cast<SteppedBundleLoad*>(this)->Complete(m_Bundle);
+        return AssetBundleCreateOperation::IsDone();
+    }
+    mutable int m_Checks = 0;
+
+private:
+    int32_t m_Bundle;
+    int m_Steps;
+};
+
+ScriptingObjectPtr Request(ScriptingClassPtr klass, AsyncOperation* operation)
+{
+    ScriptingObjectPtr wrapper = ScriptingObjectNew(klass);
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16) = operation;
+    return wrapper;
+}
+} // namespace
+
+TEST(AssetBundleRequestBindings, TheBundleIsWaitedForAndLoadedAssetsAreWrapped)
+{
+    auto getBundle = BINDING("PlimoEngine.AssetBundleCreateRequest::get_assetBundle()",
+                             ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto disableChecks =
+        BINDING("PlimoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()", void (*)(ScriptingObjectPtr));
+    auto getAsset = BINDING("PlimoEngine.AssetBundleRequest::get_asset()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto getAll =
+        BINDING("PlimoEngine.AssetBundleRequest::get_allAssets()", ScriptingArrayPtr(*)(ScriptingObjectPtr));
+    auto destroy = BINDING("PlimoEngine.AsyncOperation::InternalDestroy()", void (*)(ScriptingObjectPtr));
+
+    // The bundle object stands in for the loaded bundle: the request answers whatever the loader gave.
+    GameObject& bundle = NewGameObject("Bundle");
+    SteppedBundleLoad* load =
+        PLIMO_NEW_ASYNC_OPERATION(SteppedBundleLoad, kMemTempAlloc)(bundle.GetInstanceID(), 4);
+    ScriptingObjectPtr create = Request(GetCoreScriptingClasses().assetBundleCreateRequest, load);
+    EXPECT_TRUE(load->GetEnableCompatibilityChecks());
+    disableChecks(create);
+    EXPECT_FALSE(load->GetEnableCompatibilityChecks());
+    EXPECT_EQ(getBundle(create), Wrapper(&bundle));
+    EXPECT_EQ(load->m_Checks, 4);
+    EXPECT_EQ(getBundle(create), Wrapper(&bundle));
+    destroy(create);
+
+    // A failed load answers null.
+    SteppedBundleLoad* failed = PLIMO_NEW_ASYNC_OPERATION(SteppedBundleLoad, kMemTempAlloc)(0, 1);
+    ScriptingObjectPtr failedRequest = Request(GetCoreScriptingClasses().assetBundleCreateRequest, failed);
+    EXPECT_EQ(getBundle(failedRequest), nullptr);
+    destroy(failedRequest);
+
+    GameObject& first = NewGameObject("First");
+    GameObject& second = NewGameObject("Second");
+    AssetBundleLoadOperation* assets = PLIMO_NEW_ASYNC_OPERATION(AssetBundleLoadOperation, kMemTempAlloc)(kMemTempAlloc);
+    ScriptingObjectPtr request = Request(GetCoreScriptingClasses().assetBundleRequest, assets);
+    EXPECT_EQ(getAsset(request), nullptr);
+    EXPECT_EQ(GetScriptingArrayLength(getAll(request)), 0);
+    dynamic_array<int32_t> loaded(kMemTempAlloc);
+    loaded.push_back(first.GetInstanceID());
+    loaded.push_back(second.GetInstanceID());
+    assets->Complete(loaded);
+    EXPECT_EQ(getAsset(request), Wrapper(&first));
+    ScriptingArrayPtr all = getAll(request);
+    ASSERT_EQ(GetScriptingArrayLength(all), 2);
+    EXPECT_EQ(ScriptingArrayGetObjectElement(all, 1), Wrapper(&second));
+    EXPECT_EQ(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(all))->elementClass,
+              GetCoreScriptingClasses().object);
+    destroy(request);
+
+    // Requests without an operation raise "GetRef".
+    ScriptingObjectPtr empty = Request(GetCoreScriptingClasses().assetBundleRequest, nullptr);
+    for (const std::function<void()>& call : std::vector<std::function<void()>>{
+             [&] { getAsset(empty); }, [&] { getAll(nullptr); }, [&] { getBundle(empty); },
+             [&] { disableChecks(nullptr); }})
+        EXPECT_EQ(RaisedBy(call).message, "GetRef");
+    DestroyImmediate(&bundle);
+    DestroyImmediate(&first);
+    DestroyImmediate(&second);
 }
 
 TEST(ResourcesBindings, PathsTypesAndPrefabComponents)
