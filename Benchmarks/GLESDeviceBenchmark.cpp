@@ -1,16 +1,18 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/EAGL/EAGLDrawable.h"
 #include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
-#include "Runtime/GfxDevice/opengles/BufferGLES.h"
-#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
@@ -18,12 +20,14 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -83,7 +87,8 @@ GfxBlendState MakeBlend(uint8_t src, uint8_t dst)
 bool SetUp()
 {
     Fixture& fixture = GetFixture();
-    SetSelectedRenderingAPI(3);
+    // OpenGL ES 3.1, so that compute kernels run too.
+    SetSelectedRenderingAPI(4);
     fixture.device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
     if (fixture.device == nullptr)
         return false;
@@ -671,6 +676,130 @@ void BM_RawGenDataDelete(benchmark::State& run)
 }
 BENCHMARK(BM_RawGenDataDelete);
 
+// A small kernel bound and dispatched through the device beside the GL calls that do the same raw:
+// use the program, bind the storage buffer, the barrier for the previous dispatch's writes, dispatch.
+struct ComputeFixture
+{
+    ComputeProgramHandle program;
+    ComputeShaderKernel kernel;
+    ComputeBufferID output = 0;
+    GfxBuffer* buffer = nullptr;
+};
+
+ComputeFixture& GetComputeFixture()
+{
+    static ComputeFixture fixture;
+    return fixture;
+}
+
+const char kBenchmarkKernel[] = "#version 310 es\n"
+                                "layout(local_size_x = 16) in;\n"
+                                "layout(std430, binding = 0) buffer Output { uint values[]; };\n"
+                                "void main() { values[gl_GlobalInvocationID.x] += 1u; }\n";
+
+bool SetUpCompute(GfxDeviceGLES& device)
+{
+    ComputeFixture& fixture = GetComputeFixture();
+    fixture.program = device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(kBenchmarkKernel),
+                                                  sizeof(kBenchmarkKernel) - 1);
+    if (!fixture.program.IsValid())
+        return false;
+    GfxBufferDesc desc;
+    desc.size = 64 * 4;
+    desc.stride = 4;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = device.AllocateComputeBufferID();
+    fixture.buffer = device.CreateBuffer(desc, nullptr);
+    fixture.output = desc.computeId;
+    fixture.kernel.program = fixture.program;
+    fixture.kernel.randomWriteTargets.push_back(
+        ComputeShaderResource{FastPropertyName::IDFromString("Output"), 0});
+    device.ResolveComputeProgramResources(fixture.program, fixture.kernel, nullptr, 0, true);
+    fixture.kernel.bindings.randomWriteTargets[0] = fixture.output;
+    return true;
+}
+
+void TearDownCompute(GfxDeviceGLES& device)
+{
+    ComputeFixture& fixture = GetComputeFixture();
+    if (fixture.buffer != nullptr)
+        device.DeleteBuffer(fixture.buffer);
+    device.DestroyComputeProgram(fixture.program);
+}
+
+void BM_DeviceDispatch(benchmark::State& run)
+{
+    Fixture& base = GetFixture();
+    ComputeFixture& fixture = GetComputeFixture();
+    if (!fixture.program.IsValid())
+    {
+        run.SkipWithError("no compute shaders");
+        return;
+    }
+    for (auto _ : run)
+    {
+        base.device->UpdateComputeResources(fixture.kernel);
+        base.device->DispatchComputeProgram(fixture.program, 4, 1, 1);
+    }
+    base.device->GetCallLayer().GL().glFinish();
+}
+BENCHMARK(BM_DeviceDispatch);
+
+void BM_RawDispatch(benchmark::State& run)
+{
+    Fixture& base = GetFixture();
+    ComputeFixture& fixture = GetComputeFixture();
+    if (!fixture.program.IsValid())
+    {
+        run.SkipWithError("no compute shaders");
+        return;
+    }
+    EntryPointsGLES& gl = base.device->GetCallLayer().GL();
+    const GLuint program = static_cast<ComputeProgramGLES*>(fixture.program.object)->name;
+    const GLuint buffer = static_cast<GLuint>(base.device->GetNativeComputeBufferPointer(fixture.output));
+    for (auto _ : run)
+    {
+        gl.glUseProgram(program);
+        gl.glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, buffer);
+        gl.glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        gl.glDispatchCompute(4, 1, 1);
+    }
+    gl.glFinish();
+    base.device->InvalidateCachedState();
+}
+BENCHMARK(BM_RawDispatch);
+
+// A pose of 64 bones written for skinning on the GPU beside a copy of the same 3,072 bytes.
+const int kPoseBones = 64;
+
+void BM_UpdateSkinPoseBuffer(benchmark::State& run)
+{
+    GfxDeviceGLES& device = *GetFixture().device;
+    TransformFeedbackSkinningGLES& skinning = *device.GetTransformFeedbackSkinning();
+    std::vector<Matrix4x4f> bones(kPoseBones);
+    for (Matrix4x4f& bone : bones)
+        bone.SetIdentity();
+    TransformFeedbackSkinPoseBuffer pose;
+    for (auto _ : run)
+    {
+        skinning.UpdateSkinPoseBuffer(pose, bones.data(), kPoseBones);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_UpdateSkinPoseBuffer);
+
+void BM_MemcpyPose(benchmark::State& run)
+{
+    std::vector<float> source(size_t(kPoseBones) * 12, 1.0f);
+    std::vector<float> destination(source.size());
+    for (auto _ : run)
+    {
+        std::memcpy(destination.data(), source.data(), source.size() * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyPose);
+
 int SilenceConsole(int, const char*, va_list)
 {
     return 0;
@@ -685,7 +814,11 @@ int main(int argc, char** argv)
     SetConsoleLogHandler(&SilenceConsole);
     const bool ready = SetUp() && SetUpDraws(*GetFixture().device);
     if (ready)
+    {
         SetUpPixels(*GetFixture().device);
+        // Devices without compute skip the dispatch pair.
+        SetUpCompute(*GetFixture().device);
+    }
     SetConsoleLogHandler(nullptr);
     if (!ready)
     {
@@ -701,7 +834,10 @@ int main(int argc, char** argv)
                           {"BM_DeviceFrameClearPresent", "BM_RawFrameClearPresent"},
                           {"BM_PoolAcquireRelease", "BM_RawGenDataDelete"},
                           {"BM_DeviceTextureUpload", "BM_RawTextureUpload"},
-                          {"BM_DeviceFullBlit", "BM_RawFullBlit"}});
+                          {"BM_DeviceFullBlit", "BM_RawFullBlit"},
+                          {"BM_DeviceDispatch", "BM_RawDispatch"},
+                          {"BM_UpdateSkinPoseBuffer", "BM_MemcpyPose"}});
+    TearDownCompute(*GetFixture().device);
     TearDownPixels(*GetFixture().device);
     TearDownDraws(*GetFixture().device);
     TearDown();

@@ -122,7 +122,9 @@ dynamic_array<uint8_t>* g_EntryBlob = nullptr;
 
 void BM_ReadAndBuildShaderSet(benchmark::State& state)
 {
-    Shader owner("Bench/Owner", 1);
+    // Made as the loader makes shaders: nothing is built at construction.
+    Shader owner(kMemShader, kCreateObjectFromNonMainThread);
+    owner.SetName("Bench/Owner");
     dynamic_array<Shader*> dependencies(kMemShader);
     for (auto _ : state)
     {

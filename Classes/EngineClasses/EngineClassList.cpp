@@ -66,7 +66,9 @@
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
     X(RuntimeAnimatorController)                                                                             \
-    X(AnimatorController)
+    X(AnimatorController)                                                                                    \
+    X(Shader)                                                                                                \
+    X(ScriptMapper)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -84,7 +86,6 @@ namespace
     X(Renderer)                                                                                              \
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
-    X(Shader)                                                                                                \
     X(PhysicsManager)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -92,7 +93,6 @@ namespace
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
     X(GUILayer)                                                                                              \
-    X(ScriptMapper)                                                                                          \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
@@ -188,7 +188,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
     AddRecord(r, c.Mesh, "Mesh", 43, named);
     Add(r, GetClassRegistration_QualitySettings());
-    AddRecord(r, c.Shader, "Shader", 48, named);
+    Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
     AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
@@ -205,7 +205,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AnimatorController());
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
     Add(r, GetClassRegistration_RuntimeAnimatorController());
-    AddRecord(r, c.ScriptMapper, "ScriptMapper", 94, globalManager);
+    Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());
     AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
     Add(r, GetClassRegistration_DelayedCallManager());

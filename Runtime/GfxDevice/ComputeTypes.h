@@ -13,6 +13,8 @@ struct ComputeShaderParam
     int32_t arraySize;
     int32_t rowCount;
     int32_t colCount;
+    // Of a loose uniform: 0 float, 1 int, 2 unsigned.
+    int32_t type = 0;
 };
 
 // One constant buffer of a compute variant and the values inside it.
@@ -30,6 +32,9 @@ struct ComputeShaderResource
 {
     int32_t nameId;
     int32_t bindPoint;
+    // Of a buffer: where its hidden counter goes (binding and byte offset; -1 none).
+    int32_t counterBinding = -1;
+    int32_t counterOffset = -1;
 };
 
 // Random-write targets carry this bit when they hold a texture id, not a buffer.

@@ -88,6 +88,8 @@ struct GfxDeviceNeighbourHooks
     void (*asyncUploadStep)(GfxDevice& device, int timeSliceMs, int bufferSizeMB, uint32_t flags) = nullptr;
     bool (*isAsyncUploadComplete)(const void* request, int requestArg) = nullptr;
     void (*refreshFrustumFromDevice)(GfxDevice& device) = nullptr;
+    // Frees a shader sub-program the device is done with.
+    void (*destroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;
 };
 void SetGfxDeviceNeighbourHooks(const GfxDeviceNeighbourHooks& hooks);
 const GfxDeviceNeighbourHooks& GetGfxDeviceNeighbourHooks();

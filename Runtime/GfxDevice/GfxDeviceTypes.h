@@ -147,6 +147,14 @@ enum GfxUpdateBufferFlags : uint32_t
     kGfxUpdateBufferDiscard = 1,
 };
 
+// Flags of compute buffers: a hidden counter (append and counter buffers) and indirect arguments.
+enum GfxBufferFlags : uint32_t
+{
+    kGfxBufferFlagAppend = 1u << 4,
+    kGfxBufferFlagCounter = 1u << 5,
+    kGfxBufferFlagIndirectArgs = 1u << 6,
+};
+
 struct GfxBufferDesc
 {
     size_t size = 0;
@@ -156,11 +164,13 @@ struct GfxBufferDesc
     // A second hint of how the contents change, and flags; the device decides what they mean.
     uint32_t usageHint = 0;
     uint32_t flags = 0;
+    // The id compute code knows a compute buffer by (0: none).
+    ComputeBufferID computeId = 0;
 
     friend bool operator==(const GfxBufferDesc& a, const GfxBufferDesc& b)
     {
         return a.size == b.size && a.stride == b.stride && a.target == b.target && a.usage == b.usage &&
-               a.usageHint == b.usageHint && a.flags == b.flags;
+               a.usageHint == b.usageHint && a.flags == b.flags && a.computeId == b.computeId;
     }
 };
 

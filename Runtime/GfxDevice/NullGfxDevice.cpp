@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 
 namespace
@@ -169,8 +170,10 @@ bool NullDeviceOperations<Base>::IsShaderActive(ShaderType)
 }
 
 template <class Base>
-void NullDeviceOperations<Base>::DestroySubProgram(ShaderLab::SubProgram*)
+void NullDeviceOperations<Base>::DestroySubProgram(ShaderLab::SubProgram* subProgram)
 {
+    if (subProgram != nullptr && GetGfxDeviceNeighbourHooks().destroySubProgram != nullptr)
+        GetGfxDeviceNeighbourHooks().destroySubProgram(subProgram);
 }
 
 template <class Base>

@@ -5,12 +5,17 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Strings/UTF8.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/Shaders/ShaderRenames.h"
+#include "Runtime/Shaders/ShaderTransfer.h"
 
 int32_t Shader::PropertyToID(const UTF16String* name)
 {
@@ -27,44 +32,70 @@ int32_t Shader::PropertyToID(const UTF16String* name)
     return id;
 }
 
+PLIMO_REGISTER_CLASS(Shader, 48);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Shader)
+
 namespace
 {
-// Main thread only, like every object's life.
-dynamic_array<Shader*>& LiveShaders()
-{
-    static dynamic_array<Shader*> shaders(kMemShader);
-    return shaders;
-}
-
-Shader* s_InstalledErrorShader = nullptr;
+// Installed by graphics start-up (or by hand); fetched lazily from the built-in resources otherwise.
+Shader* s_ErrorShader = nullptr;
+Shader* s_ClearShader = nullptr;
+ShaderLab::RuntimeShader* s_DefaultShaderLabShader = nullptr;
+// Whether the error shader built it, so that graphics shutdown frees it.
+bool s_DefaultShaderLabShaderOwned = false;
 // Render jobs queue shaders while selecting programs.
 Mutex s_ShaderQueueMutex;
+
+Shader* FetchBuiltinShader(const char* fileName)
+{
+    return GetBuiltinResourceManager().GetResource<Shader>(fileName);
+}
+
+Shader* FindLiveShader(int instanceID)
+{
+    return instanceID != 0 ? ObjectCast<Shader>(Object::IDToPointer(instanceID)) : nullptr;
+}
 } // namespace
 
-Shader::Shader(const char* name, int instanceID)
-    : m_Name(name, kMemShader), m_InstanceID(instanceID), m_ProgramBlob(kMemShader),
+Shader::Shader(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_ShaderName(kMemShader), m_ProgramBlob(kMemShader),
       m_Dependencies(kMemShader)
 {
     m_ParsedForm = PLIMO_NEW(SerializedShader, kMemShader)();
-    LiveShaders().push_back(this);
+    ShaderLab::InitGlobalMaximumLOD();
+    m_ShaderLabShader = GetDefaultShaderLabShader();
+    if (mode != kCreateObjectFromNonMainThread)
+        FinishBuild();
 }
 
 Shader::~Shader()
 {
-    dynamic_array<Shader*>& live = LiveShaders();
-    for (size_t i = 0; i < live.size(); ++i)
-    {
-        if (live[i] == this)
-        {
-            live.erase(live.begin() + i);
-            break;
-        }
-    }
-    if (s_InstalledErrorShader == this)
-        s_InstalledErrorShader = nullptr;
+    // The default shader-lab shader outlives it: shaders still draw with it until graphics shutdown.
+    if (s_ErrorShader == this)
+        s_ErrorShader = nullptr;
+    if (s_ClearShader == this)
+        s_ClearShader = nullptr;
     ReleaseShaderLabShader();
     if (m_ParsedForm != nullptr)
         PLIMO_DELETE(m_ParsedForm, kMemShader);
+}
+
+Shader* Shader::CreateFromCode(const char* name, MemLabelIdentifier label)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, label));
+    if (shader != nullptr)
+        shader->SetName(name);
+    return shader;
+}
+
+void Shader::OnWillDestroy()
+{
+    ReleaseShaderLabShader();
+    if (m_ParsedForm != nullptr)
+    {
+        PLIMO_DELETE(m_ParsedForm, kMemShader);
+        m_ParsedForm = nullptr;
+    }
 }
 
 void Shader::SetShaderLabShader(ShaderLab::RuntimeShader* shader)
@@ -76,7 +107,8 @@ void Shader::SetShaderLabShader(ShaderLab::RuntimeShader* shader)
 
 void Shader::ReleaseShaderLabShader()
 {
-    if (m_OwnsShaderLabShader && m_ShaderLabShader != nullptr)
+    if (m_OwnsShaderLabShader && m_ShaderLabShader != nullptr &&
+        m_ShaderLabShader != s_DefaultShaderLabShader)
         PLIMO_DELETE(m_ShaderLabShader, kMemShader);
     m_ShaderLabShader = nullptr;
     m_OwnsShaderLabShader = false;
@@ -93,7 +125,9 @@ SerializedShader& Shader::GetParsedForm()
 
 ShaderLab::RuntimeShader* Shader::GetDefaultShaderLabShader()
 {
-    return s_InstalledErrorShader != nullptr ? s_InstalledErrorShader->GetShaderLabShader() : nullptr;
+    if (s_DefaultShaderLabShader == nullptr && s_ErrorShader != nullptr)
+        AdoptDefaultShaderLabShader();
+    return s_DefaultShaderLabShader;
 }
 
 void Shader::ThreadedPostLoad()
@@ -107,15 +141,23 @@ void Shader::ThreadedPostLoad()
     m_NeedsBuild = true;
 }
 
+void Shader::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    PostLoad();
+}
+
 void Shader::PostLoad()
 {
     if (!m_NeedsBuild && m_ShaderLabShader != nullptr)
         return;
     m_NeedsBuild = false;
+    if (m_ShaderLabShader == GetDefaultShaderLabShader())
+        m_ShaderLabShader = nullptr;
     ReleaseShaderLabShader();
     SerializedShader& parsed = GetParsedForm();
     if (!parsed.m_Name.empty())
-        m_Name = parsed.m_Name;
+        m_ShaderName = parsed.m_Name;
     ShaderLab::RuntimeShader* built = CreateShaderLabShader(parsed, m_Dependencies, m_ShaderIsBaked, this);
     PLIMO_DELETE(m_ParsedForm, kMemShader);
     m_ParsedForm = nullptr;
@@ -128,14 +170,54 @@ void Shader::PostLoad()
     else
     {
         ConsolePrintf("WARNING: Shader ");
-        ConsolePrintf("Unsupported: '%s' - Setting to default shader.\n", m_Name.c_str());
+        ConsolePrintf("Unsupported: '%s' - Setting to default shader.\n", m_ShaderName.c_str());
         m_ShaderLabShader = GetDefaultShaderLabShader();
     }
-    if (m_ShaderLabShader != nullptr)
+    FinishBuild();
+}
+
+void Shader::FinishBuild()
+{
+    if (m_ShaderLabShader == nullptr)
     {
-        m_ShaderLabShader->PostLoad(this);
-        FindShadowCasterPass();
+        m_ShadowCasterPass = nullptr;
+        m_ShadowCasterPassIndex = 0;
+        return;
     }
+    m_ShaderLabShader->PostLoad(this);
+    FindShadowCasterPass();
+}
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_ShaderLabShader != nullptr ? m_ShaderLabShader->GetActiveSubShaderIndex() : 0;
+}
+
+int Shader::FindSubShaderWithTagValue(int32_t tagNameID, int32_t tagValueID) const
+{
+    if (m_ShaderLabShader == nullptr)
+        return -1;
+    for (int i = 0; i < m_ShaderLabShader->GetSubShaderCount(); ++i)
+    {
+        const ShaderLab::TagMap& tags = m_ShaderLabShader->GetSubShader(i).tags;
+        const auto found = tags.find(tagNameID);
+        if (found != tags.end() && found->second == tagValueID)
+            return i;
+    }
+    return -1;
+}
+
+Shader* Shader::GetDependency(const core::string& dependencyName)
+{
+    const core::string* shaderName =
+        m_ShaderLabShader != nullptr ? m_ShaderLabShader->FindDependency(dependencyName) : nullptr;
+    if (shaderName == nullptr || shaderName->empty())
+        return nullptr;
+    return FindDependencyShader(*shaderName, m_Dependencies, m_ShaderIsBaked);
+}
+
+int Shader::GetGlobalMaximumLOD()
+{
+    return ShaderLab::GetGlobalMaximumLOD();
 }
 
 void Shader::FindShadowCasterPass()
@@ -186,7 +268,7 @@ void Shader::Revalidate(dynamic_array<int>& replace)
     if (hadShadowCaster)
         FindShadowCasterPass();
     if (m_ShaderLabShader->GetSubShaderCount() == 0)
-        replace.push_back(m_InstanceID);
+        replace.push_back(GetInstanceID());
 }
 
 void Shader::ProcessPendingShaderChanges()
@@ -202,15 +284,7 @@ void Shader::ProcessPendingShaderChanges()
     if (revalidate.empty() && replace.empty())
         return;
     ShaderLab::RuntimeShader* fallback = GetDefaultShaderLabShader();
-    const auto find = [](int instanceID) -> Shader*
-    {
-        for (Shader* shader : LiveShaders())
-        {
-            if (instanceID != 0 && shader->GetInstanceID() == instanceID)
-                return shader;
-        }
-        return nullptr;
-    };
+    const auto find = FindLiveShader;
     for (int instanceID : revalidate)
     {
         Shader* shader = find(instanceID);
@@ -230,14 +304,62 @@ void Shader::ProcessPendingShaderChanges()
 
 Shader* Shader::GetErrorShader()
 {
-    return s_InstalledErrorShader;
+    if (s_ErrorShader == nullptr)
+    {
+        s_ErrorShader = FetchBuiltinShader("Internal-ErrorShader.shader");
+        if (s_ErrorShader != nullptr && s_DefaultShaderLabShader == nullptr)
+            AdoptDefaultShaderLabShader();
+    }
+    return s_ErrorShader;
 }
 
 void Shader::SetErrorShader(Shader* shader)
 {
-    s_InstalledErrorShader = shader;
+    s_ErrorShader = shader;
+    s_DefaultShaderLabShader = nullptr;
+    s_DefaultShaderLabShaderOwned = false;
+    if (shader != nullptr)
+        AdoptDefaultShaderLabShader();
 }
 
+void Shader::AdoptDefaultShaderLabShader()
+{
+    s_DefaultShaderLabShader = s_ErrorShader->m_ShaderLabShader;
+    s_DefaultShaderLabShaderOwned =
+        s_DefaultShaderLabShader != nullptr && s_ErrorShader->m_OwnsShaderLabShader;
+}
+
+Shader* Shader::GetClearShader()
+{
+    if (s_ClearShader == nullptr)
+        s_ClearShader = FetchBuiltinShader("Internal-Clear.shader");
+    return s_ClearShader;
+}
+
+Shader* Shader::LoadDefaultShaders()
+{
+    // Its programs are made for the running device; without one it waits for its first use.
+    if (!IsGfxDevice())
+        return nullptr;
+    return GetErrorShader();
+}
+
+void Shader::UnloadDefaultShaders()
+{
+    if (s_ErrorShader != nullptr && s_ErrorShader->m_ShaderLabShader == s_DefaultShaderLabShader)
+    {
+        s_ErrorShader->m_OwnsShaderLabShader = false;
+        s_ErrorShader->m_ShaderLabShader = nullptr;
+        s_ErrorShader->m_ShadowCasterPass = nullptr;
+        s_ErrorShader->m_ShadowCasterPassIndex = 0;
+    }
+    // Built by the error shader, which never frees it itself.
+    if (s_DefaultShaderLabShader != nullptr && s_DefaultShaderLabShaderOwned)
+        PLIMO_DELETE(s_DefaultShaderLabShader, kMemShader);
+    s_DefaultShaderLabShader = nullptr;
+    s_DefaultShaderLabShaderOwned = false;
+    ShaderLab::ResetGlobalMaximumLOD();
+}
 dynamic_array<int>& Shader::GetRevalidationQueue()
 {
     static dynamic_array<int> queue(kMemShader);
@@ -262,35 +384,38 @@ void Shader::QueueForReplacement(Shader* shader)
     GetReplacementQueue().push_back(shader != nullptr ? shader->GetInstanceID() : 0);
 }
 
-Shader* Shader::FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
+Shader* Shader::FindDependencyShader(const core::string& name, dynamic_array<Shader*>& dependencies,
                                      bool baked)
 {
-    // An old built-in name still finds the shader that now carries the new one.
-    const char* renamed = GetRenamedShaderName(name);
+    Shader* found = nullptr;
     if (baked)
     {
+        // An old built-in name still finds the shader that now carries the new one.
+        const char* renamed = GetRenamedShaderName(name);
         for (Shader* shader : dependencies)
         {
-            if (shader != nullptr &&
-                (shader->GetName() == name || (renamed != nullptr && shader->GetName() == renamed)))
-                return shader;
+            if (shader == nullptr)
+                continue;
+            if (shader->m_NeedsBuild)
+                shader->PostLoad();
+            if (shader->GetNameString() == name || (renamed != nullptr && shader->GetNameString() == renamed))
+            {
+                found = shader;
+                break;
+            }
         }
+        return found;
+    }
+    ScriptMapper* mapper = GetScriptMapperIfExists();
+    found = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    if (found == nullptr)
         return nullptr;
-    }
+    if (found->m_NeedsBuild)
+        found->PostLoad();
+    bool listed = false;
     for (Shader* shader : dependencies)
-    {
-        if (shader != nullptr && shader->GetName() == name)
-            return shader;
-    }
-    for (const char* wanted : {name.c_str(), renamed})
-    {
-        if (wanted == nullptr)
-            continue;
-        for (Shader* shader : LiveShaders())
-        {
-            if (shader->GetName() == wanted)
-                return shader;
-        }
-    }
-    return nullptr;
+        listed = listed || shader == found;
+    if (!listed)
+        dependencies.push_back(found);
+    return found;
 }

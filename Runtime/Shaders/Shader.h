@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/SceneGraph/Tags/NamedObject.h"
 
 #include <cstdint>
 
@@ -23,17 +24,35 @@ class SubProgram;
 class SubShader;
 } // namespace ShaderLab
 
-// A shader as materials refer to it; the shader system fills it in as it arrives.
-class Shader
-{
-public:
-    explicit Shader(const char* name, int instanceID = 0);
-    ~Shader();
-    Shader(const Shader&) = delete;
-    Shader& operator=(const Shader&) = delete;
+struct StoredPlatformBlobs;
 
-    const core::string& GetName() const { return m_Name; }
-    int GetInstanceID() const { return m_InstanceID; }
+// One shader asset: its stored description and the program blob of the running platform are read from
+// the data files, built into a shader-lab shader after loading and then freed.
+class Shader : public NamedObject
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Shader, NamedObject)
+public:
+    Shader(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Shader() override;
+
+    void OnWillDestroy() override;
+    void PostLoad(PostLoadMode mode) override;
+    void PostLoadThreaded() override { ThreadedPostLoad(); }
+    const char* GetName() const override { return m_ShaderName.c_str(); }
+    void SetName(const char* name) override { m_ShaderName = name; }
+    const core::string& GetNameString() const { return m_ShaderName; }
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The stored fields after the name. Written blobs come from the tools that build them; the engine
+    // writes none.
+    template <class TransferFunction>
+    void TransferShaderFields(TransferFunction& transfer, const StoredPlatformBlobs* writtenBlobs);
+
+    // Made by engine code: allocated, given an instance id and named.
+    static Shader* CreateFromCode(const char* name, MemLabelIdentifier label = kMemShader);
+
     // Owned when the shader built it (PostLoad); one given here stays its giver's.
     ShaderLab::RuntimeShader* GetShaderLabShader() const { return m_ShaderLabShader; }
     void SetShaderLabShader(ShaderLab::RuntimeShader* shader);
@@ -55,8 +74,22 @@ public:
     // sub-shader casts none.
     ShaderLab::Pass* GetShadowCasterPass(int subShaderIndex, int* passIndex) const;
 
+    // The shader-lab shader's active sub-shader; 0 without one.
+    int GetActiveSubShaderIndex() const;
+    // The first sub-shader whose tags map the name to the value; -1 when none does.
+    int FindSubShaderWithTagValue(int32_t tagNameID, int32_t tagValueID) const;
+    // A named dependency ("AddPassShader", "BillboardShader"): the shader it names, or null.
+    Shader* GetDependency(const core::string& dependencyName);
+    static int GetGlobalMaximumLOD();
+
     // The error shader's shader-lab shader, drawn by shaders that cannot run; null before it is loaded.
     static ShaderLab::RuntimeShader* GetDefaultShaderLabShader();
+    // Graphics start-up: the error shader from the built-in resources, and its shader-lab shader as the
+    // default one. Shutdown forgets both.
+    static Shader* LoadDefaultShaders();
+    static void UnloadDefaultShaders();
+    // The shader render-texture clears draw with, from the built-in resources.
+    static Shader* GetClearShader();
     // Once per frame on the main thread: shaders whose variants failed while drawing are examined
     // again, and those left with nothing usable move to the default shader-lab shader.
     static void ProcessPendingShaderChanges();
@@ -64,7 +97,8 @@ public:
     // The native side of the scripts' Shader.PropertyToID: -1 for a null string.
     static int32_t PropertyToID(const UTF16String* name);
 
-    // The shader drawn in place of one whose programs cannot run; null until graphics start-up sets it.
+    // The shader drawn in place of one whose programs cannot run: fetched once from the built-in
+    // resources, or the one installed; null when neither exists.
     static Shader* GetErrorShader();
     static void SetErrorShader(Shader* shader);
     // Shaders whose programs failed; drained by the shader system. A null shader queues instance id 0.
@@ -72,9 +106,10 @@ public:
     static void QueueForReplacement(Shader* shader);
     static dynamic_array<int>& GetRevalidationQueue();
     static dynamic_array<int>& GetReplacementQueue();
-    // A shader by name. Baked: only among the given dependencies. Otherwise the dependencies, then every
-    // live shader. Old built-in names match the shader carrying their new name.
-    static Shader* FindDependencyShader(const core::string& name, const dynamic_array<Shader*>& dependencies,
+    // A shader by name. Baked: only among the given dependencies, where an old built-in name matches the
+    // shader carrying its new one. Otherwise through the shader name map, and the shader found is
+    // recorded among the dependencies. A found shader still waiting for its build is built first.
+    static Shader* FindDependencyShader(const core::string& name, dynamic_array<Shader*>& dependencies,
                                         bool baked);
 
     // The decompressed program blob of the running platform; entries are read while programs are made.
@@ -96,7 +131,7 @@ public:
                                                            dynamic_array<Shader*>& dependencies, bool baked,
                                                            Shader* owner);
     static ShaderLab::SubShader* BuildSubShader(const SerializedSubShader& serialized,
-                                                const dynamic_array<Shader*>& dependencies, bool baked,
+                                                dynamic_array<Shader*>& dependencies, bool baked,
                                                 Shader* owner);
     // Null for a deferred pass on a device without deferred shading.
     static ShaderLab::Pass* BuildPass(const SerializedPass& serialized, Shader* owner);
@@ -112,10 +147,14 @@ public:
 private:
     void ReleaseShaderLabShader();
     void FindShadowCasterPass();
+    // After a build, and at construction: the shader-lab shader picks its sub-shaders and the
+    // shadow-caster pass is found.
+    void FinishBuild();
+    // The error shader's shader-lab shader becomes the default one.
+    static void AdoptDefaultShaderLabShader();
     void Revalidate(dynamic_array<int>& replace);
 
-    core::string m_Name;
-    int m_InstanceID;
+    core::string m_ShaderName;
     ShaderLab::RuntimeShader* m_ShaderLabShader = nullptr;
     bool m_OwnsShaderLabShader = false;
     ShaderLab::Pass* m_ShadowCasterPass = nullptr;

@@ -100,7 +100,7 @@ ShaderPropertySheet* BuildDefaultProperties(const SerializedProperties& properti
 }
 
 // A use pass's "shader/pass": the passes of that name in the named shader's first sub-shader.
-bool AddUsedPasses(const core::string& useName, const dynamic_array<Shader*>& dependencies, bool baked,
+bool AddUsedPasses(const core::string& useName, dynamic_array<Shader*>& dependencies, bool baked,
                    ShaderLab::SubShader& target)
 {
     size_t slash = core::string::npos;
@@ -225,8 +225,7 @@ ShaderLab::Pass* Shader::BuildGrabPass(const SerializedPass& serialized)
 }
 
 ShaderLab::SubShader* Shader::BuildSubShader(const SerializedSubShader& serialized,
-                                             const dynamic_array<Shader*>& dependencies, bool baked,
-                                             Shader* owner)
+                                             dynamic_array<Shader*>& dependencies, bool baked, Shader* owner)
 {
     ShaderLab::SubShader* subShader = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
     for (const SerializedPass& serializedPass : serialized.m_Passes)

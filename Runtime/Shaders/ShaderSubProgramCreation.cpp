@@ -47,7 +47,7 @@ const StereoBuffer kStereoBuffers[] = {
 
 const char* ShaderName(const Shader* shader)
 {
-    return shader != nullptr ? shader->GetName().c_str() : "<unknown shader>";
+    return shader != nullptr ? shader->GetName() : "<unknown shader>";
 }
 
 int ShaderInstanceID(const Shader* shader)
@@ -161,10 +161,10 @@ ShaderLab::SubProgram* Shader::CreateSubProgram(const SerializedSubProgram& seri
 
     core::string code(kMemTempAlloc);
     code.assign(reinterpret_cast<const char*>(serialized.m_Code.data()), serialized.m_Code.size());
-    ShaderLab::SubProgram* subProgram =
-        PLIMO_NEW(ShaderLab::SubProgram, kMemShader)(owner != nullptr ? owner->GetName() : core::string(),
-                                                     static_cast<uint32_t>(serialized.m_GpuProgramType), code,
-                                                     passProgramPropertyIDs, serialized.m_KeywordSet);
+    ShaderLab::SubProgram* subProgram = PLIMO_NEW(ShaderLab::SubProgram, kMemShader)(
+        owner != nullptr ? owner->GetNameString() : core::string(),
+        static_cast<uint32_t>(serialized.m_GpuProgramType), code, passProgramPropertyIDs,
+        serialized.m_KeywordSet);
 
     for (const ShaderBindChannel& channel : serialized.m_Channels.m_Channels)
     {

@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/ShaderBuilder.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -262,6 +263,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         object.className = entry["className"].GetString();
         if (entry.HasMember("version") && entry["version"].IsInt())
             object.version = entry["version"].GetInt();
+        if (entry.HasMember("shader") && !BuildShaderObject(entry["shader"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
         if (entry.HasMember("fields") && entry["fields"].IsArray())
         {
             for (const Json& field : entry["fields"].GetArray())

@@ -174,6 +174,13 @@ std::vector<uint8_t> WriteDescribedObject(const DescribedObject& object)
 
 void AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object)
 {
+    if (object.builtTree)
+    {
+        const int type = writer.AddType(object.classID, *object.builtTree);
+        writer.AddObjectData(object.localIdentifier, type, object.builtBytes.data(),
+                             object.builtBytes.size());
+        return;
+    }
     TypeTree tree(kMemTypeTree);
     BuildDescribedTypeTree(object, tree);
     const int type = writer.AddType(object.classID, tree);

@@ -55,6 +55,9 @@ struct DescribedObject
     std::string className;
     int version = 1;
     std::vector<DescribedField> fields;
+    // Objects the tools build from engine records (shaders) carry their layout and bytes ready-made.
+    std::shared_ptr<TypeTree> builtTree;
+    std::vector<uint8_t> builtBytes;
 };
 
 // True for the names of the basic types the visitors know ("int", "float", "UInt8", ...).

@@ -292,11 +292,23 @@ TEST_F(DrawOnMesa, BuiltinMatricesSetThroughTheDevice)
     EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlack, kDrawBlack,
                                               kDrawBlack, kDrawBlue, kDrawBlue}));
     EXPECT_TRUE(MatchesGolden("DrawBuiltinMatrices"));
-    EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 2);
+    // The world matrix is the one the program already holds: only the view-projection goes out.
+    EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 1);
 
     recorder->Clear();
     Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
     EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 0);
+
+    // After the program is set again, a draw with the world matrix it already holds sends none; a new
+    // one goes out once.
+    UseColorProgram();
+    recorder->Clear();
+    device->SetWorldMatrix(DrawTranslation(1.0f));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
+    EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 0);
+    device->SetWorldMatrix(DrawTranslation(0.5f));
+    Draw(indices, vertices, {DrawIndexedRange(0, 6, 0, 4)});
+    EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 1);
 }
 
 namespace

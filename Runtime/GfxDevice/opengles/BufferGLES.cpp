@@ -29,6 +29,8 @@ BufferGLES::BufferGLES(const GfxBufferDesc& desc, const void* initialData) : Gfx
         return;
     m_DataUsage = GetDataBufferUsage(desc);
     ReserveStorage(desc.size);
+    if (IsCompute() && (desc.flags & (kGfxBufferFlagAppend | kGfxBufferFlagCounter)) != 0)
+        m_Counter = GetDataBufferPool().AcquireDataBuffer(4, kDataBufferCompute, true);
     if (initialData != nullptr)
     {
         ReserveStorage(desc.size);
@@ -40,6 +42,8 @@ BufferGLES::~BufferGLES()
 {
     if (m_Data != nullptr)
         GetDataBufferPool().ReleaseDataBuffer(m_Data);
+    if (m_Counter != nullptr)
+        GetDataBufferPool().ReleaseDataBuffer(m_Counter);
 }
 
 void BufferGLES::ReserveStorage(size_t size)

@@ -19,6 +19,10 @@ public:
 
     // Null for compute buffers on a device without compute shaders: they have no GL storage.
     DataBufferGLES* GetDataBuffer() const { return m_Data; }
+    // The 4-byte hidden counter of append and counter buffers while no kernel binds it; null otherwise.
+    DataBufferGLES* GetCounterBuffer() const { return m_Counter; }
+    struct ComputeBufferRecordGLES* GetComputeRecord() const { return m_ComputeRecord; }
+    void SetComputeRecord(struct ComputeBufferRecordGLES* record) { m_ComputeRecord = record; }
     int GetDataUsage() const { return m_DataUsage; }
     bool IsCompute() const { return m_Desc.target == kGfxBufferTargetCompute; }
 
@@ -39,6 +43,8 @@ public:
 
 private:
     DataBufferGLES* m_Data = nullptr;
+    DataBufferGLES* m_Counter = nullptr;
+    struct ComputeBufferRecordGLES* m_ComputeRecord = nullptr;
     int m_DataUsage = 0;
     bool m_Mapped = false;
     size_t m_WriteOffset = 0;

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
@@ -122,7 +123,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
     {
         MakeMasterContextCurrent();
         SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
+        PLIMO_DELETE(m_TFSkinning, m_MemLabel);
+        m_TFSkinning = nullptr;
         ReleaseDeviceResources();
+        ReleaseComputeState();
         m_ConstantBuffers.ClearConstantBuffers();
         ReleaseDynamicVBO();
         DestroyDataBufferPool();
@@ -158,6 +162,8 @@ bool GfxDeviceGLES::Init(int level)
     m_CallLayer.InitCallLayer(contextLevel);
     m_Level = contextLevel;
     SetCurrentCallLayer(&m_CallLayer);
+    m_TFSkinning =
+        PLIMO_NEW(TransformFeedbackSkinningGLES, m_MemLabel)(m_State, m_CallLayer, IsContextLevelES(m_Level));
 
     SetBackBufferContext(reinterpret_cast<void*>(kMasterContextHandleGLES));
 
@@ -650,4 +656,16 @@ void GfxDeviceGLES::BeginDisplay(int)
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return PLIMO_NEW(GenericDynamicVBO, m_MemLabel)(*this, 1, 0, 0);
+}
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+{
+    if (!GetGraphicsCaps().hasGPUSkinning)
+        return nullptr;
+    return PLIMO_NEW(TransformFeedbackSkinPoseBuffer, kMemGfxDevice)();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+{
+    PLIMO_DELETE(buffer, kMemGfxDevice);
 }

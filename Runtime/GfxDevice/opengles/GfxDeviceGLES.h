@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/ComputeStateGLES.h"
 #include "Runtime/GfxDevice/opengles/ConstantBufferSetGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferDeviceGLES.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+class BufferGLES;
 class ContextManagerGLES;
 class FramebufferStateGLES;
 class GlslGpuProgramGLES;
@@ -93,6 +95,44 @@ public:
     void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
                                          ComputeBufferID args, uint32_t offset) override;
 
+    // Compute (GfxDeviceGLESCompute.cpp).
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
+                                        bool preResolved) override;
+    void SetComputeUniform(ComputeProgramHandle program, const ComputeShaderParam& param, size_t byteCount,
+                           const void* data) override;
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                      ConstantBufferHandle* out) override;
+    void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeShaderKernel& kernel) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args,
+                                        uint32_t offset) override;
+    intptr_t GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override;
+    const ComputeStateGLES& GetComputeState() const { return m_Compute; }
+    // A compute buffer a draw program reads or writes, at the parameter's binding with its counter.
+    void BindProgramBuffer(ComputeBufferID buffer, const struct BufferParameter& parameter);
+
+    // Skinning on the GPU through transform feedback: pose buffers exist only while the capabilities
+    // allow GPU skinning.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    // Null until the device has a context.
+    class TransformFeedbackSkinningGLES* GetTransformFeedbackSkinning() const { return m_TFSkinning; }
+
     bool IsPresentAtEndOfFrame() override;
     void BeginFrame() override;
     void EndFrame() override;
@@ -175,8 +215,9 @@ public:
     void CopyTexture(TextureID src, TextureID dst) override;
     void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
                             int dstMip) override;
-    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
-                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
+                           int height, TextureID dst, int dstElement, int dstMip, int dstX,
+                           int dstY) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
                                           int mipCount) override;
@@ -237,12 +278,27 @@ private:
     // that cannot have one.
     struct TextureRecordGLES* PrepareUploadRecord(TextureID texture, uint32_t target);
     void CountBufferUpload(const GfxBuffer* buffer, size_t bytes);
+    void RegisterComputeBuffer(BufferGLES& buffer);
+    void UnregisterComputeBuffer(BufferGLES& buffer);
+    void ReleaseComputeState();
+    // Binding value: a storage-buffer binding, or a texture-buffer unit with bit 31 (sampled) or bit 30
+    // (image); written buffers take a new write serial.
+    void BindComputeBuffer(ComputeBufferRecordGLES& record, uint32_t binding, bool written);
+    void BindComputeCounter(ComputeBufferRecordGLES& record, int32_t binding, int32_t offset);
+    void BindComputeResource(ComputeBufferID id, const struct ComputeShaderResource& resource, bool written);
+    void BindComputeImage(TextureID texture, uint32_t unit);
+    struct TextureRecordGLES* GetTextureBufferView(ComputeBufferRecordGLES& record);
+    void BindRandomWriteTargetsForDraw();
+    // The GL buffer of a compute buffer that holds indirect arguments; 0 when the id is unknown.
+    uint32_t FindIndirectArgumentsBuffer(ComputeBufferID id) const;
 
     ContextManagerGLES* m_ContextManager = nullptr;
     CallLayerGLES m_CallLayer;
     ConstantBufferSetGLES m_ConstantBuffers;
     DeviceStateGLES m_State;
     MemoryBarriersGLES m_Barriers;
+    ComputeStateGLES m_Compute;
+    class TransformFeedbackSkinningGLES* m_TFSkinning = nullptr;
     GLContextLevel m_Level = kContextLevelNone;
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_ScissorRect = {0, 0, 0, 0};

@@ -62,13 +62,6 @@ void MarkUsed(GfxBuffer* buffer)
     if (DataBufferGLES* data = static_cast<BufferGLES*>(buffer)->GetDataBuffer())
         data->MarkUsed();
 }
-
-// The GL buffer holding indirect draw arguments. They are compute buffers, which this device does not
-// make yet: every handle is unknown and the indirect draws are skipped, as for an unknown handle.
-uint32_t FindIndirectArgumentsBuffer(ComputeBufferID)
-{
-    return 0;
-}
 } // namespace
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsInfo& channels)
@@ -98,6 +91,8 @@ void GfxDeviceGLES::SendBuiltinMatrix(int slot, const Matrix4x4f& matrix)
     }
     // A matrix of a constant buffer the device does not hold has nowhere to go.
     if (binding.slot->bufferKey != 0)
+        return;
+    if (m_CurrentProgram != nullptr && !m_CurrentProgram->ChangeSentBuiltinMatrix(slot, matrix.m_Data))
         return;
     EntryPointsGLES& gl = m_CallLayer.GL();
     if (binding.slot->rowsFlag != 0)
@@ -146,7 +141,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     SendChangedBuiltinMatrices();
     m_State.dirty = false;
     m_ConstantBuffers.UploadAndBindConstantBuffers(m_CallLayer);
-    // Random-write targets of draws join here with compute on this device.
+    BindRandomWriteTargetsForDraw();
     m_Barriers.FlushBeforeDraw(m_CallLayer);
 }
 
@@ -247,7 +242,7 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
     // base vertex 0 whether or not the device has base-vertex draws: never the previous draw's input.
     SpecifyVertexInput(*static_cast<const VertexDeclarationGLES*>(declaration), streams, streamCount,
                        m_CurrentProgram != nullptr ? m_CurrentProgram->m_ChannelMask : 0u, 0, 0);
-    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
+    m_Barriers.ExpectIndirectDraw();
     BeforeDrawCall();
     CheckGeometryTopology(topology);
     const bool pointSize = topology == kPrimitivePoints && GetGraphicsCaps().gles.isDesktop;
@@ -277,7 +272,7 @@ void GfxDeviceGLES::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeB
     const uint32_t arguments = FindIndirectArgumentsBuffer(args);
     if (arguments == 0)
         return;
-    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
+    m_Barriers.ExpectIndirectDraw();
     BeforeDrawCall();
     m_CallLayer.DrawArraysIndirect(topology, arguments, offset);
 }
@@ -298,7 +293,7 @@ void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, G
     const uint32_t arguments = FindIndirectArgumentsBuffer(args);
     if (arguments == 0 || indexBuffer == nullptr)
         return;
-    m_Barriers.FlushBeforeIndirectDraw(m_CallLayer);
+    m_Barriers.ExpectIndirectDraw();
     BeforeDrawCall();
     m_CallLayer.BindElementArrayBuffer(GetBufferNameGLES(indexBuffer));
     m_CallLayer.DrawIndexedIndirect(topology, arguments, offset);

@@ -222,6 +222,7 @@ GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc, const void* in
     BufferGLES* buffer = PLIMO_NEW(BufferGLES, m_MemLabel)(desc, initialData);
     if (initialData != nullptr)
         CountBufferUpload(buffer, desc.size);
+    RegisterComputeBuffer(*buffer);
     LinkBuffer(buffer);
     return buffer;
 }
@@ -254,6 +255,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
     if (buffer == nullptr)
         return;
     UnlinkBuffer(buffer);
+    UnregisterComputeBuffer(*AsBuffer(buffer));
     PLIMO_DELETE(buffer, m_MemLabel);
 }
 

@@ -290,8 +290,8 @@ float* GlslGpuProgramGLES::ApplyProgram(GfxDeviceGLES& device, const GpuProgramP
         return m_ValueCache.values.data();
 
     at = ApplyTextureBlock(at, device, kShaderVertex);
-    // Buffer bindings: pairs of parameter position and buffer handle. Their targets are compute
-    // buffers, which this device does not make yet; the pairs are read past.
+    // Buffer bindings: pairs of parameter position and compute-buffer handle.
+    const dynamic_array<BufferParameter>& bufferParams = parameters.GetBufferParams();
     for (;;)
     {
         uint32_t position;
@@ -299,10 +299,25 @@ float* GlslGpuProgramGLES::ApplyProgram(GfxDeviceGLES& device, const GpuProgramP
         at += sizeof(position);
         if (position == 0xFFFFFFFFu)
             break;
-        at += sizeof(uint32_t);
+        uint32_t handle;
+        std::memcpy(&handle, at, sizeof(handle));
+        at += sizeof(handle);
+        if (handle != 0 && position < bufferParams.size())
+            device.BindProgramBuffer(handle, bufferParams[position]);
     }
     ApplyStageResourceBlock(at, device, kShaderVertex);
     return m_ValueCache.values.data();
+}
+
+bool GlslGpuProgramGLES::ChangeSentBuiltinMatrix(int slot, const float matrix[16])
+{
+    const uint8_t bit = static_cast<uint8_t>(1u << slot);
+    float* sent = m_SentBuiltinMatrices[slot];
+    if ((m_SentBuiltinMask & bit) != 0 && std::memcmp(sent, matrix, sizeof(m_SentBuiltinMatrices[slot])) == 0)
+        return false;
+    std::memcpy(sent, matrix, sizeof(m_SentBuiltinMatrices[slot]));
+    m_SentBuiltinMask |= bit;
+    return true;
 }
 
 GpuProgram* CreateGlslGpuProgramGLES(const core::string& source, CreateGpuProgramOutput& output)

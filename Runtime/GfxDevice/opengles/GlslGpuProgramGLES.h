@@ -38,6 +38,10 @@ public:
     // Makes the program current and uploads what the values buffer holds; answers the value cache.
     float* ApplyProgram(GfxDeviceGLES& device, const GpuProgramParameters& parameters, const uint8_t* values);
 
+    // Whether a per-draw matrix differs from what this program last received for that built-in slot;
+    // remembers it. GL keeps uniform values per program, so an unchanged matrix need not be sent again.
+    bool ChangeSentBuiltinMatrix(int slot, const float matrix[16]);
+
     bool IsStagePresent(int stage) const
     {
         return stage >= 0 && stage < kProgramStageCountGLES && m_StagePresent[stage] != 0;
@@ -59,6 +63,9 @@ public:
     UniformValueCache m_ValueCache;
 
 private:
+    float m_SentBuiltinMatrices[6][16] = {};
+    uint8_t m_SentBuiltinMask = 0;
+
     bool Build(GfxDeviceGLES& device, const core::string& source, CreateGpuProgramOutput& output);
     bool CompileStages(GfxDeviceGLES& device, const GlslStageSourcesGLES& stages);
     bool LinkWithAttributes(GfxDeviceGLES& device, const core::string& vertexSource, uint32_t& channelMask);

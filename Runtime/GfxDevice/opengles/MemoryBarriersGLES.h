@@ -54,6 +54,8 @@ public:
     void FlushPendingBarriers(CallLayerGLES& layer);
     void FlushBeforeDraw(CallLayerGLES& layer) { FlushPendingBarriers(layer); }
     void FlushBeforeIndirectDraw(CallLayerGLES& layer);
+    // The next flush is an indirect draw's, which may read arguments written by the GPU.
+    void ExpectIndirectDraw() { m_Relevant = kBarrierMaskIndirectDraw; }
     void FlushBeforeDispatch(CallLayerGLES& layer);
 
     uint64_t Serial() const { return m_Serial; }

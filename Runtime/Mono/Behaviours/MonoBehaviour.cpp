@@ -19,6 +19,12 @@
 PLIMO_REGISTER_CLASS(MonoBehaviour, 114, .flags1 = 1, .initializer = &MonoBehaviour::InitializeClass,
                      .cleanup = &MonoBehaviour::CleanupClass);
 
+void MonoBehaviour::InitializeClass()
+{
+    InitializeMessageHandlers();
+    InitializeTransfers();
+}
+
 namespace
 {
 // Start is due at once, in whichever of the fixed-rate, per-frame and start-up passes comes first.

@@ -26,6 +26,8 @@ public:
     MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
+    // Engine messages reach scripts through the class's method table; old field names and the animated
+    // enabled state are registered with the serialization and animation layers.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -104,8 +106,6 @@ public:
     ScriptingMethodPtr FindMethod(const char* name) const;
     // Calls the parameterless instance method of that name; false when there is none.
     bool InvokeMethodByName(const char* name);
-    // Engine messages reach scripts through the class's method table.
-    static void InitializeClass();
     CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
     // Main, then Start, once; the callback of the delayed start call.
     static int InvokeStartOnce(Object* object, void* userData);
@@ -129,6 +129,8 @@ public:
     BehaviourListNode& GetRenderObjectNode() { return m_RenderObjectNode; }
 
 private:
+    static void InitializeMessageHandlers();
+    static void InitializeTransfers();
     bool HasMethod(int index) const;
     ScriptingMethodPtr Method(int index) const;
     bool IsStateMachineBehaviour() const;

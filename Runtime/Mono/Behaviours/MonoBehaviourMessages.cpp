@@ -101,7 +101,7 @@ bool CanHandleMessage(Object* receiver, int messageIndex, MessageData&)
 }
 } // namespace
 
-void MonoBehaviour::InitializeClass()
+void MonoBehaviour::InitializeMessageHandlers()
 {
     GetMessageHandler().RegisterAllMessagesHandler(GetClassTypeRecord(), &DeliverMessage, &CanHandleMessage);
 }

@@ -96,7 +96,7 @@ void MonoBehaviour::VirtualRedirectTransfer(ReferenceRemapTransfer& transfer)
     TransferScriptLayer(transfer, s_Transfers.referenceRemap);
 }
 
-void MonoBehaviour::InitializeClass()
+void MonoBehaviour::InitializeTransfers()
 {
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");

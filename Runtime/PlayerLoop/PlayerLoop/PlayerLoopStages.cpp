@@ -10,6 +10,7 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <iterator>
 
@@ -276,7 +277,7 @@ void ClearGUIEvents()
 
 void DeferredShaderCleanup()
 {
-    // Shaders and materials bring their deferred clean-up.
+    Shader::ProcessPendingShaderChanges();
 }
 
 void ResetInputIfRequested()

@@ -37,7 +37,9 @@
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 #include <pthread.h>
 
@@ -272,6 +274,10 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     ShaderPassContext::Create();
     ShaderLab::InitGlobalMaximumLOD();
+    GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+    hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+    SetGfxDeviceNeighbourHooks(hooks);
+    Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
     return true;
@@ -366,6 +372,7 @@ void CleanupEngineGraphics()
 {
     if (!s_GraphicsInitialized)
         return;
+    Shader::UnloadDefaultShaders();
     GetBuiltinResourceManager().DestroyAllResources();
     ShaderPassContext::Destroy();
     s_GraphicsInitialized = false;

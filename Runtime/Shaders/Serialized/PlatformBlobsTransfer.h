@@ -7,19 +7,32 @@
 
 #include <cstdint>
 
+// The stored tables and runs of a shader's program blobs, one entry per platform in each table.
+struct StoredPlatformBlobs
+{
+    dynamic_array<uint32_t> platforms{kMemTempAlloc};
+    dynamic_array<uint32_t> offsets{kMemTempAlloc};
+    dynamic_array<uint32_t> compressedLengths{kMemTempAlloc};
+    dynamic_array<uint32_t> decompressedLengths{kMemTempAlloc};
+    dynamic_array<uint8_t> compressedBlob{kMemTempAlloc};
+};
+
 // The compressed program blobs of every platform a shader was built for, as a shader stores them after
 // its description: the platform numbers, the offset and both lengths of each run, and the runs. A read
-// decompresses the run the renderer needs into programBlob and keeps nothing else; a write stores no
-// runs, as the blobs are made only by the tools.
+// decompresses the run the renderer needs into programBlob and keeps nothing else. A write stores the
+// given blobs, or none: the blobs are made only by the tools.
 template <class TransferFunction>
 void TransferPlatformBlobs(TransferFunction& transfer, dynamic_array<uint8_t>& programBlob, int rendererKind,
-                           const char* shaderName)
+                           const char* shaderName, const StoredPlatformBlobs* written = nullptr)
 {
-    dynamic_array<uint32_t> platforms(kMemTempAlloc);
-    dynamic_array<uint32_t> offsets(kMemTempAlloc);
-    dynamic_array<uint32_t> compressedLengths(kMemTempAlloc);
-    dynamic_array<uint32_t> decompressedLengths(kMemTempAlloc);
-    dynamic_array<uint8_t> compressedBlob(kMemTempAlloc);
+    StoredPlatformBlobs stored;
+    if (written != nullptr && !transfer.IsReading())
+        stored = *written;
+    dynamic_array<uint32_t>& platforms = stored.platforms;
+    dynamic_array<uint32_t>& offsets = stored.offsets;
+    dynamic_array<uint32_t>& compressedLengths = stored.compressedLengths;
+    dynamic_array<uint32_t>& decompressedLengths = stored.decompressedLengths;
+    dynamic_array<uint8_t>& compressedBlob = stored.compressedBlob;
     transfer.Transfer(platforms, "platforms");
     transfer.Align();
     transfer.Transfer(offsets, "offsets");

@@ -68,8 +68,8 @@ void RuntimeShader::SetDefaultProperties(ShaderPropertySheet* sheet)
     m_DefaultProperties = sheet;
 }
 
-void RuntimeShader::ResolveFallback(const core::string& shaderName,
-                                    const dynamic_array<Shader*>& dependencyShaders, bool baked)
+void RuntimeShader::ResolveFallback(const core::string& shaderName, dynamic_array<Shader*>& dependencyShaders,
+                                    bool baked)
 {
     if (fallbackName.empty())
         return;
@@ -93,7 +93,7 @@ void RuntimeShader::ResolveFallback(const core::string& shaderName,
 }
 
 void RuntimeShader::ResolveDependencies(const core::string& shaderName,
-                                        const dynamic_array<Shader*>& dependencyShaders, bool baked)
+                                        dynamic_array<Shader*>& dependencyShaders, bool baked)
 {
     for (const ShaderDependency& dependency : dependencies)
     {

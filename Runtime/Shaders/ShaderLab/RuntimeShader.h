@@ -33,9 +33,8 @@ public:
     // Takes ownership.
     void AddSubShader(SubShader* subShader);
     // The shader's own name is what messages quote; dependencies are the shaders it was built with.
-    void ResolveFallback(const core::string& shaderName, const dynamic_array<Shader*>& dependencies,
-                         bool baked);
-    void ResolveDependencies(const core::string& shaderName, const dynamic_array<Shader*>& dependencies,
+    void ResolveFallback(const core::string& shaderName, dynamic_array<Shader*>& dependencies, bool baked);
+    void ResolveDependencies(const core::string& shaderName, dynamic_array<Shader*>& dependencies,
                              bool baked);
     void RemoveUnsupportedSubShaders();
     // Returns whether any sub-shader was removed; after post-load the choice is then made again, so no

@@ -34,6 +34,11 @@ SubProgram::~SubProgram()
         PLIMO_DELETE(m_Parameters, kMemGfxDevice);
 }
 
+void SubProgram::Destroy(SubProgram* subProgram)
+{
+    PLIMO_DELETE(subProgram, kMemShader);
+}
+
 void SubProgram::SetParameters(GpuProgramParameters* parameters)
 {
     if (m_Parameters != nullptr)

@@ -25,6 +25,8 @@ public:
                dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords);
     // Through the device's destroy-sub-program operation only.
     ~SubProgram();
+    // What the devices run when they are done with a sub-program: it is destroyed and freed.
+    static void Destroy(SubProgram* subProgram);
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 

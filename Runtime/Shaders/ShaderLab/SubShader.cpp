@@ -38,8 +38,8 @@ bool IsVertexLitLightModeTag(ShaderTagID value)
 void ReportUndefinedQueue(const Shader* shader, const core::string& queueText)
 {
     LogReport(kLogModeError, shader != nullptr ? shader->GetInstanceID() : 0,
-              "Shader %s uses undefined Queue: '%s'",
-              shader != nullptr ? shader->GetName().c_str() : "Unknown", queueText.c_str());
+              "Shader %s uses undefined Queue: '%s'", shader != nullptr ? shader->GetName() : "Unknown",
+              queueText.c_str());
 }
 
 SubShader::SubShader() : m_Passes(kMemShader)

@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/Compute/ComputeShader.h"
 #include "Runtime/Shaders/Materials/DefaultMaterials.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +209,8 @@ TEST(DefaultMaterials, TheHiddenMaterialLivesFromStartUpToShutdownAndTheErrorSha
     EXPECT_EQ(nullptr, DefaultStandardMaterialSlot());
     EXPECT_EQ(nullptr, StencilWriteMaterialSlot());
 
-    Shader errorShader("Internal-ErrorShader.shader");
-    Shader standard("Standard");
+    TestShader errorShader("Internal-ErrorShader.shader");
+    TestShader standard("Standard");
     SetErrorShader(&errorShader);
     Material broken(0, &errorShader);
     Material fine(0, &standard);

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderLab/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -404,7 +405,7 @@ TEST_F(PassStates, StateValuesHashFollowsTheValues)
     pass->GetState().zTest = StateValue::Property(Id("_ZTest"));
     pass->GetState().culling = StateValue::Property(Id("_Cull"));
     shader->AddSubShader(MakeSubShader({pass}));
-    shader->ResolveDependencies("S", dynamic_array<Shader*>(kMemShader), false);
+    shader->ResolveDependencies("S", NoDependencies(), false);
     ASSERT_EQ(shader->GetStatePropertyIDs().size(), 2u);
     ShaderPropertySheet a(kMemShader);
     a.SetFloat(Id("_ZTest"), 4);

@@ -3,12 +3,16 @@
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Serialized/ProgramBlobWriter.h"
 #include "Runtime/Shaders/Serialized/SerializedSubProgram.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/SampleShaderObjects.h"
+#include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 
 #include <cstdio>
 #include <string>
 
 // Writes program blobs as the data writer lays them out: a vertex and fragment pair of a textured
-// pass, and one entry with every kind of parameter and binding.
+// pass, one entry with every kind of parameter and binding, and the blobs of the sample shaders the data
+// writer stored.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -56,7 +60,25 @@ int main(int argc, char** argv)
     };
     const SerializedSubProgram* pair[] = {&pass, &pass};
     const SerializedSubProgram* single[] = {&full};
-    const bool ok = writeBlob(pair, 2) && writeBlob(single, 1);
+    bool ok = writeBlob(pair, 2) && writeBlob(single, 1);
+    for (const std::vector<uint8_t>& stored : ReadSampleShaderObjects())
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(stored.data(), stored.data() + stored.size());
+        // Read without a device: the first platform's blob, decompressed.
+        Shader shader(kMemShader, kCreateObjectFromNonMainThread);
+        MemoryCacheReader cacher(bytes);
+        BlockReadTransferNative transfer;
+        transfer.SetCacheReader(cacher, 0, bytes.size());
+        shader.VirtualRedirectTransfer(transfer);
+        const dynamic_array<uint8_t>& blob = shader.GetProgramBlob();
+        const std::string path = std::string(argv[1]) + "/blob" + std::to_string(written++);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return 1;
+        ok = !blob.empty() && std::fwrite(blob.data(), 1, blob.size(), file) == blob.size() && ok;
+        ok = std::fclose(file) == 0 && ok;
+    }
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ struct ErrorShader
     {
         runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
         runtime->AddSubShader(MakeSubShader({MakePass({{"LIGHTMODE", "Always"}})}));
-        shader.SetShaderLabShader(runtime);
+        shader->SetShaderLabShader(runtime);
         Shader::SetErrorShader(&shader);
     }
     ~ErrorShader()
@@ -218,13 +219,13 @@ struct ErrorShader
     {
         return runtime->GetSubShader(0).GetPass(0)->GetState().GetProgram(stage)->GetSubProgram(0);
     }
-    Shader shader;
+    TestShader shader;
     ShaderLab::RuntimeShader* runtime;
 };
 
 TEST_F(ProgramVariants, AFailedVariantIsRemovedFromEveryStageOfThePass)
 {
-    Shader owner("Test/Owner", 5);
+    TestShader owner("Test/Owner");
     Pass* pass = PassWithVertexVariants({Variant{Keywords({kA}), kUnsupportedCode}, Variant{Keywords({})}});
     ShaderPassContext context;
     context.keywords = Keywords({kA});
@@ -270,7 +271,7 @@ TEST_F(ProgramVariants, ARepeatedChoiceIsRememberedUntilAVariantCacheIsReset)
 TEST_F(ProgramVariants, TenFailedRoundsUseTheErrorShaderAndRevalidateOnce)
 {
     ErrorShader error;
-    Shader owner("Test/Owner", 6);
+    TestShader owner("Test/Owner");
     Pass* pass = PassWithVertexVariants(
         {Variant{Keywords({1}), kUnsupportedCode}, Variant{Keywords({2}), kUnsupportedCode},
          Variant{Keywords({3}), kUnsupportedCode}, Variant{Keywords({4}), kUnsupportedCode},
@@ -285,14 +286,14 @@ TEST_F(ProgramVariants, TenFailedRoundsUseTheErrorShaderAndRevalidateOnce)
     EXPECT_EQ(out[2], error.Stage(2));
     EXPECT_EQ(out[0], nullptr);
     ASSERT_EQ(Shader::GetRevalidationQueue().size(), 1u);
-    EXPECT_EQ(Shader::GetRevalidationQueue()[0], 6);
+    EXPECT_EQ(Shader::GetRevalidationQueue()[0], owner->GetInstanceID());
     EXPECT_TRUE(Shader::GetReplacementQueue().empty());
     pass->Release();
 }
 
 TEST_F(ProgramVariants, JobifiedRenderingKeepsUnsupportedVariantsWithAWarning)
 {
-    Shader owner("Test/Owner", 7);
+    TestShader owner("Test/Owner");
     Pass* pass = PassWithVertexVariants({Variant{Keywords({kA}), kUnsupportedCode}, Variant{Keywords({})}});
     ShaderPassContext context;
     context.keywords = Keywords({kA});
@@ -312,7 +313,7 @@ TEST_F(ProgramVariants, JobifiedRenderingKeepsUnsupportedVariantsWithAWarning)
 TEST_F(ProgramVariants, WholePassFragmentWithoutVertexProgramIsReplaced)
 {
     ErrorShader error;
-    Shader owner("Test/Owner", 8);
+    TestShader owner("Test/Owner");
     Pass* pass = PLIMO_NEW(Pass, kMemShader)(ShaderLab::kPassNormal);
     GiveProgram(*pass, ShaderLab::kProgramStageFragment, {Variant{Keywords({}), kWholePassCode}});
     ShaderPassContext context;
@@ -320,7 +321,7 @@ TEST_F(ProgramVariants, WholePassFragmentWithoutVertexProgramIsReplaced)
     pass->GetState().SelectSubPrograms(&owner, out, context);
     EXPECT_EQ(out[1], error.Stage(1));
     ASSERT_EQ(Shader::GetReplacementQueue().size(), 1u);
-    EXPECT_EQ(Shader::GetReplacementQueue()[0], 8);
+    EXPECT_EQ(Shader::GetReplacementQueue()[0], owner->GetInstanceID());
     pass->Release();
 
     // A missing program on a stage: replacement too, here with a null shader queued as 0.
@@ -340,10 +341,10 @@ TEST_F(ProgramVariants, WithoutAnErrorShaderEveryStageIsNullAndStatesAreStillSet
     auto& device = scope->Device();
     for (bool withShaderLab : {false, true})
     {
-        Shader bare("Hidden/Error");
+        TestShader bare("Hidden/Error");
         if (withShaderLab)
             Shader::SetErrorShader(&bare); // no shader-lab shader
-        Shader owner("Test/Owner", 9);
+        TestShader owner("Test/Owner");
         Pass* pass = PLIMO_NEW(Pass, kMemShader)(ShaderLab::kPassNormal);
         GiveProgram(*pass, ShaderLab::kProgramStageFragment, {Variant{Keywords({}), kWholePassCode}});
         pass->GetState().PrepareStateObjects(0, nullptr, nullptr);
@@ -477,7 +478,7 @@ TEST_F(ProgramVariants, ParameterValuesHashDependsOnPassAndKeywords)
 TEST_F(ProgramVariants, ConcurrentSelectionWithFailures)
 {
     ErrorShader error;
-    Shader owner("Test/Owner", 10);
+    TestShader owner("Test/Owner");
     // Jobified, so variants are only marked, never removed, while both threads select.
     Pass* pass = PassWithVertexVariants({Variant{Keywords({kA}), kUnsupportedCode},
                                          Variant{Keywords({kB}), kUnsupportedCode}, Variant{Keywords({})},

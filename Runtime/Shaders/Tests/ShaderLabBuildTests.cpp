@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -169,12 +170,12 @@ TEST_F(ShaderLabBuild, DefaultPropertiesByKind)
 
 TEST_F(ShaderLabBuild, UsePassesTakeEveryPassOfThatNameOrDropTheSubShader)
 {
-    Shader other("Other/Source", 21);
+    TestShader other("Other/Source");
     RuntimeShader* source = PLIMO_NEW(RuntimeShader, kMemShader)();
     built.push_back(source);
     source->AddSubShader(MakeSubShader(
         {MakePass({}, "SHARED"), MakePass({}, "ELSE"), MakePass({}, "SHARED"), MakePass({}, "SHARED")}));
-    other.SetShaderLabShader(source);
+    other->SetShaderLabShader(source);
     dependencies.push_back(&other);
 
     const struct
@@ -212,7 +213,7 @@ TEST_F(ShaderLabBuild, UsePassesTakeEveryPassOfThatNameOrDropTheSubShader)
         ASSERT_EQ(first.GetPassCount(), 1 + c.passes) << c.useName;
         EXPECT_EQ(first.GetPass(1), source->GetSubShader(0).GetPass(c.passes == 1 ? 1 : 0)) << c.useName;
     }
-    other.SetShaderLabShader(nullptr);
+    other->SetShaderLabShader(nullptr);
 }
 
 TEST_F(ShaderLabBuild, DeferredPassesNeedDeferredShading)

@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestBuilders.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,7 @@ TEST_F(ShaderLabTree, RenderQueueTexts)
 
 TEST_F(ShaderLabTree, QueueAndTagFlagsComeFromTheActiveSubShader)
 {
-    Shader owner("Test/Queued", 42);
+    TestShader owner("Test/Queued");
     RuntimeShader* shader = BuildShader({{{"ForwardBase"}}, {{"Always"}}});
     SubShader& first = shader->GetSubShader(0);
     first.tags[Tag("Queue")] = Tag("Transparent+1");
@@ -280,7 +281,7 @@ TEST_F(ShaderLabTree, QueueAndTagFlagsComeFromTheActiveSubShader)
     for (const LogCapture::Entry& entry : log.Entries())
     {
         EXPECT_EQ(entry.logType, kLogTypeError);
-        EXPECT_EQ(entry.instanceID, 42);
+        EXPECT_EQ(entry.instanceID, owner->GetInstanceID());
     }
     PLIMO_DELETE(invalid, kMemShader);
 
@@ -305,19 +306,19 @@ TEST_F(ShaderLabTree, FirstSubShaderWithTheTagAnswersUnlessActiveOnly)
 
 TEST_F(ShaderLabTree, FallbackClonesShareThePassesOfTheFallback)
 {
-    Shader fallbackOwner("Test/Fallback");
+    TestShader fallbackOwner("Test/Fallback");
     RuntimeShader* fallback = BuildShader({{{"ForwardBase"}}, {{"Vertex"}}});
-    fallbackOwner.SetShaderLabShader(fallback);
+    fallbackOwner->SetShaderLabShader(fallback);
     Pass* shared = &fallback->GetSubShader(0).GetPass(0)[0];
 
     RuntimeShader* shader = BuildShader({{{"Deferred"}}});
     shader->fallbackName = "Test/Fallback";
     ConsoleLines console;
-    shader->ResolveFallback("Test/Main", dynamic_array<Shader*>(kMemShader), false);
+    shader->ResolveFallback("Test/Main", NoDependencies(), false);
     ASSERT_EQ(shader->GetSubShaderCount(), 3);
     EXPECT_EQ(shader->GetSubShader(1).GetPass(0), shared);
     EXPECT_EQ(shared->GetRefCount(), 2);
-    shader->ResolveDependencies("Test/Main", dynamic_array<Shader*>(kMemShader), false);
+    shader->ResolveDependencies("Test/Main", NoDependencies(), false);
     shader->PostLoad(nullptr);
     EXPECT_EQ(shader->GetBestSubShaderIndex(4), 0);
     EXPECT_TRUE(console.Get().empty());
@@ -331,12 +332,12 @@ TEST_F(ShaderLabTree, FallbackClonesShareThePassesOfTheFallback)
     // A shader falling back to one whose own fallback was resolved copies those copies too.
     RuntimeShader* chained = BuildShader({});
     chained->fallbackName = "Test/Middle";
-    Shader middleOwner("Test/Middle");
+    TestShader middleOwner("Test/Middle");
     RuntimeShader* middle = BuildShader({{{"Always"}}});
     middle->fallbackName = "Test/Fallback";
-    middle->ResolveFallback("Test/Middle", dynamic_array<Shader*>(kMemShader), false);
-    middleOwner.SetShaderLabShader(middle);
-    chained->ResolveFallback("Test/Chained", dynamic_array<Shader*>(kMemShader), false);
+    middle->ResolveFallback("Test/Middle", NoDependencies(), false);
+    middleOwner->SetShaderLabShader(middle);
+    chained->ResolveFallback("Test/Chained", NoDependencies(), false);
     EXPECT_EQ(chained->GetSubShaderCount(), 3);
     EXPECT_EQ(shared->GetRefCount(), 3);
     PLIMO_DELETE(chained, kMemShader);
@@ -346,8 +347,8 @@ TEST_F(ShaderLabTree, FallbackClonesShareThePassesOfTheFallback)
 
 TEST_F(ShaderLabTree, MissingFallbackAndDependenciesArePrinted)
 {
-    Shader empty("Test/Empty");
-    Shader present("Test/Present");
+    TestShader empty("Test/Empty");
+    TestShader present("Test/Present");
     RuntimeShader* shader = BuildShader({{{"Always"}}});
     shader->dependencies.push_back(
         ShaderLab::ShaderDependency{core::string("AddPassShader"), core::string("Test/Gone")});
@@ -357,9 +358,9 @@ TEST_F(ShaderLabTree, MissingFallbackAndDependenciesArePrinted)
     for (const char* name : {"Test/Nowhere", "Test/Empty"})
     {
         shader->fallbackName = name;
-        shader->ResolveFallback("Test/Main", dynamic_array<Shader*>(kMemShader), false);
+        shader->ResolveFallback("Test/Main", NoDependencies(), false);
     }
-    shader->ResolveDependencies("Test/Main", dynamic_array<Shader*>(kMemShader), false);
+    shader->ResolveDependencies("Test/Main", NoDependencies(), false);
     const std::vector<std::string> expected = {
         "Shader 'Test/Main': fallback shader 'Test/Nowhere' not found\n",
         "Shader 'Test/Main': failed to set fallback shader 'Test/Empty'\n",
@@ -535,7 +536,7 @@ TEST_F(ShaderLabTree, DefaultPropertiesAreSharedAndReleasedWithTheShader)
     // Reads of a declared property need no evaluation per apply; an undeclared one does.
     Pass& pass = *shader->GetSubShader(0).GetPass(0);
     pass.GetState().culling = ShaderLab::StateValue::Property(FastPropertyName::IDFromString("_Cull"));
-    shader->ResolveDependencies("S", dynamic_array<Shader*>(kMemShader), false);
+    shader->ResolveDependencies("S", NoDependencies(), false);
     EXPECT_FALSE(pass.GetState().NeedsPerApplyEvaluation());
     PLIMO_DELETE(shader, kMemShader);
     EXPECT_EQ(defaults->GetRefCount(), 1);

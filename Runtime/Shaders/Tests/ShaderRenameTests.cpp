@@ -1,6 +1,7 @@
 // Old built-in shader names and the shaders that answer to them.
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRenames.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,15 @@ TEST(ShaderRenames, RowsAreMatchedExactly)
 
 TEST(ShaderRenames, DependenciesFoundUnderTheirOldNames)
 {
-    Shader diffuse("Legacy Shaders/Diffuse", 11);
-    Shader other("Other", 12);
+    TestShader diffuse("Legacy Shaders/Diffuse");
+    TestShader other("Other");
     dynamic_array<Shader*> dependencies(kMemShader);
     dependencies.push_back(&other);
     dependencies.push_back(&diffuse);
     EXPECT_EQ(Shader::FindDependencyShader(core::string("Diffuse"), dependencies, true), &diffuse);
     EXPECT_EQ(Shader::FindDependencyShader(core::string("Other"), dependencies, true), &other);
     // The rename goes one way only.
-    Shader old("Diffuse", 13);
+    TestShader old("Diffuse");
     dynamic_array<Shader*> onlyOld(kMemShader);
     onlyOld.push_back(&old);
     EXPECT_EQ(Shader::FindDependencyShader(core::string("Legacy Shaders/Diffuse"), onlyOld, true), nullptr);

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Shaders/Tests/ShaderLabTestDevice.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(SubProgramCreation, HardwareTiersAndProgramTypes)
 TEST_F(SubProgramCreation, TheNullDeviceTakesEveryTypeAndMissesNoBlob)
 {
     Reinstall(kGfxRendererNull);
-    Shader owner("Test/Null", 3);
+    TestShader owner("Test/Null");
     SerializedSubProgram serialized = Variant(kUnlistedGLSLType);
     serialized.m_BlobIndex = 0;
     SubProgram* subProgram = Create(serialized, &owner);
@@ -127,11 +128,11 @@ TEST_F(SubProgramCreation, TheNullDeviceTakesEveryTypeAndMissesNoBlob)
 
 TEST_F(SubProgramCreation, CodeComesFromTheBlobEntry)
 {
-    Shader owner("Test/Blob", 9);
+    TestShader owner("Test/Blob");
     SerializedSubProgram inBlob = Variant(kGLSLType, "from the blob");
     inBlob.AddTextureParam("_MainTex", 0, 0, 2);
     const SerializedSubProgram unusable = Variant(kUnlistedGLSLType, "other type");
-    SetBlob(owner, {&inBlob, &unusable});
+    SetBlob(*owner, {&inBlob, &unusable});
 
     SerializedSubProgram serialized = Variant(kGLSLType, "");
     serialized.m_BlobIndex = 0;
@@ -152,9 +153,9 @@ TEST_F(SubProgramCreation, CodeComesFromTheBlobEntry)
 
 TEST_F(SubProgramCreation, AMissingOrDamagedEntryFallsBackToTheStoredRecord)
 {
-    Shader owner("Test/Blob", 9);
+    TestShader owner("Test/Blob");
     const SerializedSubProgram inBlob = Variant();
-    SetBlob(owner, {&inBlob});
+    SetBlob(*owner, {&inBlob});
     SerializedSubProgram serialized = Variant(kGLSLType, "outer");
     serialized.AddTextureParam("_Outer", 0, 0, 2);
 
@@ -171,8 +172,8 @@ TEST_F(SubProgramCreation, AMissingOrDamagedEntryFallsBackToTheStoredRecord)
     for (size_t at : {size_t(12), size_t(0)})
     {
         log.Clear();
-        SetBlob(owner, {&inBlob});
-        owner.GetProgramBlob()[at] ^= 0x40;
+        SetBlob(*owner, {&inBlob});
+        owner->GetProgramBlob()[at] ^= 0x40;
         serialized.m_BlobIndex = 0;
         subProgram = Create(serialized, &owner);
         ASSERT_NE(subProgram, nullptr) << at;
@@ -255,7 +256,7 @@ TEST_F(SubProgramCreation, ConstantBuffersAreRoundedBoundAndKinded)
 
 TEST_F(SubProgramCreation, StereoBuffersOnlyOnTheirRenderers)
 {
-    Shader owner("Test/Stereo", 4);
+    TestShader owner("Test/Stereo");
     SerializedSubProgram serialized = Variant(kUnknownType);
     serialized.AddConstantBuffer("PlimoStereoGlobals", 1088);
     serialized.AddConstantBuffer("PlimoDrawCallInfo", 20);
@@ -278,7 +279,7 @@ TEST_F(SubProgramCreation, StereoBuffersOnlyOnTheirRenderers)
 
 TEST_F(SubProgramCreation, TextureAndRandomWriteLimitsAreLoggedOnce)
 {
-    Shader owner("Test/Limits", 7);
+    TestShader owner("Test/Limits");
     SerializedSubProgram textures = Variant();
     textures.AddTextureParam("_A", 0, 0, 2);
     textures.AddTextureParam("_B", 1, 1, 2);

@@ -4,6 +4,9 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Shaders/Serialized/ProgramBlob.h"
+#include "Runtime/Shaders/Serialized/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
@@ -15,7 +18,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -171,6 +177,16 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 1: field 'f' has a non-hex digit"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"hex": "00", "repeat": -1}}]}]})",
          "object 1: field 'f' needs a repeat count up to 2^28"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {}}]})",
+         "object 1: a shader needs its parsedForm object"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_Name": 3}}}]})",
+         "object 1: shader: field 'm_Name' must be text"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": [{"m_Passes": [{"m_State": {"zTest": {"val": "x"}}}]}]}}}]})",
+         "object 1: shader: field 'm_SubShaders.m_Passes.m_State.zTest.val' must be a number"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": {}}}}]})",
+         "object 1: shader: field 'm_SubShaders' must be an array"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": [{"m_Passes": [{"glsl": 7}]}]}}}]})",
+         "object 1: the glsl of sub-shader 0 pass 0 must be text or a list of lines"},
     };
     for (const auto& [json, message] : cases)
     {
@@ -229,5 +245,111 @@ TEST_F(DataWriterTest, DescriptionFilesBecomeSerializedFilesOnDisk)
     unlink(input.c_str());
     unlink(output.c_str());
     rmdir(folder);
+}
+
+const char* const kShaderDescription = R"({
+  "objects": [
+    {"localIdentifier": 5, "classID": 48, "className": "Shader", "shader": {"parsedForm": {
+      "m_Name": "Test/Described",
+      "m_PropInfo": {"m_Props": [{"m_Name": "_MainTex", "m_Type": 4,
+                                  "m_DefTexture": {"m_DefaultName": "white", "m_TexDim": 2}}]},
+      "m_SubShaders": [{
+        "m_Tags": {"tags": {"RenderType": "Opaque"}},
+        "m_Passes": [
+          {"m_State": {"m_Name": "FIRST", "zTest": {"val": 4}, "m_Tags": {"tags": {"LIGHTMODE": "Always"}}},
+           "glsl": ["#version 300 es", "#ifdef VERTEX", "void main() {}", "#endif"]},
+          {"m_State": {"m_Name": "SECOND"}, "glsl": "#version 300 es\n"},
+          {"m_State": {"m_Name": "NO CODE"}}
+        ]}],
+      "m_FallbackName": "Test/Fallback"
+    }}}
+  ]
+})";
+
+TEST_F(DataWriterTest, ShadersAreBuiltFromTheirDescriptionWithOneProgramBlob)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(kShaderDescription, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    ASSERT_EQ(file->GetObjects().size(), 1u);
+    EXPECT_EQ(file->GetTypes()[0].GetClassID(), 48);
+
+    Shader* shader =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemShader));
+    bool found = false;
+    EXPECT_TRUE(file->ReadObject(5, 0, false, nullptr, &found, *shader));
+    // The layout is the engine's own, so the streamed reader read it.
+    EXPECT_EQ(file->GetTypes()[0].conversionState, kTypeEqualsRunningLayout);
+    EXPECT_EQ(shader->GetNameString(), "Test/Described");
+    const SerializedShader& parsed = shader->GetParsedForm();
+    EXPECT_EQ(parsed.m_FallbackName, "Test/Fallback");
+    ASSERT_EQ(parsed.m_PropInfo.m_Props.size(), 1u);
+    EXPECT_EQ(parsed.m_PropInfo.m_Props[0].m_DefTexture.m_DefaultName, "white");
+    ASSERT_EQ(parsed.m_SubShaders.size(), 1u);
+    EXPECT_EQ(parsed.m_SubShaders[0].m_Tags.tags.size(), 1u);
+    const dynamic_array<SerializedPass>& passes = parsed.m_SubShaders[0].m_Passes;
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0].m_State.zTest.val, 4.0f);
+    EXPECT_EQ(passes[0].m_State.m_Name, "FIRST");
+
+    // Each described text is the vertex slot's variant and an empty fragment one; both are entries of
+    // the one platform blob, read decompressed by a reader without a device.
+    const char* const texts[] = {"#version 300 es\n#ifdef VERTEX\nvoid main() {}\n#endif\n", "",
+                                 "#version 300 es\n", ""};
+    const dynamic_array<uint8_t>& blob = shader->GetProgramBlob();
+    for (int p = 0; p < 3; ++p)
+    {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(passes[p].m_ProgramMask, p < 2 ? 6u : 0u);
+        for (int slot : {1, 2})
+        {
+            const dynamic_array<SerializedSubProgram>& variants = passes[p].programs[slot].m_SubPrograms;
+            if (p == 2)
+            {
+                EXPECT_TRUE(variants.empty());
+                continue;
+            }
+            ASSERT_EQ(variants.size(), 1u);
+            const uint32_t index = variants[0].m_BlobIndex;
+            EXPECT_EQ(index, static_cast<uint32_t>(p * 2 + slot - 1));
+            EXPECT_EQ(variants[0].m_GpuProgramType, 4);
+            EXPECT_EQ(variants[0].m_ShaderHardwareTier, 3);
+            const uint8_t* start = nullptr;
+            const uint8_t* end = nullptr;
+            ASSERT_EQ(ProgramBlob::FindEntry(blob.data(), blob.size(), index, &start, &end),
+                      ProgramBlob::kEntryFound);
+            SerializedSubProgram* entry = ProgramBlob::ReadProgramBlobEntry(start, end);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(std::string(entry->m_Code.begin(), entry->m_Code.end()), texts[index]);
+            EXPECT_EQ(entry->m_GpuProgramType, 4);
+            PLIMO_DELETE(entry, kMemShader);
+        }
+    }
+    EXPECT_TRUE(m_Log.Entries().empty());
+    Object::DestroyAndFree(shader);
+    file->Release();
+}
+
+TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
+{
+    std::ifstream in(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/plimo default resources.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
+    std::map<int64_t, std::string> shaders;
+    for (const DescribedObject& object : description.objects)
+    {
+        if (object.classID == 48)
+            shaders[object.localIdentifier] = object.className;
+    }
+    const std::map<int64_t, std::string> expected = {{17, "Shader"}, {68, "Shader"}, {69, "Shader"}};
+    EXPECT_EQ(shaders, expected);
 }
 } // namespace

@@ -1,0 +1,176 @@
+// The sample shaders the data writer stores, read from the sample bundle and built on Mesa's OpenGL ES
+// device at API level 2 (GLSL ES 3.00, shader platform 9): every pass's programs are made, run, and
+// report the names their texts use.
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/PassState.h"
+#include "Runtime/Shaders/ShaderLab/Program.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
+#include "Runtime/Shaders/Tests/TestShader.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SampleShadersGLES : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return CreateGfxDeviceGLES(kGfxRendererOpenGLES3x); });
+        GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+        hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+        SetGfxDeviceNeighbourHooks(hooks);
+        SetSelectedRenderingAPI(3);
+        ConsoleCapture quiet;
+        ASSERT_NE(nullptr, CreateGfxDevice(0));
+    }
+    void TearDown() override
+    {
+        for (Shader* shader : m_Shaders)
+            Object::DestroyAndFree(shader);
+        DestroyGfxDevice();
+        SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // The shader stored under the identifier in a file of the sample bundle, read and built.
+    Shader* Load(const char* fileName, int64_t localIdentifier)
+    {
+        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + fileName, std::ios::binary);
+        const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        dynamic_array<uint8_t> bytes(kMemSerialization);
+        bytes.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                     reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+        MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+        EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded) << fileName;
+        Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(
+            Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
+        m_Shaders.push_back(shader);
+        bool found = false;
+        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *shader)) << fileName;
+        EXPECT_TRUE(found) << fileName << " " << localIdentifier;
+        file->Release();
+        shader->ThreadedPostLoad();
+        shader->PostLoad();
+        return shader;
+    }
+
+    GraphicsCaps m_SavedCaps;
+    std::vector<Shader*> m_Shaders;
+};
+
+bool HasValue(const GpuProgramParameters& parameters, const char* name)
+{
+    // The device sets the object-to-world matrix itself on every draw, from its first built-in slot.
+    if (std::string(name) == "plimo_ObjectToWorld")
+        return parameters.GetBuiltinMatrixSlot(0).index >= 0;
+    const int32_t id = FastPropertyName::IDFromString(name);
+    for (const ValueParameter& parameter : parameters.GetValueParams())
+    {
+        if (parameter.name == id)
+            return true;
+    }
+    for (const ConstantBuffer& buffer : parameters.GetConstantBuffers())
+    {
+        for (const ValueParameter& parameter : buffer.parameters)
+        {
+            if (parameter.name == id)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasTexture(const GpuProgramParameters& parameters, const char* name)
+{
+    const int32_t id = FastPropertyName::IDFromString(name);
+    for (const TextureParameter& parameter : parameters.GetTextureParams())
+    {
+        if (parameter.name == id)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
+{
+    ASSERT_EQ(CurrentGfxDevice().GetRenderer(), kGfxRendererOpenGLES3x);
+    const struct
+    {
+        const char* file;
+        int64_t localIdentifier;
+        const char* name;
+        std::vector<const char*> values;
+        std::vector<const char*> textures;
+    } cases[] = {
+        {"plimo default resources",
+         17,
+         "Hidden/InternalErrorShader",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP"},
+         {}},
+        {"plimo default resources", 68, "Hidden/InternalClear", {}, {}},
+        {"plimo default resources",
+         69,
+         "Hidden/Internal-Colored",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP", "_Color"},
+         {}},
+        {"sharedassets0.assets", 5, "Unlit/Texture", {"plimo_ObjectToWorld", "plimo_MatrixVP"}, {"_MainTex"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        Shader* shader = Load(c.file, c.localIdentifier);
+        EXPECT_EQ(console.Get(), "");
+        EXPECT_EQ(shader->GetNameString(), c.name);
+        const ShaderLab::RuntimeShader* runtime = shader->GetShaderLabShader();
+        ASSERT_NE(runtime, nullptr);
+        ASSERT_NE(runtime, Shader::GetDefaultShaderLabShader());
+        ASSERT_EQ(runtime->GetSubShaderCount(), 1);
+        const ShaderLab::SubShader& subShader = runtime->GetSubShader(0);
+        ASSERT_EQ(subShader.GetPassCount(), 1);
+        const ShaderLab::PassState& state = subShader.GetPass(0)->GetState();
+        for (int stage : {ShaderLab::kProgramStageVertex, ShaderLab::kProgramStageFragment})
+        {
+            ShaderLab::Program* program = state.GetProgram(stage);
+            ASSERT_NE(program, nullptr) << stage;
+            ASSERT_EQ(program->GetSubProgramCount(), 1) << stage;
+            ShaderLab::SubProgram* subProgram = program->GetSubProgram(0);
+            ASSERT_NE(subProgram->GetGpuProgram(), nullptr) << stage;
+            EXPECT_TRUE(subProgram->GetGpuProgram()->IsSupported()) << stage;
+        }
+        // The whole pass is the vertex slot's program: its reflection names what the text uses.
+        const GpuProgramParameters* parameters =
+            state.GetProgram(ShaderLab::kProgramStageVertex)->GetSubProgram(0)->GetParameters();
+        ASSERT_NE(parameters, nullptr);
+        for (const char* value : c.values)
+            EXPECT_TRUE(HasValue(*parameters, value)) << value;
+        for (const char* texture : c.textures)
+            EXPECT_TRUE(HasTexture(*parameters, texture)) << texture;
+        EXPECT_EQ(parameters->GetTextureParams().size(), c.textures.size());
+    }
+}
+} // namespace

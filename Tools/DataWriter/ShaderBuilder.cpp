@@ -1,0 +1,167 @@
+#include "Tools/DataWriter/ShaderBuilder.h"
+
+#include "Runtime/Shaders/Serialized/ProgramBlobWriter.h"
+#include "Runtime/Shaders/ShaderTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Tools/DataWriter/DescribedObject.h"
+#include "Tools/DataWriter/JsonRecordReader.h"
+
+#include <lz4.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kDefaultPlatform = 9;
+constexpr int32_t kDefaultProgramType = 4;
+constexpr int kVertexSlot = 1;
+constexpr int kFragmentSlot = 2;
+
+bool ReadPassText(const rapidjson::Value& glsl, std::string& text)
+{
+    if (glsl.IsString())
+    {
+        text.assign(glsl.GetString(), glsl.GetStringLength());
+        return true;
+    }
+    if (!glsl.IsArray())
+        return false;
+    for (const rapidjson::Value& line : glsl.GetArray())
+    {
+        if (!line.IsString())
+            return false;
+        text.append(line.GetString(), line.GetStringLength());
+        text += '\n';
+    }
+    return true;
+}
+
+uint32_t UintMember(const rapidjson::Value& value, const char* name, uint32_t fallback)
+{
+    return value.HasMember(name) && value[name].IsUint() ? value[name].GetUint() : fallback;
+}
+
+// Adds a vertex-slot variant holding each described pass text, and its blob entry.
+bool AddPassPrograms(const rapidjson::Value& parsedJson, SerializedShader& parsed, int32_t programType,
+                     std::vector<dynamic_array<uint8_t>>& entries, std::string& error)
+{
+    if (!parsedJson.HasMember("m_SubShaders") || !parsedJson["m_SubShaders"].IsArray())
+        return true;
+    const rapidjson::Value& subShaders = parsedJson["m_SubShaders"];
+    for (rapidjson::SizeType s = 0; s < subShaders.Size() && s < parsed.m_SubShaders.size(); ++s)
+    {
+        if (!subShaders[s].HasMember("m_Passes") || !subShaders[s]["m_Passes"].IsArray())
+            continue;
+        const rapidjson::Value& passes = subShaders[s]["m_Passes"];
+        for (rapidjson::SizeType p = 0; p < passes.Size() && p < parsed.m_SubShaders[s].m_Passes.size(); ++p)
+        {
+            if (!passes[p].IsObject() || !passes[p].HasMember("glsl"))
+                continue;
+            std::string text;
+            if (!ReadPassText(passes[p]["glsl"], text))
+            {
+                error = "the glsl of sub-shader " + std::to_string(s) + " pass " + std::to_string(p) +
+                        " must be text or a list of lines";
+                return false;
+            }
+            // The vertex slot carries the whole pass; the fragment slot's empty text makes no program of
+            // its own but gives the pass its fragment stage.
+            SerializedPass& pass = parsed.m_SubShaders[s].m_Passes[p];
+            for (int slot : {kVertexSlot, kFragmentSlot})
+            {
+                SerializedSubProgram variant;
+                variant.m_BlobIndex = static_cast<uint32_t>(entries.size());
+                variant.m_GpuProgramType = programType;
+                SerializedSubProgram code = variant;
+                if (slot == kVertexSlot)
+                    code.m_Code.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                                       reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+                entries.emplace_back(kMemTempAlloc);
+                ProgramBlob::WriteProgramBlobEntry(code, entries.back());
+                pass.programs[slot].m_SubPrograms.push_back(variant);
+                pass.m_ProgramMask |= 1u << slot;
+            }
+        }
+    }
+    return true;
+}
+
+bool CompressBlob(const dynamic_array<uint8_t>& blob, uint32_t platform, StoredPlatformBlobs& blobs)
+{
+    const int bound = LZ4_compressBound(static_cast<int>(blob.size()));
+    blobs.compressedBlob.resize_uninitialized(static_cast<size_t>(bound));
+    const int packed = LZ4_compress_default(reinterpret_cast<const char*>(blob.data()),
+                                            reinterpret_cast<char*>(blobs.compressedBlob.data()),
+                                            static_cast<int>(blob.size()), bound);
+    if (packed <= 0)
+        return false;
+    blobs.compressedBlob.resize_uninitialized(static_cast<size_t>(packed));
+    blobs.platforms.push_back(platform);
+    blobs.offsets.push_back(0);
+    blobs.compressedLengths.push_back(static_cast<uint32_t>(packed));
+    blobs.decompressedLengths.push_back(static_cast<uint32_t>(blob.size()));
+    return true;
+}
+} // namespace
+
+bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
+{
+    if (!description.IsObject() || !description.HasMember("parsedForm") ||
+        !description["parsedForm"].IsObject())
+    {
+        error = "a shader needs its parsedForm object";
+        return false;
+    }
+    const rapidjson::Value& parsedJson = description["parsedForm"];
+    // Made off the registry: only its stored fields are used.
+    Shader shader(kMemShader, kCreateObjectFromNonMainThread);
+    SerializedShader& parsed = shader.GetParsedForm();
+    JsonRecordReader reader(parsedJson);
+    parsed.Transfer(reader);
+    if (!reader.Error().empty())
+    {
+        error = "shader: " + reader.Error();
+        return false;
+    }
+    shader.SetName(parsed.m_Name.c_str());
+
+    std::vector<dynamic_array<uint8_t>> entries;
+    const int32_t programType =
+        static_cast<int32_t>(UintMember(description, "gpuProgramType", kDefaultProgramType));
+    if (!AddPassPrograms(parsedJson, parsed, programType, entries, error))
+        return false;
+    StoredPlatformBlobs blobs;
+    if (!entries.empty())
+    {
+        dynamic_array<uint8_t> blob(kMemTempAlloc);
+        ProgramBlob::WriteProgramBlob(entries.data(), entries.size(), blob);
+        if (!CompressBlob(blob, UintMember(description, "platform", kDefaultPlatform), blobs))
+        {
+            error = "shader '" + std::string(parsed.m_Name.c_str()) + "': the program blob does not compress";
+            return false;
+        }
+    }
+
+    std::shared_ptr<TypeTree> tree = std::make_shared<TypeTree>(kMemTypeTree);
+    {
+        // The class is not registered in the tool, so the root is named here as the loader names it.
+        TypeTreeBuildTransfer build(*tree, kReadWriteFromSerializedFile, &shader, sizeof(Shader));
+        build.BeginTransfer("Base", "Shader", &shader, kNoTransferFlags);
+        shader.Transfer(build);
+        build.EndTransfer();
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
+    transfer.SetCacheWriter(cacher);
+    shader.NamedObject::Transfer(transfer);
+    shader.TransferShaderFields(transfer, &blobs);
+    transfer.CompleteWriting();
+    object.builtTree = tree;
+    object.builtBytes.assign(bytes.begin(), bytes.end());
+    return true;
+}
