@@ -1,3 +1,4 @@
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 

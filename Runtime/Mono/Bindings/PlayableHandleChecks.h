@@ -16,8 +16,11 @@ PlayableGraph& ValidatePlayableGraph(const PlayableGraphHandle& handle);
 PlayableOutput& ValidatePlayableOutput(const PlayableOutputHandle& handle);
 // Null only when allowNull is set and the handle has no node.
 Playable* ValidatePlayableHandle(const PlayableHandle& handle, bool allowNull);
+// Parameter setters run many times a frame: a valid handle costs three compares inline.
 inline Playable& RequirePlayable(const PlayableHandle& handle)
 {
+    if (handle.version != 0 && handle.node != nullptr && handle.node->version == handle.version)
+        return *static_cast<Playable*>(handle.node->target);
     return *ValidatePlayableHandle(handle, false);
 }
 template <typename T>
