@@ -162,8 +162,9 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
         ASSERT_EQ(entries.size(), 1u) << i;
         EXPECT_EQ(entries[0].message, failures[i].message) << i;
         EXPECT_EQ(entries[0].mode, kLogModeWarning) << i;
-        if (i + 1 < std::size(failures))
-            EXPECT_EQ(entries[0].instanceID, controllerID) << i;
+        // The last case's playable has no controller to name.
+        const int32_t expectedID = i + 1 < std::size(failures) ? controllerID : 0;
+        EXPECT_EQ(entries[0].instanceID, expectedID) << i;
     }
     EXPECT_EQ(getFloatID(h, ControllerHash("Speed")), 4.0f);
 
