@@ -40,8 +40,8 @@ AnimatorController& NewController()
 
 int32_t Hash(const char* name)
 {
-    return BINDING("PlimoEngine.Animator::StringToHash(System.String)", int32_t(*)(ScriptingStringPtr))(
-        name != nullptr ? Text(name) : nullptr);
+    return BINDING("PlimoEngine.Animator::StringToHash(System.String)",
+                   int32_t(*)(ScriptingStringPtr))(name != nullptr ? Text(name) : nullptr);
 }
 
 struct AnimationGraph
@@ -74,7 +74,8 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
 {
     auto setFloat = BINDING("PlimoEngine.Animator::SetFloatID(System.Int32,System.Single)",
                             void (*)(ScriptingObjectPtr, int32_t, float));
-    auto getFloat = BINDING("PlimoEngine.Animator::GetFloatID(System.Int32)", float (*)(ScriptingObjectPtr, int32_t));
+    auto getFloat =
+        BINDING("PlimoEngine.Animator::GetFloatID(System.Int32)", float (*)(ScriptingObjectPtr, int32_t));
     auto setBool = BINDING("PlimoEngine.Animator::SetBoolID(System.Int32,System.Boolean)",
                            void (*)(ScriptingObjectPtr, int32_t, bool));
     auto setTrigger =
@@ -164,26 +165,32 @@ TEST(AnimatorBindings, ParametersByHashReachTheControllerPlayablesAndFailuresAre
 
 TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
 {
-    auto createClip = BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_CreateHandleInternal("
-                              "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.AnimationClip,"
-                              "PlimoEngine.Playables.PlayableHandle&)",
-                              bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, PlayableHandle*));
-    auto getClip = BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_GetAnimationClipInternal("
-                           "PlimoEngine.Playables.PlayableHandle&)",
-                           ScriptingObjectPtr(*)(PlayableHandle*));
-    auto getFootIK = BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_GetApplyFootIKInternal("
-                             "PlimoEngine.Playables.PlayableHandle&)",
-                             bool (*)(PlayableHandle*));
-    auto setFootIK = BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_SetApplyFootIKInternal("
-                             "PlimoEngine.Playables.PlayableHandle&,System.Boolean)",
-                             void (*)(PlayableHandle*, bool));
-    auto getOffset = BINDING("PlimoEngine.Animations.AnimationClipPlayable::"
-                             "INTERNAL_CALL_GetRemoveStartOffsetInternal(PlimoEngine.Playables.PlayableHandle&)",
-                             bool (*)(PlayableHandle*));
-    auto setOffset = BINDING("PlimoEngine.Animations.AnimationClipPlayable::"
-                             "INTERNAL_CALL_SetRemoveStartOffsetInternal(PlimoEngine.Playables.PlayableHandle&,"
-                             "System.Boolean)",
-                             void (*)(PlayableHandle*, bool));
+    auto createClip =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_CreateHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.AnimationClip,"
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, PlayableHandle*));
+    auto getClip =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_GetAnimationClipInternal("
+                "PlimoEngine.Playables.PlayableHandle&)",
+                ScriptingObjectPtr(*)(PlayableHandle*));
+    auto getFootIK =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_GetApplyFootIKInternal("
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableHandle*));
+    auto setFootIK =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_SetApplyFootIKInternal("
+                "PlimoEngine.Playables.PlayableHandle&,System.Boolean)",
+                void (*)(PlayableHandle*, bool));
+    auto getOffset =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::"
+                "INTERNAL_CALL_GetRemoveStartOffsetInternal(PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableHandle*));
+    auto setOffset =
+        BINDING("PlimoEngine.Animations.AnimationClipPlayable::"
+                "INTERNAL_CALL_SetRemoveStartOffsetInternal(PlimoEngine.Playables.PlayableHandle&,"
+                "System.Boolean)",
+                void (*)(PlayableHandle*, bool));
     auto createLayers = BINDING("PlimoEngine.Animations.AnimationLayerMixerPlayable::"
                                 "INTERNAL_CALL_CreateHandleInternal(PlimoEngine.Playables.PlayableGraph&,"
                                 "PlimoEngine.Playables.PlayableHandle&)",
@@ -196,40 +203,50 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
                                "INTERNAL_CALL_SetLayerAdditiveInternal(PlimoEngine.Playables.PlayableHandle&,"
                                "System.UInt32,System.Boolean)",
                                void (*)(PlayableHandle*, uint32_t, bool));
-    auto setMask = BINDING("PlimoEngine.Animations.AnimationLayerMixerPlayable::"
-                           "INTERNAL_CALL_SetLayerMaskFromAvatarMaskInternal(PlimoEngine.Playables.PlayableHandle&,"
-                           "System.UInt32,PlimoEngine.AvatarMask)",
-                           void (*)(PlayableHandle*, uint32_t, ScriptingObjectPtr));
-    auto createMixer = BINDING("PlimoEngine.Animations.AnimationMixerPlayable::INTERNAL_CALL_CreateHandleInternal("
-                               "PlimoEngine.Playables.PlayableGraph&,System.Int32,System.Boolean,"
-                               "PlimoEngine.Playables.PlayableHandle&)",
-                               bool (*)(PlayableGraphHandle*, int32_t, bool, PlayableHandle*));
-    auto createOffset = BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_CreateHandleInternal("
-                                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Vector3&,PlimoEngine.Quaternion&,"
-                                "PlimoEngine.Playables.PlayableHandle&)",
-                                bool (*)(PlayableGraphHandle*, Vector3f*, Quaternionf*, PlayableHandle*));
-    auto getPosition = BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_GetPositionInternal("
-                               "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Vector3&)",
-                               void (*)(PlayableHandle*, Vector3f*));
-    auto setPosition = BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_SetPositionInternal("
-                               "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Vector3&)",
-                               void (*)(PlayableHandle*, Vector3f*));
-    auto getRotation = BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_GetRotationInternal("
-                               "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Quaternion&)",
-                               void (*)(PlayableHandle*, Quaternionf*));
-    auto setRotation = BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_SetRotationInternal("
-                               "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Quaternion&)",
-                               void (*)(PlayableHandle*, Quaternionf*));
-    auto createOutput = BINDING("PlimoEngine.Animations.AnimationPlayableGraphExtensions::"
-                                "INTERNAL_CALL_InternalCreateAnimationOutput(PlimoEngine.Playables.PlayableGraph&,"
-                                "System.String,PlimoEngine.Playables.PlayableOutputHandle&)",
-                                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
-    auto getTarget = BINDING("PlimoEngine.Animations.AnimationPlayableOutput::INTERNAL_CALL_InternalGetTarget("
-                             "PlimoEngine.Playables.PlayableOutputHandle&)",
-                             ScriptingObjectPtr(*)(PlayableOutputHandle*));
-    auto setTarget = BINDING("PlimoEngine.Animations.AnimationPlayableOutput::INTERNAL_CALL_InternalSetTarget("
-                             "PlimoEngine.Playables.PlayableOutputHandle&,PlimoEngine.Animator)",
-                             void (*)(PlayableOutputHandle*, ScriptingObjectPtr));
+    auto setMask =
+        BINDING("PlimoEngine.Animations.AnimationLayerMixerPlayable::"
+                "INTERNAL_CALL_SetLayerMaskFromAvatarMaskInternal(PlimoEngine.Playables.PlayableHandle&,"
+                "System.UInt32,PlimoEngine.AvatarMask)",
+                void (*)(PlayableHandle*, uint32_t, ScriptingObjectPtr));
+    auto createMixer =
+        BINDING("PlimoEngine.Animations.AnimationMixerPlayable::INTERNAL_CALL_CreateHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,System.Int32,System.Boolean,"
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, int32_t, bool, PlayableHandle*));
+    auto createOffset =
+        BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_CreateHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Vector3&,PlimoEngine.Quaternion&,"
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, Vector3f*, Quaternionf*, PlayableHandle*));
+    auto getPosition =
+        BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_GetPositionInternal("
+                "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Vector3&)",
+                void (*)(PlayableHandle*, Vector3f*));
+    auto setPosition =
+        BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_SetPositionInternal("
+                "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Vector3&)",
+                void (*)(PlayableHandle*, Vector3f*));
+    auto getRotation =
+        BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_GetRotationInternal("
+                "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Quaternion&)",
+                void (*)(PlayableHandle*, Quaternionf*));
+    auto setRotation =
+        BINDING("PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_SetRotationInternal("
+                "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Quaternion&)",
+                void (*)(PlayableHandle*, Quaternionf*));
+    auto createOutput =
+        BINDING("PlimoEngine.Animations.AnimationPlayableGraphExtensions::"
+                "INTERNAL_CALL_InternalCreateAnimationOutput(PlimoEngine.Playables.PlayableGraph&,"
+                "System.String,PlimoEngine.Playables.PlayableOutputHandle&)",
+                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
+    auto getTarget =
+        BINDING("PlimoEngine.Animations.AnimationPlayableOutput::INTERNAL_CALL_InternalGetTarget("
+                "PlimoEngine.Playables.PlayableOutputHandle&)",
+                ScriptingObjectPtr(*)(PlayableOutputHandle*));
+    auto setTarget =
+        BINDING("PlimoEngine.Animations.AnimationPlayableOutput::INTERNAL_CALL_InternalSetTarget("
+                "PlimoEngine.Playables.PlayableOutputHandle&,PlimoEngine.Animator)",
+                void (*)(PlayableOutputHandle*, ScriptingObjectPtr));
 
     AnimationGraph fixture;
     PlayableGraphHandle graph = fixture.graph->GetHandle();
@@ -310,7 +327,8 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     PlayableHandle defaultHandle{nullptr, 0};
     EXPECT_EQ(RaisedBy([&] { getFootIK(&defaultHandle); }).type, "System.ArgumentException");
     PlayableGraphHandle defaultGraph{nullptr, 0};
-    EXPECT_EQ(RaisedBy([&] { createLayers(&defaultGraph, &layers); }).type, "System.InvalidOperationException");
+    EXPECT_EQ(RaisedBy([&] { createLayers(&defaultGraph, &layers); }).type,
+              "System.InvalidOperationException");
     PlayableOutputHandle defaultOutput{nullptr, 0};
     EXPECT_EQ(RaisedBy([&] { setTarget(&defaultOutput, nullptr); }).type, "System.InvalidOperationException");
     DestroyImmediate(&gameObject);

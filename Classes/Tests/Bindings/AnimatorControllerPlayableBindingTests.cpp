@@ -14,9 +14,9 @@
 
 namespace
 {
-#define CONTROLLER_CALL(Method, Arguments, ...)                                                               \
-    BINDING("PlimoEngine.Animations.AnimatorControllerPlayable::" Method "(PlimoEngine.Playables.PlayableHandle&" \
-            Arguments ")",                                                                                    \
+#define CONTROLLER_CALL(Method, Arguments, ...)                                                              \
+    BINDING("PlimoEngine.Animations.AnimatorControllerPlayable::" Method                                     \
+            "(PlimoEngine.Playables.PlayableHandle&" Arguments ")",                                          \
             __VA_ARGS__)
 
 AnimatorController& NewControllerAsset()
@@ -42,10 +42,11 @@ struct ControllerGraphFixture
 
     ControllerGraphFixture()
     {
-        auto create = BINDING("PlimoEngine.Animations.AnimatorControllerPlayable::INTERNAL_CALL_CreateHandleInternal("
-                              "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.RuntimeAnimatorController,"
-                              "PlimoEngine.Playables.PlayableHandle&)",
-                              bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, PlayableHandle*));
+        auto create =
+            BINDING("PlimoEngine.Animations.AnimatorControllerPlayable::INTERNAL_CALL_CreateHandleInternal("
+                    "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.RuntimeAnimatorController,"
+                    "PlimoEngine.Playables.PlayableHandle&)",
+                    bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, PlayableHandle*));
         PlayableGraphHandle graphHandle = graph->GetHandle();
         EXPECT_TRUE(create(&graphHandle, Wrapper(&controller), &handle));
         EXPECT_TRUE(create(&graphHandle, nullptr, &uninitialised));
@@ -55,7 +56,10 @@ struct ControllerGraphFixture
         PlayableGraph::Destroy(graph);
         DestroyImmediate(&controller);
     }
-    AnimatorControllerPlayable& Playable() { return *static_cast<AnimatorControllerPlayable*>(handle.node->target); }
+    AnimatorControllerPlayable& Playable()
+    {
+        return *static_cast<AnimatorControllerPlayable*>(handle.node->target);
+    }
 };
 
 int32_t ControllerHash(const char* name)
@@ -71,26 +75,30 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
                                           void (*)(PlayableHandle*, ScriptingStringPtr, float));
     auto getFloatString = CONTROLLER_CALL("INTERNAL_CALL_GetFloatString", ",System.String",
                                           float (*)(PlayableHandle*, ScriptingStringPtr));
-    auto setFloatID =
-        CONTROLLER_CALL("INTERNAL_CALL_SetFloatID", ",System.Int32,System.Single", void (*)(PlayableHandle*, int32_t, float));
-    auto getFloatID = CONTROLLER_CALL("INTERNAL_CALL_GetFloatID", ",System.Int32", float (*)(PlayableHandle*, int32_t));
+    auto setFloatID = CONTROLLER_CALL("INTERNAL_CALL_SetFloatID", ",System.Int32,System.Single",
+                                      void (*)(PlayableHandle*, int32_t, float));
+    auto getFloatID =
+        CONTROLLER_CALL("INTERNAL_CALL_GetFloatID", ",System.Int32", float (*)(PlayableHandle*, int32_t));
     auto setIntString = CONTROLLER_CALL("INTERNAL_CALL_SetIntegerString", ",System.String,System.Int32",
                                         void (*)(PlayableHandle*, ScriptingStringPtr, int32_t));
-    auto getIntID = CONTROLLER_CALL("INTERNAL_CALL_GetIntegerID", ",System.Int32", int32_t(*)(PlayableHandle*, int32_t));
+    auto getIntID =
+        CONTROLLER_CALL("INTERNAL_CALL_GetIntegerID", ",System.Int32", int32_t(*)(PlayableHandle*, int32_t));
     auto setIntID = CONTROLLER_CALL("INTERNAL_CALL_SetIntegerID", ",System.Int32,System.Int32",
                                     void (*)(PlayableHandle*, int32_t, int32_t));
     auto getIntString = CONTROLLER_CALL("INTERNAL_CALL_GetIntegerString", ",System.String",
                                         int32_t(*)(PlayableHandle*, ScriptingStringPtr));
     auto setBoolString = CONTROLLER_CALL("INTERNAL_CALL_SetBoolString", ",System.String,System.Boolean",
                                          void (*)(PlayableHandle*, ScriptingStringPtr, bool));
-    auto setBoolID =
-        CONTROLLER_CALL("INTERNAL_CALL_SetBoolID", ",System.Int32,System.Boolean", void (*)(PlayableHandle*, int32_t, bool));
+    auto setBoolID = CONTROLLER_CALL("INTERNAL_CALL_SetBoolID", ",System.Int32,System.Boolean",
+                                     void (*)(PlayableHandle*, int32_t, bool));
     auto getBoolString = CONTROLLER_CALL("INTERNAL_CALL_GetBoolString", ",System.String",
                                          bool (*)(PlayableHandle*, ScriptingStringPtr));
-    auto getBoolID = CONTROLLER_CALL("INTERNAL_CALL_GetBoolID", ",System.Int32", bool (*)(PlayableHandle*, int32_t));
+    auto getBoolID =
+        CONTROLLER_CALL("INTERNAL_CALL_GetBoolID", ",System.Int32", bool (*)(PlayableHandle*, int32_t));
     auto setTriggerString = CONTROLLER_CALL("INTERNAL_CALL_SetTriggerString", ",System.String",
                                             void (*)(PlayableHandle*, ScriptingStringPtr));
-    auto setTriggerID = CONTROLLER_CALL("INTERNAL_CALL_SetTriggerID", ",System.Int32", void (*)(PlayableHandle*, int32_t));
+    auto setTriggerID =
+        CONTROLLER_CALL("INTERNAL_CALL_SetTriggerID", ",System.Int32", void (*)(PlayableHandle*, int32_t));
     auto resetTriggerString = CONTROLLER_CALL("INTERNAL_CALL_ResetTriggerString", ",System.String",
                                               void (*)(PlayableHandle*, ScriptingStringPtr));
     auto resetTriggerID =
@@ -147,12 +155,14 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
         {[&] { setFloatString(h, Text("Missing"), 1.0f); }, "Parameter 'Missing' does not exist."},
         {[&] { EXPECT_EQ(getFloatID(h, 12), 0.0f); }, "Parameter 'Hash 12' does not exist."},
         {[&] { EXPECT_EQ(getIntString(h, Text("Speed")), 0); }, "Parameter type 'Speed' does not match."},
-        {[&] { setBoolID(h, ControllerHash("Speed"), true); }, "Parameter type '" + speedHash + "' does not match."},
+        {[&] { setBoolID(h, ControllerHash("Speed"), true); },
+         "Parameter type '" + speedHash + "' does not match."},
         {[&] { setTriggerString(h, Text("Grounded")); }, "Parameter type 'Grounded' does not match."},
         {[&] { setFloatString(h, Text("Blend"), 1.0f); }, "Parameter 'Blend' is controlled by a curve."},
         {[&] { EXPECT_FALSE(curveString(h, Text("Nothing"))); }, "Parameter 'Nothing' does not exist."},
         {[&] { setFloatID(h, 5, 1.0f); }, "Parameter 'Hash 5' does not exist."},
-        {[&] { setFloatString(&fixture.uninitialised, Text("Speed"), 1.0f); }, "Animator has not been initialized."},
+        {[&] { setFloatString(&fixture.uninitialised, Text("Speed"), 1.0f); },
+         "Animator has not been initialized."},
     };
     for (size_t i = 0; i < std::size(failures); ++i)
     {
@@ -171,10 +181,11 @@ TEST(AnimatorControllerPlayableBindings, ParametersByNameAndHash)
     // The handle check comes before anything else.
     PlayableHandle defaultHandle{nullptr, 0};
     LogCapture capture;
-    for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [&] { setFloatID(&defaultHandle, ControllerHash("Speed"), 1.0f); },
-             [&] { setFloatString(&defaultHandle, Text("Speed"), 1.0f); },
-             [&] { curveID(&defaultHandle, 1); }})
+    for (const std::function<void()>& call :
+         std::vector<std::function<void()>>{[&]
+                                            { setFloatID(&defaultHandle, ControllerHash("Speed"), 1.0f); },
+                                            [&] { setFloatString(&defaultHandle, Text("Speed"), 1.0f); },
+                                            [&] { curveID(&defaultHandle, 1); }})
         EXPECT_EQ(RaisedBy(call).type, "System.ArgumentException");
     EXPECT_TRUE(capture.Entries().empty());
 }
@@ -201,8 +212,9 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
     auto clipsIntoList = CONTROLLER_CALL("INTERNAL_CALL_GetAnimatorClipInfoInternal",
                                          ",System.Int32,System.Boolean,System.Object",
                                          void (*)(PlayableHandle*, int32_t, bool, ScriptingObjectPtr));
-    auto clipCount = CONTROLLER_CALL("INTERNAL_CALL_GetAnimatorClipInfoCountInternal", ",System.Int32,System.Boolean",
-                                     int32_t(*)(PlayableHandle*, int32_t, bool));
+    auto clipCount =
+        CONTROLLER_CALL("INTERNAL_CALL_GetAnimatorClipInfoCountInternal", ",System.Int32,System.Boolean",
+                        int32_t(*)(PlayableHandle*, int32_t, bool));
     auto resolve = CONTROLLER_CALL("INTERNAL_CALL_ResolveHashInternal", ",System.Int32",
                                    ScriptingStringPtr(*)(PlayableHandle*, int32_t));
     auto inTransition = CONTROLLER_CALL("INTERNAL_CALL_IsInTransitionInternal", ",System.Int32",
@@ -211,7 +223,8 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
                                     bool (*)(PlayableHandle*, int32_t, int32_t));
     auto play = CONTROLLER_CALL("INTERNAL_CALL_PlayInternal", ",System.Int32,System.Int32,System.Single",
                                 void (*)(PlayableHandle*, int32_t, int32_t, float));
-    auto parameterCount = CONTROLLER_CALL("INTERNAL_CALL_GetParameterCountInternal", "", int32_t(*)(PlayableHandle*));
+    auto parameterCount =
+        CONTROLLER_CALL("INTERNAL_CALL_GetParameterCountInternal", "", int32_t(*)(PlayableHandle*));
     auto parameters = CONTROLLER_CALL("INTERNAL_CALL_GetParametersArrayInternal", "",
                                       ScriptingArrayPtr(*)(PlayableHandle*));
 
@@ -288,12 +301,13 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
     EXPECT_EQ(parameterCount(none), 0);
     ScriptingArrayPtr records = parameters(h);
     ASSERT_EQ(GetScriptingArrayLength(records), 5);
-    auto* steps = reinterpret_cast<PlimoEngine::AnimatorControllerParameter*>(ScriptingArrayGetObjectElement(records, 1));
+    auto* steps = reinterpret_cast<PlimoEngine::AnimatorControllerParameter*>(
+        ScriptingArrayGetObjectElement(records, 1));
     EXPECT_EQ(Utf8(steps->m_Name.Get()), "Steps");
     EXPECT_EQ(steps->m_Type, kAnimatorParameterInt);
     EXPECT_EQ(steps->m_DefaultInt, 3);
-    auto* grounded =
-        reinterpret_cast<PlimoEngine::AnimatorControllerParameter*>(ScriptingArrayGetObjectElement(records, 2));
+    auto* grounded = reinterpret_cast<PlimoEngine::AnimatorControllerParameter*>(
+        ScriptingArrayGetObjectElement(records, 2));
     EXPECT_TRUE(grounded->m_DefaultBool);
     EXPECT_EQ(GetScriptingArrayLength(parameters(none)), 0);
 }

@@ -39,13 +39,16 @@ struct AudioGraph
 TEST(AudioBindings, SourceSettingsClipsAndPlayback)
 {
     auto getVolume = BINDING("PlimoEngine.AudioSource::get_volume()", float (*)(ScriptingObjectPtr));
-    auto setVolume = BINDING("PlimoEngine.AudioSource::set_volume(System.Single)", void (*)(ScriptingObjectPtr, float));
-    auto setLoop = BINDING("PlimoEngine.AudioSource::set_loop(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
+    auto setVolume =
+        BINDING("PlimoEngine.AudioSource::set_volume(System.Single)", void (*)(ScriptingObjectPtr, float));
+    auto setLoop =
+        BINDING("PlimoEngine.AudioSource::set_loop(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
     auto getTime = BINDING("PlimoEngine.AudioSource::get_time()", float (*)(ScriptingObjectPtr));
     auto getClip = BINDING("PlimoEngine.AudioSource::get_clip()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto setClip = BINDING("PlimoEngine.AudioSource::set_clip(PlimoEngine.AudioClip)",
                            void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
-    auto play = BINDING("PlimoEngine.AudioSource::Play(System.UInt64)", void (*)(ScriptingObjectPtr, uint64_t));
+    auto play =
+        BINDING("PlimoEngine.AudioSource::Play(System.UInt64)", void (*)(ScriptingObjectPtr, uint64_t));
     auto stop = BINDING("PlimoEngine.AudioSource::Stop()", void (*)(ScriptingObjectPtr));
     auto isPlaying = BINDING("PlimoEngine.AudioSource::get_isPlaying()", bool (*)(ScriptingObjectPtr));
     auto length = BINDING("PlimoEngine.AudioClip::get_length()", float (*)(ScriptingObjectPtr));
@@ -114,7 +117,8 @@ TEST(AudioBindings, SourceSettingsClipsAndPlayback)
 
 TEST(AudioBindings, PitchesThatAreNoNumbersAreReportedAndNeverRaise)
 {
-    auto setPitch = BINDING("PlimoEngine.AudioSource::set_pitch(System.Single)", void (*)(ScriptingObjectPtr, float));
+    auto setPitch =
+        BINDING("PlimoEngine.AudioSource::set_pitch(System.Single)", void (*)(ScriptingObjectPtr, float));
     AudioSource& source = NewSource("Pitched");
     ScriptingObjectPtr self = Wrapper(&source);
     const int32_t id = source.GetInstanceID();
@@ -179,10 +183,11 @@ TEST(AudioBindings, ListenerVolumeAndSnapshotTransitionWhileAudioIsDisabled)
 
 TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)
 {
-    auto create = BINDING("PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_InternalCreateAudioClipPlayable("
-                          "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.AudioClip,System.Boolean,"
-                          "PlimoEngine.Playables.PlayableHandle&)",
-                          bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, bool, PlayableHandle*));
+    auto create =
+        BINDING("PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_InternalCreateAudioClipPlayable("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.AudioClip,System.Boolean,"
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, ScriptingObjectPtr, bool, PlayableHandle*));
     auto getClip = BINDING("PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_GetClipInternal("
                            "PlimoEngine.Playables.PlayableHandle&)",
                            ScriptingObjectPtr(*)(PlayableHandle*));
@@ -213,20 +218,24 @@ TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)
     auto validateType = BINDING("PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_ValidateType("
                                 "PlimoEngine.Playables.PlayableHandle&)",
                                 bool (*)(PlayableHandle*));
-    auto createMixer = BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_CreateAudioMixerPlayableInternal("
-                               "PlimoEngine.Playables.PlayableGraph&,System.Int32,System.Boolean,"
-                               "PlimoEngine.Playables.PlayableHandle&)",
-                               bool (*)(PlayableGraphHandle*, int32_t, bool, PlayableHandle*));
-    auto getNormalize = BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_GetAutoNormalizeInternal("
-                                "PlimoEngine.Playables.PlayableHandle&)",
-                                bool (*)(PlayableHandle*));
-    auto setNormalize = BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_SetAutoNormalizeInternal("
-                                "PlimoEngine.Playables.PlayableHandle&,System.Boolean)",
-                                void (*)(PlayableHandle*, bool));
-    auto createOutput = BINDING("PlimoEngine.Playables.AudioPlayableGraphExtensions::"
-                                "INTERNAL_CALL_InternalCreateAudioOutput(PlimoEngine.Playables.PlayableGraph&,"
-                                "System.String,PlimoEngine.Playables.PlayableOutputHandle&)",
-                                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
+    auto createMixer =
+        BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_CreateAudioMixerPlayableInternal("
+                "PlimoEngine.Playables.PlayableGraph&,System.Int32,System.Boolean,"
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, int32_t, bool, PlayableHandle*));
+    auto getNormalize =
+        BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_GetAutoNormalizeInternal("
+                "PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableHandle*));
+    auto setNormalize =
+        BINDING("PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_SetAutoNormalizeInternal("
+                "PlimoEngine.Playables.PlayableHandle&,System.Boolean)",
+                void (*)(PlayableHandle*, bool));
+    auto createOutput =
+        BINDING("PlimoEngine.Playables.AudioPlayableGraphExtensions::"
+                "INTERNAL_CALL_InternalCreateAudioOutput(PlimoEngine.Playables.PlayableGraph&,"
+                "System.String,PlimoEngine.Playables.PlayableOutputHandle&)",
+                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
     auto getTarget = BINDING("PlimoEngine.Audio.AudioPlayableOutput::INTERNAL_CALL_InternalGetTarget("
                              "PlimoEngine.Playables.PlayableOutputHandle&)",
                              ScriptingObjectPtr(*)(PlayableOutputHandle*));

@@ -78,12 +78,13 @@ TEST(SceneBindings, NamesActiveSceneAndAsynchronousLoadOfABundleScene)
 {
     auto getName = BINDING("PlimoEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
                            ScriptingStringPtr(*)(int32_t));
-    auto getActive = BINDING(
-        "PlimoEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene(PlimoEngine.SceneManagement.Scene&)",
-        void (*)(int32_t*));
-    auto load = BINDING("PlimoEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
-                        "System.Int32,System.Boolean,System.Boolean)",
-                        ScriptingObjectPtr(*)(ScriptingStringPtr, int32_t, bool, bool));
+    auto getActive = BINDING("PlimoEngine.SceneManagement.SceneManager::INTERNAL_CALL_GetActiveScene("
+                             "PlimoEngine.SceneManagement.Scene&)",
+                             void (*)(int32_t*));
+    auto load =
+        BINDING("PlimoEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
+                "System.Int32,System.Boolean,System.Boolean)",
+                ScriptingObjectPtr(*)(ScriptingStringPtr, int32_t, bool, bool));
     auto isDone = BINDING("PlimoEngine.AsyncOperation::get_isDone()", bool (*)(ScriptingObjectPtr));
     auto progress = BINDING("PlimoEngine.AsyncOperation::get_progress()", float (*)(ScriptingObjectPtr));
     auto destroy = BINDING("PlimoEngine.AsyncOperation::InternalDestroy()", void (*)(ScriptingObjectPtr));
@@ -139,8 +140,8 @@ TEST(SceneBindings, NamesActiveSceneAndAsynchronousLoadOfABundleScene)
 TEST(AsyncOperationBindings, StateCallsPriorityAndRelease)
 {
     auto getPriority = BINDING("PlimoEngine.AsyncOperation::get_priority()", int32_t(*)(ScriptingObjectPtr));
-    auto setPriority =
-        BINDING("PlimoEngine.AsyncOperation::set_priority(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto setPriority = BINDING("PlimoEngine.AsyncOperation::set_priority(System.Int32)",
+                               void (*)(ScriptingObjectPtr, int32_t));
     auto getAllow =
         BINDING("PlimoEngine.AsyncOperation::get_allowSceneActivation()", bool (*)(ScriptingObjectPtr));
     auto setAllow = BINDING("PlimoEngine.AsyncOperation::set_allowSceneActivation(System.Boolean)",
@@ -176,8 +177,8 @@ TEST(AsyncOperationBindings, StateCallsPriorityAndRelease)
     destroy(empty);
     destroy(nullptr);
     const std::vector<std::function<void()>> calls = {
-        [&] { isDone(empty); },          [&] { isDone(nullptr); },       [&] { getPriority(empty); },
-        [&] { setAllow(empty, true); }, [&] { getAllow(nullptr); },      [&] { setPriority(empty, 1); },
+        [&] { isDone(empty); },         [&] { isDone(nullptr); },   [&] { getPriority(empty); },
+        [&] { setAllow(empty, true); }, [&] { getAllow(nullptr); }, [&] { setPriority(empty, 1); },
     };
     for (size_t i = 0; i < calls.size(); ++i)
     {
@@ -197,7 +198,8 @@ namespace
 class SteppedBundleLoad : public AssetBundleCreateOperation
 {
 public:
-    SteppedBundleLoad(int32_t bundle, int steps) : AssetBundleCreateOperation(kMemTempAlloc), m_Bundle(bundle), m_Steps(steps)
+    SteppedBundleLoad(int32_t bundle, int steps)
+        : AssetBundleCreateOperation(kMemTempAlloc), m_Bundle(bundle), m_Steps(steps)
     {
     }
     bool IsDone() const override
@@ -225,9 +227,10 @@ TEST(AssetBundleRequestBindings, TheBundleIsWaitedForAndLoadedAssetsAreWrapped)
 {
     auto getBundle = BINDING("PlimoEngine.AssetBundleCreateRequest::get_assetBundle()",
                              ScriptingObjectPtr(*)(ScriptingObjectPtr));
-    auto disableChecks =
-        BINDING("PlimoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()", void (*)(ScriptingObjectPtr));
-    auto getAsset = BINDING("PlimoEngine.AssetBundleRequest::get_asset()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto disableChecks = BINDING("PlimoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()",
+                                 void (*)(ScriptingObjectPtr));
+    auto getAsset =
+        BINDING("PlimoEngine.AssetBundleRequest::get_asset()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto getAll =
         BINDING("PlimoEngine.AssetBundleRequest::get_allAssets()", ScriptingArrayPtr(*)(ScriptingObjectPtr));
     auto destroy = BINDING("PlimoEngine.AsyncOperation::InternalDestroy()", void (*)(ScriptingObjectPtr));
@@ -253,7 +256,8 @@ TEST(AssetBundleRequestBindings, TheBundleIsWaitedForAndLoadedAssetsAreWrapped)
 
     GameObject& first = NewGameObject("First");
     GameObject& second = NewGameObject("Second");
-    AssetBundleLoadOperation* assets = PLIMO_NEW_ASYNC_OPERATION(AssetBundleLoadOperation, kMemTempAlloc)(kMemTempAlloc);
+    AssetBundleLoadOperation* assets =
+        PLIMO_NEW_ASYNC_OPERATION(AssetBundleLoadOperation, kMemTempAlloc)(kMemTempAlloc);
     ScriptingObjectPtr request = Request(GetCoreScriptingClasses().assetBundleRequest, assets);
     EXPECT_EQ(getAsset(request), nullptr);
     EXPECT_EQ(GetScriptingArrayLength(getAll(request)), 0);
@@ -271,9 +275,9 @@ TEST(AssetBundleRequestBindings, TheBundleIsWaitedForAndLoadedAssetsAreWrapped)
 
     // Requests without an operation raise "GetRef".
     ScriptingObjectPtr empty = Request(GetCoreScriptingClasses().assetBundleRequest, nullptr);
-    for (const std::function<void()>& call : std::vector<std::function<void()>>{
-             [&] { getAsset(empty); }, [&] { getAll(nullptr); }, [&] { getBundle(empty); },
-             [&] { disableChecks(nullptr); }})
+    for (const std::function<void()>& call :
+         std::vector<std::function<void()>>{[&] { getAsset(empty); }, [&] { getAll(nullptr); },
+                                            [&] { getBundle(empty); }, [&] { disableChecks(nullptr); }})
         EXPECT_EQ(RaisedBy(call).message, "GetRef");
     DestroyImmediate(&bundle);
     DestroyImmediate(&first);
@@ -361,7 +365,8 @@ void CheckHandleCases(const HandleCase* cases, size_t count, Call call)
             raised = Describe(thrown.exception);
             // The null playable's text is the parameter name of its ArgumentNullException.
             if (raised.type == "System.ArgumentNullException")
-                raised.message = Utf8(static_cast<System::ArgumentException*>(thrown.exception)->_paramName.Get());
+                raised.message =
+                    Utf8(static_cast<System::ArgumentException*>(thrown.exception)->_paramName.Get());
         }
         EXPECT_EQ(raised.type, c.type) << i;
         EXPECT_NE(raised.message.find(c.message), std::string::npos) << i << ": " << raised.message;
@@ -373,43 +378,52 @@ TEST(PlayableHandleBindings, EachHandleKindIsCheckedByVersionNodeAndNodeVersion)
 {
     const HandleCase graphCases[] = {
         {0, true, 0, "System.InvalidOperationException",
-         "This PlayableGraph is invalid. To create a valid PlayableGraph, please use the CreateGraph method."},
+         "This PlayableGraph is invalid. To create a valid PlayableGraph, please use the CreateGraph "
+         "method."},
         {0, false, 0, "System.InvalidOperationException", "To create a valid PlayableGraph"},
         {10, false, 10, "System.NullReferenceException",
          "This PlayableGraph is null. Call IsValid() on PlayableGraphs to verify that they are valid before "
          "calling methods on them."},
-        {10, true, 11, "System.InvalidOperationException", "This PlayableGraph is invalid. It may have been deleted."},
+        {10, true, 11, "System.InvalidOperationException",
+         "This PlayableGraph is invalid. It may have been deleted."},
     };
-    auto createPlayable = BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
-                                  "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
-                                  bool (*)(PlayableGraphHandle*, PlayableHandle*));
-    CheckHandleCases<PlayableGraphHandle>(graphCases, std::size(graphCases), [&](PlayableGraphHandle* graph) {
-        PlayableHandle out{nullptr, 0};
-        createPlayable(graph, &out);
-    });
+    auto createPlayable =
+        BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, PlayableHandle*));
+    CheckHandleCases<PlayableGraphHandle>(graphCases, std::size(graphCases),
+                                          [&](PlayableGraphHandle* graph)
+                                          {
+                                              PlayableHandle out{nullptr, 0};
+                                              createPlayable(graph, &out);
+                                          });
 
     const HandleCase outputCases[] = {
         {0, true, 0, "System.InvalidOperationException",
          "This PlayableOutput is invalid. To create a valid PlayableOutput, please use the "
          "PlayableGraph.CreateOutput method."},
         {12, false, 12, "System.NullReferenceException",
-         "This PlayableOutput is null. Call IsValid() on PlayableOutputs to verify that they are valid before "
+         "This PlayableOutput is null. Call IsValid() on PlayableOutputs to verify that they are valid "
+         "before "
          "calling methods on them."},
         {12, true, 13, "System.InvalidOperationException",
          "This PlayableOutput is invalid. It may have been deleted."},
     };
-    auto outputType = BINDING("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_GetPlayableOutputTypeOf("
-                              "PlimoEngine.Playables.PlayableOutputHandle&)",
-                              ScriptingObjectPtr(*)(PlayableOutputHandle*));
+    auto outputType =
+        BINDING("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_GetPlayableOutputTypeOf("
+                "PlimoEngine.Playables.PlayableOutputHandle&)",
+                ScriptingObjectPtr(*)(PlayableOutputHandle*));
     CheckHandleCases<PlayableOutputHandle>(outputCases, std::size(outputCases),
                                            [&](PlayableOutputHandle* output) { outputType(output); });
 
     const HandleCase playableCases[] = {
         {0, true, 0, "System.ArgumentException",
-         "The playable passed as an argument is invalid. To create a valid playable, please use the appropriate "
+         "The playable passed as an argument is invalid. To create a valid playable, please use the "
+         "appropriate "
          "Create method"},
         {10, false, 10, "System.ArgumentNullException",
-         "The playable passed as an argument is null. Call IsValid() on playables to verify that they are valid "
+         "The playable passed as an argument is null. Call IsValid() on playables to verify that they are "
+         "valid "
          "before you use them."},
         {11, true, 10, "System.InvalidOperationException",
          "The playable passed as an argument is invalid. It may have been deleted."},
@@ -423,25 +437,28 @@ TEST(PlayableHandleBindings, EachHandleKindIsCheckedByVersionNodeAndNodeVersion)
 
 TEST(PlayableHandleBindings, PlayablesAndOutputsMadeAndChangedThroughTheirHandles)
 {
-    auto createPlayable = BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
-                                  "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
-                                  bool (*)(PlayableGraphHandle*, PlayableHandle*));
-    auto createOutput = BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreateScriptOutputInternal("
-                                "PlimoEngine.Playables.PlayableGraph&,System.String,"
-                                "PlimoEngine.Playables.PlayableOutputHandle&)",
-                                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
-    auto isValid = BINDING(
-        "PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_IsValidInternal(PlimoEngine.Playables.PlayableHandle&)",
-        bool (*)(PlayableHandle*));
+    auto createPlayable =
+        BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, PlayableHandle*));
+    auto createOutput =
+        BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreateScriptOutputInternal("
+                "PlimoEngine.Playables.PlayableGraph&,System.String,"
+                "PlimoEngine.Playables.PlayableOutputHandle&)",
+                bool (*)(PlayableGraphHandle*, ScriptingStringPtr, PlayableOutputHandle*));
+    auto isValid = BINDING("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_IsValidInternal(PlimoEngine."
+                           "Playables.PlayableHandle&)",
+                           bool (*)(PlayableHandle*));
     auto outputIsValid = BINDING("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_IsValidInternal("
                                  "PlimoEngine.Playables.PlayableOutputHandle&)",
                                  bool (*)(PlayableOutputHandle*));
     auto typeOf = BINDING("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetPlayableTypeOf("
                           "PlimoEngine.Playables.PlayableHandle&)",
                           ScriptingObjectPtr(*)(PlayableHandle*));
-    auto outputType = BINDING("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_GetPlayableOutputTypeOf("
-                              "PlimoEngine.Playables.PlayableOutputHandle&)",
-                              ScriptingObjectPtr(*)(PlayableOutputHandle*));
+    auto outputType =
+        BINDING("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_GetPlayableOutputTypeOf("
+                "PlimoEngine.Playables.PlayableOutputHandle&)",
+                ScriptingObjectPtr(*)(PlayableOutputHandle*));
     auto getPlayState = BINDING("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetPlayStateInternal("
                                 "PlimoEngine.Playables.PlayableHandle&)",
                                 int32_t(*)(PlayableHandle*));
@@ -472,7 +489,8 @@ TEST(PlayableHandleBindings, PlayablesAndOutputsMadeAndChangedThroughTheirHandle
     Playable& playable = *fixture.graph->GetPlayable(0);
     EXPECT_EQ(playable.GetKind(), kPlayableKindGeneric);
     EXPECT_TRUE(isValid(&handle));
-    EXPECT_EQ(ScriptingClassFromSystemTypeObject(typeOf(&handle)), ClassOf<PlimoEngine::Playables::Playable>());
+    EXPECT_EQ(ScriptingClassFromSystemTypeObject(typeOf(&handle)),
+              ClassOf<PlimoEngine::Playables::Playable>());
 
     EXPECT_EQ(getPlayState(&handle), kPlayStatePlaying);
     setPlayState(&handle, kPlayStatePaused);

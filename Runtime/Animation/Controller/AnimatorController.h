@@ -40,9 +40,15 @@ public:
     ~AnimatorController() override;
 
     const dynamic_array<core::string>& GetLayerNames() const { return m_LayerNames; }
-    const dynamic_array<AnimatorControllerParameterDescription>& GetParameters() const { return m_Parameters; }
+    const dynamic_array<AnimatorControllerParameterDescription>& GetParameters() const
+    {
+        return m_Parameters;
+    }
     void AddLayer(const core::string& name) { m_LayerNames.push_back(name); }
-    void AddParameter(const AnimatorControllerParameterDescription& parameter) { m_Parameters.push_back(parameter); }
+    void AddParameter(const AnimatorControllerParameterDescription& parameter)
+    {
+        m_Parameters.push_back(parameter);
+    }
 
 private:
     dynamic_array<core::string> m_LayerNames;

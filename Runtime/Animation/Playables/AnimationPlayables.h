@@ -28,7 +28,10 @@ private:
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
-    PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Animations", "AnimationClipPlayable"}; }
+    PlayableTypeName GetPlayableType() const override
+    {
+        return {"PlimoEngine.Animations", "AnimationClipPlayable"};
+    }
 
     AnimationClip* GetClip() const;
     void SetClip(AnimationClip* clip);
@@ -73,14 +76,20 @@ private:
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
-    PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Animations", "AnimationMixerPlayable"}; }
+    PlayableTypeName GetPlayableType() const override
+    {
+        return {"PlimoEngine.Animations", "AnimationMixerPlayable"};
+    }
 };
 
 // Moves and turns the pose of its input.
 class AnimationOffsetPlayable : public AnimationPlayable
 {
 public:
-    PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Animations", "AnimationOffsetPlayable"}; }
+    PlayableTypeName GetPlayableType() const override
+    {
+        return {"PlimoEngine.Animations", "AnimationOffsetPlayable"};
+    }
 
     const Vector3f& GetPosition() const { return m_Position; }
     void SetPosition(const Vector3f& position) { m_Position = position; }

@@ -31,8 +31,8 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
     }
 }
 
-const AnimatorControllerPlayable::Value* AnimatorControllerPlayable::Find(int32_t id, int32_t type, bool reading,
-                                                                          int32_t* status) const
+const AnimatorControllerPlayable::Value* AnimatorControllerPlayable::Find(int32_t id, int32_t type,
+                                                                          bool reading, int32_t* status) const
 {
     if (!m_Initialized)
     {
@@ -44,11 +44,11 @@ const AnimatorControllerPlayable::Value* AnimatorControllerPlayable::Find(int32_
         if (value.hash != id)
             continue;
         // A trigger is a boolean that the state machine clears.
-        const bool matches = value.type == type || (type == kAnimatorParameterBool &&
-                                                    value.type == kAnimatorParameterTrigger);
-        *status = !matches ? kParameterTypeMismatch
-                           : value.controlledByCurve && !reading ? kParameterControlledByCurve
-                                                                 : kParameterSucceeded;
+        const bool matches =
+            value.type == type || (type == kAnimatorParameterBool && value.type == kAnimatorParameterTrigger);
+        *status = !matches                              ? kParameterTypeMismatch
+                  : value.controlledByCurve && !reading ? kParameterControlledByCurve
+                                                        : kParameterSucceeded;
         return *status == kParameterSucceeded ? &value : nullptr;
     }
     *status = kParameterDoesNotExist;
@@ -57,7 +57,8 @@ const AnimatorControllerPlayable::Value* AnimatorControllerPlayable::Find(int32_
 
 AnimatorControllerPlayable::Value* AnimatorControllerPlayable::Find(int32_t id, int32_t type, int32_t* status)
 {
-    return const_cast<Value*>(static_cast<const AnimatorControllerPlayable*>(this)->Find(id, type, false, status));
+    return const_cast<Value*>(
+        static_cast<const AnimatorControllerPlayable*>(this)->Find(id, type, false, status));
 }
 
 int32_t AnimatorControllerPlayable::SetFloat(int32_t id, float value)
@@ -205,7 +206,8 @@ const dynamic_array<AnimatorControllerParameterDescription>* AnimatorControllerP
     return authored != nullptr ? &authored->GetParameters() : nullptr;
 }
 
-void AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
+void AnimatorControllerPlayable::GetAnimatorStateInfo(int32_t layer, bool current,
+                                                      AnimatorStateInfo& info) const
 {
     (void)current;
     std::memset(&info, 0, sizeof info);
@@ -246,8 +248,9 @@ bool AnimatorControllerPlayable::HasState(int32_t layer, int32_t stateID) const
     return false;
 }
 
-void AnimatorControllerPlayable::CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset,
-                                           float transitionDuration, float normalizedTransitionTime)
+void AnimatorControllerPlayable::CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime,
+                                           float timeOffset, float transitionDuration,
+                                           float normalizedTransitionTime)
 {
     (void)stateNameHash;
     (void)fixedTime;
@@ -255,7 +258,8 @@ void AnimatorControllerPlayable::CrossFade(int32_t layer, int32_t stateNameHash,
     (void)transitionDuration;
     (void)normalizedTransitionTime;
     if (ValidateLayerIndex(layer))
-        LogReport(kLogModeWarning, m_Controller.GetInstanceID(), "Animator.GotoState: State could not be found");
+        LogReport(kLogModeWarning, m_Controller.GetInstanceID(),
+                  "Animator.GotoState: State could not be found");
 }
 
 core::string AnimatorControllerPlayable::ResolveHash(int32_t hash) const

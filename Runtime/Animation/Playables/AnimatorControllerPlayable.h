@@ -72,8 +72,8 @@ public:
     int32_t GetAnimatorClipInfoCount(int32_t layer, bool current) const;
     bool IsInTransition(int32_t layer) const;
     bool HasState(int32_t layer, int32_t stateID) const;
-    void CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset, float transitionDuration,
-                   float normalizedTransitionTime);
+    void CrossFade(int32_t layer, int32_t stateNameHash, bool fixedTime, float timeOffset,
+                   float transitionDuration, float normalizedTransitionTime);
     // The layer or parameter name with that hash; empty when none has it.
     core::string ResolveHash(int32_t hash) const;
 

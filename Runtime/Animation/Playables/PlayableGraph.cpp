@@ -6,7 +6,9 @@
 
 #include <cstring>
 
-PlayableGraph::PlayableGraph() : m_Playables(kMemDirector), m_Outputs(kMemDirector) {}
+PlayableGraph::PlayableGraph() : m_Playables(kMemDirector), m_Outputs(kMemDirector)
+{
+}
 
 PlayableGraph::~PlayableGraph()
 {

@@ -5,6 +5,8 @@
 PLIMO_REGISTER_CLASS(SampleClip, 271);
 PLIMO_REGISTER_CLASS(AudioClip, 83);
 
-AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : SampleClip(label, mode) {}
+AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : SampleClip(label, mode)
+{
+}
 
 AudioClip::~AudioClip() = default;

@@ -4,7 +4,9 @@
 
 PLIMO_REGISTER_CLASS(AudioManager, 11);
 
-AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+AudioManager::AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+}
 
 AudioManager::~AudioManager() = default;
 

@@ -7,7 +7,9 @@
 PLIMO_REGISTER_CLASS(AudioMixer, 240);
 PLIMO_REGISTER_CLASS(AudioMixerSnapshot, 272);
 
-AudioMixer::AudioMixer(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+AudioMixer::AudioMixer(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+}
 
 AudioMixer::~AudioMixer() = default;
 

@@ -52,7 +52,10 @@ class AudioPlayableOutput : public PlayableOutput
 {
 public:
     explicit AudioPlayableOutput(uint32_t nameHash) : PlayableOutput(nameHash, kPlayableKindAudio) {}
-    PlayableTypeName GetPlayableOutputType() const override { return {"PlimoEngine.Audio", "AudioPlayableOutput"}; }
+    PlayableTypeName GetPlayableOutputType() const override
+    {
+        return {"PlimoEngine.Audio", "AudioPlayableOutput"};
+    }
 
     int32_t GetTarget() const { return m_Target; }
     void SetTarget(int32_t sourceInstanceID)

@@ -9,7 +9,9 @@ PLIMO_REGISTER_CLASS(AudioBehaviour, 180);
 PLIMO_REGISTER_CLASS(AudioListener, 81);
 PLIMO_REGISTER_CLASS(AudioSource, 82);
 
-AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode)
+{
+}
 
 AudioSource::~AudioSource() = default;
 

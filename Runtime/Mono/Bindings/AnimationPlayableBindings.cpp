@@ -14,7 +14,8 @@ namespace PlimoBindings
 bool AnimationClipPlayable_CreateHandleInternal(PlayableGraphHandle* graph, ScriptingObjectPtr clip,
                                                 PlayableHandle* handle)
 {
-    AnimationClipPlayable* playable = Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AnimationClipPlayable>();
+    AnimationClipPlayable* playable =
+        Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AnimationClipPlayable>();
     if (playable == nullptr)
         return false;
     *handle = playable->GetHandle();
@@ -28,7 +29,8 @@ PLIMO_REGISTER_BINDING_IN(Animations, AnimationClipPlayable, INTERNAL_CALL_Creat
 
 ScriptingObjectPtr AnimationClipPlayable_GetAnimationClipInternal(PlayableHandle* handle)
 {
-    return Scripting::GetOrCreateScriptingWrapper(Scripting::RequirePlayable<AnimationClipPlayable>(*handle).GetClip());
+    return Scripting::GetOrCreateScriptingWrapper(
+        Scripting::RequirePlayable<AnimationClipPlayable>(*handle).GetClip());
 }
 PLIMO_REGISTER_BINDING_IN(Animations, AnimationClipPlayable, INTERNAL_CALL_GetAnimationClipInternal,
                           AnimationClipPlayable_GetAnimationClipInternal)
@@ -80,7 +82,8 @@ bool AnimationLayerMixerPlayable_IsLayerAdditiveInternal(PlayableHandle* handle,
 PLIMO_REGISTER_BINDING_IN(Animations, AnimationLayerMixerPlayable, INTERNAL_CALL_IsLayerAdditiveInternal,
                           AnimationLayerMixerPlayable_IsLayerAdditiveInternal)
 
-void AnimationLayerMixerPlayable_SetLayerAdditiveInternal(PlayableHandle* handle, uint32_t layer, bool additive)
+void AnimationLayerMixerPlayable_SetLayerAdditiveInternal(PlayableHandle* handle, uint32_t layer,
+                                                          bool additive)
 {
     Scripting::RequirePlayable<AnimationLayerMixerPlayable>(*handle).SetLayerAdditive(layer, additive);
 }
@@ -94,7 +97,8 @@ void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(PlayableHand
     Object* native = RequireNativeObject(&mask);
     playable.SetLayerMaskFromAvatarMask(layer, native->GetInstanceID());
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimationLayerMixerPlayable, INTERNAL_CALL_SetLayerMaskFromAvatarMaskInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimationLayerMixerPlayable,
+                          INTERNAL_CALL_SetLayerMaskFromAvatarMaskInternal,
                           AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal)
 
 // The weights are normalised by the mixer's own evaluation: the flag is not used here.
@@ -167,7 +171,8 @@ bool AnimationPlayableGraphExtensions_InternalCreateAnimationOutput(PlayableGrap
     *output = created->GetHandle();
     return true;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimationPlayableGraphExtensions, INTERNAL_CALL_InternalCreateAnimationOutput,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimationPlayableGraphExtensions,
+                          INTERNAL_CALL_InternalCreateAnimationOutput,
                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput)
 
 ScriptingObjectPtr AnimationPlayableOutput_InternalGetTarget(PlayableOutputHandle* output)

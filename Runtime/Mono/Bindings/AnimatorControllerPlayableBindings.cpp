@@ -45,8 +45,9 @@ void ById(PlayableHandle* handle, int32_t id, Operation operation)
 ScriptingClassPtr EngineClass(const char* name)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? ScriptingClassFromName(manager->GetCommonClasses().engineImage, "PlimoEngine", name)
-                              : nullptr;
+    return manager != nullptr
+               ? ScriptingClassFromName(manager->GetCommonClasses().engineImage, "PlimoEngine", name)
+               : nullptr;
 }
 
 struct ClipInfo
@@ -71,11 +72,11 @@ ScriptingArrayPtr ClipInfoArray(PlayableHandle* handle, int32_t layer, bool curr
 {
     dynamic_array<ClipInfo> clips(kMemTempAlloc);
     CollectClipInfo(ControllerOf(handle), layer, current, clips);
-    ScriptingArrayPtr array =
-        ScriptingArrayNew(EngineClass("AnimatorClipInfo"), sizeof(ClipInfo), static_cast<int32_t>(clips.size()));
+    ScriptingArrayPtr array = ScriptingArrayNew(EngineClass("AnimatorClipInfo"), sizeof(ClipInfo),
+                                                static_cast<int32_t>(clips.size()));
     for (size_t i = 0; i < clips.size(); ++i)
-        *static_cast<ClipInfo*>(ScriptingArrayElementAddress(array, static_cast<int32_t>(i), sizeof(ClipInfo))) =
-            clips[i];
+        *static_cast<ClipInfo*>(
+            ScriptingArrayElementAddress(array, static_cast<int32_t>(i), sizeof(ClipInfo))) = clips[i];
     return array;
 }
 
@@ -90,8 +91,8 @@ void SetField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* na
 
 namespace PlimoBindings
 {
-bool AnimatorControllerPlayable_CreateHandleInternal(PlayableGraphHandle* graph, ScriptingObjectPtr controller,
-                                                     PlayableHandle* handle)
+bool AnimatorControllerPlayable_CreateHandleInternal(PlayableGraphHandle* graph,
+                                                     ScriptingObjectPtr controller, PlayableHandle* handle)
 {
     Controller* playable = Scripting::ValidatePlayableGraph(*graph).CreatePlayable<Controller>();
     if (playable == nullptr)
@@ -154,16 +155,19 @@ AnimatorStateInfo AnimatorControllerPlayable_GetCurrentAnimatorStateInfoInternal
     ControllerOf(handle).GetAnimatorStateInfo(layer, true, info);
     return info;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetCurrentAnimatorStateInfoInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetCurrentAnimatorStateInfoInternal,
                           AnimatorControllerPlayable_GetCurrentAnimatorStateInfoInternal)
 
-AnimatorStateInfo AnimatorControllerPlayable_GetNextAnimatorStateInfoInternal(PlayableHandle* handle, int32_t layer)
+AnimatorStateInfo AnimatorControllerPlayable_GetNextAnimatorStateInfoInternal(PlayableHandle* handle,
+                                                                              int32_t layer)
 {
     AnimatorStateInfo info;
     ControllerOf(handle).GetAnimatorStateInfo(layer, false, info);
     return info;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetNextAnimatorStateInfoInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetNextAnimatorStateInfoInternal,
                           AnimatorControllerPlayable_GetNextAnimatorStateInfoInternal)
 
 AnimatorTransitionInfo AnimatorControllerPlayable_GetAnimatorTransitionInfoInternal(PlayableHandle* handle,
@@ -173,26 +177,31 @@ AnimatorTransitionInfo AnimatorControllerPlayable_GetAnimatorTransitionInfoInter
     ControllerOf(handle).GetAnimatorTransitionInfo(layer, info);
     return info;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetAnimatorTransitionInfoInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetAnimatorTransitionInfoInternal,
                           AnimatorControllerPlayable_GetAnimatorTransitionInfoInternal)
 
-ScriptingArrayPtr AnimatorControllerPlayable_GetCurrentAnimatorClipInfoInternal(PlayableHandle* handle, int32_t layer)
+ScriptingArrayPtr AnimatorControllerPlayable_GetCurrentAnimatorClipInfoInternal(PlayableHandle* handle,
+                                                                                int32_t layer)
 {
     return ClipInfoArray(handle, layer, true);
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetCurrentAnimatorClipInfoInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetCurrentAnimatorClipInfoInternal,
                           AnimatorControllerPlayable_GetCurrentAnimatorClipInfoInternal)
 
-ScriptingArrayPtr AnimatorControllerPlayable_GetNextAnimatorClipInfoInternal(PlayableHandle* handle, int32_t layer)
+ScriptingArrayPtr AnimatorControllerPlayable_GetNextAnimatorClipInfoInternal(PlayableHandle* handle,
+                                                                             int32_t layer)
 {
     return ClipInfoArray(handle, layer, false);
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetNextAnimatorClipInfoInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetNextAnimatorClipInfoInternal,
                           AnimatorControllerPlayable_GetNextAnimatorClipInfoInternal)
 
 // The caller's list keeps its array when it has room; its count is set and its version raised.
-void AnimatorControllerPlayable_GetAnimatorClipInfoInternal(PlayableHandle* handle, int32_t layer, bool isCurrent,
-                                                            ScriptingObjectPtr list)
+void AnimatorControllerPlayable_GetAnimatorClipInfoInternal(PlayableHandle* handle, int32_t layer,
+                                                            bool isCurrent, ScriptingObjectPtr list)
 {
     dynamic_array<ClipInfo> clips(kMemTempAlloc);
     CollectClipInfo(ControllerOf(handle), layer, isCurrent, clips);
@@ -214,7 +223,8 @@ int32_t AnimatorControllerPlayable_GetAnimatorClipInfoCountInternal(PlayableHand
 {
     return ControllerOf(handle).GetAnimatorClipInfoCount(layer, isCurrent);
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetAnimatorClipInfoCountInternal,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_GetAnimatorClipInfoCountInternal,
                           AnimatorControllerPlayable_GetAnimatorClipInfoCountInternal)
 
 ScriptingStringPtr AnimatorControllerPlayable_ResolveHashInternal(PlayableHandle* handle, int32_t hash)
@@ -251,7 +261,8 @@ ScriptingArrayPtr AnimatorControllerPlayable_GetParametersArrayInternal(Playable
     {
         const AnimatorControllerParameterDescription& parameter = (*parameters)[i];
         ScriptingObjectPtr object = ScriptingObjectNew(klass);
-        SetField(object, klass, "m_Name", ScriptingStringNewWithLength(parameter.name.c_str(), parameter.name.size()));
+        SetField(object, klass, "m_Name",
+                 ScriptingStringNewWithLength(parameter.name.c_str(), parameter.name.size()));
         SetField(object, klass, "m_Type", static_cast<int32_t>(parameter.type));
         SetField(object, klass, "m_DefaultFloat", parameter.defaultFloat);
         SetField(object, klass, "m_DefaultInt", parameter.defaultInt);
@@ -267,10 +278,12 @@ int32_t AnimatorControllerPlayable_StringToHash(ScriptingStringPtr name)
 {
     return name != nullptr ? StringToHash(ToUTF8(name).c_str()) : 0;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, StringToHash, AnimatorControllerPlayable_StringToHash)
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, StringToHash,
+                          AnimatorControllerPlayable_StringToHash)
 
 void AnimatorControllerPlayable_CrossFadeInFixedTimeInternal(PlayableHandle* handle, int32_t stateNameHash,
-                                                             float transitionDuration, int32_t layer, float fixedTime)
+                                                             float transitionDuration, int32_t layer,
+                                                             float fixedTime)
 {
     ControllerOf(handle).CrossFade(layer, stateNameHash, true, fixedTime, transitionDuration, 0.0f);
 }
@@ -278,15 +291,16 @@ PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_
                           AnimatorControllerPlayable_CrossFadeInFixedTimeInternal)
 
 void AnimatorControllerPlayable_CrossFadeInternal(PlayableHandle* handle, int32_t stateNameHash,
-                                                  float transitionDuration, int32_t layer, float normalizedTime)
+                                                  float transitionDuration, int32_t layer,
+                                                  float normalizedTime)
 {
     ControllerOf(handle).CrossFade(layer, stateNameHash, false, normalizedTime, transitionDuration, 0.0f);
 }
 PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_CrossFadeInternal,
                           AnimatorControllerPlayable_CrossFadeInternal)
 
-void AnimatorControllerPlayable_PlayInFixedTimeInternal(PlayableHandle* handle, int32_t stateNameHash, int32_t layer,
-                                                        float fixedTime)
+void AnimatorControllerPlayable_PlayInFixedTimeInternal(PlayableHandle* handle, int32_t stateNameHash,
+                                                        int32_t layer, float fixedTime)
 {
     ControllerOf(handle).CrossFade(layer, stateNameHash, true, fixedTime, 0.0f, 0.0f);
 }
@@ -373,7 +387,8 @@ bool AnimatorControllerPlayable_GetBoolID(PlayableHandle* handle, int32_t id)
 PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_GetBoolID,
                           AnimatorControllerPlayable_GetBoolID)
 
-void AnimatorControllerPlayable_SetIntegerString(PlayableHandle* handle, ScriptingStringPtr name, int32_t value)
+void AnimatorControllerPlayable_SetIntegerString(PlayableHandle* handle, ScriptingStringPtr name,
+                                                 int32_t value)
 {
     ByName(handle, name, [value](Controller& c, int32_t id) { return c.SetInteger(id, value); });
 }
@@ -434,29 +449,36 @@ PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_
                           AnimatorControllerPlayable_ResetTriggerID)
 
 // Curve-driven answers true without a report; other failures are reported and answer false.
-bool AnimatorControllerPlayable_IsParameterControlledByCurveString(PlayableHandle* handle, ScriptingStringPtr name)
+bool AnimatorControllerPlayable_IsParameterControlledByCurveString(PlayableHandle* handle,
+                                                                   ScriptingStringPtr name)
 {
     bool curve = false;
-    ByName(handle, name, [&curve](Controller& c, int32_t id) {
-        const int32_t status = c.IsParameterControlledByCurve(id);
-        curve = status == kParameterControlledByCurve;
-        return curve ? static_cast<int32_t>(kParameterSucceeded) : status;
-    });
+    ByName(handle, name,
+           [&curve](Controller& c, int32_t id)
+           {
+               const int32_t status = c.IsParameterControlledByCurve(id);
+               curve = status == kParameterControlledByCurve;
+               return curve ? static_cast<int32_t>(kParameterSucceeded) : status;
+           });
     return curve;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_IsParameterControlledByCurveString,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_IsParameterControlledByCurveString,
                           AnimatorControllerPlayable_IsParameterControlledByCurveString)
 
 bool AnimatorControllerPlayable_IsParameterControlledByCurveID(PlayableHandle* handle, int32_t id)
 {
     bool curve = false;
-    ById(handle, id, [&curve](Controller& c, int32_t hash) {
-        const int32_t status = c.IsParameterControlledByCurve(hash);
-        curve = status == kParameterControlledByCurve;
-        return curve ? static_cast<int32_t>(kParameterSucceeded) : status;
-    });
+    ById(handle, id,
+         [&curve](Controller& c, int32_t hash)
+         {
+             const int32_t status = c.IsParameterControlledByCurve(hash);
+             curve = status == kParameterControlledByCurve;
+             return curve ? static_cast<int32_t>(kParameterSucceeded) : status;
+         });
     return curve;
 }
-PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable, INTERNAL_CALL_IsParameterControlledByCurveID,
+PLIMO_REGISTER_BINDING_IN(Animations, AnimatorControllerPlayable,
+                          INTERNAL_CALL_IsParameterControlledByCurveID,
                           AnimatorControllerPlayable_IsParameterControlledByCurveID)
 } // namespace PlimoBindings

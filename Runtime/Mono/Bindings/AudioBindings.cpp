@@ -59,7 +59,8 @@ void AudioSource_set_pitch(ScriptingObjectPtr self, float pitch)
     }
     if (std::isnan(pitch))
     {
-        LogReport(kLogModeWarning, ReportedInstanceID(self), "Attempt to set pitch to NaN value from script ignored!");
+        LogReport(kLogModeWarning, ReportedInstanceID(self),
+                  "Attempt to set pitch to NaN value from script ignored!");
         return;
     }
     Scripting::RequireInstance<AudioSource>(self).SetPitch(pitch);
@@ -88,9 +89,11 @@ PLIMO_REGISTER_BINDING(AudioSource, set_clip, AudioSource_set_clip)
 void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
 {
     if (delay != 0)
-        LogReport(kLogModeWarning, ReportedInstanceID(self),
-                  "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
-    Scripting::RequireInstance<AudioSource>(self).Play(static_cast<double>(delay) * (1.0 / kSamplesPerSecond));
+        LogReport(
+            kLogModeWarning, ReportedInstanceID(self),
+            "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+    Scripting::RequireInstance<AudioSource>(self).Play(static_cast<double>(delay) *
+                                                       (1.0 / kSamplesPerSecond));
 }
 PLIMO_REGISTER_BINDING(AudioSource, Play, AudioSource_Play)
 

@@ -29,13 +29,15 @@ ScriptingObjectPtr AudioClipPlayable_GetClipInternal(PlayableHandle* handle)
 {
     return Scripting::GetOrCreateScriptingWrapper(ClipPlayable(handle).GetClip());
 }
-PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_GetClipInternal, AudioClipPlayable_GetClipInternal)
+PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_GetClipInternal,
+                          AudioClipPlayable_GetClipInternal)
 
 void AudioClipPlayable_SetClipInternal(PlayableHandle* handle, ScriptingObjectPtr clip)
 {
     ClipPlayable(handle).SetClip(Scripting::GetNativeObject<AudioClip>(clip));
 }
-PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_SetClipInternal, AudioClipPlayable_SetClipInternal)
+PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_SetClipInternal,
+                          AudioClipPlayable_SetClipInternal)
 
 bool AudioClipPlayable_GetLoopedInternal(PlayableHandle* handle)
 {
@@ -89,7 +91,8 @@ PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_SetPauseDelayI
 bool AudioClipPlayable_InternalCreateAudioClipPlayable(PlayableGraphHandle* graph, ScriptingObjectPtr clip,
                                                        bool looping, PlayableHandle* handle)
 {
-    AudioClipPlayable* playable = Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AudioClipPlayable>();
+    AudioClipPlayable* playable =
+        Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AudioClipPlayable>();
     if (playable == nullptr)
         return false;
     *handle = playable->GetHandle();
@@ -104,9 +107,11 @@ PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_InternalCreate
 bool AudioClipPlayable_ValidateType(PlayableHandle* handle)
 {
     const PlayableTypeName type = Scripting::RequirePlayable(*handle).GetPlayableType();
-    return std::strcmp(type.namespaze, "PlimoEngine.Audio") == 0 && std::strcmp(type.name, "AudioClipPlayable") == 0;
+    return std::strcmp(type.namespaze, "PlimoEngine.Audio") == 0 &&
+           std::strcmp(type.name, "AudioClipPlayable") == 0;
 }
-PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_ValidateType, AudioClipPlayable_ValidateType)
+PLIMO_REGISTER_BINDING_IN(Audio, AudioClipPlayable, INTERNAL_CALL_ValidateType,
+                          AudioClipPlayable_ValidateType)
 
 bool AudioMixerPlayable_GetAutoNormalizeInternal(PlayableHandle* handle)
 {
@@ -125,7 +130,8 @@ PLIMO_REGISTER_BINDING_IN(Audio, AudioMixerPlayable, INTERNAL_CALL_SetAutoNormal
 bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(PlayableGraphHandle* graph, int32_t inputCount,
                                                          bool normalizeInputVolumes, PlayableHandle* handle)
 {
-    AudioMixerPlayable* playable = Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AudioMixerPlayable>();
+    AudioMixerPlayable* playable =
+        Scripting::ValidatePlayableGraph(*graph).CreatePlayable<AudioMixerPlayable>();
     if (playable == nullptr)
         return false;
     *handle = playable->GetHandle();
@@ -136,7 +142,8 @@ bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(PlayableGraphHandle* gr
 PLIMO_REGISTER_BINDING_IN(Audio, AudioMixerPlayable, INTERNAL_CALL_CreateAudioMixerPlayableInternal,
                           AudioMixerPlayable_CreateAudioMixerPlayableInternal)
 
-bool AudioPlayableGraphExtensions_InternalCreateAudioOutput(PlayableGraphHandle* graph, ScriptingStringPtr name,
+bool AudioPlayableGraphExtensions_InternalCreateAudioOutput(PlayableGraphHandle* graph,
+                                                            ScriptingStringPtr name,
                                                             PlayableOutputHandle* output)
 {
     PlayableGraph& target = Scripting::ValidatePlayableGraph(*graph);

@@ -11,13 +11,15 @@ bool PlayableHandle_IsValidInternal(PlayableHandle* handle)
 {
     return handle->IsValid();
 }
-PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_IsValidInternal, PlayableHandle_IsValidInternal)
+PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_IsValidInternal,
+                          PlayableHandle_IsValidInternal)
 
 ScriptingObjectPtr PlayableHandle_GetPlayableTypeOf(PlayableHandle* handle)
 {
     return Scripting::GetPlayableTypeObject(Scripting::RequirePlayable(*handle).GetPlayableType());
 }
-PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_GetPlayableTypeOf, PlayableHandle_GetPlayableTypeOf)
+PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_GetPlayableTypeOf,
+                          PlayableHandle_GetPlayableTypeOf)
 
 int32_t PlayableHandle_GetPlayStateInternal(PlayableHandle* handle)
 {
@@ -37,7 +39,8 @@ void PlayableHandle_SetTimeInternal(PlayableHandle* handle, double time)
 {
     Scripting::RequirePlayable(*handle).SetTime(time);
 }
-PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_SetTimeInternal, PlayableHandle_SetTimeInternal)
+PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_SetTimeInternal,
+                          PlayableHandle_SetTimeInternal)
 
 void PlayableHandle_SetDurationInternal(PlayableHandle* handle, double duration)
 {
@@ -62,7 +65,8 @@ PLIMO_REGISTER_BINDING_IN(Playables, PlayableHandle, INTERNAL_CALL_SetInputCount
 
 bool PlayableGraph_CreatePlayableHandleInternal(PlayableGraphHandle* graph, PlayableHandle* handle)
 {
-    Playable* playable = Scripting::ValidatePlayableGraph(*graph).CreatePlayable<Playable>(kPlayableKindGeneric);
+    Playable* playable =
+        Scripting::ValidatePlayableGraph(*graph).CreatePlayable<Playable>(kPlayableKindGeneric);
     *handle = playable != nullptr ? playable->GetHandle() : PlayableHandle{nullptr, 10};
     return true;
 }
@@ -91,7 +95,8 @@ PLIMO_REGISTER_BINDING_IN(Playables, PlayableOutputHandle, INTERNAL_CALL_IsValid
 
 ScriptingObjectPtr PlayableOutputHandle_GetPlayableOutputTypeOf(PlayableOutputHandle* handle)
 {
-    return Scripting::GetPlayableTypeObject(Scripting::ValidatePlayableOutput(*handle).GetPlayableOutputType());
+    return Scripting::GetPlayableTypeObject(
+        Scripting::ValidatePlayableOutput(*handle).GetPlayableOutputType());
 }
 PLIMO_REGISTER_BINDING_IN(Playables, PlayableOutputHandle, INTERNAL_CALL_GetPlayableOutputTypeOf,
                           PlayableOutputHandle_GetPlayableOutputTypeOf)

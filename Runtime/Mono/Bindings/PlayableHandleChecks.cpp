@@ -11,11 +11,12 @@ namespace Scripting
 PlayableGraph& ValidatePlayableGraph(const PlayableGraphHandle& handle)
 {
     if (handle.version == 0)
-        RaiseInvalidOperationException(
-            "This PlayableGraph is invalid. To create a valid PlayableGraph, please use the CreateGraph method.");
+        RaiseInvalidOperationException("This PlayableGraph is invalid. To create a valid PlayableGraph, "
+                                       "please use the CreateGraph method.");
     if (handle.node == nullptr)
-        RaiseNullReferenceException("This PlayableGraph is null. Call IsValid() on PlayableGraphs to verify that "
-                                    "they are valid before calling methods on them.");
+        RaiseNullReferenceException(
+            "This PlayableGraph is null. Call IsValid() on PlayableGraphs to verify that "
+            "they are valid before calling methods on them.");
     if (handle.node->version != handle.version)
         RaiseInvalidOperationException("This PlayableGraph is invalid. It may have been deleted.");
     return *static_cast<PlayableGraph*>(handle.node->target);
@@ -24,11 +25,13 @@ PlayableGraph& ValidatePlayableGraph(const PlayableGraphHandle& handle)
 PlayableOutput& ValidatePlayableOutput(const PlayableOutputHandle& handle)
 {
     if (handle.version == 0)
-        RaiseInvalidOperationException("This PlayableOutput is invalid. To create a valid PlayableOutput, please "
-                                       "use the PlayableGraph.CreateOutput method.");
+        RaiseInvalidOperationException(
+            "This PlayableOutput is invalid. To create a valid PlayableOutput, please "
+            "use the PlayableGraph.CreateOutput method.");
     if (handle.node == nullptr)
-        RaiseNullReferenceException("This PlayableOutput is null. Call IsValid() on PlayableOutputs to verify "
-                                    "that they are valid before calling methods on them.");
+        RaiseNullReferenceException(
+            "This PlayableOutput is null. Call IsValid() on PlayableOutputs to verify "
+            "that they are valid before calling methods on them.");
     if (handle.node->version != handle.version)
         RaiseInvalidOperationException("This PlayableOutput is invalid. It may have been deleted.");
     return *static_cast<PlayableOutput*>(handle.node->target);
@@ -37,17 +40,20 @@ PlayableOutput& ValidatePlayableOutput(const PlayableOutputHandle& handle)
 Playable* ValidatePlayableHandle(const PlayableHandle& handle, bool allowNull)
 {
     if (handle.version == 0)
-        RaiseArgumentException("The playable passed as an argument is invalid. To create a valid playable, please "
-                               "use the appropriate Create method");
+        RaiseArgumentException(
+            "The playable passed as an argument is invalid. To create a valid playable, please "
+            "use the appropriate Create method");
     if (handle.node == nullptr)
     {
         if (allowNull)
             return nullptr;
-        RaiseArgumentNullException("The playable passed as an argument is null. Call IsValid() on playables to "
-                                   "verify that they are valid before you use them.");
+        RaiseArgumentNullException(
+            "The playable passed as an argument is null. Call IsValid() on playables to "
+            "verify that they are valid before you use them.");
     }
     if (handle.node->version != handle.version)
-        RaiseInvalidOperationException("The playable passed as an argument is invalid. It may have been deleted.");
+        RaiseInvalidOperationException(
+            "The playable passed as an argument is invalid. It may have been deleted.");
     return static_cast<Playable*>(handle.node->target);
 }
 

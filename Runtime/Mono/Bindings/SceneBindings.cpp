@@ -22,7 +22,8 @@ void SceneManager_GetActiveScene(int32_t* scene)
 {
     *scene = GetActiveSceneHandleForScript();
 }
-PLIMO_REGISTER_BINDING_IN(SceneManagement, SceneManager, INTERNAL_CALL_GetActiveScene, SceneManager_GetActiveScene)
+PLIMO_REGISTER_BINDING_IN(SceneManagement, SceneManager, INTERNAL_CALL_GetActiveScene,
+                          SceneManager_GetActiveScene)
 
 // The managed operation owns the reference the scene manager hands out.
 ScriptingObjectPtr SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringPtr name, int32_t buildIndex,

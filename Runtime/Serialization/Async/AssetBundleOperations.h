@@ -31,7 +31,10 @@ private:
 class AssetBundleLoadOperation : public AsyncOperation
 {
 public:
-    explicit AssetBundleLoadOperation(MemLabelIdentifier label) : AsyncOperation(label), m_LoadedObjects(label) {}
+    explicit AssetBundleLoadOperation(MemLabelIdentifier label)
+        : AsyncOperation(label), m_LoadedObjects(label)
+    {
+    }
 
     bool IsDone() const override { return m_Done.load(std::memory_order_acquire); }
     float GetProgress() const override { return IsDone() ? 1.0f : 0.0f; }
