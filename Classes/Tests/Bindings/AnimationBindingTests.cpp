@@ -1,4 +1,6 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Managed/PlimoEngine/Animation/AnimationComponents.h"
+#include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -6,6 +8,7 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
@@ -333,4 +336,20 @@ TEST(AnimationPlayableBindings, PlayablesAreMadeInTheGraphAndKeepTheirSettings)
     EXPECT_EQ(RaisedBy([&] { setTarget(&defaultOutput, nullptr); }).type, "System.InvalidOperationException");
     DestroyImmediate(&gameObject);
     DestroyImmediate(&clip);
+}
+
+TEST(AnimatorBindings, AnimationObjectsAreWrappedByTheirOwnClasses)
+{
+    GameObject& gameObject = NewGameObject("Wrapped");
+    Animator& animator = *static_cast<Animator*>(AddComponent(gameObject, Animator::GetClassTypeRecord()));
+    AnimationClip& clip = NewAnimationAsset<AnimationClip>("Wrapped");
+    AnimatorController& controller = NewAnimationAsset<AnimatorController>("Wrapped");
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&animator)), brenic::ClassOf<PlimoEngine::Animator>());
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&clip)), brenic::ClassOf<PlimoEngine::AnimationClip>());
+    // The controller asset's nearest managed class.
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&controller)),
+              brenic::ClassOf<PlimoEngine::RuntimeAnimatorController>());
+    DestroyImmediate(&gameObject);
+    DestroyImmediate(&clip);
+    DestroyImmediate(&controller);
 }

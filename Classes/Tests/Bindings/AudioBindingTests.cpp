@@ -1,4 +1,6 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
+#include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Animation/Playables/Crc32.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
@@ -6,6 +8,7 @@
 #include "Runtime/Audio/Playables/AudioPlayables.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
@@ -296,4 +299,18 @@ TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)
     EXPECT_EQ(RaisedBy([&] { getTarget(&defaultOutput); }).type, "System.InvalidOperationException");
     DestroyImmediate(source.GetGameObjectPtr());
     DestroyImmediate(&clip);
+}
+
+TEST(AudioBindings, AudioObjectsAreWrappedByTheirOwnClasses)
+{
+    AudioSource& source = NewSource("Wrapped");
+    AudioClip& clip = NewAsset<AudioClip>("Wrapped");
+    AudioMixerSnapshot& snapshot = NewAsset<AudioMixerSnapshot>("Wrapped");
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&source)), brenic::ClassOf<PlimoEngine::AudioSource>());
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&clip)), brenic::ClassOf<PlimoEngine::AudioClip>());
+    EXPECT_EQ(ScriptingObjectGetClass(Wrapper(&snapshot)),
+              brenic::ClassOf<PlimoEngine::Audio::AudioMixerSnapshot>());
+    DestroyImmediate(source.GetGameObjectPtr());
+    DestroyImmediate(&clip);
+    DestroyImmediate(&snapshot);
 }
