@@ -3,6 +3,10 @@
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -57,6 +61,37 @@ void BM_RandomDrawDirect(benchmark::State& state)
 }
 BENCHMARK(BM_RandomDrawDirect);
 
+AnimatorControllerPlayable* s_ControllerPlayable = nullptr;
+PlayableHandle s_ControllerHandle{nullptr, 0};
+int32_t s_SpeedHash = 0;
+
+void BM_ControllerSetFloatIDBinding(benchmark::State& state)
+{
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        PLIMO_ICALL("PlimoEngine.Animations.AnimatorControllerPlayable::INTERNAL_CALL_SetFloatID("
+                    "PlimoEngine.Playables.PlayableHandle&,System.Int32,System.Single)",
+                    void (*)(PlayableHandle*, int32_t, float))
+        (&s_ControllerHandle, s_SpeedHash, value);
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_ControllerSetFloatIDBinding);
+
+void BM_ControllerSetFloatDirect(benchmark::State& state)
+{
+    AnimatorControllerPlayable* playable = s_ControllerPlayable;
+    float value = 0.0f;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(playable);
+        benchmark::DoNotOptimize(playable->SetFloat(s_SpeedHash, value));
+        value += 1.0f;
+    }
+}
+BENCHMARK(BM_ControllerSetFloatDirect);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,11 +115,25 @@ int main(int argc, char** argv)
     s_Transform->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
     s_TransformWrapper = Scripting::GetOrCreateScriptingWrapper(s_Transform);
 
+    // A controller with a few parameters; the one set is the last, as in a typical character.
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+    controller->AddLayer("Base Layer");
+    for (const char* name : {"Grounded", "Direction", "Jump", "Speed"})
+        controller->AddParameter({name, kAnimatorParameterFloat, 0.0f, 0, false});
+    PlayableGraph* graph = PlayableGraph::Create();
+    s_ControllerPlayable = graph->CreatePlayable<AnimatorControllerPlayable>();
+    s_ControllerPlayable->SetController(controller);
+    s_ControllerHandle = s_ControllerPlayable->GetHandle();
+    s_SpeedHash = StringToHash("Speed");
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_TransformPositionBinding", "BM_TransformGetPositionDirect"},
-                          {"BM_RandomValueBinding", "BM_RandomDrawDirect"}});
+                          {"BM_RandomValueBinding", "BM_RandomDrawDirect"},
+                          {"BM_ControllerSetFloatIDBinding", "BM_ControllerSetFloatDirect"}});
+    PlayableGraph::Destroy(graph);
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();

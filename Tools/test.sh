@@ -114,6 +114,7 @@ stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmar
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01
 stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
+stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfaceBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

@@ -1,5 +1,12 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
+#include "Runtime/Audio/Mixer/AudioMixer.h"
+#include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -47,6 +54,19 @@
     X(Cubemap)                                                                                               \
     X(Texture3D)                                                                                             \
     X(Texture2DArray)                                                                                        \
+    X(AudioManager)                                                                                          \
+    X(AudioListener)                                                                                         \
+    X(AudioSource)                                                                                           \
+    X(AudioClip)                                                                                             \
+    X(AudioBehaviour)                                                                                        \
+    X(AudioMixer)                                                                                            \
+    X(SampleClip)                                                                                            \
+    X(AudioMixerSnapshot)                                                                                    \
+    X(Animator)                                                                                              \
+    X(AnimationClip)                                                                                         \
+    X(Motion)                                                                                                \
+    X(RuntimeAnimatorController)                                                                             \
+    X(AnimatorController)                                                                                    \
     X(Shader)                                                                                                \
     X(ScriptMapper)
 
@@ -61,7 +81,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(AudioManager)                                                                                          \
     X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
@@ -71,16 +90,9 @@ namespace
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
     X(BoxCollider)                                                                                           \
-    X(AnimationClip)                                                                                         \
-    X(AudioListener)                                                                                         \
-    X(AudioSource)                                                                                           \
-    X(AudioClip)                                                                                             \
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
-    X(AnimatorController)                                                                                    \
     X(GUILayer)                                                                                              \
-    X(RuntimeAnimatorController)                                                                             \
-    X(Animator)                                                                                              \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
@@ -95,20 +107,15 @@ namespace
     X(MasterServerInterface)                                                                                 \
     X(TerrainData)                                                                                           \
     X(LightmapSettings)                                                                                      \
-    X(AudioBehaviour)                                                                                        \
     X(NavMeshAgent)                                                                                          \
     X(NavMeshSettings)                                                                                       \
     X(ParticleSystem)                                                                                        \
     X(ParticleSystemRenderer)                                                                                \
-    X(Motion)                                                                                                \
     X(NavMeshObstacle)                                                                                       \
     X(Sprite)                                                                                                \
     X(Terrain)                                                                                               \
     X(NavMeshData)                                                                                           \
-    X(AudioMixer)                                                                                            \
     X(LightProbes)                                                                                           \
-    X(SampleClip)                                                                                            \
-    X(AudioMixerSnapshot)                                                                                    \
     X(AudioMixerGroup)                                                                                       \
     X(CloudWebServicesManager)                                                                               \
     X(PlimoConnectSettings)                                                                                  \
@@ -169,7 +176,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_TimeManager());
     Add(r, GetClassRegistration_GlobalGameManager());
     Add(r, GetClassRegistration_GameManager());
-    AddRecord(r, c.AudioManager, "AudioManager", 11, globalManager);
+    Add(r, GetClassRegistration_AudioManager());
     Add(r, GetClassRegistration_InputManager());
     Add(r, GetClassRegistration_Camera());
     AddRecord(r, c.Material, "Material", 21, named);
@@ -187,19 +194,19 @@ void RegisterEngineClasses()
     AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
     AddRecord(r, c.MeshCollider, "MeshCollider", 64, &c.Collider, flagged);
     AddRecord(r, c.BoxCollider, "BoxCollider", 65, &c.Collider, flagged);
-    AddRecord(r, c.AnimationClip, "AnimationClip", 74, &c.Motion);
+    Add(r, GetClassRegistration_AnimationClip());
     Add(r, GetClassRegistration_TagManager());
-    AddRecord(r, c.AudioListener, "AudioListener", 81, &c.AudioBehaviour);
-    AddRecord(r, c.AudioSource, "AudioSource", 82, &c.AudioBehaviour);
-    AddRecord(r, c.AudioClip, "AudioClip", 83, &c.SampleClip);
+    Add(r, GetClassRegistration_AudioListener());
+    Add(r, GetClassRegistration_AudioSource());
+    Add(r, GetClassRegistration_AudioClip());
     AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
-    AddRecord(r, c.AnimatorController, "AnimatorController", 91, &c.RuntimeAnimatorController);
+    Add(r, GetClassRegistration_AnimatorController());
     AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
-    AddRecord(r, c.RuntimeAnimatorController, "RuntimeAnimatorController", 93, named, abstract);
+    Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
-    AddRecord(r, c.Animator, "Animator", 95, behaviour);
+    Add(r, GetClassRegistration_Animator());
     AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
@@ -224,22 +231,22 @@ void RegisterEngineClasses()
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
     AddRecord(r, c.TerrainData, "TerrainData", 156, named);
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
-    AddRecord(r, c.AudioBehaviour, "AudioBehaviour", 180, behaviour, abstract);
+    Add(r, GetClassRegistration_AudioBehaviour());
     Add(r, GetClassRegistration_Texture2DArray());
     AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
     AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
-    AddRecord(r, c.Motion, "Motion", 207, named, abstract);
+    Add(r, GetClassRegistration_Motion());
     AddRecord(r, c.NavMeshObstacle, "NavMeshObstacle", 208, behaviour);
     AddRecord(r, c.Sprite, "Sprite", 213, named);
     AddRecord(r, c.Terrain, "Terrain", 218, behaviour);
     Add(r, GetClassRegistration_RectTransform());
     AddRecord(r, c.NavMeshData, "NavMeshData", 238, named);
-    AddRecord(r, c.AudioMixer, "AudioMixer", 240, named);
+    Add(r, GetClassRegistration_AudioMixer());
     AddRecord(r, c.LightProbes, "LightProbes", 258, named);
-    AddRecord(r, c.SampleClip, "SampleClip", 271, named);
-    AddRecord(r, c.AudioMixerSnapshot, "AudioMixerSnapshot", 272, named);
+    Add(r, GetClassRegistration_SampleClip());
+    Add(r, GetClassRegistration_AudioMixerSnapshot());
     AddRecord(r, c.AudioMixerGroup, "AudioMixerGroup", 273, named);
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);

@@ -320,14 +320,20 @@ public:
         return *this;
     }
 
+    // A static Cctor a base declared is found here too; the runtime runs it once, for the base. Value
+    // types have one of their own or none.
+    void DescribeClassConstructor()
+    {
+        if constexpr (requires { static_cast<void (*)()>(&T::Cctor); })
+            SetClassConstructor(&T::Cctor);
+    }
+
     // Registers the methods the class itself declares under the runtime's and the engine's message names.
     void DescribeDeclaredMethods()
     {
         if constexpr (requires { ClassAccess::IsOwn<T>(&T::Ctor); })
             Method(".ctor", &T::Ctor);
-        // A static Cctor a base declared is found here too; the runtime runs it once, for the base.
-        if constexpr (requires { static_cast<void (*)()>(&T::Cctor); })
-            SetClassConstructor(&T::Cctor);
+        DescribeClassConstructor();
         if constexpr (requires { ClassAccess::IsOwn<T>(&T::Finalize); })
             SetHasFinalizer();
 #define PLIMO_DESCRIBE_MESSAGE(Name)                                                                       \
@@ -352,6 +358,8 @@ void DescribeClass(ClassRecord* record)
         d.SetUnderlyingClass(ClassOf<std::underlying_type_t<T>>());
     if constexpr (std::is_polymorphic_v<T>)
         d.DescribeDeclaredMethods();
+    else if constexpr (std::is_class_v<T>)
+        d.DescribeClassConstructor();
     Describe<T>::Run(d);
 }
 

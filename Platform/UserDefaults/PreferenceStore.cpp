@@ -94,7 +94,8 @@ bool ReadLength(const char*& cursor, const char* end, size_t& length)
     return true;
 }
 
-// A damaged file gives the values read before the damage and an error; nothing past the data is read.
+// A damaged or cut file opens as an empty store with one error: half a store would mix old and new
+// progress. Nothing past the data is read.
 void Parse(Store& store, const char* data, size_t size)
 {
     const size_t headerLength = sizeof kHeader - 1;
@@ -106,6 +107,8 @@ void Parse(Store& store, const char* data, size_t size)
     }
     const char* cursor = data + headerLength;
     const char* end = data + size;
+    // A record cut short can leave the cursor at the end: only a whole last record counts.
+    bool damaged = false;
     while (cursor < end)
     {
         const char kind = *cursor++;
@@ -113,20 +116,28 @@ void Parse(Store& store, const char* data, size_t size)
         if ((kind != kIntValue && kind != kFloatValue && kind != kStringValue) || cursor >= end ||
             *cursor++ != ' ' || !ReadLength(cursor, end, keyLength) ||
             keyLength > static_cast<size_t>(end - cursor))
+        {
+            damaged = true;
             break;
+        }
         core::string key(cursor, keyLength, kMemDefault);
         cursor += keyLength;
         if (cursor >= end || *cursor++ != ' ' || !ReadLength(cursor, end, valueLength) ||
             valueLength >= static_cast<size_t>(end - cursor) || cursor[valueLength] != '\n')
+        {
+            damaged = true;
             break;
+        }
         store.values[key] =
             StoredValue{static_cast<ValueKind>(kind), core::string(cursor, valueLength, kMemDefault)};
         cursor += valueLength + 1;
     }
-    if (cursor != end)
-        LogReport(kLogModeError, 0,
-                  "Player preferences file %s is damaged; values after the damage are lost.",
+    if (damaged)
+    {
+        store.values.clear();
+        LogReport(kLogModeError, 0, "Player preferences file %s is damaged; starting empty.",
                   store.path.c_str());
+    }
 }
 
 Store& Loaded()

@@ -44,4 +44,14 @@ PLIMO_DESCRIBE_VALUE_TYPE(Keyframe, kPlimoEngineImage, "PlimoEngine", "Keyframe"
     d.Field("m_Value", &Keyframe::m_Value);
     d.Field("m_InTangent", &Keyframe::m_InTangent);
     d.Field("m_OutTangent", &Keyframe::m_OutTangent);
+    d.Method(".ctor", static_cast<void (Keyframe::*)(float, float)>(&Keyframe::Ctor));
+    d.Method(".ctor", static_cast<void (Keyframe::*)(float, float, float, float)>(&Keyframe::Ctor));
+    d.Method("get_time", &Keyframe::get_time);
+    d.Method("set_time", &Keyframe::set_time);
+    d.Method("get_value", &Keyframe::get_value);
+    d.Method("set_value", &Keyframe::set_value);
+    d.Method("get_inSlope", &Keyframe::get_inSlope);
+    d.Method("set_inSlope", &Keyframe::set_inSlope);
+    d.Method("get_outSlope", &Keyframe::get_outSlope);
+    d.Method("set_outSlope", &Keyframe::set_outSlope);
 }

@@ -32,6 +32,12 @@ public:
         return result;
     }
 };
+
+template <typename T>
+brenic::Ref<brenic::Array<brenic::Ref<T>>> Object::FindObjectsOfType()
+{
+    return Resources::CastArray<T>(FindObjectsOfType(brenic::TypeObjectOf<T>()));
+}
 } // namespace PlimoEngine
 
 namespace PlimoEngineInternal

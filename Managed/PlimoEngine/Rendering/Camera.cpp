@@ -12,6 +12,8 @@ PLIMO_DESCRIBE(PlimoEngine::Camera, kPlimoEngineImage, "PlimoEngine", "Camera")
 
 PLIMO_DESCRIBE(PlimoEngine::Display, kPlimoEngineImage, "PlimoEngine", "Display")
 {
+    d.Field("m_NativeDisplay", &PlimoEngine::Display::m_NativeDisplay);
+    d.Method(".ctor", &PlimoEngine::Display::CtorWithHandle);
     d.Method("RecreateDisplayList", &PlimoEngine::Display::RecreateDisplayList);
     d.Method("FireDisplaysUpdated", &PlimoEngine::Display::FireDisplaysUpdated);
 }

@@ -23,8 +23,12 @@ class Display : public System::Object
 {
     PLIMO_CLASS(Display, System::Object)
 public:
+    void Ctor() { m_NativeDisplay = nullptr; }
+    void CtorWithHandle(void* nativeDisplay) { m_NativeDisplay = nativeDisplay; }
     static void RecreateDisplayList([[maybe_unused]] brenic::Ref<brenic::Array<void*>> nativeDisplay) {
     }                                    // skeleton
     static void FireDisplaysUpdated() {} // skeleton
+
+    void* m_NativeDisplay; // the engine's display
 };
 } // namespace PlimoEngine

@@ -1,3 +1,4 @@
+#include "Managed/PlimoEngine/Tests/MathBindings.h"
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Platform/Brenic/Runtime.h"
 
@@ -13,6 +14,7 @@ public:
     {
         ASSERT_TRUE(brenic::Initialize());
         PlimoEngineTesting::RegisterRecordingBindings();
+        PlimoEngineTesting::RegisterMathBindings();
     }
     void TearDown() override { brenic::DrainFinalizers(); }
 };

@@ -1,7 +1,10 @@
 #include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Core/Object.h"
 #include "Managed/PlimoEngine/Core/YieldInstructions.h"
+#include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
+#include "Managed/PlimoEngine/Math/Vectors.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Exceptions.h"
@@ -50,7 +53,95 @@ void ReleaseCoroutine(System::Object* object)
 
 int32_t InstanceIDOffset()
 {
+    ++s_Recorded.instanceIDOffsetAsked;
     return 8;
+}
+
+// Like the engine: a call that needs the native object raises for a null or destroyed handle.
+void* NativeOf(System::Object* object)
+{
+    void* native = object != nullptr ? static_cast<PlimoEngine::Object*>(object)->m_NativeObject : nullptr;
+    if (native == nullptr)
+        brenic::RaiseNew(brenic::ClassOf<System::NullReferenceException>(), "");
+    return native;
+}
+
+const char* Described(System::Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    return static_cast<PlimoEngine::Object*>(object)->m_NativeObject != nullptr ? "live" : "destroyed";
+}
+
+System::Object* CloneSingle(System::Object* source)
+{
+    NativeOf(source);
+    s_Recorded.objectCalls.push_back(std::string("CloneSingle ") + Described(source));
+    return s_Recorded.cloneAnswer;
+}
+
+System::Object* CloneSingleWithParent(System::Object* source, System::Object* parent, bool worldStays)
+{
+    NativeOf(source);
+    s_Recorded.objectCalls.push_back(std::string("CloneSingleWithParent ") + Described(source) + " " +
+                                     Described(parent) + (worldStays ? " world" : " local"));
+    return s_Recorded.cloneAnswer;
+}
+
+System::Object* InstantiateSingle(System::Object* source, PlimoEngine::Vector3*, PlimoEngine::Quaternion*)
+{
+    NativeOf(source);
+    s_Recorded.objectCalls.push_back(std::string("InstantiateSingle ") + Described(source));
+    return s_Recorded.cloneAnswer;
+}
+
+System::Object* InstantiateSingleWithParent(System::Object* source, System::Object* parent,
+                                            PlimoEngine::Vector3*, PlimoEngine::Quaternion*)
+{
+    NativeOf(source);
+    s_Recorded.objectCalls.push_back(std::string("InstantiateSingleWithParent ") + Described(source) + " " +
+                                     Described(parent));
+    return s_Recorded.cloneAnswer;
+}
+
+bool TrySetInt(System::String* key, int32_t value)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=" + std::to_string(value));
+    return !s_Recorded.storeRefuses;
+}
+
+bool TrySetFloat(System::String* key, float)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=float");
+    return !s_Recorded.storeRefuses;
+}
+
+bool TrySetString(System::String* key, System::String* value)
+{
+    if (!s_Recorded.storeRefuses)
+        s_Recorded.stored.push_back(TextOf(key) + "=" + TextOf(value));
+    return !s_Recorded.storeRefuses;
+}
+
+System::Object* FindObjectsOfType(System::Object*)
+{
+    return s_Recorded.foundObjects;
+}
+
+System::String* ObjectToString(System::Object* object)
+{
+    PlimoEngine::Object* handle = static_cast<PlimoEngine::Object*>(object);
+    return brenic::Strings::FromUtf8(handle->m_NativeObject == nullptr ? "null"
+                                                                       : "Thing (PlimoEngine.Object)")
+        .Get();
+}
+
+System::String* ObjectName(System::Object* object)
+{
+    NativeOf(object);
+    return brenic::Strings::FromUtf8("Thing").Get();
 }
 
 void CreateScriptableObject(System::Object*)
@@ -98,6 +189,18 @@ void RegisterRecordingBindings()
     brenic::AddInternalCall("PlimoEngine.Coroutine::ReleaseCoroutine", &ReleaseCoroutine);
     brenic::AddInternalCall("PlimoEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()",
                             &InstanceIDOffset);
+    brenic::AddInternalCall("PlimoEngine.Object::Internal_CloneSingle", &CloneSingle);
+    brenic::AddInternalCall("PlimoEngine.Object::Internal_CloneSingleWithParent", &CloneSingleWithParent);
+    brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                            &InstantiateSingle);
+    brenic::AddInternalCall("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent",
+                            &InstantiateSingleWithParent);
+    brenic::AddInternalCall("PlimoEngine.Object::FindObjectsOfType", &FindObjectsOfType);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetInt", &TrySetInt);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetFloat", &TrySetFloat);
+    brenic::AddInternalCall("PlimoEngine.PlayerPrefs::TrySetSetString", &TrySetString);
+    brenic::AddInternalCall("PlimoEngine.Object::ToString()", &ObjectToString);
+    brenic::AddInternalCall("PlimoEngine.Object::get_name()", &ObjectName);
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::Internal_CreateScriptableObject",
                             &CreateScriptableObject);
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);

@@ -21,6 +21,12 @@ struct Recorded
     std::vector<std::string> behaviourCalls; // the MonoBehaviour forwards, by name
     int scriptableObjectsBound = 0;
     System::Object* createdInstance = nullptr; // what CreateInstanceFromType answers
+    std::vector<std::string> objectCalls;      // the Object forwards: "Name source parent ..."
+    System::Object* cloneAnswer = nullptr;     // what the clone and instantiate calls answer
+    System::Object* foundObjects = nullptr;    // what FindObjectsOfType answers
+    int instanceIDOffsetAsked = 0;
+    bool storeRefuses = false; // what the TrySet calls answer
+    std::vector<std::string> stored;
 
     void Clear() { *this = Recorded(); }
 };

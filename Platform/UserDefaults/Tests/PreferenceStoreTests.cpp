@@ -1,5 +1,6 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Platform/UserDefaults/PreferenceStore.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST_F(PreferenceStore, ACrashDuringAWriteLeavesTheOldFile)
     EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
 }
 
-TEST_F(PreferenceStore, DamagedFilesKeepWhatPrecedesTheDamage)
+TEST_F(PreferenceStore, DamagedFilesOpenEmptyWithOneError)
 {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::SetInt("b", 2);
@@ -139,21 +140,23 @@ TEST_F(PreferenceStore, DamagedFilesKeepWhatPrecedesTheDamage)
     {
         const char* name;
         std::string text;
-        bool hasA;
     };
     const Case cases[] = {
-        {"empty", "", false},
-        {"other header", "Something else\n", false},
-        {"cut in the second value", good.substr(0, good.size() - 3), true},
-        {"huge key length", "PlimoPreferences 1\ni 4294967295 a 1 1\n", false},
-        {"length past the end", "PlimoPreferences 1\ni 1 a 99 1\n", false},
-        {"unknown kind", "PlimoPreferences 1\nx 1 a 1 1\n", false},
+        {"empty", ""},
+        {"other header", "Something else\n"},
+        {"cut in the second value", good.substr(0, good.size() - 3)},
+        {"cut after the first value", good.substr(0, good.find('\n', good.find("a 1")) + 2)},
+        {"huge key length", "PlimoPreferences 1\ni 4294967295 a 1 1\n"},
+        {"length past the end", "PlimoPreferences 1\ni 1 a 99 1\n"},
+        {"unknown kind", "PlimoPreferences 1\nx 1 a 1 1\n"},
     };
     for (const Case& c : cases)
     {
         std::ofstream(PlayerPrefs::GetStoreFilePath(), std::ios::binary | std::ios::trunc) << c.text;
         PlayerPrefs::ReloadForTests();
-        EXPECT_EQ(PlayerPrefs::HasKey("a"), c.hasA) << c.name;
+        LogCapture capture;
+        EXPECT_FALSE(PlayerPrefs::HasKey("a")) << c.name;
         EXPECT_FALSE(PlayerPrefs::HasKey("b")) << c.name;
+        EXPECT_EQ(capture.Entries().size(), 1u) << c.name;
     }
 }

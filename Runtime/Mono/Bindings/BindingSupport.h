@@ -18,6 +18,13 @@
 #define PLIMO_BINDING_KEY(Class, Method) "PlimoEngine." #Class "::" #Method
 // The one-line registration function that stands beside each binding; RegisterCoreInternalCalls calls
 // it through the list in CoreInternalCalls.def.
+// A class of a namespace inside "PlimoEngine" ("PlimoEngine.Namespace.Class::Method").
+#define PLIMO_BINDING_KEY_IN(Namespace, Class, Method) "PlimoEngine." #Namespace "." #Class "::" #Method
+#define PLIMO_REGISTER_BINDING_IN(Namespace, Class, Method, Function)                                        \
+    void Register_##Namespace##_##Class##_##Method()                                                         \
+    {                                                                                                        \
+        ScriptingAddInternalCall(PLIMO_BINDING_KEY_IN(Namespace, Class, Method), &Function);                 \
+    }
 #define PLIMO_REGISTER_BINDING(Class, Method, Function)                                                      \
     void Register_##Class##_##Method()                                                                       \
     {                                                                                                        \
@@ -49,6 +56,12 @@ template <typename N>
 N& RequireInstance(ScriptingObjectPtr wrapper)
 {
     return *RequireNativeObject<N>(&wrapper);
+}
+// The engine object of the wrapper when it is of type N; null for null, a gone object or another type.
+template <typename N>
+N* GetNativeObject(ScriptingObjectPtr wrapper)
+{
+    return ObjectCast<N>(GetCachedNativePointer(wrapper));
 }
 } // namespace Scripting
 

@@ -5,23 +5,29 @@
 namespace PlimoBindings
 {
 #define PLIMO_BINDING(Class, Method) void Register_##Class##_##Method();
+#define PLIMO_BINDING_IN(Namespace, Class, Method) void Register_##Namespace##_##Class##_##Method();
 #include "Runtime/Mono/Bindings/CoreInternalCalls.def"
 #undef PLIMO_BINDING
+#undef PLIMO_BINDING_IN
 } // namespace PlimoBindings
 
 void RegisterCoreInternalCalls()
 {
 #define PLIMO_BINDING(Class, Method) PlimoBindings::Register_##Class##_##Method();
+#define PLIMO_BINDING_IN(Namespace, Class, Method) PlimoBindings::Register_##Namespace##_##Class##_##Method();
 #include "Runtime/Mono/Bindings/CoreInternalCalls.def"
 #undef PLIMO_BINDING
+#undef PLIMO_BINDING_IN
 }
 
 const char* const* GetCoreInternalCallKeys(int* count)
 {
     static const char* const kKeys[] = {
 #define PLIMO_BINDING(Class, Method) PLIMO_BINDING_KEY(Class, Method),
+#define PLIMO_BINDING_IN(Namespace, Class, Method) PLIMO_BINDING_KEY_IN(Namespace, Class, Method),
 #include "Runtime/Mono/Bindings/CoreInternalCalls.def"
 #undef PLIMO_BINDING
+#undef PLIMO_BINDING_IN
     };
     *count = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
     return kKeys;

@@ -5,41 +5,54 @@
 
 // PlimoEngine.PlayerPrefs: the platform's preference store; a null key acts as the empty key.
 
+namespace
+{
+// Keys reach the store with every "@" as "_": the two spellings name one preference.
+core::string PrefKey(ScriptingStringPtr key)
+{
+    core::string text = ToUTF8(key);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '@')
+            text[i] = '_';
+    return text;
+}
+} // namespace
+
 namespace PlimoBindings
 {
 bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
 {
-    return PlayerPrefs::SetInt(ToUTF8(key).c_str(), value);
+    return PlayerPrefs::SetInt(PrefKey(key).c_str(), value);
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, TrySetInt, PlayerPrefs_TrySetInt)
 
 bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
 {
-    return PlayerPrefs::SetFloat(ToUTF8(key).c_str(), value);
+    return PlayerPrefs::SetFloat(PrefKey(key).c_str(), value);
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, TrySetFloat, PlayerPrefs_TrySetFloat)
 
 bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
 {
-    return PlayerPrefs::SetString(ToUTF8(key).c_str(), ToUTF8(value).c_str());
+    return PlayerPrefs::SetString(PrefKey(key).c_str(), ToUTF8(value).c_str());
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, TrySetSetString, PlayerPrefs_TrySetSetString)
 
 int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
 {
-    return PlayerPrefs::GetInt(ToUTF8(key).c_str(), defaultValue);
+    return PlayerPrefs::GetInt(PrefKey(key).c_str(), defaultValue);
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, GetInt, PlayerPrefs_GetInt)
 
 float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
 {
-    return PlayerPrefs::GetFloat(ToUTF8(key).c_str(), defaultValue);
+    return PlayerPrefs::GetFloat(PrefKey(key).c_str(), defaultValue);
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, GetFloat, PlayerPrefs_GetFloat)
 
 ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
 {
-    const char* stored = PlayerPrefs::GetString(ToUTF8(key).c_str(), nullptr);
+    const char* stored = PlayerPrefs::GetString(PrefKey(key).c_str(), nullptr);
     if (stored != nullptr)
         return ScriptingStringNewWithLength(stored, std::strlen(stored));
     const core::string fallback = ToUTF8(defaultValue);
@@ -49,13 +62,13 @@ PLIMO_REGISTER_BINDING(PlayerPrefs, GetString, PlayerPrefs_GetString)
 
 bool PlayerPrefs_HasKey(ScriptingStringPtr key)
 {
-    return PlayerPrefs::HasKey(ToUTF8(key).c_str());
+    return PlayerPrefs::HasKey(PrefKey(key).c_str());
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, HasKey, PlayerPrefs_HasKey)
 
 void PlayerPrefs_DeleteKey(ScriptingStringPtr key)
 {
-    PlayerPrefs::DeleteKey(ToUTF8(key).c_str());
+    PlayerPrefs::DeleteKey(PrefKey(key).c_str());
 }
 PLIMO_REGISTER_BINDING(PlayerPrefs, DeleteKey, PlayerPrefs_DeleteKey)
 

@@ -22,6 +22,25 @@ namespace
 {
 void (*s_InitializeTransferCommandTables)() = nullptr;
 
+// Every engine log message reaches the application's managed log hooks, from whatever thread logged
+// it; a thread that has not run managed code yet is attached first. A raise inside a hook stays there:
+// the message was already written.
+void ForwardLogToScripts(const LogEntry& entry, LogType logType, bool mainThread)
+{
+    ScriptingMethodPtr method = GetCoreScriptingClasses().callLogCallback;
+    if (method == nullptr || ScriptingGetCurrentDomain() == nullptr)
+        return;
+    if (!mainThread)
+        ScriptingThreadAttachIfNeeded(ScriptingGetCurrentDomain());
+    ManagedCall call(method);
+    call.AddString(entry.message != nullptr ? entry.message : "");
+    call.AddString(entry.processedStackTrace != nullptr ? entry.processedStackTrace : "");
+    call.AddEnum(logType);
+    call.AddBool(mainThread);
+    ScriptingObjectPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
 bool EndsWith(const char* text, const char* suffix)
 {
     const size_t length = std::strlen(text);
@@ -55,6 +74,7 @@ MonoManager::MonoManager(MemLabelIdentifier label, ObjectCreationMode mode)
 
 MonoManager::~MonoManager()
 {
+    EngineCallbackHub::Get().logMessage.Unregister(&ForwardLogToScripts);
     SetScriptingStackTraceHandler(nullptr);
     if (GetGameManager(kMonoManager) == this)
         SetGameManager(kMonoManager, nullptr);
@@ -124,6 +144,8 @@ void MonoManager::PostLoad(PostLoadMode mode)
     FillCommonClasses();
     BuildEngineTypeTables();
     SetScriptingStackTraceHandler(&Scripting::LogStackTraceCallback);
+    EngineCallbackHub::Get().logMessage.Unregister(&ForwardLogToScripts);
+    EngineCallbackHub::Get().logMessage.Register(&ForwardLogToScripts);
     if (s_InitializeTransferCommandTables != nullptr)
         s_InitializeTransferCommandTables();
     EngineCallbackHub::Get().didLoadScriptAssemblies.Invoke();

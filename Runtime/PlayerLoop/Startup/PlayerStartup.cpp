@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/UserDefaults/PreferenceStore.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Callbacks/ModuleRegistry.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
@@ -340,6 +341,8 @@ bool PlayerShutdown()
     SetPlayerPause(true, true);
     NotifyQuit();
     EngineCallbackHub::Get().playerQuit.Invoke();
+    // Preferences set up to the last quit handler reach the disk.
+    PlayerPrefs::Sync();
     DestroyPreloadManager();
     CleanupEngine();
     // The managed finalisers' last pass, once the world and its wrappers are gone.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class AnimationClip;
+
+// The records of state, transition and clip queries, laid out as scripts read them.
+struct AnimatorStateInfo
+{
+    int32_t words[9];
+};
+
+struct AnimatorTransitionInfo
+{
+    int32_t words[6];
+};
+
+struct AnimatorClipInfoRecord
+{
+    AnimationClip* clip;
+    float weight;
+};
