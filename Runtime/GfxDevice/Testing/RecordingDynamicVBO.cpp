@@ -85,6 +85,17 @@ RecordingDynamicVBO::Chunk RecordingDynamicVBO::ChunkCopy(uint32_t id) const
     return Chunk();
 }
 
+int RecordingDynamicVBO::Ends(uint32_t id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    for (auto it = m_Chunks.rbegin(); it != m_Chunks.rend(); ++it)
+    {
+        if (it->handle.id == id)
+            return it->ends;
+    }
+    return 0;
+}
+
 size_t RecordingDynamicVBO::ChunkCount() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);

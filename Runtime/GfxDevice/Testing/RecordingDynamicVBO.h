@@ -38,8 +38,10 @@ public:
 
     // Copies, safe while jobs may still end chunks.
     std::vector<Draw> Draws() const;
-    // The latest chunk of that number.
+    // The latest chunk of that number. Its bytes are copied too: not while a job may still write them.
     Chunk ChunkCopy(uint32_t id) const;
+    // How often the latest chunk of that number was ended; safe while its job still writes.
+    int Ends(uint32_t id) const;
     size_t ChunkCount() const;
     // The vertices of a chunk read as T, as far as the chunk was ended.
     template <class T>

@@ -143,7 +143,7 @@ TEST_F(GeometryJobs, ASecondScheduleFirstWaitsForAndEndsThePendingChunk)
     slow.jobs = first;
     slow.pauseMs = 20;
     const DynamicVBOChunkHandle firstChunk = Schedule(slow, 1);
-    EXPECT_EQ(0, m_Device.Vbo().ChunkCopy(firstChunk.id).ends);
+    EXPECT_EQ(0, m_Device.Vbo().Ends(firstChunk.id));
 
     GeometryJobData second[1] = {};
     second[0].vertexCount = 1;
