@@ -26,6 +26,7 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -93,8 +94,8 @@
 //
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
-//   GfxDeviceNeighbourHooks (device -> render textures,  the render textures, upload manager and cameras,
-//   upload manager, cameras)                             when they arrive
+//   GfxDeviceNeighbourHooks (device -> render textures,  here: freeing shader sub-programs; the render
+//   upload manager, cameras, shaders)                    textures, upload manager and cameras when they arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
 //   layer)                                               callbackGfxInited and callbackPresent:
@@ -131,6 +132,10 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+    // Shader sub-programs live above the device, which frees them through this hook.
+    GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
+    deviceHooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+    SetGfxDeviceNeighbourHooks(deviceHooks);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -40,7 +40,6 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
-#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 #include <pthread.h>
 
@@ -275,9 +274,6 @@ bool InitializeEngineGraphics()
     InitializeBuiltinResources();
     ShaderPassContext::Create();
     ShaderLab::InitGlobalMaximumLOD();
-    GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
-    hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
-    SetGfxDeviceNeighbourHooks(hooks);
     Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
     EngineCallbackHub::Get().initializedEngineGraphicsParts.Invoke();
