@@ -1,13 +1,13 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Platform/Brenic/ClassRecord.h"
-#include "Runtime/Animation/Playables/Crc32.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Playables/AudioPlayables.h"
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -281,7 +281,7 @@ TEST(AudioPlayableBindings, ClipAndMixerPlayablesAndTheAudioOutput)
 
     PlayableOutputHandle output{nullptr, 0};
     ASSERT_TRUE(createOutput(&graph, Text("Music"), &output));
-    EXPECT_EQ(fixture.graph->GetOutput(0)->GetNameHash(), ComputeCrc32("Music", 5));
+    EXPECT_EQ(fixture.graph->GetOutput(0)->GetNameHash(), ComputeCRC32("Music", 5));
     EXPECT_EQ(getTarget(&output), nullptr);
     AudioSource& source = NewSource("Out");
     setTarget(&output, Wrapper(&source));

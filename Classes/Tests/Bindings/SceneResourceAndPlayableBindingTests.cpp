@@ -3,11 +3,11 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Platform/Brenic/ClassRecord.h"
-#include "Runtime/Animation/Playables/Crc32.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
@@ -516,7 +516,7 @@ TEST(PlayableHandleBindings, PlayablesAndOutputsMadeAndChangedThroughTheirHandle
     PlayableOutputHandle output{nullptr, 0};
     ASSERT_TRUE(createOutput(&graph, Text("Out"), &output));
     ASSERT_EQ(fixture.graph->GetOutputCount(), 1u);
-    EXPECT_EQ(fixture.graph->GetOutput(0)->GetNameHash(), ComputeCrc32("Out", 3));
+    EXPECT_EQ(fixture.graph->GetOutput(0)->GetNameHash(), ComputeCRC32("Out", 3));
     EXPECT_TRUE(outputIsValid(&output));
     EXPECT_EQ(ScriptingClassFromSystemTypeObject(outputType(&output)),
               ClassOf<PlimoEngine::Playables::ScriptPlayableOutput>());

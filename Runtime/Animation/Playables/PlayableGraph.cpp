@@ -1,8 +1,8 @@
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 
-#include "Runtime/Animation/Playables/Crc32.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 
 #include <cstring>
 
@@ -48,7 +48,7 @@ PlayableGraphHandle PlayableGraph::GetHandle()
 
 uint32_t PlayableGraph::HashOutputName(const char* name)
 {
-    return name != nullptr ? ComputeCrc32(name, std::strlen(name)) : 0;
+    return name != nullptr ? ComputeCRC32(name, std::strlen(name)) : 0;
 }
 
 void PlayableGraph::AddPlayable(Playable* playable)

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Playables/Crc32.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 
 #include <gtest/gtest.h>
 
@@ -21,5 +21,5 @@ TEST(Crc32, KnownValues)
         {"\xC3\xA9", 0x0E048D3Eu},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ComputeCrc32(c.text, std::strlen(c.text)), c.crc) << c.text;
+        EXPECT_EQ(ComputeCRC32(c.text, std::strlen(c.text)), c.crc) << c.text;
 }

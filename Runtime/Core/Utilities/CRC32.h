@@ -13,3 +13,8 @@ inline uint32_t CRC32End(uint32_t crc)
 {
     return ~crc;
 }
+// The CRC-32 of one block.
+inline uint32_t ComputeCRC32(const void* bytes, size_t count)
+{
+    return CRC32End(CRC32Update(CRC32Begin(), bytes, count));
+}
