@@ -211,20 +211,19 @@ UserInfoClasses GetUserInfoClasses(const CommonScriptingClasses& classes)
 
 ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary, const UserInfoClasses& classes)
 {
-    ScriptingObjectPtr managed = ScriptingObjectNew(classes.dictionary);
-    ScriptingMethodPtr add = FindUserInfoMethod(managed, "Add", nullptr, 2);
-    ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectRunDefaultConstructor(managed, &exception);
-    if (exception != nullptr)
-        brenic::Raise(exception);
+    ScriptingObjectPtr managed = NewUserInfoObject(classes.dictionary);
+    // Looked up with the first entry: an empty dictionary needs no "Add".
+    ScriptingMethodPtr add = nullptr;
     for (size_t i = 0; i < dictionary.GetCount(); ++i)
     {
         const PlatformValue& key = *dictionary.GetKey(i);
         if (key.GetKind() != PlatformValue::kString)
             RaiseInvalidUserInfoType();
         ScriptingObjectPtr value = UserInfoToManaged(*dictionary.GetElement(i), classes);
-        if (value == nullptr || add == nullptr)
+        if (value == nullptr)
             continue;
+        if (add == nullptr && (add = FindUserInfoMethod(managed, "Add", nullptr, 2)) == nullptr)
+            return managed;
         void* arguments[] = {ScriptingStringNewWithLength(key.GetString().c_str(), key.GetString().size()), value};
         CallUserInfoMethod(add, managed, arguments);
     }
