@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_ReleaseCountedObject/real_time/threads:2", "BM_SharedPtrRelease/real_time/threads:2"}});
+    reporter.PrintRatios(
+        {{"BM_ReleaseCountedObject/real_time/threads:2", "BM_SharedPtrRelease/real_time/threads:2"}});
     benchmark::Shutdown();
     return 0;
 }

@@ -6,7 +6,7 @@ namespace
 {
 const char* const kCalendarIdentifiers[kCalendarIdentifierCount] = {
     "gregorian", "buddhist", "chinese", "hebrew", "islamic", "islamic-civil",
-    "japanese", "roc", "persian", "indian", "iso8601",
+    "japanese",  "roc",      "persian", "indian", "iso8601",
 };
 } // namespace
 

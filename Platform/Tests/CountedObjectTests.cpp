@@ -60,13 +60,15 @@ TEST(ReleaseCountedObject, HoldersOnManyThreadsDestroyOnceAndTheDestroyerSeesThe
         std::atomic<bool> go{false};
         std::vector<std::thread> holders;
         for (int i = 0; i < threads; ++i)
-            holders.emplace_back([&, i] {
-                while (!go.load(std::memory_order_acquire))
+            holders.emplace_back(
+                [&, i]
                 {
-                }
-                object->Write(i);
-                ReleaseCountedObject(object);
-            });
+                    while (!go.load(std::memory_order_acquire))
+                    {
+                    }
+                    object->Write(i);
+                    ReleaseCountedObject(object);
+                });
         go.store(true, std::memory_order_release);
         for (std::thread& holder : holders)
             holder.join();

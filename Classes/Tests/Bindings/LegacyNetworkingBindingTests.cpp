@@ -50,29 +50,34 @@ TEST(LegacyNetworkingBindings, ViewIdentifiersTheirTextOwnerAndLookup)
 {
     NetworkViewID unassigned{9, 9, 9};
     BINDING("PlimoEngine.NetworkViewID::INTERNAL_get_unassigned(PlimoEngine.NetworkViewID&)",
-            void (*)(NetworkViewID*))(&unassigned);
+            void (*)(NetworkViewID*))
+    (&unassigned);
     EXPECT_EQ(unassigned, NetworkViewID());
 
-    auto text = BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(PlimoEngine.NetworkViewID&)",
-                        ScriptingStringPtr(*)(NetworkViewID*));
+    auto text =
+        BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString(PlimoEngine.NetworkViewID&)",
+                ScriptingStringPtr(*)(NetworkViewID*));
     NetworkViewID scene{2, 7, 1};
     NetworkViewID allocated{2, 7, 0};
     EXPECT_EQ(Utf8(text(&scene)), "SceneID: 7 Level Prefix: 2");
     EXPECT_EQ(Utf8(text(&allocated)), "AllocatedID: 7");
 
-    auto compare = BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare(PlimoEngine.NetworkViewID&,"
-                           "PlimoEngine.NetworkViewID&)",
-                           bool (*)(NetworkViewID*, NetworkViewID*));
+    auto compare =
+        BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare(PlimoEngine.NetworkViewID&,"
+                "PlimoEngine.NetworkViewID&)",
+                bool (*)(NetworkViewID*, NetworkViewID*));
     NetworkViewID same = scene;
     EXPECT_TRUE(compare(&scene, &same));
     EXPECT_FALSE(compare(&scene, &allocated));
 
     // A scene object's identifier belongs to the server (index 0); this unconnected peer is -1.
-    auto owner = BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(PlimoEngine.NetworkViewID&,"
-                         "PlimoEngine.NetworkPlayer&)",
-                         void (*)(NetworkViewID*, int32_t*));
-    auto isMine = BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine(PlimoEngine.NetworkViewID&)",
-                          bool (*)(NetworkViewID*));
+    auto owner =
+        BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(PlimoEngine.NetworkViewID&,"
+                "PlimoEngine.NetworkPlayer&)",
+                void (*)(NetworkViewID*, int32_t*));
+    auto isMine =
+        BINDING("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine(PlimoEngine.NetworkViewID&)",
+                bool (*)(NetworkViewID*));
     int32_t player = 5;
     owner(&scene, &player);
     EXPECT_EQ(player, 0);
@@ -91,15 +96,18 @@ TEST(LegacyNetworkingBindings, ViewIdentifiersTheirTextOwnerAndLookup)
     GetNetworkManager().RemoveNetworkView(view);
     DestroyImmediate(&view);
 
-    EXPECT_EQ(BINDING("PlimoEngine.NetworkMessageInfo::NullNetworkView()", ScriptingObjectPtr(*)())(), nullptr);
+    EXPECT_EQ(BINDING("PlimoEngine.NetworkMessageInfo::NullNetworkView()", ScriptingObjectPtr(*)())(),
+              nullptr);
 }
 
 TEST(LegacyNetworkingBindings, BitStreamWritesAndReadsEveryKind)
 {
     typedef void (*IntCall)(ScriptingObjectPtr, int32_t*);
     auto serializeb = BINDING("PlimoEngine.BitStream::Serializeb(System.Int32&)", IntCall);
-    auto serializec = BINDING("PlimoEngine.BitStream::Serializec(System.Char&)", void (*)(ScriptingObjectPtr, uint16_t*));
-    auto serializes = BINDING("PlimoEngine.BitStream::Serializes(System.Int16&)", void (*)(ScriptingObjectPtr, int16_t*));
+    auto serializec =
+        BINDING("PlimoEngine.BitStream::Serializec(System.Char&)", void (*)(ScriptingObjectPtr, uint16_t*));
+    auto serializes =
+        BINDING("PlimoEngine.BitStream::Serializes(System.Int16&)", void (*)(ScriptingObjectPtr, int16_t*));
     auto serializei = BINDING("PlimoEngine.BitStream::Serializei(System.Int32&)", IntCall);
     auto serializef = BINDING("PlimoEngine.BitStream::Serializef(System.Single&,System.Single)",
                               void (*)(ScriptingObjectPtr, float*, float));
@@ -191,16 +199,19 @@ TEST(LegacyNetworkingBindings, AStreamWithoutNativeStreamRaises)
     int32_t value = 1;
     for (ScriptingObjectPtr stream : {detached, static_cast<ScriptingObjectPtr>(nullptr)})
     {
-        const Raised raised = RaisedBy([&] {
-            BINDING("PlimoEngine.BitStream::Serializei(System.Int32&)", void (*)(ScriptingObjectPtr, int32_t*))
-            (stream, &value);
-        });
+        const Raised raised = RaisedBy(
+            [&]
+            {
+                BINDING("PlimoEngine.BitStream::Serializei(System.Int32&)",
+                        void (*)(ScriptingObjectPtr, int32_t*))
+                (stream, &value);
+            });
         EXPECT_EQ(raised.type, "System.NullReferenceException");
         EXPECT_EQ(raised.message, "CHECK_PTR");
     }
-    const Raised reading = RaisedBy([&] {
-        BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))(detached);
-    });
+    const Raised reading = RaisedBy(
+        [&] { BINDING("PlimoEngine.BitStream::get_isReading()", bool (*)(ScriptingObjectPtr))
+              (detached); });
     EXPECT_EQ(reading.message, "CHECK_PTR");
     EXPECT_EQ(value, 1);
 }

@@ -1,8 +1,8 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/iOS/Notifications.h"
-#include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Device/PlatformDevice.h"
 #include "Platform/Keyboard/KeyboardOnScreen.h"
@@ -63,8 +63,9 @@ public:
     }
     Ref<System::Object> GetEnumerator()
     {
-        Ref<PairEnumerator> enumerator =
-            explicitForms ? Ref<PairEnumerator>(brenic::New<ExplicitPairEnumerator>()) : brenic::New<PairEnumerator>();
+        Ref<PairEnumerator> enumerator = explicitForms
+                                             ? Ref<PairEnumerator>(brenic::New<ExplicitPairEnumerator>())
+                                             : brenic::New<PairEnumerator>();
         enumerator->keys = keys;
         enumerator->values = values;
         enumerator->count = count;
@@ -213,8 +214,10 @@ Ref<System::Object> Managed(ScriptingObjectPtr object)
 
 ScriptingObjectPtr NewLocalNotification()
 {
-    Ref<PlimoEngine::iOS::LocalNotification> notification = brenic::New<PlimoEngine::iOS::LocalNotification>();
-    BINDING("PlimoEngine.iOS.LocalNotification::InitWrapper()", void (*)(ScriptingObjectPtr))(notification.GetObject());
+    Ref<PlimoEngine::iOS::LocalNotification> notification =
+        brenic::New<PlimoEngine::iOS::LocalNotification>();
+    BINDING("PlimoEngine.iOS.LocalNotification::InitWrapper()", void (*)(ScriptingObjectPtr))
+    (notification.GetObject());
     return notification.GetObject();
 }
 } // namespace
@@ -248,17 +251,20 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
         GetText get;
         SetText set;
     };
-#define PLIMO_TEXT_PROPERTY(Name)                                                                            \
-    TextProperty                                                                                             \
-    {                                                                                                        \
-        #Name, BINDING("PlimoEngine.iOS.LocalNotification::get_" #Name "()", GetText),                       \
-            BINDING("PlimoEngine.iOS.LocalNotification::set_" #Name "(System.String)", SetText)              \
-    }
-    const TextProperty texts[] = {PLIMO_TEXT_PROPERTY(alertBody), PLIMO_TEXT_PROPERTY(alertAction),
-                                  PLIMO_TEXT_PROPERTY(alertLaunchImage), PLIMO_TEXT_PROPERTY(soundName),
-                                  PLIMO_TEXT_PROPERTY(timeZone)};
-#undef PLIMO_TEXT_PROPERTY
-    auto check = [&](ScriptingObjectPtr self) {
+    const TextProperty texts[] = {
+        {"alertBody", BINDING("PlimoEngine.iOS.LocalNotification::get_alertBody()", GetText),
+         BINDING("PlimoEngine.iOS.LocalNotification::set_alertBody(System.String)", SetText)},
+        {"alertAction", BINDING("PlimoEngine.iOS.LocalNotification::get_alertAction()", GetText),
+         BINDING("PlimoEngine.iOS.LocalNotification::set_alertAction(System.String)", SetText)},
+        {"alertLaunchImage", BINDING("PlimoEngine.iOS.LocalNotification::get_alertLaunchImage()", GetText),
+         BINDING("PlimoEngine.iOS.LocalNotification::set_alertLaunchImage(System.String)", SetText)},
+        {"soundName", BINDING("PlimoEngine.iOS.LocalNotification::get_soundName()", GetText),
+         BINDING("PlimoEngine.iOS.LocalNotification::set_soundName(System.String)", SetText)},
+        {"timeZone", BINDING("PlimoEngine.iOS.LocalNotification::get_timeZone()", GetText),
+         BINDING("PlimoEngine.iOS.LocalNotification::set_timeZone(System.String)", SetText)},
+    };
+    auto check = [&](ScriptingObjectPtr self)
+    {
         // Setting a text and clearing it with null leaves no text.
         for (const TextProperty& text : texts)
         {
@@ -266,34 +272,50 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
             text.set(self, nullptr);
             EXPECT_EQ(text.get(self), nullptr) << text.name;
         }
-        BINDING("PlimoEngine.iOS.LocalNotification::SetFireDate(System.Double)", void (*)(ScriptingObjectPtr, double))
+        BINDING("PlimoEngine.iOS.LocalNotification::SetFireDate(System.Double)",
+                void (*)(ScriptingObjectPtr, double))
         (self, 100.0);
-        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::GetFireDate()", double (*)(ScriptingObjectPtr))(self), 0.0);
+        EXPECT_EQ(
+            BINDING("PlimoEngine.iOS.LocalNotification::GetFireDate()", double (*)(ScriptingObjectPtr))(self),
+            0.0);
         BINDING("PlimoEngine.iOS.LocalNotification::set_repeatCalendar(PlimoEngine.iOS.CalendarIdentifier)",
-                void (*)(ScriptingObjectPtr, int32_t))(self, 11);
+                void (*)(ScriptingObjectPtr, int32_t))
+        (self, 11);
         BINDING("PlimoEngine.iOS.LocalNotification::set_repeatCalendar(PlimoEngine.iOS.CalendarIdentifier)",
-                void (*)(ScriptingObjectPtr, int32_t))(self, 3);
-        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_repeatCalendar()", int32_t(*)(ScriptingObjectPtr))(self), 0);
+                void (*)(ScriptingObjectPtr, int32_t))
+        (self, 3);
+        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_repeatCalendar()",
+                          int32_t(*)(ScriptingObjectPtr))(self),
+                  0);
         BINDING("PlimoEngine.iOS.LocalNotification::set_repeatInterval(PlimoEngine.iOS.CalendarUnit)",
-                void (*)(ScriptingObjectPtr, int32_t))(self, 16);
-        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_repeatInterval()", int32_t(*)(ScriptingObjectPtr))(self), 0);
-        BINDING("PlimoEngine.iOS.LocalNotification::set_hasAction(System.Boolean)", void (*)(ScriptingObjectPtr, bool))
+                void (*)(ScriptingObjectPtr, int32_t))
+        (self, 16);
+        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_repeatInterval()",
+                          int32_t(*)(ScriptingObjectPtr))(self),
+                  0);
+        BINDING("PlimoEngine.iOS.LocalNotification::set_hasAction(System.Boolean)",
+                void (*)(ScriptingObjectPtr, bool))
         (self, true);
-        EXPECT_FALSE(BINDING("PlimoEngine.iOS.LocalNotification::get_hasAction()", bool (*)(ScriptingObjectPtr))(self));
+        EXPECT_FALSE(BINDING("PlimoEngine.iOS.LocalNotification::get_hasAction()",
+                             bool (*)(ScriptingObjectPtr))(self));
         BINDING("PlimoEngine.iOS.LocalNotification::set_applicationIconBadgeNumber(System.Int32)",
-                void (*)(ScriptingObjectPtr, int32_t))(self, 4);
+                void (*)(ScriptingObjectPtr, int32_t))
+        (self, 4);
         EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_applicationIconBadgeNumber()",
                           int32_t(*)(ScriptingObjectPtr))(self),
                   0);
         Ref<PairTable> info = NewTable();
         info->Add(brenic::Strings::FromUtf8("k"), brenic::Strings::FromUtf8("v"));
         BINDING("PlimoEngine.iOS.LocalNotification::set_userInfo(System.Collections.IDictionary)",
-                void (*)(ScriptingObjectPtr, ScriptingObjectPtr))(self, info.GetObject());
-        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_userInfo()", ScriptingObjectPtr(*)(ScriptingObjectPtr))(self),
+                void (*)(ScriptingObjectPtr, ScriptingObjectPtr))
+        (self, info.GetObject());
+        EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_userInfo()",
+                          ScriptingObjectPtr(*)(ScriptingObjectPtr))(self),
                   nullptr);
     };
     check(notification);
-    EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_defaultSoundName()", ScriptingStringPtr(*)())(), nullptr);
+    EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_defaultSoundName()", ScriptingStringPtr(*)())(),
+              nullptr);
 
     auto destroy = BINDING("PlimoEngine.iOS.LocalNotification::Destroy()", void (*)(ScriptingObjectPtr));
     destroy(notification);
@@ -306,16 +328,19 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
 TEST(iOSBindings, RemoteNotificationReadsItsRecordUntilDestroyed)
 {
     PlatformValue* info = PlatformValue::NewDictionary();
-    Ref<PlimoEngine::iOS::RemoteNotification> notification = brenic::New<PlimoEngine::iOS::RemoteNotification>();
+    Ref<PlimoEngine::iOS::RemoteNotification> notification =
+        brenic::New<PlimoEngine::iOS::RemoteNotification>();
     notification->notificationWrapper = RemoteNotificationRecord::Create("Arrived", true, 3, nullptr, info);
     ScriptingObjectPtr self = notification.GetObject();
     typedef ScriptingStringPtr (*GetText)(ScriptingObjectPtr);
     auto alertBody = BINDING("PlimoEngine.iOS.RemoteNotification::get_alertBody()", GetText);
     auto soundName = BINDING("PlimoEngine.iOS.RemoteNotification::get_soundName()", GetText);
-    auto hasAction = BINDING("PlimoEngine.iOS.RemoteNotification::get_hasAction()", bool (*)(ScriptingObjectPtr));
+    auto hasAction =
+        BINDING("PlimoEngine.iOS.RemoteNotification::get_hasAction()", bool (*)(ScriptingObjectPtr));
     auto badge = BINDING("PlimoEngine.iOS.RemoteNotification::get_applicationIconBadgeNumber()",
                          int32_t(*)(ScriptingObjectPtr));
-    auto userInfo = BINDING("PlimoEngine.iOS.RemoteNotification::get_userInfo()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto userInfo = BINDING("PlimoEngine.iOS.RemoteNotification::get_userInfo()",
+                            ScriptingObjectPtr(*)(ScriptingObjectPtr));
     EXPECT_EQ(Utf8(alertBody(self)), "Arrived");
     // The record keeps engine strings: a missing text is empty, not null.
     ASSERT_NE(soundName(self), nullptr);
@@ -347,7 +372,8 @@ TEST(iOSBindings, RemoteNotificationReadsItsRecordUntilDestroyed)
 TEST(UserInfoConversion, PlatformValuesBecomeManagedValues)
 {
     PlatformValue* dictionary = PlatformValue::NewDictionary();
-    auto put = [&](const char* key, PlatformValue* value) { dictionary->SetObjectForKey(value, PlatformValue::NewString(key)); };
+    auto put = [&](const char* key, PlatformValue* value)
+    { dictionary->SetObjectForKey(value, PlatformValue::NewString(key)); };
     put("text", PlatformValue::NewString("hello"));
     put("flag", PlatformValue::NewInteger('c', 1));
     put("int", PlatformValue::NewInteger('i', -7));
@@ -452,7 +478,8 @@ TEST(UserInfoConversion, TypesWithoutAPlatformFormRaise)
     const Case cases[] = {
         {"number key", Managed(Boxed(Common().int32, int32_t(1))), brenic::Strings::FromUtf8("v")},
         {"byte list with an integer", brenic::Strings::FromUtf8("k"), mixed},
-        {"character value", brenic::Strings::FromUtf8("k"), Managed(Boxed(Common().charClass, uint16_t('x')))},
+        {"character value", brenic::Strings::FromUtf8("k"),
+         Managed(Boxed(Common().charClass, uint16_t('x')))},
     };
     for (const Case& c : cases)
     {

@@ -61,8 +61,8 @@ TEST(PlatformValue, DictionariesOwnTheirEntriesAndReplaceByStringKey)
 
 TEST(RemoteNotificationRecord, MissingTextsAreEmptyAndDestroyReleasesTheDictionary)
 {
-    RemoteNotificationRecord* record = RemoteNotificationRecord::Create(nullptr, true, -4, "ping.caf",
-                                                                        PlatformValue::NewDictionary());
+    RemoteNotificationRecord* record =
+        RemoteNotificationRecord::Create(nullptr, true, -4, "ping.caf", PlatformValue::NewDictionary());
     EXPECT_STREQ(record->alertBody.c_str(), "");
     EXPECT_STREQ(record->soundName.c_str(), "ping.caf");
     EXPECT_EQ(record->hasAction, 1);

@@ -93,13 +93,15 @@ bool NetworkViewID_INTERNAL_CALL_Internal_IsMine(NetworkViewID* value)
 {
     return GetNetworkManager().IsViewIDMine(*value);
 }
-PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_IsMine, NetworkViewID_INTERNAL_CALL_Internal_IsMine)
+PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_IsMine,
+                       NetworkViewID_INTERNAL_CALL_Internal_IsMine)
 
 void NetworkViewID_INTERNAL_CALL_Internal_GetOwner(NetworkViewID* value, int32_t* player)
 {
     *player = GetNetworkManager().GetViewIDOwner(*value);
 }
-PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_GetOwner, NetworkViewID_INTERNAL_CALL_Internal_GetOwner)
+PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_GetOwner,
+                       NetworkViewID_INTERNAL_CALL_Internal_GetOwner)
 
 ScriptingStringPtr NetworkViewID_INTERNAL_CALL_Internal_GetString(NetworkViewID* value)
 {
@@ -112,7 +114,8 @@ bool NetworkViewID_INTERNAL_CALL_Internal_Compare(NetworkViewID* a, NetworkViewI
 {
     return *a == *b;
 }
-PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_Compare, NetworkViewID_INTERNAL_CALL_Internal_Compare)
+PLIMO_REGISTER_BINDING(NetworkViewID, INTERNAL_CALL_Internal_Compare,
+                       NetworkViewID_INTERNAL_CALL_Internal_Compare)
 
 ScriptingObjectPtr NetworkView_INTERNAL_CALL_Find(NetworkViewID* value)
 {

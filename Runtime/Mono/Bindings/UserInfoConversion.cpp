@@ -17,6 +17,13 @@ namespace
 const int64_t kUserInfoReferenceDateTicks = 631139040000000000LL;
 const double kUserInfoTicksPerSecond = 10000000.0;
 
+// What a raise leaves half built is freed as the frame unwinds; cleared once the value is handed out.
+struct PlatformValueOwner
+{
+    PlatformValue* value;
+    ~PlatformValueOwner() { PlatformValue::Release(value); }
+};
+
 [[noreturn]] void RaiseInvalidUserInfoType()
 {
     Scripting::RaisePlimoException("Invalid key/value type.");
@@ -33,22 +40,25 @@ bool IsUserInfoOfClass(ScriptingObjectPtr object, ScriptingClassPtr klass)
 }
 
 // The method by its plain name, else by its explicit interface form; null when the class has neither.
-ScriptingMethodPtr FindUserInfoMethod(ScriptingObjectPtr object, const char* name, const char* explicitName, int parameters)
+ScriptingMethodPtr FindUserInfoMethod(ScriptingObjectPtr object, const char* name, const char* explicitName,
+                                      int parameters)
 {
     ScriptingClassPtr klass = ScriptingObjectGetClass(object);
     ScriptingMethodPtr method = ScriptingClassFindMethod(klass, name, parameters);
     if (method == nullptr && explicitName != nullptr)
         method = ScriptingClassFindMethod(klass, explicitName, parameters);
     if (method == nullptr)
-        LogReport(kLogModeError, 0, "Unable to find method %s in [%s]%s.%s", name, ScriptingClassGetImageName(klass),
-                  ScriptingClassGetNamespace(klass), ScriptingClassGetName(klass));
+        LogReport(kLogModeError, 0, "Unable to find method %s in [%s]%s.%s", name,
+                  ScriptingClassGetImageName(klass), ScriptingClassGetNamespace(klass),
+                  ScriptingClassGetName(klass));
     return method;
 }
 
 // Calls the method on the object (on the unboxed value for value types); what it raises goes on up.
 ScriptingObjectPtr CallUserInfoMethod(ScriptingMethodPtr method, ScriptingObjectPtr object, void** arguments)
 {
-    void* target = ScriptingClassIsValueType(ScriptingObjectGetClass(object)) ? ScriptingObjectUnbox(object) : object;
+    void* target =
+        ScriptingClassIsValueType(ScriptingObjectGetClass(object)) ? ScriptingObjectUnbox(object) : object;
     ScriptingObjectPtr exception = nullptr;
     ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, &exception);
     if (exception != nullptr)
@@ -120,7 +130,8 @@ ScriptingObjectPtr UserInfoToManaged(const PlatformValue& value, const UserInfoC
     }
     case PlatformValue::kDate:
     {
-        const System::DateTime date = {uint64_t(int64_t(value.GetDate() * kUserInfoTicksPerSecond) + kUserInfoReferenceDateTicks)};
+        const System::DateTime date = {
+            uint64_t(int64_t(value.GetDate() * kUserInfoTicksPerSecond) + kUserInfoReferenceDateTicks)};
         return BoxUserInfoValue(common.dateTime, date);
     }
     case PlatformValue::kNumber:
@@ -147,15 +158,16 @@ ScriptingObjectPtr UserInfoToManaged(const PlatformValue& value, const UserInfoC
 template <typename Visit>
 void EnumerateUserInfoList(ScriptingObjectPtr enumerable, Visit visit)
 {
-    ScriptingMethodPtr getEnumerator = FindUserInfoMethod(enumerable, "GetEnumerator",
-                                                  "System.Collections.IEnumerable.GetEnumerator", 0);
+    ScriptingMethodPtr getEnumerator =
+        FindUserInfoMethod(enumerable, "GetEnumerator", "System.Collections.IEnumerable.GetEnumerator", 0);
     if (getEnumerator == nullptr)
         RaiseInvalidUserInfoType();
     ScriptingObjectPtr enumerator = CallUserInfoMethod(getEnumerator, enumerable, nullptr);
     if (enumerator == nullptr)
         RaiseInvalidUserInfoType();
     ScriptingMethodPtr moveNext = FindUserInfoMethod(enumerator, "MoveNext", nullptr, 0);
-    ScriptingMethodPtr current = FindUserInfoMethod(enumerator, "get_Current", "System.Collections.IEnumerator.get_Current", 0);
+    ScriptingMethodPtr current =
+        FindUserInfoMethod(enumerator, "get_Current", "System.Collections.IEnumerator.get_Current", 0);
     if (moveNext == nullptr || current == nullptr)
         RaiseInvalidUserInfoType();
     while (*static_cast<bool*>(ScriptingObjectUnbox(CallUserInfoMethod(moveNext, enumerator, nullptr))))
@@ -165,14 +177,17 @@ void EnumerateUserInfoList(ScriptingObjectPtr enumerable, Visit visit)
 PlatformValue* UserInfoListToPlatform(ScriptingObjectPtr list)
 {
     const CommonScriptingClasses& common = UserInfoCommonClasses();
-    ScriptingMethodPtr getCount = FindUserInfoMethod(list, "get_Count", "System.Collections.ICollection.get_Count", 0);
+    ScriptingMethodPtr getCount =
+        FindUserInfoMethod(list, "get_Count", "System.Collections.ICollection.get_Count", 0);
     if (getCount == nullptr)
         RaiseInvalidUserInfoType();
-    const int32_t count = *static_cast<int32_t*>(ScriptingObjectUnbox(CallUserInfoMethod(getCount, list, nullptr)));
+    const int32_t count =
+        *static_cast<int32_t*>(ScriptingObjectUnbox(CallUserInfoMethod(getCount, list, nullptr)));
     bool bytes = false;
     if (count > 0)
     {
-        ScriptingMethodPtr getItem = FindUserInfoMethod(list, "get_Item", "System.Collections.IList.get_Item", 1);
+        ScriptingMethodPtr getItem =
+            FindUserInfoMethod(list, "get_Item", "System.Collections.IList.get_Item", 1);
         if (getItem == nullptr)
             RaiseInvalidUserInfoType();
         int32_t index = 0;
@@ -182,23 +197,20 @@ PlatformValue* UserInfoListToPlatform(ScriptingObjectPtr list)
     }
     PlatformValue* result = bytes ? nullptr : PlatformValue::NewArray();
     dynamic_array<uint8_t> data(kMemTempAlloc);
-    // A raise below leaves the half-built array behind: it is freed as the frame unwinds.
-    struct Owner
-    {
-        PlatformValue* value;
-        ~Owner() { PlatformValue::Release(value); }
-    } owner{result};
-    EnumerateUserInfoList(list, [&](ScriptingObjectPtr element) {
-        if (bytes)
-        {
-            if (element == nullptr || !IsUserInfoOfClass(element, common.byteClass))
-                RaiseInvalidUserInfoType();
-            data.push_back(*static_cast<uint8_t*>(ScriptingObjectUnbox(element)));
-            return;
-        }
-        if (PlatformValue* converted = UserInfoValueToPlatform(element))
-            result->Append(converted);
-    });
+    PlatformValueOwner owner{result};
+    EnumerateUserInfoList(list,
+                          [&](ScriptingObjectPtr element)
+                          {
+                              if (bytes)
+                              {
+                                  if (element == nullptr || !IsUserInfoOfClass(element, common.byteClass))
+                                      RaiseInvalidUserInfoType();
+                                  data.push_back(*static_cast<uint8_t*>(ScriptingObjectUnbox(element)));
+                                  return;
+                              }
+                              if (PlatformValue* converted = UserInfoValueToPlatform(element))
+                                  result->Append(converted);
+                          });
     owner.value = nullptr;
     return bytes ? PlatformValue::NewData(data.data(), data.size()) : result;
 }
@@ -209,7 +221,8 @@ UserInfoClasses GetUserInfoClasses(const CommonScriptingClasses& classes)
     return UserInfoClasses{classes.hashtable, classes.arrayList};
 }
 
-ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary, const UserInfoClasses& classes)
+ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary,
+                                               const UserInfoClasses& classes)
 {
     ScriptingObjectPtr managed = NewUserInfoObject(classes.dictionary);
     // Looked up with the first entry: an empty dictionary needs no "Add".
@@ -224,7 +237,8 @@ ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary, 
             continue;
         if (add == nullptr && (add = FindUserInfoMethod(managed, "Add", nullptr, 2)) == nullptr)
             return managed;
-        void* arguments[] = {ScriptingStringNewWithLength(key.GetString().c_str(), key.GetString().size()), value};
+        void* arguments[] = {ScriptingStringNewWithLength(key.GetString().c_str(), key.GetString().size()),
+                             value};
         CallUserInfoMethod(add, managed, arguments);
     }
     return managed;
@@ -255,7 +269,8 @@ PlatformValue* UserInfoValueToPlatform(ScriptingObjectPtr object)
             universal = CallUserInfoMethod(toUniversal, object, nullptr);
         const uint64_t ticks = static_cast<System::DateTime*>(ScriptingObjectUnbox(universal))->_dateData &
                                0x3FFFFFFFFFFFFFFFULL;
-        return PlatformValue::NewDate(double(int64_t(ticks) - kUserInfoReferenceDateTicks) / kUserInfoTicksPerSecond);
+        return PlatformValue::NewDate(double(int64_t(ticks) - kUserInfoReferenceDateTicks) /
+                                      kUserInfoTicksPerSecond);
     }
     if (IsUserInfoOfClass(object, common.int32))
         return PlatformValue::NewInteger('i', *static_cast<int32_t*>(value));
@@ -274,11 +289,7 @@ PlatformValue* UserInfoValueToPlatform(ScriptingObjectPtr object)
 PlatformValue* ManagedDictionaryToPlatform(ScriptingObjectPtr dictionary)
 {
     PlatformValue* result = PlatformValue::NewDictionary();
-    struct Owner
-    {
-        PlatformValue* value;
-        ~Owner() { PlatformValue::Release(value); }
-    } owner{result};
+    PlatformValueOwner owner{result};
     ScriptingMethodPtr getEnumerator = FindUserInfoMethod(dictionary, "GetEnumerator", nullptr, 0);
     if (getEnumerator == nullptr)
         RaiseInvalidUserInfoType();

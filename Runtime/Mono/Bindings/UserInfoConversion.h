@@ -17,7 +17,8 @@ struct UserInfoClasses
     ScriptingClassPtr list;
 };
 UserInfoClasses GetUserInfoClasses(const CommonScriptingClasses& classes);
-ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary, const UserInfoClasses& classes);
+ScriptingObjectPtr PlatformDictionaryToManaged(const PlatformValue& dictionary,
+                                               const UserInfoClasses& classes);
 
 // A new platform dictionary from a managed dictionary, walked through its enumerator; the caller owns it.
 PlatformValue* ManagedDictionaryToPlatform(ScriptingObjectPtr dictionary);

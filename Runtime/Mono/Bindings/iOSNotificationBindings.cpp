@@ -45,7 +45,8 @@ ScriptingObjectPtr UserInfoToManagedOrNull(const PlatformValue* dictionary)
 {
     if (dictionary == nullptr)
         return nullptr;
-    return PlatformDictionaryToManaged(*dictionary, GetUserInfoClasses(GetScriptingManagerPtr()->GetCommonClasses()));
+    return PlatformDictionaryToManaged(*dictionary,
+                                       GetUserInfoClasses(GetScriptingManagerPtr()->GetCommonClasses()));
 }
 } // namespace
 
@@ -158,7 +159,8 @@ ScriptingStringPtr LocalNotification_get_defaultSoundName()
 {
     return PlatformTextOrNull(LocalNotificationDefaultSoundName());
 }
-PLIMO_REGISTER_BINDING_IN(iOS, LocalNotification, get_defaultSoundName, LocalNotification_get_defaultSoundName)
+PLIMO_REGISTER_BINDING_IN(iOS, LocalNotification, get_defaultSoundName,
+                          LocalNotification_get_defaultSoundName)
 
 bool LocalNotification_get_hasAction(ScriptingObjectPtr self)
 {
@@ -207,7 +209,8 @@ void LocalNotification_set_userInfo(ScriptingObjectPtr self, ScriptingObjectPtr 
     LocalNotificationHolder* holder = HolderOf(self);
     if (!LocalNotificationHasNotification(holder))
         return;
-    LocalNotificationSetUserInfo(holder, dictionary != nullptr ? ManagedDictionaryToPlatform(dictionary) : nullptr);
+    LocalNotificationSetUserInfo(holder,
+                                 dictionary != nullptr ? ManagedDictionaryToPlatform(dictionary) : nullptr);
 }
 PLIMO_REGISTER_BINDING_IN(iOS, LocalNotification, set_userInfo, LocalNotification_set_userInfo)
 

@@ -48,7 +48,8 @@ int GetInterfaceAddresses(char addresses[10][16])
     int count = 0;
     for (ifaddrs* entry = interfaces; entry != nullptr && count < 10; entry = entry->ifa_next)
     {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+            (entry->ifa_flags & IFF_UP) == 0)
             continue;
         const sockaddr_in* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         if (inet_ntop(AF_INET, &address->sin_addr, addresses[count], 16) == nullptr)

@@ -12,11 +12,13 @@ TEST(NetworkViewID, TextAndEquality)
 {
     EXPECT_STREQ(NetworkViewIDToString(NetworkViewID{2, 7, NetworkViewID::kSceneObject}).c_str(),
                  "SceneID: 7 Level Prefix: 2");
-    EXPECT_STREQ(NetworkViewIDToString(NetworkViewID{2, 7, NetworkViewID::kAllocated}).c_str(), "AllocatedID: 7");
+    EXPECT_STREQ(NetworkViewIDToString(NetworkViewID{2, 7, NetworkViewID::kAllocated}).c_str(),
+                 "AllocatedID: 7");
     EXPECT_STREQ(NetworkViewIDToString(NetworkViewID{0, 4294967295u, 1}).c_str(),
                  "SceneID: 4294967295 Level Prefix: 0");
     EXPECT_EQ((NetworkViewID{1, 2, 1}), (NetworkViewID{1, 2, 1}));
-    for (const NetworkViewID& other : {NetworkViewID{0, 2, 1}, NetworkViewID{1, 3, 1}, NetworkViewID{1, 2, 0}})
+    for (const NetworkViewID& other :
+         {NetworkViewID{0, 2, 1}, NetworkViewID{1, 3, 1}, NetworkViewID{1, 2, 0}})
         EXPECT_NE((NetworkViewID{1, 2, 1}), other);
 }
 

@@ -58,12 +58,14 @@ struct ConnectionThread
     }
     void FinishAfter(std::chrono::milliseconds delay)
     {
-        thread = std::thread([this, delay] {
-            std::this_thread::sleep_for(delay);
-            finishing = true;
-            WWWSignalConnectionDone(connection);
-            ReleaseCountedObject(connection);
-        });
+        thread = std::thread(
+            [this, delay]
+            {
+                std::this_thread::sleep_for(delay);
+                finishing = true;
+                WWWSignalConnectionDone(connection);
+                ReleaseCountedObject(connection);
+            });
     }
     PlimoWWWConnectionDelegate* connection;
     std::thread thread;
@@ -106,7 +108,12 @@ TEST(TransportiPhone, WaitAndCancelWithManyFinishersAndWaitersEndsEveryWait)
         ASSERT_TRUE(transport.Start());
         PlimoWWWConnectionDelegate* connection = transport.GetConnection();
         connection->Retain();
-        std::thread waiter([connection] { WWWWaitForConnection(connection); ReleaseCountedObject(connection); });
+        std::thread waiter(
+            [connection]
+            {
+                WWWWaitForConnection(connection);
+                ReleaseCountedObject(connection);
+            });
         ConnectionThread fake(connection);
         fake.FinishAfter(std::chrono::milliseconds(round % 3));
         transport.WaitAndCancel();
