@@ -19,7 +19,17 @@ GUIStyleState& GUIStyle::GetState(int index)
     return this->*kStates[index];
 }
 
+const GUIStyleState& GUIStyle::GetState(int index) const
+{
+    return this->*kStates[index];
+}
+
 RectOffset& GUIStyle::GetRectOffset(int index)
+{
+    return this->*kRectOffsets[index];
+}
+
+const RectOffset& GUIStyle::GetRectOffset(int index) const
 {
     return this->*kRectOffsets[index];
 }

@@ -41,7 +41,9 @@ struct GUIStyle
     };
     // The index is not checked: 0 to kStateCount - 1, 0 to kRectOffsetCount - 1.
     GUIStyleState& GetState(int index);
+    const GUIStyleState& GetState(int index) const;
     RectOffset& GetRectOffset(int index);
+    const RectOffset& GetRectOffset(int index) const;
 
     float GetLineHeight() const;
     void Draw(DisplayGUIState& state, const Rectf& position, const GUIContent& content, bool isHover,

@@ -13,8 +13,11 @@ class MonoScriptCache;
 class TypeTree;
 
 // Brings the managed runtime up with the stand-in engine image and the test image, the engine classes
-// numbered and the command tables made, as scripting's start does. Once per program.
+// numbered and the command tables made, as scripting's start does, with a stand-in immediate-mode GUI
+// module that reports the stand-in style class. Once per program.
 void SetUpScriptSerializationEnvironment();
+class IIMGUI;
+IIMGUI& GetStandInIMGUI();
 
 // A new instance run through its constructor.
 ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass);
@@ -83,3 +86,11 @@ private:
 };
 
 std::string HexOf(const dynamic_array<uint8_t>& bytes);
+
+// Styles: one with a distinct value in every stored field (and in the clip offset, which is not
+// stored), its stored form as the streamed writer lays it out, and the first stored field in which two
+// styles differ ("" when none).
+struct GUIStyle;
+void FillTestStyle(GUIStyle& style, int32_t seed);
+ByteFixture& AppendStyle(ByteFixture& bytes, const GUIStyle& style);
+std::string StoredStyleDifference(const GUIStyle& a, const GUIStyle& b);
