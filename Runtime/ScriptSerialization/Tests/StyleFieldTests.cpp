@@ -1,6 +1,7 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestSupport.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,18 @@ TEST(StreamedStyleFields, AStyleCutShortFailsTheReader)
         Ref<Styles> read = NewScript<Styles>();
         EXPECT_TRUE(ReadScript(cut, read.GetObject())) << size;
     }
+}
+
+TEST(StreamedStyleFields, ReadByTheirOwnTypeTreeTheyWriteTheSameBytes)
+{
+    Ref<Styles> written = NewStyles();
+    TypeTree tree(kMemTypeTree);
+    BuildScriptTypeTree(written.GetObject(), tree);
+    const dynamic_array<uint8_t> bytes = WriteScript(written.GetObject());
+    GetStyleAfterDeserializeCalls().clear();
+    Ref<Styles> read = NewScript<Styles>();
+    ASSERT_FALSE(ReadScriptByTree(tree, bytes, read.GetObject()));
+    EXPECT_EQ(GetStyleAfterDeserializeCalls().size(), 5u);
+    EXPECT_EQ(StoredStyleDifference(NativeOf(read->style), NativeOf(written->style)), "");
+    EXPECT_EQ(HexOf(WriteScript(read.GetObject())), HexOf(bytes));
 }
