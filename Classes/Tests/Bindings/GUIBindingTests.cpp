@@ -483,6 +483,13 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     event.mousePosition = Vector2f(15.0f, 15.0f);
     state.SetCurrentEvent(&event);
 
+    // The conversion reads the managed content's fields where the class lays them out.
+    PlimoEngine::GUIContent* laidOut = Content("", "");
+    const char* base = reinterpret_cast<const char*>(laidOut);
+    EXPECT_EQ(reinterpret_cast<const char*>(&laidOut->m_Text) - base, kGUIContentTextOffset);
+    EXPECT_EQ(reinterpret_cast<const char*>(&laidOut->m_Image) - base, kGUIContentImageOffset);
+    EXPECT_EQ(reinterpret_cast<const char*>(&laidOut->m_Tooltip) - base, kGUIContentTooltipOffset);
+
     InternalDrawArguments arguments = {&record, Rectf(0.0f, 0.0f, 10.0f, 10.0f), 1, 0, 0, 0};
     auto draw = BINDING("PlimoEngine.GUIStyle::Internal_Draw(PlimoEngine.GUIContent,"
                         "PlimoEngine.Internal_DrawArguments&)",

@@ -3,12 +3,7 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
 
-#include <cstddef>
-
 using PlimoEngine::GUIContent;
-
-static_assert(offsetof(GUIContent, m_Text) == 16 && offsetof(GUIContent, m_Image) == 24 &&
-              offsetof(GUIContent, m_Tooltip) == 32);
 
 PLIMO_DESCRIBE(GUIContent, kPlimoEngineImage, "PlimoEngine", "GUIContent")
 {
