@@ -174,7 +174,7 @@ ScriptingClassPtr FuzzedScriptClass(int index)
     const ScriptingClassPtr classes[kFuzzedScriptClassCount] = {
         brenic::ClassOf<AllRows>(), brenic::ClassOf<Arrays>(),   brenic::ClassOf<Scalars>(),
         brenic::ClassOf<Wrapped>(), brenic::ClassOf<References>(), brenic::ClassOf<Buffered>(),
-        brenic::ClassOf<TwoBools>(), brenic::ClassOf<CycleScript>()};
+        brenic::ClassOf<TwoBools>(), brenic::ClassOf<CycleScript>(), brenic::ClassOf<Styles>()};
     return classes[index % kFuzzedScriptClassCount];
 }
 
@@ -218,6 +218,14 @@ void FillFuzzSeedInstance(ScriptingObjectPtr instance)
         s->ints = SeedArray<int32_t>(4);
         s->shorts = SeedArray<int16_t>(3);
         s->chars = SeedArray<char16_t>(2);
+    }
+    else if (klass == brenic::ClassOf<Styles>())
+    {
+        brenic::Ref<Styles> s = brenic::Ref<Styles>::FromObject(instance);
+        s->style = brenic::Ref<SerializationStandIn::GUIStyle>::FromObject(
+            NewScriptInstance(brenic::ClassOf<SerializationStandIn::GUIStyle>()));
+        FillTestStyle(*static_cast<GUIStyle*>(s->style->m_Ptr), 2);
+        s->styles = SeedArray<brenic::Ref<SerializationStandIn::GUIStyle>>(2);
     }
     else if (klass == brenic::ClassOf<Scalars>())
     {

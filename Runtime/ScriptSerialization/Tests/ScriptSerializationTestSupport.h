@@ -44,9 +44,19 @@ bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& byte
 // The classes the streamed reader's fuzz target reads into, by index.
 enum
 {
-    kFuzzedScriptClassCount = 8
+    kFuzzedScriptClassCount = 9
 };
 ScriptingClassPtr FuzzedScriptClass(int index);
+// The fuzz targets' first byte: the class index in bits 0-2 and 5, the other byte order in bit 3, no
+// serialization callbacks in bit 4.
+inline int FuzzedScriptClassIndex(uint8_t mode)
+{
+    return ((mode & 7) | ((mode & 32) >> 2)) % kFuzzedScriptClassCount;
+}
+inline uint8_t FuzzModeOfClass(int index)
+{
+    return static_cast<uint8_t>((index & 7) | ((index & 8) << 2));
+}
 // Gives the fuzz seed's instance filled arrays, lists, strings and nested objects.
 void FillFuzzSeedInstance(ScriptingObjectPtr instance);
 
