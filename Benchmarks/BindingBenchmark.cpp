@@ -103,7 +103,7 @@ void BM_GUIStyleFontSizeBinding(benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(
-            PLIMO_ICALL("PlimoEngine.GUIStyle::get_fontSize()", int32_t (*)(System::Object*))(s_Style));
+            PLIMO_ICALL("PlimoEngine.GUIStyle::get_fontSize()", int32_t(*)(System::Object*))(s_Style));
     }
 }
 BENCHMARK(BM_GUIStyleFontSizeBinding);
@@ -155,7 +155,8 @@ int main(int argc, char** argv)
     s_ControllerHandle = s_ControllerPlayable->GetHandle();
     s_SpeedHash = StringToHash("Speed");
 
-    s_Style = static_cast<PlimoEngine::GUIStyle*>(ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GUIStyle>()));
+    s_Style =
+        static_cast<PlimoEngine::GUIStyle*>(ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GUIStyle>()));
     ScriptingObjectRunDefaultConstructor(s_Style, nullptr);
     s_Style->set_fontSize(14);
 

@@ -96,7 +96,8 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
                          void (*)(ScriptingObjectPtr, Vector2f*));
     auto modifiers = BINDING("PlimoEngine.Event::get_modifiers()", int32_t(*)(ScriptingObjectPtr));
     auto character = BINDING("PlimoEngine.Event::get_character()", uint16_t(*)(ScriptingObjectPtr));
-    auto commandName = BINDING("PlimoEngine.Event::get_commandName()", ScriptingStringPtr(*)(ScriptingObjectPtr));
+    auto commandName =
+        BINDING("PlimoEngine.Event::get_commandName()", ScriptingStringPtr(*)(ScriptingObjectPtr));
     auto keyCode = BINDING("PlimoEngine.Event::get_keyCode()", int32_t(*)(ScriptingObjectPtr));
     auto setNative = BINDING("PlimoEngine.Event::Internal_SetNativeEvent(System.IntPtr)", void (*)(void*));
     auto setDisplay =
@@ -130,7 +131,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
         int32_t enabled;
         int32_t letAll;
         int32_t seen;
-    } types[] = {{0, 1, 0, 11}, {0, 1, 1, 0},  {16, 1, 0, 11}, {4, 1, 0, 4},  {7, 0, 0, 7},
+    } types[] = {{0, 1, 0, 11}, {0, 1, 1, 0},   {16, 1, 0, 11}, {4, 1, 0, 4},  {7, 0, 0, 7},
                  {8, 0, 0, 8},  {12, 0, 0, 12}, {0, 0, 1, 11},  {4, 0, 0, 11}, {9, 1, 1, 9}};
     for (const auto& c : types)
     {
@@ -186,14 +187,17 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     EXPECT_EQ(state.changed, 1);
     setChanged(false);
     EXPECT_EQ(state.changed, 0);
-    for (const char* material : {"PlimoEngine.GUI::get_blendMaterial()", "PlimoEngine.GUI::get_blitMaterial()",
-                                 "PlimoEngine.GUI::get_roundedRectMaterial()"})
-        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(), nullptr)
+    for (const char* material :
+         {"PlimoEngine.GUI::get_blendMaterial()", "PlimoEngine.GUI::get_blitMaterial()",
+          "PlimoEngine.GUI::get_roundedRectMaterial()"})
+        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(),
+                  nullptr)
             << material;
 
-    auto windowRect = BINDING("PlimoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,"
-                              "PlimoEngine.Rect&)",
-                              void (*)(int32_t, Rectf*));
+    auto windowRect =
+        BINDING("PlimoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect(System.Int32,"
+                "PlimoEngine.Rect&)",
+                void (*)(int32_t, Rectf*));
     auto moveWindow = BINDING("PlimoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,"
                               "PlimoEngine.Rect&)",
                               void (*)(int32_t, Rectf*));
@@ -219,7 +223,8 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     BINDING("PlimoEngine.GUIUtility::Internal_ExitGUI()", void (*)())();
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_GetCursorFlashOffset()", float (*)())(), 0.0f);
     // The sample bundle's built-in resources hold no skin: nothing, and no wrapper made.
-    EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", ScriptingObjectPtr(*)(int32_t))(1),
+    EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
+                      ScriptingObjectPtr(*)(int32_t))(1),
               nullptr);
 }
 
@@ -233,13 +238,15 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     EXPECT_EQ(record.m_Font, 0);
 
     // Integer, float and boolean accessors over their record fields.
-    auto intField = [&](const char* property, int32_t GUIStyle::*field, int32_t value) {
+    auto intField = [&](const char* property, int32_t GUIStyle::*field, int32_t value)
+    {
         const std::string getter = std::string("PlimoEngine.GUIStyle::get_") + property + "()";
         const std::string setter = std::string("PlimoEngine.GUIStyle::set_") + property + "(System.Int32)";
-        reinterpret_cast<void (*)(ScriptingObjectPtr, int32_t)>(brenic::ResolveInternalCall(setter.c_str()))(style,
-                                                                                                           value);
+        reinterpret_cast<void (*)(ScriptingObjectPtr, int32_t)>(brenic::ResolveInternalCall(setter.c_str()))(
+            style, value);
         EXPECT_EQ(record.*field, value) << property;
-        EXPECT_EQ(reinterpret_cast<int32_t (*)(ScriptingObjectPtr)>(brenic::ResolveInternalCall(getter.c_str()))(style),
+        EXPECT_EQ(reinterpret_cast<int32_t (*)(ScriptingObjectPtr)>(
+                      brenic::ResolveInternalCall(getter.c_str()))(style),
                   value)
             << property;
     };
@@ -248,12 +255,15 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     intField("clipping", &GUIStyle::m_TextClipping, 1);
     intField("fontSize", &GUIStyle::m_FontSize, 18);
     intField("fontStyle", &GUIStyle::m_FontStyle, 3);
-    auto floatField = [&](const char* property, float GUIStyle::*field, float value) {
+    auto floatField = [&](const char* property, float GUIStyle::*field, float value)
+    {
         const std::string getter = std::string("PlimoEngine.GUIStyle::get_") + property + "()";
         const std::string setter = std::string("PlimoEngine.GUIStyle::set_") + property + "(System.Single)";
-        reinterpret_cast<void (*)(ScriptingObjectPtr, float)>(brenic::ResolveInternalCall(setter.c_str()))(style, value);
+        reinterpret_cast<void (*)(ScriptingObjectPtr, float)>(brenic::ResolveInternalCall(setter.c_str()))(
+            style, value);
         EXPECT_EQ(record.*field, value) << property;
-        EXPECT_EQ(reinterpret_cast<float (*)(ScriptingObjectPtr)>(brenic::ResolveInternalCall(getter.c_str()))(style),
+        EXPECT_EQ(reinterpret_cast<float (*)(ScriptingObjectPtr)>(
+                      brenic::ResolveInternalCall(getter.c_str()))(style),
                   value);
     };
     floatField("fixedWidth", &GUIStyle::m_FixedWidth, 120.0f);
@@ -262,8 +272,10 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     {
         const std::string getter = std::string("PlimoEngine.GUIStyle::get_") + property + "()";
         const std::string setter = std::string("PlimoEngine.GUIStyle::set_") + property + "(System.Boolean)";
-        auto set = reinterpret_cast<void (*)(ScriptingObjectPtr, bool)>(brenic::ResolveInternalCall(setter.c_str()));
-        auto get = reinterpret_cast<bool (*)(ScriptingObjectPtr)>(brenic::ResolveInternalCall(getter.c_str()));
+        auto set =
+            reinterpret_cast<void (*)(ScriptingObjectPtr, bool)>(brenic::ResolveInternalCall(setter.c_str()));
+        auto get =
+            reinterpret_cast<bool (*)(ScriptingObjectPtr)>(brenic::ResolveInternalCall(getter.c_str()));
         for (bool value : {true, false})
         {
             set(style, value);
@@ -273,7 +285,8 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     EXPECT_FALSE(record.m_WordWrap);
     EXPECT_EQ(*reinterpret_cast<const uint8_t*>(&record.m_RichText), 0);
 
-    auto setName = BINDING("PlimoEngine.GUIStyle::set_name(System.String)", void (*)(ScriptingObjectPtr, ScriptingStringPtr));
+    auto setName = BINDING("PlimoEngine.GUIStyle::set_name(System.String)",
+                           void (*)(ScriptingObjectPtr, ScriptingStringPtr));
     auto getName = BINDING("PlimoEngine.GUIStyle::get_name()", ScriptingStringPtr(*)(ScriptingObjectPtr));
     setName(style, Text("button"));
     EXPECT_EQ(record.m_Name, "button");
@@ -281,16 +294,20 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
 
     Vector2f offset(3.0f, -4.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_set_contentOffset(PlimoEngine.Vector2&)",
-            void (*)(ScriptingObjectPtr, Vector2f*))(style, &offset);
+            void (*)(ScriptingObjectPtr, Vector2f*))
+    (style, &offset);
     Vector2f clip(7.0f, 8.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_set_Internal_clipOffset(PlimoEngine.Vector2&)",
-            void (*)(ScriptingObjectPtr, Vector2f*))(style, &clip);
+            void (*)(ScriptingObjectPtr, Vector2f*))
+    (style, &clip);
     Vector2f read(0.0f, 0.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_get_contentOffset(PlimoEngine.Vector2&)",
-            void (*)(ScriptingObjectPtr, Vector2f*))(style, &read);
+            void (*)(ScriptingObjectPtr, Vector2f*))
+    (style, &read);
     EXPECT_EQ(read, offset);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_get_Internal_clipOffset(PlimoEngine.Vector2&)",
-            void (*)(ScriptingObjectPtr, Vector2f*))(style, &read);
+            void (*)(ScriptingObjectPtr, Vector2f*))
+    (style, &read);
     EXPECT_EQ(read, clip);
     EXPECT_EQ(record.m_ContentOffset, offset);
 
@@ -325,19 +342,22 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
 {
     PlimoEngine::GUIStyle* style = Constructed<PlimoEngine::GUIStyle>();
     GUIStyle& record = RecordOf(style);
-    auto statePtr = BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_GetStyleStatePtr(PlimoEngine.GUIStyle,System.Int32,"
-                            "System.IntPtr&)",
-                            void (*)(ScriptingObjectPtr, int32_t, void**));
+    auto statePtr =
+        BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_GetStyleStatePtr(PlimoEngine.GUIStyle,System.Int32,"
+                "System.IntPtr&)",
+                void (*)(ScriptingObjectPtr, int32_t, void**));
     auto assignState = BINDING("PlimoEngine.GUIStyle::AssignStyleState(System.Int32,System.IntPtr)",
                                void (*)(ScriptingObjectPtr, int32_t, void*));
-    auto offsetPtr = BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_GetRectOffsetPtr(PlimoEngine.GUIStyle,System.Int32,"
-                             "System.IntPtr&)",
-                             void (*)(ScriptingObjectPtr, int32_t, void**));
+    auto offsetPtr =
+        BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_GetRectOffsetPtr(PlimoEngine.GUIStyle,System.Int32,"
+                "System.IntPtr&)",
+                void (*)(ScriptingObjectPtr, int32_t, void**));
     auto assignOffset = BINDING("PlimoEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)",
                                 void (*)(ScriptingObjectPtr, int32_t, void*));
 
-    GUIStyleState* const states[] = {&record.m_Normal,   &record.m_Hover,   &record.m_Active,   &record.m_Focused,
-                                     &record.m_OnNormal, &record.m_OnHover, &record.m_OnActive, &record.m_OnFocused};
+    GUIStyleState* const states[] = {&record.m_Normal,   &record.m_Hover,    &record.m_Active,
+                                     &record.m_Focused,  &record.m_OnNormal, &record.m_OnHover,
+                                     &record.m_OnActive, &record.m_OnFocused};
     for (int32_t i = 0; i < 8; ++i)
     {
         void* address = nullptr;
@@ -359,7 +379,8 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
     EXPECT_EQ(own.m_TextColor.a, 1.0f);
     ColorRGBA red(1.0f, 0.0f, 0.0f, 1.0f);
     BINDING("PlimoEngine.GUIStyleState::INTERNAL_set_textColor(PlimoEngine.Color&)",
-            void (*)(ScriptingObjectPtr, ColorRGBA*))(state, &red);
+            void (*)(ScriptingObjectPtr, ColorRGBA*))
+    (state, &red);
     own.m_Background = 77;
     assignState(style, 5, &own);
     EXPECT_EQ(record.m_OnHover.m_Background, 77);
@@ -378,20 +399,26 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
     for (const auto& c : outOfRange)
     {
         void* address = &record;
-        const Raised got = RaisedBy([&] { c.state ? statePtr(style, c.index, &address) : offsetPtr(style, c.index, &address); });
+        const Raised got = RaisedBy(
+            [&] { c.state ? statePtr(style, c.index, &address) : offsetPtr(style, c.index, &address); });
         EXPECT_EQ(got.type, "System.ArgumentException") << c.index;
         EXPECT_EQ(address, &record);
-        const Raised assigned = RaisedBy([&] {
-            c.state ? assignState(style, c.index, &own) : assignOffset(style, c.index, const_cast<RectOffset*>(&padding));
-        });
+        const Raised assigned = RaisedBy(
+            [&]
+            {
+                c.state ? assignState(style, c.index, &own)
+                        : assignOffset(style, c.index, const_cast<RectOffset*>(&padding));
+            });
         EXPECT_EQ(assigned.type, "System.ArgumentException") << c.index;
     }
     EXPECT_EQ(record.m_OnFocused.m_Background, before.m_OnFocused.m_Background);
     EXPECT_EQ(record.m_Overflow.m_Left, before.m_Overflow.m_Left);
-    ExpectGetRef(RaisedBy([&] {
-        void* address = nullptr;
-        statePtr(nullptr, 0, &address);
-    }));
+    ExpectGetRef(RaisedBy(
+        [&]
+        {
+            void* address = nullptr;
+            statePtr(nullptr, 0, &address);
+        }));
     {
         LogCapture capture;
         assignState(style, 1, nullptr);
@@ -403,10 +430,13 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
     stateCleanup(state);
     EXPECT_EQ(state->m_Ptr, nullptr);
     state->Finalize();
-    ExpectGetRef(RaisedBy([&] {
-        BINDING("PlimoEngine.GUIStyleState::INTERNAL_set_textColor(PlimoEngine.Color&)",
-                void (*)(ScriptingObjectPtr, ColorRGBA*))(state, &red);
-    }));
+    ExpectGetRef(RaisedBy(
+        [&]
+        {
+            BINDING("PlimoEngine.GUIStyleState::INTERNAL_set_textColor(PlimoEngine.Color&)",
+                    void (*)(ScriptingObjectPtr, ColorRGBA*))
+            (state, &red);
+        }));
     BINDING("PlimoEngine.GUIStyle::Cleanup()", void (*)(ScriptingObjectPtr))(style);
 }
 
@@ -415,7 +445,8 @@ TEST(GUIStyleBindings, FontAndBackgroundReferences)
     PlimoEngine::GUIStyle* style = Constructed<PlimoEngine::GUIStyle>();
     auto setFont = BINDING("PlimoEngine.GUIStyle::SetFontInternal(PlimoEngine.Font)",
                            void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
-    auto getFont = BINDING("PlimoEngine.GUIStyle::GetFontInternal()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto getFont =
+        BINDING("PlimoEngine.GUIStyle::GetFontInternal()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto getFontLoading = BINDING("PlimoEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
                                   ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto background = BINDING("PlimoEngine.GUIStyleState::GetBackgroundInternal()",
@@ -438,12 +469,14 @@ TEST(GUIStyleBindings, FontAndBackgroundReferences)
 
     // The loading-safe getters wait for the instance-ID map's lock and answer from the map.
     std::atomic<bool> holding{false};
-    std::thread holder([&] {
-        Object::LockInstanceIDMap();
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Object::UnlockInstanceIDMap();
-    });
+    std::thread holder(
+        [&]
+        {
+            Object::LockInstanceIDMap();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Object::UnlockInstanceIDMap();
+        });
     while (!holding)
         std::this_thread::yield();
     EXPECT_EQ(backgroundLoading(state), wrapper);
@@ -460,7 +493,8 @@ TEST(GUIStyleBindings, FontAndBackgroundReferences)
     setFont(style, nullptr);
     EXPECT_EQ(RecordOf(style).m_Font, 0);
 
-    auto setDefault = BINDING("PlimoEngine.GUIStyle::SetDefaultFont(PlimoEngine.Font)", void (*)(ScriptingObjectPtr));
+    auto setDefault =
+        BINDING("PlimoEngine.GUIStyle::SetDefaultFont(PlimoEngine.Font)", void (*)(ScriptingObjectPtr));
     GameObject& font = NewGameObject("Default font");
     setDefault(Wrapper(&font));
     EXPECT_EQ(GetGUIDefaultFont(), font.GetInstanceID());
@@ -527,63 +561,77 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
 
     Rectf screen(1.0f, 2.0f, 3.0f, 4.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_SetMouseTooltip(System.String,PlimoEngine.Rect&)",
-            void (*)(ScriptingStringPtr, Rectf*))(Text("Set by script"), &screen);
+            void (*)(ScriptingStringPtr, Rectf*))
+    (Text("Set by script"), &screen);
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Set by script");
     EXPECT_EQ(state.mouseTooltipRect.height, 4.0f);
 
     // Measuring: a fixed size answers directly; text measures zero until fonts exist.
     Vector2f size(-1.0f, -1.0f);
-    BINDING("PlimoEngine.GUIStyle::Internal_CalcSize(System.IntPtr,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
-            void (*)(void*, ScriptingObjectPtr, Vector2f*))(&record, Content("Wide", ""), &size);
+    BINDING(
+        "PlimoEngine.GUIStyle::Internal_CalcSize(System.IntPtr,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
+        void (*)(void*, ScriptingObjectPtr, Vector2f*))
+    (&record, Content("Wide", ""), &size);
     EXPECT_EQ(size, Vector2f(50.0f, 20.0f));
     Vector2f constraints(10.0f, 10.0f);
     size = Vector2f(-1.0f, -1.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_CalcSizeWithConstraints(System.IntPtr,"
             "PlimoEngine.GUIContent,PlimoEngine.Vector2&,PlimoEngine.Vector2&)",
-            void (*)(void*, ScriptingObjectPtr, Vector2f*, Vector2f*))(&record, Content("Wide", ""), &constraints, &size);
+            void (*)(void*, ScriptingObjectPtr, Vector2f*, Vector2f*))
+    (&record, Content("Wide", ""), &constraints, &size);
     EXPECT_EQ(size, Vector2f(50.0f, 20.0f));
-    EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,PlimoEngine.GUIContent,System.Single)",
-                      float (*)(void*, ScriptingObjectPtr, float))(&record, Content("Tall", ""), 300.0f),
-              20.0f);
+    EXPECT_EQ(
+        BINDING(
+            "PlimoEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,PlimoEngine.GUIContent,System.Single)",
+            float (*)(void*, ScriptingObjectPtr, float))(&record, Content("Tall", ""), 300.0f),
+        20.0f);
     float minWidth = -1.0f, maxWidth = -1.0f;
-    BINDING("PlimoEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,PlimoEngine.GUIContent,System.Single&,"
-            "System.Single&)",
-            void (*)(void*, ScriptingObjectPtr, float*, float*))(&record, Content("", ""), &minWidth, &maxWidth);
+    BINDING(
+        "PlimoEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,PlimoEngine.GUIContent,System.Single&,"
+        "System.Single&)",
+        void (*)(void*, ScriptingObjectPtr, float*, float*))
+    (&record, Content("", ""), &minWidth, &maxWidth);
     EXPECT_EQ(minWidth, 50.0f);
     EXPECT_EQ(maxWidth, 50.0f);
     Vector2f cursor(-1.0f, -1.0f);
-    BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,PlimoEngine.Rect&,"
-            "PlimoEngine.GUIContent,System.Int32,PlimoEngine.Vector2&)",
-            void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, Vector2f*))(&record, &inside, Content("abc", ""), 2,
-                                                                          &cursor);
+    BINDING(
+        "PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,PlimoEngine.Rect&,"
+        "PlimoEngine.GUIContent,System.Int32,PlimoEngine.Vector2&)",
+        void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, Vector2f*))
+    (&record, &inside, Content("abc", ""), 2, &cursor);
     EXPECT_EQ(cursor, Vector2f(0.0f, 0.0f));
     Vector2f point(1.0f, 1.0f);
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex(System.IntPtr,"
                       "PlimoEngine.Rect&,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
-                      int32_t(*)(void*, Rectf*, ScriptingObjectPtr, Vector2f*))(&record, &inside, Content("abc", ""),
-                                                                               &point),
+                      int32_t(*)(void*, Rectf*, ScriptingObjectPtr, Vector2f*))(&record, &inside,
+                                                                                Content("abc", ""), &point),
               0);
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_GetNumCharactersThatFitWithinWidth(System.IntPtr,"
                       "System.String,System.Single)",
                       int32_t(*)(void*, ScriptingStringPtr, float))(&record, Text("abc"), 100.0f),
               0);
-    EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)", float (*)(void*))(&record), 0.0f);
+    EXPECT_EQ(
+        BINDING("PlimoEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)", float (*)(void*))(&record),
+        0.0f);
     ColorRGBA color(1.0f, 1.0f, 1.0f, 1.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor(System.IntPtr,PlimoEngine.Rect&,"
             "PlimoEngine.GUIContent,System.Int32,PlimoEngine.Color&)",
-            void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, ColorRGBA*))(&record, &inside, Content("a", ""), 0,
-                                                                          &color);
+            void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, ColorRGBA*))
+    (&record, &inside, Content("a", ""), 0, &color);
     InternalDrawWithTextSelectionArguments selection = {&record, inside, 0, 2, color, color, 0, 0, 0, 1, 0};
     BINDING("PlimoEngine.GUIStyle::Internal_DrawWithTextSelection(PlimoEngine.GUIContent,"
             "PlimoEngine.Internal_DrawWithTextSelectionArguments&)",
-            void (*)(ScriptingObjectPtr, InternalDrawWithTextSelectionArguments*))(Content("ab", ""), &selection);
+            void (*)(ScriptingObjectPtr, InternalDrawWithTextSelectionArguments*))
+    (Content("ab", ""), &selection);
 
     // A null style address is reported and answers zero.
     {
         LogCapture capture;
         size = Vector2f(-1.0f, -1.0f);
-        BINDING("PlimoEngine.GUIStyle::Internal_CalcSize(System.IntPtr,PlimoEngine.GUIContent,PlimoEngine.Vector2&)",
-                void (*)(void*, ScriptingObjectPtr, Vector2f*))(nullptr, Content("x", ""), &size);
+        BINDING("PlimoEngine.GUIStyle::Internal_CalcSize(System.IntPtr,PlimoEngine.GUIContent,PlimoEngine."
+                "Vector2&)",
+                void (*)(void*, ScriptingObjectPtr, Vector2f*))
+        (nullptr, Content("x", ""), &size);
         EXPECT_EQ(size, Vector2f(0.0f, 0.0f));
         ASSERT_EQ(capture.Entries().size(), 1u);
         EXPECT_EQ(capture.Entries()[0].mode, kLogModeAssert);

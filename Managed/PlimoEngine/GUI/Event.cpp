@@ -8,7 +8,8 @@ using PlimoEngine::Event;
 
 void Event::CtorDisplay(int32_t displayIndex)
 {
-    PLIMO_ICALL("PlimoEngine.Event::Init(System.Int32)", void (*)(System::Object*, int32_t))(this, displayIndex);
+    PLIMO_ICALL("PlimoEngine.Event::Init(System.Int32)", void (*)(System::Object*, int32_t))
+    (this, displayIndex);
 }
 
 void Event::Finalize()
@@ -19,7 +20,7 @@ void Event::Finalize()
 
 int32_t Event::get_type()
 {
-    return PLIMO_ICALL("PlimoEngine.Event::get_type()", int32_t (*)(System::Object*))(this);
+    return PLIMO_ICALL("PlimoEngine.Event::get_type()", int32_t(*)(System::Object*))(this);
 }
 
 brenic::Ref<System::String> Event::get_commandName()

@@ -25,7 +25,8 @@ void GUIStyle::Ctor()
 
 void GUIStyle::CtorCopy(brenic::Ref<GUIStyle> other)
 {
-    PLIMO_ICALL("PlimoEngine.GUIStyle::InitCopy(PlimoEngine.GUIStyle)", void (*)(System::Object*, System::Object*))
+    PLIMO_ICALL("PlimoEngine.GUIStyle::InitCopy(PlimoEngine.GUIStyle)",
+                void (*)(System::Object*, System::Object*))
     (this, other.Get());
 }
 
@@ -37,12 +38,13 @@ void GUIStyle::Finalize()
 
 int32_t GUIStyle::get_fontSize()
 {
-    return PLIMO_ICALL("PlimoEngine.GUIStyle::get_fontSize()", int32_t (*)(System::Object*))(this);
+    return PLIMO_ICALL("PlimoEngine.GUIStyle::get_fontSize()", int32_t(*)(System::Object*))(this);
 }
 
 void GUIStyle::set_fontSize(int32_t value)
 {
-    PLIMO_ICALL("PlimoEngine.GUIStyle::set_fontSize(System.Int32)", void (*)(System::Object*, int32_t))(this, value);
+    PLIMO_ICALL("PlimoEngine.GUIStyle::set_fontSize(System.Int32)", void (*)(System::Object*, int32_t))
+    (this, value);
 }
 
 PLIMO_DESCRIBE(GUIStyleState, kPlimoEngineImage, "PlimoEngine", "GUIStyleState")

@@ -44,8 +44,8 @@ GUIContent& ConvertGUIContent(ScriptingObjectPtr managed, GUIContent& native)
     }
     BorrowText(native.m_Text, FieldAt<System::String*>(managed, kGUIContentTextOffset));
     BorrowText(native.m_Tooltip, FieldAt<System::String*>(managed, kGUIContentTooltipOffset));
-    native.m_Image =
-        Scripting::GetInstanceIDFromScriptingWrapper(FieldAt<ScriptingObjectPtr>(managed, kGUIContentImageOffset));
+    native.m_Image = Scripting::GetInstanceIDFromScriptingWrapper(
+        FieldAt<ScriptingObjectPtr>(managed, kGUIContentImageOffset));
     return native;
 }
 

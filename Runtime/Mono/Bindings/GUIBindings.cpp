@@ -171,7 +171,8 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t skinMode)
 {
     (void)skinMode;
     Object* skin = GetDefaultGUISkin();
-    return skin != nullptr ? static_cast<ScriptingObjectPtr>(skin->GetManagedObjectHandle().GetTarget()) : nullptr;
+    return skin != nullptr ? static_cast<ScriptingObjectPtr>(skin->GetManagedObjectHandle().GetTarget())
+                           : nullptr;
 }
 PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin)
 

@@ -239,7 +239,8 @@ ScriptingObjectPtr GUIStyle_GetFontInternalDuringLoadingThread(ScriptingObjectPt
 {
     return WrapperWithoutLoading(StyleOf(self).m_Font);
 }
-PLIMO_REGISTER_BINDING(GUIStyle, GetFontInternalDuringLoadingThread, GUIStyle_GetFontInternalDuringLoadingThread)
+PLIMO_REGISTER_BINDING(GUIStyle, GetFontInternalDuringLoadingThread,
+                       GUIStyle_GetFontInternalDuringLoadingThread)
 
 float GUIStyle_Internal_GetLineHeight(void* style)
 {
@@ -302,18 +303,19 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, Rectf* position, Sc
     if (const GUIStyle* record = StyleAt(style))
         record->DrawCursor(GetDisplayGUIState(), *position, native, index, *cursorColor);
 }
-PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawCursor, GUIStyle_INTERNAL_CALL_Internal_DrawCursor)
+PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawCursor,
+                       GUIStyle_INTERNAL_CALL_Internal_DrawCursor)
 
 void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content,
                                              InternalDrawWithTextSelectionArguments* arguments)
 {
     const GUIContent& native = ConvertToScratch(content);
     if (const GUIStyle* style = StyleAt(arguments->target))
-        style->DrawWithTextSelection(GetDisplayGUIState(), arguments->position, native, arguments->isHover != 0,
-                                     arguments->isActive != 0, arguments->on != 0,
-                                     arguments->hasKeyboardFocus != 0, arguments->drawSelectionAsComposition != 0,
-                                     arguments->firstPos, arguments->lastPos, arguments->cursorColor,
-                                     arguments->selectionColor);
+        style->DrawWithTextSelection(GetDisplayGUIState(), arguments->position, native,
+                                     arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
+                                     arguments->hasKeyboardFocus != 0,
+                                     arguments->drawSelectionAsComposition != 0, arguments->firstPos,
+                                     arguments->lastPos, arguments->cursorColor, arguments->selectionColor);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_DrawWithTextSelection, GUIStyle_Internal_DrawWithTextSelection)
 
@@ -323,7 +325,8 @@ void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, Rectf* 
 {
     const GUIContent& native = ConvertToScratch(content);
     const GUIStyle* record = StyleAt(style);
-    *result = record != nullptr ? record->GetCursorPixelPosition(*position, native, index) : Vector2f(0.0f, 0.0f);
+    *result =
+        record != nullptr ? record->GetCursorPixelPosition(*position, native, index) : Vector2f(0.0f, 0.0f);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_GetCursorPixelPosition,
                        GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition)
@@ -338,7 +341,8 @@ int32_t GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(void* style, Rectf*
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_GetCursorStringIndex,
                        GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex)
 
-int32_t GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(void* style, ScriptingStringPtr text, float width)
+int32_t GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(void* style, ScriptingStringPtr text,
+                                                             float width)
 {
     const GUIStyle* record = StyleAt(style);
     if (record == nullptr)
@@ -375,7 +379,8 @@ float GUIStyle_Internal_CalcHeight(void* style, ScriptingObjectPtr content, floa
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_CalcHeight, GUIStyle_Internal_CalcHeight)
 
-void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth, float* maxWidth)
+void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth,
+                                       float* maxWidth)
 {
     const GUIContent& native = ConvertToScratch(content);
     const GUIStyle* record = StyleAt(style);

@@ -67,8 +67,8 @@ void GUIStyle::DrawCursor(DisplayGUIState&, const Rectf&, const GUIContent&, int
 {
 }
 
-void GUIStyle::DrawWithTextSelection(DisplayGUIState&, const Rectf&, const GUIContent&, bool, bool, bool, bool,
-                                     bool, int32_t, int32_t, const ColorRGBA&, const ColorRGBA&) const
+void GUIStyle::DrawWithTextSelection(DisplayGUIState&, const Rectf&, const GUIContent&, bool, bool, bool,
+                                     bool, bool, int32_t, int32_t, const ColorRGBA&, const ColorRGBA&) const
 {
 }
 

@@ -58,7 +58,8 @@ struct GUIStyle
                                bool drawSelectionAsComposition, int32_t firstPosition, int32_t lastPosition,
                                const ColorRGBA& cursorColor, const ColorRGBA& selectionColor) const;
     Vector2f GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int32_t index) const;
-    int32_t GetCursorStringIndex(const Rectf& position, const GUIContent& content, const Vector2f& point) const;
+    int32_t GetCursorStringIndex(const Rectf& position, const GUIContent& content,
+                                 const Vector2f& point) const;
     int32_t GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
     Vector2f CalcSize(const GUIContent& content) const;
     Vector2f CalcSizeWithConstraints(const GUIContent& content, const Vector2f& constraints) const;

@@ -40,7 +40,8 @@ void GetRowClasses(RowClass (&rows)[kTransferCommandRowCount])
     const CommonScriptingClasses common = manager != nullptr ? manager->GetCommonClasses() : CommonScriptingClasses();
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     IIMGUI* imgui = GetIIMGUI();
-    ScriptingClassPtr style = imgui != nullptr ? static_cast<ScriptingClassPtr>(imgui->GetGUIStyleClass()) : nullptr;
+    ScriptingClassPtr style =
+        imgui != nullptr ? static_cast<ScriptingClassPtr>(imgui->GetGUIStyleClass()) : nullptr;
     const RowClass table[kTransferCommandRowCount] = {
         {common.int32, 0, 0},
         {common.boolean, kScriptMetaBoolean, 0},

@@ -16,6 +16,6 @@ void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style)
 void CallGUIStyleAfterDeserializeOnElements(ScriptingArrayPtr styles, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        CallGUIStyleAfterDeserialize(
-            *static_cast<ScriptingObjectPtr*>(ScriptingArrayElementAddress(styles, i, sizeof(ScriptingObjectPtr))));
+        CallGUIStyleAfterDeserialize(*static_cast<ScriptingObjectPtr*>(
+            ScriptingArrayElementAddress(styles, i, sizeof(ScriptingObjectPtr))));
 }

@@ -164,11 +164,12 @@ struct SerializeTraits<GUIStyle>
         transfer.Transfer(data.m_Name, "m_Name");
         transfer.Align();
         static const char* const kStateNames[GUIStyle::kStateCount] = {
-            "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+            "m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
         for (int i = 0; i < GUIStyle::kStateCount; ++i)
             transfer.Transfer(data.GetState(i), kStateNames[i]);
-        static const char* const kOffsetNames[GUIStyle::kRectOffsetCount] = {"m_Border", "m_Margin", "m_Padding",
-                                                                            "m_Overflow"};
+        static const char* const kOffsetNames[GUIStyle::kRectOffsetCount] = {"m_Border", "m_Margin",
+                                                                             "m_Padding", "m_Overflow"};
         for (int i = 0; i < GUIStyle::kRectOffsetCount; ++i)
             transfer.Transfer(reinterpret_cast<RectOffsetValue&>(data.GetRectOffset(i)), kOffsetNames[i]);
         StyleReference<StyleFontName> font = {&data.m_Font};

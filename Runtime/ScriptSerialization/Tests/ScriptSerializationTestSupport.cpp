@@ -4,17 +4,17 @@
 #include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
+#include "Runtime/SceneGraph/Objects/ManagedObjectHandle.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandTables.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
-#include "Runtime/SceneGraph/Objects/ManagedObjectHandle.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
@@ -172,8 +172,8 @@ ScriptingClassPtr FuzzedScriptClass(int index)
 {
     using namespace SerializationTests;
     const ScriptingClassPtr classes[kFuzzedScriptClassCount] = {
-        brenic::ClassOf<AllRows>(), brenic::ClassOf<Arrays>(),   brenic::ClassOf<Scalars>(),
-        brenic::ClassOf<Wrapped>(), brenic::ClassOf<References>(), brenic::ClassOf<Buffered>(),
+        brenic::ClassOf<AllRows>(),  brenic::ClassOf<Arrays>(),      brenic::ClassOf<Scalars>(),
+        brenic::ClassOf<Wrapped>(),  brenic::ClassOf<References>(),  brenic::ClassOf<Buffered>(),
         brenic::ClassOf<TwoBools>(), brenic::ClassOf<CycleScript>(), brenic::ClassOf<Styles>()};
     return classes[index % kFuzzedScriptClassCount];
 }
@@ -281,8 +281,10 @@ ByteFixture& AppendStyle(ByteFixture& bytes, const GUIStyle& style)
     bytes.Reference(style.m_Font).Int(style.m_FontSize).Int(style.m_FontStyle).Int(style.m_Alignment);
     bytes.Byte(style.m_WordWrap).Byte(style.m_RichText).Align();
     bytes.Int(style.m_TextClipping).Int(style.m_ImagePosition);
-    bytes.Float(style.m_ContentOffset.x).Float(style.m_ContentOffset.y).Float(style.m_FixedWidth).Float(
-        style.m_FixedHeight);
+    bytes.Float(style.m_ContentOffset.x)
+        .Float(style.m_ContentOffset.y)
+        .Float(style.m_FixedWidth)
+        .Float(style.m_FixedHeight);
     return bytes.Byte(style.m_StretchWidth).Byte(style.m_StretchHeight).Align();
 }
 

@@ -531,8 +531,10 @@ namespace
 std::string StyleShape(const std::string& field, int depth)
 {
     std::ostringstream out;
-    auto line = [&](int level, const std::string& text) { out << std::string((depth + level) * 2, ' ') << text << "\n"; };
-    auto reference = [&](int level, const std::string& name, const char* type) {
+    auto line = [&](int level, const std::string& text)
+    { out << std::string((depth + level) * 2, ' ') << text << "\n"; };
+    auto reference = [&](int level, const std::string& name, const char* type)
+    {
         line(level, name + ":" + type + " 12 0x0");
         line(level + 1, "m_FileID:int 4 0x1");
         line(level + 1, "m_PathID:SInt64 8 0x1");
@@ -542,8 +544,8 @@ std::string StyleShape(const std::string& field, int depth)
     line(2, "Array:Array -1 0x4001 []");
     line(3, "size:int 4 0x1");
     line(3, "data:char 1 0x1");
-    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive",
-                              "m_OnFocused"})
+    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+                              "m_OnActive", "m_OnFocused"})
     {
         line(1, std::string(state) + ":GUIStyleState 28 0x0");
         reference(2, "m_Background", "PPtr<Texture2D>");
@@ -558,14 +560,15 @@ std::string StyleShape(const std::string& field, int depth)
             line(2, std::string(side) + ":int 4 0x0");
     }
     reference(1, "m_Font", "PPtr<Font>");
-    for (const char* number : {"m_FontSize:int 4 0x0", "m_FontStyle:int 4 0x0", "m_Alignment:int 4 0x0",
-                               "m_WordWrap:bool 1 0x0", "m_RichText:bool 1 0x4000", "m_TextClipping:int 4 0x0",
-                               "m_ImagePosition:int 4 0x0", "m_ContentOffset:Vector2f 8 0x200000"})
+    for (const char* number :
+         {"m_FontSize:int 4 0x0", "m_FontStyle:int 4 0x0", "m_Alignment:int 4 0x0", "m_WordWrap:bool 1 0x0",
+          "m_RichText:bool 1 0x4000", "m_TextClipping:int 4 0x0", "m_ImagePosition:int 4 0x0",
+          "m_ContentOffset:Vector2f 8 0x200000"})
         line(1, number);
     line(2, "x:float 4 0x200000");
     line(2, "y:float 4 0x200000");
-    for (const char* number : {"m_FixedWidth:float 4 0x0", "m_FixedHeight:float 4 0x0", "m_StretchWidth:bool 1 0x0",
-                               "m_StretchHeight:bool 1 0x4000"})
+    for (const char* number : {"m_FixedWidth:float 4 0x0", "m_FixedHeight:float 4 0x0",
+                               "m_StretchWidth:bool 1 0x0", "m_StretchHeight:bool 1 0x4000"})
         line(1, number);
     return out.str();
 }
@@ -648,7 +651,8 @@ TEST(ScriptTypeTreeRead, StylesStoredWithoutAFontKeepTheDefaultFont)
     ASSERT_EQ(styles->styles->GetLength(), 2);
     EXPECT_EQ(static_cast<GUIStyle*>(styles->styles->Data()[1]->m_Ptr)->m_FontSize, 8);
     // Once for the single style, then once per element after the array is filled; the absent list none.
-    const std::vector<System::Object*> expected = {styles->style.GetObject(), styles->styles->Data()[0].GetObject(),
+    const std::vector<System::Object*> expected = {styles->style.GetObject(),
+                                                   styles->styles->Data()[0].GetObject(),
                                                    styles->styles->Data()[1].GetObject()};
     EXPECT_EQ(GetStyleAfterDeserializeCalls(), expected);
     EXPECT_FALSE(styles->styleList);

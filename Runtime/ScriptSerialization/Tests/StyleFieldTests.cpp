@@ -81,7 +81,9 @@ TEST(StreamedStyleFields, WrittenInTheStoredFormAndReadBackInEitherByteOrder)
         ASSERT_EQ(read->styles->GetLength(), 3);
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(read->styles->Data()[i]) << i;
-        EXPECT_EQ(StoredStyleDifference(NativeOf(read->styles->Data()[2]), NativeOf(written->styles->Data()[2])), "");
+        EXPECT_EQ(
+            StoredStyleDifference(NativeOf(read->styles->Data()[2]), NativeOf(written->styles->Data()[2])),
+            "");
         // Every style read runs its InternalOnAfterDeserialize once, the array's after all its elements.
         const std::vector<System::Object*> expected = {
             read->style.GetObject(), read->unset.GetObject(), read->styles->Data()[0].GetObject(),
