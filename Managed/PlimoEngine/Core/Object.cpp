@@ -288,9 +288,3 @@ PLIMO_DESCRIBE(Object, kPlimoEngineImage, "PlimoEngine", "Object")
     d.Method("FindObjectOfType", static_cast<Ref<Object> (*)(Ref<System::Type>)>(&Object::FindObjectOfType));
 }
 
-PLIMO_DESCRIBE(PlimoEngine::Component, kPlimoEngineImage, "PlimoEngine", "Component")
-{
-}
-PLIMO_DESCRIBE(PlimoEngine::Behaviour, kPlimoEngineImage, "PlimoEngine", "Behaviour")
-{
-}
