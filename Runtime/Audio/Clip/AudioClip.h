@@ -2,6 +2,10 @@
 
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
+#include <cstdint>
+
+class AudioClip;
+
 // Sound data sources; so far the clip's length.
 class SampleClip : public NamedObject
 {
@@ -9,6 +13,17 @@ class SampleClip : public NamedObject
 public:
     SampleClip(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 };
+
+// How a clip whose samples a script makes reaches its managed object. The audio library sits below the
+// scripting bridge, which fills this at start-up. Both run on the audio kit's threads.
+struct AudioClipScriptCalls
+{
+    // Asks the clip's reader for count float samples, copied to the destination (of any alignment);
+    // false, with nothing written, when there is nothing to ask or the reader raised.
+    bool (*readSamples)(AudioClip& clip, void* destination, uint32_t count) = nullptr;
+    void (*setPosition)(AudioClip& clip, int32_t position) = nullptr;
+};
+void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls);
 
 class AudioClip : public SampleClip
 {
@@ -21,6 +36,16 @@ public:
     float GetLength() const { return m_Length; }
     void SetLength(float seconds) { m_Length = seconds; }
 
+    // Clips of the legacy kind may make their samples by script.
+    bool IsLegacy() const { return m_Legacy; }
+    void SetLegacy(bool legacy) { m_Legacy = legacy; }
+
+    // The audio kit's requests, on its threads: samples for a buffer of that many bytes (false when
+    // nothing was copied), and a seek.
+    bool ScriptPCMReadCallback(void* buffer, uint32_t bytes);
+    void ScriptPCMSetPositionCallback(int32_t position);
+
 private:
     float m_Length = 0.0f;
+    bool m_Legacy = false;
 };
