@@ -161,7 +161,9 @@ TEST(ManagedAudio, ListenerVolumeSnapshotsAndConfigurationChanges)
 {
     PE::AudioListener::set_volume(0.5f);
     if (AudioManager* manager = GetAudioManagerPtr())
+    {
         EXPECT_EQ(manager->GetVolume(), 0.5f);
+    }
     PE::AudioListener::set_volume(1.0f);
 
     AudioMixer& mixer = NewAudioAsset<AudioMixer>("Mixer");

@@ -97,6 +97,16 @@ TEST(ManagedGameObjects, ConstructedGameObjectsHaveATransformAndAnswerThemselves
             "A game object can only be in one layer. The layer needs to be in the range [0...31]"));
     }
     EXPECT_EQ(named->get_layer(), 8);
+    // Clones placed by position and rotation, with and without a parent.
+    Ref<PE::GameObject> placed = brenic::CastClass<PE::GameObject>(PE::Object::Instantiate(
+        Ref<PE::Object>(named), PE::Vector3{1, 2, 3}, PE::Quaternion::get_identity()));
+    ExpectNear(placed->get_transform()->get_position(), PE::Vector3{1, 2, 3}, "placed clone");
+    Ref<PE::GameObject> under = brenic::CastClass<PE::GameObject>(PE::Object::Instantiate(
+        Ref<PE::Object>(named), PE::Vector3{4, 5, 6}, PE::Quaternion::get_identity(), placed->get_transform()));
+    EXPECT_EQ(under->get_transform()->get_parent(), placed->get_transform());
+    ExpectNear(under->get_transform()->get_position(), PE::Vector3{4, 5, 6}, "clone under a parent");
+    PE::Object::DestroyImmediate(placed);
+
     named->SetActive(false);
     EXPECT_FALSE(named->get_activeSelf());
     PE::Object::DestroyImmediate(named);

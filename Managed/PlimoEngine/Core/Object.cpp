@@ -11,6 +11,8 @@
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 #include <cstring>
 
@@ -186,7 +188,8 @@ Ref<Object> Object::Internal_InstantiateSingle(Ref<Object> data, const Vector3& 
     return Ref<Object>::FromObject(PLIMO_ICALL(
         "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
         "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        System::Object * (*)(System::Object*, Vector3*, Quaternion*))(data.Get(), &position, &rotation));
+        System::Object * (*)(System::Object*, Vector3f*, Quaternionf*))(
+        data.Get(), reinterpret_cast<Vector3f*>(&position), reinterpret_cast<Quaternionf*>(&rotation)));
 }
 
 Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent,
@@ -197,8 +200,9 @@ Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<T
     return Ref<Object>::FromObject(PLIMO_ICALL(
         "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
         "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        System::Object * (*)(System::Object*, System::Object*, Vector3*, Quaternion*))(
-        data.Get(), parent.GetObject(), &position, &rotation));
+        System::Object * (*)(System::Object*, System::Object*, Vector3f*, Quaternionf*))(
+        data.Get(), parent.GetObject(), reinterpret_cast<Vector3f*>(&position),
+        reinterpret_cast<Quaternionf*>(&rotation)));
 }
 
 void Object::Destroy(Ref<Object> obj, float t)
