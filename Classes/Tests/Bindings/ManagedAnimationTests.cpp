@@ -162,7 +162,9 @@ TEST(ManagedAnimationEvents, SourceGettersLogForTheOtherSourceAndAnswerTheStored
 TEST(ManagedAnimator, StringToHashIsZlibsCrc32ReadAsSigned)
 {
     const char* const names[] = {"Speed", "Base Layer.Run", "Jump", "a", "Zürich → Åre",
-                                 "A rather longer state name with spaces and digits 0123456789"};
+                                 "A rather longer state name with spaces and digits 0123456789",
+                                 "Base Layer.Locomotion.Blend Tree.A state name longer than sixty-four units",
+                                 "Base Layer.Locomotion.Blend Tree.Ünïcödé past sixty-four units as well"};
     for (const char* name : names)
         EXPECT_EQ(PE::Animator::StringToHash(AS(name)), ZlibHash(name)) << name;
     EXPECT_EQ(PE::Animator::StringToHash(AS("")), 0);
@@ -171,6 +173,16 @@ TEST(ManagedAnimator, StringToHashIsZlibsCrc32ReadAsSigned)
     const uint16_t units[] = {'a', 'b', 0, 'c'};
     Ref<System::String> embedded = Ref<System::String>::FromObject(brenic::NewStringUTF16(units, 4));
     EXPECT_EQ(PE::Animator::StringToHash(embedded), ZlibHash("ab"));
+    const uint16_t accented[] = {0xE9, 0, 'x'};
+    EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(accented, 3))),
+              ZlibHash("\xC3\xA9"));
+    // A pair of surrogates is one four-byte character; a lone one is written as its own three bytes.
+    const uint16_t clef[] = {0xD834, 0xDD1E, ' '};
+    EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(clef, 3))),
+              ZlibHash("\xF0\x9D\x84\x9E "));
+    const uint16_t lone[] = {'a', 0xD800, 'b'};
+    EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(lone, 3))),
+              ZlibHash("a\xED\xA0\x80" "b"));
     // A name whose CRC has the top bit set comes out negative.
     bool sawNegative = false;
     for (const char* name : names)

@@ -35,6 +35,15 @@ brenic::Ref<brenic::Array<brenic::Ref<T>>> AsArrayOf(brenic::Ref<System::Array> 
     return brenic::Ref<brenic::Array<brenic::Ref<T>>>::FromObject(array.GetObject());
 }
 
+// T's class object, asked of the runtime once: the runtime keeps it for the life of the process, and the
+// typed lookup runs every frame.
+template <typename T>
+brenic::Ref<System::Type> CachedTypeObject()
+{
+    static System::Object* const type = brenic::TypeObjectOf<T>().GetObject();
+    return brenic::Ref<System::Type>::FromObject(type);
+}
+
 // The class object of T for a search whose answer is read as an array of T: arrays of T made from here
 // on are of that C++ type.
 template <typename T>
@@ -74,7 +83,7 @@ public:
     brenic::Ref<T> GetComponent()
     {
         System::Object* castHelper[2] = {nullptr, nullptr};
-        GetComponentFastPath(brenic::TypeObjectOf<T>(), &castHelper[1]);
+        GetComponentFastPath(CachedTypeObject<T>(), &castHelper[1]);
         return brenic::Ref<T>::FromObject(castHelper[0]);
     }
     template <typename T>
@@ -196,7 +205,7 @@ public:
     brenic::Ref<T> GetComponent()
     {
         System::Object* castHelper[2] = {nullptr, nullptr};
-        GetComponentFastPath(brenic::TypeObjectOf<T>(), &castHelper[1]);
+        GetComponentFastPath(CachedTypeObject<T>(), &castHelper[1]);
         return brenic::Ref<T>::FromObject(castHelper[0]);
     }
     template <typename T>
