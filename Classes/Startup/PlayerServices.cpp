@@ -3,7 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
-#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
-#include "Runtime/Mono/Services/AudioClipScriptCalls.h"
+#include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
@@ -66,8 +66,9 @@
 //   serialization)                                       through the command lists of each back end
 //   PreloadScriptingHooks (loading thread -> scripting   the loading thread joins the scripting domain
 //   runtime)                                             it was started from
-//   AudioClipScriptCalls (audio -> bridge)               clips whose samples a script makes call their
-//                                                        managed readers, attaching the kit's threads
+//   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
+//                                                        managed readers, attaching the kit's threads;
+//                                                        configuration changes reach AudioSettings
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -169,7 +170,7 @@ void InstallPlayerServices(const char* bundlePath)
     preload.detachThread = [](void* thread)
     { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
     SetPreloadScriptingHooks(preload);
-    SetAudioClipScriptCalls(Scripting::MakeAudioClipScriptCalls());
+    SetAudioScriptCalls(Scripting::MakeAudioScriptCalls());
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -271,3 +271,57 @@ TEST(ManagedAudio, ScriptSamplesAreReadOnAnAudioThread)
     }
     DestroyImmediate(&clip);
 }
+
+namespace AudioInterfaceTests
+{
+AudioManager* s_NotifyingManager = nullptr;
+
+// A handler that changes the configuration again from inside the notice.
+class Reconfigure : public System::Object
+{
+    PLIMO_CLASS(Reconfigure, System::Object)
+public:
+    static void Again(bool changed)
+    {
+        AudioHeard().push_back(std::string("again ") + (changed ? "1" : "0"));
+        s_NotifyingManager->NotifyConfigurationChanged(!changed);
+    }
+};
+} // namespace AudioInterfaceTests
+
+PLIMO_DESCRIBE(AudioInterfaceTests::Reconfigure, kBindingTestImage, "BindingTests", "Reconfigure")
+{
+    d.Method("Again", &AudioInterfaceTests::Reconfigure::Again);
+}
+
+TEST(ManagedAudio, ConfigurationChangesReachScriptsTwoNoticesDeep)
+{
+    typedef PE::AudioSettings::AudioConfigurationChangeHandler Handler;
+    AudioManager& manager = NewAudioAsset<AudioManager>("Audio");
+    s_NotifyingManager = &manager;
+    manager.SetConfigurationChangePending();
+    AudioHeard().clear();
+    PE::AudioSettings::add_OnAudioConfigurationChanged(
+        brenic::NewDelegate<Handler>(nullptr, brenic::FindMethod(brenic::ClassOf<Reconfigure>(), "Again", -1)));
+    {
+        LogCapture capture;
+        manager.NotifyConfigurationChanged(true);
+        EXPECT_EQ(capture.Count("It appears that OnAudioConfigurationChanged is being called recursively and "
+                                "therefore the calls have been aborted after two recursions. Use the "
+                                "deviceWasChanged argument to only call AudioSettings.SetConfiguration in "
+                                "response to device changes."),
+                  1);
+    }
+    const std::vector<std::string> expected = {"again 1", "again 0"};
+    EXPECT_EQ(AudioHeard(), expected);
+    EXPECT_FALSE(manager.IsConfigurationChangePending());
+    // Back at the top: the next change is told again.
+    AudioHeard().clear();
+    PE::AudioSettings::OnAudioConfigurationChanged = nullptr;
+    PE::AudioSettings::add_OnAudioConfigurationChanged(AudioDelegate<Handler>("First"));
+    manager.NotifyConfigurationChanged(false);
+    EXPECT_EQ(AudioHeard(), std::vector<std::string>{"first 0"});
+    PE::AudioSettings::OnAudioConfigurationChanged = nullptr;
+    s_NotifyingManager = nullptr;
+    DestroyImmediate(&manager);
+}

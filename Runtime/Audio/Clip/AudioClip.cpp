@@ -1,5 +1,6 @@
 #include "Runtime/Audio/Clip/AudioClip.h"
 
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
@@ -9,8 +10,6 @@ PLIMO_REGISTER_CLASS(AudioClip, 83);
 
 namespace
 {
-AudioClipScriptCalls s_ScriptCalls;
-
 // Script sample buffers are filled one at a time, whichever kit thread asks.
 Mutex& ScriptBufferLock()
 {
@@ -18,11 +17,6 @@ Mutex& ScriptBufferLock()
     return lock;
 }
 } // namespace
-
-void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls)
-{
-    s_ScriptCalls = calls;
-}
 
 AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : SampleClip(label, mode)
 {
@@ -38,11 +32,12 @@ bool AudioClip::ScriptPCMReadCallback(void* buffer, uint32_t bytes)
                   "AudioClip::ScriptPCMReadCallback(void*, unsigned int)");
         return false;
     }
-    if (s_ScriptCalls.readSamples == nullptr)
+    const AudioScriptCalls& calls = GetAudioScriptCalls();
+    if (calls.readSamples == nullptr)
         return false;
     Mutex::AutoLock lock(ScriptBufferLock());
     // Whole samples only: a trailing part of one is left as it is.
-    return s_ScriptCalls.readSamples(*this, buffer, bytes / sizeof(float));
+    return calls.readSamples(*this, buffer, bytes / sizeof(float));
 }
 
 void AudioClip::ScriptPCMSetPositionCallback(int32_t position)
@@ -53,6 +48,6 @@ void AudioClip::ScriptPCMSetPositionCallback(int32_t position)
                   "AudioClip::ScriptPCMSetPositionCallback(int)");
         return;
     }
-    if (s_ScriptCalls.setPosition != nullptr)
-        s_ScriptCalls.setPosition(*this, position);
+    if (GetAudioScriptCalls().setPosition != nullptr)
+        GetAudioScriptCalls().setPosition(*this, position);
 }

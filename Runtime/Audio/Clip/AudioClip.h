@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-class AudioClip;
-
 // Sound data sources; so far the clip's length.
 class SampleClip : public NamedObject
 {
@@ -13,17 +11,6 @@ class SampleClip : public NamedObject
 public:
     SampleClip(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 };
-
-// How a clip whose samples a script makes reaches its managed object. The audio library sits below the
-// scripting bridge, which fills this at start-up. Both run on the audio kit's threads.
-struct AudioClipScriptCalls
-{
-    // Asks the clip's reader for count float samples, copied to the destination (of any alignment);
-    // false, with nothing written, when there is nothing to ask or the reader raised.
-    bool (*readSamples)(AudioClip& clip, void* destination, uint32_t count) = nullptr;
-    void (*setPosition)(AudioClip& clip, int32_t position) = nullptr;
-};
-void SetAudioClipScriptCalls(const AudioClipScriptCalls& calls);
 
 class AudioClip : public SampleClip
 {

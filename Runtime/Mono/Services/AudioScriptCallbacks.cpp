@@ -1,7 +1,8 @@
-#include "Runtime/Mono/Services/AudioClipScriptCalls.h"
+#include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -93,15 +94,27 @@ void SetPosition(AudioClip& clip, int32_t position)
     call.AddInt(position);
     InvokeForClip(call, clip);
 }
+// Configuration changes are noticed on the main thread; a raise is handled as every escaping one is.
+void ConfigurationChanged(bool deviceWasChanged)
+{
+    ScriptingMethodPtr method = GetAudioScriptingClasses().invokeOnAudioConfigurationChanged;
+    if (method == nullptr || ScriptingGetCurrentDomain() == nullptr)
+        return;
+    ManagedCall call(method);
+    call.AddBool(deviceWasChanged);
+    ScriptingObjectPtr exception = nullptr;
+    call.Invoke(&exception);
+}
 } // namespace
 
 namespace Scripting
 {
-AudioClipScriptCalls MakeAudioClipScriptCalls()
+AudioScriptCalls MakeAudioScriptCalls()
 {
-    AudioClipScriptCalls calls;
+    AudioScriptCalls calls;
     calls.readSamples = &ReadSamples;
     calls.setPosition = &SetPosition;
+    calls.configurationChanged = &ConfigurationChanged;
     return calls;
 }
 } // namespace Scripting
