@@ -35,8 +35,9 @@ Transform* s_Transform = nullptr;
 brenic::Ref<PlimoEngine::GameObject> s_ManagedGameObject;
 brenic::Ref<PlimoEngine::Transform> s_ManagedTransform;
 
-const char* const kParameterNames[] = {"Speed", "Grounded", "Jump", "Base Layer.Locomotion.Run",
-                                       "Attack", "Direction", "Base Layer.Idle", "Hit"};
+const char* const kParameterNames[] = {
+    "Speed",     "Grounded",        "Jump", "Base Layer.Locomotion.Run", "Attack",
+    "Direction", "Base Layer.Idle", "Hit"};
 std::vector<brenic::Ref<System::String>> s_ManagedNames;
 
 void BM_GetComponentTyped(benchmark::State& state)

@@ -2,8 +2,8 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
-#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"

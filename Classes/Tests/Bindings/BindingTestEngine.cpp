@@ -39,13 +39,15 @@ void AddResourceEntry(std::string& managers)
     const char* const kNoFields = "\"fields\": []";
     const size_t fields = managers.find(kNoFields, manager);
     ASSERT_NE(fields, std::string::npos);
-    managers.replace(fields, std::strlen(kNoFields),
-                     R"("fields": [{"name": "m_Container", "type": "map", "element": {"type": "pair", "fields": [
+    managers.replace(
+        fields, std::strlen(kNoFields),
+        R"("fields": [{"name": "m_Container", "type": "map", "element": {"type": "pair", "fields": [
                          {"name": "first", "type": "string"}, {"name": "second", "type": "PPtr<Object>"}]},
                          "value": [{"first": "props/lantern", "second": {"fileID": 1, "pathID": 2}}]}])");
     const size_t objects = managers.find("\"objects\"");
     ASSERT_NE(objects, std::string::npos);
-    managers.insert(objects, R"("externals": [{"path": "resources.assets", "guid": [0, 0, 0, 0], "type": 0}], )");
+    managers.insert(objects,
+                    R"("externals": [{"path": "resources.assets", "guid": [0, 0, 0, 0], "type": 0}], )");
 }
 
 class BindingEngine : public testing::Environment

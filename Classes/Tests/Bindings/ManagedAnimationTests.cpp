@@ -37,7 +37,8 @@ Ref<System::String> AS(const char* text)
 
 Ref<brenic::Array<PE::Keyframe>> Keys(std::initializer_list<PE::Keyframe> keys)
 {
-    Ref<brenic::Array<PE::Keyframe>> array = brenic::NewArrayOf<PE::Keyframe>(static_cast<int32_t>(keys.size()));
+    Ref<brenic::Array<PE::Keyframe>> array =
+        brenic::NewArrayOf<PE::Keyframe>(static_cast<int32_t>(keys.size()));
     int32_t i = 0;
     for (const PE::Keyframe& key : keys)
         (*array)[i++] = key;
@@ -46,7 +47,8 @@ Ref<brenic::Array<PE::Keyframe>> Keys(std::initializer_list<PE::Keyframe> keys)
 
 int32_t ZlibHash(const std::string& bytes)
 {
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     return static_cast<int32_t>(static_cast<uint32_t>(crc));
 }
 
@@ -68,7 +70,8 @@ Ref<PE::AnimatorControllerParameter> Parameter(const char* name, int32_t type, f
 }
 } // namespace AnimationInterfaceTests
 
-PLIMO_DESCRIBE(AnimationInterfaceTests::DerivedParameter, kBindingTestImage, "BindingTests", "DerivedParameter")
+PLIMO_DESCRIBE(AnimationInterfaceTests::DerivedParameter, kBindingTestImage, "BindingTests",
+               "DerivedParameter")
 {
 }
 
@@ -82,7 +85,8 @@ TEST(ManagedCurves, BuiltEmptyOrFromUnsortedKeysAndCleanedUpOnce)
 
     Ref<brenic::Array<PE::Keyframe>> keys = Keys({{2, 4, 0, 0}, {0, 0, 0, 0}, {1, 2, 0, 0}});
     Ref<PE::AnimationCurve> curve = PE::AnimationCurve::New(keys);
-    Ref<PE::AnimationCurve> sorted = PE::AnimationCurve::New(Keys({{0, 0, 0, 0}, {1, 2, 0, 0}, {2, 4, 0, 0}}));
+    Ref<PE::AnimationCurve> sorted =
+        PE::AnimationCurve::New(Keys({{0, 0, 0, 0}, {1, 2, 0, 0}, {2, 4, 0, 0}}));
     for (float t : {-1.0f, 0.0f, 0.25f, 1.0f, 1.5f, 2.0f, 3.0f})
         EXPECT_EQ(curve->Evaluate(t), sorted->Evaluate(t)) << t;
     EXPECT_EQ(curve->Evaluate(1.0f), 2.0f);
@@ -135,7 +139,7 @@ TEST(ManagedAnimationEvents, SourceGettersLogForTheOtherSourceAndAnswerTheStored
     struct Case
     {
         int32_t source;
-        int stateLogs;   // animationState
+        int stateLogs;    // animationState
         int animatorLogs; // animatorStateInfo and animatorClipInfo together
     };
     const Case cases[] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}, {7, 1, 2}};
@@ -161,7 +165,11 @@ TEST(ManagedAnimationEvents, SourceGettersLogForTheOtherSourceAndAnswerTheStored
 
 TEST(ManagedAnimator, StringToHashIsZlibsCrc32ReadAsSigned)
 {
-    const char* const names[] = {"Speed", "Base Layer.Run", "Jump", "a", "Zürich → Åre",
+    const char* const names[] = {"Speed",
+                                 "Base Layer.Run",
+                                 "Jump",
+                                 "a",
+                                 "Zürich → Åre",
                                  "A rather longer state name with spaces and digits 0123456789",
                                  "Base Layer.Locomotion.Blend Tree.A state name longer than sixty-four units",
                                  "Base Layer.Locomotion.Blend Tree.Ünïcödé past sixty-four units as well"};
@@ -174,15 +182,17 @@ TEST(ManagedAnimator, StringToHashIsZlibsCrc32ReadAsSigned)
     Ref<System::String> embedded = Ref<System::String>::FromObject(brenic::NewStringUTF16(units, 4));
     EXPECT_EQ(PE::Animator::StringToHash(embedded), ZlibHash("ab"));
     const uint16_t accented[] = {0xE9, 0, 'x'};
-    EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(accented, 3))),
-              ZlibHash("\xC3\xA9"));
+    EXPECT_EQ(
+        PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(accented, 3))),
+        ZlibHash("\xC3\xA9"));
     // A pair of surrogates is one four-byte character; a lone one is written as its own three bytes.
     const uint16_t clef[] = {0xD834, 0xDD1E, ' '};
     EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(clef, 3))),
               ZlibHash("\xF0\x9D\x84\x9E "));
     const uint16_t lone[] = {'a', 0xD800, 'b'};
     EXPECT_EQ(PE::Animator::StringToHash(Ref<System::String>::FromObject(brenic::NewStringUTF16(lone, 3))),
-              ZlibHash("a\xED\xA0\x80" "b"));
+              ZlibHash("a\xED\xA0\x80"
+                       "b"));
     // A name whose CRC has the top bit set comes out negative.
     bool sawNegative = false;
     for (const char* name : names)
@@ -275,7 +285,8 @@ TEST(ManagedAnimator, ControllerParametersCompareByValueAndExactClass)
     derived->m_DefaultFloat = 0.5f;
     EXPECT_FALSE(speed->Equals(derived));
     const int32_t one = 1;
-    EXPECT_FALSE(speed->Equals(Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &one))));
+    EXPECT_FALSE(
+        speed->Equals(Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &one))));
     EXPECT_EQ(speed->GetHashCode(), Parameter("Speed", 4, 1.0f, 2, true)->GetHashCode());
     EXPECT_TRUE(brenic::Strings::Equals(speed->get_name(), AS("Speed")));
     EXPECT_EQ(RaisedBy([&] { Parameter(nullptr, 1, 0, 0, false)->GetHashCode(); }).type,
@@ -299,8 +310,8 @@ TEST(ManagedAnimator, ParametersByHashSpeedAndStateOnARealAnimator)
     EXPECT_EQ(none.m_FullPath, 0);
     EXPECT_EQ(none.m_NormalizedTime, 0.0f);
 
-    AnimatorController& controller =
-        *static_cast<AnimatorController*>(Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+    AnimatorController& controller = *static_cast<AnimatorController*>(
+        Object::CreateObjectOfType(AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
     controller.SetName("Runner Controller");
     controller.AddLayer("Base Layer");
     controller.AddParameter({"Speed", kAnimatorParameterFloat, 0.5f, 0, false});
@@ -333,5 +344,6 @@ TEST(ManagedAnimator, ParametersByHashSpeedAndStateOnARealAnimator)
     const Raised gone = RaisedBy([&] { animator->set_speed(1.0f); });
     EXPECT_EQ(gone.type, "System.NullReferenceException");
     EXPECT_EQ(gone.message, "");
-    EXPECT_EQ(RaisedBy([&] { animator->GetCurrentAnimatorStateInfo(0); }).type, "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { animator->GetCurrentAnimatorStateInfo(0); }).type,
+              "System.NullReferenceException");
 }

@@ -53,7 +53,10 @@ public:
     }
     static void Seek(int32_t position) { AudioHeard().push_back("seek " + std::to_string(position)); }
     static void First(bool changed) { AudioHeard().push_back(std::string("first ") + (changed ? "1" : "0")); }
-    static void Second(bool changed) { AudioHeard().push_back(std::string("second ") + (changed ? "1" : "0")); }
+    static void Second(bool changed)
+    {
+        AudioHeard().push_back(std::string("second ") + (changed ? "1" : "0"));
+    }
 };
 
 template <typename D>
@@ -131,8 +134,10 @@ TEST(ManagedAudio, SourcesPlayStopLoopAndKeepTheirSettings)
         const char* warning;
     };
     const Case refused[] = {
-        {std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
-        {-std::numeric_limits<float>::infinity(), "Attempt to set pitch to infinite value from script ignored!"},
+        {std::numeric_limits<float>::infinity(),
+         "Attempt to set pitch to infinite value from script ignored!"},
+        {-std::numeric_limits<float>::infinity(),
+         "Attempt to set pitch to infinite value from script ignored!"},
         {std::nanf(""), "Attempt to set pitch to NaN value from script ignored!"},
     };
     for (const Case& c : refused)
@@ -301,8 +306,8 @@ TEST(ManagedAudio, ConfigurationChangesReachScriptsTwoNoticesDeep)
     s_NotifyingManager = &manager;
     manager.SetConfigurationChangePending();
     AudioHeard().clear();
-    PE::AudioSettings::add_OnAudioConfigurationChanged(
-        brenic::NewDelegate<Handler>(nullptr, brenic::FindMethod(brenic::ClassOf<Reconfigure>(), "Again", -1)));
+    PE::AudioSettings::add_OnAudioConfigurationChanged(brenic::NewDelegate<Handler>(
+        nullptr, brenic::FindMethod(brenic::ClassOf<Reconfigure>(), "Again", -1)));
     {
         LogCapture capture;
         manager.NotifyConfigurationChanged(true);

@@ -101,8 +101,9 @@ TEST(ManagedGameObjects, ConstructedGameObjectsHaveATransformAndAnswerThemselves
     Ref<PE::GameObject> placed = brenic::CastClass<PE::GameObject>(PE::Object::Instantiate(
         Ref<PE::Object>(named), PE::Vector3{1, 2, 3}, PE::Quaternion::get_identity()));
     ExpectNear(placed->get_transform()->get_position(), PE::Vector3{1, 2, 3}, "placed clone");
-    Ref<PE::GameObject> under = brenic::CastClass<PE::GameObject>(PE::Object::Instantiate(
-        Ref<PE::Object>(named), PE::Vector3{4, 5, 6}, PE::Quaternion::get_identity(), placed->get_transform()));
+    Ref<PE::GameObject> under = brenic::CastClass<PE::GameObject>(
+        PE::Object::Instantiate(Ref<PE::Object>(named), PE::Vector3{4, 5, 6}, PE::Quaternion::get_identity(),
+                                placed->get_transform()));
     EXPECT_EQ(under->get_transform()->get_parent(), placed->get_transform());
     ExpectNear(under->get_transform()->get_position(), PE::Vector3{4, 5, 6}, "clone under a parent");
     PE::Object::DestroyImmediate(placed);
@@ -144,10 +145,13 @@ TEST(ManagedGameObjects, TypedLookupWritesOnlyItsSlotAndAllocatesNothing)
     EXPECT_EQ(slots[1], nullptr);
 
     PE::Object::DestroyImmediate(gameObject);
-    EXPECT_EQ(RaisedBy([&] { transform->GetComponent<PE::Transform>(); }).type, "System.NullReferenceException");
-    EXPECT_EQ(RaisedBy([&] { gameObject->GetComponent<PE::Transform>(); }).type, "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { transform->GetComponent<PE::Transform>(); }).type,
+              "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { gameObject->GetComponent<PE::Transform>(); }).type,
+              "System.NullReferenceException");
     // Forwards through the game object of a destroyed component raise too.
-    EXPECT_EQ(RaisedBy([&] { transform->GetComponents<PE::Transform>(); }).type, "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([&] { transform->GetComponents<PE::Transform>(); }).type,
+              "System.NullReferenceException");
     EXPECT_EQ(RaisedBy([&] { transform->CompareTag(MS("Enemy")); }).type, "System.NullReferenceException");
 }
 
@@ -203,7 +207,8 @@ TEST(ManagedGameObjects, SearchesDownAndUpTheHierarchy)
     EXPECT_EQ(components->get_Item(0), Ref<PE::Component>(childTransform));
 
     // Untyped arrays are arrays of components; typed ones of the class asked for.
-    Ref<brenic::Array<Ref<PE::Component>>> untyped = root->GetComponents(brenic::TypeObjectOf<PE::Component>());
+    Ref<brenic::Array<Ref<PE::Component>>> untyped =
+        root->GetComponents(brenic::TypeObjectOf<PE::Component>());
     EXPECT_EQ(untyped->GetLength(), 2);
     EXPECT_EQ(root->GetComponents<PE::Transform>()->GetLength(), 1);
     EXPECT_EQ(RaisedBy([&] { root->GetComponents(nullptr); }).message, "Type cannot be null.");
@@ -226,8 +231,9 @@ TEST(ManagedGameObjects, AddComponentRefusalsAreLoggedAndAnswerNull)
         {brenic::TypeObjectOf<PE::MonoBehaviour>(),
          "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and "
          "add it instead."},
-        {brenic::TypeObjectOf<System::Exception>(), "AddComponent asking for \"Exception\" which is not a Plimo "
-                                                    "engine type."},
+        {brenic::TypeObjectOf<System::Exception>(),
+         "AddComponent asking for \"Exception\" which is not a Plimo "
+         "engine type."},
     };
     for (const Case& c : cases)
     {

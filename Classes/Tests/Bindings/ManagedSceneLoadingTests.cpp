@@ -85,7 +85,10 @@ public:
         Heard().push_back("loaded " + std::string(brenic::Strings::ToUtf8(scene.get_name()).c_str()) + " " +
                           std::to_string(static_cast<int>(mode)));
     }
-    static void Unloaded(PSM::Scene scene) { Heard().push_back("unloaded " + std::to_string(scene.m_SceneHandle)); }
+    static void Unloaded(PSM::Scene scene)
+    {
+        Heard().push_back("unloaded " + std::to_string(scene.m_SceneHandle));
+    }
     static void Changed(PSM::Scene previous, PSM::Scene next)
     {
         Heard().push_back("changed " + std::to_string(previous.m_SceneHandle) + " " +
@@ -139,7 +142,8 @@ TEST(ManagedLoading, OperationStatePriorityAndFinaliser)
 
 TEST(ManagedLoading, ResourcesByPathFromTheResourceFile)
 {
-    Ref<PE::Object> lantern = PE::Resources::Load(LS("Props\\Lantern"), brenic::TypeObjectOf<PE::GameObject>());
+    Ref<PE::Object> lantern =
+        PE::Resources::Load(LS("Props\\Lantern"), brenic::TypeObjectOf<PE::GameObject>());
     ASSERT_TRUE(PE::Object::op_Implicit(lantern));
     EXPECT_EQ(std::string(brenic::Strings::ToUtf8(lantern->get_name()).c_str()), "Signal Lantern");
     // A component class answers the game object's component; a class nobody there has answers null.
@@ -170,10 +174,13 @@ TEST(ManagedLoading, ScenesCompareOnlyWithBoxedScenes)
     EXPECT_EQ(PSM::Scene{0}.get_name(), nullptr);
 
     const int32_t handle = active.m_SceneHandle;
-    Ref<System::Object> boxedInt = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &handle));
-    Ref<System::Object> boxedScene = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<PSM::Scene>(), &active));
+    Ref<System::Object> boxedInt =
+        Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &handle));
+    Ref<System::Object> boxedScene =
+        Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<PSM::Scene>(), &active));
     const PSM::Scene other = {handle + 1};
-    Ref<System::Object> boxedOther = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<PSM::Scene>(), &other));
+    Ref<System::Object> boxedOther =
+        Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<PSM::Scene>(), &other));
     EXPECT_FALSE(active.Equals(boxedInt));
     EXPECT_FALSE(active.Equals(nullptr));
     EXPECT_TRUE(active.Equals(boxedScene));
@@ -184,7 +191,8 @@ TEST(ManagedLoading, ScenesLoadByNameAndByIndexAndRaiseTheirEvents)
 {
     PSM::SceneManager::s_SceneLoaded = Listener<PSM::SceneManager::SceneLoadedListener>("Loaded");
     PSM::SceneManager::s_SceneUnloaded = Listener<PSM::SceneManager::SceneUnloadedListener>("Unloaded");
-    PSM::SceneManager::s_ActiveSceneChanged = Listener<PSM::SceneManager::ActiveSceneChangedListener>("Changed");
+    PSM::SceneManager::s_ActiveSceneChanged =
+        Listener<PSM::SceneManager::ActiveSceneChangedListener>("Changed");
     Heard().clear();
 
     // Refusals name what was asked for: the name with no index, the index with no name.
@@ -200,7 +208,8 @@ TEST(ManagedLoading, ScenesLoadByNameAndByIndexAndRaiseTheirEvents)
 
     RuntimeSceneManager& scenes = GetSceneManager();
     const size_t before = scenes.GetSceneCount();
-    Ref<PE::AsyncOperation> byName = PSM::SceneManager::LoadSceneAsync(LS("Sample"), PSM::LoadSceneMode::Additive);
+    Ref<PE::AsyncOperation> byName =
+        PSM::SceneManager::LoadSceneAsync(LS("Sample"), PSM::LoadSceneMode::Additive);
     ASSERT_TRUE(static_cast<bool>(byName));
     Finish(byName);
     EXPECT_TRUE(byName->get_isDone());

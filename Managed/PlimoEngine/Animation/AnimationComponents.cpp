@@ -22,13 +22,14 @@ PlimoEngine::AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int32_t lay
 
 void Animator::set_speed(float value)
 {
-    PLIMO_ICALL("PlimoEngine.Animator::set_speed(System.Single)", void (*)(System::Object*, float))(this, value);
+    PLIMO_ICALL("PlimoEngine.Animator::set_speed(System.Single)", void (*)(System::Object*, float))
+    (this, value);
 }
 
 int32_t Animator::StringToHash(Ref<System::String> name)
 {
-    return PLIMO_ICALL("PlimoEngine.Animator::StringToHash(System.String)", int32_t(*)(System::String*))(
-        name.Get());
+    return PLIMO_ICALL("PlimoEngine.Animator::StringToHash(System.String)",
+                       int32_t(*)(System::String*))(name.Get());
 }
 
 void Animator::SetFloatID(int32_t id, float value)
@@ -40,8 +41,8 @@ void Animator::SetFloatID(int32_t id, float value)
 
 float Animator::GetFloatID(int32_t id)
 {
-    return PLIMO_ICALL("PlimoEngine.Animator::GetFloatID(System.Int32)", float (*)(System::Object*, int32_t))(
-        this, id);
+    return PLIMO_ICALL("PlimoEngine.Animator::GetFloatID(System.Int32)",
+                       float (*)(System::Object*, int32_t))(this, id);
 }
 
 void Animator::SetBoolID(int32_t id, bool value)
@@ -53,7 +54,8 @@ void Animator::SetBoolID(int32_t id, bool value)
 
 void Animator::SetTriggerID(int32_t id)
 {
-    PLIMO_ICALL("PlimoEngine.Animator::SetTriggerID(System.Int32)", void (*)(System::Object*, int32_t))(this, id);
+    PLIMO_ICALL("PlimoEngine.Animator::SetTriggerID(System.Int32)", void (*)(System::Object*, int32_t))
+    (this, id);
 }
 
 PLIMO_DESCRIBE(Animator, kPlimoEngineImage, "PlimoEngine", "Animator")

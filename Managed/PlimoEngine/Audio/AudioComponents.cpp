@@ -57,7 +57,8 @@ void AudioSource::set_volume(float value)
 
 void AudioSource::set_pitch(float value)
 {
-    PLIMO_ICALL("PlimoEngine.AudioSource::set_pitch(System.Single)", void (*)(System::Object*, float))(this, value);
+    PLIMO_ICALL("PlimoEngine.AudioSource::set_pitch(System.Single)", void (*)(System::Object*, float))
+    (this, value);
 }
 
 float AudioSource::get_time()
@@ -80,7 +81,8 @@ void AudioSource::set_clip(Ref<AudioClip> value)
 
 void AudioSource::Play(uint64_t delay)
 {
-    PLIMO_ICALL("PlimoEngine.AudioSource::Play(System.UInt64)", void (*)(System::Object*, uint64_t))(this, delay);
+    PLIMO_ICALL("PlimoEngine.AudioSource::Play(System.UInt64)", void (*)(System::Object*, uint64_t))
+    (this, delay);
 }
 
 void AudioSource::Stop()
@@ -95,7 +97,8 @@ bool AudioSource::get_isPlaying()
 
 void AudioSource::set_loop(bool value)
 {
-    PLIMO_ICALL("PlimoEngine.AudioSource::set_loop(System.Boolean)", void (*)(System::Object*, bool))(this, value);
+    PLIMO_ICALL("PlimoEngine.AudioSource::set_loop(System.Boolean)", void (*)(System::Object*, bool))
+    (this, value);
 }
 
 void AudioListener::set_volume(float value)

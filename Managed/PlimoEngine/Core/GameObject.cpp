@@ -134,7 +134,8 @@ bool Component::CompareTag(Ref<String> tag)
     return get_gameObject()->CompareTag(tag);
 }
 
-void Component::SendMessageUpwards(Ref<String> methodName, Ref<System::Object> value, SendMessageOptions options)
+void Component::SendMessageUpwards(Ref<String> methodName, Ref<System::Object> value,
+                                   SendMessageOptions options)
 {
     PLIMO_ICALL("PlimoEngine.Component::SendMessageUpwards(System.String,System.Object,"
                 "PlimoEngine.SendMessageOptions)",
@@ -159,8 +160,9 @@ void Component::SendMessageUpwards(Ref<String> methodName, SendMessageOptions op
 
 void Component::SendMessage(Ref<String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    PLIMO_ICALL("PlimoEngine.Component::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-                void (*)(System::Object*, String*, System::Object*, int32_t))
+    PLIMO_ICALL(
+        "PlimoEngine.Component::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
+        void (*)(System::Object*, String*, System::Object*, int32_t))
     (this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
@@ -270,28 +272,32 @@ Ref<Component> GameObject::GetComponentInParent(Ref<Type> type)
 
 Ref<ComponentArray> GameObject::GetComponents(Ref<Type> type)
 {
-    return AsArrayOf<Component>(GetComponentsInternal(UntypedSearch(type), false, false, true, false, nullptr));
+    return AsArrayOf<Component>(
+        GetComponentsInternal(UntypedSearch(type), false, false, true, false, nullptr));
 }
 
 Ref<ComponentArray> GameObject::GetComponentsInChildren(Ref<Type> type, bool includeInactive)
 {
-    return AsArrayOf<Component>(GetComponentsInternal(UntypedSearch(type), false, true, includeInactive, false, nullptr));
+    return AsArrayOf<Component>(
+        GetComponentsInternal(UntypedSearch(type), false, true, includeInactive, false, nullptr));
 }
 
 Ref<ComponentArray> GameObject::GetComponentsInParent(Ref<Type> type, bool includeInactive)
 {
-    return AsArrayOf<Component>(GetComponentsInternal(UntypedSearch(type), false, true, includeInactive, true, nullptr));
+    return AsArrayOf<Component>(
+        GetComponentsInternal(UntypedSearch(type), false, true, includeInactive, true, nullptr));
 }
 
 Ref<System::Array> GameObject::GetComponentsInternal(Ref<Type> type, bool useSearchTypeAsArrayReturnType,
                                                      bool recursive, bool includeInactive, bool reverse,
                                                      Ref<System::Object> resultList)
 {
-    return Answer<System::Array>(PLIMO_ICALL(
-        "PlimoEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,"
-        "System.Boolean,System.Boolean,System.Object)",
-        System::Array * (*)(System::Object*, Type*, bool, bool, bool, bool, System::Object*))(
-        this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse, resultList.Get()));
+    return Answer<System::Array>(
+        PLIMO_ICALL("PlimoEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,"
+                    "System.Boolean,System.Boolean,System.Object)",
+                    System::Array * (*)(System::Object*, Type*, bool, bool, bool, bool, System::Object*))(
+            this, type.Get(), useSearchTypeAsArrayReturnType, recursive, includeInactive, reverse,
+            resultList.Get()));
 }
 
 Ref<Component> GameObject::AddComponent(Ref<Type> componentType)
@@ -301,8 +307,9 @@ Ref<Component> GameObject::AddComponent(Ref<Type> componentType)
 
 Ref<Component> GameObject::Internal_AddComponentWithType(Ref<Type> componentType)
 {
-    return Answer<Component>(PLIMO_ICALL("PlimoEngine.GameObject::Internal_AddComponentWithType(System.Type)",
-                                         System::Object * (*)(System::Object*, Type*))(this, componentType.Get()));
+    return Answer<Component>(
+        PLIMO_ICALL("PlimoEngine.GameObject::Internal_AddComponentWithType(System.Type)",
+                    System::Object * (*)(System::Object*, Type*))(this, componentType.Get()));
 }
 
 Ref<Transform> GameObject::get_transform()
@@ -347,14 +354,15 @@ void GameObject::set_tag(Ref<String> value)
 
 bool GameObject::CompareTag(Ref<String> tag)
 {
-    return PLIMO_ICALL("PlimoEngine.GameObject::CompareTag(System.String)", bool (*)(System::Object*, String*))(
-        this, tag.Get());
+    return PLIMO_ICALL("PlimoEngine.GameObject::CompareTag(System.String)",
+                       bool (*)(System::Object*, String*))(this, tag.Get());
 }
 
 void GameObject::SendMessage(Ref<String> methodName, Ref<System::Object> value, SendMessageOptions options)
 {
-    PLIMO_ICALL("PlimoEngine.GameObject::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
-                void (*)(System::Object*, String*, System::Object*, int32_t))
+    PLIMO_ICALL(
+        "PlimoEngine.GameObject::SendMessage(System.String,System.Object,PlimoEngine.SendMessageOptions)",
+        void (*)(System::Object*, String*, System::Object*, int32_t))
     (this, methodName.Get(), value.Get(), static_cast<int32_t>(options));
 }
 
@@ -373,7 +381,8 @@ PLIMO_DESCRIBE(Component, kPlimoEngineImage, "PlimoEngine", "Component")
     d.Method("get_transform", &Component::get_transform);
     d.Method("get_gameObject", &Component::get_gameObject);
     d.Method("GetComponent", static_cast<Ref<Component> (Component::*)(Ref<Type>)>(&Component::GetComponent));
-    d.Method("GetComponent", static_cast<Ref<Component> (Component::*)(Ref<String>)>(&Component::GetComponent));
+    d.Method("GetComponent",
+             static_cast<Ref<Component> (Component::*)(Ref<String>)>(&Component::GetComponent));
     d.Method("get_tag", &Component::get_tag);
     d.Method("set_tag", &Component::set_tag);
     d.Method("CompareTag", &Component::CompareTag);
@@ -389,8 +398,10 @@ PLIMO_DESCRIBE(Behaviour, kPlimoEngineImage, "PlimoEngine", "Behaviour")
 PLIMO_DESCRIBE(GameObject, kPlimoEngineImage, "PlimoEngine", "GameObject")
 {
     d.Method(".ctor", &GameObject::CtorName);
-    d.Method("GetComponent", static_cast<Ref<Component> (GameObject::*)(Ref<Type>)>(&GameObject::GetComponent));
-    d.Method("AddComponent", static_cast<Ref<Component> (GameObject::*)(Ref<Type>)>(&GameObject::AddComponent));
+    d.Method("GetComponent",
+             static_cast<Ref<Component> (GameObject::*)(Ref<Type>)>(&GameObject::GetComponent));
+    d.Method("AddComponent",
+             static_cast<Ref<Component> (GameObject::*)(Ref<Type>)>(&GameObject::AddComponent));
     d.Method("get_transform", &GameObject::get_transform);
     d.Method("get_gameObject", &GameObject::get_gameObject);
     d.Method("get_layer", &GameObject::get_layer);

@@ -29,7 +29,8 @@ brenic::Ref<brenic::Array<brenic::Ref<T>>> AsArrayOf(brenic::Ref<System::Array> 
     if (array)
     {
         const brenic::ClassRecord* klass = array.GetObject()->GetClass();
-        if ((klass->traits & brenic::kClassArray) == 0 || !brenic::IsSubclassOf(klass->elementClass, brenic::ClassOf<T>()))
+        if ((klass->traits & brenic::kClassArray) == 0 ||
+            !brenic::IsSubclassOf(klass->elementClass, brenic::ClassOf<T>()))
             brenic::RaiseInvalidCastException();
     }
     return brenic::Ref<brenic::Array<brenic::Ref<T>>>::FromObject(array.GetObject());
@@ -71,12 +72,14 @@ public:
     void GetComponents(brenic::Ref<System::Type> type,
                        brenic::Ref<System::Collections::Generic::List<brenic::Ref<Component>>> results);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInChildren(brenic::Ref<System::Type> type,
-                                                                              bool includeInactive);
-    brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInChildren(brenic::Ref<System::Type> type);
+                                                                               bool includeInactive);
+    brenic::Ref<brenic::Array<brenic::Ref<Component>>>
+    GetComponentsInChildren(brenic::Ref<System::Type> type);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInParent(brenic::Ref<System::Type> type,
-                                                                            bool includeInactive);
+                                                                             bool includeInactive);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInParent(brenic::Ref<System::Type> type);
-    void GetComponentsForListInternal(brenic::Ref<System::Type> searchType, brenic::Ref<System::Object> resultList);
+    void GetComponentsForListInternal(brenic::Ref<System::Type> searchType,
+                                      brenic::Ref<System::Object> resultList);
 
     // One internal call, two zeroed slots on the stack, no cast: the engine writes only a T or null.
     template <typename T>
@@ -179,11 +182,12 @@ public:
     brenic::Ref<Component> GetComponentInParent(brenic::Ref<System::Type> type);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponents(brenic::Ref<System::Type> type);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInChildren(brenic::Ref<System::Type> type,
-                                                                              bool includeInactive);
+                                                                               bool includeInactive);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponentsInParent(brenic::Ref<System::Type> type,
-                                                                            bool includeInactive);
-    brenic::Ref<System::Array> GetComponentsInternal(brenic::Ref<System::Type> type, bool useSearchTypeAsArrayReturnType,
-                                                     bool recursive, bool includeInactive, bool reverse,
+                                                                             bool includeInactive);
+    brenic::Ref<System::Array> GetComponentsInternal(brenic::Ref<System::Type> type,
+                                                     bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                     bool includeInactive, bool reverse,
                                                      brenic::Ref<System::Object> resultList);
     brenic::Ref<Component> AddComponent(brenic::Ref<System::Type> componentType);
     brenic::Ref<Component> Internal_AddComponentWithType(brenic::Ref<System::Type> componentType);
@@ -276,8 +280,8 @@ brenic::Ref<brenic::Array<brenic::Ref<T>>> Component::GetComponentsInChildren(bo
     return get_gameObject()->GetComponentsInChildren<T>(includeInactive);
 }
 template <typename T>
-void Component::GetComponentsInChildren(bool includeInactive,
-                                        brenic::Ref<System::Collections::Generic::List<brenic::Ref<T>>> results)
+void Component::GetComponentsInChildren(
+    bool includeInactive, brenic::Ref<System::Collections::Generic::List<brenic::Ref<T>>> results)
 {
     get_gameObject()->GetComponentsInChildren<T>(includeInactive, results);
 }

@@ -185,11 +185,11 @@ Ref<Object> Object::Internal_InstantiateSingle(Ref<Object> data, const Vector3& 
 {
     Vector3 position = pos;
     Quaternion rotation = rot;
-    return Ref<Object>::FromObject(PLIMO_ICALL(
-        "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
-        "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        System::Object * (*)(System::Object*, Vector3f*, Quaternionf*))(
-        data.Get(), reinterpret_cast<Vector3f*>(&position), reinterpret_cast<Quaternionf*>(&rotation)));
+    return Ref<Object>::FromObject(
+        PLIMO_ICALL("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
+                    "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+                    System::Object * (*)(System::Object*, Vector3f*, Quaternionf*))(
+            data.Get(), reinterpret_cast<Vector3f*>(&position), reinterpret_cast<Quaternionf*>(&rotation)));
 }
 
 Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent,
@@ -291,4 +291,3 @@ PLIMO_DESCRIBE(Object, kPlimoEngineImage, "PlimoEngine", "Object")
              static_cast<Ref<ObjectArray> (*)(Ref<System::Type>)>(&Object::FindObjectsOfType));
     d.Method("FindObjectOfType", static_cast<Ref<Object> (*)(Ref<System::Type>)>(&Object::FindObjectOfType));
 }
-

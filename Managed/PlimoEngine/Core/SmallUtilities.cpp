@@ -33,11 +33,12 @@ Ref<System::String> WebRequestUtils::RedirectTo(Ref<System::String> baseUri, Ref
     return System::Uri::New(base, redirect)->get_AbsoluteUri();
 }
 
-Ref<PlimoEngine::Object> PlimoEngine::Resources::Load(Ref<System::String> path, Ref<System::Type> systemTypeInstance)
+Ref<PlimoEngine::Object> PlimoEngine::Resources::Load(Ref<System::String> path,
+                                                      Ref<System::Type> systemTypeInstance)
 {
-    return Ref<PlimoEngine::Object>::FromObject(PLIMO_ICALL("PlimoEngine.Resources::Load(System.String,System.Type)",
-                                               System::Object * (*)(System::String*, System::Type*))(
-        path.Get(), systemTypeInstance.Get()));
+    return Ref<PlimoEngine::Object>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Resources::Load(System.String,System.Type)",
+        System::Object * (*)(System::String*, System::Type*))(path.Get(), systemTypeInstance.Get()));
 }
 
 PLIMO_DESCRIBE(PlimoEngine::Resources, kPlimoEngineImage, "PlimoEngine", "Resources")

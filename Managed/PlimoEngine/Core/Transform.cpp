@@ -47,14 +47,14 @@ struct EngineRecord<Quaternion>
     {                                                                                                        \
         Type value = {};                                                                                     \
         PLIMO_ICALL("PlimoEngine.Transform::INTERNAL_get_" #Name "(PlimoEngine." #Type "&)",                 \
-                    void (*)(System::Object*, EngineRecord<Type>::Record*))                                    \
+                    void (*)(System::Object*, EngineRecord<Type>::Record*))                                  \
         (this, Engine(&value));                                                                              \
         return value;                                                                                        \
     }                                                                                                        \
     void Transform::set_##Name(Type value)                                                                   \
     {                                                                                                        \
         PLIMO_ICALL("PlimoEngine.Transform::INTERNAL_set_" #Name "(PlimoEngine." #Type "&)",                 \
-                    void (*)(System::Object*, EngineRecord<Type>::Record*))                                    \
+                    void (*)(System::Object*, EngineRecord<Type>::Record*))                                  \
         (this, Engine(&value));                                                                              \
     }
 PLIMO_TRANSFORM_VALUE_PROPERTY(Vector3, position)
@@ -142,8 +142,9 @@ int32_t Transform::get_childCount()
 
 Ref<Transform> Transform::GetChild(int32_t index)
 {
-    return Ref<Transform>::FromObject(PLIMO_ICALL("PlimoEngine.Transform::GetChild(System.Int32)",
-                                                  System::Object * (*)(System::Object*, int32_t))(this, index));
+    return Ref<Transform>::FromObject(
+        PLIMO_ICALL("PlimoEngine.Transform::GetChild(System.Int32)",
+                    System::Object * (*)(System::Object*, int32_t))(this, index));
 }
 
 Ref<System::Collections::IEnumerator> Transform::GetEnumerator()
@@ -158,7 +159,7 @@ Ref<System::Collections::IEnumerator> Transform::GetEnumerator()
     Vector3 Transform::Name(Vector3 input)                                                                   \
     {                                                                                                        \
         Vector3 result = {};                                                                                 \
-        PLIMO_ICALL("PlimoEngine.Transform::INTERNAL_CALL_" #Name                                             \
+        PLIMO_ICALL("PlimoEngine.Transform::INTERNAL_CALL_" #Name                                            \
                     "(PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Vector3&)",                     \
                     void (*)(System::Object*, Vector3f*, Vector3f*))                                         \
         (this, Engine(&input), Engine(&result));                                                             \
@@ -188,7 +189,8 @@ void Transform::Rotate(Vector3 eulerAngles, Space relativeTo)
     }
     // The world rotation is read once for each of its three uses.
     const Quaternion inverse = Quaternion::Inverse(get_rotation());
-    const Quaternion turned = Quaternion::op_Multiply(Quaternion::op_Multiply(inverse, rotation), get_rotation());
+    const Quaternion turned =
+        Quaternion::op_Multiply(Quaternion::op_Multiply(inverse, rotation), get_rotation());
     set_rotation(Quaternion::op_Multiply(get_rotation(), turned));
 }
 

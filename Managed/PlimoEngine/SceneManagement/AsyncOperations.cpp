@@ -53,8 +53,8 @@ void AsyncOperation::set_priority(int32_t value)
 
 bool AsyncOperation::get_allowSceneActivation()
 {
-    return PLIMO_ICALL("PlimoEngine.AsyncOperation::get_allowSceneActivation()", bool (*)(System::Object*))(
-        this);
+    return PLIMO_ICALL("PlimoEngine.AsyncOperation::get_allowSceneActivation()",
+                       bool (*)(System::Object*))(this);
 }
 
 void AsyncOperation::set_allowSceneActivation(bool value)
@@ -72,7 +72,7 @@ Ref<PlimoEngine::Object> ResourceRequest::get_asset()
 Ref<PlimoEngine::Object> PlimoEngine::AssetBundleRequest::get_asset()
 {
     return Ref<PlimoEngine::Object>::FromObject(PLIMO_ICALL("PlimoEngine.AssetBundleRequest::get_asset()",
-                                               System::Object * (*)(System::Object*))(this));
+                                                            System::Object * (*)(System::Object*))(this));
 }
 
 Ref<brenic::Array<Ref<PlimoEngine::Object>>> PlimoEngine::AssetBundleRequest::get_allAssets()
@@ -84,13 +84,15 @@ Ref<brenic::Array<Ref<PlimoEngine::Object>>> PlimoEngine::AssetBundleRequest::ge
 
 Ref<PlimoEngine::Object> PlimoEngine::AssetBundleCreateRequest::get_assetBundle()
 {
-    return Ref<PlimoEngine::Object>::FromObject(PLIMO_ICALL("PlimoEngine.AssetBundleCreateRequest::get_assetBundle()",
-                                               System::Object * (*)(System::Object*))(this));
+    return Ref<PlimoEngine::Object>::FromObject(
+        PLIMO_ICALL("PlimoEngine.AssetBundleCreateRequest::get_assetBundle()",
+                    System::Object * (*)(System::Object*))(this));
 }
 
 void PlimoEngine::AssetBundleCreateRequest::DisableCompatibilityChecks()
 {
-    PLIMO_ICALL("PlimoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()", void (*)(System::Object*))
+    PLIMO_ICALL("PlimoEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()",
+                void (*)(System::Object*))
     (this);
 }
 
@@ -123,7 +125,8 @@ PLIMO_DESCRIBE(PlimoEngine::AssetBundleCreateRequest, kPlimoEngineImage, "PlimoE
                "AssetBundleCreateRequest")
 {
     d.Method("get_assetBundle", &PlimoEngine::AssetBundleCreateRequest::get_assetBundle);
-    d.Method("DisableCompatibilityChecks", &PlimoEngine::AssetBundleCreateRequest::DisableCompatibilityChecks);
+    d.Method("DisableCompatibilityChecks",
+             &PlimoEngine::AssetBundleCreateRequest::DisableCompatibilityChecks);
 }
 
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CachedAssetBundle, kPlimoEngineImage, "PlimoEngine",

@@ -27,14 +27,16 @@ bool Scene::Equals(Ref<System::Object> other) const
     if (!other || other.GetObject()->GetClass() != brenic::ClassOf<Scene>())
         return false;
     Scene boxed;
-    std::memcpy(&boxed, reinterpret_cast<const char*>(other.GetObject()) + brenic::kBoxPayloadOffset, sizeof boxed);
+    std::memcpy(&boxed, reinterpret_cast<const char*>(other.GetObject()) + brenic::kBoxPayloadOffset,
+                sizeof boxed);
     return m_SceneHandle == boxed.m_SceneHandle;
 }
 
 Ref<String> Scene::GetNameInternal(int32_t sceneHandle)
 {
-    return Ref<String>::FromObject(PLIMO_ICALL("PlimoEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
-                                               String * (*)(int32_t))(sceneHandle));
+    return Ref<String>::FromObject(
+        PLIMO_ICALL("PlimoEngine.SceneManagement.Scene::GetNameInternal(System.Int32)",
+                    String * (*)(int32_t))(sceneHandle));
 }
 
 Scene SceneManager::GetActiveScene()
@@ -67,14 +69,15 @@ Ref<AsyncOperation> SceneManager::LoadSceneAsync(int32_t sceneBuildIndex, LoadSc
     return LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, mode == LoadSceneMode::Additive, false);
 }
 
-Ref<AsyncOperation> SceneManager::LoadSceneAsyncNameIndexInternal(Ref<String> sceneName, int32_t sceneBuildIndex,
-                                                                 bool isAdditive, bool mustCompleteNextFrame)
+Ref<AsyncOperation> SceneManager::LoadSceneAsyncNameIndexInternal(Ref<String> sceneName,
+                                                                  int32_t sceneBuildIndex, bool isAdditive,
+                                                                  bool mustCompleteNextFrame)
 {
     return Ref<AsyncOperation>::FromObject(
         PLIMO_ICALL("PlimoEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
                     "System.Int32,System.Boolean,System.Boolean)",
                     System::Object * (*)(String*, int32_t, bool, bool))(sceneName.Get(), sceneBuildIndex,
-                                                                         isAdditive, mustCompleteNextFrame));
+                                                                        isAdditive, mustCompleteNextFrame));
 }
 
 void SceneManager::Internal_SceneLoaded(Scene scene, LoadSceneMode mode)

@@ -45,12 +45,14 @@ public:
 
     static Scene GetActiveScene();
     static brenic::Ref<AsyncOperation> LoadSceneAsync(brenic::Ref<System::String> sceneName);
-    static brenic::Ref<AsyncOperation> LoadSceneAsync(brenic::Ref<System::String> sceneName, LoadSceneMode mode);
+    static brenic::Ref<AsyncOperation> LoadSceneAsync(brenic::Ref<System::String> sceneName,
+                                                      LoadSceneMode mode);
     static brenic::Ref<AsyncOperation> LoadSceneAsync(int32_t sceneBuildIndex);
     static brenic::Ref<AsyncOperation> LoadSceneAsync(int32_t sceneBuildIndex, LoadSceneMode mode);
     static brenic::Ref<AsyncOperation> LoadSceneAsyncNameIndexInternal(brenic::Ref<System::String> sceneName,
-                                                                      int32_t sceneBuildIndex, bool isAdditive,
-                                                                      bool mustCompleteNextFrame);
+                                                                       int32_t sceneBuildIndex,
+                                                                       bool isAdditive,
+                                                                       bool mustCompleteNextFrame);
 
     // Called by the engine; each raises its event when someone listens.
     static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode);
