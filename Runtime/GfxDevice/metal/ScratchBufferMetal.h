@@ -61,7 +61,11 @@ public:
     void Reset(MetalChunkQueue& retired);
 
     // Tests drive the window with their own clock.
-    void SetClock(ClockFunc clock) { m_Clock = clock; }
+    void SetClock(ClockFunc clock)
+    {
+        m_Clock = clock;
+        m_WindowStart = clock();
+    }
     size_t GetQueuedCount() const { return m_Queue.size(); }
     const MetalScratchChunk* GetCurrentChunk() const { return m_Current; }
     const MetalScratchChunk* GetQueuedChunk(size_t index) const { return m_Queue[index]; }
