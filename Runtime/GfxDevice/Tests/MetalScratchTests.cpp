@@ -302,7 +302,8 @@ TEST_F(MetalScratchTest, DynamicChunksDrawWithRangesRebasedToTheirAllocation)
     {
         DrawRecordingMetalDevice gfx(device, nullptr);
         MetalDynamicVBO* vbo = static_cast<MetalDynamicVBO*>(gfx.CreateDynamicVBO());
-        // Something else took the first 48 bytes of the frame's chunk.
+        // A new frame's chunk, of which something else took the first 48 bytes.
+        AdvanceMetalFrameCounter();
         gfx.GetScratchBuffer().Allocate(48, nullptr, 0);
 
         DynamicVBOChunkHandle handle;

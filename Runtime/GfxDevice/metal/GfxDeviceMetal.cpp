@@ -100,6 +100,7 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
     m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize, kScratchMaxQueued,
                                                              kScratchMinKept);
     m_ConstantRing.SetScratchBuffer(m_Scratch);
+    m_ConstantRing.Begin();
     ClearRandomWriteTargets();
     InvalidateCachedState();
     ResetFrameStats();

@@ -157,6 +157,12 @@ private:
     bool m_StateObjectsDirty = true;
 };
 
+// Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows
+// top-down; waits for the GPU. Null when there is nothing to read.
+class Image;
+Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y, int width,
+                                  int height);
+
 GfxDeviceMetal& GetRealGfxDeviceMetal();
 // The platform's Metal device while the back end's device lives (programs compile with it).
 mtl::Device* GetMetalPlatformDevice();

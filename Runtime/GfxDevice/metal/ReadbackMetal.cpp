@@ -27,9 +27,9 @@ mtl::Texture* ReadTexture(const RenderSurfaceBase* surface)
     return metal->texture;
 }
 
-// Reads a region of a surface into a new image of its read-back format (rows top-down); null when the
-// surface has nothing to read.
-Image* ReadbackRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y, int width,
+} // namespace
+
+Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y, int width,
                              int height)
 {
     device.ResetActiveLoadStore();
@@ -57,6 +57,8 @@ Image* ReadbackRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* su
     return image;
 }
 
+namespace
+{
 // Engine images run bottom-up: the rows read top-down are flipped, then converted into the destination.
 void FlipInto(Image& read, ImageReference& destination)
 {
@@ -72,7 +74,7 @@ bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int heig
     m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
     m_ActiveTargets.colorCount = 1;
     ImageReference destination(width, height, width * 4, kTexFormatRGBA32, rgba32);
-    Image* read = ReadbackRenderSurface(*this, m_BackBufferColor, left, bottom, width, height);
+    Image* read = ReadbackMetalRenderSurface(*this, m_BackBufferColor, left, bottom, width, height);
     if (read != nullptr)
     {
         FlipInto(*read, destination);
@@ -94,7 +96,7 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, 
         destY + height > image.height)
         return false;
     ImageReference view = image.ClipImage(destX, destY, width, height);
-    Image* read = ReadbackRenderSurface(*this, target, left, bottom, width, height);
+    Image* read = ReadbackMetalRenderSurface(*this, target, left, bottom, width, height);
     if (read == nullptr)
         return false;
     FlipInto(*read, view);
@@ -124,7 +126,7 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
                               {0, 0, 0});
         blit->endEncoding();
     }
-    else if (Image* read = ReadbackRenderSurface(*this, target, x, y, width, height))
+    else if (Image* read = ReadbackMetalRenderSurface(*this, target, x, y, width, height))
     {
         Image converted(width, height, kTexFormatRGBAHalf);
         ImageReference::BlitImage(*read, converted, kBlitModeCopy);
