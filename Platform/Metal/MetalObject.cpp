@@ -40,17 +40,15 @@ Object* Object::retain()
 
 void Object::release()
 {
-    const int previous = m_RefCount.fetch_sub(1, std::memory_order_release);
+    // Acquire and release in one: the last holder sees every other holder's writes before it deletes.
+    const int previous = m_RefCount.fetch_sub(1, std::memory_order_acq_rel);
     if (previous <= 0)
     {
         ReportViolation("%s released more often than retained", kindName());
         return;
     }
     if (previous == 1)
-    {
-        std::atomic_thread_fence(std::memory_order_acquire);
         delete this;
-    }
 }
 
 Object* Object::autorelease()

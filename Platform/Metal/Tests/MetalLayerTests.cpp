@@ -374,7 +374,9 @@ TEST_F(MetalLayerTest, LibrariesFindTheirEntryPointsAndCompilationCanFail)
         Function* function = library->newFunctionWithName(String::stringWithUTF8String(c.name));
         EXPECT_EQ(c.found, function != nullptr) << c.name;
         if (function != nullptr)
+        {
             EXPECT_EQ(c.type, function->functionType()) << c.name;
+        }
         Release(function);
     }
     Release(library);

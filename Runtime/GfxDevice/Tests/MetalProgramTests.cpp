@@ -68,7 +68,9 @@ TEST_F(MetalDeviceTest, ProgramsCompileTheirEntryPointAndReportFailures)
         EXPECT_EQ(c.supported, program->IsSupported());
         EXPECT_EQ(c.hasFunction, program->GetFunction() != nullptr);
         if (!c.hasFunction)
+        {
             EXPECT_EQ("Metal: Failed to get shader entry point 'missing'\n", console.Get());
+        }
         PLIMO_DELETE(program, kMemGfxDevice);
     }
 

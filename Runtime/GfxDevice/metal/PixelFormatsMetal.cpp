@@ -81,12 +81,12 @@ mtl::PixelFormat MetalPixelFormatForRenderTextureFormat(RenderTextureFormat form
 
 mtl::PixelFormat MetalDepthPixelFormat(int depthFormat)
 {
-    return depthFormat != 0 ? mtl::kPixelFormatDepth32Float : 0;
+    return depthFormat != 0 ? mtl::PixelFormat(mtl::kPixelFormatDepth32Float) : mtl::PixelFormat(0);
 }
 
 mtl::PixelFormat MetalStencilPixelFormat(int depthFormat)
 {
-    return depthFormat == 2 ? mtl::kPixelFormatStencil8 : 0;
+    return depthFormat == 2 ? mtl::PixelFormat(mtl::kPixelFormatStencil8) : mtl::PixelFormat(0);
 }
 
 TextureFormat ReadbackTextureFormatForPixelFormat(mtl::PixelFormat format)
