@@ -50,7 +50,8 @@ struct MetalFixture
             buffer.parameters.push_back({0, kVectors * 16 + 64 * i, 0, 0, 4, 4, ValueParameter::kMatrix});
         parameters.GetConstantBuffers().push_back(buffer);
 
-        auto word = [this](uint32_t value) {
+        auto word = [this](uint32_t value)
+        {
             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
             values.insert(values.end(), bytes, bytes + 4);
         };
@@ -93,8 +94,8 @@ void WriteProgramConstants16Vectors4Matrices(benchmark::State& state)
 {
     MetalFixture& fixture = Fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            WriteProgramConstants(*fixture.device, *fixture.program, fixture.parameters, fixture.values.data()));
+        benchmark::DoNotOptimize(WriteProgramConstants(*fixture.device, *fixture.program, fixture.parameters,
+                                                       fixture.values.data()));
 }
 
 void MemcpySameValueBytes(benchmark::State& state)

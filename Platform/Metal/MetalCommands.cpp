@@ -30,10 +30,10 @@ void DownsampleLevel(const Texture& texture, size_t slice, size_t level)
     if (layout.blockWidth != 1 || layout.blockHeight != 1)
         return;
     const size_t bpp = layout.blockBytes;
-    const bool bytewise = texture.pixelFormat() == 70 || texture.pixelFormat() == 71 ||
-                          texture.pixelFormat() == 80 || texture.pixelFormat() == 81 ||
-                          texture.pixelFormat() == 10 || texture.pixelFormat() == 11 || texture.pixelFormat() == 1 ||
-                          texture.pixelFormat() == 30 || texture.pixelFormat() == 31;
+    const bool bytewise =
+        texture.pixelFormat() == 70 || texture.pixelFormat() == 71 || texture.pixelFormat() == 80 ||
+        texture.pixelFormat() == 81 || texture.pixelFormat() == 10 || texture.pixelFormat() == 11 ||
+        texture.pixelFormat() == 1 || texture.pixelFormat() == 30 || texture.pixelFormat() == 31;
     const size_t sw = texture.levelWidth(level - 1), sh = texture.levelHeight(level - 1);
     const size_t dw = texture.levelWidth(level), dh = texture.levelHeight(level);
     const uint8_t* source = texture.imageBytes(slice, level - 1);
@@ -64,7 +64,8 @@ std::string LogName(const Object* object)
     return object != nullptr ? object->logName() : std::string("nil");
 }
 
-DrawableLayer::DrawableLayer(Device* device, PixelFormat format, size_t width, size_t height) : m_Format(format)
+DrawableLayer::DrawableLayer(Device* device, PixelFormat format, size_t width, size_t height)
+    : m_Format(format)
 {
     TextureDescriptor descriptor;
     descriptor.pixelFormat = format;
@@ -97,7 +98,9 @@ CommandBuffer* CommandQueue::commandBuffer()
     return static_cast<CommandBuffer*>((new CommandBuffer(this))->autorelease());
 }
 
-CommandEncoder::CommandEncoder(CommandBuffer* buffer) : m_Buffer(Retain(buffer)) {}
+CommandEncoder::CommandEncoder(CommandBuffer* buffer) : m_Buffer(Retain(buffer))
+{
+}
 
 CommandEncoder::~CommandEncoder()
 {
@@ -159,14 +162,15 @@ void RenderCommandEncoder::setRenderPipelineState(RenderPipelineState* state)
         const AttachmentFormats& want = state->formats();
         for (int i = 0; i < kMaxColorAttachments; ++i)
             if (want.colors[i] != m_PassFormats.colors[i])
-                ReportViolation("pipeline %s colour attachment %d format %u, pass has %u", state->logName().c_str(), i,
-                                want.colors[i], m_PassFormats.colors[i]);
+                ReportViolation("pipeline %s colour attachment %d format %u, pass has %u",
+                                state->logName().c_str(), i, want.colors[i], m_PassFormats.colors[i]);
         if (want.depth != m_PassFormats.depth || want.stencil != m_PassFormats.stencil)
-            ReportViolation("pipeline %s depth/stencil formats %u/%u, pass has %u/%u", state->logName().c_str(),
-                            want.depth, want.stencil, m_PassFormats.depth, m_PassFormats.stencil);
+            ReportViolation("pipeline %s depth/stencil formats %u/%u, pass has %u/%u",
+                            state->logName().c_str(), want.depth, want.stencil, m_PassFormats.depth,
+                            m_PassFormats.stencil);
         if (want.sampleCount != m_PassFormats.sampleCount)
-            ReportViolation("pipeline %s sample count %zu, pass has %zu", state->logName().c_str(), want.sampleCount,
-                            m_PassFormats.sampleCount);
+            ReportViolation("pipeline %s sample count %zu, pass has %zu", state->logName().c_str(),
+                            want.sampleCount, m_PassFormats.sampleCount);
     }
     Assign(m_Pipeline, state);
     Log("setRenderPipelineState " + LogName(state));
@@ -183,8 +187,8 @@ void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, size_t
     if (!CheckOpen("setVertexBuffer") || !CheckBufferIndex("setVertexBuffer", index))
         return;
     if (buffer != nullptr && offset > buffer->length())
-        ReportViolation("setVertexBuffer: offset %zu past buffer %s of %zu bytes", offset, buffer->logName().c_str(),
-                        buffer->length());
+        ReportViolation("setVertexBuffer: offset %zu past buffer %s of %zu bytes", offset,
+                        buffer->logName().c_str(), buffer->length());
     Assign(m_VertexBuffers[index], buffer);
     Log("setVertexBuffer " + LogName(buffer) + Args(" %zu %zu", offset, index));
 }
@@ -242,7 +246,8 @@ void RenderCommandEncoder::setFragmentSamplerState(SamplerState* sampler, size_t
         Log("setFragmentSamplerState " + LogName(sampler) + Args(" %zu", index));
 }
 
-void RenderCommandEncoder::setViewport(double x, double y, double width, double height, double znear, double zfar)
+void RenderCommandEncoder::setViewport(double x, double y, double width, double height, double znear,
+                                       double zfar)
 {
     if (CheckOpen("setViewport"))
         Log(Args("setViewport %g %g %g %g %g %g", x, y, width, height, znear, zfar));
@@ -303,8 +308,8 @@ void RenderCommandEncoder::drawPrimitives(uint32_t type, size_t start, size_t co
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, size_t indexCount, uint32_t indexType,
-                                                 Buffer* indexBuffer, size_t indexBufferOffset, size_t instanceCount,
-                                                 intptr_t baseVertex)
+                                                 Buffer* indexBuffer, size_t indexBufferOffset,
+                                                 size_t instanceCount, intptr_t baseVertex)
 {
     if (!CheckDraw("drawIndexedPrimitives"))
         return;
@@ -317,17 +322,19 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, size_t indexCoun
     if (indexBufferOffset % indexBytes != 0 || indexBufferOffset > indexBuffer->length() ||
         indexCount > (indexBuffer->length() - indexBufferOffset) / indexBytes)
     {
-        ReportViolation("drawIndexedPrimitives: %zu indices at offset %zu outside index buffer %s of %zu bytes",
-                        indexCount, indexBufferOffset, indexBuffer->logName().c_str(), indexBuffer->length());
+        ReportViolation(
+            "drawIndexedPrimitives: %zu indices at offset %zu outside index buffer %s of %zu bytes",
+            indexCount, indexBufferOffset, indexBuffer->logName().c_str(), indexBuffer->length());
         return;
     }
     Log("drawIndexedPrimitives " + Args("%u %zu %u ", type, indexCount, indexType) + LogName(indexBuffer) +
         Args(" %zu %zu %ld", indexBufferOffset, instanceCount, static_cast<long>(baseVertex)));
 }
 
-void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel, Origin sourceOrigin,
-                                         Size size, Texture* destination, size_t destinationSlice,
-                                         size_t destinationLevel, Origin destinationOrigin)
+void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel,
+                                         Origin sourceOrigin, Size size, Texture* destination,
+                                         size_t destinationSlice, size_t destinationLevel,
+                                         Origin destinationOrigin)
 {
     if (!CheckOpen("copyFromTexture"))
         return;
@@ -338,26 +345,29 @@ void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, si
     }
     if (GetPixelFormatLayout(source->pixelFormat()).blockBytes !=
         GetPixelFormatLayout(destination->pixelFormat()).blockBytes)
-        ReportViolation("copyFromTexture between %s and %s of different texel sizes", source->logName().c_str(),
-                        destination->logName().c_str());
+        ReportViolation("copyFromTexture between %s and %s of different texel sizes",
+                        source->logName().c_str(), destination->logName().c_str());
     Log("copyFromTexture " + LogName(source) +
-        Args(" %zu %zu (%zu %zu %zu) (%zu %zu %zu) ", sourceSlice, sourceLevel, sourceOrigin.x, sourceOrigin.y,
-             sourceOrigin.z, size.width, size.height, size.depth) +
+        Args(" %zu %zu (%zu %zu %zu) (%zu %zu %zu) ", sourceSlice, sourceLevel, sourceOrigin.x,
+             sourceOrigin.y, sourceOrigin.z, size.width, size.height, size.depth) +
         LogName(destination) +
-        Args(" %zu %zu (%zu %zu %zu)", destinationSlice, destinationLevel, destinationOrigin.x, destinationOrigin.y,
-             destinationOrigin.z));
+        Args(" %zu %zu (%zu %zu %zu)", destinationSlice, destinationLevel, destinationOrigin.x,
+             destinationOrigin.y, destinationOrigin.z));
     Retain(source);
     Retain(destination);
-    m_Buffer->AddCompletionWork([=]() {
-        const size_t rowBytes = PixelFormatRowBytes(source->pixelFormat(), size.width);
-        const size_t imageBytes = PixelFormatImageBytes(source->pixelFormat(), size.width, size.height);
-        std::vector<uint8_t> bytes(imageBytes * std::max<size_t>(size.depth, 1));
-        source->getBytes(bytes.data(), rowBytes, imageBytes, {sourceOrigin, size}, sourceLevel, sourceSlice);
-        destination->replaceRegion({destinationOrigin, size}, destinationLevel, destinationSlice, bytes.data(),
-                                   rowBytes, imageBytes);
-        Release(source);
-        Release(destination);
-    });
+    m_Buffer->AddCompletionWork(
+        [=]()
+        {
+            const size_t rowBytes = PixelFormatRowBytes(source->pixelFormat(), size.width);
+            const size_t imageBytes = PixelFormatImageBytes(source->pixelFormat(), size.width, size.height);
+            std::vector<uint8_t> bytes(imageBytes * std::max<size_t>(size.depth, 1));
+            source->getBytes(bytes.data(), rowBytes, imageBytes, {sourceOrigin, size}, sourceLevel,
+                             sourceSlice);
+            destination->replaceRegion({destinationOrigin, size}, destinationLevel, destinationSlice,
+                                       bytes.data(), rowBytes, imageBytes);
+            Release(source);
+            Release(destination);
+        });
 }
 
 void BlitCommandEncoder::copyFromBuffer(Buffer* source, size_t sourceOffset, Buffer* destination,
@@ -376,12 +386,14 @@ void BlitCommandEncoder::copyFromBuffer(Buffer* source, size_t sourceOffset, Buf
         Args(" %zu %zu", destinationOffset, size));
     Retain(source);
     Retain(destination);
-    m_Buffer->AddCompletionWork([=]() {
-        std::memmove(static_cast<uint8_t*>(destination->contents()) + destinationOffset,
-                     static_cast<const uint8_t*>(source->contents()) + sourceOffset, size);
-        Release(source);
-        Release(destination);
-    });
+    m_Buffer->AddCompletionWork(
+        [=]()
+        {
+            std::memmove(static_cast<uint8_t*>(destination->contents()) + destinationOffset,
+                         static_cast<const uint8_t*>(source->contents()) + sourceOffset, size);
+            Release(source);
+            Release(destination);
+        });
 }
 
 void BlitCommandEncoder::generateMipmapsForTexture(Texture* texture)
@@ -390,30 +402,35 @@ void BlitCommandEncoder::generateMipmapsForTexture(Texture* texture)
         return;
     Log("generateMipmapsForTexture " + LogName(texture));
     Retain(texture);
-    m_Buffer->AddCompletionWork([texture]() {
-        for (size_t slice = 0; slice < texture->sliceCount(); ++slice)
-            for (size_t level = 1; level < texture->mipmapLevelCount(); ++level)
-                if (texture->imageBytes(slice, level) != nullptr)
-                    DownsampleLevel(*texture, slice, level);
-        Release(texture);
-    });
+    m_Buffer->AddCompletionWork(
+        [texture]()
+        {
+            for (size_t slice = 0; slice < texture->sliceCount(); ++slice)
+                for (size_t level = 1; level < texture->mipmapLevelCount(); ++level)
+                    if (texture->imageBytes(slice, level) != nullptr)
+                        DownsampleLevel(*texture, slice, level);
+            Release(texture);
+        });
 }
 
 void BlitCommandEncoder::fillBuffer(Buffer* buffer, Range range, uint8_t value)
 {
     if (!CheckOpen("fillBuffer"))
         return;
-    if (buffer == nullptr || range.location > buffer->length() || range.length > buffer->length() - range.location)
+    if (buffer == nullptr || range.location > buffer->length() ||
+        range.length > buffer->length() - range.location)
     {
         ReportViolation("fillBuffer outside the buffer");
         return;
     }
     Log("fillBuffer " + LogName(buffer) + Args(" %zu %zu %u", range.location, range.length, value));
     Retain(buffer);
-    m_Buffer->AddCompletionWork([=]() {
-        std::memset(static_cast<uint8_t*>(buffer->contents()) + range.location, value, range.length);
-        Release(buffer);
-    });
+    m_Buffer->AddCompletionWork(
+        [=]()
+        {
+            std::memset(static_cast<uint8_t*>(buffer->contents()) + range.location, value, range.length);
+            Release(buffer);
+        });
 }
 
 void ComputeCommandEncoder::setComputePipelineState(ComputePipelineState* state)
@@ -465,7 +482,9 @@ void ComputeCommandEncoder::dispatchThreadgroups(Size groups, Size threadsPerGro
              threadsPerGroup.width, threadsPerGroup.height, threadsPerGroup.depth));
 }
 
-CommandBuffer::CommandBuffer(CommandQueue* queue) : m_Queue(Retain(queue)) {}
+CommandBuffer::CommandBuffer(CommandQueue* queue) : m_Queue(Retain(queue))
+{
+}
 
 CommandBuffer::~CommandBuffer()
 {
@@ -499,10 +518,12 @@ RenderCommandEncoder* CommandBuffer::renderCommandEncoderWithDescriptor(const Re
     for (int i = 0; i < kMaxColorAttachments; ++i)
         if (const Texture* texture = pass->colorAttachment(i)->texture())
             line += Args(" color%d=", i) + texture->logName() +
-                    Args(" load%u store%u", pass->colorAttachment(i)->loadAction, pass->colorAttachment(i)->storeAction);
+                    Args(" load%u store%u", pass->colorAttachment(i)->loadAction,
+                         pass->colorAttachment(i)->storeAction);
     if (const Texture* texture = pass->depthAttachment()->texture())
         line += " depth=" + texture->logName() +
-                Args(" load%u store%u", pass->depthAttachment()->loadAction, pass->depthAttachment()->storeAction);
+                Args(" load%u store%u", pass->depthAttachment()->loadAction,
+                     pass->depthAttachment()->storeAction);
     if (const Texture* texture = pass->stencilAttachment()->texture())
         line += " stencil=" + texture->logName();
     Log(line);
@@ -562,7 +583,8 @@ void CommandBuffer::commit()
     }
     if (m_OpenEncoder != nullptr)
     {
-        ReportViolation("command buffer committed while %s has not ended encoding", m_OpenEncoder->kindName());
+        ReportViolation("command buffer committed while %s has not ended encoding",
+                        m_OpenEncoder->kindName());
         return;
     }
     Log("commit");

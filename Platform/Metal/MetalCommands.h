@@ -123,8 +123,8 @@ class BlitCommandEncoder : public CommandEncoder
 {
 public:
     using CommandEncoder::CommandEncoder;
-    void copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel, Origin sourceOrigin, Size size,
-                         Texture* destination, size_t destinationSlice, size_t destinationLevel,
+    void copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel, Origin sourceOrigin,
+                         Size size, Texture* destination, size_t destinationSlice, size_t destinationLevel,
                          Origin destinationOrigin);
     void copyFromBuffer(Buffer* source, size_t sourceOffset, Buffer* destination, size_t destinationOffset,
                         size_t size);

@@ -82,8 +82,9 @@ Texture* Device::newTextureWithDescriptor(const TextureDescriptor* descriptor)
         ReportViolation("texture with %zu samples must be of the multisample type", descriptor->sampleCount);
         return nullptr;
     }
-    const size_t bytes = PixelFormatImageBytes(descriptor->pixelFormat, descriptor->width, descriptor->height) *
-                         descriptor->depth * descriptor->arrayLength;
+    const size_t bytes =
+        PixelFormatImageBytes(descriptor->pixelFormat, descriptor->width, descriptor->height) *
+        descriptor->depth * descriptor->arrayLength;
     if (descriptor->width == 0 || descriptor->height == 0 || bytes > m_Settings.maxAllocationSize)
         return nullptr;
     return new Texture(this, *descriptor);
@@ -114,7 +115,8 @@ Library* Device::newLibraryWithSource(const String* source, const CompileOptions
         if (error != nullptr)
             *error = static_cast<Error*>(
                 (new Error(m_Settings.compileErrorDescription.c_str(),
-                           m_Settings.compileErrorReason.empty() ? nullptr : m_Settings.compileErrorReason.c_str()))
+                           m_Settings.compileErrorReason.empty() ? nullptr
+                                                                 : m_Settings.compileErrorReason.c_str()))
                     ->autorelease());
         if (m_Settings.failCompilation)
             return nullptr;

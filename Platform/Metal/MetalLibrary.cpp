@@ -30,7 +30,8 @@ Library::Library(const std::string& source)
     {
         const char* word;
         FunctionType type;
-    } kQualifiers[] = {{"vertex", kFunctionTypeVertex}, {"fragment", kFunctionTypeFragment},
+    } kQualifiers[] = {{"vertex", kFunctionTypeVertex},
+                       {"fragment", kFunctionTypeFragment},
                        {"kernel", kFunctionTypeKernel}};
     size_t at = 0;
     while (at < source.size())

@@ -41,7 +41,8 @@ RenderPipelineDescriptor::~RenderPipelineDescriptor()
 }
 
 RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& descriptor)
-    : m_VertexFunction(Retain(descriptor.vertexFunction())), m_FragmentFunction(Retain(descriptor.fragmentFunction()))
+    : m_VertexFunction(Retain(descriptor.vertexFunction())),
+      m_FragmentFunction(Retain(descriptor.fragmentFunction()))
 {
     for (int i = 0; i < kMaxColorAttachments; ++i)
         m_Formats.colors[i] = descriptor.colorAttachment(i)->pixelFormat;
@@ -57,7 +58,8 @@ RenderPipelineState::~RenderPipelineState()
 }
 
 RenderPassDescriptor::RenderPassDescriptor()
-    : m_Depth(new RenderPassDepthAttachmentDescriptor()), m_Stencil(new RenderPassStencilAttachmentDescriptor())
+    : m_Depth(new RenderPassDepthAttachmentDescriptor()),
+      m_Stencil(new RenderPassStencilAttachmentDescriptor())
 {
     for (int i = 0; i < kMaxColorAttachments; ++i)
         m_Colors[i] = new RenderPassColorAttachmentDescriptor();
@@ -80,7 +82,8 @@ AttachmentFormats RenderPassDescriptor::formats() const
 {
     AttachmentFormats formats;
     size_t samples = 0;
-    auto note = [&samples](const Texture* texture) {
+    auto note = [&samples](const Texture* texture)
+    {
         if (texture != nullptr && samples == 0)
             samples = texture->sampleCount();
     };
@@ -91,7 +94,8 @@ AttachmentFormats RenderPassDescriptor::formats() const
         note(texture);
     }
     formats.depth = m_Depth->texture() != nullptr ? m_Depth->texture()->pixelFormat() : kPixelFormatInvalid;
-    formats.stencil = m_Stencil->texture() != nullptr ? m_Stencil->texture()->pixelFormat() : kPixelFormatInvalid;
+    formats.stencil =
+        m_Stencil->texture() != nullptr ? m_Stencil->texture()->pixelFormat() : kPixelFormatInvalid;
     note(m_Depth->texture());
     note(m_Stencil->texture());
     formats.sampleCount = samples != 0 ? samples : 1;

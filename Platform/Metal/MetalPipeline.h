@@ -121,7 +121,10 @@ private:
 class ComputePipelineState : public Object
 {
 public:
-    ComputePipelineState(Function* function, size_t maxThreads) : m_Function(Retain(function)), m_MaxThreads(maxThreads) {}
+    ComputePipelineState(Function* function, size_t maxThreads)
+        : m_Function(Retain(function)), m_MaxThreads(maxThreads)
+    {
+    }
     ~ComputePipelineState() override { Release(m_Function); }
     size_t maxTotalThreadsPerThreadgroup() const { return m_MaxThreads; }
     const char* kindName() const override { return "ComputePipelineState"; }

@@ -138,23 +138,25 @@ bool Texture::CheckAccess(const Region& region, size_t level, size_t slice, cons
     }
     if (level >= m_LevelCount || slice >= m_SliceCount)
     {
-        ReportViolation("%s: level %zu slice %zu outside texture %s (%zu levels, %zu slices)", what, level, slice,
-                        logName().c_str(), m_LevelCount, m_SliceCount);
+        ReportViolation("%s: level %zu slice %zu outside texture %s (%zu levels, %zu slices)", what, level,
+                        slice, logName().c_str(), m_LevelCount, m_SliceCount);
         return false;
     }
     const size_t w = levelWidth(level), h = levelHeight(level), d = levelDepth(level);
     if (region.origin.x + region.size.width > w || region.origin.y + region.size.height > h ||
         region.origin.z + region.size.depth > d || region.size.depth == 0)
     {
-        ReportViolation("%s: region (%zu, %zu, %zu) size (%zu, %zu, %zu) outside level %zu of %s (%zu x %zu x %zu)",
-                        what, region.origin.x, region.origin.y, region.origin.z, region.size.width,
-                        region.size.height, region.size.depth, level, logName().c_str(), w, h, d);
+        ReportViolation(
+            "%s: region (%zu, %zu, %zu) size (%zu, %zu, %zu) outside level %zu of %s (%zu x %zu x %zu)", what,
+            region.origin.x, region.origin.y, region.origin.z, region.size.width, region.size.height,
+            region.size.depth, level, logName().c_str(), w, h, d);
         return false;
     }
     const PixelFormatLayout layout = GetPixelFormatLayout(m_Format);
     if (layout.blockBytes == 0)
     {
-        ReportViolation("%s: texture %s has pixel format %u without a layout", what, logName().c_str(), m_Format);
+        ReportViolation("%s: texture %s has pixel format %u without a layout", what, logName().c_str(),
+                        m_Format);
         return false;
     }
     if (region.origin.x % layout.blockWidth != 0 || region.origin.y % layout.blockHeight != 0)
@@ -174,7 +176,8 @@ void CopyRegion(const Texture& texture, size_t level, size_t slice, const Region
     const PixelFormat format = texture.pixelFormat();
     const PixelFormatLayout layout = GetPixelFormatLayout(format);
     const size_t levelRowBytes = PixelFormatRowBytes(format, texture.levelWidth(level));
-    const size_t levelImageBytes = PixelFormatImageBytes(format, texture.levelWidth(level), texture.levelHeight(level));
+    const size_t levelImageBytes =
+        PixelFormatImageBytes(format, texture.levelWidth(level), texture.levelHeight(level));
     uint8_t* image = texture.imageBytes(slice, level);
     // A row length of 0 hands over whole levels (the PVRTC way).
     if (callerRowBytes == 0)
@@ -206,13 +209,13 @@ void CopyRegion(const Texture& texture, size_t level, size_t slice, const Region
 }
 } // namespace
 
-void Texture::replaceRegion(const Region& region, size_t level, size_t slice, const void* bytes, size_t bytesPerRow,
-                            size_t bytesPerImage)
+void Texture::replaceRegion(const Region& region, size_t level, size_t slice, const void* bytes,
+                            size_t bytesPerRow, size_t bytesPerImage)
 {
     if (!CheckAccess(region, level, slice, "replaceRegion"))
         return;
-    CopyRegion(*this, level, slice, region, const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes)), bytesPerRow,
-               bytesPerImage, true);
+    CopyRegion(*this, level, slice, region, const_cast<uint8_t*>(static_cast<const uint8_t*>(bytes)),
+               bytesPerRow, bytesPerImage, true);
 }
 
 void Texture::replaceRegion(const Region& region, size_t level, const void* bytes, size_t bytesPerRow)
@@ -220,8 +223,8 @@ void Texture::replaceRegion(const Region& region, size_t level, const void* byte
     replaceRegion(region, level, 0, bytes, bytesPerRow, 0);
 }
 
-void Texture::getBytes(void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region, size_t level,
-                       size_t slice) const
+void Texture::getBytes(void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region,
+                       size_t level, size_t slice) const
 {
     if (!CheckAccess(region, level, slice, "getBytes"))
         return;
@@ -242,7 +245,8 @@ Texture* Texture::newTextureView(PixelFormat format, TextureType type, Range lev
 {
     if (GetPixelFormatLayout(format).blockBytes != GetPixelFormatLayout(m_Format).blockBytes)
     {
-        ReportViolation("texture view of %s with pixel format %u of another texel size", logName().c_str(), format);
+        ReportViolation("texture view of %s with pixel format %u of another texel size", logName().c_str(),
+                        format);
         return nullptr;
     }
     if (levels.length == 0 || levels.location + levels.length > m_LevelCount || slices.length == 0 ||

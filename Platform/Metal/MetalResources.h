@@ -36,8 +36,8 @@ class TextureDescriptor : public Object
 {
 public:
     // Autoreleased.
-    static TextureDescriptor* texture2DDescriptorWithPixelFormat(PixelFormat format, size_t width, size_t height,
-                                                                 bool mipmapped);
+    static TextureDescriptor* texture2DDescriptorWithPixelFormat(PixelFormat format, size_t width,
+                                                                 size_t height, bool mipmapped);
     // A new (+1) copy.
     TextureDescriptor* copy() const;
     const char* kindName() const override { return "TextureDescriptor"; }
@@ -69,8 +69,8 @@ public:
             size_t firstSlice, size_t sliceCount);
     ~Texture() override;
 
-    void replaceRegion(const Region& region, size_t level, size_t slice, const void* bytes, size_t bytesPerRow,
-                       size_t bytesPerImage);
+    void replaceRegion(const Region& region, size_t level, size_t slice, const void* bytes,
+                       size_t bytesPerRow, size_t bytesPerImage);
     void replaceRegion(const Region& region, size_t level, const void* bytes, size_t bytesPerRow);
     void getBytes(void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region, size_t level,
                   size_t slice) const;

@@ -29,9 +29,9 @@ PixelFormatLayout GetPixelFormatLayout(PixelFormat format)
     case 71:
     case 80: // BGRA8
     case 81:
-    case 90: // RGB10A2
-    case 92: // RG11B10 float
-    case 93: // RGB9E5
+    case 90:  // RGB10A2
+    case 92:  // RG11B10 float
+    case 93:  // RGB9E5
     case 252: // depth 32 float
         return {4, 1, 1, 1};
     case 103: // RG32 uint
@@ -93,14 +93,16 @@ PixelFormatLayout GetPixelFormatLayout(PixelFormat format)
 size_t PixelFormatRowBytes(PixelFormat format, size_t width)
 {
     const PixelFormatLayout layout = GetPixelFormatLayout(format);
-    const size_t blocks = std::max<size_t>((width + layout.blockWidth - 1) / layout.blockWidth, layout.minBlocks);
+    const size_t blocks =
+        std::max<size_t>((width + layout.blockWidth - 1) / layout.blockWidth, layout.minBlocks);
     return blocks * layout.blockBytes;
 }
 
 size_t PixelFormatImageBytes(PixelFormat format, size_t width, size_t height)
 {
     const PixelFormatLayout layout = GetPixelFormatLayout(format);
-    const size_t rows = std::max<size_t>((height + layout.blockHeight - 1) / layout.blockHeight, layout.minBlocks);
+    const size_t rows =
+        std::max<size_t>((height + layout.blockHeight - 1) / layout.blockHeight, layout.minBlocks);
     return rows * PixelFormatRowBytes(format, width);
 }
 } // namespace mtl

@@ -51,7 +51,8 @@ protected:
     RenderPipelineState* NewPipeline(PixelFormat color, size_t samples)
     {
         Library* library = device->newLibraryWithSource(
-            String::stringWithUTF8String("vertex float4 vs(uint v [[vertex_id]]) { return 0; }"), nullptr, nullptr);
+            String::stringWithUTF8String("vertex float4 vs(uint v [[vertex_id]]) { return 0; }"), nullptr,
+            nullptr);
         Function* function = library->newFunctionWithName(String::stringWithUTF8String("vs"));
         RenderPipelineDescriptor descriptor;
         descriptor.setVertexFunction(function);
@@ -88,37 +89,43 @@ TEST_F(MetalLayerTest, EachValidationRuleTripsOnItsMisuse)
         std::function<void(CommandBuffer*)> misuse;
     } cases[] = {
         {"two encoders", "while RenderCommandEncoder is still encoding",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              buffer->blitCommandEncoder();
              render->endEncoding();
          }},
         {"commit while encoding", "has not ended encoding",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              BlitCommandEncoder* blit = buffer->blitCommandEncoder();
              buffer->commit();
              blit->endEncoding();
          }},
         {"pipeline format", "colour attachment 0 format 70, pass has 80",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              render->setRenderPipelineState(otherFormat);
              render->endEncoding();
          }},
         {"pipeline samples", "sample count 4, pass has 1",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              render->setRenderPipelineState(otherSamples);
              render->endEncoding();
          }},
         {"buffer index", "buffer index 31 above 30",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              render->setFragmentBuffer(indices, 0, 31);
              render->endEncoding();
          }},
         {"index range", "7 indices at offset 0 outside index buffer",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              render->setRenderPipelineState(matching);
              render->drawIndexedPrimitives(kPrimitiveTypeTriangle, 6, kIndexTypeUInt16, indices, 0, 1, 0);
@@ -126,13 +133,15 @@ TEST_F(MetalLayerTest, EachValidationRuleTripsOnItsMisuse)
              render->endEncoding();
          }},
         {"draw without pipeline", "drawPrimitives without a render pipeline state",
-         [&](CommandBuffer* buffer) {
+         [&](CommandBuffer* buffer)
+         {
              RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
              render->drawPrimitives(kPrimitiveTypeTriangle, 0, 3, 1);
              render->endEncoding();
          }},
         {"replace outside level", "outside level 1",
-         [&](CommandBuffer*) {
+         [&](CommandBuffer*)
+         {
              Texture* texture = NewTexture(kPixelFormatRGBA8Unorm, 8, 8, 2);
              uint8_t bytes[64] = {};
              texture->replaceRegion(MakeRegion(0, 0, 4, 4), 1, bytes, 16);
@@ -140,9 +149,8 @@ TEST_F(MetalLayerTest, EachValidationRuleTripsOnItsMisuse)
              Release(texture);
          }},
         {"autorelease without a pool", "no pool in place",
-         [&](CommandBuffer*) {
-             std::thread([] { String::stringWithUTF8String("leak")->release(); }).join();
-         }},
+         [&](CommandBuffer*)
+         { std::thread([] { String::stringWithUTF8String("leak")->release(); }).join(); }},
     };
     for (const Case& c : cases)
     {
@@ -211,10 +219,12 @@ TEST_F(MetalLayerTest, TheTestsClockCompletesBuffersInCommitOrderAndRunsTheirHan
     for (int i = 0; i < 3; ++i)
     {
         buffers[i] = Retain(queue->commandBuffer());
-        buffers[i]->addCompletedHandler([&completed, i](CommandBuffer* done) {
-            EXPECT_EQ(kCommandBufferStatusCompleted, done->status());
-            completed.push_back(i);
-        });
+        buffers[i]->addCompletedHandler(
+            [&completed, i](CommandBuffer* done)
+            {
+                EXPECT_EQ(kCommandBufferStatusCompleted, done->status());
+                completed.push_back(i);
+            });
         buffers[i]->commit();
     }
     EXPECT_EQ(3u, device->PendingCommandBufferCount());
@@ -246,11 +256,13 @@ TEST(MetalCommandBuffer, HandlerThreadRunsCompletionHandlersOffTheCommittingThre
     for (int i = 0; i < 20; ++i)
     {
         CommandBuffer* buffer = queue->commandBuffer();
-        buffer->addCompletedHandler([&](CommandBuffer*) {
-            if (std::this_thread::get_id() == committer)
-                onOtherThread = false;
-            ++completed;
-        });
+        buffer->addCompletedHandler(
+            [&](CommandBuffer*)
+            {
+                if (std::this_thread::get_id() == committer)
+                    onOtherThread = false;
+                ++completed;
+            });
         buffer->commit();
         last = buffer;
     }
@@ -388,7 +400,8 @@ TEST_F(MetalLayerTest, LibrariesFindTheirEntryPointsAndCompilationCanFail)
     EXPECT_EQ(nullptr, library);
     ASSERT_NE(nullptr, error);
     EXPECT_STREQ("Compilation failed", error->localizedDescription()->UTF8String());
-    EXPECT_STREQ("program_source:3:1: error: unknown type name 'flaot4'", error->localizedFailureReason()->UTF8String());
+    EXPECT_STREQ("program_source:3:1: error: unknown type name 'flaot4'",
+                 error->localizedFailureReason()->UTF8String());
 }
 
 TEST_F(MetalLayerTest, ReferenceCountsAndPoolsReleaseWhatWasMade)
@@ -410,17 +423,25 @@ TEST_F(MetalLayerTest, ReferenceCountsAndPoolsReleaseWhatWasMade)
     EXPECT_EQ(before + 1, Object::LiveObjectCount());
     Release(buffer);
     EXPECT_EQ(before, Object::LiveObjectCount());
-
 }
 
 TEST(MetalRuntime, DescriptorClassesProtocolsAndPropertiesAreLookedUpAsConfigured)
 {
-    const char* names[] = {"MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
-                           "MTLComputePipelineDescriptor", "MTLRenderPipelineColorAttachmentDescriptor",
-                           "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
-                           "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
-                           "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
-                           "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor",
+    const char* names[] = {"MTLDepthStencilDescriptor",
+                           "MTLStencilDescriptor",
+                           "MTLRenderPipelineDescriptor",
+                           "MTLComputePipelineDescriptor",
+                           "MTLRenderPipelineColorAttachmentDescriptor",
+                           "MTLRenderPassDescriptor",
+                           "MTLRenderPassAttachmentDescriptor",
+                           "MTLRenderPassColorAttachmentDescriptor",
+                           "MTLRenderPassDepthAttachmentDescriptor",
+                           "MTLRenderPassStencilAttachmentDescriptor",
+                           "MTLSamplerDescriptor",
+                           "MTLVertexDescriptor",
+                           "MTLVertexAttributeDescriptor",
+                           "MTLVertexBufferLayoutDescriptor",
+                           "MTLTextureDescriptor",
                            "MTLCompileOptions"};
     const long before = Object::LiveObjectCount();
     for (const char* name : names)
@@ -439,7 +460,8 @@ TEST(MetalRuntime, DescriptorClassesProtocolsAndPropertiesAreLookedUpAsConfigure
     SetClassPropertyMissing("MTLTextureDescriptor", "usage", true);
     EXPECT_EQ(nullptr, ClassNamed("MTLCompileOptions"));
     EXPECT_FALSE(ProtocolDeclaresMethod("MTLRenderCommandEncoder", "setVertexBufferOffset:atIndex:"));
-    EXPECT_TRUE(ProtocolDeclaresMethod("MTLTexture", "newTextureViewWithPixelFormat:textureType:levels:slices:"));
+    EXPECT_TRUE(
+        ProtocolDeclaresMethod("MTLTexture", "newTextureViewWithPixelFormat:textureType:levels:slices:"));
     EXPECT_FALSE(ClassHasProperty("MTLTextureDescriptor", "usage"));
     ResetRuntimeSettings();
     EXPECT_NE(nullptr, ClassNamed("MTLCompileOptions"));

@@ -1,6 +1,7 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/CapsMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
@@ -49,12 +50,12 @@ TEST(MetalDeviceCaps, CapabilitiesFollowTheConfiguredDevice)
         // No sample-count selector: every count from 1 to 32.
         {"AMD Radeon Pro 560", 0, false, 100000, true, false, false, false, true, false, false, true, false,
          0x1FFFFFFFEull},
-        {"Apple A9 GPU", (1u << 1) | (1u << 4), true, 90305, false, true, false, false, false, true, false, false, true,
-         (1u << 1) | (1u << 2) | (1u << 4)},
-        {"Intel(R) Iris(TM) Graphics", 1u << 7, true, 100000, false, false, true, false, true, false, true, false,
-         false, (1u << 1) | (1u << 2) | (1u << 4)},
-        {"NVIDIA GeForce, amd-free", ~0ull, true, 80000, true, false, false, true, false, true, true, false, true,
-         (1u << 1) | (1u << 2) | (1u << 4)},
+        {"Apple A9 GPU", (1u << 1) | (1u << 4), true, 90305, false, true, false, false, false, true, false,
+         false, true, (1u << 1) | (1u << 2) | (1u << 4)},
+        {"Intel(R) Iris(TM) Graphics", 1u << 7, true, 100000, false, false, true, false, true, false, true,
+         false, false, (1u << 1) | (1u << 2) | (1u << 4)},
+        {"NVIDIA GeForce, amd-free", ~0ull, true, 80000, true, false, false, true, false, true, true, false,
+         true, (1u << 1) | (1u << 2) | (1u << 4)},
     };
     for (const Case& c : cases)
     {
@@ -128,7 +129,8 @@ TEST_F(MetalDeviceTest, ConstructionSetsTheBaseAndDestructionReleasesEveryLayerO
     device.UploadTexture2D(7, kTexDim2D, texels, 16, 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0, 0);
     GfxTextureParam bound = {0, 0, 7};
     device.SetTextures(kShaderFragment, 1, &bound);
-    RenderSurfaceHandle surface = device.CreateRenderColorSurface(8, 16, 16, 4, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
+    RenderSurfaceHandle surface =
+        device.CreateRenderColorSurface(8, 16, 16, 4, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
     MetalScratchAllocation allocation;
     EXPECT_NE(nullptr, device.GetScratchBuffer().Allocate(256, &allocation, 16));
     device.EndFrame();
@@ -165,16 +167,18 @@ TEST_F(MetalDeviceTest, TheFifthFramesEndWaitsForTheFirstFrameThread)
 {
     GfxDeviceMetal& device = Device();
     std::atomic<int> presented{0};
-    std::thread renderer([&] {
-        mtl::AutoreleasePool pool;
-        for (int frame = 0; frame < 5; ++frame)
+    std::thread renderer(
+        [&]
         {
-            device.BeginFrame();
-            device.EndFrame();
-            device.PresentFrame();
-            presented.fetch_add(1);
-        }
-    });
+            mtl::AutoreleasePool pool;
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                device.BeginFrame();
+                device.EndFrame();
+                device.PresentFrame();
+                presented.fetch_add(1);
+            }
+        });
     while (presented.load() < 4)
         std::this_thread::yield();
     // Four frames are in flight; the fifth cannot end until the GPU completes one.
@@ -206,4 +210,30 @@ TEST_F(MetalDeviceTest, CompletionHandlersOnTheHandlerThreadPaceFramesThread)
     EXPECT_GE(GetMetalLastCompletedFrame(), 35);
     device.FinishRendering();
     EXPECT_EQ(39, GetMetalLastCompletedFrame());
+}
+
+TEST_F(MetalDeviceTest, FramesReachTheDeviceBehindTheThreadedClientAndDirectThread)
+{
+    settings.clock = mtl::kGpuClockHandlerThread;
+    mtl::SetSystemDeviceSettings(&settings);
+    for (uint32_t flags : {uint32_t(kGfxCreateThreaded), uint32_t(kGfxCreateDirect)})
+    {
+        SCOPED_TRACE(flags);
+        ResetMetalFrames(0, -1);
+        GfxDevice* device = CreateGfxDeviceClient(kGfxRendererMetal, flags);
+        ASSERT_NE(nullptr, device);
+        mtl::Device* layer = GetMetalPlatformDevice();
+        ASSERT_NE(nullptr, layer);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            device->BeginFrame();
+            device->EndFrame();
+            device->PresentFrame();
+        }
+        device->FinishRendering();
+        EXPECT_EQ(3, PresentedDrawables(layer->CommandLog()));
+        EXPECT_EQ(3u, GetMetalFrameCounter());
+        PLIMO_DELETE(device, kMemGfxDevice);
+        EXPECT_EQ(nullptr, GetMetalPlatformDevice());
+    }
 }

@@ -55,7 +55,8 @@ TEST_F(MetalDeviceTest, ProgramsCompileTheirEntryPointAndReportFailures)
         const char* entry;
         bool supported;
         bool hasFunction;
-    } cases[] = {{23, "xlatMtlMain", true, true}, {24, "fragMain", true, true}, {24, "missing", false, false}};
+    } cases[] = {
+        {23, "xlatMtlMain", true, true}, {24, "fragMain", true, true}, {24, "missing", false, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entry);
@@ -200,12 +201,14 @@ TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage
     EXPECT_EQ(values.data() + values.size(), end);
 
     const uint8_t* slot = ring.GetSlotData(2, 2);
-    auto readInt = [slot](size_t offset) {
+    auto readInt = [slot](size_t offset)
+    {
         int32_t value;
         std::memcpy(&value, slot + offset, 4);
         return value;
     };
-    auto readFloat = [slot](size_t offset) {
+    auto readFloat = [slot](size_t offset)
+    {
         float value;
         std::memcpy(&value, slot + offset, 4);
         return value;

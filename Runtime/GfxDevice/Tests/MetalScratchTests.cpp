@@ -1,11 +1,11 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/ConstantRingMetal.h"
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/ScratchBufferMetal.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 
 #include <gtest/gtest.h>
 

@@ -26,9 +26,8 @@ GraphicsFormat Graphics(TextureFormat format)
 
 int CountLines(const std::vector<std::string>& log, const std::string& prefix)
 {
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
-        return line.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 // Texel (x, y) from the texture's top-left corner: B = 10 x, G = 10 y, R = 200, A = 255.
@@ -62,11 +61,15 @@ TEST(MetalPixelFormats, TablesTranslateEngineFormats)
         mtl::PixelFormat linear, srgb;
         TextureFormat upload;
     } cases[] = {
-        {kTexFormatARGB32, 70, 71, kTexFormatRGBA32},     {kTexFormatRGB24, 70, 71, kTexFormatRGBA32},
-        {kTexFormatARGB4444, 42, 42, kTexFormatRGBA4444}, {kTexFormatASTC_RGB_4x4, 204, 186, kTexFormatASTC_RGB_4x4},
+        {kTexFormatARGB32, 70, 71, kTexFormatRGBA32},
+        {kTexFormatRGB24, 70, 71, kTexFormatRGBA32},
+        {kTexFormatARGB4444, 42, 42, kTexFormatRGBA4444},
+        {kTexFormatASTC_RGB_4x4, 204, 186, kTexFormatASTC_RGB_4x4},
         {kTexFormatASTC_RGBA_4x4, 204, 186, kTexFormatASTC_RGBA_4x4},
-        {kTexFormatRGBAHalf, 115, 115, kTexFormatRGBAHalf}, {kTexFormatPVRTC_RGB4, 162, 163, kTexFormatPVRTC_RGB4},
-        {kTexFormatDXT5, 0, 0, kTexFormatDXT5},           {kTexFormatR8, 10, 11, kTexFormatR8},
+        {kTexFormatRGBAHalf, 115, 115, kTexFormatRGBAHalf},
+        {kTexFormatPVRTC_RGB4, 162, 163, kTexFormatPVRTC_RGB4},
+        {kTexFormatDXT5, 0, 0, kTexFormatDXT5},
+        {kTexFormatR8, 10, 11, kTexFormatR8},
     };
     for (const Case& c : cases)
     {
@@ -195,7 +198,8 @@ TEST_F(MetalDeviceTest, GrabsCopyByBlitOrConvertThroughHalfFloats)
     EXPECT_EQ(1, CountLines(Layer().CommandLog(), "copyFromTexture"));
     device.FinishRendering();
     uint8_t texel[4];
-    static_cast<RenderSurfaceMetal*>(same.object)->texture->getBytes(texel, 4, mtl::MakeRegion(0, 0, 1, 1), 0);
+    static_cast<RenderSurfaceMetal*>(same.object)
+        ->texture->getBytes(texel, 4, mtl::MakeRegion(0, 0, 1, 1), 0);
     EXPECT_EQ(10, texel[0]);
     EXPECT_EQ(20, texel[1]);
 
@@ -205,7 +209,8 @@ TEST_F(MetalDeviceTest, GrabsCopyByBlitOrConvertThroughHalfFloats)
     device.GrabIntoRenderTexture(hdr, RenderSurfaceHandle(), 1, 0, 2, 2);
     EXPECT_EQ(1, CountLines(Layer().CommandLog(), "copyFromTexture"));
     uint16_t halfTexel[4];
-    static_cast<RenderSurfaceMetal*>(hdr.object)->texture->getBytes(halfTexel, 8, mtl::MakeRegion(0, 0, 1, 1), 0);
+    static_cast<RenderSurfaceMetal*>(hdr.object)
+        ->texture->getBytes(halfTexel, 8, mtl::MakeRegion(0, 0, 1, 1), 0);
     // Texture row 3 holds G = 30: it ends at the top of the grabbed, bottom-up region's destination.
     EXPECT_EQ(FloatToHalf(200.0f / 255.0f), halfTexel[0]);
     EXPECT_EQ(FloatToHalf(1.0f), halfTexel[3]);
@@ -219,15 +224,17 @@ TEST_F(MetalDeviceTest, UploadsMakeLevelsAboveTheMinimumAndConvertBySourceFormat
 {
     GfxDeviceMetal& device = Device();
     std::vector<uint8_t> data(1 << 20, 0x5A);
-    device.UploadTexture2D(1, kTexDim2D, data.data(), int(data.size()), 256, 256, Graphics(kTexFormatPVRTC_RGB4), 9, 0,
-                           0, 0);
+    device.UploadTexture2D(1, kTexDim2D, data.data(), int(data.size()), 256, 256,
+                           Graphics(kTexFormatPVRTC_RGB4), 9, 0, 0, 0);
     ASSERT_NE(nullptr, GetMetalTexture(1));
     EXPECT_EQ(6u, GetMetalTexture(1)->mipmapLevelCount());
     EXPECT_EQ(162u, GetMetalTexture(1)->pixelFormat());
-    device.UploadTextureCube(2, data.data(), int(data.size()), 65536, 256, Graphics(kTexFormatPVRTC_RGB4), 9, 0, 0);
+    device.UploadTextureCube(2, data.data(), int(data.size()), 65536, 256, Graphics(kTexFormatPVRTC_RGB4), 9,
+                             0, 0);
     EXPECT_EQ(5u, GetMetalTexture(2)->mipmapLevelCount());
     EXPECT_EQ(6u, GetMetalTexture(2)->sliceCount());
-    device.UploadTexture2D(3, kTexDim2D, data.data(), int(data.size()), 0, 16, Graphics(kTexFormatRGBA32), 1, 0, 0, 0);
+    device.UploadTexture2D(3, kTexDim2D, data.data(), int(data.size()), 0, 16, Graphics(kTexFormatRGBA32), 1,
+                           0, 0, 0);
     EXPECT_EQ(nullptr, GetMetalTexture(3));
 
     // RGB24 texels become RGBA32 on upload.
@@ -244,8 +251,10 @@ TEST_F(MetalDeviceTest, UploadsMakeLevelsAboveTheMinimumAndConvertBySourceFormat
         ConsoleCapture console;
         device.UploadTexture2D(5, kTexDim2D, data.data(), 16, 4, 4, Graphics(kTexFormatDXT5), 1, 0, 0, 0);
         device.UploadTexture2D(6, kTexDim2D, data.data(), 16, 4, 4, Graphics(kTexFormatBC6H), 1, 0, 0, 0);
-        EXPECT_NE(std::string::npos, console.Get().find("DXT5 UNorm format is not supported, decompressing texture"));
-        EXPECT_NE(std::string::npos, console.Get().find("BC6H UFloat format is not supported, decompressing texture"));
+        EXPECT_NE(std::string::npos,
+                  console.Get().find("DXT5 UNorm format is not supported, decompressing texture"));
+        EXPECT_NE(std::string::npos,
+                  console.Get().find("BC6H UFloat format is not supported, decompressing texture"));
     }
     EXPECT_EQ(70u, GetMetalTexture(5)->pixelFormat());
     EXPECT_EQ(70u, GetMetalTexture(6)->pixelFormat());
@@ -257,8 +266,8 @@ TEST_F(MetalDeviceTest, UploadsMakeLevelsAboveTheMinimumAndConvertBySourceFormat
     std::vector<uint8_t> levels(64 + 16, 9);
     {
         LogCapture log;
-        device.UploadTexture2D(8, kTexDim2D, levels.data(), int(levels.size()), 4, 4, Graphics(kTexFormatRGBA32), 3, 0,
-                               0, 0);
+        device.UploadTexture2D(8, kTexDim2D, levels.data(), int(levels.size()), 4, 4,
+                               Graphics(kTexFormatRGBA32), 3, 0, 0, 0);
         EXPECT_EQ(1u, log.Entries().size());
     }
     EXPECT_EQ(9, GetMetalTexture(8)->imageBytes(0, 1)[15]);
@@ -296,7 +305,8 @@ TEST_F(MetalDeviceTest, BindingSkipsRepeatsAndFallsBackToTheDefaultTexture)
     EXPECT_EQ(1, CountLines(log, "setFragmentTexture"));
     EXPECT_EQ(1, CountLines(log, "setFragmentSamplerState Sampler_flt1_wrap000 0"));
 
-    // Id 0 binds nothing; an id without data binds the 4 x 4 transparent black default, clamped and point-sampled.
+    // Id 0 binds nothing; an id without data binds the 4 x 4 transparent black default, clamped and
+    // point-sampled.
     EXPECT_FALSE(device.BindTexture(2, 0, 1, 1));
     device.DeleteTexture(20);
     EXPECT_TRUE(device.BindTexture(2, 20, 1, 1));
@@ -376,7 +386,8 @@ TEST_F(MetalDeviceTest, SurfacesMakeTheirMainResolveAndStencilTextures)
 
     // Memoryless from system 10.0 on; the resolve texture of such a surface is private.
     SetOSVersionNumber(100000);
-    RenderSurfaceHandle memoryless = device.CreateRenderColorSurface(0, 8, 8, 8, 1, kTexDim2D, bgra, kMetalSurfaceMemoryless);
+    RenderSurfaceHandle memoryless =
+        device.CreateRenderColorSurface(0, 8, 8, 8, 1, kTexDim2D, bgra, kMetalSurfaceMemoryless);
     RenderSurfaceMetal* tiled = static_cast<RenderSurfaceMetal*>(memoryless.object);
     EXPECT_EQ(uint32_t(mtl::kStorageModeMemoryless), tiled->texture->storageMode());
     EXPECT_EQ(4u, tiled->texture->sampleCount());

@@ -11,7 +11,8 @@ namespace
 {
 bool NameHas(const mtl::String* name, const char* text)
 {
-    return name != nullptr && name->rangeOfString(text, mtl::kCaseInsensitiveSearch).location != mtl::kNotFound;
+    return name != nullptr &&
+           name->rangeOfString(text, mtl::kCaseInsensitiveSearch).location != mtl::kNotFound;
 }
 
 float VideoMemoryMB(int physicalMemoryMB)
@@ -63,7 +64,8 @@ void FillMetalCaps(mtl::Device* device, GraphicsCaps& caps, int osVersion, int p
     caps.maxTextureArraySlices = 2048;
     caps.maxMRTs = 4;
     caps.maxRandomWriteTargets = 8;
-    caps.hasAnisoFilter = caps.hasMipLevelBias = caps.hasMultiSampleAutoResolve = caps.hasDrawBuffersBlend = true;
+    caps.hasAnisoFilter = caps.hasMipLevelBias = caps.hasMultiSampleAutoResolve = caps.hasDrawBuffersBlend =
+        true;
     caps.hasTimerQuery = false;
 
     SetFormats(metal, 1, 8, 1);
@@ -90,7 +92,8 @@ void FillMetalCaps(mtl::Device* device, GraphicsCaps& caps, int osVersion, int p
         mask = sampleMask;
 
     caps.hasMirrorOnce = false;
-    caps.has3DTextures = caps.hasSRGBReadWrite = caps.hasNativeDepthTexture = caps.hasStencilInDepthTexture = true;
+    caps.has3DTextures = caps.hasSRGBReadWrite = caps.hasNativeDepthTexture = caps.hasStencilInDepthTexture =
+        true;
     caps.npotSupport = 2;
     caps.npotRTSupport = 2;
     caps.vertexFormatDimensionMask[0] = 15;
@@ -109,7 +112,8 @@ void FillMetalCaps(mtl::Device* device, GraphicsCaps& caps, int osVersion, int p
     metal.hasFamily3Features = f4;
     metal.hasNativeIndirect = f4;
     metal.systemOlderThan8_1 = osVersion < 80100;
-    metal.hasBufferOffsetSetters = mtl::ProtocolDeclaresMethod("MTLRenderCommandEncoder", "setVertexBufferOffset:atIndex:");
+    metal.hasBufferOffsetSetters =
+        mtl::ProtocolDeclaresMethod("MTLRenderCommandEncoder", "setVertexBufferOffset:atIndex:");
     metal.hasTextureViewsWithTypeLevelsSlices =
         mtl::ProtocolDeclaresMethod("MTLTexture", "newTextureViewWithPixelFormat:textureType:levels:slices:");
     metal.hasTextureUsage = mtl::ClassHasProperty("MTLTextureDescriptor", "usage");

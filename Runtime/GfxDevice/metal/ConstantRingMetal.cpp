@@ -74,8 +74,8 @@ void MetalConstantRing::FinishBlock()
 
 void MetalConstantRing::BindSlot(int stage, int slot, BindFunc bind, void* userData) const
 {
-    bind(userData, stage, m_Buffer, m_BaseOffset + m_WritePosition + static_cast<uint32_t>(m_Table[stage][slot]),
-         slot);
+    bind(userData, stage, m_Buffer,
+         m_BaseOffset + m_WritePosition + static_cast<uint32_t>(m_Table[stage][slot]), slot);
 }
 
 void MetalConstantRing::AppendCopyOf(const uint8_t* source, uint32_t size)

@@ -43,7 +43,10 @@ public:
     void Shutdown();
 
     // Where the values of (stage, slot) go in the current block.
-    uint8_t* GetSlotData(int stage, int slot) const { return m_CpuBase + m_WritePosition + m_Table[stage][slot]; }
+    uint8_t* GetSlotData(int stage, int slot) const
+    {
+        return m_CpuBase + m_WritePosition + m_Table[stage][slot];
+    }
     uint8_t* GetCpuBase() const { return m_CpuBase; }
     uint32_t GetWritePosition() const { return m_WritePosition; }
     uint32_t GetBaseOffset() const { return m_BaseOffset; }

@@ -20,9 +20,9 @@ uint32_t CeilDiv(uint32_t value, uint32_t divisor)
 } // namespace
 
 MetalDynamicVBO::MetalDynamicVBO(GfxDeviceMetal& device, MetalScratchBuffer& pool)
-    : m_Device(device), m_Pool(pool),
-      m_Records{dynamic_array<Record>(kMemGfxDevice), dynamic_array<Record>(kMemGfxDevice),
-                dynamic_array<Record>(kMemGfxDevice)}
+    : m_Device(device),
+      m_Pool(pool), m_Records{dynamic_array<Record>(kMemGfxDevice), dynamic_array<Record>(kMemGfxDevice),
+                              dynamic_array<Record>(kMemGfxDevice)}
 {
     // Handles are stamped with the real device's frame, whichever thread records.
     m_UsesThreadedCounters = true;
@@ -65,7 +65,8 @@ DynamicVBOChunkRecord* MetalDynamicVBO::LookupChunkRecord(const DynamicVBOChunkH
     return &records[handle.id];
 }
 
-void* MetalDynamicVBO::Reserve(MetalScratchAllocation& allocation, size_t bytes, const DynamicVBOChunkHandle& handle)
+void* MetalDynamicVBO::Reserve(MetalScratchAllocation& allocation, size_t bytes,
+                               const DynamicVBOChunkHandle& handle)
 {
     Record* record = static_cast<Record*>(LookupChunkRecord(handle, true));
     mtl::Release(allocation.buffer);

@@ -30,8 +30,8 @@ protected:
     void* ReserveVertexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
     void* ReserveIndexMemory(size_t bytes, const DynamicVBOChunkHandle& handle) override;
     void SubmitChunkRanges(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
-                           uint32_t availableChannels, VertexDeclaration* declaration, DrawBuffersRange* ranges,
-                           int rangeCount, uint32_t stride) override;
+                           uint32_t availableChannels, VertexDeclaration* declaration,
+                           DrawBuffersRange* ranges, int rangeCount, uint32_t stride) override;
     void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
 
 private:

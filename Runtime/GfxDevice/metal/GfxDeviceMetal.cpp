@@ -24,13 +24,22 @@ namespace
 mtl::Device* s_MetalDevice = nullptr;
 
 // The sixteen descriptor classes, looked up by name when the device is made.
-const char* const kDescriptorClassNames[] = {
-    "MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
-    "MTLComputePipelineDescriptor", "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor",
-    "MTLRenderPassAttachmentDescriptor", "MTLRenderPassColorAttachmentDescriptor",
-    "MTLRenderPassDepthAttachmentDescriptor", "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor",
-    "MTLVertexDescriptor", "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor",
-    "MTLCompileOptions"};
+const char* const kDescriptorClassNames[] = {"MTLDepthStencilDescriptor",
+                                             "MTLStencilDescriptor",
+                                             "MTLRenderPipelineDescriptor",
+                                             "MTLComputePipelineDescriptor",
+                                             "MTLRenderPipelineColorAttachmentDescriptor",
+                                             "MTLRenderPassDescriptor",
+                                             "MTLRenderPassAttachmentDescriptor",
+                                             "MTLRenderPassColorAttachmentDescriptor",
+                                             "MTLRenderPassDepthAttachmentDescriptor",
+                                             "MTLRenderPassStencilAttachmentDescriptor",
+                                             "MTLSamplerDescriptor",
+                                             "MTLVertexDescriptor",
+                                             "MTLVertexAttributeDescriptor",
+                                             "MTLVertexBufferLayoutDescriptor",
+                                             "MTLTextureDescriptor",
+                                             "MTLCompileOptions"};
 const mtl::Class* s_DescriptorClasses[16];
 
 void ResolveMetalDescriptorClasses()
@@ -67,15 +76,16 @@ mtl::Texture* PassTexture(const RenderSurfaceBase* surface, MetalDisplaySurface*
     if (surface == nullptr)
         return nullptr;
     const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-    if (surface->colorSurface != 0 && surface->backBuffer != 0 && display != nullptr && display->drawable != nullptr)
+    if (surface->colorSurface != 0 && surface->backBuffer != 0 && display != nullptr &&
+        display->drawable != nullptr)
         return display->drawable->texture();
     return metal->texture;
 }
 } // namespace
 
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display)
-    : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice), m_Device(mtl::Retain(device)), m_Display(display),
-      m_InFlight(0, kFramesInFlight)
+    : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice), m_Device(mtl::Retain(device)),
+      m_Display(display), m_InFlight(0, kFramesInFlight)
 {
     m_RendererId = kGfxRendererMetal;
     m_GlobalDepthBias = 0.0f;
@@ -97,8 +107,8 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
     m_BackBufferColor = &m_BackBufferColorRecord;
     m_BackBufferDepth = &m_BackBufferDepthRecord;
 
-    m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize, kScratchMaxQueued,
-                                                             kScratchMinKept);
+    m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize,
+                                                             kScratchMaxQueued, kScratchMinKept);
     m_ConstantRing.SetScratchBuffer(m_Scratch);
     m_ConstantRing.Begin();
     ClearRandomWriteTargets();
@@ -139,8 +149,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     mtl::Clear(m_Device);
 }
 
-void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const*,
-                                          const uint8_t* const*)
+void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
+                                          const GpuProgramParameters* const*, const uint8_t* const*)
 {
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
@@ -195,7 +205,8 @@ void GfxDeviceMetal::SetStageBuffer(int stage, mtl::Buffer* buffer, uint32_t off
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index)
 {
-    return index >= 0 && index < kMaxColorRenderTargets ? m_ActiveTargets.color[index] : RenderSurfaceHandle();
+    return index >= 0 && index < kMaxColorRenderTargets ? m_ActiveTargets.color[index]
+                                                        : RenderSurfaceHandle();
 }
 
 RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
@@ -272,20 +283,22 @@ int ColorSpaceOf(GraphicsFormat format, TextureColorSpace colorSpace)
 }
 } // namespace
 
-void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
-                                     int width, int height, GraphicsFormat format, int mipCount, uint32_t,
-                                     TextureUsageMode, TextureColorSpace colorSpace)
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data,
+                                     int dataSize, int width, int height, GraphicsFormat format, int mipCount,
+                                     uint32_t, TextureUsageMode, TextureColorSpace colorSpace)
 {
     if (width == 0 || height == 0)
         return;
     (void)dim;
     mtl::AutoreleasePool pool;
-    UploadMetalTexture(m_Device, texture, kTexDim2D, TextureFormatOf(format), data, size_t(std::max(dataSize, 0)), 0,
-                       width, height, 1, mipCount, ColorSpaceOf(format, colorSpace));
+    UploadMetalTexture(m_Device, texture, kTexDim2D, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), 0, width, height, 1, mipCount,
+                       ColorSpaceOf(format, colorSpace));
 }
 
-void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int, int x, int y,
-                                            int width, int height, GraphicsFormat format, TextureColorSpace)
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int, int x,
+                                            int y, int width, int height, GraphicsFormat format,
+                                            TextureColorSpace)
 {
     UploadMetalTextureRegion(texture, data, size_t(std::max(dataSize, 0)), x, y, width, height,
                              TextureFormatOf(format));
@@ -296,21 +309,22 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, i
                                        TextureColorSpace colorSpace)
 {
     mtl::AutoreleasePool pool;
-    UploadMetalTexture(m_Device, texture, kTexDimCUBE, TextureFormatOf(format), data, size_t(std::max(dataSize, 0)),
-                       size_t(std::max(faceDataSize, 0)), size, size, 1, mipCount, ColorSpaceOf(format, colorSpace));
+    UploadMetalTexture(m_Device, texture, kTexDimCUBE, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), size_t(std::max(faceDataSize, 0)), size, size, 1,
+                       mipCount, ColorSpaceOf(format, colorSpace));
 }
 
-void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
-                                     int depth, GraphicsFormat format, int mipCount, uint32_t)
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                     int height, int depth, GraphicsFormat format, int mipCount, uint32_t)
 {
     mtl::AutoreleasePool pool;
-    UploadMetalTexture(m_Device, texture, kTexDim3D, TextureFormatOf(format), data, size_t(std::max(dataSize, 0)), 0,
-                       width, height, depth, mipCount, 0);
+    UploadMetalTexture(m_Device, texture, kTexDim3D, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), 0, width, height, depth, mipCount, 0);
 }
 
-void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
-                                          int height, int depth, GraphicsFormat format, int mipCount, uint32_t,
-                                          TextureColorSpace colorSpace)
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                          int width, int height, int depth, GraphicsFormat format,
+                                          int mipCount, uint32_t, TextureColorSpace colorSpace)
 {
     mtl::AutoreleasePool pool;
     UploadMetalTexture(m_Device, texture, kTexDim2DArray, TextureFormatOf(format), data,
@@ -318,9 +332,9 @@ void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data
                        ColorSpaceOf(format, colorSpace));
 }
 
-void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
-                                            int count, GraphicsFormat format, int mipCount, uint32_t,
-                                            TextureColorSpace colorSpace)
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                            int size, int count, GraphicsFormat format, int mipCount,
+                                            uint32_t, TextureColorSpace colorSpace)
 {
     mtl::AutoreleasePool pool;
     UploadMetalTexture(m_Device, texture, kTexDimCubeArray, TextureFormatOf(format), data,
@@ -370,9 +384,12 @@ void GfxDeviceMetal::BeginFrame()
         StartMetalFrameRendering();
         if (m_Display != nullptr && m_Display->color != nullptr)
         {
-            // The back-buffer records stand for the display's; the drawable's texture joins at the first pass.
-            std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color, sizeof(RenderColorSurfaceMetal));
-            std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth, sizeof(RenderDepthSurfaceMetal));
+            // The back-buffer records stand for the display's; the drawable's texture joins at the first
+            // pass.
+            std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color,
+                        sizeof(RenderColorSurfaceMetal));
+            std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth,
+                        sizeof(RenderDepthSurfaceMetal));
             m_BackBufferColorRecord.backBuffer = 1;
             m_BackBufferDepthRecord.backBuffer = 1;
         }
@@ -431,10 +448,12 @@ void GfxDeviceMetal::EndMetalFrame()
     }
     const int32_t frame = static_cast<int32_t>(GetMetalFrameCounter());
     CountingSemaphore* inFlight = &m_InFlight;
-    buffer->addCompletedHandler([frame, inFlight](mtl::CommandBuffer*) {
-        SetMetalLastCompletedFrame(frame);
-        inFlight->Release();
-    });
+    buffer->addCompletedHandler(
+        [frame, inFlight](mtl::CommandBuffer*)
+        {
+            SetMetalLastCompletedFrame(frame);
+            inFlight->Release();
+        });
     buffer->commit();
     mtl::Clear(m_Commands.commandBuffer);
 }

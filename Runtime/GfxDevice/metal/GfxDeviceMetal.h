@@ -70,22 +70,23 @@ public:
 
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
     void UnregisterNativeTexture(TextureID texture) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags, TextureUsageMode usage,
-                         TextureColorSpace colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y, int width,
-                                int height, GraphicsFormat format, TextureColorSpace colorSpace) override;
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                         TextureUsageMode usage, TextureColorSpace colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mip, int x, int y,
+                                int width, int height, GraphicsFormat format,
+                                TextureColorSpace colorSpace) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                            GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                            TextureColorSpace colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
-                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
-                              TextureColorSpace colorSpace) override;
-    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int count,
-                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, GraphicsFormat format, int mipCount,
+                              uint32_t uploadFlags, TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                int count, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                                 TextureColorSpace colorSpace) override;
 
     bool IsPresentAtEndOfFrame() override { return true; }
@@ -160,8 +161,8 @@ private:
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows
 // top-down; waits for the GPU. Null when there is nothing to read.
 class Image;
-Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y, int width,
-                                  int height);
+Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y,
+                                  int width, int height);
 
 GfxDeviceMetal& GetRealGfxDeviceMetal();
 // The platform's Metal device while the back end's device lives (programs compile with it).

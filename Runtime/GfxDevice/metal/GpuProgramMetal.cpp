@@ -69,7 +69,8 @@ size_t ConvertValues(int type, const float* values, size_t count, uint8_t* out)
     case kTypeShort:
         for (size_t i = 0; i < count; ++i)
         {
-            const uint16_t v = static_cast<uint16_t>(static_cast<uint32_t>(ConvertFloatToInt(values[i])) & 0xFFFF);
+            const uint16_t v =
+                static_cast<uint16_t>(static_cast<uint32_t>(ConvertFloatToInt(values[i])) & 0xFFFF);
             std::memcpy(out + 2 * i, &v, 2);
         }
         return 2 * count;
@@ -79,9 +80,76 @@ size_t ConvertValues(int type, const float* values, size_t count, uint8_t* out)
     }
 }
 
-// Walks one value section; with a destination, writes each record at its parameter's byte offset.
-const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParameter>* parameters, uint8_t* destination)
+// Writes one record of count elements of a parameter at its byte offset.
+inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const uint8_t* record,
+                        uint32_t elementBytes, uint8_t* destination)
 {
+    const float* values = reinterpret_cast<const float*>(record);
+    if (parameter.valueType == kTypeFloat &&
+        ((parameter.flags & ValueParameter::kMatrix) != 0 || parameter.rowCount != 2))
+    {
+        // Scalars, three- and four-row vectors and matrices are stored exactly as the buffer holds them.
+        // In fixed-size pieces, which the compiler turns into plain moves: no library call per value.
+        uint8_t* target = destination + parameter.index;
+        const size_t bytes = size_t(elementBytes) * count;
+        if ((bytes & 15) == 0)
+            for (size_t offset = 0; offset < bytes; offset += 16)
+                std::memcpy(target + offset, record + offset, 16);
+        else
+            for (size_t offset = 0; offset < bytes; offset += 4)
+                std::memcpy(target + offset, record + offset, 4);
+        return;
+    }
+    const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
+    const bool twoRows = !matrix && parameter.rowCount == 2;
+    const size_t floats = matrix                    ? 16u * count
+                          : parameter.rowCount <= 1 ? count
+                          : twoRows                 ? 2u * count
+                                                    : 4u * count;
+    uint8_t* target = destination + parameter.index;
+    // Gathered two-row values and the converted ones are built in one scratch area.
+    const size_t areaBytes = 8 * floats;
+    uint8_t stackArea[kStackScratchBytes];
+    uint8_t* area = areaBytes < kStackScratchBytes
+                        ? stackArea
+                        : static_cast<uint8_t*>(AllocateWithLabel(areaBytes, 16, kMemTempAlloc));
+    const float* source = values;
+    if (twoRows)
+    {
+        // Two-row arrays: the first two floats of each 16-byte element of the buffer.
+        float* gathered = reinterpret_cast<float*>(area + 4 * floats);
+        for (uint32_t e = 0; e < count; ++e)
+            std::memcpy(gathered + 2 * e, values + 4 * e, 8);
+        source = gathered;
+    }
+    const size_t bytes = ConvertValues(parameter.valueType, source, floats, area);
+    std::memcpy(target, area, bytes);
+    if (area != stackArea)
+        FreeWithLabel(area, kMemTempAlloc);
+}
+
+// Walks one value section; with a destination, writes each record at its parameter's byte offset.
+const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParameter>* parameters,
+                            uint8_t* destination)
+{
+    const ValueParameter* list = parameters->data();
+    const size_t listSize = parameters->size();
+    // A buffer prepared for the whole list holds every parameter in order: their sizes say where each
+    // record is, so the walk does not wait on each header to find the next one.
+    size_t i = 0;
+    for (; i < listSize; ++i)
+    {
+        const ValueParameter& parameter = list[i];
+        const uint32_t count = parameter.GetElementCount();
+        uint32_t header;
+        std::memcpy(&header, at, 4);
+        if (header != ((count << 16) | uint32_t(i)))
+            break;
+        const uint32_t elementBytes = StreamElementBytes(parameter);
+        if (destination != nullptr)
+            WriteRecord(parameter, count, at + 4, elementBytes, destination);
+        at += 4 + size_t(elementBytes) * count;
+    }
     for (;;)
     {
         const uint32_t header = ReadWord(at);
@@ -89,41 +157,13 @@ const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParamete
             return at;
         const uint32_t index = header & 0xFFFF;
         const uint32_t count = header >> 16;
-        if (index >= parameters->size())
+        if (index >= listSize)
             return at; // a buffer that does not match its program: stop rather than read on blindly
-        const ValueParameter& parameter = (*parameters)[index];
+        const ValueParameter& parameter = list[index];
         const uint32_t elementBytes = StreamElementBytes(parameter);
-        const float* values = reinterpret_cast<const float*>(at);
+        if (destination != nullptr)
+            WriteRecord(parameter, count, at, elementBytes, destination);
         at += size_t(elementBytes) * count;
-        if (destination == nullptr)
-            continue;
-        const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
-        const bool twoRows = !matrix && parameter.rowCount == 2;
-        const size_t floats = matrix ? 16u * count : parameter.rowCount <= 1 ? count : twoRows ? 2u * count : 4u * count;
-        uint8_t* target = destination + parameter.index;
-        if (parameter.valueType == kTypeFloat && !twoRows)
-        {
-            std::memcpy(target, values, 4 * floats);
-            continue;
-        }
-        // Gathered two-row values and the converted ones are built in one scratch area.
-        const size_t areaBytes = 8 * floats;
-        uint8_t stackArea[kStackScratchBytes];
-        uint8_t* area = areaBytes < kStackScratchBytes ? stackArea
-                                                       : static_cast<uint8_t*>(AllocateWithLabel(areaBytes, 16, kMemTempAlloc));
-        const float* source = values;
-        if (twoRows)
-        {
-            // Two-row arrays: the first two floats of each 16-byte element of the buffer.
-            float* gathered = reinterpret_cast<float*>(area + 4 * floats);
-            for (uint32_t e = 0; e < count; ++e)
-                std::memcpy(gathered + 2 * e, values + 4 * e, 8);
-            source = gathered;
-        }
-        const size_t bytes = ConvertValues(parameter.valueType, source, floats, area);
-        std::memcpy(target, area, bytes);
-        if (area != stackArea)
-            FreeWithLabel(area, kMemTempAlloc);
     }
 }
 } // namespace
@@ -218,7 +258,8 @@ GpuProgramMetal* CreateGpuProgramMetal(int programType, const uint8_t* blob, siz
     if (sourceOffset >= blobLength)
         return program;
     // The entry-point name must end before the source starts.
-    const uint8_t* nameEnd = sourceOffset > 4 ? static_cast<const uint8_t*>(std::memchr(blob + 4, 0, sourceOffset - 4)) : nullptr;
+    const uint8_t* nameEnd =
+        sourceOffset > 4 ? static_cast<const uint8_t*>(std::memchr(blob + 4, 0, sourceOffset - 4)) : nullptr;
     if (nameEnd == nullptr)
     {
         program->m_NotSupported = 1;
@@ -239,7 +280,8 @@ const uint8_t* WriteProgramConstants(GfxDeviceMetal& device, const GpuProgramMet
     for (const ConstantBuffer& buffer : parameters.GetConstantBuffers())
     {
         uint8_t* destination = nullptr;
-        if (ring.GetCpuBase() != nullptr && buffer.bindIndex >= 0 && buffer.bindIndex < MetalConstantRing::kSlotCount)
+        if (ring.GetCpuBase() != nullptr && buffer.bindIndex >= 0 &&
+            buffer.bindIndex < MetalConstantRing::kSlotCount)
             destination = ring.GetSlotData(stage, buffer.bindIndex);
         at = WriteSection(at, &buffer.parameters, destination);
     }

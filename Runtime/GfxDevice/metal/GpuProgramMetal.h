@@ -27,7 +27,8 @@ public:
     void SetName(const char* name);
 
     // Compiles the source and takes the entry point; false (and not supported) when either fails.
-    bool CreateFromSourceWithStage(int stage, const char* source, size_t sourceLength, const char* entryPoint);
+    bool CreateFromSourceWithStage(int stage, const char* source, size_t sourceLength,
+                                   const char* entryPoint);
 
 private:
     mtl::String* m_Name = nullptr;

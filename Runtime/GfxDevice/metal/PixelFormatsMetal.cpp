@@ -58,9 +58,9 @@ const TextureFormatRow kTextureFormats[] = {
 };
 
 const mtl::PixelFormat kRenderTextureFormats[26][2] = {
-    {80, 81}, {0, 0},     {115, 115}, {0, 0},     {40, 40},   {42, 42},   {41, 41},   {70, 71},   {90, 90},
-    {92, 92}, {110, 110}, {125, 125}, {105, 105}, {65, 65},   {55, 55},   {25, 25},   {10, 11},   {123, 123},
-    {103, 103}, {53, 53}, {80, 81},   {0, 0},     {92, 92},   {60, 60},   {113, 113}, {30, 31},
+    {80, 81},   {0, 0},     {115, 115}, {0, 0},     {40, 40}, {42, 42}, {41, 41},   {70, 71}, {90, 90},
+    {92, 92},   {110, 110}, {125, 125}, {105, 105}, {65, 65}, {55, 55}, {25, 25},   {10, 11}, {123, 123},
+    {103, 103}, {53, 53},   {80, 81},   {0, 0},     {92, 92}, {60, 60}, {113, 113}, {30, 31},
 };
 } // namespace
 
@@ -154,7 +154,7 @@ int MetalPixelFormatBlockWidth(mtl::PixelFormat format)
 
 bool IsUncompressedColorPixelFormat(mtl::PixelFormat format)
 {
-    static const mtl::PixelFormat kFormats[] = {10, 11, 20, 25, 40, 41, 42, 53, 55, 60, 65, 70,
+    static const mtl::PixelFormat kFormats[] = {10, 11, 20, 25, 40, 41, 42,  53,  55,  60,  65,  70,
                                                 71, 80, 81, 90, 92, 93, 103, 105, 110, 115, 123, 125};
     for (mtl::PixelFormat f : kFormats)
         if (f == format)

@@ -29,8 +29,8 @@ mtl::Texture* ReadTexture(const RenderSurfaceBase* surface)
 
 } // namespace
 
-Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y, int width,
-                             int height)
+Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBase* surface, int x, int y,
+                                  int width, int height)
 {
     device.ResetActiveLoadStore();
     mtl::Texture* source = ReadTexture(surface);
@@ -41,8 +41,8 @@ Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBas
     const int top = static_cast<int>(source->height()) - y - height;
     if (x < 0 || top < 0 || size_t(x + width) > source->width() || size_t(top + height) > source->height())
     {
-        LogReport(kLogModeError, 0, "Read-back rectangle (%i, %i) %i x %i is outside the %zu x %zu surface", x, y, width,
-                  height, source->width(), source->height());
+        LogReport(kLogModeError, 0, "Read-back rectangle (%i, %i) %i x %i is outside the %zu x %zu surface",
+                  x, y, width, height, source->width(), source->height());
         return nullptr;
     }
     const TextureFormat format = ReadbackTextureFormatForPixelFormat(source->pixelFormat());
@@ -50,8 +50,8 @@ Image* ReadbackMetalRenderSurface(GfxDeviceMetal& device, const RenderSurfaceBas
     const mtl::Region region = mtl::MakeRegion(size_t(x), size_t(top), size_t(width), size_t(height));
     const int face = device.GetActiveRenderTargetFace();
     if (surface->dim == kTexDimCUBE && face != -1)
-        source->getBytes(image->data, size_t(image->rowBytes), size_t(image->rowBytes) * size_t(height), region, 0,
-                         size_t(face));
+        source->getBytes(image->data, size_t(image->rowBytes), size_t(image->rowBytes) * size_t(height),
+                         region, 0, size_t(face));
     else
         source->getBytes(image->data, size_t(image->rowBytes), region, 0);
     return image;
@@ -83,8 +83,8 @@ bool GfxDeviceMetal::CaptureScreenshot(int left, int bottom, int width, int heig
     return true;
 }
 
-bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
-                                   int destY)
+bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                   int destX, int destY)
 {
     const RenderSurfaceBase* target = m_ActiveTargets.color[0].object;
     if (target == nullptr || (static_cast<const RenderSurfaceMetal*>(target)->texture != nullptr &&
@@ -105,8 +105,8 @@ bool GfxDeviceMetal::ReadbackImage(ImageReference& image, int left, int bottom, 
     return true;
 }
 
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
-                                           int height)
+void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y,
+                                           int width, int height)
 {
     mtl::AutoreleasePool pool;
     if (EnsureRenderEncoder() == nullptr || !color.IsValid())
@@ -122,8 +122,8 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurf
         EndEncoders();
         mtl::BlitCommandEncoder* blit = m_Commands.commandBuffer->blitCommandEncoder();
         const size_t top = source->height() - size_t(y) - size_t(height);
-        blit->copyFromTexture(source, 0, 0, {size_t(x), top, 0}, {size_t(width), size_t(height), 1}, destination, 0, 0,
-                              {0, 0, 0});
+        blit->copyFromTexture(source, 0, 0, {size_t(x), top, 0}, {size_t(width), size_t(height), 1},
+                              destination, 0, 0, {0, 0, 0});
         blit->endEncoding();
     }
     else if (Image* read = ReadbackMetalRenderSurface(*this, target, x, y, width, height))

@@ -29,7 +29,8 @@ mtl::TextureDescriptor* SurfaceDescriptor(RenderSurfaceMetal* surface, mtl::Pixe
     mtl::TextureDescriptor* descriptor = new mtl::TextureDescriptor();
     descriptor->arrayLength = 1;
     descriptor->depth = 1;
-    const size_t samples = (surface->flagsWord & kMetalSurfaceWordSingleSample) != 0 ? 1 : size_t(std::max(surface->samples, 1));
+    const size_t samples =
+        (surface->flagsWord & kMetalSurfaceWordSingleSample) != 0 ? 1 : size_t(std::max(surface->samples, 1));
     switch (surface->dim)
     {
     case kTexDim3D:
@@ -57,7 +58,8 @@ mtl::TextureDescriptor* SurfaceDescriptor(RenderSurfaceMetal* surface, mtl::Pixe
             : 1;
     descriptor->sampleCount = std::min<size_t>(samples, 4);
     if (GetGraphicsCaps().metal.hasTextureUsage)
-        descriptor->usage = mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite | mtl::kTextureUsageRenderTarget;
+        descriptor->usage =
+            mtl::kTextureUsageShaderRead | mtl::kTextureUsageShaderWrite | mtl::kTextureUsageRenderTarget;
     if (GetOSVersionNumber() >= kMemorylessVersion && (surface->flags & kMetalSurfaceMemoryless) != 0)
         descriptor->storageMode = mtl::kStorageModeMemoryless;
     if (surface->texture == nullptr)
@@ -130,7 +132,8 @@ void CreateMetalDepthSurface(GfxDevice& device, RenderDepthSurfaceMetal* surface
 void CreateSingleSampleDepthTextures(GfxDevice&, RenderDepthSurfaceMetal* surface, int depthFormat)
 {
     surface->depthFormat = depthFormat;
-    if ((surface->flags & kMetalSurfaceNoTextures) != 0 || (surface->flagsWord & kMetalSurfaceWordSingleSample) == 0)
+    if ((surface->flags & kMetalSurfaceNoTextures) != 0 ||
+        (surface->flagsWord & kMetalSurfaceWordSingleSample) == 0)
         return;
     mtl::TextureDescriptor* descriptor = SurfaceDescriptor(surface, MetalDepthPixelFormat(depthFormat));
     mtl::Clear(surface->singleSampleDepth);
@@ -190,8 +193,8 @@ uint32_t GetMetalSurfaceStencilPixelFormat(const RenderSurfaceMetal* surface)
     return surface->secondTexture->pixelFormat();
 }
 
-RenderSurfaceBase* InitMetalDisplaySurface(GfxDevice& device, RenderSurfaceBase* surface, bool color, TextureID texture,
-                                           uint32_t flags, const MetalDisplaySize& size)
+RenderSurfaceBase* InitMetalDisplaySurface(GfxDevice& device, RenderSurfaceBase* surface, bool color,
+                                           TextureID texture, uint32_t flags, const MetalDisplaySize& size)
 {
     if (surface == nullptr)
         surface = device.AllocRenderSurface(color);

@@ -62,6 +62,6 @@ void SetMetalSurfaceFlagsWord(RenderSurfaceMetal* surface, uint32_t word);
 bool MetalSurfaceHasNoTextures(const RenderSurfaceBase* surface);
 uint32_t GetMetalSurfacePixelFormat(const RenderSurfaceMetal* surface);
 uint32_t GetMetalSurfaceStencilPixelFormat(const RenderSurfaceMetal* surface);
-RenderSurfaceBase* InitMetalDisplaySurface(GfxDevice& device, RenderSurfaceBase* surface, bool color, TextureID texture,
-                                           uint32_t flags, const MetalDisplaySize& size);
+RenderSurfaceBase* InitMetalDisplaySurface(GfxDevice& device, RenderSurfaceBase* surface, bool color,
+                                           TextureID texture, uint32_t flags, const MetalDisplaySize& size);
 TextureID RegisterPlatformMetalTexture(GfxDevice& device, TextureID* slot, mtl::Texture* texture);

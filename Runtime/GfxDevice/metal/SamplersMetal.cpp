@@ -41,7 +41,8 @@ mtl::SamplerState* MetalSamplerCache::Get(mtl::Device* device, const MetalSample
     if (found != m_States.end())
         return found->second;
     mtl::SamplerDescriptor descriptor;
-    const uint32_t linear = key.filter != 0 ? mtl::kSamplerMinMagFilterLinear : mtl::kSamplerMinMagFilterNearest;
+    const uint32_t linear =
+        key.filter != 0 ? mtl::kSamplerMinMagFilterLinear : mtl::kSamplerMinMagFilterNearest;
     descriptor.minFilter = descriptor.magFilter = linear;
     descriptor.mipFilter = key.filter == 2 ? mtl::kSamplerMipFilterLinear : mtl::kSamplerMipFilterNearest;
     if (key.anisotropy != 0)
@@ -50,7 +51,8 @@ mtl::SamplerState* MetalSamplerCache::Get(mtl::Device* device, const MetalSample
     descriptor.tAddressMode = AddressMode(key.wrapV);
     descriptor.rAddressMode = AddressMode(key.wrapW);
     char label[64];
-    std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", key.filter, key.wrapU, key.wrapV, key.wrapW);
+    std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", key.filter, key.wrapU, key.wrapV,
+                  key.wrapW);
     descriptor.setLabel(label);
     mtl::SamplerState* state = device->newSamplerStateWithDescriptor(&descriptor);
     m_States.emplace(key, state);

@@ -17,14 +17,20 @@ struct GfxTextureParams;
 struct MetalSamplerKey
 {
     uint8_t zero[4];
-    uint8_t filter; // 0 point, 1 bilinear, 2 trilinear
+    uint8_t filter;              // 0 point, 1 bilinear, 2 trilinear
     uint8_t wrapU, wrapV, wrapW; // 0 repeat, 1 clamp, 2 mirror, 3 mirror once
-    uint8_t anisotropy; // 0 off
-    uint8_t flags;      // bit 0: the texture has mip maps
+    uint8_t anisotropy;          // 0 off
+    uint8_t flags;               // bit 0: the texture has mip maps
     uint8_t pad[2];
 
-    bool operator<(const MetalSamplerKey& other) const { return std::memcmp(this, &other, sizeof(*this)) < 0; }
-    bool operator==(const MetalSamplerKey& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+    bool operator<(const MetalSamplerKey& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) < 0;
+    }
+    bool operator==(const MetalSamplerKey& other) const
+    {
+        return std::memcmp(this, &other, sizeof(*this)) == 0;
+    }
     bool operator!=(const MetalSamplerKey& other) const { return !(*this == other); }
 };
 static_assert(sizeof(MetalSamplerKey) == 12, "sampler keys are twelve bytes");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <sched.h>
 
 namespace
 {
@@ -32,15 +33,20 @@ bool IsIdle(const MetalScratchChunk& chunk)
 class ScopedLock
 {
 public:
-    explicit ScopedLock(Mutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
-    ~ScopedLock() { m_Mutex.Unlock(); }
+    explicit ScopedLock(MetalScratchLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+    ~ScopedLock() { m_Lock.Unlock(); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    Mutex& m_Mutex;
+    MetalScratchLock& m_Lock;
 };
 } // namespace
+
+void MetalScratchLock::Yield()
+{
+    sched_yield();
+}
 
 void FreeScratchChunk(MetalScratchChunk* chunk)
 {
@@ -82,7 +88,7 @@ MetalScratchBuffer::~MetalScratchBuffer()
 
 void MetalScratchBuffer::Reset(MetalChunkQueue& retired)
 {
-    ScopedLock lock(m_Mutex);
+    ScopedLock lock(m_Lock);
     for (MetalScratchChunk* chunk : m_Queue)
         FreeScratchChunk(chunk);
     m_Queue.clear();
@@ -169,9 +175,14 @@ void MetalScratchBuffer::NewChunk(uint32_t size)
 
 uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment)
 {
-    ScopedLock lock(m_Mutex);
-    auto alignedOffset = [alignment](uint32_t used) {
-        return alignment > 1 ? (used + alignment - 1) / alignment * alignment : used;
+    ScopedLock lock(m_Lock);
+    auto alignedOffset = [alignment](uint32_t used)
+    {
+        if (alignment <= 1)
+            return used;
+        if ((alignment & (alignment - 1)) == 0)
+            return (used + alignment - 1) & ~(alignment - 1);
+        return (used + alignment - 1) / alignment * alignment;
     };
     uint32_t offset = m_Current != nullptr ? alignedOffset(m_Current->used) : 0;
     if (m_Current == nullptr || m_Current->frame != static_cast<int32_t>(GetMetalFrameCounter()) ||
@@ -196,7 +207,7 @@ uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalScratchAllocation* all
 
 void MetalScratchBuffer::Commit()
 {
-    ScopedLock lock(m_Mutex);
+    ScopedLock lock(m_Lock);
     if (m_Current != nullptr)
         m_Current->committed = m_Current->used;
 }
@@ -231,7 +242,7 @@ void MetalScratchBuffer::OnFrame()
     idle = std::min(idle, m_TrimLimit);
     if (idle > 1)
     {
-        ScopedLock lock(m_Mutex);
+        ScopedLock lock(m_Lock);
         uint32_t toFree = std::max<uint32_t>(1, (idle - 1) / 3);
         for (auto it = m_Queue.begin(); it != m_Queue.end() && toFree > 0;)
         {

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Runtime/Core/Containers/StlAllocator.h"
-#include "Runtime/Core/Threads/Mutex.h"
+
+#include <atomic>
 
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,23 @@ typedef std::deque<MetalScratchChunk*, stl_allocator<MetalScratchChunk*, kMemGfx
 
 // Frees chunks of a queue: all when forced, else, on every tenth frame, those whose frame has completed.
 void ReleaseRetiredChunks(MetalChunkQueue& queue, bool force);
+
+// The pool's lock: held for a bump of a few fields, so a spin costs less than a system mutex.
+class MetalScratchLock
+{
+public:
+    void Lock()
+    {
+        while (m_Held.exchange(true, std::memory_order_acquire))
+            while (m_Held.load(std::memory_order_relaxed))
+                Yield();
+    }
+    void Unlock() { m_Held.store(false, std::memory_order_release); }
+
+private:
+    static void Yield();
+    std::atomic<bool> m_Held{false};
+};
 
 // Per-frame GPU memory: chunks are taken for a frame, queued while the GPU may read them, and reused once
 // their frame has completed; statistics over ten-second windows trim the queue.
@@ -93,7 +111,7 @@ private:
     uint32_t m_TrimCalls = 0;
     MetalScratchChunk* m_Current = nullptr;
     MetalChunkQueue m_Queue;
-    Mutex m_Mutex;
+    MetalScratchLock m_Lock;
     ClockFunc m_Clock;
 };
 

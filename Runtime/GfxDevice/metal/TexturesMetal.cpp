@@ -47,7 +47,8 @@ public:
 
 EntryBlock* NewBlock()
 {
-    EntryBlock* block = static_cast<EntryBlock*>(AllocateWithLabel(sizeof(EntryBlock), alignof(EntryBlock), kMemGfxDevice));
+    EntryBlock* block =
+        static_cast<EntryBlock*>(AllocateWithLabel(sizeof(EntryBlock), alignof(EntryBlock), kMemGfxDevice));
     std::memset(static_cast<void*>(block), 0, sizeof(EntryBlock));
     for (int i = 0; i < kBlockEntries; ++i)
         reinterpret_cast<uint8_t*>(&block->entries[i])[0] = static_cast<uint8_t>(i + 1);
@@ -74,7 +75,8 @@ bool IsPVRTC(TextureFormat format)
 // Whether the engine decodes the format in software to RGBA32 before upload.
 bool IsSoftwareDecoded(TextureFormat format)
 {
-    if ((format >= kTexFormatDXT1 && format <= kTexFormatDXT5) || (format >= kTexFormatBC6H && format <= kTexFormatDXT5Crunched))
+    if ((format >= kTexFormatDXT1 && format <= kTexFormatDXT5) ||
+        (format >= kTexFormatBC6H && format <= kTexFormatDXT5Crunched))
         return true;
     if (format >= 30 && format <= 47 && ((0x3F87Fu >> (format - 30)) & 1) != 0)
         return true;
@@ -82,8 +84,8 @@ bool IsSoftwareDecoded(TextureFormat format)
 }
 
 // Converts one w x h image of the source format into the upload format.
-void ConvertImage(TextureFormat source, const uint8_t* from, size_t fromBytes, TextureFormat upload, uint8_t* to,
-                  int w, int h)
+void ConvertImage(TextureFormat source, const uint8_t* from, size_t fromBytes, TextureFormat upload,
+                  uint8_t* to, int w, int h)
 {
     if (IsSoftwareDecoded(source))
     {
@@ -130,8 +132,8 @@ const MetalTextureEntry& DefaultEntry(mtl::Device* device, MetalTextureBinding& 
     if (binding.defaultTexture == nullptr)
     {
         mtl::AutoreleasePool pool;
-        mtl::TextureDescriptor* descriptor =
-            mtl::TextureDescriptor::texture2DDescriptorWithPixelFormat(mtl::kPixelFormatRGBA8Unorm, 4, 4, false);
+        mtl::TextureDescriptor* descriptor = mtl::TextureDescriptor::texture2DDescriptorWithPixelFormat(
+            mtl::kPixelFormatRGBA8Unorm, 4, 4, false);
         binding.defaultTexture = device->newTextureWithDescriptor(descriptor);
         if (binding.defaultTexture != nullptr)
         {
@@ -140,7 +142,8 @@ const MetalTextureEntry& DefaultEntry(mtl::Device* device, MetalTextureBinding& 
         }
         binding.defaultEntry.texture = binding.defaultTexture;
         binding.defaultEntry.sampler = MetalSamplerKey();
-        binding.defaultEntry.sampler.wrapU = binding.defaultEntry.sampler.wrapV = binding.defaultEntry.sampler.wrapW = 1;
+        binding.defaultEntry.sampler.wrapU = binding.defaultEntry.sampler.wrapV =
+            binding.defaultEntry.sampler.wrapW = 1;
     }
     return binding.defaultEntry;
 }
@@ -233,7 +236,8 @@ int MetalUploadLevelCount(TextureDimension dimension, TextureFormat uploadFormat
     else if (IsPVRTC(uploadFormat))
         minimum = 8;
     else
-        minimum = static_cast<int>(GetMinimumImageSize(GetGraphicsFormatFromTextureFormat(uploadFormat, false)));
+        minimum =
+            static_cast<int>(GetMinimumImageSize(GetGraphicsFormatFromTextureFormat(uploadFormat, false)));
     int levelsOfMinimum = 1;
     for (int side = minimum; side > 1; side >>= 1)
         ++levelsOfMinimum;
@@ -242,8 +246,8 @@ int MetalUploadLevelCount(TextureDimension dimension, TextureFormat uploadFormat
 }
 
 void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dimension, TextureFormat format,
-                        const uint8_t* data, size_t dataSize, size_t bytesPerSlice, int width, int height, int depth,
-                        int mipCount, int colorSpace)
+                        const uint8_t* data, size_t dataSize, size_t bytesPerSlice, int width, int height,
+                        int depth, int mipCount, int colorSpace)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     TextureFormat createFormat = format;
@@ -267,7 +271,8 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
     descriptor.arrayLength = arrayed ? size_t(std::max(depth, 1)) : 1;
     descriptor.mipmapLevelCount = size_t(levels);
     if (caps.metal.hasTextureUsage)
-        descriptor.usage = mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
+        descriptor.usage =
+            mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
     descriptor.textureType = TextureTypeFor(dimension);
     mtl::Texture* texture = device->newTextureWithDescriptor(&descriptor);
     if (texture == nullptr)
@@ -308,10 +313,11 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
             {
                 if (offset > dataSize || sourceBytes > dataSize - offset)
                 {
-                    LogReport(kLogModeError, 0,
-                              "Texture upload stopped at mip %i of slice %i: it needs %zu bytes at offset %zu, but "
-                              "only %zu bytes were given",
-                              level, slice, sourceBytes, offset, dataSize);
+                    LogReport(
+                        kLogModeError, 0,
+                        "Texture upload stopped at mip %i of slice %i: it needs %zu bytes at offset %zu, but "
+                        "only %zu bytes were given",
+                        level, slice, sourceBytes, offset, dataSize);
                     FreeWithLabel(scratch, kMemTempAlloc);
                     texture->release();
                     return;
@@ -322,10 +328,12 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
                     ConvertImage(format, pixels, sourceBytes, upload, scratch, w, h);
                     pixels = scratch;
                 }
-                const size_t rowBytes = wholeLevels ? 0 : mtl::PixelFormatRowBytes(info.pixelFormat, size_t(w));
-                const size_t imageBytes = wholeLevels ? 0 : mtl::PixelFormatImageBytes(info.pixelFormat, size_t(w), size_t(h));
-                texture->replaceRegion({{0, 0, size_t(layer)}, {size_t(w), size_t(h), 1}}, size_t(level), size_t(slice),
-                                       pixels, rowBytes, imageBytes);
+                const size_t rowBytes =
+                    wholeLevels ? 0 : mtl::PixelFormatRowBytes(info.pixelFormat, size_t(w));
+                const size_t imageBytes =
+                    wholeLevels ? 0 : mtl::PixelFormatImageBytes(info.pixelFormat, size_t(w), size_t(h));
+                texture->replaceRegion({{0, 0, size_t(layer)}, {size_t(w), size_t(h), 1}}, size_t(level),
+                                       size_t(slice), pixels, rowBytes, imageBytes);
                 offset += sourceBytes;
             }
         }
@@ -334,18 +342,19 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
     texture->release();
 }
 
-void UploadMetalTextureRegion(TextureID id, const uint8_t* data, size_t dataSize, int x, int y, int width, int height,
-                              TextureFormat format)
+void UploadMetalTextureRegion(TextureID id, const uint8_t* data, size_t dataSize, int x, int y, int width,
+                              int height, TextureFormat format)
 {
     MetalTextureEntry* entry = FindEntry(id);
     if (entry == nullptr || entry->texture == nullptr || data == nullptr || width <= 0 || height <= 0)
         return;
     mtl::Texture* texture = entry->texture;
     const size_t rowBytes = size_t(width) * size_t(GetBytesFromTextureFormat(format));
-    if (x < 0 || y < 0 || size_t(x) + size_t(width) > texture->width() || size_t(y) + size_t(height) > texture->height())
+    if (x < 0 || y < 0 || size_t(x) + size_t(width) > texture->width() ||
+        size_t(y) + size_t(height) > texture->height())
     {
-        LogReport(kLogModeError, 0, "Texture region (%i, %i) %i x %i is outside the %zu x %zu texture", x, y, width,
-                  height, texture->width(), texture->height());
+        LogReport(kLogModeError, 0, "Texture region (%i, %i) %i x %i is outside the %zu x %zu texture", x, y,
+                  width, height, texture->width(), texture->height());
         return;
     }
     if (rowBytes * size_t(height) > dataSize)
@@ -354,7 +363,8 @@ void UploadMetalTextureRegion(TextureID id, const uint8_t* data, size_t dataSize
                   rowBytes * size_t(height), dataSize);
         return;
     }
-    texture->replaceRegion(mtl::MakeRegion(size_t(x), size_t(y), size_t(width), size_t(height)), 0, data, rowBytes);
+    texture->replaceRegion(mtl::MakeRegion(size_t(x), size_t(y), size_t(width), size_t(height)), 0, data,
+                           rowBytes);
 }
 
 void RegisterMetalTexture(TextureID id, mtl::Texture* texture)
@@ -385,8 +395,9 @@ void SetMetalTextureParams(TextureID id, const MetalSamplerKey& key)
         entry->sampler = key;
 }
 
-bool BindMetalTexture(mtl::Device* device, MetalTextureBinding& binding, int stage, int textureIndex, int samplerIndex,
-                      TextureID id, mtl::RenderCommandEncoder* render, mtl::ComputeCommandEncoder* compute)
+bool BindMetalTexture(mtl::Device* device, MetalTextureBinding& binding, int stage, int textureIndex,
+                      int samplerIndex, TextureID id, mtl::RenderCommandEncoder* render,
+                      mtl::ComputeCommandEncoder* compute)
 {
     if (stage < 0 || stage > 2 || textureIndex < 0 || textureIndex >= MetalTextureBinding::kTextureSlots ||
         samplerIndex >= MetalTextureBinding::kSamplerSlots)
@@ -452,8 +463,10 @@ void RebindMetalTextures(mtl::Device* device, MetalTextureBinding& binding, mtl:
     }
     for (int index = 0; index < MetalTextureBinding::kSamplerSlots; ++index)
     {
-        render->setVertexSamplerState(binding.samplers.Get(device, binding.samplerKeys[1][index]), size_t(index));
-        render->setFragmentSamplerState(binding.samplers.Get(device, binding.samplerKeys[2][index]), size_t(index));
+        render->setVertexSamplerState(binding.samplers.Get(device, binding.samplerKeys[1][index]),
+                                      size_t(index));
+        render->setFragmentSamplerState(binding.samplers.Get(device, binding.samplerKeys[2][index]),
+                                        size_t(index));
     }
 }
 

@@ -62,7 +62,8 @@ void SetMetalTextureParams(TextureID id, const MetalSamplerKey& key);
 bool BindMetalTexture(mtl::Device* device, MetalTextureBinding& binding, int stage, int textureIndex,
                       int samplerIndex, TextureID id, mtl::RenderCommandEncoder* render,
                       mtl::ComputeCommandEncoder* compute);
-void RebindMetalTextures(mtl::Device* device, MetalTextureBinding& binding, mtl::RenderCommandEncoder* render);
+void RebindMetalTextures(mtl::Device* device, MetalTextureBinding& binding,
+                         mtl::RenderCommandEncoder* render);
 // Deletes every id the map holds (device destruction).
 void ReleaseAllMetalTextures();
 // The number of levels an upload makes: levels below the format's minimum size are left out.
