@@ -98,6 +98,7 @@ stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benc
 stage "drawing services benchmark (brief)" "$release"/Benchmarks/GfxDrawingBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
+stage "Metal device benchmark (brief)" "$release"/Benchmarks/MetalDeviceBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
 stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
