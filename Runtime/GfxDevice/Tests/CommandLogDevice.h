@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GpuPrograms/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
 
 #include <sstream>
@@ -529,8 +530,12 @@ public:
     {
         Log("SyncAsyncResourceUpload", f, r, a, s);
     }
+    // Keeps every chunk and draw, read by the tests through GetDynamicVBO.
+    DynamicVBO* CreateDynamicVBO() override { return PLIMO_NEW(RecordingDynamicVBO, kMemGfxDevice)(); }
+    bool IsValidState() override { return valid; }
 
     bool surfacesSucceed = true;
+    bool valid = true;
     bool* destroyed = nullptr;
     std::vector<std::string> calls;
     const uint8_t* lastData = nullptr;

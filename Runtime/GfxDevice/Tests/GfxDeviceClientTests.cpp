@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 
 #include <gtest/gtest.h>
 
@@ -675,4 +676,153 @@ TEST(GfxDeviceClient, ComputeConstantBuffersReachTheDeviceAndMoreThan16AreRefuse
         EXPECT_EQ(log.Count("DestroyComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
         EXPECT_TRUE(fixture.TakeCalls().empty());
     }
+}
+
+namespace
+{
+RecordingDynamicVBO& RealDynamicVBO(ClientFixture& fixture)
+{
+    return static_cast<RecordingDynamicVBO&>(fixture.real->GetDynamicVBO());
+}
+
+// Writes a chunk of vertices of one int each, valued from 1, and indices valued from 100.
+DynamicVBOChunkHandle WriteChunk(DynamicVBO& vbo, uint32_t vertices, uint32_t indices, uint32_t endVertices,
+                                 uint32_t endIndices)
+{
+    DynamicVBOChunkHandle handle;
+    EXPECT_TRUE(vbo.BeginChunk(4, vertices, indices, kPrimitiveTriangles, &handle));
+    for (uint32_t i = 0; i < vertices; ++i)
+        static_cast<int32_t*>(handle.vertexData)[i] = static_cast<int32_t>(i + 1);
+    for (uint32_t i = 0; i < indices; ++i)
+        static_cast<uint16_t*>(handle.indexData)[i] = static_cast<uint16_t>(100 + i);
+    vbo.EndChunk(handle, endVertices, endIndices);
+    return handle;
+}
+} // namespace
+
+TEST(GfxDeviceClient, DynamicChunksReachTheRealDynamicVBOAsWritten)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+        EXPECT_EQ(dynamic_cast<ThreadedDynamicVBO*>(&vbo) != nullptr, true);
+        // Asked for 6 vertices and 6 indices, 3 and 3 written: the real chunk holds what was written.
+        const DynamicVBOChunkHandle handle = WriteChunk(vbo, 6, 6, 3, 3);
+        vbo.SubmitChunk(handle, 3, 7, nullptr, nullptr, 0);
+        const DynamicVBODrawRange range = {4, 1, 2, 2, 1};
+        vbo.SubmitChunk(handle, 1, 1, nullptr, &range, 1);
+        fixture.TakeCalls();
+        RecordingDynamicVBO& real = RealDynamicVBO(fixture);
+        ASSERT_EQ(real.ChunkCount(), 1u);
+        const std::vector<RecordingDynamicVBO::Draw> draws = real.Draws();
+        ASSERT_EQ(draws.size(), 2u);
+        const RecordingDynamicVBO::Chunk chunk = real.ChunkCopy(draws[0].chunkId);
+        EXPECT_EQ(real.Vertices<int32_t>(draws[0].chunkId), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(chunk.endedIndices, 3u);
+        EXPECT_EQ(std::vector<uint16_t>(chunk.indices.begin(), chunk.indices.begin() + 3),
+                  (std::vector<uint16_t>{100, 101, 102}));
+        // Without ranges the real buffer draws the whole chunk it released.
+        EXPECT_EQ(draws[0].requestedChannels, 3u);
+        EXPECT_EQ(draws[0].availableChannels, 7u);
+        ASSERT_EQ(draws[0].ranges.size(), 1u);
+        EXPECT_EQ(draws[0].ranges[0].vertexCount, 3u);
+        EXPECT_EQ(draws[0].ranges[0].indexCount, 3u);
+        ASSERT_EQ(draws[1].ranges.size(), 1u);
+        EXPECT_EQ(draws[1].ranges[0].baseVertex, 1u);
+        EXPECT_EQ(draws[1].ranges[0].firstIndexByte, 2u);
+    }
+}
+
+TEST(GfxDeviceClient, ThreadedDynamicChunksSendOnlyWhatCanBeDrawn)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDeviceClient& client = *fixture.client;
+    ThreadedDynamicVBO& vbo = static_cast<ThreadedDynamicVBO&>(fixture.device->GetDynamicVBO());
+    ThreadedStreamBuffer& stream = client.GetCurrentStream();
+    struct Case
+    {
+        const char* what;
+        uint32_t vertices, indices, endVertices, endIndices;
+        int sentBytes; // -1: nothing
+    };
+    const Case cases[] = {
+        {"no vertices", 4, 0, 0, 0, -1},
+        {"vertices, no indices asked", 4, 0, 4, 0, 16},
+        {"vertices, indices asked but none written", 4, 6, 4, 0, -1},
+        {"vertices and indices", 4, 6, 2, 3, 8 + 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fixture.TakeCalls();
+        const int before = stream.GetWritePosition();
+        DynamicVBOChunkHandle handle;
+        ASSERT_TRUE(vbo.BeginChunk(4, c.vertices, c.indices, kPrimitiveTriangles, &handle));
+        EXPECT_TRUE(vbo.IsChunkLocked());
+        vbo.EndChunk(handle, c.endVertices, c.endIndices);
+        EXPECT_FALSE(vbo.IsChunkLocked());
+        // The staging memory is given back either way.
+        EXPECT_EQ(vbo.GetVertexStagingSize(), 0u);
+        EXPECT_EQ(vbo.GetIndexStagingSize(), 0u);
+        const int written = stream.GetWritePosition() - before;
+        if (c.sentBytes < 0)
+            EXPECT_EQ(written, 0);
+        else
+            EXPECT_GE(written, 4 + 4 + 40 + c.sentBytes);
+    }
+    // A draw of a chunk without ranges sends no ranges; a draw of no vertices sends nothing.
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.BeginChunk(4, 100, 0, kPrimitiveTriangles, &handle));
+    vbo.EndChunk(handle, 100, 0);
+    int before = stream.GetWritePosition();
+    vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+    EXPECT_EQ(stream.GetWritePosition() - before, 4 + 4 + 48);
+    const DynamicVBODrawRange empty = {4, 0, 0, 0, 0};
+    before = stream.GetWritePosition();
+    vbo.SubmitChunk(handle, 1, 1, nullptr, &empty, 1);
+    EXPECT_EQ(stream.GetWritePosition(), before);
+}
+
+TEST(GfxDeviceClient, AnInvalidDeviceReadsPastChunkBytesAndSkipsTheirDraws)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+    fixture.TakeCalls();
+    fixture.real->valid = false;
+    // 1000 vertices of 32 bytes: 32000 bytes, eight pieces of the stream.
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.BeginChunk(32, 1000, 0, kPrimitiveTriangles, &handle));
+    std::memset(handle.vertexData, 7, 32000);
+    vbo.EndChunk(handle, 1000, 0);
+    vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+    fixture.device->SetViewport(RectInt{0, 0, 5, 5});
+    // The command after the bytes is read whole.
+    EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,5,5)"}));
+    fixture.real->valid = true;
+    EXPECT_EQ(RealDynamicVBO(fixture).ChunkCount(), 0u);
+    EXPECT_TRUE(RealDynamicVBO(fixture).Draws().empty());
+}
+
+TEST(GfxDeviceClientThreaded, DynamicChunksOfManyFramesAreDrawnOnTheRenderThread)
+{
+    ClientFixture fixture(kThreadedClient);
+    DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        fixture.device->BeginFrame();
+        for (int i = 0; i < 5; ++i)
+        {
+            const DynamicVBOChunkHandle handle = WriteChunk(vbo, 64, 0, 64, 0);
+            vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+        }
+        fixture.device->EndFrame();
+        fixture.device->PresentFrame();
+    }
+    fixture.TakeCalls();
+    RecordingDynamicVBO& real = RealDynamicVBO(fixture);
+    const std::vector<RecordingDynamicVBO::Draw> draws = real.Draws();
+    ASSERT_EQ(draws.size(), 100u);
+    EXPECT_EQ(real.Vertices<int32_t>(draws.back().chunkId).back(), 64);
 }

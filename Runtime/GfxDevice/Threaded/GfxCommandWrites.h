@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class ThreadSharedData;
+struct DynamicVBODrawRange;
 struct Matrix4x4f;
 
 typedef ThreadedStateRecord<GfxBlendState, DeviceBlendState> ThreadedBlendState;
@@ -83,6 +84,11 @@ void ReadbackImage(GfxCommandWriter& out, ImageReference* image, int left, int b
 void GrabIntoRenderTexture(GfxCommandWriter& out, RenderSurfaceBase* color, RenderSurfaceBase* depth, int x,
                            int y, int width, int height);
 void HandleDynamicVBOFrame(GfxCommandWriter& out, uint32_t frameIndex);
+// A chunk's bytes, vertices then (when indexCount is not 0) indices; a draw of it.
+void DynamicVBOReleaseChunk(GfxCommandWriter& out, const GfxDynamicVBOReleasePayload& release,
+                            const void* vertices, const void* indices);
+void DynamicVBODrawChunk(GfxCommandWriter& out, const GfxDynamicVBODrawPayload& draw,
+                         const DynamicVBODrawRange* ranges);
 
 // GPU skinning.
 void GPUSkinPoseBufferCommand(GfxCommandWriter& out, GfxCommand id,

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 
 GfxDeviceClient::GfxDeviceClient(uint32_t flags, int mainStreamSize)
     : GfxDevice(kMemGfxDevice), m_Flags(flags), m_Threaded((flags & kGfxCreateThreaded) != 0),
@@ -387,11 +388,7 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    // Without a render thread the real device's buffer serves the main thread directly.
-    if (!m_Threaded && m_Real != nullptr)
-        return m_Real->CreateDynamicVBO();
-    LogReport(kLogModeError, 0, "The threaded device has no dynamic vertex buffer");
-    return nullptr;
+    return PLIMO_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
 }
 
 GfxDevice* CreateThreadedGfxDeviceClient(int rendererId, uint32_t flags)

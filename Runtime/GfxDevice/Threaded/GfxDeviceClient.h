@@ -179,6 +179,8 @@ public:
     void MarkNotReplayable() { m_Contexts[m_RecordingDepth].notReplayable = true; }
 
 private:
+    friend class ThreadedDynamicVBO;
+
     struct RecordingContext
     {
         ThreadedStreamBuffer* stream = nullptr;

@@ -24,7 +24,8 @@ struct PlatformAutoreleasePool
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
-    : m_TemporaryBytes(kMemDynamicArray), m_DrawStreams(kMemGfxThread), m_ComputeKernel(kMemGfxThread),
+    : m_TemporaryBytes(kMemDynamicArray), m_DynamicChunks(kMemGfxThread), m_DrawStreams(kMemGfxThread),
+      m_ComputeKernel(kMemGfxThread),
       m_StatsCopy(), m_CurrentStream(mainStream), m_MainStream(mainStream),
       m_MaxListDepth(maxDisplayListDepth)
 {
@@ -140,7 +141,7 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
         IsAssignedGfxCommand(id) &&
         (ExecuteStateCommand(id, in) || ExecuteFrameCommand(id, in) || ExecuteResourceCommand(id, in) ||
          ExecuteTextureCommand(id, in) || ExecuteBufferCommand(id, in) || ExecuteComputeCommand(id, in) ||
-         ExecutePlatformCommand(id, in));
+         ExecutePlatformCommand(id, in) || ExecuteDynamicVBOCommand(id, in));
     if (!handled)
         ReportUnhandledCommand(m_LastCommand, id, stream);
     m_LastCommand = id;
