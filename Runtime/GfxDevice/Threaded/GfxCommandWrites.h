@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class ShaderPropertySheet;
 class ThreadSharedData;
 struct DynamicVBODrawRange;
 struct Matrix4x4f;
@@ -50,6 +51,8 @@ void SetTextureParams(GfxCommandWriter& out, TextureID texture, const GfxTexture
 void SetShaderPropertiesShared(GfxCommandWriter& out, SharedShaderProperties* sheet);
 void SetShaders(GfxCommandWriter& out, const GfxSetShadersPayload& programs, const uint8_t* const* values,
                 const uint32_t* valueSizes);
+// The sheet travels flattened; the render thread applies a view of it.
+void SetShaderPropertiesCopied(GfxCommandWriter& out, const ShaderPropertySheet& sheet);
 void DestroySubProgram(GfxCommandWriter& out, ShaderLab::SubProgram* subProgram);
 void UpdateConstantBuffer(GfxCommandWriter& out, int bufferId, size_t size, const void* data);
 void SetGlobalDepthBias(GfxCommandWriter& out, float bias, float slopeBias);

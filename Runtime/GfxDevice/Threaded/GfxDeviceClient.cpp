@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
@@ -321,6 +322,7 @@ bool GfxDeviceClient::BeginRecording()
     RecordingContext& context = m_Contexts[m_RecordingDepth];
     std::memcpy(context.stageActive, previous.stageActive, sizeof(context.stageActive));
     context.notReplayable = false;
+    context.shaderStateCaptured = false;
     context.stencilRefBits = 0;
     m_CurrentContext = &context;
     m_CurrentStream = context.stream;
@@ -328,7 +330,7 @@ bool GfxDeviceClient::BeginRecording()
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
 {
     if (outList != nullptr)
         *outList = nullptr;
@@ -346,6 +348,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     ThreadedDisplayList* list = PLIMO_NEW(ThreadedDisplayList, kMemGfxDevice)(
         context.stream->GetReadBuffer(), context.stream->GetWritePosition());
     list->AdoptCalledLists(context.calledLists);
+    list->AdoptPatches(context.patches);
+    list->SetFinalState(context.shaderStateCaptured, context.stageActive, context.stencilRefBits);
     context.stream->ResetPositions();
     context.stencilRefBits = 0;
     context.notReplayable = false;
@@ -355,7 +359,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     m_CurrentContext = &m_Contexts[m_RecordingDepth];
     m_CurrentStream = m_CurrentContext->stream;
     // What was recorded takes effect now.
-    list->Call(*this);
+    list->Call(*this, properties);
     if (notReplayable)
     {
         list->Release();
@@ -368,8 +372,9 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     return true;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties)
 {
+    const BuiltinShaderValues builtins = GetBuiltinShaderValues(*this);
     if (m_Serialize)
     {
         // Into the main stream the call carries a reference until the list's end command has run; into
@@ -380,10 +385,16 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
         GfxCommandWriter out = Out();
         out.Command(kGfxCmd_CallDisplayList);
         out.Ptr(&list);
-        return;
+        list.WritePatchValues(*m_CurrentStream, properties, builtins);
     }
-    if (m_Worker != nullptr)
+    else if (m_Worker != nullptr)
+    {
+        list.PatchInPlace(properties, builtins);
         m_Worker->PlayDisplayList(list);
+    }
+    if (list.HasStagesCaptured())
+        std::memcpy(m_CurrentContext->stageActive, list.GetStageActive(), sizeof(m_CurrentContext->stageActive));
+    SetGlobalStencilRefBits(list.GetStencilRefBits());
 }
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 
 class GfxDeviceWorker;
+class GfxThreadableDevice;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
@@ -69,9 +71,16 @@ public:
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const SharedShaderProperties& properties) override;
+    void SetShaderStageResources(ShaderType stage, int count, void* const* items) override;
+    void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
     void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
                               const ShaderPropertySheet* globals) override;
     bool IsShaderActive(ShaderType stage) override;
+    // The programs of a pass as device objects: their values are evaluated here, from the sheets and
+    // the built-ins, and recorded or handed to the real device prepared.
+    void SetShaders(const GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                    const ShaderPropertySheet* props, const ShaderPropertySheet* globals);
     void DestroySubProgram(ShaderLab::SubProgram* subProgram) override;
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
@@ -156,14 +165,16 @@ public:
     uint64_t GetFrameIdentifier() override { return m_FrameIdentifier; }
     DynamicVBO* CreateDynamicVBO() override;
 
-    // Display lists: what is done between the two calls is recorded into a list and run once at the end.
-    // Recording does not nest. EndRecording hands back the list, or null (and false) when what was
-    // recorded cannot run twice.
+    // Display lists: what is done between the two calls is recorded into a list and run once at the end
+    // with the given properties. Recording does not nest. EndRecording hands back the list, or null (and
+    // false) when what was recorded cannot run twice.
     virtual bool BeginRecording();
-    virtual bool EndRecording(ThreadedDisplayList** outList);
+    virtual bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties = nullptr);
 
-    // Plays a finished list: recorded into the current stream when serializing, else run here.
-    void CallDisplayList(ThreadedDisplayList& list);
+    // Plays a finished list with fresh values from the properties and the built-ins: recorded into the
+    // current stream when serializing, else run here. Afterwards the client sees the stages and stencil
+    // bits the list leaves behind.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties);
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
@@ -185,7 +196,10 @@ private:
     {
         ThreadedStreamBuffer* stream = nullptr;
         bool notReplayable = false;
+        bool shaderStateCaptured = false;
         bool stageActive[kGfxShaderStageCount] = {};
+        // Where recorded values must be refreshed when the list is played.
+        GpuProgramPatchList patches;
         int32_t stencilRefBits = 0;
         // Lists called while recording: the recorded list keeps them alive.
         dynamic_array<ThreadedDisplayList*> calledLists{kMemGfxDevice};
@@ -217,6 +231,12 @@ private:
     void SetUsageMark(RenderSurfaceBase* surface, int32_t mark);
     void MarkBoundSurfaces(bool color, bool depth, int32_t mark);
     ThreadedRenderSurface* MakeSurfaceRecord(bool color, MemLabelIdentifier label);
+    // A stage is active when its program is of that stage; a linked program makes vertex and fragment so.
+    void MarkActiveStages(const GpuProgram* const* programs);
+    // The programs' values evaluated here and handed to a device that takes them prepared.
+    void SetPreparedShaders(GfxThreadableDevice& device, const GpuProgram* const* programs,
+                            const GpuProgramParameters* const* parameters, const ShaderPropertySheet* props,
+                            const ShaderPropertySheet* globals);
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;
@@ -247,6 +267,12 @@ private:
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
     uint64_t m_FrameIdentifier = 0;
+    // A view of the stream's room for one stage's values; kept so that no call allocates.
+    dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};
+    dynamic_array<uint8_t> m_StageValues[kGfxShaderStageCount] = {
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice),
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice),
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice)};
 };
 
 // Makes the device engine code draws through for a renderer and creation flags (GfxDeviceSetup.h and

@@ -419,6 +419,8 @@ bool GfxDeviceWorker::ExecuteFrameCommand(uint32_t id, GfxCommandReader& in)
         ThreadedDisplayList* list = in.Ptr<ThreadedDisplayList>();
         if (list == nullptr)
             return true;
+        // At the nesting limit the call's values are still read, so the stream stays on the next command.
+        list->ReadPatchValues(in.GetStream(), m_ListDepth < m_MaxListDepth);
         if (&in.GetStream() != m_MainStream)
             list->AddRef();
         if (!EnterDisplayList(list->GetData(), list->GetSize(), list))
