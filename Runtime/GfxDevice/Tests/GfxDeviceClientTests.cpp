@@ -750,3 +750,82 @@ TEST(GfxDeviceClientThreaded, DynamicChunksOfManyFramesAreDrawnOnTheRenderThread
     ASSERT_EQ(draws.size(), 100u);
     EXPECT_EQ(real.Vertices<int32_t>(draws.back().chunkId).back(), 64);
 }
+
+TEST(GfxDeviceClient, PoseBuffersSurfaceRecordsAndComputeProgramsReachTheDeviceAsItsOwnObjects)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        CommandLogDevice& real = *fixture.real;
+        fixture.TakeCalls();
+
+        GPUSkinPoseBuffer* pose = device.CreateGPUSkinPoseBuffer();
+        ASSERT_NE(pose, nullptr);
+        EXPECT_NE(static_cast<void*>(pose), static_cast<void*>(&real.stateObjects[4]));
+        device.DeleteGPUSkinPoseBuffer(pose);
+
+        const uint8_t code[3] = {1, 2, 9};
+        ComputeProgramHandle program = device.CreateComputeProgram(code, sizeof(code));
+        ASSERT_TRUE(program.IsValid());
+        device.DispatchComputeProgram(program, 1, 2, 3);
+        device.DestroyComputeProgram(program);
+        EXPECT_FALSE(program.IsValid());
+        // A null program records nothing.
+        device.DestroyComputeProgram(program);
+
+        RenderSurfaceBase* a = device.AllocRenderSurface(true);
+        RenderSurfaceBase* b = device.AllocRenderSurface(true);
+        a->width = 64;
+        reinterpret_cast<ThreadedRenderSurface*>(a)->value = 7;
+        device.CopyRenderSurfaceRecord(b, a);
+        EXPECT_EQ(b->width, 64);
+        EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(b)->value, 7);
+        device.AliasRenderSurface(b, 12);
+        device.SetBackBufferColorDepthSurface(a, nullptr);
+        EXPECT_EQ(device.GetBackBufferColorSurface().object->width, 64);
+        EXPECT_EQ(device.GetBackBufferColorSurface().object->backBuffer, 1);
+        EXPECT_EQ(fixture.client->GetBackBufferColorRecord()->real, &real.backColor);
+
+        const std::string pose4 = Text(&real.stateObjects[4]);
+        const std::string program5 = Text(&real.stateObjects[5]);
+        std::vector<std::string> calls = fixture.TakeCalls(true);
+        // The surfaces' real records are made by the device; only their order and the arguments matter here.
+        ASSERT_GE(calls.size(), 9u);
+        EXPECT_EQ(calls[0], "CreateGPUSkinPoseBuffer()");
+        EXPECT_EQ(calls[1], "DeleteGPUSkinPoseBuffer(" + pose4 + ")");
+        EXPECT_EQ(calls[2], "CreateComputeProgram(9,3)");
+        EXPECT_EQ(calls[3], "DispatchComputeProgram(" + program5 + ",1,2,3)");
+        EXPECT_EQ(calls[4], "DestroyComputeProgram(" + program5 + ")");
+        EXPECT_EQ(calls[5], "AllocRenderSurface(1)");
+        EXPECT_EQ(calls[6], "AllocRenderSurface(1)");
+        EXPECT_EQ(calls[7].rfind("CopyRenderSurfaceRecord(", 0), 0u);
+        // The real record of the alias got the copied description first.
+        EXPECT_EQ(calls[8].substr(calls[8].size() - 4), ",64)");
+        EXPECT_EQ(calls[8].rfind("AliasRenderSurface(", 0), 0u);
+        device.DeallocRenderSurface(a);
+        device.DeallocRenderSurface(b);
+    }
+}
+
+TEST(GfxDeviceClient, ProxiesWrapExistingSurfacesWithoutRecording)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    ThreadedStreamBuffer& stream = fixture.client->GetCurrentStream();
+    const int before = stream.GetWritePosition();
+    RenderSurfaceBase* proxy = device.CreateRenderSurfaceProxy();
+    ASSERT_NE(proxy, nullptr);
+    RenderSurfaceBase existing{};
+    existing.width = 33;
+    reinterpret_cast<ThreadedRenderSurface*>(proxy)->usageMark = 2;
+    device.BindRenderSurfaceProxy(&proxy, &existing, 5);
+    EXPECT_EQ(proxy->width, 33);
+    EXPECT_EQ(device.ResolveRenderSurfaceHandle(proxy), &existing);
+    EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(proxy)->value, 5);
+    EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(proxy)->usageMark, 0);
+    device.DestroyRenderSurfaceProxy(&proxy);
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_EQ(stream.GetWritePosition(), before);
+}

@@ -117,6 +117,22 @@ public:
     RenderSurfaceBase* ResolveRenderSurfaceHandle(RenderSurfaceBase* surface) override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
     void SetBackBufferContext(void* surfaceContext) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
+    void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
+    // Proxies wrap a surface the real device already has: nothing is recorded.
+    RenderSurfaceBase* CreateRenderSurfaceProxy() override;
+    void BindRenderSurfaceProxy(RenderSurfaceBase** proxy, RenderSurfaceBase* surface, int value) override;
+    void DestroyRenderSurfaceProxy(RenderSurfaceBase** proxy) override;
+
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info) override;
+    void SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, bool lastThisFrame) override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
@@ -221,6 +237,21 @@ private:
                               Make make);
 
     GfxCommandWriter Out() { return GfxCommandWriter(*m_CurrentStream, m_RecordingDepth > 0); }
+    // The one shape of most operations: written as a command when the operation's test holds (serialize,
+    // threaded, or either), else made at once on the real device when there is one.
+    template <typename Write, typename Direct>
+    void RecordOrCall(bool record, Write write, Direct direct)
+    {
+        if (record)
+        {
+            GfxCommandWriter out = Out();
+            write(out);
+        }
+        else if (m_Real != nullptr)
+        {
+            direct(*m_Real);
+        }
+    }
     // Waits for the worker's done signal (nothing to wait for without a worker).
     void WaitForWorker();
     void PumpWorker();

@@ -10,16 +10,6 @@
 
 namespace
 {
-ThreadedRenderSurface* SurfaceRecord(RenderSurfaceBase* surface)
-{
-    return reinterpret_cast<ThreadedRenderSurface*>(surface);
-}
-
-ThreadedBuffer* BufferHandle(GfxBuffer* buffer)
-{
-    return static_cast<ThreadedBuffer*>(buffer);
-}
-
 GfxBuffer* RealBuffer(GfxBuffer* buffer)
 {
     return buffer != nullptr ? BufferHandle(buffer)->real : nullptr;
