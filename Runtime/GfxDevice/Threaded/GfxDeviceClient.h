@@ -82,6 +82,10 @@ public:
     void SetShaders(const GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                     const ShaderPropertySheet* props, const ShaderPropertySheet* globals);
     void DestroySubProgram(ShaderLab::SubProgram* subProgram) override;
+    // Made on the render thread when there is one elsewhere; the call waits for the program.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
+                                 CreateGpuProgramOutput& output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
@@ -256,6 +260,8 @@ private:
     void WaitForWorker();
     void PumpWorker();
     void SubmitAndWait();
+    // A render thread other than the calling one drives the real device.
+    bool IsRenderThreadElsewhere() const;
     // Threaded, or serializing: the test of uploads.
     bool RecordsUploads() const { return m_Threaded || m_Serialize; }
     void AttachRealDevice();

@@ -1,11 +1,14 @@
 // Programs and their parameter values: evaluated on the calling thread at the moment of the call, so
 // the render thread only copies value bytes.
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
@@ -183,4 +186,52 @@ void GfxDeviceClient::UpdateConstantBuffer(int bufferId, size_t size, const void
     {
         m_Real->UpdateConstantBuffer(bufferId, size, data);
     }
+}
+
+bool GfxDeviceClient::IsRenderThreadElsewhere() const
+{
+    // Without a render thread the worker runs at the waits, behind what is queued; inside an ownership span
+    // this thread holds the device.
+    if (!m_Threaded || m_Real == nullptr || m_Worker == nullptr || m_OwnershipCount > 0)
+        return false;
+    return m_Worker->GetThread() == nullptr || !IsRealGfxDeviceThread();
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!IsRenderThreadElsewhere())
+        return m_Real != nullptr ? m_Real->CreateGpuProgram(type, source, output)
+                                 : GfxDevice::CreateGpuProgram(type, source, output);
+    // The program is made on the render thread, where the device's context is; the call waits for it.
+    GfxGpuProgramRequest* request = PLIMO_NEW(GfxGpuProgramRequest, kMemGfxThread)();
+    GpuProgram* program = nullptr;
+    request->programType = type;
+    request->source = source;
+    request->output = &output;
+    request->result = &program;
+    m_Worker->EnqueueGpuProgramRequest(request);
+    // Always into the main stream: a list being recorded does not hold the request back.
+    GfxCommandWriter out(*m_Contexts[0].stream, false);
+    GfxCommandWrite::Simple(out, kGfxCmd_CreateGpuProgram);
+    out.Submit();
+    PumpWorker();
+    request->done.WaitForSignal();
+    PLIMO_DELETE(request, kMemGfxThread);
+    return program;
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (!IsRenderThreadElsewhere())
+    {
+        if (m_Real != nullptr)
+            m_Real->DestroyGpuProgram(program);
+        else
+            GfxDevice::DestroyGpuProgram(program);
+        return;
+    }
+    MarkNotReplayable();
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::DestroyGpuProgram(out, program);
 }
