@@ -336,6 +336,26 @@ TEST(GfxDeviceClient, FencesCountUpAndAFutureFenceIsRefused)
     EXPECT_EQ(GfxDeviceWorker::NextCPUFence(0xFFFFFFFFu), 1u);
 }
 
+// Across the wrap: fences before it count as passed once the render thread is past them.
+TEST(GfxDeviceClientThreaded, FencesWrapPastTheLargestNumberToOne)
+{
+    LogCapture log;
+    ClientFixture fixture(kThreadedClient);
+    GfxDeviceClient& client = *fixture.client;
+    client.StartCPUFencesAfter(0xFFFFFFFEu);
+    EXPECT_EQ(client.GetNextCPUFence(), 0xFFFFFFFFu);
+    const uint32_t last = client.InsertCPUFence();
+    const uint32_t wrapped = client.InsertCPUFence();
+    EXPECT_EQ(last, 0xFFFFFFFFu);
+    EXPECT_EQ(wrapped, 1u);
+    client.WaitOnCPUFence(wrapped);
+    client.WaitOnCPUFence(last);
+    EXPECT_EQ(client.GetWorker()->GetFenceCounter(), 1u);
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 0);
+    client.WaitOnCPUFence(2);
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 1);
+}
+
 TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnceAndRunsDirectInside)
 {
     ClientFixture fixture(kThreadedWithoutThread);

@@ -262,6 +262,13 @@ uint32_t GfxDeviceClient::GetNextCPUFence()
     return m_Threaded ? GfxDeviceWorker::NextCPUFence(m_LastCPUFence) : 0;
 }
 
+void GfxDeviceClient::StartCPUFencesAfter(uint32_t fence)
+{
+    m_LastCPUFence = fence;
+    if (m_Worker != nullptr)
+        m_Worker->SetFenceCounter(fence);
+}
+
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
     if (!m_Threaded || m_Worker == nullptr)

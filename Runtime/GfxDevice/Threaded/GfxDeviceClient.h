@@ -163,6 +163,9 @@ public:
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
     void WaitOnCPUFence(uint32_t fence) override;
+    // Continues fence numbering after a given fence (a count near the wrap, or another client's); only while
+    // no fence is in flight.
+    void StartCPUFencesAfter(uint32_t fence);
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 

@@ -78,6 +78,8 @@ public:
     // Waits until fence is reached (signed difference, so the counter may wrap).
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetFenceCounter() const { return m_FenceCounter.load(std::memory_order_acquire); }
+    // Only while no fence is in flight.
+    void SetFenceCounter(uint32_t fence) { m_FenceCounter.store(fence, std::memory_order_release); }
     uint32_t GetLastPresentedCount() const { return m_LastPresentedCount.load(std::memory_order_acquire); }
     // The statistics as of the last kGfxCmd_SynchronizeStats, copied under the statistics mutex.
     void GetLastFrameStats(GfxDeviceStats& out);
