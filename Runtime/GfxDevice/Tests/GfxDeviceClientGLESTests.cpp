@@ -1,21 +1,15 @@
-#include "Platform/EAGL/EAGLDrawable.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
-#include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/Testing/DisplayDeviceGLES.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
-#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
-#include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
@@ -31,96 +25,6 @@ namespace
 {
 const int kDisplaySize = 64;
 const TextureID kTexture = 4001;
-
-const char kTintedTexturePass[] = "#version 300 es\n"
-                                  "#ifdef VERTEX\n"
-                                  "in vec4 in_POSITION0;\n"
-                                  "in vec2 in_TEXCOORD0;\n"
-                                  "out vec2 v_UV;\n"
-                                  "void main() { gl_Position = in_POSITION0; v_UV = in_TEXCOORD0; }\n"
-                                  "#endif\n"
-                                  "#ifdef FRAGMENT\n"
-                                  "uniform sampler2D _MainTex;\n"
-                                  "uniform vec4 _Tint;\n"
-                                  "in vec2 v_UV;\n"
-                                  "out vec4 fragColor;\n"
-                                  "void main() { fragColor = texture(_MainTex, v_UV) * _Tint; }\n"
-                                  "#endif\n";
-
-// A display as the platform builds it: the drawable's renderbuffer wrapped as the device's back buffer.
-struct Display
-{
-    GfxDeviceGLES* device = nullptr;
-    GLuint drawable = 0;
-    EAGLLayer layer;
-    RenderSurfaceGLES* color = nullptr;
-    RenderSurfaceGLES* depth = nullptr;
-};
-Display s_Display;
-
-void PresentDrawable(const PlimoFrameStats&)
-{
-    typedef void(GL_APIENTRY * BindFunc)(GLenum, GLuint);
-    reinterpret_cast<BindFunc>(EAGLGetProcAddress("glBindRenderbuffer"))(GL_RENDERBUFFER, s_Display.drawable);
-    EAGLPresentRenderbuffer(EAGLGetCurrentContext());
-}
-
-GfxDevice* MakeDisplayDevice(int)
-{
-    fstest::ConsoleCapture quiet;
-    GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
-    if (!device->Init(kContextLevelES30))
-    {
-        PLIMO_DELETE(device, kMemGfxDevice);
-        return nullptr;
-    }
-    CallLayerGLES& layer = device->GetCallLayer();
-    s_Display.device = device;
-    s_Display.layer.width = s_Display.layer.height = kDisplaySize;
-    layer.GL().glGenRenderbuffers(1, &s_Display.drawable);
-    layer.GL().glBindRenderbuffer(GL_RENDERBUFFER, s_Display.drawable);
-    EAGLRenderbufferStorageFromDrawable(EAGLGetCurrentContext(), &s_Display.layer);
-    const ContextNameGLES framebuffer = layer.GenFramebuffer();
-    layer.BindFramebuffer(kFramebufferDraw, framebuffer);
-    layer.GL().glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                         s_Display.drawable);
-    const DisplaySurfaceDescGLES desc = {kDisplaySize, kDisplaySize, 1, 1, true};
-    s_Display.color =
-        WrapDisplaySurface(*device, nullptr, true, kTexDim2D, 0, s_Display.drawable, GL_RGBA8, 0, desc);
-    s_Display.depth = CreateDisplaySurfaceRecord(*device, false, desc);
-    device->AttachDisplaySurfaces(s_Display.color, s_Display.depth, framebuffer.name);
-    return device;
-}
-
-// Run on the thread that holds the context, before the device goes.
-void ReleaseDisplay()
-{
-    for (RenderSurfaceGLES* surface : {s_Display.color, s_Display.depth})
-    {
-        RenderSurfaceHandle handle(surface);
-        s_Display.device->DestroyRenderSurface(handle);
-    }
-    s_Display.device->GetCallLayer().GL().glDeleteRenderbuffers(1, &s_Display.drawable);
-    s_Display = Display();
-}
-
-// Programs go through the client's own recording; the device itself takes them prepared.
-void BindProgram(GfxDevice& device, const GpuProgram* program, const GpuProgramParameters* parameters,
-                 const ShaderPropertySheet& material)
-{
-    const GpuProgram* programs[6] = {nullptr, program};
-    const GpuProgramParameters* sets[6] = {nullptr, parameters};
-    if (GfxDeviceClient* client = dynamic_cast<GfxDeviceClient*>(&device))
-    {
-        client->SetShaders(programs, sets, &material, nullptr);
-        return;
-    }
-    dynamic_array<uint8_t> values(kMemTempAlloc);
-    parameters->PrepareValues(GetBuiltinShaderValues(device), &material, nullptr, values, 0, nullptr, nullptr);
-    const uint8_t* buffers[6] = {nullptr, values.data()};
-    device.GetThreadableDevice()->SetShadersThreadable(programs, sets, buffers);
-    device.ClearMatrixChangeFlags();
-}
 
 // State objects, viewport and scissor, clears, a texture upload, a program with values and a texture, two
 // draws, a render-texture target, present.
@@ -174,13 +78,13 @@ void DrawFrame(GfxDevice& device)
     material.SetTextureByID(FastPropertyName::IDFromString("_MainTex"), static_cast<int32_t>(kTexture), 2, 0);
     material.SetVector(FastPropertyName::IDFromString("_Tint"), Vector4f(1, 1, 1, 1));
     device.SetScissorRect(RectInt{8, 8, 40, 40});
-    BindProgram(device, program, output.parameters, material);
+    BindProgramWithValues(device, program, output.parameters, material);
     device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout),
                        static_cast<uint32_t>(output.vertexChannelMask));
     device.DisableScissor();
     material.SetVector(FastPropertyName::IDFromString("_Tint"), Vector4f(0.5f, 0.5f, 0.5f, 1));
     device.SetViewport(RectInt{40, 40, 24, 24});
-    BindProgram(device, program, output.parameters, material);
+    BindProgramWithValues(device, program, output.parameters, material);
     device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout),
                        static_cast<uint32_t>(output.vertexChannelMask));
 
@@ -222,15 +126,14 @@ protected:
         m_SavedCaps = GetGraphicsCaps();
         TextureIdMap::Create();
         EAGLFrameSinkReset();
-        AppControllerGraphicsHooks hooks;
-        hooks.callbackPresent = &PresentDrawable;
-        SetAppControllerGraphicsHooks(hooks);
-        SetGfxDeviceFactory(&MakeDisplayDevice);
+        SetDisplayDeviceSize(kDisplaySize);
+        InstallDisplayPresentHook();
+        SetGfxDeviceFactory(&MakeDisplayDeviceGLES);
     }
     void TearDown() override
     {
         SetGfxDeviceFactory(nullptr);
-        SetAppControllerGraphicsHooks(AppControllerGraphicsHooks());
+        RemoveDisplayPresentHook();
         EAGLFrameSinkReset();
         TextureIdMap::Destroy();
         GetGraphicsCaps() = m_SavedCaps;
@@ -264,7 +167,7 @@ protected:
         std::string error;
         const std::string path = m_Folder / (std::string(name) + ".png");
         EXPECT_TRUE(EAGLWritePNG(path.c_str(), frame.rgba, frame.width, frame.height, error)) << error;
-        ReleaseDisplay();
+        ReleaseDisplayDeviceGLES();
         PLIMO_DELETE(device, kMemGfxDevice);
         SetRealGfxDevice(nullptr);
         EAGLFrameSinkReset();
