@@ -849,3 +849,81 @@ TEST(GfxDeviceClient, ProxiesWrapExistingSurfacesWithoutRecording)
     EXPECT_EQ(proxy, nullptr);
     EXPECT_EQ(stream.GetWritePosition(), before);
 }
+
+namespace
+{
+// Every one-command operation once, with recognisable arguments.
+void CallOneCommandOperations(GfxDevice& device)
+{
+    device.BlendBarrier();
+    device.SetGlobalDepthBias(1.5f, 2.5f);
+    device.SaveStats();
+    device.RestoreStats();
+    device.ResetFrameStats();
+    device.AddSetPassCallStat();
+    device.SetStereoTarget(1);
+    device.SetSinglePassStereoMode(2);
+    // The same mode again changes nothing and records nothing.
+    device.SetSinglePassStereoMode(2);
+    device.ForwardToStereoManager(3, 4);
+    device.HandleDynamicVBOFrame(6);
+    device.BeginDisplay(1);
+    device.AsyncResourceUploadStep(2, 16, 1);
+    device.SetTextureName(12, "grass");
+    device.SendNativePluginsEvent(nullptr);
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 2);
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, 7, 8);
+    device.RegisterNativeTexture(12, 0x1234, kTexDim3D);
+    device.UnregisterNativeTexture(12);
+    const uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    device.SetComputeBufferData(4, bytes, sizeof(bytes), 0);
+    device.SetComputeBufferCounterValue(4, 99);
+    device.CopyComputeBufferCount(4, 5, 16);
+    device.SetRandomWriteTargetBuffer(2, 4);
+    device.ClearRandomWriteTargets();
+}
+} // namespace
+
+TEST(GfxDeviceClient, OneCommandOperationsReachTheDeviceAlikeInEveryMode)
+{
+    std::vector<std::string> expected;
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        fixture.TakeCalls();
+        CallOneCommandOperations(*fixture.device);
+        EXPECT_FALSE(fixture.device->HasRandomWriteTargets());
+        const std::vector<std::string> calls = fixture.TakeCalls();
+        if (expected.empty())
+        {
+            expected = calls;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetSinglePassStereoMode(2)"), 1);
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "SetGlobalDepthBias(1.5,2.5)"), calls.end());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "SetTextureName(12,grass)"), calls.end());
+        }
+        else
+        {
+            EXPECT_EQ(calls, expected);
+        }
+    }
+}
+
+TEST(GfxDeviceClient, NamesAndComputeDataMakeARecordingRunOnceOnly)
+{
+    for (int which = 0; which < 2; ++which)
+    {
+        ClientFixture fixture(kThreadedWithoutThread);
+        GfxDeviceClient& client = *fixture.client;
+        ASSERT_TRUE(client.BeginRecording());
+        const uint8_t bytes[4] = {1, 2, 3, 4};
+        if (which == 0)
+            client.SetTextureName(3, "rock");
+        else
+            client.SetComputeBufferData(2, bytes, sizeof(bytes), 0);
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list)) << which;
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(fixture.TakeCalls().size(), 1u);
+    }
+}

@@ -188,6 +188,46 @@ public:
     uint64_t GetFrameIdentifier() override { return m_FrameIdentifier; }
     DynamicVBO* CreateDynamicVBO() override;
 
+    // One command each, or the same call on the real device.
+    void BlendBarrier() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void ResetFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void AddSetPassCallStat() override;
+    void SetStereoTarget(int target) override;
+    void SetSinglePassStereoMode(int mode) override;
+    void ForwardToStereoManager(uint32_t a, uint32_t b) override;
+    void HandleDynamicVBOFrame(uint32_t frameIndex) override;
+    void BeginDisplay(int displayIndex) override;
+    void AsyncResourceUploadStep(int timeSliceMs, int bufferSizeMB, uint32_t flags) override;
+    void SyncAsyncResourceUpload(uint32_t flags, const void* request, int requestArg, int bufferSize) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SendNativePluginsEvent(void* eventData) override;
+    void IssueNativePluginEvent(NativePluginEventFunc callback, int eventId) override;
+    void IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId, void* data,
+                                       size_t dataSize) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
+    void SetDepthSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
+    void SetRenderSurfaceOption(RenderSurfaceHandle handle, int option) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override;
+
     // Display lists: what is done between the two calls is recorded into a list and run once at the end
     // with the given properties. Recording does not nest. EndRecording hands back the list, or null (and
     // false) when what was recorded cannot run twice.
@@ -306,6 +346,7 @@ private:
     bool m_PresentPending = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    bool m_HasRandomWriteTargets = false;
     uint64_t m_FrameIdentifier = 0;
     // A view of the stream's room for one stage's values; kept so that no call allocates.
     dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};

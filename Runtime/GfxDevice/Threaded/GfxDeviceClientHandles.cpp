@@ -65,8 +65,11 @@ void GfxDeviceClient::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info)
 {
     RecordOrCall(
-        m_Serialize,
-        [&](GfxCommandWriter& out) { GfxCommandWrite::UpdateSkinPoseBuffer(out, PoseHandle(buffer), &info); },
+        m_Threaded,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::UpdateSkinPoseBuffer(out, PoseHandle(buffer), &info);
+            out.Submit();
+        },
         [&](GfxDevice& real) { real.UpdateSkinPoseBuffer(RealPose(buffer), info); });
 }
 
@@ -74,10 +77,11 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, const SkinMesh
                                 GfxBuffer* destination, bool lastThisFrame)
 {
     RecordOrCall(
-        m_Serialize,
+        m_Threaded,
         [&](GfxCommandWriter& out) {
             GfxCommandWrite::SkinOnGPU(out, BufferHandle(source.buffer), source.stride, &info, PoseHandle(pose),
                                        BufferHandle(destination), lastThisFrame);
+            out.Submit();
         },
         [&](GfxDevice& real) {
             VertexStreamSource realSource = source;
@@ -207,6 +211,8 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
 
 void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z)
 {
+    if (!program.IsValid())
+        return;
     RecordOrCall(
         m_Serialize,
         [&](GfxCommandWriter& out) {
