@@ -424,6 +424,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("wall", "BM_StreamedBlock/real_time", "BM_MemcpyBlock/real_time", false);
     reporter.PrintRatio("main-thread CPU", "BM_ReplayList", "BM_RecordListAgain", true);
     reporter.PrintRatio("main-thread CPU", "BM_ThreadedMesaFrame", "BM_DirectMesaFrame", true);
+    reporter.PrintRatio("wall", "BM_ThreadedMesaFrame", "BM_DirectMesaFrame", false);
     benchmark::Shutdown();
     return 0;
 }
