@@ -881,6 +881,15 @@ void CallOneCommandOperations(GfxDevice& device)
     device.CopyComputeBufferCount(4, 5, 16);
     device.SetRandomWriteTargetBuffer(2, 4);
     device.ClearRandomWriteTargets();
+    device.DrawIndexedNullGeometry(kPrimitiveTriangles, nullptr, 6, 1, 2);
+    device.ImmediateBegin(kPrimitiveTriangles, 1);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.ImmediateVertex(0, 1, 0);
+    device.ImmediateEnd();
+    // A null program dispatches nothing.
+    ComputeProgramHandle none;
+    device.BeginComputePass(none);
+    device.DispatchComputeProgramIndirect(none, 1, 0);
 }
 } // namespace
 

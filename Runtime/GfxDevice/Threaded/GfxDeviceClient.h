@@ -137,6 +137,16 @@ public:
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void BeginComputePass(ComputeProgramHandle& program) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
+    void PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard, bool clear,
+                                     float value) override;
+    void PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags, int discard,
+                                     bool clear, float value) override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
@@ -227,6 +237,13 @@ public:
     void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
     bool HasRandomWriteTargets() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType topology, int channelMask) override;
+    void ImmediateEnd() override;
 
     // Display lists: what is done between the two calls is recorded into a list and run once at the end
     // with the given properties. Recording does not nest. EndRecording hands back the list, or null (and

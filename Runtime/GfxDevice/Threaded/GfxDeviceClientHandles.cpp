@@ -221,3 +221,96 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, unsig
         },
         [&](GfxDevice& real) { real.DispatchComputeProgram(RealProgram(program), x, y, z); });
 }
+
+void GfxDeviceClient::BeginComputePass(ComputeProgramHandle& program)
+{
+    if (!program.IsValid())
+        return;
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::ComputeProgramCommand(out, kGfxCmd_BeginComputePass, ProgramCell(program));
+        },
+        [&](GfxDevice& real) {
+            ComputeProgramHandle realProgram = RealProgram(program);
+            real.BeginComputePass(realProgram);
+        });
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args,
+                                                     uint32_t offset)
+{
+    if (!program.IsValid())
+        return;
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::DispatchComputeProgram(out, kGfxCmd_DispatchComputeProgramIndirect, ProgramCell(program),
+                                                    args, offset, 0);
+        },
+        [&](GfxDevice& real) { real.DispatchComputeProgramIndirect(RealProgram(program), args, offset); });
+}
+
+// Draws without vertex buffers that read an index buffer
+
+void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                              int instanceCount, int baseVertex)
+{
+    BeforeDrawCall();
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::DrawIndexedNullGeometry(out, topology, BufferHandle(indexBuffer), indexCount,
+                                                     instanceCount, baseVertex);
+        },
+        [&](GfxDevice& real) {
+            real.DrawIndexedNullGeometry(topology, indexBuffer != nullptr ? BufferHandle(indexBuffer)->real : nullptr,
+                                         indexCount, instanceCount, baseVertex);
+        });
+}
+
+void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                      ComputeBufferID args, uint32_t offset)
+{
+    BeforeDrawCall();
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::DrawIndexedNullGeometryIndirect(out, topology, BufferHandle(indexBuffer), args, offset);
+        },
+        [&](GfxDevice& real) {
+            real.DrawIndexedNullGeometryIndirect(
+                topology, indexBuffer != nullptr ? BufferHandle(indexBuffer)->real : nullptr, args, offset);
+        });
+}
+
+// Surfaces kept for reuse
+
+void GfxDeviceClient::PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard, bool clear,
+                                                  float value)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::PrepareColorSurfaceForReuse(out, SurfaceRecord(surface), clearFlags, discard, clear,
+                                                         value);
+        },
+        [&](GfxDevice& real) {
+            real.PrepareColorSurfaceForReuse(RealRenderSurface(surface), clearFlags, discard, clear, value);
+        });
+}
+
+void GfxDeviceClient::PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags,
+                                                  int discard, bool clear, float value)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::PrepareDepthSurfaceForReuse(out, SurfaceRecord(surface), stencil, clearFlags, discard,
+                                                         clear, value);
+        },
+        [&](GfxDevice& real) {
+            real.PrepareDepthSurfaceForReuse(RealRenderSurface(surface), stencil, clearFlags, discard, clear,
+                                             value);
+        });
+}

@@ -380,3 +380,69 @@ bool GfxDeviceClient::HasRandomWriteTargets()
 {
     return m_HasRandomWriteTargets && GetGraphicsCaps().maxRandomWriteTargets > 0;
 }
+
+// Immediate geometry: the real device builds it from the recorded calls.
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateVertex, x, y, z);
+            out.Submit();
+        },
+        [&](GfxDevice& real) { real.ImmediateVertex(x, y, z); });
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateNormal, x, y, z); },
+        [&](GfxDevice& real) { real.ImmediateNormal(x, y, z); });
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateTexCoordAll, x, y, z); },
+        [&](GfxDevice& real) { real.ImmediateTexCoordAll(x, y, z); });
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    RecordOrCall(
+        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateColor(out, r, g, b, a); },
+        [&](GfxDevice& real) { real.ImmediateColor(r, g, b, a); });
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    RecordOrCall(
+        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateTexCoord(out, unit, x, y, z); },
+        [&](GfxDevice& real) { real.ImmediateTexCoord(unit, x, y, z); });
+}
+
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType topology, int channelMask)
+{
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out) {
+            GfxCommandWrite::ImmediateBegin(out, topology, channelMask);
+            out.Submit();
+        },
+        [&](GfxDevice& real) { real.ImmediateBegin(topology, channelMask); });
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    BeforeDrawCall();
+    RecordOrCall(
+        m_Serialize,
+        [](GfxCommandWriter& out) {
+            GfxCommandWrite::Simple(out, kGfxCmd_ImmediateEnd);
+            out.Submit();
+        },
+        [](GfxDevice& real) { real.ImmediateEnd(); });
+}
