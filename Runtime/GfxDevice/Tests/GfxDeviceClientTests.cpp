@@ -882,6 +882,8 @@ void CallOneCommandOperations(GfxDevice& device)
     device.SetRandomWriteTargetBuffer(2, 4);
     device.ClearRandomWriteTargets();
     device.DrawIndexedNullGeometry(kPrimitiveTriangles, nullptr, 6, 1, 2);
+    device.CopyTexture(12, 13);
+    device.CopyTextureRegion(12, 0, 1, 2, 3, 4, 5, 13, 0, 0, 6, 7);
     device.ImmediateBegin(kPrimitiveTriangles, 1);
     device.ImmediateColor(1, 0, 0, 1);
     device.ImmediateVertex(0, 1, 0);
@@ -918,9 +920,9 @@ TEST(GfxDeviceClient, OneCommandOperationsReachTheDeviceAlikeInEveryMode)
     }
 }
 
-TEST(GfxDeviceClient, NamesAndComputeDataMakeARecordingRunOnceOnly)
+TEST(GfxDeviceClient, NamesCopiesAndComputeDataMakeARecordingRunOnceOnly)
 {
-    for (int which = 0; which < 2; ++which)
+    for (int which = 0; which < 3; ++which)
     {
         ClientFixture fixture(kThreadedWithoutThread);
         GfxDeviceClient& client = *fixture.client;
@@ -928,8 +930,10 @@ TEST(GfxDeviceClient, NamesAndComputeDataMakeARecordingRunOnceOnly)
         const uint8_t bytes[4] = {1, 2, 3, 4};
         if (which == 0)
             client.SetTextureName(3, "rock");
-        else
+        else if (which == 1)
             client.SetComputeBufferData(2, bytes, sizeof(bytes), 0);
+        else
+            client.CopyTexture(3, 4);
         ThreadedDisplayList* list = nullptr;
         EXPECT_FALSE(client.EndRecording(&list)) << which;
         EXPECT_EQ(list, nullptr);

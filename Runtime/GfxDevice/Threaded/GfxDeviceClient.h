@@ -93,6 +93,17 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
+    void ReleaseSharedRenderData(ThreadSharedData* data) override;
+    void ReleaseSharedTextureData(ThreadSharedData* data) override;
+    void ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      uint32_t channelMask) override;
@@ -365,6 +376,9 @@ private:
     bool m_Wireframe = false;
     bool m_HasRandomWriteTargets = false;
     uint64_t m_FrameIdentifier = 0;
+    // The real buffers of a direct draw's streams; kept so that no draw allocates.
+    dynamic_array<VertexStreamSource> m_RealStreams{kMemGfxDevice};
+    const VertexStreamSource* RealStreams(const VertexStreamSource* streams, int count);
     // A view of the stream's room for one stage's values; kept so that no call allocates.
     dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};
     dynamic_array<uint8_t> m_StageValues[kGfxShaderStageCount] = {
