@@ -106,8 +106,8 @@ void ReleaseDisplayDeviceGLES()
     s_Display = Display();
 }
 
-void BindProgramWithValues(GfxDevice& device, const GpuProgram* program, const GpuProgramParameters* parameters,
-                           const ShaderPropertySheet& material)
+void BindProgramWithValues(GfxDevice& device, const GpuProgram* program,
+                           const GpuProgramParameters* parameters, const ShaderPropertySheet& material)
 {
     const GpuProgram* programs[6] = {nullptr, program};
     const GpuProgramParameters* sets[6] = {nullptr, parameters};
@@ -117,7 +117,8 @@ void BindProgramWithValues(GfxDevice& device, const GpuProgram* program, const G
         return;
     }
     dynamic_array<uint8_t> values(kMemTempAlloc);
-    parameters->PrepareValues(GetBuiltinShaderValues(device), &material, nullptr, values, 0, nullptr, nullptr);
+    parameters->PrepareValues(GetBuiltinShaderValues(device), &material, nullptr, values, 0, nullptr,
+                              nullptr);
     const uint8_t* buffers[6] = {nullptr, values.data()};
     device.GetThreadableDevice()->SetShadersThreadable(programs, sets, buffers);
     device.ClearMatrixChangeFlags();

@@ -21,5 +21,5 @@ extern const char kTintedTexturePass[];
 
 // Binds a vertex-slot program with the material's values: a client records it, a device that takes
 // prepared values gets them evaluated here, as the pass code does.
-void BindProgramWithValues(GfxDevice& device, const GpuProgram* program, const GpuProgramParameters* parameters,
-                           const ShaderPropertySheet& material);
+void BindProgramWithValues(GfxDevice& device, const GpuProgram* program,
+                           const GpuProgramParameters* parameters, const ShaderPropertySheet& material);

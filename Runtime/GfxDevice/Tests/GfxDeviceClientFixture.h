@@ -85,4 +85,3 @@ public:
     CommandLogDevice* real = nullptr;
     bool realDestroyed = false;
 };
-

@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Testing/DisplayDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -185,6 +185,7 @@ TEST_F(GfxDeviceClientOnMesa, AScriptedFrameGivesTheSamePictureDirectThreadedAnd
     const std::string direct = DrawAndPresent(kGfxCreateDirect, "direct");
     ASSERT_FALSE(direct.empty());
     EXPECT_EQ(DrawAndPresent(kGfxCreateThreaded, "threaded"), direct);
-    EXPECT_EQ(DrawAndPresent(kGfxCreateThreaded | kGfxClientNoRenderThread, "threaded-without-thread"), direct);
+    EXPECT_EQ(DrawAndPresent(kGfxCreateThreaded | kGfxClientNoRenderThread, "threaded-without-thread"),
+              direct);
     EXPECT_EQ(DrawAndPresent(0, "not-threaded"), direct);
 }

@@ -33,8 +33,9 @@ struct Pass
             parameters[slot] = &stageParameters[slot];
         }
     }
-    GpuProgram stagePrograms[6] = {GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice),
-                                   GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice)};
+    GpuProgram stagePrograms[6] = {GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice),
+                                   GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice),
+                                   GpuProgram(kMemGfxDevice), GpuProgram(kMemGfxDevice)};
     GpuProgramParameters stageParameters[6];
     const GpuProgram* programs[6] = {};
     const GpuProgramParameters* parameters[6] = {};
@@ -161,7 +162,8 @@ TEST(GfxDeviceClientShaders, AListPlayedWithNewGlobalsGivesWhatAFreshEvaluationG
         GfxDeviceClient& client = *fixture.client;
         Pass pass({{1, 1}});
         AddPatchedParameters(pass.stageParameters[1]);
-        const std::vector<uint8_t> atRecording = Expected(client, pass.stageParameters[1], &material, &recorded);
+        const std::vector<uint8_t> atRecording =
+            Expected(client, pass.stageParameters[1], &material, &recorded);
         const std::vector<uint8_t> atCall = Expected(client, pass.stageParameters[1], &material, &later);
         ASSERT_NE(atRecording, atCall);
 

@@ -47,12 +47,12 @@ bool GfxDeviceWorker::ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in
             m_DynamicChunks.clear();
         DynamicVBO* vbo = device.IsValidState() ? &device.GetDynamicVBO() : nullptr;
         DynamicVBOChunkHandle real;
-        if (vbo != nullptr &&
-            !vbo->BeginChunk(release.stride, release.actualVertices, release.actualIndices,
-                             static_cast<GfxPrimitiveType>(release.topology), &real))
+        if (vbo != nullptr && !vbo->BeginChunk(release.stride, release.actualVertices, release.actualIndices,
+                                               static_cast<GfxPrimitiveType>(release.topology), &real))
             vbo = nullptr;
         // Without a chunk the bytes are still read, so the stream stays on the next command.
-        in.StreamedInto(vbo != nullptr ? real.vertexData : nullptr, size_t(release.actualVertices) * release.stride);
+        in.StreamedInto(vbo != nullptr ? real.vertexData : nullptr,
+                        size_t(release.actualVertices) * release.stride);
         if (release.actualIndices != 0)
             in.StreamedInto(vbo != nullptr ? real.indexData : nullptr, size_t(release.actualIndices) * 2);
         if (vbo != nullptr)

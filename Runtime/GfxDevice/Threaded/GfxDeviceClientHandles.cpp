@@ -36,7 +36,8 @@ GPUSkinPoseBuffer* GfxDeviceClient::CreateGPUSkinPoseBuffer()
     ThreadedGPUSkinPoseBuffer* pose = PLIMO_NEW(ThreadedGPUSkinPoseBuffer, kMemGfxThread)();
     RecordOrCall(
         m_Threaded,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::GPUSkinPoseBufferCommand(out, kGfxCmd_CreateGPUSkinPoseBuffer, pose);
             out.Submit();
         },
@@ -66,24 +67,27 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Skin
 {
     RecordOrCall(
         m_Threaded,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::UpdateSkinPoseBuffer(out, PoseHandle(buffer), &info);
             out.Submit();
         },
         [&](GfxDevice& real) { real.UpdateSkinPoseBuffer(RealPose(buffer), info); });
 }
 
-void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info, GPUSkinPoseBuffer* pose,
-                                GfxBuffer* destination, bool lastThisFrame)
+void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info,
+                                GPUSkinPoseBuffer* pose, GfxBuffer* destination, bool lastThisFrame)
 {
     RecordOrCall(
         m_Threaded,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::SkinOnGPU(out, BufferHandle(source.buffer), source.stride, &info, PoseHandle(pose),
-                                       BufferHandle(destination), lastThisFrame);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::SkinOnGPU(out, BufferHandle(source.buffer), source.stride, &info,
+                                       PoseHandle(pose), BufferHandle(destination), lastThisFrame);
             out.Submit();
         },
-        [&](GfxDevice& real) {
+        [&](GfxDevice& real)
+        {
             VertexStreamSource realSource = source;
             realSource.buffer = source.buffer != nullptr ? BufferHandle(source.buffer)->real : nullptr;
             real.SkinOnGPU(realSource, info, RealPose(pose),
@@ -102,7 +106,8 @@ void GfxDeviceClient::CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const Rend
     target->value = source->value;
     target->usageMark = source->usageMark;
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::CopyRenderSurfaceRecord(out, target, source); },
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::CopyRenderSurfaceRecord(out, target, source); },
         [&](GfxDevice& real) { real.CopyRenderSurfaceRecord(target->real, source->real); });
 }
 
@@ -110,8 +115,10 @@ void GfxDeviceClient::AliasRenderSurface(RenderSurfaceBase* surface, int texture
 {
     ThreadedRenderSurface* record = SurfaceRecord(surface);
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::AliasRenderSurface(out, record, textureID); },
-        [&](GfxDevice& real) {
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::AliasRenderSurface(out, record, textureID); },
+        [&](GfxDevice& real)
+        {
             std::memcpy(record->real, &record->description, sizeof(RenderSurfaceBase));
             real.AliasRenderSurface(record->real, textureID);
         });
@@ -123,13 +130,13 @@ void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, R
     ThreadedRenderSurface* depthRecord = SurfaceRecord(depth);
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::SetBackBufferColorDepthSurface(out, colorRecord, depthRecord);
             out.Submit();
         },
-        [&](GfxDevice& real) {
-            real.SetBackBufferColorDepthSurface(RealRenderSurface(color), RealRenderSurface(depth));
-        });
+        [&](GfxDevice& real)
+        { real.SetBackBufferColorDepthSurface(RealRenderSurface(color), RealRenderSurface(depth)); });
     // The client's back-buffer records take the descriptions over and keep their own real records.
     ThreadedRenderSurface* const records[2] = {m_BackBufferColorRecord, m_BackBufferDepthRecord};
     const ThreadedRenderSurface* const given[2] = {colorRecord, depthRecord};
@@ -215,9 +222,10 @@ void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle program, unsig
         return;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::DispatchComputeProgram(out, kGfxCmd_DispatchComputeProgram, ProgramCell(program), x, y,
-                                                    z);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::DispatchComputeProgram(out, kGfxCmd_DispatchComputeProgram, ProgramCell(program),
+                                                    x, y, z);
         },
         [&](GfxDevice& real) { real.DispatchComputeProgram(RealProgram(program), x, y, z); });
 }
@@ -228,10 +236,10 @@ void GfxDeviceClient::BeginComputePass(ComputeProgramHandle& program)
         return;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::ComputeProgramCommand(out, kGfxCmd_BeginComputePass, ProgramCell(program));
-        },
-        [&](GfxDevice& real) {
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::ComputeProgramCommand(out, kGfxCmd_BeginComputePass, ProgramCell(program)); },
+        [&](GfxDevice& real)
+        {
             ComputeProgramHandle realProgram = RealProgram(program);
             real.BeginComputePass(realProgram);
         });
@@ -244,27 +252,31 @@ void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle progra
         return;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::DispatchComputeProgram(out, kGfxCmd_DispatchComputeProgramIndirect, ProgramCell(program),
-                                                    args, offset, 0);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::DispatchComputeProgram(out, kGfxCmd_DispatchComputeProgramIndirect,
+                                                    ProgramCell(program), args, offset, 0);
         },
         [&](GfxDevice& real) { real.DispatchComputeProgramIndirect(RealProgram(program), args, offset); });
 }
 
 // Draws without vertex buffers that read an index buffer
 
-void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
-                                              int instanceCount, int baseVertex)
+void GfxDeviceClient::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                              int indexCount, int instanceCount, int baseVertex)
 {
     BeforeDrawCall();
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::DrawIndexedNullGeometry(out, topology, BufferHandle(indexBuffer), indexCount,
                                                      instanceCount, baseVertex);
         },
-        [&](GfxDevice& real) {
-            real.DrawIndexedNullGeometry(topology, indexBuffer != nullptr ? BufferHandle(indexBuffer)->real : nullptr,
+        [&](GfxDevice& real)
+        {
+            real.DrawIndexedNullGeometry(topology,
+                                         indexBuffer != nullptr ? BufferHandle(indexBuffer)->real : nullptr,
                                          indexCount, instanceCount, baseVertex);
         });
 }
@@ -276,9 +288,11 @@ void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology,
     RecordOrCall(
         m_Serialize,
         [&](GfxCommandWriter& out) {
-            GfxCommandWrite::DrawIndexedNullGeometryIndirect(out, topology, BufferHandle(indexBuffer), args, offset);
+            GfxCommandWrite::DrawIndexedNullGeometryIndirect(out, topology, BufferHandle(indexBuffer), args,
+                                                             offset);
         },
-        [&](GfxDevice& real) {
+        [&](GfxDevice& real)
+        {
             real.DrawIndexedNullGeometryIndirect(
                 topology, indexBuffer != nullptr ? BufferHandle(indexBuffer)->real : nullptr, args, offset);
         });
@@ -286,18 +300,18 @@ void GfxDeviceClient::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology,
 
 // Surfaces kept for reuse
 
-void GfxDeviceClient::PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard, bool clear,
-                                                  float value)
+void GfxDeviceClient::PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard,
+                                                  bool clear, float value)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::PrepareColorSurfaceForReuse(out, SurfaceRecord(surface), clearFlags, discard, clear,
-                                                         value);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::PrepareColorSurfaceForReuse(out, SurfaceRecord(surface), clearFlags, discard,
+                                                         clear, value);
         },
-        [&](GfxDevice& real) {
-            real.PrepareColorSurfaceForReuse(RealRenderSurface(surface), clearFlags, discard, clear, value);
-        });
+        [&](GfxDevice& real)
+        { real.PrepareColorSurfaceForReuse(RealRenderSurface(surface), clearFlags, discard, clear, value); });
 }
 
 void GfxDeviceClient::PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags,
@@ -305,11 +319,13 @@ void GfxDeviceClient::PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bo
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::PrepareDepthSurfaceForReuse(out, SurfaceRecord(surface), stencil, clearFlags, discard,
-                                                         clear, value);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::PrepareDepthSurfaceForReuse(out, SurfaceRecord(surface), stencil, clearFlags,
+                                                         discard, clear, value);
         },
-        [&](GfxDevice& real) {
+        [&](GfxDevice& real)
+        {
             real.PrepareDepthSurfaceForReuse(RealRenderSurface(surface), stencil, clearFlags, discard, clear,
                                              value);
         });

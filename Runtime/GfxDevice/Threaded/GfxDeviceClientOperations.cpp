@@ -18,7 +18,8 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
 {
     GfxDevice::SetGlobalDepthBias(bias, slopeBias);
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::SetGlobalDepthBias(out, bias, slopeBias); },
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::SetGlobalDepthBias(out, bias, slopeBias); },
         [&](GfxDevice& real) { real.SetGlobalDepthBias(bias, slopeBias); });
 }
 
@@ -57,9 +58,8 @@ void GfxDeviceClient::SetStereoTarget(int target)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::OneValue(out, kGfxCmd_SetStereoTarget, static_cast<uint32_t>(target));
-        },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::OneValue(out, kGfxCmd_SetStereoTarget, static_cast<uint32_t>(target)); },
         [&](GfxDevice& real) { real.SetStereoTarget(target); });
 }
 
@@ -71,16 +71,16 @@ void GfxDeviceClient::SetSinglePassStereoMode(int mode)
     m_StateDirty = true;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::OneValue(out, kGfxCmd_SetSinglePassStereoMode, static_cast<uint32_t>(mode));
-        },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::OneValue(out, kGfxCmd_SetSinglePassStereoMode, static_cast<uint32_t>(mode)); },
         [&](GfxDevice& real) { real.SetSinglePassStereoMode(mode); });
 }
 
 void GfxDeviceClient::ForwardToStereoManager(uint32_t a, uint32_t b)
 {
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::TwoValues(out, kGfxCmd_ForwardToStereoManager, a, b); },
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::TwoValues(out, kGfxCmd_ForwardToStereoManager, a, b); },
         [&](GfxDevice& real) { real.ForwardToStereoManager(a, b); });
 }
 
@@ -90,7 +90,8 @@ void GfxDeviceClient::HandleDynamicVBOFrame(uint32_t frameIndex)
 {
     RecordOrCall(
         m_Threaded,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::HandleDynamicVBOFrame(out, frameIndex);
             out.Submit();
         },
@@ -101,7 +102,8 @@ void GfxDeviceClient::BeginDisplay(int displayIndex)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::OneValue(out, kGfxCmd_BeginDisplay, static_cast<uint32_t>(displayIndex));
             out.Submit();
         },
@@ -112,18 +114,21 @@ void GfxDeviceClient::AsyncResourceUploadStep(int timeSliceMs, int bufferSizeMB,
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::AsyncResourceUploadStep(out, timeSliceMs, bufferSizeMB, flags);
             out.Submit();
         },
         [&](GfxDevice& real) { real.AsyncResourceUploadStep(timeSliceMs, bufferSizeMB, flags); });
 }
 
-void GfxDeviceClient::SyncAsyncResourceUpload(uint32_t flags, const void* request, int requestArg, int bufferSize)
+void GfxDeviceClient::SyncAsyncResourceUpload(uint32_t flags, const void* request, int requestArg,
+                                              int bufferSize)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::SyncAsyncResourceUpload(out, flags, request, requestArg, bufferSize);
             out.Submit();
         },
@@ -147,7 +152,8 @@ void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceBase* surface, const cha
         MarkNotReplayable();
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) { GfxCommandWrite::SetRenderSurfaceName(out, SurfaceRecord(surface), name); },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::SetRenderSurfaceName(out, SurfaceRecord(surface), name); },
         [&](GfxDevice& real) { real.SetRenderSurfaceName(RealRenderSurface(surface), name); });
 }
 
@@ -156,8 +162,10 @@ void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
     if (m_Serialize)
         MarkNotReplayable();
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::SetBufferName(out, BufferHandle(buffer), name); },
-        [&](GfxDevice& real) { real.SetBufferName(buffer != nullptr ? BufferHandle(buffer)->real : nullptr, name); });
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::SetBufferName(out, BufferHandle(buffer), name); },
+        [&](GfxDevice& real)
+        { real.SetBufferName(buffer != nullptr ? BufferHandle(buffer)->real : nullptr, name); });
 }
 
 void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
@@ -181,16 +189,18 @@ void GfxDeviceClient::SendNativePluginsEvent(void* eventData)
 void GfxDeviceClient::IssueNativePluginEvent(NativePluginEventFunc callback, int eventId)
 {
     RecordOrCall(
-        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::IssueNativePluginEvent(out, callback, eventId); },
+        m_Serialize,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::IssueNativePluginEvent(out, callback, eventId); },
         [&](GfxDevice& real) { real.IssueNativePluginEvent(callback, eventId); });
 }
 
-void GfxDeviceClient::IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId, void* data,
-                                                    size_t dataSize)
+void GfxDeviceClient::IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId,
+                                                    void* data, size_t dataSize)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::IssueNativePluginEventAndData(out, callback, eventId, data, dataSize);
             out.Submit();
         },
@@ -204,21 +214,25 @@ void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCoun
     BeforeDrawCall();
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::ThreeValues(out, kGfxCmd_DrawNullGeometry, static_cast<uint32_t>(topology),
-                                         static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(instanceCount));
+                                         static_cast<uint32_t>(vertexCount),
+                                         static_cast<uint32_t>(instanceCount));
         },
         [&](GfxDevice& real) { real.DrawNullGeometry(topology, vertexCount, instanceCount); });
 }
 
-void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset)
+void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args,
+                                               uint32_t offset)
 {
     BeforeDrawCall();
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::ThreeValues(out, kGfxCmd_DrawNullGeometryIndirect, static_cast<uint32_t>(topology),
-                                         args, offset);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::ThreeValues(out, kGfxCmd_DrawNullGeometryIndirect,
+                                         static_cast<uint32_t>(topology), args, offset);
         },
         [&](GfxDevice& real) { real.DrawNullGeometryIndirect(topology, args, offset); });
 }
@@ -228,7 +242,8 @@ void GfxDeviceClient::SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUs
     RecordOrCall(
         m_Serialize,
         [&](GfxCommandWriter& out) {
-            GfxCommandWrite::SetSurfaceInUse(out, kGfxCmd_SetColorSurfaceInUse, SurfaceRecord(surface), inUse);
+            GfxCommandWrite::SetSurfaceInUse(out, kGfxCmd_SetColorSurfaceInUse, SurfaceRecord(surface),
+                                             inUse);
         },
         [&](GfxDevice& real) { real.SetColorSurfaceInUse(RealRenderSurface(surface), inUse); });
 }
@@ -238,7 +253,8 @@ void GfxDeviceClient::SetDepthSurfaceInUse(RenderSurfaceBase* surface, bool inUs
     RecordOrCall(
         m_Serialize,
         [&](GfxCommandWriter& out) {
-            GfxCommandWrite::SetSurfaceInUse(out, kGfxCmd_SetDepthSurfaceInUse, SurfaceRecord(surface), inUse);
+            GfxCommandWrite::SetSurfaceInUse(out, kGfxCmd_SetDepthSurfaceInUse, SurfaceRecord(surface),
+                                             inUse);
         },
         [&](GfxDevice& real) { real.SetDepthSurfaceInUse(RealRenderSurface(surface), inUse); });
 }
@@ -247,19 +263,18 @@ void GfxDeviceClient::SetRenderSurfaceOption(RenderSurfaceHandle handle, int opt
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::SetRenderSurfaceOption(out, SurfaceRecord(handle.object), option);
-        },
-        [&](GfxDevice& real) { real.SetRenderSurfaceOption(RenderSurfaceHandle(RealRenderSurface(handle.object)), option); });
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::SetRenderSurfaceOption(out, SurfaceRecord(handle.object), option); },
+        [&](GfxDevice& real)
+        { real.SetRenderSurfaceOption(RenderSurfaceHandle(RealRenderSurface(handle.object)), option); });
 }
 
 void GfxDeviceClient::GenerateMips(RenderSurfaceBase* colorSurface)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::SurfaceCommand(out, kGfxCmd_GenerateMips, SurfaceRecord(colorSurface));
-        },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::SurfaceCommand(out, kGfxCmd_GenerateMips, SurfaceRecord(colorSurface)); },
         [&](GfxDevice& real) { real.GenerateMips(RealRenderSurface(colorSurface)); });
 }
 
@@ -268,9 +283,11 @@ void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderS
     RecordOrCall(
         m_Serialize,
         [&](GfxCommandWriter& out) {
-            GfxCommandWrite::ResolveDepthIntoTexture(out, SurfaceRecord(color.object), SurfaceRecord(depth.object));
+            GfxCommandWrite::ResolveDepthIntoTexture(out, SurfaceRecord(color.object),
+                                                     SurfaceRecord(depth.object));
         },
-        [&](GfxDevice& real) {
+        [&](GfxDevice& real)
+        {
             real.ResolveDepthIntoTexture(RenderSurfaceHandle(RealRenderSurface(color.object)),
                                          RenderSurfaceHandle(RealRenderSurface(depth.object)));
         });
@@ -280,7 +297,8 @@ void GfxDeviceClient::RegisterNativeTexture(TextureID texture, intptr_t nativeTe
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::RegisterNativeTexture(out, texture, nativeTexture, dim);
             out.Submit();
         },
@@ -291,7 +309,8 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::TextureCommand(out, kGfxCmd_UnregisterNativeTexture, texture);
             out.Submit();
         },
@@ -300,13 +319,15 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 
 // Compute data and random-write targets
 
-void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset)
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size,
+                                           size_t offset)
 {
     if (m_Serialize)
         MarkNotReplayable();
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) { GfxCommandWrite::SetComputeBufferData(out, buffer, data, size, offset); },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::SetComputeBufferData(out, buffer, data, size, offset); },
         [&](GfxDevice& real) { real.SetComputeBufferData(buffer, data, size, offset); });
 }
 
@@ -329,9 +350,8 @@ void GfxDeviceClient::SetComputeBufferCounterValue(ComputeBufferID buffer, uint3
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::TwoValues(out, kGfxCmd_SetComputeBufferCounterValue, buffer, value);
-        },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::TwoValues(out, kGfxCmd_SetComputeBufferCounterValue, buffer, value); },
         [&](GfxDevice& real) { real.SetComputeBufferCounterValue(buffer, value); });
 }
 
@@ -339,9 +359,8 @@ void GfxDeviceClient::CopyComputeBufferCount(ComputeBufferID src, ComputeBufferI
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::ThreeValues(out, kGfxCmd_CopyComputeBufferCount, src, dst, dstOffset);
-        },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::ThreeValues(out, kGfxCmd_CopyComputeBufferCount, src, dst, dstOffset); },
         [&](GfxDevice& real) { real.CopyComputeBufferCount(src, dst, dstOffset); });
 }
 
@@ -350,7 +369,8 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int index, TextureID texture)
     m_HasRandomWriteTargets = true;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::TwoValues(out, kGfxCmd_SetRandomWriteTargetTexture, static_cast<uint32_t>(index),
                                        texture);
         },
@@ -362,8 +382,10 @@ void GfxDeviceClient::SetRandomWriteTargetBuffer(int index, ComputeBufferID buff
     m_HasRandomWriteTargets = true;
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
-            GfxCommandWrite::TwoValues(out, kGfxCmd_SetRandomWriteTargetBuffer, static_cast<uint32_t>(index), buffer);
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::TwoValues(out, kGfxCmd_SetRandomWriteTargetBuffer, static_cast<uint32_t>(index),
+                                       buffer);
         },
         [&](GfxDevice& real) { real.SetRandomWriteTargetBuffer(index, buffer); });
 }
@@ -372,7 +394,8 @@ void GfxDeviceClient::ClearRandomWriteTargets()
 {
     m_HasRandomWriteTargets = false;
     RecordOrCall(
-        m_Serialize, [](GfxCommandWriter& out) { GfxCommandWrite::Simple(out, kGfxCmd_ClearRandomWriteTargets); },
+        m_Serialize,
+        [](GfxCommandWriter& out) { GfxCommandWrite::Simple(out, kGfxCmd_ClearRandomWriteTargets); },
         [](GfxDevice& real) { real.ClearRandomWriteTargets(); });
 }
 
@@ -387,7 +410,8 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateVertex, x, y, z);
             out.Submit();
         },
@@ -398,7 +422,8 @@ void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateNormal, x, y, z); },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateNormal, x, y, z); },
         [&](GfxDevice& real) { real.ImmediateNormal(x, y, z); });
 }
 
@@ -406,7 +431,8 @@ void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateTexCoordAll, x, y, z); },
+        [&](GfxCommandWriter& out)
+        { GfxCommandWrite::ImmediateVector3(out, kGfxCmd_ImmediateTexCoordAll, x, y, z); },
         [&](GfxDevice& real) { real.ImmediateTexCoordAll(x, y, z); });
 }
 
@@ -428,7 +454,8 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType topology, int channelMask)
 {
     RecordOrCall(
         m_Serialize,
-        [&](GfxCommandWriter& out) {
+        [&](GfxCommandWriter& out)
+        {
             GfxCommandWrite::ImmediateBegin(out, topology, channelMask);
             out.Submit();
         },
@@ -440,7 +467,8 @@ void GfxDeviceClient::ImmediateEnd()
     BeforeDrawCall();
     RecordOrCall(
         m_Serialize,
-        [](GfxCommandWriter& out) {
+        [](GfxCommandWriter& out)
+        {
             GfxCommandWrite::Simple(out, kGfxCmd_ImmediateEnd);
             out.Submit();
         },

@@ -19,7 +19,8 @@ constexpr int32_t kLinkedStageKind = 6;
 } // namespace
 
 void GfxDeviceClient::SetShadersMainThread(const ShaderLab::SubProgram* const* programs,
-                                           const ShaderPropertySheet* props, const ShaderPropertySheet* globals)
+                                           const ShaderPropertySheet* props,
+                                           const ShaderPropertySheet* globals)
 {
     const GpuProgram* gpuPrograms[kGfxShaderStageCount] = {};
     const GpuProgramParameters* parameters[kGfxShaderStageCount] = {};
@@ -56,7 +57,8 @@ void GfxDeviceClient::MarkActiveStages(const GpuProgram* const* programs)
     context.shaderStateCaptured = true;
 }
 
-void GfxDeviceClient::SetShaders(const GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+void GfxDeviceClient::SetShaders(const GpuProgram* const* programs,
+                                 const GpuProgramParameters* const* parameters,
                                  const ShaderPropertySheet* props, const ShaderPropertySheet* globals)
 {
     MarkActiveStages(programs);

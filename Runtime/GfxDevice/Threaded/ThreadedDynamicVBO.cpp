@@ -61,7 +61,8 @@ bool ThreadedDynamicVBO::BeginChunk(uint32_t stride, uint32_t vertexCount, uint3
     return ok;
 }
 
-void ThreadedDynamicVBO::EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount)
+void ThreadedDynamicVBO::EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                  uint32_t indexCount)
 {
     if (!m_Client.IsSerializing())
     {
@@ -74,8 +75,8 @@ void ThreadedDynamicVBO::EndChunk(const DynamicVBOChunkHandle& handle, uint32_t 
     m_ChunkLocked = false;
     const size_t vertexBytes = size_t(vertexCount) * m_Stride;
     // A chunk without its vertices, or without the indices it asked for, draws nothing: it is not sent.
-    if (vertexCount == 0 || (indexCount == 0 && !m_IndexStaging.empty()) || vertexBytes > m_VertexStaging.size() ||
-        indexCount > m_IndexStaging.size())
+    if (vertexCount == 0 || (indexCount == 0 && !m_IndexStaging.empty()) ||
+        vertexBytes > m_VertexStaging.size() || indexCount > m_IndexStaging.size())
     {
         FreeStaging();
         return;
@@ -100,8 +101,8 @@ void ThreadedDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32
     {
         if (DynamicVBO* direct = DirectVBO())
             direct->SubmitChunk(handle, requestedChannels, availableChannels,
-                                ResolveThreadedVertexDeclaration(*m_Client.GetRealDevice(), declaration), ranges,
-                                rangeCount);
+                                ResolveThreadedVertexDeclaration(*m_Client.GetRealDevice(), declaration),
+                                ranges, rangeCount);
         return;
     }
     m_Client.BeforeDrawCall();

@@ -17,8 +17,9 @@ public:
     bool BeginChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
                     DynamicVBOChunkHandle* handle) override;
     void EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
-    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels, uint32_t availableChannels,
-                     VertexDeclaration* declaration, const DynamicVBODrawRange* ranges, int rangeCount) override;
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
+                     uint32_t availableChannels, VertexDeclaration* declaration,
+                     const DynamicVBODrawRange* ranges, int rangeCount) override;
     // Chunks keep no record here: the render thread's dynamic VBO has them.
     DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle&, bool) override { return nullptr; }
 
@@ -29,8 +30,8 @@ public:
 protected:
     void* ReserveVertexMemory(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
     void* ReserveIndexMemory(size_t, const DynamicVBOChunkHandle&) override { return nullptr; }
-    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*, DrawBuffersRange*,
-                           int, uint32_t) override
+    void SubmitChunkRanges(const DynamicVBOChunkHandle&, uint32_t, uint32_t, VertexDeclaration*,
+                           DrawBuffersRange*, int, uint32_t) override
     {
     }
     void FinishChunkWrite(const DynamicVBOChunkHandle&, uint32_t, uint32_t) override {}
