@@ -125,25 +125,29 @@ void BM_PhysicsRaycastBinding(benchmark::State& state)
     RaycastHit hit;
     for (auto _ : state)
     {
-        const bool found = PLIMO_ICALL("PlimoEngine.Physics::INTERNAL_CALL_Internal_Raycast(PlimoEngine.Vector3&,"
-                                       "PlimoEngine.Vector3&,PlimoEngine.RaycastHit&,System.Single,System.Int32,"
-                                       "PlimoEngine.QueryTriggerInteraction)",
-                                       bool (*)(Vector3f*, Vector3f*, RaycastHit*, float, int32_t, int32_t))(
-            &origin, &direction, &hit, 100.0f, -1, 0);
+        const bool found =
+            PLIMO_ICALL("PlimoEngine.Physics::INTERNAL_CALL_Internal_Raycast(PlimoEngine.Vector3&,"
+                        "PlimoEngine.Vector3&,PlimoEngine.RaycastHit&,System.Single,System.Int32,"
+                        "PlimoEngine.QueryTriggerInteraction)",
+                        bool (*)(Vector3f*, Vector3f*, RaycastHit*, float, int32_t, int32_t))(
+                &origin, &direction, &hit, 100.0f, -1, 0);
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(hit);
     }
 }
 BENCHMARK(BM_PhysicsRaycastBinding);
 
+// Engine code casting the same ray: it fetches the query object and makes the ray from its vectors.
 void BM_PhysicsQueryRaycastDirect(benchmark::State& state)
 {
-    PhysicsQuery& query = GetPhysicsQuery();
-    const PhysicsRay ray{Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f)};
+    Vector3f origin(0.0f, 1.0f, 0.0f), direction(0.0f, 0.0f, 1.0f);
     RaycastHit hit;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(query.Raycast(ray, 100.0f, hit, -1, kQueryTriggerUseGlobal));
+        benchmark::DoNotOptimize(origin);
+        benchmark::DoNotOptimize(direction);
+        const PhysicsRay ray{origin, direction};
+        benchmark::DoNotOptimize(GetPhysicsQuery().Raycast(ray, 100.0f, hit, -1, kQueryTriggerUseGlobal));
         benchmark::DoNotOptimize(hit);
     }
 }

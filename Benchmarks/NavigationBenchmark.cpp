@@ -41,8 +41,8 @@ TriangleBox BoxOf(const HeightMeshData& tile, const uint32_t* triangle)
 
 // Splits [first, last) of the triangle order at the median along the wider horizontal axis; appends the
 // subtree in walk order, an interior node's index the negative size of its subtree.
-void BuildNodes(const std::vector<TriangleBox>& boxes, std::vector<uint32_t>& order, size_t first, size_t last,
-                std::vector<HeightMeshBVNode>& nodes)
+void BuildNodes(const std::vector<TriangleBox>& boxes, std::vector<uint32_t>& order, size_t first,
+                size_t last, std::vector<HeightMeshBVNode>& nodes)
 {
     HeightMeshBVNode node{boxes[order[first]].min, boxes[order[first]].max, 0, 0};
     for (size_t i = first; i < last; ++i)

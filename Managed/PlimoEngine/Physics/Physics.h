@@ -53,7 +53,7 @@ public:
     // Whether anything on the layers lies along the ray within maxDistance, triggers as the settings say.
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask);
     // Every hit along the ray within maxDistance.
-    static brenic::Ref<brenic::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                             int32_t layerMask);
+    static brenic::Ref<brenic::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction,
+                                                             float maxDistance, int32_t layerMask);
 };
 } // namespace PlimoEngine

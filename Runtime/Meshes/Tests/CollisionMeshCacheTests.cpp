@@ -16,14 +16,15 @@ struct RecordingPhysics : IPhysics
     bool failCooking = false;
     uintptr_t next = 0x1000;
 
-    void* CreateMeshFromMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform, int transformFlags,
-                             float skinWidth) override
+    void* CreateMeshFromMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform,
+                             int transformFlags, float skinWidth) override
     {
         Matrix4x4f identity;
         identity.SetIdentity();
         const bool plain = inflate == 0 && transformFlags == 0 && skinWidth == 0.0f &&
                            std::memcmp(&transform, &identity, sizeof(identity)) == 0;
-        calls.push_back(std::string(convex ? "cook convex" : "cook triangles") + (plain ? "" : " (not plain)"));
+        calls.push_back(std::string(convex ? "cook convex" : "cook triangles") +
+                        (plain ? "" : " (not plain)"));
         lastMesh = mesh;
         return failCooking ? nullptr : reinterpret_cast<void*>(next += 0x10);
     }

@@ -13,14 +13,20 @@ namespace
 {
 const float kMinimumDirectionLength = 1e-5f;
 
-// The ray along the unit direction; false for a direction too short to have one.
+// The ray along the unit direction; false for a direction too short to have one. Axis directions and
+// other exact unit vectors, which scripts pass most, are already what the division would give.
 bool MakeRay(const Vector3f& origin, const Vector3f& direction, PhysicsRay& ray)
 {
-    const float length =
-        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float squared = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+    ray.origin = origin;
+    if (squared == 1.0f)
+    {
+        ray.direction = direction;
+        return true;
+    }
+    const float length = std::sqrt(squared);
     if (!(length > kMinimumDirectionLength))
         return false;
-    ray.origin = origin;
     ray.direction = direction / length;
     return true;
 }

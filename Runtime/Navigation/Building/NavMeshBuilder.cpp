@@ -20,10 +20,10 @@ void PrepareSources(const NavMeshBuildSource* sources, size_t count)
 }
 } // namespace
 
-bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, Transform* root,
-                                    bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
-                                    const NavMeshBuildMarkup* markups, size_t markupCount,
-                                    dynamic_array<NavMeshBuildSource>& out)
+bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds,
+                                    Transform* root, bool useBounds, NavMeshCollectGeometry geometry,
+                                    int32_t defaultArea, const NavMeshBuildMarkup* markups,
+                                    size_t markupCount, dynamic_array<NavMeshBuildSource>& out)
 {
     (void)includedLayerMask;
     (void)includedWorldBounds;
@@ -39,8 +39,8 @@ bool NavMeshBuilder::CollectSources(int32_t includedLayerMask, const AABB& inclu
 }
 
 void NavMeshBuilder::UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
-                                       const NavMeshBuildSource* sources, size_t count, const AABB& localBounds,
-                                       const NavMeshBuildDebugSettings& debug)
+                                       const NavMeshBuildSource* sources, size_t count,
+                                       const AABB& localBounds, const NavMeshBuildDebugSettings& debug)
 {
     (void)data;
     (void)settings;
@@ -51,13 +51,15 @@ void NavMeshBuilder::UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSett
 
 NavMeshBuildOperation::NavMeshBuildOperation(NavMeshData& target, const NavMeshBuildSettings& settings,
                                              const AABB& localBounds)
-    : AsyncOperation(kMemAI), m_Target(&target), m_Settings(settings), m_LocalBounds(localBounds), m_Prepared(false)
+    : AsyncOperation(kMemAI), m_Target(&target), m_Settings(settings), m_LocalBounds(localBounds),
+      m_Prepared(false)
 {
 }
 
 NavMeshBuildOperation* NavMeshBuildOperation::Create(NavMeshData& data, const NavMeshBuildSettings& settings,
                                                      const NavMeshBuildSource* sources, size_t count,
-                                                     const AABB& localBounds, const NavMeshBuildDebugSettings& debug)
+                                                     const AABB& localBounds,
+                                                     const NavMeshBuildDebugSettings& debug)
 {
     (void)debug;
     NavMeshBuildOperation* operation =

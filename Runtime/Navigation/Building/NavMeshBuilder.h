@@ -15,14 +15,16 @@ namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
 // asked for and there is no physics module. So far no renderer, collider or terrain is collected.
-bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, Transform* root, bool useBounds,
-                    NavMeshCollectGeometry geometry, int32_t defaultArea, const NavMeshBuildMarkup* markups,
-                    size_t markupCount, dynamic_array<NavMeshBuildSource>& out);
+bool CollectSources(int32_t includedLayerMask, const AABB& includedWorldBounds, Transform* root,
+                    bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
+                    const NavMeshBuildMarkup* markups, size_t markupCount,
+                    dynamic_array<NavMeshBuildSource>& out);
 
 // Rebuilds data from the sources on the calling thread. A mesh source whose mesh is gone is reported
 // by index and skipped.
-void UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings, const NavMeshBuildSource* sources,
-                       size_t count, const AABB& localBounds, const NavMeshBuildDebugSettings& debug);
+void UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
+                       const NavMeshBuildSource* sources, size_t count, const AABB& localBounds,
+                       const NavMeshBuildDebugSettings& debug);
 } // namespace NavMeshBuilder
 
 // The asynchronous form of UpdateNavMeshData. The creator holds the first reference. With no tiles to
@@ -31,8 +33,8 @@ class NavMeshBuildOperation : public AsyncOperation
 {
 public:
     static NavMeshBuildOperation* Create(NavMeshData& data, const NavMeshBuildSettings& settings,
-                                         const NavMeshBuildSource* sources, size_t count, const AABB& localBounds,
-                                         const NavMeshBuildDebugSettings& debug);
+                                         const NavMeshBuildSource* sources, size_t count,
+                                         const AABB& localBounds, const NavMeshBuildDebugSettings& debug);
 
     bool IsDone() const override { return m_Prepared; }
     float GetProgress() const override { return m_Prepared ? 1.0f : 0.0f; }

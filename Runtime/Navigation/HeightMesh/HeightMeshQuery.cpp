@@ -75,7 +75,8 @@ bool OverlapsSquare(const Vector3f& min, const Vector3f& max, const Square& squa
 }
 
 // Raises best with the triangle's height when that stays below the limit.
-void TestTriangle(const HeightMeshData& tile, uint32_t triangle, const Square& square, float limit, float& best)
+void TestTriangle(const HeightMeshData& tile, uint32_t triangle, const Square& square, float limit,
+                  float& best)
 {
     const size_t first = size_t(triangle) * 3;
     if (first + 3 > tile.indices.size())
@@ -109,7 +110,8 @@ void SampleTile(const HeightMeshData& tile, const Square& square, float limit, f
     while (n < nodeCount)
     {
         const HeightMeshBVNode& node = tile.nodes[n];
-        const bool overlaps = OverlapsSquare(node.min, node.max, square) && node.max.y >= best && node.min.y <= limit;
+        const bool overlaps =
+            OverlapsSquare(node.min, node.max, square) && node.max.y >= best && node.min.y <= limit;
         if (overlaps && node.index >= 0)
         {
             for (int32_t t = 0; t < node.count; ++t)
@@ -196,8 +198,9 @@ bool HeightMeshQuery::SetPositionHeight(Vector3f& position) const
     const bool onMesh = SampleHeightMeshes(position, meshHeight);
     const bool onTerrain = SampleTerrains(position, terrainHeight);
     if (onMesh && onTerrain)
-        position.y = std::fabs(terrainHeight - position.y) <= std::fabs(meshHeight - position.y) ? terrainHeight
-                                                                                                  : meshHeight;
+        position.y = std::fabs(terrainHeight - position.y) <= std::fabs(meshHeight - position.y)
+                         ? terrainHeight
+                         : meshHeight;
     else if (onMesh)
         position.y = meshHeight;
     else if (onTerrain)

@@ -37,7 +37,8 @@ private:
     bool SampleHeightMeshes(const Vector3f& position, float& height) const;
     bool SampleTerrains(const Vector3f& position, float& height) const;
 
-    typedef std::map<int32_t, Source, std::less<int32_t>, stl_allocator<std::pair<const int32_t, Source>, kMemAI>>
+    typedef std::map<int32_t, Source, std::less<int32_t>,
+                     stl_allocator<std::pair<const int32_t, Source>, kMemAI>>
         SourceMap;
     SourceMap m_Surfaces;
 };

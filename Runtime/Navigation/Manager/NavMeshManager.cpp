@@ -124,7 +124,8 @@ NavMeshManager::LinkSlot* NavMeshManager::FindLink(int32_t handle)
     return (slot.version & 0xFFFFu) == version ? &slot : nullptr;
 }
 
-int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& position, const Quaternionf& rotation)
+int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& position,
+                                const Quaternionf& rotation)
 {
     (void)position;
     (void)rotation;

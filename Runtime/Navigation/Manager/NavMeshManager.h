@@ -28,7 +28,8 @@ public:
     int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                       const QueryFilter& filter) const;
     // Nearest mesh point within maxDistance; false with the point and distance at +infinity otherwise.
-    bool SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter, float maxDistance) const;
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
+                        float maxDistance) const;
     // The straightened path as at most capacity corners; 0 below 2, for an empty path or without a mesh.
     int CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const;
 

@@ -34,7 +34,8 @@ TEST(NavMeshManager, LinkSlotsAreReusedWithNewVersionsUpToTheLimit)
     {
         LogCapture capture;
         EXPECT_EQ(manager.AddLink(link, origin, identity), 0);
-        EXPECT_TRUE(capture.Contains("Failed to allocate NavMeshLink. Exceeding maximum count of 65535", kLogModeError));
+        EXPECT_TRUE(capture.Contains("Failed to allocate NavMeshLink. Exceeding maximum count of 65535",
+                                     kLogModeError));
     }
     manager.RemoveLink(first);
     const int32_t again = manager.AddLink(link, origin, identity);

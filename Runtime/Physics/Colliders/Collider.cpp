@@ -33,7 +33,8 @@ Rigidbody* Collider::GetAttachedRigidbody() const
 Vector3f Collider::GetWorldPosition() const
 {
     GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    Transform* transform =
+        gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
     return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
 }
 
@@ -62,7 +63,8 @@ void Collider::SetMaterial(int32_t materialInstanceID)
 {
     if (!SupportsMaterial())
     {
-        LogReport(kLogModeError, GetInstanceID(), "Setting the Material property is not supported for Colliders of type %s.",
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Setting the Material property is not supported for Colliders of type %s.",
                   GetTypeRecord()->className);
         return;
     }
