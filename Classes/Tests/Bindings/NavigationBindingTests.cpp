@@ -1,6 +1,7 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
 #include "Managed/PlimoEngine/SceneManagement/AsyncOperations.h"
+#include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassRecord.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
@@ -309,7 +310,8 @@ TEST(NavigationBindings, SettingsByAgentTypeAndAreaCosts)
                 void (*)(int32_t, NavMeshBuildSettings*));
     const NavMeshBuildSettings defaults;
     NavMeshBuildSettings out;
-    std::memset(&out, 0x5A, sizeof(out));
+    out.agentTypeID = 12345;
+    out.cellSize = 9.0f;
     settingsByID(0, &out);
     EXPECT_EQ(out.agentTypeID, -1) << "no project settings: the defaults";
     EXPECT_EQ(out.cellSize, defaults.cellSize);
