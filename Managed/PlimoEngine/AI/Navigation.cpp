@@ -39,6 +39,10 @@ PLIMO_DESCRIBE(PlimoEngine::AI::NavMeshObstacle, kPlimoEngineImage, "PlimoEngine
 PLIMO_DESCRIBE(PlimoEngine::AI::NavMeshData, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshData")
 {
 }
+PLIMO_DESCRIBE(PlimoEngine::AI::NavMesh, kPlimoEngineImage, "PlimoEngine.AI", "NavMesh")
+{
+    d.Method("Internal_CallOnNavMeshPreUpdate", &PlimoEngine::AI::NavMesh::Internal_CallOnNavMeshPreUpdate);
+}
 PLIMO_DESCRIBE(NavMeshPath, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshPath")
 {
     d.Field("m_Ptr", &NavMeshPath::m_Ptr);

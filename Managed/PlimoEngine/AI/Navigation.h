@@ -27,6 +27,14 @@ class NavMeshData : public Object
     PLIMO_CLASS(NavMeshData, Object)
 };
 
+// The navigation world's queries; the engine calls in before each navigation update.
+class NavMesh : public System::Object
+{
+    PLIMO_CLASS(NavMesh, System::Object)
+public:
+    static void Internal_CallOnNavMeshPreUpdate() {} // nothing subscribes yet
+};
+
 // A computed path: the native record's address, then the corners last asked for.
 class NavMeshPath : public System::Object
 {
