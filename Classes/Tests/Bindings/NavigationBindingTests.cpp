@@ -30,12 +30,6 @@ typedef System::Collections::Generic::List<NavMeshBuildSource> SourceList;
 
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-template <typename T>
-T& NewComponent(const char* name)
-{
-    return *static_cast<T*>(AddComponent(NewGameObject(name), T::GetClassTypeRecord()));
-}
-
 // A managed NavMeshPath, its record made by its constructor.
 ScriptingObjectPtr NewPath()
 {

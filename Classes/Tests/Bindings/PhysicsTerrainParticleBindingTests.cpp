@@ -19,12 +19,6 @@
 namespace
 {
 template <typename T>
-T& NewComponent(const char* name)
-{
-    return *static_cast<T*>(AddComponent(NewGameObject(name), T::GetClassTypeRecord()));
-}
-
-template <typename T>
 T& NewAsset()
 {
     return *static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject));
