@@ -151,8 +151,8 @@ ScriptingObjectPtr GetComponents(const ComponentSearchRequest& request)
         RaiseArgumentException("Type cannot be null.");
     ScriptingClassPtr klass = ScriptingClassFromSystemTypeObject(request.type);
     const TypeRecord* engineType = EngineTypeOfTypeObject(request.type);
-    const ComponentMatch match =
-        engineType != nullptr ? ComponentMatch{kSearchEngineType, klass, engineType} : MakeComponentMatch(klass);
+    const ComponentMatch match = engineType != nullptr ? ComponentMatch{kSearchEngineType, klass, engineType}
+                                                       : MakeComponentMatch(klass);
     if (klass == nullptr || request.gameObject == nullptr)
         return nullptr;
 
