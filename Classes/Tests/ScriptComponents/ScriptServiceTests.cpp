@@ -3,6 +3,7 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/Exceptions.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
@@ -352,6 +353,31 @@ TEST(ComponentSearch, EngineTypesScriptClassesAndInterfaces)
     ComponentSearchRequest nullType;
     nullType.gameObject = &a;
     EXPECT_EQ(RaisedMessage([&] { Scripting::GetComponents(nullType); }), "Type cannot be null.");
+    DestroyImmediate(&a);
+}
+
+TEST(ComponentSearch, AKeptEngineTypeHoldsOnlyWhileTheManagerPairsIt)
+{
+    GameObject& a = NewGameObject("A");
+    ScriptingObjectPtr transformType = TypeOf(ClassOf<PlimoEngine::Transform>());
+    ScriptingObjectPtr transform = GetOrCreateScriptingWrapper(a.GetTransformComponent());
+    ASSERT_NE(transform, nullptr);
+    // The second answer comes from what the first kept.
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
+
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    {
+        // Pairing no class with an engine type, it searches Transform as it would a script class.
+        ScriptingManager unpaired(kMemManager);
+        SetScriptingManager(&unpaired);
+        EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), nullptr);
+        SetScriptingManager(manager);
+    }
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
+    EngineCallbackHub::Get().forgetCachedManagedLookups.Invoke();
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
+    EXPECT_EQ(RaisedMessage([&] { Scripting::GetComponentFastPath(a, nullptr); }), "Type cannot be null.");
     DestroyImmediate(&a);
 }
 

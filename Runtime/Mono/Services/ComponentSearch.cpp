@@ -150,7 +150,9 @@ ScriptingObjectPtr GetComponents(const ComponentSearchRequest& request)
     if (request.type == nullptr)
         RaiseArgumentException("Type cannot be null.");
     ScriptingClassPtr klass = ScriptingClassFromSystemTypeObject(request.type);
-    const ComponentMatch match = MakeComponentMatch(klass);
+    const TypeRecord* engineType = EngineTypeOfTypeObject(request.type);
+    const ComponentMatch match = engineType != nullptr ? ComponentMatch{kSearchEngineType, klass, engineType}
+                                                       : MakeComponentMatch(klass);
     if (klass == nullptr || request.gameObject == nullptr)
         return nullptr;
 
@@ -193,17 +195,8 @@ ScriptingObjectPtr GetComponents(const ComponentSearchRequest& request)
     return nullptr;
 }
 
-ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
+ScriptingObjectPtr GetComponentOfManagedType(GameObject& gameObject, ScriptingObjectPtr type)
 {
-    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemTypeObject(type) : nullptr;
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    const TypeRecord* engineType =
-        manager != nullptr && klass != nullptr ? manager->FindEngineTypeOfClass(klass) : nullptr;
-    if (engineType != nullptr)
-    {
-        Component* component = gameObject.FindComponentOfType(engineType);
-        return component != nullptr ? GetOrCreateScriptingWrapper(component) : nullptr;
-    }
     ComponentSearchRequest request;
     request.gameObject = &gameObject;
     request.type = type;

@@ -2,10 +2,9 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
-
-class Component;
-class GameObject;
-struct TypeRecord;
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/Mono/Services/ClassEngineTypeCache.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 // Components of a game object found by managed type: an engine component type, a script class or an
 // interface; on the game object alone, or down its children, or up its parents.
@@ -49,8 +48,18 @@ void CollectMatches(const ComponentMatch& match, GameObject& gameObject, dynamic
 // A null type raises ArgumentException. Answers the single match's wrapper, a new array, or null after
 // filling the request's list.
 ScriptingObjectPtr GetComponents(const ComponentSearchRequest& request);
-// The common single-component request, without a request record for engine types.
-ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type);
+// The common single-component request for types that are no engine type (script classes, interfaces).
+ScriptingObjectPtr GetComponentOfManagedType(GameObject& gameObject, ScriptingObjectPtr type);
+// The common single-component request: engine types are found here, inline, without a request record.
+inline ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr type)
+{
+    if (const TypeRecord* engineType = EngineTypeOfTypeObject(type))
+    {
+        Component* component = gameObject.FindComponentOfType(engineType);
+        return component != nullptr ? GetOrCreateScriptingWrapper(component) : nullptr;
+    }
+    return GetComponentOfManagedType(gameObject, type);
+}
 // By engine type name, else by script class name.
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name);
 } // namespace Scripting

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+
+#include <atomic>
+#include <cstdint>
+
+struct TypeRecord;
+
+// The engine type a managed type object stands for, as the scripting manager pairs them. Typed component
+// lookups ask it every frame: the manager's table is searched once per type object, later calls read a
+// small direct-mapped table. A kept answer is trusted only while its type object still names the class
+// and the manager still pairs that class with the type, so replaced managers and reused addresses miss.
+// Classes without an engine type are not kept.
+namespace Scripting
+{
+namespace ClassEngineTypeCache
+{
+constexpr uint32_t kSlotCount = 64;
+
+// Written and read field by field without a lock: a torn entry fails the checks and costs a search.
+struct Slot
+{
+    std::atomic<ScriptingObjectPtr> typeObject;
+    std::atomic<ScriptingClassPtr> klass;
+    std::atomic<const TypeRecord*> engineType;
+};
+extern Slot g_Slots[kSlotCount];
+
+inline Slot& SlotOf(ScriptingObjectPtr typeObject)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(typeObject);
+    return g_Slots[((address >> 4) ^ (address >> 10)) % kSlotCount];
+}
+
+const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingManager& manager);
+} // namespace ClassEngineTypeCache
+
+// Null for a null type object, for a class that stands for no engine type, or while scripting has not
+// started.
+inline const TypeRecord* EngineTypeOfTypeObject(ScriptingObjectPtr typeObject)
+{
+    using namespace ClassEngineTypeCache;
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    if (typeObject == nullptr || manager == nullptr)
+        return nullptr;
+    Slot& slot = SlotOf(typeObject);
+    if (slot.typeObject.load(std::memory_order_acquire) == typeObject &&
+        typeObject->GetClass() == brenic::ClassOf<System::RuntimeType>())
+    {
+        // The address may since have been reused, for a type object of another class.
+        ScriptingClassPtr klass = slot.klass.load(std::memory_order_relaxed);
+        const TypeRecord* engineType = slot.engineType.load(std::memory_order_relaxed);
+        if (klass != nullptr && static_cast<System::RuntimeType*>(typeObject)->m_Impl == klass &&
+            manager->GetScriptingClassOfEngineType(engineType) == klass)
+            return engineType;
+    }
+    return SearchAndKeep(typeObject, *manager);
+}
+
+// Empties the table; also when cached managed lookups are forgotten and when the runtime is cleaned up.
+void ForgetEngineTypesOfTypeObjects();
+} // namespace Scripting
