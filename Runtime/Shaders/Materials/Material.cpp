@@ -99,8 +99,8 @@ SharedMaterialData& Material::WritableData()
 
 Shader* Material::GetShaderReference() const
 {
-    Object* object = Object::IDToPointer(m_Shader.GetInstanceID());
-    return ObjectCast<Shader>(object);
+    const int32_t instanceID = m_Shader.GetInstanceID();
+    return instanceID != 0 ? ObjectCast<Shader>(Object::IDToPointer(instanceID)) : nullptr;
 }
 
 Shader* Material::GetShader() const
