@@ -346,6 +346,44 @@ TEST_F(MaterialTest, PrivateInstancesPerOwner)
     EXPECT_EQ(first->GetFloat(GlossName()), 0.75f);
 }
 
+TEST_F(MaterialTest, CopiesTakeValuesSettingsAndTheHandOverBuildsWhatIsMissing)
+{
+    Material* source = Make(shaderA);
+    source->SetName("Source");
+    source->SetFloat(GlossName(), 0.125f);
+    source->GetSavedProperties().m_Floats[PropertyID("_CopyOnly")] = 6.0f;
+    source->SetCustomRenderQueue(2900);
+    ShaderKeywordSet keywords;
+    keywords.FromString("MAT_COPY");
+    source->SetShaderKeywords(keywords);
+    source->SetTagOverride(Tag("MaterialCopyTag"), Tag("Kept"));
+
+    Material* copy = Material::CreateMaterialCopy(*source, 0);
+    made.push_back(copy);
+    EXPECT_STREQ(copy->GetName(), "Source");
+    // Saved entries the copy lacks are added; those its shader gave it keep the shader's defaults.
+    EXPECT_EQ(copy->GetSavedProperties().m_Floats.at(PropertyID("_CopyOnly")), 6.0f);
+    EXPECT_EQ(copy->GetFloat(GlossName()), 0.5f);
+    EXPECT_EQ(copy->GetCustomRenderQueue(), 2900);
+    EXPECT_EQ(copy->GetShaderKeywords(), "MAT_COPY");
+    EXPECT_NE(copy->GetSharedMaterialData().FindTag(Tag("MaterialCopyTag")), nullptr);
+
+    Material* target = Make(shaderB);
+    target->CopyPropertiesFrom(*source);
+    EXPECT_EQ(target->GetSavedProperties(), source->GetSavedProperties());
+    EXPECT_TRUE(target->HasProperty(MainTexName()));
+    EXPECT_TRUE(target->GetSharedMaterialData().HasFlag(SharedMaterialData::kPassStateOutOfDate));
+    EXPECT_EQ(target->GetShaderKeywordSet(), source->GetShaderKeywordSet());
+
+    // Not built: the hand-over builds first; the restricted one answers nothing until then.
+    target->ClearProperties();
+    EXPECT_EQ(target->AcquireSharedMaterialDataIfReady(), nullptr);
+    SharedMaterialData* built = target->AcquireSharedMaterialData();
+    EXPECT_TRUE(built->HasFlag(SharedMaterialData::kPropertiesBuilt));
+    EXPECT_FALSE(built->HasFlag(SharedMaterialData::kPassStateOutOfDate));
+    built->Release();
+}
+
 TEST_F(MaterialTest, TheEngineKeepsItsOwnMaterials)
 {
     Material* missing = Material::GetMissingMaterial();
