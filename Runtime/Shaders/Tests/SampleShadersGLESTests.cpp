@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
@@ -182,6 +184,17 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
     }
 }
 
+// Textures sit above the shaders: the device texture stands for the sample texture here.
+TextureID s_StandInTexture = 0;
+
+void BindStandInTexture(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePropertyNames& names,
+                        Object*, const float* scale, const float* offset)
+{
+    sheet.SetTextureByID(names.name, static_cast<int32_t>(s_StandInTexture), kTexDim2D, 0);
+    if (scale != nullptr)
+        sheet.SetTextureScaleAndOffset(names, scale, offset);
+}
+
 // The sample material as the data writer stores it: its values as described, the keyword string as
 // written, and its pass applied on the device with its own values.
 TEST_F(SampleShadersGLES, TheSampleMaterialLoadsAndAppliesItsPass)
@@ -209,6 +222,16 @@ TEST_F(SampleShadersGLES, TheSampleMaterialLoadsAndAppliesItsPass)
     EXPECT_EQ(material->GetShaderKeywordSet(), single);
     EXPECT_TRUE(material->HasProperty(FastPropertyName::IDFromString("_MainTex")));
 
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(CurrentGfxDevice());
+    const uint8_t pixels[16] = {};
+    s_StandInTexture = device.AllocateTextureID();
+    device.UploadTexture2D(s_StandInTexture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm,
+                           1, 0, 0, 0);
+    MaterialTextureHooks hooks;
+    hooks.bindTexture = &BindStandInTexture;
+    SetMaterialTextureHooks(hooks);
+    material->SetTexture(FastPropertyName::IDFromString("_MainTex"), material);
+
     SharedMaterialData* data = material->AcquireSharedMaterialData();
     ShaderPassContext context;
     ShaderLab::SubProgram* programs[6] = {};
@@ -219,7 +242,16 @@ TEST_F(SampleShadersGLES, TheSampleMaterialLoadsAndAppliesItsPass)
     ASSERT_NE(programs[ShaderLab::kProgramStageVertex], nullptr);
     EXPECT_TRUE(programs[ShaderLab::kProgramStageVertex]->GetGpuProgram()->IsSupported());
     EXPECT_GE(material->ApplyPass(pass, context, shader, 0), 0);
+    CallLayerGLES& layer = device.GetCallLayer();
+    GLint program = 0;
+    layer.GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_NE(program, 0) << "the pass's program is bound";
+    const uint32_t textureName = static_cast<uint32_t>(device.GetNativeTexturePointer(s_StandInTexture));
+    ASSERT_NE(textureName, 0u);
+    EXPECT_EQ(layer.GetBoundTexture(0), textureName) << "the material's texture is on the sampler's unit";
     data->Release();
     Object::DestroyAndFree(material);
+    SetMaterialTextureHooks(MaterialTextureHooks());
+    device.DeleteTexture(s_StandInTexture);
 }
 } // namespace
