@@ -108,6 +108,7 @@ stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --b
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01
 stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
+stage "material benchmark (brief)" "$release"/Benchmarks/MaterialBenchmark --benchmark_min_time=0.01
 stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
 stage "clone benchmark (brief)" "$release"/Benchmarks/CloneBenchmark --benchmark_min_time=0.01

@@ -89,6 +89,7 @@
     X(ParticleSystem)                                                                                        \
     X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
+    X(Material)                                                                                              \
     X(ScriptMapper)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
@@ -102,7 +103,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(Material)                                                                                              \
     X(MeshRenderer)                                                                                          \
     X(Renderer)                                                                                              \
     X(MeshFilter)                                                                                            \
@@ -188,7 +188,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioManager());
     Add(r, GetClassRegistration_InputManager());
     Add(r, GetClassRegistration_Camera());
-    AddRecord(r, c.Material, "Material", 21, named);
+    Add(r, GetClassRegistration_Material());
     AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
     AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
     Add(r, GetClassRegistration_Texture());

@@ -7,8 +7,12 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/IncludesGLES.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/PassState.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
@@ -55,8 +59,8 @@ protected:
         GetGraphicsCaps() = m_SavedCaps;
     }
 
-    // The shader stored under the identifier in a file of the sample bundle, read and built.
-    Shader* Load(const char* fileName, int64_t localIdentifier)
+    // The object stored under the identifier in a file of the sample bundle, read into object.
+    static void Read(const char* fileName, int64_t localIdentifier, Object& object)
     {
         std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + fileName, std::ios::binary);
         const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -66,13 +70,19 @@ protected:
         LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
         MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
         EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded) << fileName;
+        bool found = false;
+        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, object)) << fileName;
+        EXPECT_TRUE(found) << fileName << " " << localIdentifier;
+        file->Release();
+    }
+
+    // The shader stored under the identifier, read and built.
+    Shader* Load(const char* fileName, int64_t localIdentifier)
+    {
         Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(
             Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
         m_Shaders.push_back(shader);
-        bool found = false;
-        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *shader)) << fileName;
-        EXPECT_TRUE(found) << fileName << " " << localIdentifier;
-        file->Release();
+        Read(fileName, localIdentifier, *shader);
         shader->ThreadedPostLoad();
         shader->PostLoad();
         return shader;
@@ -172,5 +182,76 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
             EXPECT_TRUE(HasTexture(*parameters, texture)) << texture;
         EXPECT_EQ(parameters->GetTextureParams().size(), c.textures.size());
     }
+}
+
+// Textures sit above the shaders: the device texture stands for the sample texture here.
+TextureID s_StandInTexture = 0;
+
+void BindStandInTexture(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePropertyNames& names,
+                        Object*, const float* scale, const float* offset)
+{
+    sheet.SetTextureByID(names.name, static_cast<int32_t>(s_StandInTexture), kTexDim2D, 0);
+    if (scale != nullptr)
+        sheet.SetTextureScaleAndOffset(names, scale, offset);
+}
+
+// The sample material as the data writer stores it: its values as described, the keyword string as
+// written, and its pass applied on the device with its own values.
+TEST_F(SampleShadersGLES, TheSampleMaterialLoadsAndAppliesItsPass)
+{
+    Shader* shader = Load("sharedassets0.assets", 5);
+    Material* material = static_cast<Material*>(Object::CreateObjectOfType(
+        Material::GetClassTypeRecord(), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    Read("sharedassets0.assets", 6, *material);
+    EXPECT_STREQ(material->GetName(), "Crate Planks");
+    EXPECT_EQ(material->GetShaderKeywords(), "_CRATE_WORN  _CRATE_DUSTY");
+    const PlimoPropertySheet& saved = material->GetSavedProperties();
+    EXPECT_EQ(saved.m_Floats.at(FastPropertyName::IDFromString("_Glossiness")), 0.25f);
+    EXPECT_EQ(saved.m_Colors.at(FastPropertyName::IDFromString("_Color")).g, 0.75f);
+    ASSERT_EQ(saved.m_TexEnvs.count(FastPropertyName::IDFromString("_MainTex")), 1u);
+    const SharedMaterialData::TagEntry* renderType =
+        material->GetSharedMaterialData().FindTag(ShaderTagRegistry::GetBuiltinTag(kShaderTagRenderType));
+    ASSERT_NE(renderType, nullptr);
+    EXPECT_EQ(ShaderTagRegistry::GetName(renderType->second), "Opaque");
+
+    // Read without the persistent manager, the reference is the stored one: the shader is given here.
+    material->SetShader(shader);
+    material->PostLoad(kPostLoadFromFile);
+    ShaderKeywordSet single;
+    single.FromString("_CRATE_DUSTY _CRATE_WORN");
+    EXPECT_EQ(material->GetShaderKeywordSet(), single);
+    EXPECT_TRUE(material->HasProperty(FastPropertyName::IDFromString("_MainTex")));
+
+    GfxDeviceGLES& device = static_cast<GfxDeviceGLES&>(CurrentGfxDevice());
+    const uint8_t pixels[16] = {};
+    s_StandInTexture = device.AllocateTextureID();
+    device.UploadTexture2D(s_StandInTexture, kTexDim2D, pixels, sizeof(pixels), 2, 2, kFormatR8G8B8A8_UNorm,
+                           1, 0, 0, 0);
+    MaterialTextureHooks hooks;
+    hooks.bindTexture = &BindStandInTexture;
+    SetMaterialTextureHooks(hooks);
+    material->SetTexture(FastPropertyName::IDFromString("_MainTex"), material);
+
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    ShaderPassContext context;
+    ShaderLab::SubProgram* programs[6] = {};
+    ConsoleCapture console;
+    ShaderLab::Pass& pass = *shader->GetShaderLabShader()->GetSubShader(0).GetPass(0);
+    EXPECT_GE(Material::ApplyPassFromSharedData(*data, context, shader, pass, 0, nullptr, programs), 0);
+    EXPECT_EQ(console.Get(), "");
+    ASSERT_NE(programs[ShaderLab::kProgramStageVertex], nullptr);
+    EXPECT_TRUE(programs[ShaderLab::kProgramStageVertex]->GetGpuProgram()->IsSupported());
+    EXPECT_GE(material->ApplyPass(pass, context, shader, 0), 0);
+    CallLayerGLES& layer = device.GetCallLayer();
+    GLint program = 0;
+    layer.GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_NE(program, 0) << "the pass's program is bound";
+    const uint32_t textureName = static_cast<uint32_t>(device.GetNativeTexturePointer(s_StandInTexture));
+    ASSERT_NE(textureName, 0u);
+    EXPECT_EQ(layer.GetBoundTexture(0), textureName) << "the material's texture is on the sampler's unit";
+    data->Release();
+    Object::DestroyAndFree(material);
+    SetMaterialTextureHooks(MaterialTextureHooks());
+    device.DeleteTexture(s_StandInTexture);
 }
 } // namespace
