@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
 
 #include <cstring>
@@ -109,6 +110,7 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
 
     m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize,
                                                              kScratchMaxQueued, kScratchMinKept);
+    m_Pipelines = PLIMO_NEW(MetalPipelineCache, kMemGfxDevice)(m_Device);
     m_ConstantRing.SetScratchBuffer(m_Scratch);
     m_ConstantRing.Begin();
     ClearRandomWriteTargets();
@@ -139,6 +141,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_TextureBinding.Forget();
     mtl::Clear(m_TextureBinding.defaultTexture);
     mtl::Clear(m_DefaultVertexStream);
+    PLIMO_DELETE(m_Pipelines, kMemGfxDevice);
+    m_Pipelines = nullptr;
     EndEncoders();
     mtl::Clear(m_Commands.commandBuffer);
     mtl::Clear(m_Commands.passDescriptor);

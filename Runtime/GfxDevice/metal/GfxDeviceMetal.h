@@ -20,6 +20,7 @@ class RenderPassDescriptor;
 } // namespace mtl
 struct MetalDisplaySurface;
 class GpuProgramMetal;
+class MetalPipelineCache;
 
 // The current command buffer and encoders of the frame.
 struct MetalCommandHolder
@@ -117,6 +118,7 @@ public:
     MetalTextureBinding& GetTextureBinding() { return m_TextureBinding; }
     MetalCommandHolder& GetCommandHolder() { return m_Commands; }
     MetalChunkQueue& GetRetiredChunks() { return m_RetiredChunks; }
+    MetalPipelineCache& GetPipelines() { return *m_Pipelines; }
     const GpuProgram* GetCurrentProgram(int stage) const { return m_Programs[stage]; }
     // Binds a constant or program buffer of a stage (1 vertex, 2 fragment, else compute) on the open encoder.
     void SetStageBuffer(int stage, mtl::Buffer* buffer, uint32_t offset, int slot);
@@ -143,6 +145,7 @@ private:
     MetalCommandHolder m_Commands;
     MetalConstantRing m_ConstantRing;
     MetalScratchBuffer* m_Scratch = nullptr;
+    MetalPipelineCache* m_Pipelines = nullptr;
     MetalTextureBinding m_TextureBinding;
     MetalChunkQueue m_RetiredChunks;
     CountingSemaphore m_InFlight;
