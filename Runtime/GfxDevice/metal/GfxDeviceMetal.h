@@ -108,6 +108,15 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    // Passes open lazily: the first clear or draw opens one, and a clear then rides on its load actions.
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
     // The display is prepared once the device exists (its back-buffer records come from the device).
     void AttachDisplay(MetalDisplaySurface* display) { m_Display = display; }
 
@@ -130,8 +139,17 @@ public:
     void EndMetalFrame();
     // Ends the open encoders, submits the command buffer, waits for it, and starts a new one.
     void SubmitAndWait();
-    // Opens a render encoder on the active targets when none is open; null when they have no textures.
+    // Opens a render encoder on the active targets when none is open, loading as their surfaces say;
+    // null when they have no textures.
     mtl::RenderCommandEncoder* EnsureRenderEncoder();
+    // Opens a pass whose load actions carry the clear (flags: 1 colour, 2 depth, 4 stencil).
+    mtl::RenderCommandEncoder* BeginMetalRenderPass(uint32_t clearFlags, const ColorRGBA& color, int stencil,
+                                                    float depth);
+    // Ends the open pass, generates automatic mips of its targets and makes the back buffer active.
+    void EndMetalRenderPass();
+    bool IsRenderPassOpen() const { return m_RenderPassOpen; }
+    // The attachment-format id the next draw uses; -1 until it is looked up again.
+    int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
     // Resets the load and store bytes of the active first colour and depth surfaces to load and store.
     void ResetActiveLoadStore();
@@ -139,6 +157,9 @@ public:
 
 private:
     void NewCommandBuffer();
+    void GenerateAutomaticMips();
+    void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
+    void ApplyViewportAndScissor();
 
     mtl::Device* m_Device;
     MetalDisplaySurface* m_Display;
@@ -153,6 +174,10 @@ private:
     RenderDepthSurfaceMetal m_BackBufferDepthRecord;
     GfxRenderTargetSetup m_ActiveTargets;
     bool m_RenderPassOpen = false;
+    bool m_ScissorEnabled = false;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_Scissor = {0, 0, 0, 0};
+    int m_CurrentFormatId = -1;
     bool m_SRGBWrite = false;
     int64_t m_LastBegunFrame = -1;
     mtl::Buffer* m_DefaultVertexStream = nullptr;
