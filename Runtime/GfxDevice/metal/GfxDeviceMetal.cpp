@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
 
 #include <cstring>
@@ -87,6 +88,7 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
     m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize,
                                                              kScratchMaxQueued, kScratchMinKept);
     m_Pipelines = PLIMO_NEW(MetalPipelineCache, kMemGfxDevice)(m_Device);
+    m_VertexDeclarations = PLIMO_NEW(VertexDeclarationCacheMetal, kMemGfxDevice)();
     m_ConstantRing.SetScratchBuffer(m_Scratch);
     m_ConstantRing.Begin();
     ClearRandomWriteTargets();
@@ -118,6 +120,8 @@ GfxDeviceMetal::~GfxDeviceMetal()
     mtl::Clear(m_TextureBinding.defaultTexture);
     mtl::Clear(m_DefaultVertexStream);
     PLIMO_DELETE(m_Pipelines, kMemGfxDevice);
+    PLIMO_DELETE(m_VertexDeclarations, kMemGfxDevice);
+    m_VertexDeclarations = nullptr;
     m_Pipelines = nullptr;
     EndEncoders();
     mtl::Clear(m_Commands.commandBuffer);
@@ -130,16 +134,20 @@ GfxDeviceMetal::~GfxDeviceMetal()
 }
 
 void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
-                                          const GpuProgramParameters* const*, const uint8_t* const*)
+                                          const GpuProgramParameters* const* params, const uint8_t* const*)
 {
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
+        m_ProgramParams[stage] = params != nullptr ? params[stage] : nullptr;
+    }
 }
 
 void GfxDeviceMetal::InvalidateCachedState()
 {
     m_StateObjectsDirty = true;
     m_StencilRef = -1;
+    m_CurrentPipeline = nullptr;
 }
 
 void GfxDeviceMetal::SetInvertProjectionY(bool invert)

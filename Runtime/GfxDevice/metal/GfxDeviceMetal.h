@@ -21,6 +21,13 @@ class RenderPassDescriptor;
 struct MetalDisplaySurface;
 class GpuProgramMetal;
 class MetalPipelineCache;
+class VertexDeclarationCacheMetal;
+struct MetalBlendState;
+struct MetalRenderPipelineKey;
+namespace mtl
+{
+class RenderPipelineState;
+}
 
 // The current command buffer and encoders of the frame.
 struct MetalCommandHolder
@@ -108,6 +115,11 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) override;
+
     // Passes open lazily: the first clear or draw opens one, and a clear then rides on its load actions.
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
     void SetViewport(const RectInt& rect) override;
@@ -148,6 +160,11 @@ public:
     // Ends the open pass, generates automatic mips of its targets and makes the back buffer active.
     void EndMetalRenderPass();
     bool IsRenderPassOpen() const { return m_RenderPassOpen; }
+    // The per-draw step: builds the pipeline key, sets the pipeline when it changed. False: skip the draw.
+    bool PrepareDraw(VertexDeclaration* declaration, const VertexStreamSource* streams, int streamCount,
+                     uint32_t channelMask, MetalRenderPipelineKey& key);
+    // The blend state record draws use (interned: one object per distinct record).
+    void SetCurrentBlendState(const MetalBlendState* blend) { m_BlendState = blend; }
     // The attachment-format id the next draw uses; -1 until it is looked up again.
     int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
@@ -160,6 +177,7 @@ private:
     void GenerateAutomaticMips();
     void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
     void ApplyViewportAndScissor();
+    int LookupCurrentFormatId();
 
     mtl::Device* m_Device;
     MetalDisplaySurface* m_Display;
@@ -178,6 +196,10 @@ private:
     RectInt m_Viewport = {0, 0, 0, 0};
     RectInt m_Scissor = {0, 0, 0, 0};
     int m_CurrentFormatId = -1;
+    VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
+    const MetalBlendState* m_BlendState = nullptr;
+    mtl::RenderPipelineState* m_CurrentPipeline = nullptr;
+    const GpuProgramParameters* m_ProgramParams[kShaderTypeCount] = {};
     bool m_SRGBWrite = false;
     int64_t m_LastBegunFrame = -1;
     mtl::Buffer* m_DefaultVertexStream = nullptr;
