@@ -82,6 +82,8 @@ protected:
         PLIMO_DELETE(vertices, kMemGfxDevice);
         for (GpuProgramMetal* program : programs)
         {
+            if (program == nullptr)
+                continue;
             device.GetPipelines().ForgetProgram(program);
             PLIMO_DELETE(program, kMemGfxDevice);
         }
@@ -185,5 +187,31 @@ TEST_F(MetalDrawTest, TargetsPastTheLastFormatIdAreSkippedNotAliased)
     EXPECT_TRUE(DrawLog(Layer().CommandLog()).empty());
     EXPECT_EQ("Metal: too many render target configurations (256); draws into new ones are skipped\n",
               console.Get());
+    EXPECT_EQ(0u, Device().GetPipelines().RenderPipelines().LiveCount());
+}
+
+TEST_F(MetalDrawTest, IdenticalTargetsChangeNothingAndDestroyedProgramsTakeTheirPipelines)
+{
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const int formatId = Device().GetCurrentFormatId();
+    ASSERT_EQ(0, formatId);
+    const int changes = Device().GetFrameStats().GetDraw().renderTextureChanges;
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    Device().SetRenderTargets(setup);
+    EXPECT_EQ(formatId, Device().GetCurrentFormatId());
+    EXPECT_EQ(changes, Device().GetFrameStats().GetDraw().renderTextureChanges);
+    EXPECT_TRUE(Device().IsRenderPassOpen());
+
+    // Another face of the same surface is a change.
+    setup.cubemapFace = 1;
+    Device().SetRenderTargets(setup);
+    EXPECT_EQ(-1, Device().GetCurrentFormatId());
+    EXPECT_EQ(changes + 1, Device().GetFrameStats().GetDraw().renderTextureChanges);
+
+    ASSERT_EQ(1u, Device().GetPipelines().RenderPipelines().LiveCount());
+    Device().DestroyGpuProgram(programs[1]);
+    programs[1] = nullptr;
     EXPECT_EQ(0u, Device().GetPipelines().RenderPipelines().LiveCount());
 }

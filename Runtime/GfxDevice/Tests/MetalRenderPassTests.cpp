@@ -134,6 +134,8 @@ TEST_F(MetalRenderPassTest, MultisampledTargetsResolveAndTheirDepthIsNeverStored
     {
         SCOPED_TRACE(storeAndResolve);
         GetGraphicsCaps().metal.hasStoreAndResolve = storeAndResolve;
+        // Setting the same targets again would keep the open pass.
+        Target(RenderSurfaceHandle(), depth);
         Target(color, depth);
         device.Clear(kGfxClearAll, ColorRGBA{0, 0, 0, 0}, 1.0f, 0);
         ASSERT_NE(nullptr, Pass());

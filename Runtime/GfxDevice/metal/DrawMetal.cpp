@@ -72,6 +72,16 @@ void VertexDeclarationCacheMetal::ReleaseVertexDeclaration(VertexDeclaration* de
     PLIMO_DELETE(declaration, kMemGfxDevice);
 }
 
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program->m_ProgramForm == 2)
+    {
+        m_Pipelines->ForgetProgram(static_cast<const GpuProgramMetal*>(program));
+        m_CurrentPipeline = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
+}
+
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& channels)
 {
     return m_VertexDeclarations->GetVertexDeclaration(channels);

@@ -115,6 +115,8 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    // Pipelines naming the program go with it.
+    void DestroyGpuProgram(GpuProgram* program) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,

@@ -57,6 +57,17 @@ void GfxDeviceMetal::SetFullViewport(const RenderSurfaceBase* surface, int mipLe
 
 void GfxDeviceMetal::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
 {
+    // The face and slice count too: another face of the same cube is another target.
+    bool same = setup.depth.object == m_ActiveTargets.depth.object &&
+                setup.colorCount == m_ActiveTargets.colorCount && setup.mipLevel == m_ActiveTargets.mipLevel &&
+                setup.cubemapFace == m_ActiveTargets.cubemapFace && setup.depthSlice == m_ActiveTargets.depthSlice;
+    for (int i = 0; i < kMaxColorRenderTargets && same; ++i)
+        same = setup.color[i].object == m_ActiveTargets.color[i].object;
+    if (same)
+        return;
+    m_CurrentFormatId = -1;
+    m_Stats.GetDraw().renderTextureChanges += 1;
+
     // Older GPUs lose a multisampled target's contents once it is no longer bound at the same place.
     if (!GetGraphicsCaps().metal.hasFamily3Features)
     {
