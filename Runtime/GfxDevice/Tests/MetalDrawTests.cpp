@@ -116,9 +116,9 @@ TEST_F(MetalDrawTest, TwoIdenticalDrawsMakeAndSetOnePipeline)
 {
     Draw({Range(kPrimitiveTriangles, 3)});
     Draw({Range(kPrimitiveTriangles, 3)});
-    const std::vector<std::string> expected = {
-        "setRenderPipelineState Draw",   "setVertexBuffer Vertices 0 0", "drawPrimitives 3 0 3 1",
-        "setVertexBuffer Vertices 0 0", "drawPrimitives 3 0 3 1"};
+    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setVertexBuffer Vertices 0 0",
+                                               "drawPrimitives 3 0 3 1", "setVertexBuffer Vertices 0 0",
+                                               "drawPrimitives 3 0 3 1"};
     EXPECT_EQ(expected, DrawLog(Layer().CommandLog()));
     EXPECT_EQ(1u, Device().GetPipelines().RenderPipelines().LiveCount());
     // The same declaration object for the same layout: the key names it by identity.
@@ -131,7 +131,8 @@ TEST_F(MetalDrawTest, TwoIdenticalDrawsMakeAndSetOnePipeline)
 TEST_F(MetalDrawTest, StreamsBindPerBaseVertexAndMissingChannelsReadTheOnesStream)
 {
     // Channel 3 is read but the layout lacks it.
-    Draw({Range(kPrimitiveTriangles, 3, 0), Range(kPrimitiveTriangles, 3, 0), Range(kPrimitiveTriangles, 3, 100)},
+    Draw({Range(kPrimitiveTriangles, 3, 0), Range(kPrimitiveTriangles, 3, 0),
+          Range(kPrimitiveTriangles, 3, 100)},
          (1u << 0) | (1u << 3));
     const std::vector<std::string> expected = {"setRenderPipelineState Draw",
                                                "setVertexBuffer Vertices 0 0",

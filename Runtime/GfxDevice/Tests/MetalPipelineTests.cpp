@@ -12,10 +12,10 @@
 namespace
 {
 const char* kPipelineSource = "#include <metal_stdlib>\n"
-                      "struct V { float4 pos [[position]]; };\n"
-                      "vertex V vprog(uint id [[vertex_id]]) { V v; return v; }\n"
-                      "fragment half4 fprog(V in [[stage_in]]) { return half4(1); }\n"
-                      "kernel void kmain(uint id [[thread_position_in_grid]]) {}\n";
+                              "struct V { float4 pos [[position]]; };\n"
+                              "vertex V vprog(uint id [[vertex_id]]) { V v; return v; }\n"
+                              "fragment half4 fprog(V in [[stage_in]]) { return half4(1); }\n"
+                              "kernel void kmain(uint id [[thread_position_in_grid]]) {}\n";
 
 GpuProgramMetal* PipelineProgram(int type, const char* entry)
 {
@@ -121,7 +121,7 @@ TEST(MetalPipelineTables, EngineCodesBecomeMetalValuesWithDepthMirrored)
     {
         int format, dimension;
         uint32_t metal;
-    } formats[] = {{0, 1, 28}, {0, 4, 31}, {1, 1, 0}, {1, 2, 25}, {2, 4, 9},  {4, 1, 0},
+    } formats[] = {{0, 1, 28}, {0, 4, 31}, {1, 1, 0},   {1, 2, 25},  {2, 4, 9}, {4, 1, 0},
                    {6, 3, 23}, {9, 2, 13}, {11, 1, 36}, {12, 4, 35}, {0, 0, 0}, {13, 2, 0}};
     for (const Format& f : formats)
         EXPECT_EQ(f.metal, MetalVertexFormat(f.format, f.dimension)) << f.format << "x" << f.dimension;
@@ -273,7 +273,7 @@ TEST_F(MetalPipelineTest, NullResultsAreKeptAndReportedOnce)
 
 TEST_F(MetalPipelineTest, DepthComparesMirrorAndStencilFacesFollowTheRecord)
 {
-    const MetalDepthState depth = {1, 2};                             // write, less
+    const MetalDepthState depth = {1, 2};                                           // write, less
     const MetalStencilState stencil = {{0, 0x0F, 0xF0, 0, 2, 2, 1, 0, 0, 0, 0, 0}}; // front less/replace/zero
     MetalDepthStencilKey key;
     std::memset(&key, 0, sizeof(key));

@@ -1,8 +1,10 @@
 #include "Platform/Metal/MetalDevice.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
+#include "Runtime/Images/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +28,15 @@ protected:
     RenderSurfaceHandle Color(int size, int samples, TextureDimension dim, uint32_t flags)
     {
         const GraphicsFormat bgra = GetGraphicsFormatFromRenderTextureFormat(0, false);
-        RenderSurfaceHandle surface = Device().CreateRenderColorSurface(0, size, size, samples, 1, dim, bgra, flags);
+        RenderSurfaceHandle surface =
+            Device().CreateRenderColorSurface(0, size, size, samples, 1, dim, bgra, flags);
         surfaces.push_back(surface);
         return surface;
     }
     RenderSurfaceHandle Depth(int size, int samples)
     {
-        RenderSurfaceHandle surface = Device().CreateRenderDepthSurface(0, size, size, samples, 1, kTexDim2D, 2, 0);
+        RenderSurfaceHandle surface =
+            Device().CreateRenderDepthSurface(0, size, size, samples, 1, kTexDim2D, 2, 0);
         surfaces.push_back(surface);
         return surface;
     }
@@ -150,7 +154,8 @@ TEST_F(MetalRenderPassTest, MultisampledTargetsResolveAndTheirDepthIsNeverStored
                               GetGraphicsCaps().metal.hasFamily3Features;
         EXPECT_EQ(uint32_t(resolves ? mtl::kStoreActionMultisampleResolve : mtl::kStoreActionDontCare),
                   Pass()->depthAttachment()->storeAction);
-        EXPECT_EQ(resolves ? metalDepth->singleSampleDepth : nullptr, Pass()->depthAttachment()->resolveTexture());
+        EXPECT_EQ(resolves ? metalDepth->singleSampleDepth : nullptr,
+                  Pass()->depthAttachment()->resolveTexture());
     }
 }
 

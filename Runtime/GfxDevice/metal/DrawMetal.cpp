@@ -97,7 +97,8 @@ int GfxDeviceMetal::LookupCurrentFormatId()
     key.colorCount = uint8_t(std::max(count, 0));
     for (int i = 0; i < count; ++i)
         if (const RenderSurfaceBase* surface = m_ActiveTargets.color[i].object)
-            key.colors[i] = uint16_t(GetMetalSurfacePixelFormat(static_cast<const RenderSurfaceMetal*>(surface)));
+            key.colors[i] =
+                uint16_t(GetMetalSurfacePixelFormat(static_cast<const RenderSurfaceMetal*>(surface)));
     if (const RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
     {
         const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(depth);
@@ -163,8 +164,8 @@ bool GfxDeviceMetal::PrepareDraw(VertexDeclaration* declaration, const VertexStr
 }
 
 void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                 const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                                 uint32_t channelMask)
+                                 const DrawBuffersRange* ranges, int rangeCount,
+                                 VertexDeclaration* declaration, uint32_t channelMask)
 {
     if (declaration == nullptr)
         return;

@@ -26,7 +26,10 @@ public:
     int GetStage() const { return m_Stage; }
     void SetName(const char* name);
     // The Metal vertex attribute reading each vertex channel, -1 when the program does not read it.
-    int GetVertexInputIndex(int channel) const { return channel >= 0 && channel < 8 ? m_VertexInputs[channel] : -1; }
+    int GetVertexInputIndex(int channel) const
+    {
+        return channel >= 0 && channel < 8 ? m_VertexInputs[channel] : -1;
+    }
     void SetVertexInputIndex(int channel, int attribute)
     {
         if (channel >= 0 && channel < 8)

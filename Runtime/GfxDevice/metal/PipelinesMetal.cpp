@@ -14,10 +14,10 @@ namespace
 const uint8_t kBlendFactors[] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5};
 const uint8_t kStencilCompares[] = {7, 0, 1, 2, 3, 4, 5, 6, 7};
 const uint8_t kDepthCompares[] = {7, 0, 4, 2, 6, 1, 5, 3, 7};
-const uint8_t kVertexFormats[13][4] = {
-    {28, 29, 30, 31}, {0, 25, 26, 27}, {0, 7, 8, 9},     {0, 7, 8, 9},     {0, 10, 11, 12},
-    {0, 19, 20, 21},  {0, 22, 23, 24}, {0, 1, 2, 3},     {0, 4, 5, 6},     {0, 13, 14, 15},
-    {0, 16, 17, 18},  {36, 37, 38, 39}, {32, 33, 34, 35}};
+const uint8_t kVertexFormats[13][4] = {{28, 29, 30, 31}, {0, 25, 26, 27}, {0, 7, 8, 9},    {0, 7, 8, 9},
+                                       {0, 10, 11, 12},  {0, 19, 20, 21}, {0, 22, 23, 24}, {0, 1, 2, 3},
+                                       {0, 4, 5, 6},     {0, 13, 14, 15}, {0, 16, 17, 18}, {36, 37, 38, 39},
+                                       {32, 33, 34, 35}};
 
 const uint8_t kEmptyByte = 0x00;
 const uint8_t kDeletedByte = 0xFF;
@@ -114,8 +114,8 @@ MetalRenderPipelineTable::~MetalRenderPipelineTable()
 
 void MetalRenderPipelineTable::Allocate(size_t bucketCount)
 {
-    m_Buckets = static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket),
-                                                       kMemGfxDevice));
+    m_Buckets =
+        static_cast<Bucket*>(AllocateWithLabel(sizeof(Bucket) * bucketCount, alignof(Bucket), kMemGfxDevice));
     std::memset(static_cast<void*>(m_Buckets), kEmptyByte, sizeof(Bucket) * bucketCount);
     m_BucketCount = bucketCount;
     m_Entries = 0;
@@ -268,7 +268,8 @@ int MetalRenderTargetFormats::Lookup(const MetalRenderTargetFormatKey& key)
     if (m_Keys.size() >= kMetalMaxRenderTargetFormats)
     {
         if (!m_ReportedFull)
-            ConsolePrintf("Metal: too many render target configurations (256); draws into new ones are skipped\n");
+            ConsolePrintf(
+                "Metal: too many render target configurations (256); draws into new ones are skipped\n");
         m_ReportedFull = true;
         return -1;
     }

@@ -172,7 +172,8 @@ private:
                      stl_allocator<std::pair<const MetalRenderTargetFormatKey, uint16_t>, kMemGfxDevice>>
         Map;
     Map m_Ids;
-    std::vector<const MetalRenderTargetFormatKey*, stl_allocator<const MetalRenderTargetFormatKey*, kMemGfxDevice>>
+    std::vector<const MetalRenderTargetFormatKey*,
+                stl_allocator<const MetalRenderTargetFormatKey*, kMemGfxDevice>>
         m_Keys;
     bool m_ReportedFull = false;
 };

@@ -58,9 +58,10 @@ void GfxDeviceMetal::SetFullViewport(const RenderSurfaceBase* surface, int mipLe
 void GfxDeviceMetal::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
 {
     // The face and slice count too: another face of the same cube is another target.
-    bool same = setup.depth.object == m_ActiveTargets.depth.object &&
-                setup.colorCount == m_ActiveTargets.colorCount && setup.mipLevel == m_ActiveTargets.mipLevel &&
-                setup.cubemapFace == m_ActiveTargets.cubemapFace && setup.depthSlice == m_ActiveTargets.depthSlice;
+    bool same =
+        setup.depth.object == m_ActiveTargets.depth.object &&
+        setup.colorCount == m_ActiveTargets.colorCount && setup.mipLevel == m_ActiveTargets.mipLevel &&
+        setup.cubemapFace == m_ActiveTargets.cubemapFace && setup.depthSlice == m_ActiveTargets.depthSlice;
     for (int i = 0; i < kMaxColorRenderTargets && same; ++i)
         same = setup.color[i].object == m_ActiveTargets.color[i].object;
     if (same)
@@ -164,9 +165,8 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
         if (surface->storeAction == 1)
             attachment->storeAction = mtl::kStoreActionDontCare;
         else if (resolve != nullptr)
-            attachment->storeAction =
-                caps.hasStoreAndResolve ? mtl::kStoreActionStoreAndMultisampleResolve
-                                        : mtl::kStoreActionMultisampleResolve;
+            attachment->storeAction = caps.hasStoreAndResolve ? mtl::kStoreActionStoreAndMultisampleResolve
+                                                              : mtl::kStoreActionMultisampleResolve;
         else
             attachment->storeAction = mtl::kStoreActionStore;
         attachment->setResolveTexture(resolve);
@@ -198,8 +198,9 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
             attachment->clearDepth = 1.0 - double(depth);
             attachment->loadAction = LoadAction((clearFlags & kGfxClearDepth) != 0, surface->loadAction);
             attachment->storeAction = store;
-            if (metal->singleSampleDepth != nullptr && (metal->flagsWord & kMetalSurfaceWordSingleSample) == 0 &&
-                caps.hasFamily3Features && !caps.hasStoreAndResolve)
+            if (metal->singleSampleDepth != nullptr &&
+                (metal->flagsWord & kMetalSurfaceWordSingleSample) == 0 && caps.hasFamily3Features &&
+                !caps.hasStoreAndResolve)
             {
                 attachment->storeAction = mtl::kStoreActionMultisampleResolve;
                 attachment->setResolveTexture(metal->singleSampleDepth);
