@@ -157,7 +157,7 @@ DepthStencilState* Device::newDepthStencilStateWithDescriptor(const DepthStencil
 {
     if (descriptor == nullptr)
         return nullptr;
-    DepthStencilState* state = new DepthStencilState();
+    DepthStencilState* state = new DepthStencilState(*descriptor);
     state->setLabel(descriptor->label().c_str());
     return state;
 }

@@ -41,11 +41,25 @@ RenderPipelineDescriptor::~RenderPipelineDescriptor()
 }
 
 RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& descriptor)
-    : m_VertexFunction(Retain(descriptor.vertexFunction())),
-      m_FragmentFunction(Retain(descriptor.fragmentFunction()))
+    : m_AlphaToCoverage(descriptor.alphaToCoverageEnabled),
+      m_VertexFunction(Retain(descriptor.vertexFunction())),
+      m_FragmentFunction(Retain(descriptor.fragmentFunction())),
+      m_VertexDescriptor(Retain(descriptor.vertexDescriptor()))
 {
     for (int i = 0; i < kMaxColorAttachments; ++i)
-        m_Formats.colors[i] = descriptor.colorAttachment(i)->pixelFormat;
+    {
+        const RenderPipelineColorAttachmentDescriptor& color = *descriptor.colorAttachment(i);
+        m_Formats.colors[i] = color.pixelFormat;
+        ColorBlendSettings& blend = m_Blend[i];
+        blend.writeMask = color.writeMask;
+        blend.blendingEnabled = color.blendingEnabled;
+        blend.sourceRGBBlendFactor = color.sourceRGBBlendFactor;
+        blend.destinationRGBBlendFactor = color.destinationRGBBlendFactor;
+        blend.sourceAlphaBlendFactor = color.sourceAlphaBlendFactor;
+        blend.destinationAlphaBlendFactor = color.destinationAlphaBlendFactor;
+        blend.rgbBlendOperation = color.rgbBlendOperation;
+        blend.alphaBlendOperation = color.alphaBlendOperation;
+    }
     m_Formats.depth = descriptor.depthAttachmentPixelFormat;
     m_Formats.stencil = descriptor.stencilAttachmentPixelFormat;
     m_Formats.sampleCount = descriptor.sampleCount;
@@ -55,6 +69,19 @@ RenderPipelineState::~RenderPipelineState()
 {
     Release(m_VertexFunction);
     Release(m_FragmentFunction);
+    Release(m_VertexDescriptor);
+}
+
+DepthStencilState::DepthStencilState(const DepthStencilDescriptor& descriptor)
+    : m_DepthCompare(descriptor.depthCompareFunction), m_DepthWrite(descriptor.depthWriteEnabled),
+      m_Front(Retain(descriptor.frontFaceStencil())), m_Back(Retain(descriptor.backFaceStencil()))
+{
+}
+
+DepthStencilState::~DepthStencilState()
+{
+    Release(m_Front);
+    Release(m_Back);
 }
 
 RenderPassDescriptor::RenderPassDescriptor()

@@ -92,18 +92,37 @@ struct AttachmentFormats
     size_t sampleCount = 1;
 };
 
+// A colour attachment's blending as a pipeline was made with it.
+struct ColorBlendSettings
+{
+    uint32_t writeMask = 15;
+    bool blendingEnabled = false;
+    uint32_t sourceRGBBlendFactor = 1, destinationRGBBlendFactor = 0;
+    uint32_t sourceAlphaBlendFactor = 1, destinationAlphaBlendFactor = 0;
+    uint32_t rgbBlendOperation = 0, alphaBlendOperation = 0;
+};
+
 class RenderPipelineState : public Object
 {
 public:
     explicit RenderPipelineState(const RenderPipelineDescriptor& descriptor);
     ~RenderPipelineState() override;
     const AttachmentFormats& formats() const { return m_Formats; }
+    // What the pipeline was made with, so a pipeline's blending and vertex fetch can be checked.
+    const ColorBlendSettings& blend(int index) const { return m_Blend[index]; }
+    bool alphaToCoverageEnabled() const { return m_AlphaToCoverage; }
+    const VertexDescriptor* vertexDescriptor() const { return m_VertexDescriptor; }
+    Function* vertexFunction() const { return m_VertexFunction; }
+    Function* fragmentFunction() const { return m_FragmentFunction; }
     const char* kindName() const override { return "RenderPipelineState"; }
 
 private:
     AttachmentFormats m_Formats;
+    ColorBlendSettings m_Blend[kMaxColorAttachments];
+    bool m_AlphaToCoverage;
     Function* m_VertexFunction;
     Function* m_FragmentFunction;
+    VertexDescriptor* m_VertexDescriptor;
 };
 
 class ComputePipelineDescriptor : public Object
@@ -154,6 +173,9 @@ public:
     }
     StencilDescriptor* frontFaceStencil() const { return m_Front; }
     StencilDescriptor* backFaceStencil() const { return m_Back; }
+    // Null sets the face's stencil back to off.
+    void setFrontFaceStencil(StencilDescriptor* descriptor) { Assign(m_Front, descriptor); }
+    void setBackFaceStencil(StencilDescriptor* descriptor) { Assign(m_Back, descriptor); }
     const char* kindName() const override { return "DepthStencilDescriptor"; }
     uint32_t depthCompareFunction = 7;
     bool depthWriteEnabled = false;
@@ -166,7 +188,20 @@ private:
 class DepthStencilState : public Object
 {
 public:
+    explicit DepthStencilState(const DepthStencilDescriptor& descriptor);
+    ~DepthStencilState() override;
+    uint32_t depthCompareFunction() const { return m_DepthCompare; }
+    bool depthWriteEnabled() const { return m_DepthWrite; }
+    // Null when the face's stencil is off.
+    const StencilDescriptor* frontFaceStencil() const { return m_Front; }
+    const StencilDescriptor* backFaceStencil() const { return m_Back; }
     const char* kindName() const override { return "DepthStencilState"; }
+
+private:
+    uint32_t m_DepthCompare;
+    bool m_DepthWrite;
+    StencilDescriptor* m_Front;
+    StencilDescriptor* m_Back;
 };
 
 struct ClearColor

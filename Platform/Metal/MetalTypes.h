@@ -82,6 +82,7 @@ enum StoreAction : uint32_t
     kStoreActionDontCare = 0,
     kStoreActionStore = 1,
     kStoreActionMultisampleResolve = 2,
+    kStoreActionStoreAndMultisampleResolve = 3,
 };
 
 enum PrimitiveType : uint32_t

@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
+#include <cstring>
+
 void MetalDeviceTest::SetUp()
 {
     m_LiveAtStart = mtl::Object::LiveObjectCount();
@@ -52,4 +54,14 @@ void MetalDeviceTest::TearDown()
     CleanupMetalTextureEntries();
     GetGraphicsCaps() = *m_SavedCaps;
     EXPECT_EQ(m_LiveAtStart, mtl::Object::LiveObjectCount()) << "layer objects left unreleased";
+}
+
+std::vector<uint8_t> MetalProgramBlob(const char* entry, const char* source)
+{
+    std::vector<uint8_t> blob(4);
+    blob.insert(blob.end(), entry, entry + std::strlen(entry) + 1);
+    const uint32_t offset = static_cast<uint32_t>(blob.size());
+    std::memcpy(blob.data(), &offset, 4);
+    blob.insert(blob.end(), source, source + std::strlen(source));
+    return blob;
 }

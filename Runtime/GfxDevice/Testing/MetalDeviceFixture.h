@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 // A Metal device on the layer, with the test's GPU clock; at the end every layer object the case made
 // must have been released, and the capabilities are as they were.
@@ -31,3 +33,6 @@ private:
     bool m_CreatedTextureMap = false;
     std::unique_ptr<GraphicsCaps> m_SavedCaps;
 };
+
+// A Metal program blob: the source offset, the entry-point name and the source.
+std::vector<uint8_t> MetalProgramBlob(const char* entry, const char* source);

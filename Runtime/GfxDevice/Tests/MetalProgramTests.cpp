@@ -19,15 +19,9 @@ const char* kSource = "#include <metal_stdlib>\n"
                       "vertex V xlatMtlMain(uint id [[vertex_id]]) { V v; return v; }\n"
                       "fragment half4 fragMain(V in [[stage_in]]) { return half4(1); }\n";
 
-// A program blob: the source offset, the entry-point name and the source.
 std::vector<uint8_t> Blob(const char* entry, const char* source)
 {
-    std::vector<uint8_t> blob(4);
-    blob.insert(blob.end(), entry, entry + std::strlen(entry) + 1);
-    const uint32_t offset = static_cast<uint32_t>(blob.size());
-    std::memcpy(blob.data(), &offset, 4);
-    blob.insert(blob.end(), source, source + std::strlen(source));
-    return blob;
+    return MetalProgramBlob(entry, source);
 }
 
 void Word(std::vector<uint8_t>& out, uint32_t value)

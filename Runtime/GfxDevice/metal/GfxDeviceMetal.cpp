@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
 
 #include <cstring>
@@ -57,30 +59,6 @@ int PhysicalMemoryMB()
     return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
 }
 
-uint8_t LoadActionFor(uint8_t surfaceLoad)
-{
-    switch (surfaceLoad)
-    {
-    case 1:
-        return mtl::kLoadActionClear;
-    case 2:
-        return mtl::kLoadActionDontCare;
-    default:
-        return mtl::kLoadActionLoad;
-    }
-}
-
-// The texture a pass draws into for a surface: the drawable's for a back buffer, else its own.
-mtl::Texture* PassTexture(const RenderSurfaceBase* surface, MetalDisplaySurface* display)
-{
-    if (surface == nullptr)
-        return nullptr;
-    const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
-    if (surface->colorSurface != 0 && surface->backBuffer != 0 && display != nullptr &&
-        display->drawable != nullptr)
-        return display->drawable->texture();
-    return metal->texture;
-}
 } // namespace
 
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display)
@@ -109,6 +87,8 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
 
     m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize,
                                                              kScratchMaxQueued, kScratchMinKept);
+    m_Pipelines = PLIMO_NEW(MetalPipelineCache, kMemGfxDevice)(m_Device);
+    m_VertexDeclarations = PLIMO_NEW(VertexDeclarationCacheMetal, kMemGfxDevice)();
     m_ConstantRing.SetScratchBuffer(m_Scratch);
     m_ConstantRing.Begin();
     ClearRandomWriteTargets();
@@ -139,6 +119,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_TextureBinding.Forget();
     mtl::Clear(m_TextureBinding.defaultTexture);
     mtl::Clear(m_DefaultVertexStream);
+    PLIMO_DELETE(m_Pipelines, kMemGfxDevice);
+    PLIMO_DELETE(m_VertexDeclarations, kMemGfxDevice);
+    m_VertexDeclarations = nullptr;
+    m_Pipelines = nullptr;
     EndEncoders();
     mtl::Clear(m_Commands.commandBuffer);
     mtl::Clear(m_Commands.passDescriptor);
@@ -150,16 +134,20 @@ GfxDeviceMetal::~GfxDeviceMetal()
 }
 
 void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
-                                          const GpuProgramParameters* const*, const uint8_t* const*)
+                                          const GpuProgramParameters* const* params, const uint8_t* const*)
 {
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
+        m_ProgramParams[stage] = params != nullptr ? params[stage] : nullptr;
+    }
 }
 
 void GfxDeviceMetal::InvalidateCachedState()
 {
     m_StateObjectsDirty = true;
     m_StencilRef = -1;
+    m_CurrentPipeline = nullptr;
 }
 
 void GfxDeviceMetal::SetInvertProjectionY(bool invert)
@@ -217,13 +205,6 @@ RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
 int GfxDeviceMetal::GetActiveRenderTargetCount()
 {
     return m_ActiveTargets.colorCount;
-}
-
-void GfxDeviceMetal::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
-{
-    // Passes are opened lazily: a change of targets ends the open one.
-    EndEncoders();
-    m_ActiveTargets = setup;
 }
 
 void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -424,6 +405,8 @@ void GfxDeviceMetal::EndEncoders()
     {
         m_Commands.renderEncoder->endEncoding();
         mtl::Clear(m_Commands.renderEncoder);
+        mtl::Clear(m_Commands.passDescriptor);
+        GenerateAutomaticMips();
     }
     if (m_Commands.computeEncoder != nullptr)
     {
@@ -508,54 +491,6 @@ void GfxDeviceMetal::ResetActiveLoadStore()
         color->loadAction = color->storeAction = 0;
     if (RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
         depth->loadAction = depth->storeAction = 0;
-}
-
-mtl::RenderCommandEncoder* GfxDeviceMetal::EnsureRenderEncoder()
-{
-    if (m_Commands.renderEncoder != nullptr)
-        return m_Commands.renderEncoder;
-    if (m_Commands.commandBuffer == nullptr)
-        return nullptr;
-    mtl::AutoreleasePool pool;
-    mtl::RenderPassDescriptor* pass = new mtl::RenderPassDescriptor();
-    bool any = false;
-    for (int i = 0; i < m_ActiveTargets.colorCount && i < kMaxColorRenderTargets; ++i)
-    {
-        const RenderSurfaceBase* surface = m_ActiveTargets.color[i].object;
-        mtl::Texture* texture = PassTexture(surface, m_Display);
-        if (texture == nullptr)
-            continue;
-        mtl::RenderPassColorAttachmentDescriptor* attachment = pass->colorAttachment(i);
-        attachment->setTexture(texture);
-        attachment->loadAction = LoadActionFor(surface->loadAction);
-        attachment->storeAction = mtl::kStoreActionStore;
-        any = true;
-    }
-    if (const RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
-    {
-        const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(depth);
-        if (metal->texture != nullptr)
-        {
-            pass->depthAttachment()->setTexture(metal->texture);
-            pass->depthAttachment()->loadAction = LoadActionFor(depth->loadAction);
-            any = true;
-        }
-    }
-    if (!any)
-    {
-        pass->release();
-        return nullptr;
-    }
-    mtl::Assign(m_Commands.passDescriptor, pass);
-    pass->release();
-    mtl::RenderCommandEncoder* encoder = m_Commands.commandBuffer->renderCommandEncoderWithDescriptor(pass);
-    mtl::Assign(m_Commands.renderEncoder, encoder);
-    if (encoder != nullptr)
-    {
-        RebindMetalTextures(m_Device, m_TextureBinding, encoder);
-        m_RenderPassOpen = true;
-    }
-    return encoder;
 }
 
 mtl::Device* GetMetalPlatformDevice()

@@ -20,6 +20,14 @@ class RenderPassDescriptor;
 } // namespace mtl
 struct MetalDisplaySurface;
 class GpuProgramMetal;
+class MetalPipelineCache;
+class VertexDeclarationCacheMetal;
+struct MetalBlendState;
+struct MetalRenderPipelineKey;
+namespace mtl
+{
+class RenderPipelineState;
+}
 
 // The current command buffer and encoders of the frame.
 struct MetalCommandHolder
@@ -107,6 +115,22 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
 
+    // Pipelines naming the program go with it.
+    void DestroyGpuProgram(GpuProgram* program) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     uint32_t channelMask) override;
+
+    // Passes open lazily: the first clear or draw opens one, and a clear then rides on its load actions.
+    void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
     // The display is prepared once the device exists (its back-buffer records come from the device).
     void AttachDisplay(MetalDisplaySurface* display) { m_Display = display; }
 
@@ -117,6 +141,7 @@ public:
     MetalTextureBinding& GetTextureBinding() { return m_TextureBinding; }
     MetalCommandHolder& GetCommandHolder() { return m_Commands; }
     MetalChunkQueue& GetRetiredChunks() { return m_RetiredChunks; }
+    MetalPipelineCache& GetPipelines() { return *m_Pipelines; }
     const GpuProgram* GetCurrentProgram(int stage) const { return m_Programs[stage]; }
     // Binds a constant or program buffer of a stage (1 vertex, 2 fragment, else compute) on the open encoder.
     void SetStageBuffer(int stage, mtl::Buffer* buffer, uint32_t offset, int slot);
@@ -128,8 +153,22 @@ public:
     void EndMetalFrame();
     // Ends the open encoders, submits the command buffer, waits for it, and starts a new one.
     void SubmitAndWait();
-    // Opens a render encoder on the active targets when none is open; null when they have no textures.
+    // Opens a render encoder on the active targets when none is open, loading as their surfaces say;
+    // null when they have no textures.
     mtl::RenderCommandEncoder* EnsureRenderEncoder();
+    // Opens a pass whose load actions carry the clear (flags: 1 colour, 2 depth, 4 stencil).
+    mtl::RenderCommandEncoder* BeginMetalRenderPass(uint32_t clearFlags, const ColorRGBA& color, int stencil,
+                                                    float depth);
+    // Ends the open pass, generates automatic mips of its targets and makes the back buffer active.
+    void EndMetalRenderPass();
+    bool IsRenderPassOpen() const { return m_RenderPassOpen; }
+    // The per-draw step: builds the pipeline key, sets the pipeline when it changed. False: skip the draw.
+    bool PrepareDraw(VertexDeclaration* declaration, const VertexStreamSource* streams, int streamCount,
+                     uint32_t channelMask, MetalRenderPipelineKey& key);
+    // The blend state record draws use (interned: one object per distinct record).
+    void SetCurrentBlendState(const MetalBlendState* blend) { m_BlendState = blend; }
+    // The attachment-format id the next draw uses; -1 until it is looked up again.
+    int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
     // Resets the load and store bytes of the active first colour and depth surfaces to load and store.
     void ResetActiveLoadStore();
@@ -137,12 +176,17 @@ public:
 
 private:
     void NewCommandBuffer();
+    void GenerateAutomaticMips();
+    void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
+    void ApplyViewportAndScissor();
+    int LookupCurrentFormatId();
 
     mtl::Device* m_Device;
     MetalDisplaySurface* m_Display;
     MetalCommandHolder m_Commands;
     MetalConstantRing m_ConstantRing;
     MetalScratchBuffer* m_Scratch = nullptr;
+    MetalPipelineCache* m_Pipelines = nullptr;
     MetalTextureBinding m_TextureBinding;
     MetalChunkQueue m_RetiredChunks;
     CountingSemaphore m_InFlight;
@@ -150,6 +194,14 @@ private:
     RenderDepthSurfaceMetal m_BackBufferDepthRecord;
     GfxRenderTargetSetup m_ActiveTargets;
     bool m_RenderPassOpen = false;
+    bool m_ScissorEnabled = false;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_Scissor = {0, 0, 0, 0};
+    int m_CurrentFormatId = -1;
+    VertexDeclarationCacheMetal* m_VertexDeclarations = nullptr;
+    const MetalBlendState* m_BlendState = nullptr;
+    mtl::RenderPipelineState* m_CurrentPipeline = nullptr;
+    const GpuProgramParameters* m_ProgramParams[kShaderTypeCount] = {};
     bool m_SRGBWrite = false;
     int64_t m_LastBegunFrame = -1;
     mtl::Buffer* m_DefaultVertexStream = nullptr;

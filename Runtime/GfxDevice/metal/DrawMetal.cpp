@@ -1,0 +1,216 @@
+// Draws: the pipeline key of the bound state, vertex streams and draw calls with their statistics.
+
+#include "Platform/Metal/MetalCommands.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexChannelsInfo.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+uint32_t MetalPrimitive(GfxPrimitiveType topology)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangleStrip:
+        return mtl::kPrimitiveTypeTriangleStrip;
+    case kPrimitiveLines:
+        return mtl::kPrimitiveTypeLine;
+    case kPrimitiveLineStrip:
+        return mtl::kPrimitiveTypeLineStrip;
+    case kPrimitivePoints:
+        return mtl::kPrimitiveTypePoint;
+    default:
+        return mtl::kPrimitiveTypeTriangle;
+    }
+}
+
+uint32_t PrimitiveCount(GfxPrimitiveType topology, uint32_t n)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+        return n / 3;
+    case kPrimitiveTriangleStrip:
+        return n >= 2 ? n - 2 : 0;
+    case kPrimitiveQuads:
+        return n / 4 * 2;
+    case kPrimitiveLines:
+        return n / 2;
+    case kPrimitiveLineStrip:
+        return n >= 1 ? n - 1 : 0;
+    default:
+        return n;
+    }
+}
+} // namespace
+
+VertexDeclarationMetal::VertexDeclarationMetal(const VertexChannelsInfo& channels)
+{
+    for (int i = 0; i < kMetalVertexChannels && i < kShaderChannelCount; ++i)
+    {
+        const ChannelInfo& c = channels.channels[i];
+        m_Layout.channels[i] = MakeMetalChannelWord(c.stream, c.offset, c.format, c.dimension);
+    }
+}
+
+VertexDeclaration* VertexDeclarationCacheMetal::CreateVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return PLIMO_NEW(VertexDeclarationMetal, kMemGfxDevice)(channels);
+}
+
+void VertexDeclarationCacheMetal::ReleaseVertexDeclaration(VertexDeclaration* declaration)
+{
+    PLIMO_DELETE(declaration, kMemGfxDevice);
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program != nullptr && program->m_ProgramForm == 2)
+    {
+        m_Pipelines->ForgetProgram(static_cast<const GpuProgramMetal*>(program));
+        m_CurrentPipeline = nullptr;
+    }
+    GfxDevice::DestroyGpuProgram(program);
+}
+
+VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations->GetVertexDeclaration(channels);
+}
+
+int GfxDeviceMetal::LookupCurrentFormatId()
+{
+    if (m_CurrentFormatId >= 0)
+        return m_CurrentFormatId;
+    MetalRenderTargetFormatKey key;
+    std::memset(&key, 0, sizeof(key));
+    const int count = std::min<int>(m_ActiveTargets.colorCount, kMaxColorRenderTargets);
+    key.colorCount = uint8_t(std::max(count, 0));
+    for (int i = 0; i < count; ++i)
+        if (const RenderSurfaceBase* surface = m_ActiveTargets.color[i].object)
+            key.colors[i] =
+                uint16_t(GetMetalSurfacePixelFormat(static_cast<const RenderSurfaceMetal*>(surface)));
+    if (const RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
+    {
+        const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(depth);
+        key.depth = uint16_t(GetMetalSurfacePixelFormat(metal));
+        key.stencil = uint16_t(GetMetalSurfaceStencilPixelFormat(metal));
+    }
+    int samples = 1;
+    if (const RenderSurfaceBase* first = count > 0 ? m_ActiveTargets.color[0].object : nullptr)
+    {
+        const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(first);
+        samples = std::max(first->samples, 1);
+        if ((metal->flagsWord & kMetalSurfaceWordSingleSample) != 0 &&
+            !GetGraphicsCaps().metal.hasStoreAndResolve)
+            samples = 1;
+    }
+    key.sampleCount = uint8_t(samples);
+    // Full registry: -1 stays current, so every draw into such targets is skipped.
+    m_CurrentFormatId = m_Pipelines->Formats().Lookup(key);
+    return m_CurrentFormatId;
+}
+
+bool GfxDeviceMetal::PrepareDraw(VertexDeclaration* declaration, const VertexStreamSource* streams,
+                                 int streamCount, uint32_t channelMask, MetalRenderPipelineKey& key)
+{
+    mtl::RenderCommandEncoder* encoder = EnsureRenderEncoder();
+    if (encoder == nullptr)
+        return false;
+    const int formatId = LookupCurrentFormatId();
+    if (formatId < 0)
+        return false;
+    const GpuProgramMetal* vertex = static_cast<const GpuProgramMetal*>(m_Programs[kShaderVertex]);
+    const MetalVertexLayout* layout =
+        declaration != nullptr ? &static_cast<VertexDeclarationMetal*>(declaration)->GetLayout() : nullptr;
+    std::memset(&key, 0, sizeof(key));
+    key.vertexProgram = vertex;
+    key.fragmentProgram = static_cast<const GpuProgramMetal*>(m_Programs[kShaderFragment]);
+    key.layout = layout;
+    key.blend = m_BlendState;
+    for (int i = 0; i < streamCount && i < kMetalVertexStreams; ++i)
+        key.strides[i] = uint8_t(streams[i].stride);
+
+    bool missing = false;
+    for (int i = 0; i < kMetalVertexChannels && (channelMask >> i) != 0; ++i)
+        if ((channelMask & (1u << i)) != 0 && (layout == nullptr || (layout->channels[i] >> 24) == 0))
+        {
+            missing = true;
+            break;
+        }
+    int firstStream = 0;
+    if (const GpuProgramParameters* params = m_ProgramParams[kShaderVertex])
+        firstStream = int(params->GetBufferParams().size() + params->GetConstantBuffers().size());
+    key.packed = PackMetalPipelineWord(missing, firstStream, channelMask, formatId);
+
+    mtl::RenderPipelineState* pipeline = m_Pipelines->LookupRenderPipelineState(key);
+    if (pipeline == nullptr)
+        return false;
+    if (pipeline != m_CurrentPipeline)
+    {
+        m_CurrentPipeline = pipeline;
+        encoder->setRenderPipelineState(pipeline);
+    }
+    return true;
+}
+
+void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                 const DrawBuffersRange* ranges, int rangeCount,
+                                 VertexDeclaration* declaration, uint32_t channelMask)
+{
+    if (declaration == nullptr)
+        return;
+    MetalRenderPipelineKey key;
+    if (!PrepareDraw(declaration, streams, streamCount, channelMask, key) || rangeCount <= 0)
+        return;
+    mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
+    const int firstStream = int(key.packed >> 1 & 0x1F);
+    GfxDeviceStats::DrawStats& stats = m_Stats.GetDraw();
+    for (int r = 0; r < rangeCount; ++r)
+    {
+        const DrawBuffersRange& range = ranges[r];
+        if (r == 0 || range.baseVertex != ranges[r - 1].baseVertex)
+        {
+            for (int j = 0; j < streamCount; ++j)
+            {
+                const BufferMetal* buffer = static_cast<const BufferMetal*>(streams[j].buffer);
+                encoder->setVertexBuffer(buffer != nullptr ? buffer->GetMetalBuffer() : nullptr,
+                                         (buffer != nullptr ? buffer->GetOffset() : 0) +
+                                             size_t(range.baseVertex) * streams[j].stride,
+                                         size_t(firstStream + j));
+            }
+            if ((key.packed & 1) != 0)
+                encoder->setVertexBuffer(m_DefaultVertexStream, 0, size_t(firstStream + kMetalDefaultStream));
+        }
+        const uint32_t instances = std::max<uint32_t>(range.instanceCount, 1);
+        const uint32_t primitive = MetalPrimitive(range.topology);
+        uint32_t n;
+        if (indexBuffer != nullptr)
+        {
+            const BufferMetal* index = static_cast<const BufferMetal*>(indexBuffer);
+            encoder->drawIndexedPrimitives(primitive, range.indexCount, mtl::kIndexTypeUInt16,
+                                           index->GetMetalBuffer(), index->GetOffset() + range.firstIndexByte,
+                                           instances, 0);
+            n = range.indexCount;
+        }
+        else
+        {
+            encoder->drawPrimitives(primitive, range.firstVertex, range.vertexCount, instances);
+            n = range.vertexCount;
+        }
+        stats.calls += 1;
+        stats.triangles += int32_t(instances * PrimitiveCount(range.topology, n));
+        stats.vertices += int32_t(instances * range.vertexCount);
+        if (r == 0)
+            stats.batches += 1;
+    }
+}
