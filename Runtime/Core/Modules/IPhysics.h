@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The interface through which engine code reaches the physics module; null when the module is absent.
 // Its operations are added by the module that implements it.
 class IPhysics
@@ -12,6 +14,14 @@ public:
     virtual void* CookMesh(void* mesh, int kind)
     {
         (void)mesh;
+        (void)kind;
+        return nullptr;
+    }
+    // A collision mesh from bytes the physics module baked earlier (kind as above); null when it cannot.
+    virtual void* CreateMeshFromBakedData(const void* bytes, size_t size, int kind)
+    {
+        (void)bytes;
+        (void)size;
         (void)kind;
         return nullptr;
     }

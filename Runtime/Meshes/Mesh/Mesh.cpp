@@ -33,9 +33,10 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 
 Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Geometry(MeshGeometry::Create(label)),
-      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_IsReadable(1), m_KeepVertices(0),
+      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_MeshCompression(0), m_IsReadable(1), m_KeepVertices(0),
       m_KeepIndices(0), m_StateFlags(kVerticesDirty | kIndicesDirty),
-      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneBounds(label),
+      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneNameHashes(label),
+      m_RootBoneNameHash(0), m_BoneBounds(label),
       m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0),
       m_Users(this, label)
 {
