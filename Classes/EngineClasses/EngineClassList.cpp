@@ -7,6 +7,9 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -24,6 +27,10 @@
 // keeps every class's unit in the player's link.
 #define PLIMO_CLASSES_IN_BUILD(X)                                                                            \
     X(Behaviour)                                                                                             \
+    X(Mesh)                                                                                                  \
+    X(MeshFilter)                                                                                            \
+    X(MeshRenderer)                                                                                          \
+    X(Renderer)                                                                                              \
     X(Component)                                                                                             \
     X(EditorExtension)                                                                                       \
     X(GameObject)                                                                                            \
@@ -82,10 +89,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(Material)                                                                                              \
-    X(MeshRenderer)                                                                                          \
-    X(Renderer)                                                                                              \
-    X(MeshFilter)                                                                                            \
-    X(Mesh)                                                                                                  \
     X(PhysicsManager)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -162,6 +165,7 @@ void RegisterEngineClasses()
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
     const TypeRecord* texture = Texture::GetClassTypeRecord();
+    const TypeRecord* renderer = Renderer::GetClassTypeRecord();
     const ClassRegistrationOptions abstract{.isAbstract = true};
     const ClassRegistrationOptions flagged{.flags1 = 1};
 
@@ -180,13 +184,13 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_InputManager());
     Add(r, GetClassRegistration_Camera());
     AddRecord(r, c.Material, "Material", 21, named);
-    AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
-    AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
+    Add(r, GetClassRegistration_MeshRenderer());
+    Add(r, GetClassRegistration_Renderer());
     Add(r, GetClassRegistration_Texture());
     Add(r, GetClassRegistration_Texture2D());
     Add(r, GetClassRegistration_GraphicsSettings());
-    AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
-    AddRecord(r, c.Mesh, "Mesh", 43, named);
+    Add(r, GetClassRegistration_MeshFilter());
+    Add(r, GetClassRegistration_Mesh());
     Add(r, GetClassRegistration_QualitySettings());
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
@@ -207,7 +211,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());
-    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
+    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, renderer);
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
     AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
@@ -222,7 +226,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NamedObject());
     AddRecord(r, c.SphereCollider, "SphereCollider", 135, &c.Collider, flagged);
     AddRecord(r, c.CapsuleCollider, "CapsuleCollider", 136, &c.Collider, flagged);
-    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, &c.Renderer);
+    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, renderer);
     Add(r, GetClassRegistration_BuildSettings());
     Add(r, GetClassRegistration_ResourceManager());
     AddRecord(r, c.NetworkView, "NetworkView", 148, behaviour);
@@ -236,7 +240,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
-    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
+    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
     Add(r, GetClassRegistration_Motion());
     AddRecord(r, c.NavMeshObstacle, "NavMeshObstacle", 208, behaviour);
     AddRecord(r, c.Sprite, "Sprite", 213, named);

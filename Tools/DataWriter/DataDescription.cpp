@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 
 #include <rapidjson/document.h>
@@ -264,6 +265,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         if (entry.HasMember("version") && entry["version"].IsInt())
             object.version = entry["version"].GetInt();
         if (entry.HasMember("shader") && !BuildShaderObject(entry["shader"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("mesh") && !BuildMeshObject(entry["mesh"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

@@ -93,8 +93,8 @@ void EncodeSkin(const dynamic_array<BoneWeights4>& skin, dynamic_array<uint32_t>
 }
 
 // The inverse walk; never writes past the vertex count nor reads past either stream.
-void DecodeSkin(const dynamic_array<uint32_t>& weights, const dynamic_array<uint32_t>& bones, uint32_t vertexCount,
-                dynamic_array<BoneWeights4>& skin)
+void DecodeSkin(const dynamic_array<uint32_t>& weights, const dynamic_array<uint32_t>& bones,
+                uint32_t vertexCount, dynamic_array<BoneWeights4>& skin)
 {
     skin.resize_initialized(vertexCount, BoneWeights4{{0, 0, 0, 0}, {0, 0, 0, 0}}, true);
     size_t boneAt = 0;
@@ -146,8 +146,9 @@ MeshCompressionSettings GetMeshCompressionSettings(int level)
 }
 
 CompressedMesh::CompressedMesh(MemLabelIdentifier label)
-    : m_Vertices(label), m_UV(label), m_Normals(label), m_Tangents(label), m_Weights(label), m_NormalSigns(label),
-      m_TangentSigns(label), m_FloatColors(label), m_BoneIndices(label), m_Triangles(label)
+    : m_Vertices(label), m_UV(label), m_Normals(label), m_Tangents(label), m_Weights(label),
+      m_NormalSigns(label), m_TangentSigns(label), m_FloatColors(label), m_BoneIndices(label),
+      m_Triangles(label)
 {
 }
 
@@ -168,7 +169,8 @@ bool CompressedMesh::HasSoundStreams() const
     for (const PackedBitVectorFloat* v : {&m_Vertices, &m_UV, &m_Normals, &m_Tangents, &m_FloatColors})
         if (!FloatStreamIsSound(*v))
             return false;
-    for (const PackedBitVectorInt* v : {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles})
+    for (const PackedBitVectorInt* v :
+         {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles})
         if (!IntStreamIsSound(*v))
             return false;
     return true;
@@ -280,7 +282,8 @@ bool CompressedMesh::Decode(Mesh& mesh) const
             if ((info & 4) == 0)
                 continue;
             channels |= 1u << (kVertexChannelTexCoord0 + set);
-            formats[kVertexChannelTexCoord0 + set] = ChannelFormat{kComponentFormatFloat, uint8_t((info & 3) + 1)};
+            formats[kVertexChannelTexCoord0 + set] =
+                ChannelFormat{kComponentFormatFloat, uint8_t((info & 3) + 1)};
         }
     }
     else if (m_UV.m_NumItems != 0)
@@ -342,7 +345,8 @@ bool CompressedMesh::Decode(Mesh& mesh) const
         const uint32_t signsPerVertex = tangent ? 2 : 1;
         for (uint32_t v = 0; v < n; ++v, it.pointer += it.stride)
         {
-            const Vector3f value = RebuildUnitVector(xy[2 * v], xy[2 * v + 1], signs[v * signsPerVertex] != 0);
+            const Vector3f value =
+                RebuildUnitVector(xy[2 * v], xy[2 * v + 1], signs[v * signsPerVertex] != 0);
             std::memcpy(it.pointer, &value, sizeof(value));
             if (tangent)
             {

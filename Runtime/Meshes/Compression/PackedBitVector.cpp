@@ -97,7 +97,8 @@ void PackedBitVectorFloat::Pack(const float* values, int components, uint32_t st
 {
     float lowest = INFINITY, highest = -INFINITY;
     const uint8_t* base = reinterpret_cast<const uint8_t*>(values);
-    auto at = [&](uint32_t v, int c) {
+    auto at = [&](uint32_t v, int c)
+    {
         float value;
         std::memcpy(&value, base + uint64_t(v) * stride + uint64_t(c) * sizeof(float), sizeof(float));
         return value;
@@ -134,15 +135,16 @@ void PackedBitVectorFloat::Pack(const float* values, int components, uint32_t st
         }
 }
 
-uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32_t stride, uint32_t firstValue,
-                                      int64_t vectorCount) const
+uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32_t stride,
+                                      uint32_t firstValue, int64_t vectorCount) const
 {
     if (components <= 0 || firstValue >= m_NumItems)
         return 0;
     const uint32_t available = (m_NumItems - firstValue) / uint32_t(components);
     const uint32_t count = vectorCount < 0 ? available : uint32_t(std::min<int64_t>(vectorCount, available));
     const uint32_t bits = std::min<uint32_t>(m_BitSize, 32);
-    const float scale = bits == 0 ? m_Range : m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
+    const float scale =
+        bits == 0 ? m_Range : m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
     const uint8_t* data = m_Data.data();
     const uint64_t size = m_Data.size();
     uint64_t position = uint64_t(firstValue) * bits;

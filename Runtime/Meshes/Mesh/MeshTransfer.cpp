@@ -51,9 +51,12 @@ void Mesh::AssignChannelArrays(const MeshChannelArrays& arrays)
     {
         bool present;
         int channel;
-    } kPresent[] = {{!arrays.vertices.empty(), kVertexChannelPosition}, {!arrays.normals.empty(), kVertexChannelNormal},
-                    {!arrays.colors.empty(), kVertexChannelColor},      {!arrays.uv.empty(), kVertexChannelTexCoord0},
-                    {!arrays.uv1.empty(), kVertexChannelTexCoord1},     {!arrays.tangents.empty(), kVertexChannelTangent}};
+    } kPresent[] = {{!arrays.vertices.empty(), kVertexChannelPosition},
+                    {!arrays.normals.empty(), kVertexChannelNormal},
+                    {!arrays.colors.empty(), kVertexChannelColor},
+                    {!arrays.uv.empty(), kVertexChannelTexCoord0},
+                    {!arrays.uv1.empty(), kVertexChannelTexCoord1},
+                    {!arrays.tangents.empty(), kVertexChannelTangent}};
     for (const auto& entry : kPresent)
         if (entry.present)
             channels |= 1u << entry.channel;
@@ -95,8 +98,10 @@ void Mesh::CheckLoadedData()
             subMeshes[kept++] = subMeshes[i];
     if (kept != storedSubMeshes)
     {
-        LogReport(kLogModeError, GetInstanceID(), "Mesh '%s': %u sub-meshes reach past the index buffer and are dropped",
-                  name, unsigned(storedSubMeshes - kept));
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "Mesh '%s': %u sub-meshes lie outside the index buffer or have no known topology and are dropped",
+            name, unsigned(storedSubMeshes - kept));
         subMeshes.resize_uninitialized(kept);
     }
 
@@ -106,8 +111,8 @@ void Mesh::CheckLoadedData()
         if (indices[i] >= vertexCount)
         {
             LogReport(kLogModeError, GetInstanceID(),
-                      "Mesh '%s': index %u is past its %u vertices; the indices and sub-meshes are dropped", name,
-                      unsigned(indices[i]), vertexCount);
+                      "Mesh '%s': index %u is past its %u vertices; the indices and sub-meshes are dropped",
+                      name, unsigned(indices[i]), vertexCount);
             geometry.indexBuffer.clear_dealloc();
             subMeshes.clear();
             break;
@@ -119,8 +124,8 @@ void Mesh::CheckLoadedData()
             skinSound &= bone >= 0;
     if (!skinSound)
     {
-        LogReport(kLogModeError, GetInstanceID(), "Mesh '%s': its skin does not match its %u vertices and is dropped",
-                  name, vertexCount);
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Mesh '%s': its skin does not match its %u vertices and is dropped", name, vertexCount);
         geometry.skin.clear_dealloc();
     }
     if (geometry.bindPoses.size() != m_BoneNameHashes.size())
@@ -135,7 +140,8 @@ void Mesh::CheckLoadedData()
 
     if (!BlendShapesAreSound(m_Shapes, vertexCount))
     {
-        LogReport(kLogModeError, GetInstanceID(), "Mesh '%s': its blend shapes are damaged and are dropped", name);
+        LogReport(kLogModeError, GetInstanceID(), "Mesh '%s': its blend shapes are damaged and are dropped",
+                  name);
         m_Shapes.Clear();
     }
     m_StateFlags |= kVerticesDirty | kIndicesDirty;

@@ -28,7 +28,8 @@ void SubMesh::Transfer(TransferFunction& transfer)
     {
         uint32_t isTriStrip = 0;
         transfer.Transfer(isTriStrip, "isTriStrip");
-        topology = transfer.DidReadLastField() && isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+        topology =
+            transfer.DidReadLastField() && isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
     }
 }
 
@@ -80,7 +81,8 @@ void Mesh::TransferBakedCollisionMeshes(TransferFunction& transfer)
     if (physics == nullptr)
         return;
     if (!convex.empty())
-        ReplaceCollisionMesh(m_CollisionMesh.convex, physics->CreateMeshFromBakedData(convex.data(), convex.size(), 1), 1);
+        ReplaceCollisionMesh(m_CollisionMesh.convex,
+                             physics->CreateMeshFromBakedData(convex.data(), convex.size(), 1), 1);
     if (!triangles.empty())
         ReplaceCollisionMesh(m_CollisionMesh.triangles,
                              physics->CreateMeshFromBakedData(triangles.data(), triangles.size(), 0), 0);
@@ -112,7 +114,8 @@ void Mesh::Transfer(TransferFunction& transfer)
         transfer.Align();
         transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaHideInEditor);
         transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaHideInEditor);
-        bool readable = m_IsReadable != 0, keepVertices = m_KeepVertices != 0, keepIndices = m_KeepIndices != 0;
+        bool readable = m_IsReadable != 0, keepVertices = m_KeepVertices != 0,
+             keepIndices = m_KeepIndices != 0;
         transfer.Transfer(readable, "m_IsReadable", kMetaHideInEditor);
         transfer.Transfer(keepVertices, "m_KeepVertices", kMetaHideInEditor);
         transfer.Transfer(keepIndices, "m_KeepIndices", kMetaHideInEditor);

@@ -60,8 +60,9 @@ protected:
     // channel of two frames.
     Mesh* MakeFullMesh()
     {
-        Mesh* mesh = NewMeshWithPositions(6, (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) |
-                                                 (1u << kVertexChannelTexCoord0) | (1u << kVertexChannelTangent));
+        Mesh* mesh =
+            NewMeshWithPositions(6, (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) |
+                                        (1u << kVertexChannelTexCoord0) | (1u << kVertexChannelTangent));
         mesh->SetName("full");
         VertexData& data = mesh->GetWritableGeometry().vertexData;
         for (int c : {int(kVertexChannelNormal), int(kVertexChannelTexCoord0), int(kVertexChannelTangent)})
@@ -130,9 +131,11 @@ protected:
             EXPECT_EQ(a.subMeshes[i].topology, b.subMeshes[i].topology);
             EXPECT_EQ(a.subMeshes[i].localAABB.m_Extent.y, b.subMeshes[i].localAABB.m_Extent.y);
         }
-        EXPECT_EQ(Bytes(a.indexBuffer.data(), a.indexBuffer.size()), Bytes(b.indexBuffer.data(), b.indexBuffer.size()));
+        EXPECT_EQ(Bytes(a.indexBuffer.data(), a.indexBuffer.size()),
+                  Bytes(b.indexBuffer.data(), b.indexBuffer.size()));
         EXPECT_EQ(Bytes(a.skin.data(), a.skin.size() * 32), Bytes(b.skin.data(), b.skin.size() * 32));
-        EXPECT_EQ(Bytes(a.bindPoses.data(), a.bindPoses.size() * 64), Bytes(b.bindPoses.data(), b.bindPoses.size() * 64));
+        EXPECT_EQ(Bytes(a.bindPoses.data(), a.bindPoses.size() * 64),
+                  Bytes(b.bindPoses.data(), b.bindPoses.size() * 64));
         EXPECT_EQ(read.GetBoneNameHashes().size(), 2u);
         EXPECT_EQ(read.GetBoneNameHashes()[1], 222u);
         EXPECT_EQ(read.GetRootBoneNameHash(), 333u);
@@ -233,7 +236,8 @@ TEST_F(MeshSerialization, CompressedMeshIsWrittenPackedAndRebuilt)
     const MeshGeometry& b = written->GetGeometry();
     ASSERT_EQ(a.vertexData.GetVertexCount(), 6u);
     EXPECT_EQ(a.vertexData.GetChannelMask(), b.vertexData.GetChannelMask());
-    EXPECT_EQ(Bytes(a.indexBuffer.data(), a.indexBuffer.size()), Bytes(b.indexBuffer.data(), b.indexBuffer.size()));
+    EXPECT_EQ(Bytes(a.indexBuffer.data(), a.indexBuffer.size()),
+              Bytes(b.indexBuffer.data(), b.indexBuffer.size()));
     for (int c = 0; c < kVertexChannelCount; ++c)
     {
         if (!b.vertexData.HasChannel(c) || c == kVertexChannelColor)
@@ -284,8 +288,8 @@ struct OldMesh
     dynamic_array<OldSubMesh> m_SubMeshes{1, kMemDefault};
     uint8_t m_MeshCompression = 0;
     dynamic_array<uint8_t> m_IndexBuffer{{0, 0, 1, 0, 3, 0}, kMemDefault};
-    dynamic_array<Vector3f> m_Vertices{{Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(3, 0, 0), Vector3f(4, 0, 0)},
-                                       kMemDefault};
+    dynamic_array<Vector3f> m_Vertices{
+        {Vector3f(1, 0, 0), Vector3f(2, 0, 0), Vector3f(3, 0, 0), Vector3f(4, 0, 0)}, kMemDefault};
     dynamic_array<Vector2f> m_UV{{Vector2f(0.5f, 0.5f), Vector2f(0.25f, 0.75f)}, kMemDefault};
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -339,8 +343,8 @@ TEST(MeshMatrixLayout, StoredRowByRow)
     dynamic_array<uint8_t> bytes = WriteToBytes(m);
     float stored[16];
     std::memcpy(stored, bytes.data(), sizeof(stored));
-    EXPECT_EQ(stored[3], 5);  // e03
-    EXPECT_EQ(stored[4], 7);  // e10
+    EXPECT_EQ(stored[3], 5); // e03
+    EXPECT_EQ(stored[4], 7); // e10
     EXPECT_EQ(m[12], 5);
     EXPECT_EQ(m[1], 7);
 }
@@ -357,21 +361,25 @@ TEST_F(MeshSerialization, DamagedRecordsAreReportedAndDropped)
         {"sub-mesh past the indices", [](Mesh& m) { m.GetWritableGeometry().subMeshes[1].indexCount = 40; },
          [](Mesh& m) { EXPECT_EQ(m.GetSubMeshCount(), 1); }},
         {"unknown topology", [](Mesh& m) { m.GetWritableGeometry().subMeshes[0].topology = 9; },
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              EXPECT_EQ(m.GetSubMeshCount(), 1);
              EXPECT_EQ(m.GetSubMesh(0).topology, uint32_t(kPrimitiveTriangleStrip));
          }},
         {"index past the vertices", [](Mesh& m) { m.GetWritableGeometry().GetIndices()[2] = 6; },
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              EXPECT_EQ(m.GetSubMeshCount(), 0);
              EXPECT_TRUE(m.GetGeometry().indexBuffer.empty());
          }},
-        {"skin shorter than the vertices", [](Mesh& m) { m.GetWritableGeometry().skin.resize_uninitialized(5); },
+        {"skin shorter than the vertices",
+         [](Mesh& m) { m.GetWritableGeometry().skin.resize_uninitialized(5); },
          [](Mesh& m) { EXPECT_TRUE(m.GetGeometry().skin.empty()); }},
         {"negative bone", [](Mesh& m) { m.GetWritableGeometry().skin[2].boneIndex[1] = -1; },
          [](Mesh& m) { EXPECT_TRUE(m.GetGeometry().skin.empty()); }},
         {"bind poses without names", [](Mesh& m) { m.GetBoneNameHashes().resize_uninitialized(1); },
-         [](Mesh& m) {
+         [](Mesh& m)
+         {
              EXPECT_TRUE(m.GetGeometry().bindPoses.empty());
              EXPECT_TRUE(m.GetGeometry().skin.empty());
          }},
@@ -412,7 +420,10 @@ TEST_F(MeshSerialization, CorruptCompressedMeshesLeaveTheMesh)
         {"positions not in threes", [](CompressedMesh& c) { c.m_Vertices.m_NumItems -= 1; }},
         {"colours not four per vertex", [](CompressedMesh& c) { c.m_FloatColors.m_NumItems = 5; }},
         {"tangent signs short", [](CompressedMesh& c) { c.m_TangentSigns.m_NumItems = 6; }},
-        {"index past the vertices", [](CompressedMesh& c) { c.m_Triangles.Pack16(std::vector<uint16_t>{0, 1, 6}.data(), 3); }},
+        {"index past the vertices",
+         [](CompressedMesh& c) {
+             c.m_Triangles.Pack16(std::vector<uint16_t>{0, 1, 6}.data(), 3);
+         }},
         {"bit size above 32", [](CompressedMesh& c) { c.m_Weights.m_BitSize = 33; }},
         {"stream shorter than its items", [](CompressedMesh& c) { c.m_UV.m_Data.resize_uninitialized(1); }},
     };
@@ -440,7 +451,10 @@ TEST_F(MeshSerialization, SkinWeightsAndColourRanges)
     };
     const Case cases[] = {
         {{{0.5f, 0.5f, 0, 0}, {3, 4, 0, 0}}, {15, 16}, {3, 4}, {15.0f / 31, 16.0f / 31, 0, 0}},
-        {{{0.25f, 0.25f, 0.25f, 0.25f}, {1, 2, 3, 4}}, {7, 7, 7}, {1, 2, 3, 4}, {7.0f / 31, 7.0f / 31, 7.0f / 31, 10.0f / 31}},
+        {{{0.25f, 0.25f, 0.25f, 0.25f}, {1, 2, 3, 4}},
+         {7, 7, 7},
+         {1, 2, 3, 4},
+         {7.0f / 31, 7.0f / 31, 7.0f / 31, 10.0f / 31}},
         {{{1, 0, 0, 0}, {9, 0, 0, 0}}, {31}, {9}, {1, 0, 0, 0}},
     };
     for (const Case& c : cases)

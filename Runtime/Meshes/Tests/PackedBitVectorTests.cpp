@@ -109,8 +109,9 @@ TEST(PackedBitVector, QuaternionCodes)
     };
     const float h = std::sqrt(0.5f);
     const Case cases[] = {
-        {Quaternionf(0, 0, 0, 1), 3}, {Quaternionf(0, 0, 0, -1), 7}, {Quaternionf(1, 0, 0, 0), 0},
-        {Quaternionf(0, -1, 0, 0), 5}, {Quaternionf(0, 0, h, h), 2},  {Quaternionf(-0.5f, 0.5f, 0.5f, 0.5f), 4},
+        {Quaternionf(0, 0, 0, 1), 3}, {Quaternionf(0, 0, 0, -1), 7},
+        {Quaternionf(1, 0, 0, 0), 0}, {Quaternionf(0, -1, 0, 0), 5},
+        {Quaternionf(0, 0, h, h), 2}, {Quaternionf(-0.5f, 0.5f, 0.5f, 0.5f), 4},
     };
     for (const Case& c : cases)
     {
