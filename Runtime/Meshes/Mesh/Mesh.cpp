@@ -107,6 +107,12 @@ MeshGeometry* Mesh::AcquireSharedMeshData() const
     return m_Geometry;
 }
 
+MeshDeviceBuffers* Mesh::AcquireDeviceBuffers() const
+{
+    m_DeviceBuffers->AddRef();
+    return m_DeviceBuffers;
+}
+
 MeshGeometry& Mesh::GetWritableGeometry()
 {
     DetachSharedData();

@@ -47,6 +47,7 @@ public:
     void DetachSharedData();
     // A reference for a reader on another thread, which releases it when done.
     MeshGeometry* AcquireSharedMeshData() const;
+    MeshDeviceBuffers* AcquireDeviceBuffers() const;
     const MeshGeometry& GetGeometry() const { return *m_Geometry; }
     MeshGeometry& GetWritableGeometry();
 
