@@ -14,6 +14,8 @@ const MeshCompressionSettings kCompressionLevels[4] = {
     {-1, -1, -1, -1}, {20, 10, 16, 8}, {16, 8, 10, 6}, {10, 6, 8, 4}};
 
 const char kCorruptMessage[] = "Corrupt compressed mesh";
+const uint32_t kMaxVertices = 65536;
+const uint32_t kMaxIndices = 1u << 24;
 
 // A channel's values as tightly packed floats of its dimension, converted when stored otherwise.
 bool ReadChannelFloats(const VertexData& data, int channel, dynamic_array<float>& out)
@@ -93,19 +95,20 @@ void EncodeSkin(const dynamic_array<BoneWeights4>& skin, dynamic_array<uint32_t>
 }
 
 // The inverse walk; never writes past the vertex count nor reads past either stream.
-void DecodeSkin(const dynamic_array<uint32_t>& weights, const dynamic_array<uint32_t>& bones,
-                uint32_t vertexCount, dynamic_array<BoneWeights4>& skin)
+void DecodeSkin(const PackedBitVectorInt& weights, const PackedBitVectorInt& bones, uint32_t vertexCount,
+                dynamic_array<BoneWeights4>& skin)
 {
     skin.resize_initialized(vertexCount, BoneWeights4{{0, 0, 0, 0}, {0, 0, 0, 0}}, true);
-    size_t boneAt = 0;
+    uint32_t boneAt = 0;
     uint32_t vertex = 0, slot = 0, total = 0;
-    auto nextBone = [&]() { return boneAt < bones.size() ? int32_t(bones[boneAt++]) : 0; };
-    for (size_t i = 0; i < weights.size() && vertex < vertexCount; ++i)
+    auto nextBone = [&]() { return boneAt < bones.m_NumItems ? int32_t(bones.Get(boneAt++)) : 0; };
+    for (uint32_t i = 0; i < weights.m_NumItems && vertex < vertexCount; ++i)
     {
+        const uint32_t q = weights.Get(i);
         BoneWeights4& out = skin[vertex];
-        out.weight[slot] = float(weights[i]) / 31.0f;
+        out.weight[slot] = float(q) / 31.0f;
         out.boneIndex[slot] = nextBone();
-        total += weights[i];
+        total += q;
         ++slot;
         if (total >= 31)
         {
@@ -247,7 +250,10 @@ void CompressedMesh::Encode(const Mesh& mesh, const MeshCompressionSettings& set
 bool CompressedMesh::Decode(Mesh& mesh) const
 {
     const uint32_t n = m_Vertices.m_NumItems / 3;
-    bool sound = IsConsistent() && HasSoundStreams();
+    // A constant stream stores no bits, so its counts are bounded here: 16-bit indices address at most
+    // 65536 vertices, and an index buffer beyond kMaxIndices is not a mesh.
+    bool sound =
+        IsConsistent() && HasSoundStreams() && n <= kMaxVertices && m_Triangles.m_NumItems <= kMaxIndices;
     dynamic_array<uint16_t> indices(kMemTempAlloc);
     if (sound)
     {
@@ -373,14 +379,7 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     }
 
     if (m_Weights.m_NumItems != 0)
-    {
-        dynamic_array<uint32_t> weights(kMemTempAlloc), bones(kMemTempAlloc);
-        weights.resize_uninitialized(m_Weights.m_NumItems);
-        m_Weights.Unpack32(weights.data());
-        bones.resize_uninitialized(m_BoneIndices.m_NumItems);
-        m_BoneIndices.Unpack32(bones.data());
-        DecodeSkin(weights, bones, n, geometry.skin);
-    }
+        DecodeSkin(m_Weights, m_BoneIndices, n, geometry.skin);
     mesh.MarkChanged(channels, true);
     return true;
 }

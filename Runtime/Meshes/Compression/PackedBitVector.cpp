@@ -129,7 +129,9 @@ void PackedBitVectorFloat::Pack(const float* values, int components, uint32_t st
     for (uint32_t v = 0; v < vectorCount; ++v)
         for (int c = 0; c < components; ++c)
         {
-            const float t = std::clamp((at(v, c) - m_Start) * invRange, 0.0f, 1.0f);
+            float t = (at(v, c) - m_Start) * invRange;
+            // Values that are not numbers pack as the start.
+            t = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
             const uint32_t code = std::min(uint32_t(float(maxCode) * t + 0.5f), maxCode);
             writer.Write(code, m_BitSize);
         }

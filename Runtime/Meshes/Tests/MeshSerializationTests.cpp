@@ -426,6 +426,17 @@ TEST_F(MeshSerialization, CorruptCompressedMeshesLeaveTheMesh)
          }},
         {"bit size above 32", [](CompressedMesh& c) { c.m_Weights.m_BitSize = 33; }},
         {"stream shorter than its items", [](CompressedMesh& c) { c.m_UV.m_Data.resize_uninitialized(1); }},
+        // Constant streams store no bits: their counts alone must stay within what 16-bit indices reach.
+        {"constant positions past 65536 vertices",
+         [](CompressedMesh& c)
+         {
+             for (PackedBitVectorFloat* v : {&c.m_Normals, &c.m_Tangents, &c.m_FloatColors})
+                 v->Clear();
+             c.m_NormalSigns.Clear();
+             c.m_TangentSigns.Clear();
+             c.m_Vertices.Clear();
+             c.m_Vertices.m_NumItems = 3 * 65537;
+         }},
     };
     for (const Case& c : cases)
     {
