@@ -48,6 +48,31 @@ inline uint32_t ReadBits(const uint8_t* data, uint64_t size, uint64_t bitPositio
     return uint32_t((window >> shift) & mask);
 }
 
+// Hands count consecutive fields from a stream bit to the sink, reading whole 8-byte windows while they
+// lie inside the data and byte by byte after.
+template <typename Sink>
+inline void ReadFields(const uint8_t* data, uint64_t size, uint64_t position, uint32_t bits, uint64_t count,
+                       Sink sink)
+{
+    if (bits == 0)
+    {
+        for (uint64_t i = 0; i < count; ++i)
+            sink(i, 0u);
+        return;
+    }
+    const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
+    const uint64_t fastEnd = size >= 8 ? (size - 7) * 8 : 0;
+    uint64_t i = 0;
+    for (; i < count && position < fastEnd; ++i, position += bits)
+    {
+        uint64_t window;
+        std::memcpy(&window, data + (position >> 3), 8);
+        sink(i, uint32_t((window >> (position & 7)) & mask));
+    }
+    for (; i < count; ++i, position += bits)
+        sink(i, ReadBits(data, size, position, bits));
+}
+
 void PackIntegers(PackedBitVectorInt& vector, uint32_t count, uint32_t largest, const auto& valueAt)
 {
     vector.m_NumItems = count;
@@ -64,12 +89,8 @@ void PackIntegers(PackedBitVectorInt& vector, uint32_t count, uint32_t largest, 
 template <typename T>
 void UnpackIntegers(const PackedBitVectorInt& vector, T* destination)
 {
-    const uint32_t bits = std::min<uint32_t>(vector.m_BitSize, 32);
-    const uint8_t* data = vector.m_Data.data();
-    const uint64_t size = vector.m_Data.size();
-    uint64_t position = 0;
-    for (uint32_t i = 0; i < vector.m_NumItems; ++i, position += bits)
-        destination[i] = T(bits == 0 ? 0 : ReadBits(data, size, position, bits));
+    ReadFields(vector.m_Data.data(), vector.m_Data.size(), 0, std::min<uint32_t>(vector.m_BitSize, 32),
+               vector.m_NumItems, [destination](uint64_t i, uint32_t value) { destination[i] = T(value); });
 }
 } // namespace
 
@@ -147,17 +168,21 @@ uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32
     const uint32_t bits = std::min<uint32_t>(m_BitSize, 32);
     const float scale =
         bits == 0 ? m_Range : m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
-    const uint8_t* data = m_Data.data();
-    const uint64_t size = m_Data.size();
-    uint64_t position = uint64_t(firstValue) * bits;
-    uint8_t* out = reinterpret_cast<uint8_t*>(destination);
-    for (uint32_t v = 0; v < count; ++v, out += stride)
-        for (int c = 0; c < components; ++c, position += bits)
-        {
-            const uint32_t code = bits == 0 ? 0 : ReadBits(data, size, position, bits);
-            const float value = m_Start + scale * float(code);
-            std::memcpy(out + size_t(c) * sizeof(float), &value, sizeof(float));
-        }
+    const float start = m_Start;
+    uint8_t* row = reinterpret_cast<uint8_t*>(destination);
+    const uint32_t width = uint32_t(components);
+    uint32_t component = 0;
+    ReadFields(m_Data.data(), m_Data.size(), uint64_t(firstValue) * bits, bits, uint64_t(count) * width,
+               [&](uint64_t, uint32_t code)
+               {
+                   const float value = start + scale * float(code);
+                   std::memcpy(row + component * sizeof(float), &value, sizeof(float));
+                   if (++component == width)
+                   {
+                       component = 0;
+                       row += stride;
+                   }
+               });
     return count;
 }
 
