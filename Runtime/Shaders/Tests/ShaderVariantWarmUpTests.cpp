@@ -185,6 +185,8 @@ TEST_F(ShaderWarmUp, FramesAreOpenedOnlyWhenNeededAndOnlyOnce)
         s_Device->EndFrame();
         TearDown();
     }
+    // Shaders are let go with a device present.
+    MakeDevice(false);
     shader->SetShaderLabShader(nullptr);
     PLIMO_DELETE(lab, kMemShader);
 }
