@@ -75,6 +75,7 @@
     X(RuntimeAnimatorController)                                                                             \
     X(AnimatorController)                                                                                    \
     X(Shader)                                                                                                \
+    X(Material)                                                                                              \
     X(ScriptMapper)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
@@ -88,7 +89,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(Material)                                                                                              \
     X(PhysicsManager)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -183,7 +183,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioManager());
     Add(r, GetClassRegistration_InputManager());
     Add(r, GetClassRegistration_Camera());
-    AddRecord(r, c.Material, "Material", 21, named);
+    Add(r, GetClassRegistration_Material());
     Add(r, GetClassRegistration_MeshRenderer());
     Add(r, GetClassRegistration_Renderer());
     Add(r, GetClassRegistration_Texture());

@@ -26,7 +26,10 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -95,18 +98,31 @@
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
 //   GfxDeviceNeighbourHooks (device -> render textures,  here: freeing shader sub-programs; the render
-//   upload manager, cameras, shaders)                    textures, upload manager and cameras when they arrive
-//   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
+//   upload manager, cameras, shaders)                    textures, upload manager and cameras when they
+//   arrive PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
 //   layer)                                               callbackGfxInited and callbackPresent:
 //   DefaultTextureIdQuery (device -> textures)           the built-in textures when generated; nothing
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
+//   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
 {
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
+}
+
+// Materials know textures only as objects.
+void BindMaterialTextureObject(ShaderPropertySheet& sheet,
+                               const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
+                               const float* scale, const float* offset)
+{
+    const Texture* texture = ObjectCast<Texture>(object);
+    if (scale != nullptr)
+        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
+    else
+        SetTexture(sheet, names, texture);
 }
 
 void RestartLevelTime()
@@ -136,6 +152,9 @@ void InstallPlayerServices(const char* bundlePath)
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
     deviceHooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
     SetGfxDeviceNeighbourHooks(deviceHooks);
+    MaterialTextureHooks materialTextures;
+    materialTextures.bindTexture = &BindMaterialTextureObject;
+    SetMaterialTextureHooks(materialTextures);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -8,6 +8,7 @@
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
@@ -96,6 +97,7 @@ void Shader::OnWillDestroy()
         PLIMO_DELETE(m_ParsedForm, kMemShader);
         m_ParsedForm = nullptr;
     }
+    Material::RedirectMaterialsUsingShader(this);
 }
 
 void Shader::SetShaderLabShader(ShaderLab::RuntimeShader* shader)
@@ -300,6 +302,7 @@ void Shader::ProcessPendingShaderChanges()
         shader->ReleaseShaderLabShader();
         shader->m_ShaderLabShader = fallback;
     }
+    Material::RedirectMaterialsUsingShader(nullptr);
 }
 
 Shader* Shader::GetErrorShader()
@@ -310,6 +313,11 @@ Shader* Shader::GetErrorShader()
         if (s_ErrorShader != nullptr && s_DefaultShaderLabShader == nullptr)
             AdoptDefaultShaderLabShader();
     }
+    return s_ErrorShader;
+}
+
+Shader* Shader::GetLoadedErrorShader()
+{
     return s_ErrorShader;
 }
 

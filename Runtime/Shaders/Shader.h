@@ -100,6 +100,8 @@ public:
     // The shader drawn in place of one whose programs cannot run: fetched once from the built-in
     // resources, or the one installed; null when neither exists.
     static Shader* GetErrorShader();
+    // The error shader when fetched or installed already; never loads it.
+    static Shader* GetLoadedErrorShader();
     static void SetErrorShader(Shader* shader);
     // Shaders whose programs failed; drained by the shader system. A null shader queues instance id 0.
     static void QueueForRevalidation(Shader* shader);

@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 
@@ -265,6 +266,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         if (entry.HasMember("version") && entry["version"].IsInt())
             object.version = entry["version"].GetInt();
         if (entry.HasMember("shader") && !BuildShaderObject(entry["shader"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("material") && !BuildMaterialObject(entry["material"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/SerializeTraits.h"
 #include "Runtime/Transfer/Transfer/TransferBase.h"
 
@@ -11,6 +12,31 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+// The references a JSON description names, each as a stand-in instance id; a writer given this mapping
+// stores them as the file and path ids they were described with.
+class JsonReferences final : public PersistentReferenceMapping
+{
+public:
+    int32_t Add(int32_t fileID, int64_t pathID)
+    {
+        if (pathID == 0)
+            return 0;
+        m_References.push_back(LocalFileAndPathID{fileID, pathID});
+        return static_cast<int32_t>(m_References.size()) * 2;
+    }
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
+    {
+        const size_t index = static_cast<size_t>(instanceID / 2);
+        if (instanceID <= 0 || index > m_References.size())
+            return LocalFileAndPathID{0, 0};
+        return m_References[index - 1];
+    }
+
+private:
+    std::vector<LocalFileAndPathID> m_References;
+};
 
 // Fills an engine record from JSON through the record's own transfer routine: each field is the member
 // of the same name, records are objects, arrays are arrays and string-keyed maps are objects. Fields
@@ -24,6 +50,19 @@ public:
     bool DidReadLastField() const { return m_Found; }
     void Align() {}
     const std::string& Error() const { return m_Error; }
+    const JsonReferences& References() const { return m_References; }
+
+    // A reference is {"fileID": n, "pathID": n}.
+    template <typename Reference>
+    void TransferObjectReference(Reference& reference)
+    {
+        if (!Expect(m_Node->IsObject() && m_Node->HasMember("fileID") && (*m_Node)["fileID"].IsInt() &&
+                        m_Node->HasMember("pathID") && (*m_Node)["pathID"].IsInt64(),
+                    "an object with fileID and pathID"))
+            return;
+        reference.SetInstanceID(
+            m_References.Add((*m_Node)["fileID"].GetInt(), (*m_Node)["pathID"].GetInt64()));
+    }
 
     template <typename T>
     void Transfer(T& data, const char* name, uint32_t = kNoTransferFlags)
@@ -135,4 +174,5 @@ private:
     bool m_Found = false;
     dynamic_array<const char*> m_Path{kMemTempAlloc};
     std::string m_Error;
+    JsonReferences m_References;
 };

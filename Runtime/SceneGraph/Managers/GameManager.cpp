@@ -121,6 +121,11 @@ bool IsPlayModeActive()
     return s_PlayModeActive != 0;
 }
 
+void SetPlayModeActive(bool active)
+{
+    s_PlayModeActive = active ? 1 : 0;
+}
+
 void SetGlobalManagerLoadingHooks(const GlobalManagerLoadingHooks& hooks)
 {
     s_LoadingHooks = hooks;

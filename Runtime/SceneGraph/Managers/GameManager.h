@@ -80,6 +80,8 @@ Object* GetGameManager(int index);
 Object* GetGameManagerFromContext(int index);
 bool GetGameManagerIfExists(int index);
 bool IsPlayModeActive();
+// The player always plays; tests of edit-mode behaviour switch it off.
+void SetPlayModeActive(bool active);
 
 // What loading the global managers needs of the persistent manager and the preload data, which live
 // in a higher layer; it installs these at start-up.

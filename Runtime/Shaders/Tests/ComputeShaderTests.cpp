@@ -3,8 +3,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Compute/ComputeShader.h"
-#include "Runtime/Shaders/Materials/DefaultMaterials.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Tests/TestShader.h"
 
 #include <gtest/gtest.h>
@@ -193,29 +191,4 @@ TEST_F(ComputeDispatch, CopyCountNeedsBothBuffersAndACountedSource)
     EXPECT_TRUE(log.Contains("dstOffsetBytes must be a multiple of 4", kLogModeError));
     EXPECT_EQ((std::vector<std::string>{"copycount:11,13,8", "copycount:12,13,0", "copycount:11,13,6"}),
               s_Device->calls);
-}
-
-TEST(DefaultMaterials, TheHiddenMaterialLivesFromStartUpToShutdownAndTheErrorShaderIsUnusable)
-{
-    InitializeDefaultMaterials();
-    Material* hidden = GetHiddenDefaultMaterial();
-    ASSERT_NE(nullptr, hidden);
-    EXPECT_EQ(61, hidden->GetHideFlags());
-    InitializeDefaultMaterials();
-    EXPECT_EQ(hidden, GetHiddenDefaultMaterial());
-    DefaultStandardMaterialSlot() = CreateMaterialObject(0, kMemMaterial);
-    CleanupDefaultMaterials();
-    EXPECT_EQ(nullptr, GetHiddenDefaultMaterial());
-    EXPECT_EQ(nullptr, DefaultStandardMaterialSlot());
-    EXPECT_EQ(nullptr, StencilWriteMaterialSlot());
-
-    TestShader errorShader("Internal-ErrorShader.shader");
-    TestShader standard("Standard");
-    SetErrorShader(&errorShader);
-    Material broken(0, &errorShader);
-    Material fine(0, &standard);
-    EXPECT_FALSE(HasUsableShader(&broken));
-    EXPECT_TRUE(HasUsableShader(&fine));
-    SetErrorShader(nullptr);
-    EXPECT_TRUE(HasUsableShader(&broken));
 }

@@ -5,26 +5,25 @@
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
-// The stored bytes of the shaders the data writer put into the sample bundle (PLIMO_SAMPLE_BUNDLE): the
-// built-in ones and the level's own. Empty when the bundle is missing.
-inline std::vector<std::vector<uint8_t>> ReadSampleShaderObjects()
+struct SampleObjectName
 {
-    const struct
-    {
-        const char* file;
-        int64_t localIdentifier;
-    } shaders[] = {{"plimo default resources", 17},
-                   {"plimo default resources", 68},
-                   {"plimo default resources", 69},
-                   {"sharedassets0.assets", 5}};
+    const char* file;
+    int64_t localIdentifier;
+};
+
+// The stored bytes of objects the data writer put into the sample bundle (PLIMO_SAMPLE_BUNDLE); those
+// missing are left out.
+inline std::vector<std::vector<uint8_t>> ReadSampleObjects(std::initializer_list<SampleObjectName> names)
+{
     std::vector<std::vector<uint8_t>> objects;
-    for (const auto& shader : shaders)
+    for (const SampleObjectName& name : names)
     {
-        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + shader.file, std::ios::binary);
+        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + name.file, std::ios::binary);
         const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         dynamic_array<uint8_t> bytes(kMemSerialization);
         bytes.assign(reinterpret_cast<const uint8_t*>(text.data()),
@@ -35,7 +34,7 @@ inline std::vector<std::vector<uint8_t>> ReadSampleShaderObjects()
         {
             for (const SerializedObjectEntry& entry : file->GetObjects())
             {
-                if (entry.localIdentifier == shader.localIdentifier)
+                if (entry.localIdentifier == name.localIdentifier)
                     objects.emplace_back(bytes.data() + entry.byteStart,
                                          bytes.data() + entry.byteStart + entry.byteSize);
             }
@@ -43,4 +42,13 @@ inline std::vector<std::vector<uint8_t>> ReadSampleShaderObjects()
         file->Release();
     }
     return objects;
+}
+
+// The shaders of the sample bundle: the built-in ones and the level's own.
+inline std::vector<std::vector<uint8_t>> ReadSampleShaderObjects()
+{
+    return ReadSampleObjects({{"plimo default resources", 17},
+                              {"plimo default resources", 68},
+                              {"plimo default resources", 69},
+                              {"sharedassets0.assets", 5}});
 }

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/PassState.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
@@ -55,8 +57,8 @@ protected:
         GetGraphicsCaps() = m_SavedCaps;
     }
 
-    // The shader stored under the identifier in a file of the sample bundle, read and built.
-    Shader* Load(const char* fileName, int64_t localIdentifier)
+    // The object stored under the identifier in a file of the sample bundle, read into object.
+    static void Read(const char* fileName, int64_t localIdentifier, Object& object)
     {
         std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/" + fileName, std::ios::binary);
         const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -66,13 +68,19 @@ protected:
         LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
         MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
         EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded) << fileName;
+        bool found = false;
+        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, object)) << fileName;
+        EXPECT_TRUE(found) << fileName << " " << localIdentifier;
+        file->Release();
+    }
+
+    // The shader stored under the identifier, read and built.
+    Shader* Load(const char* fileName, int64_t localIdentifier)
+    {
         Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(
             Shader::GetClassTypeRecord(), 0, kMemShader, kCreateObjectFromNonMainThread));
         m_Shaders.push_back(shader);
-        bool found = false;
-        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *shader)) << fileName;
-        EXPECT_TRUE(found) << fileName << " " << localIdentifier;
-        file->Release();
+        Read(fileName, localIdentifier, *shader);
         shader->ThreadedPostLoad();
         shader->PostLoad();
         return shader;
@@ -172,5 +180,46 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
             EXPECT_TRUE(HasTexture(*parameters, texture)) << texture;
         EXPECT_EQ(parameters->GetTextureParams().size(), c.textures.size());
     }
+}
+
+// The sample material as the data writer stores it: its values as described, the keyword string as
+// written, and its pass applied on the device with its own values.
+TEST_F(SampleShadersGLES, TheSampleMaterialLoadsAndAppliesItsPass)
+{
+    Shader* shader = Load("sharedassets0.assets", 5);
+    Material* material = static_cast<Material*>(Object::CreateObjectOfType(
+        Material::GetClassTypeRecord(), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    Read("sharedassets0.assets", 6, *material);
+    EXPECT_STREQ(material->GetName(), "Crate Planks");
+    EXPECT_EQ(material->GetShaderKeywords(), "_CRATE_WORN  _CRATE_DUSTY");
+    const PlimoPropertySheet& saved = material->GetSavedProperties();
+    EXPECT_EQ(saved.m_Floats.at(FastPropertyName::IDFromString("_Glossiness")), 0.25f);
+    EXPECT_EQ(saved.m_Colors.at(FastPropertyName::IDFromString("_Color")).g, 0.75f);
+    ASSERT_EQ(saved.m_TexEnvs.count(FastPropertyName::IDFromString("_MainTex")), 1u);
+    const SharedMaterialData::TagEntry* renderType =
+        material->GetSharedMaterialData().FindTag(ShaderTagRegistry::GetBuiltinTag(kShaderTagRenderType));
+    ASSERT_NE(renderType, nullptr);
+    EXPECT_EQ(ShaderTagRegistry::GetName(renderType->second), "Opaque");
+
+    // Read without the persistent manager, the reference is the stored one: the shader is given here.
+    material->SetShader(shader);
+    material->PostLoad(kPostLoadFromFile);
+    ShaderKeywordSet single;
+    single.FromString("_CRATE_DUSTY _CRATE_WORN");
+    EXPECT_EQ(material->GetShaderKeywordSet(), single);
+    EXPECT_TRUE(material->HasProperty(FastPropertyName::IDFromString("_MainTex")));
+
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    ShaderPassContext context;
+    ShaderLab::SubProgram* programs[6] = {};
+    ConsoleCapture console;
+    ShaderLab::Pass& pass = *shader->GetShaderLabShader()->GetSubShader(0).GetPass(0);
+    EXPECT_GE(Material::ApplyPassFromSharedData(*data, context, shader, pass, 0, nullptr, programs), 0);
+    EXPECT_EQ(console.Get(), "");
+    ASSERT_NE(programs[ShaderLab::kProgramStageVertex], nullptr);
+    EXPECT_TRUE(programs[ShaderLab::kProgramStageVertex]->GetGpuProgram()->IsSupported());
+    EXPECT_GE(material->ApplyPass(pass, context, shader, 0), 0);
+    data->Release();
+    Object::DestroyAndFree(material);
 }
 } // namespace
