@@ -5,7 +5,15 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -201,4 +209,95 @@ TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)
     EXPECT_FLOAT_EQ(box.m_Extent.x, 4);
     EXPECT_FLOAT_EQ(box.m_Extent.y, 1);
     EXPECT_FLOAT_EQ(box.m_Extent.z, 3);
+}
+
+namespace
+{
+// The filter's first layout.
+struct OldFilter
+{
+    DECLARE_SERIALIZE_TYPE("MeshFilter")
+    PPtr<GameObject> m_GameObject;
+    PPtr<Mesh> m_LodMesh;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_GameObject);
+        TRANSFER(m_LodMesh);
+    }
+};
+
+template <class T>
+dynamic_array<uint8_t> WriteObject(T& object)
+{
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(0);
+    transfer.SetCacheWriter(cacher);
+    object.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    return bytes;
+}
+
+template <class T>
+void BuildObjectTree(T& object, TypeTree& tree)
+{
+    TypeTreeBuildTransfer transfer(tree, 0);
+    TransferObjectData(object, transfer);
+}
+
+template <class T>
+void ReadObjectByTree(T& object, const TypeTree& tree, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    TypeTreeReadTransfer transfer;
+    transfer.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemDefault);
+    TransferObjectData(object, transfer);
+    transfer.EndReading();
+}
+} // namespace
+
+TEST_F(MeshRendererTest, StoredFieldsComeBackThroughEveryReader)
+{
+    MeshRenderer* written = AddRenderer();
+    const int32_t materials[] = {0, 0};
+    written->SetMaterialInstanceIDs(materials, 2);
+    written->SetStaticBatchInfo({2, 3});
+    dynamic_array<uint8_t> bytes = WriteObject(*written);
+    TypeTree tree(kMemTypeTree);
+    BuildObjectTree(*written, tree);
+    for (const char* field :
+         {"m_CastShadows", "m_Materials", "m_StaticBatchInfo", "m_SortingOrder", "m_AdditionalVertexStreams"})
+        EXPECT_FALSE(tree.Root().FindPath(field).IsNull()) << field;
+
+    // Read into a renderer of its own game object; the stored owner is the writer's.
+    GameObject* second = MakeObject<GameObject>();
+    MeshRenderer* byTree =
+        static_cast<MeshRenderer*>(AddComponent(*second, MeshRenderer::GetClassTypeRecord()));
+    ASSERT_NE(byTree, nullptr);
+    ReadObjectByTree(*byTree, tree, bytes);
+    EXPECT_EQ(byTree->GetMaterialCount(), 2);
+    EXPECT_EQ(byTree->GetStaticBatchInfo().firstSubMesh, 2);
+    EXPECT_EQ(byTree->GetStaticBatchInfo().subMeshCount, 3);
+    DestroyObjectImmediateChecked(second, true);
+}
+
+// The filter's mesh was once stored as "m_LodMesh".
+TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheOldName)
+{
+    OldFilter old;
+    old.m_LodMesh = PPtr<Mesh>(mesh);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(old, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer transfer(0);
+        transfer.SetCacheWriter(cacher);
+        transfer.Transfer(old, "Base");
+        transfer.CompleteWriting();
+    }
+    MeshFilter* filter = AddFilter();
+    ReadObjectByTree(*filter, tree, bytes);
+    EXPECT_EQ(filter->GetSharedMesh(), mesh->GetInstanceID());
 }
