@@ -52,6 +52,10 @@ protected:
                 s_Device = PLIMO_NEW(WarmUpDevice, kMemGfxDevice)(s_RealDevice);
                 return s_Device;
             });
+        // Sub-programs go back through the device, as the player's start-up wires them.
+        GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+        hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+        SetGfxDeviceNeighbourHooks(hooks);
         SetSelectedRenderingAPI(3);
         ASSERT_NE(CreateGfxDevice(0), nullptr);
     }
@@ -59,6 +63,7 @@ protected:
     {
         DestroyGfxDevice();
         s_Device = nullptr;
+        SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
         ShaderLab::SetGlobalMaximumLOD(kSavedLOD);
@@ -113,7 +118,7 @@ TEST_F(ShaderWarmUp, VariantsFindTheFirstMatchingPassWithinTheLOD)
     // Too detailed for the LOD in force, then the one that serves.
     plainLab->AddSubShader(MakeSubShader({Computed(LightModePass("ALWAYS"))}, 600));
     plainLab->AddSubShader(
-        MakeSubShader({Computed(LightModePass("SHADOWCASTER")), Computed(LightModePass("ALWAYS"))}, 100));
+        MakeSubShader({Computed(LightModePass("VERTEX")), Computed(LightModePass("ALWAYS"))}, 100));
     plain->SetShaderLabShader(plainLab);
     ShaderLab::RuntimeShader* grabLab = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
     grabLab->AddSubShader(MakeSubShader({GrabPass("FORWARDBASE")}));
@@ -124,7 +129,7 @@ TEST_F(ShaderWarmUp, VariantsFindTheFirstMatchingPassWithinTheLOD)
     ShaderVariantCollection collection;
     collection.AddVariant(grabbing->GetInstanceID(), {ShaderKeywordSet(), 4});
     collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 0});
-    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 8});
+    collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 1});
     collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 14});
     collection.AddVariant(plain->GetInstanceID(), {ShaderKeywordSet(), 5});
     collection.AddVariant(123456789, {ShaderKeywordSet(), 0});
@@ -135,7 +140,7 @@ TEST_F(ShaderWarmUp, VariantsFindTheFirstMatchingPassWithinTheLOD)
     EXPECT_EQ(s_Prepared[0].shader, "Test/WarmUpPlain");
     EXPECT_EQ(s_Prepared[0].subShader, 1);
     EXPECT_EQ(s_Prepared[0].lightMode, 0);
-    EXPECT_EQ(s_Prepared[1].lightMode, 8);
+    EXPECT_EQ(s_Prepared[1].lightMode, 1);
     EXPECT_LT(collection.GetShaders()[0].shaderInstanceID, collection.GetShaders()[1].shaderInstanceID);
     plain->SetShaderLabShader(nullptr);
     grabbing->SetShaderLabShader(nullptr);
