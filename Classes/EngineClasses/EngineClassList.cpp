@@ -166,7 +166,6 @@ void RegisterEngineClasses()
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
     const TypeRecord* texture = Texture::GetClassTypeRecord();
     const TypeRecord* renderer = Renderer::GetClassTypeRecord();
-    const ClassRegistrationOptions abstract{.isAbstract = true};
     const ClassRegistrationOptions flagged{.flags1 = 1};
 
     RegisterBuiltinValueTypes(r);
