@@ -1,5 +1,6 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Managed/PlimoEngine/GUI/GUIStyle.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
@@ -9,10 +10,12 @@
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 // Internal calls as managed code makes them, through the slot its call site resolved once, beside the
@@ -92,6 +95,31 @@ void BM_ControllerSetFloatDirect(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerSetFloatDirect);
 
+// A style's font size: the binding resolves the style record through the managed object's pointer.
+PlimoEngine::GUIStyle* s_Style = nullptr;
+
+void BM_GUIStyleFontSizeBinding(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            PLIMO_ICALL("PlimoEngine.GUIStyle::get_fontSize()", int32_t(*)(System::Object*))(s_Style));
+    }
+}
+BENCHMARK(BM_GUIStyleFontSizeBinding);
+
+// The same two loads without the call: the managed object's record pointer, then the field.
+void BM_GUIStyleFontSizeDirect(benchmark::State& state)
+{
+    PlimoEngine::GUIStyle* managed = s_Style;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(managed);
+        benchmark::DoNotOptimize(static_cast<const GUIStyle*>(managed->m_Ptr)->m_FontSize);
+    }
+}
+BENCHMARK(BM_GUIStyleFontSizeDirect);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,12 +155,18 @@ int main(int argc, char** argv)
     s_ControllerHandle = s_ControllerPlayable->GetHandle();
     s_SpeedHash = StringToHash("Speed");
 
+    s_Style =
+        static_cast<PlimoEngine::GUIStyle*>(ScriptingObjectNew(brenic::ClassOf<PlimoEngine::GUIStyle>()));
+    ScriptingObjectRunDefaultConstructor(s_Style, nullptr);
+    s_Style->set_fontSize(14);
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_TransformPositionBinding", "BM_TransformGetPositionDirect"},
                           {"BM_RandomValueBinding", "BM_RandomDrawDirect"},
-                          {"BM_ControllerSetFloatIDBinding", "BM_ControllerSetFloatDirect"}});
+                          {"BM_ControllerSetFloatIDBinding", "BM_ControllerSetFloatDirect"},
+                          {"BM_GUIStyleFontSizeBinding", "BM_GUIStyleFontSizeDirect"}});
     PlayableGraph::Destroy(graph);
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();

@@ -6,4 +6,8 @@ class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+
+    // The managed style class (a scripting class record, opaque below the scripting bridge); script
+    // serialization gives fields of it their own commands.
+    virtual void* GetGUIStyleClass() = 0;
 };

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Strings/CoreString.h"
 
 #include <cstdint>
 
 // The immediate-mode GUI's style record: how a control's box and text look in each of its states.
-// Textures and fonts are held as instance IDs (0 = none).
+// Textures and fonts are held as instance IDs (0 = none). Drawing and text measurement go through the
+// text and drawing systems; until those exist a style draws nothing and measures only its fixed size.
+
+struct DisplayGUIState;
+struct GUIContent;
+class UTF16String;
 
 // Space around or inside a rectangle, in pixels per side.
 struct RectOffset
@@ -27,6 +33,39 @@ struct GUIStyleState
 
 struct GUIStyle
 {
+    // The record's states and rectangle offsets by index, in field order.
+    enum
+    {
+        kStateCount = 8,
+        kRectOffsetCount = 4
+    };
+    // The index is not checked: 0 to kStateCount - 1, 0 to kRectOffsetCount - 1.
+    GUIStyleState& GetState(int index);
+    const GUIStyleState& GetState(int index) const;
+    RectOffset& GetRectOffset(int index);
+    const RectOffset& GetRectOffset(int index) const;
+
+    float GetLineHeight() const;
+    void Draw(DisplayGUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
+              bool isActive, bool on, bool hasKeyboardFocus) const;
+    // Hover, active and keyboard focus from the state and the control; records the tooltip.
+    void DrawWithControlID(DisplayGUIState& state, const Rectf& position, const GUIContent& content,
+                           int32_t controlID, bool on) const;
+    void DrawCursor(DisplayGUIState& state, const Rectf& position, const GUIContent& content, int32_t index,
+                    const ColorRGBA& cursorColor) const;
+    void DrawWithTextSelection(DisplayGUIState& state, const Rectf& position, const GUIContent& content,
+                               bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
+                               bool drawSelectionAsComposition, int32_t firstPosition, int32_t lastPosition,
+                               const ColorRGBA& cursorColor, const ColorRGBA& selectionColor) const;
+    Vector2f GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int32_t index) const;
+    int32_t GetCursorStringIndex(const Rectf& position, const GUIContent& content,
+                                 const Vector2f& point) const;
+    int32_t GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const;
+    Vector2f CalcSize(const GUIContent& content) const;
+    Vector2f CalcSizeWithConstraints(const GUIContent& content, const Vector2f& constraints) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    void CalcMinMaxWidth(const GUIContent& content, float* minWidth, float* maxWidth) const;
+
     core::string m_Name;
     GUIStyleState m_Normal;
     GUIStyleState m_Hover;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Modules/IIMGUI.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
@@ -28,6 +30,7 @@ struct RowClass
 {
     ScriptingClassPtr klass;
     uint32_t metaFlags;
+    uint8_t holdsReferences;
 };
 
 // The classes of the rows in the order every back end registers them; the row number is the index + 1.
@@ -36,34 +39,39 @@ void GetRowClasses(RowClass (&rows)[kTransferCommandRowCount])
     const ScriptingManager* manager = GetScriptingManagerPtr();
     const CommonScriptingClasses common = manager != nullptr ? manager->GetCommonClasses() : CommonScriptingClasses();
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    IIMGUI* imgui = GetIIMGUI();
+    ScriptingClassPtr style =
+        imgui != nullptr ? static_cast<ScriptingClassPtr>(imgui->GetGUIStyleClass()) : nullptr;
     const RowClass table[kTransferCommandRowCount] = {
-        {common.int32, 0},
-        {common.boolean, kScriptMetaBoolean},
-        {common.single, 0},
-        {common.string, 0},
-        {core.vector3, 0},
-        {core.vector2, 0},
-        {core.quaternion, 0},
-        {core.color, 0},
-        {core.bounds, 0},
-        {common.byteClass, 0},
-        {common.int16, 0},
-        {common.int64, 0},
-        {common.charClass, kScriptMetaCharacter},
-        {core.vector4, 0},
-        {core.rect, 0},
-        {core.matrix4x4, 0},
-        {core.color32, 0},
-        {core.layerMask, 0},
-        {core.propertyName, 0},
-        {core.animationCurve, 0},
-        {core.gradient, 0},
-        {core.rectOffset, 0},
-        {common.sByte, 0},
-        {common.uInt16, 0},
-        {common.uInt32, 0},
-        {common.uInt64, 0},
-        {common.doubleClass, 0},
+        {common.int32, 0, 0},
+        {common.boolean, kScriptMetaBoolean, 0},
+        {common.single, 0, 0},
+        {common.string, 0, 0},
+        {core.vector3, 0, 0},
+        {core.vector2, 0, 0},
+        {core.quaternion, 0, 0},
+        {core.color, 0, 0},
+        {core.bounds, 0, 0},
+        {common.byteClass, 0, 0},
+        {common.int16, 0, 0},
+        {common.int64, 0, 0},
+        {common.charClass, kScriptMetaCharacter, 0},
+        {core.vector4, 0, 0},
+        {core.rect, 0, 0},
+        {core.matrix4x4, 0, 0},
+        {core.color32, 0, 0},
+        {core.layerMask, 0, 0},
+        {core.propertyName, 0, 0},
+        {core.animationCurve, 0, 0},
+        {core.gradient, 0, 0},
+        {core.rectOffset, 0, 0},
+        {common.sByte, 0, 0},
+        {common.uInt16, 0, 0},
+        {common.uInt32, 0, 0},
+        {common.uInt64, 0, 0},
+        {common.doubleClass, 0, 0},
+        // A style's textures and font are references.
+        {style, 0, 1},
     };
     for (int i = 0; i < kTransferCommandRowCount; ++i)
         rows[i] = table[i];
@@ -85,7 +93,7 @@ void FillTransferCommandTable(TransferCommandTable& table, const TransferCommand
             ScriptingClassGetArrayElementSize(rows[i].klass) != static_cast<int32_t>(row.inPlaceSize))
             continue;
         table.AppendEntry({rows[i].klass, row.singleCommand, row.arrayCommand, row.fixedBufferCommand,
-                           rows[i].metaFlags, 0});
+                           rows[i].metaFlags, rows[i].holdsReferences});
     }
     table.callbackMethodCommand = functions.callbackMethodCommand;
     table.arrayFieldCommand = functions.arrayFieldCommand;

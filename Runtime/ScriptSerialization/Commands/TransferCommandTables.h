@@ -125,10 +125,11 @@ struct TransferCommandRowFunctions
     uint32_t inPlaceSize;
 };
 
-// The row functions of a back end, in row order: the 27 rows every table holds.
+// The row functions of a back end, in row order: the 28 rows a table can hold. The last, styles, is
+// there only while the immediate-mode GUI module reports its style class.
 enum
 {
-    kTransferCommandRowCount = 27
+    kTransferCommandRowCount = 28
 };
 struct TransferCommandTableFunctions
 {

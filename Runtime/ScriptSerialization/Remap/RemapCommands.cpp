@@ -52,6 +52,70 @@ struct UnchangedRow
     static void FixedBuffer(const CommandFieldInfo&, CommandContext&) {}
 };
 
+// Styles hold nine references: the backgrounds of the eight states, then the font. The style is copied
+// out of its managed object, visited and copied back; a null field or element receives a new style.
+template <>
+struct UnchangedRow<GUIStyleRow>
+{
+    static void Visit(ReferenceRemapTransfer& remapper, GUIStyle& style)
+    {
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+        {
+            int32_t& background = style.GetState(i).m_Background;
+            background = Remap(remapper, background);
+        }
+        style.m_Font = Remap(remapper, style.m_Font);
+    }
+
+    static GUIStyle CopyOut(ScriptingObjectPtr object)
+    {
+        const GUIStyle* wrapped = GetWrappedEngineValue<GUIStyle>(object);
+        return wrapped != nullptr ? *wrapped : GUIStyle();
+    }
+
+    static void CopyBack(ScriptingObjectPtr& slot, ScriptingClassPtr klass, const GUIStyle& style)
+    {
+        if (slot == nullptr)
+            slot = NewDefaultConstructedObject(klass);
+        if (GUIStyle* wrapped = GetWrappedEngineValue<GUIStyle>(slot))
+            *wrapped = style;
+    }
+
+    static void Single(const CommandFieldInfo& info, CommandContext& context)
+    {
+        ReferenceRemapTransfer& remapper = RemapperOf(context);
+        ScopedMetaFlags flags(remapper, info.metaFlags);
+        ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
+        if (slot == nullptr)
+            slot = NewDefaultConstructedObject(info.fieldClass);
+        GUIStyle style = CopyOut(slot);
+        Visit(remapper, style);
+        CopyBack(slot, info.fieldClass, style);
+    }
+
+    static void Array(const CommandFieldInfo& info, CommandContext& context)
+    {
+        ReferenceRemapTransfer& remapper = RemapperOf(context);
+        ScopedMetaFlags flags(remapper, info.metaFlags);
+        const ManagedArrayHandle& handle = context.array;
+        const int32_t count = handle.array != nullptr ? handle.length : 0;
+        if (count <= 0)
+            return;
+        dynamic_array<GUIStyle> styles(kMemTempAlloc);
+        styles.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            styles.push_back(CopyOut(ScriptingArrayGetObjectElement(handle.array, i)));
+        for (GUIStyle& style : styles)
+            Visit(remapper, style);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ScriptingObjectPtr& slot = *static_cast<ScriptingObjectPtr*>(
+                ScriptingArrayElementAddress(handle.array, i, sizeof(ScriptingObjectPtr)));
+            CopyBack(slot, info.valueClass, styles[static_cast<size_t>(i)]);
+        }
+    }
+};
+
 // A remapped ID that names an object of another class than the field's leaves null: the field never
 // holds an object its type cannot.
 void RemapReference(const CommandFieldInfo& info, CommandContext& context)

@@ -164,7 +164,10 @@ struct EngineValueReadCommands : ReadCommands<kSwap>
     {
         Value value;
         Row::TransferValue(value, Base::ReaderOf(context));
-        Store(FieldAt<ScriptingObjectPtr>(info, context), info.fieldClass, value);
+        ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
+        Store(slot, info.fieldClass, value);
+        if constexpr (Row::kCallsAfterDeserialize)
+            CallGUIStyleAfterDeserialize(slot);
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
@@ -182,6 +185,8 @@ struct EngineValueReadCommands : ReadCommands<kSwap>
             Store(slot, info.valueClass, value);
         }
         reader.Align();
+        if constexpr (Row::kCallsAfterDeserialize)
+            CallGUIStyleAfterDeserializeOnElements(context.array.array, count);
     }
 };
 
@@ -250,6 +255,11 @@ template <bool kSwap>
 struct ReadRowSelect<kSwap, RectOffsetRow>
 {
     typedef EngineValueReadCommands<kSwap, RectOffsetRow> Type;
+};
+template <bool kSwap>
+struct ReadRowSelect<kSwap, GUIStyleRow>
+{
+    typedef EngineValueReadCommands<kSwap, GUIStyleRow> Type;
 };
 
 template <class Row>

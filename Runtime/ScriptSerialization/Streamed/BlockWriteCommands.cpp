@@ -188,6 +188,11 @@ struct WriteRowSelect<RectOffsetRow>
 {
     typedef EngineValueWriteCommands<RectOffsetRow> Type;
 };
+template <>
+struct WriteRowSelect<GUIStyleRow>
+{
+    typedef EngineValueWriteCommands<GUIStyleRow> Type;
+};
 
 template <class Row>
 struct WriteRow : WriteRowSelect<Row>::Type

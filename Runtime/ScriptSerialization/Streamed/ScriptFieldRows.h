@@ -74,6 +74,7 @@ struct EngineValueRow
 {
     typedef T Value;
     static constexpr bool kIsInPlace = false;
+    static constexpr bool kCallsAfterDeserialize = false;
     static constexpr bool kHasFixedBuffer = false;
     static constexpr uint64_t kMinStreamedSize = SerializeTraits<T>::kMinStreamedSize;
 
@@ -84,7 +85,7 @@ struct EngineValueRow
     }
 };
 
-// Left, right, top, bottom.
+// Left, right, top, bottom; laid out as the style record's RectOffset.
 struct RectOffsetValue
 {
     static const char* GetTypeString() { return "RectOffset"; }
@@ -112,6 +113,93 @@ struct SerializeTraits<RectOffsetValue>
         data.Transfer(transfer);
     }
 };
+
+// A reference held inside a style, travelling under the type name of the class it refers to.
+template <class Name>
+struct StyleReference
+{
+    static constexpr bool kIsObjectReference = true;
+    static const char* GetTypeString() { return Name::kTypeString; }
+    int GetInstanceID() const { return *instanceID; }
+    void SetInstanceID(int id) { *instanceID = id; }
+    int32_t* instanceID;
+};
+struct StyleTextureName
+{
+    static constexpr const char* kTypeString = "PPtr<Texture2D>";
+};
+struct StyleFontName
+{
+    static constexpr const char* kTypeString = "PPtr<Font>";
+};
+
+template <>
+struct SerializeTraits<GUIStyleState>
+{
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = false;
+    static constexpr uint64_t kMinStreamedSize = 28;
+    template <class TransferFunction>
+    static void Transfer(GUIStyleState& data, TransferFunction& transfer)
+    {
+        StyleReference<StyleTextureName> background = {&data.m_Background};
+        transfer.Transfer(background, "m_Background");
+        transfer.Transfer(data.m_TextColor, "m_TextColor");
+    }
+};
+
+// The style's stored form; the clip offset is not stored.
+template <>
+struct SerializeTraits<GUIStyle>
+{
+    static const char* GetTypeString() { return "GUIStyle"; }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kIsContainer = false;
+    // Name count, eight states, four offsets, the font, then 44 bytes of numbers and flags.
+    static constexpr uint64_t kMinStreamedSize = 4 + 8 * 28 + 4 * 16 + 12 + 44;
+    template <class TransferFunction>
+    static void Transfer(GUIStyle& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.m_Name, "m_Name");
+        transfer.Align();
+        static const char* const kStateNames[GUIStyle::kStateCount] = {
+            "m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+        for (int i = 0; i < GUIStyle::kStateCount; ++i)
+            transfer.Transfer(data.GetState(i), kStateNames[i]);
+        static const char* const kOffsetNames[GUIStyle::kRectOffsetCount] = {"m_Border", "m_Margin",
+                                                                             "m_Padding", "m_Overflow"};
+        for (int i = 0; i < GUIStyle::kRectOffsetCount; ++i)
+            transfer.Transfer(reinterpret_cast<RectOffsetValue&>(data.GetRectOffset(i)), kOffsetNames[i]);
+        StyleReference<StyleFontName> font = {&data.m_Font};
+        transfer.Transfer(font, "m_Font");
+        transfer.Transfer(data.m_FontSize, "m_FontSize");
+        transfer.Transfer(data.m_FontStyle, "m_FontStyle");
+        transfer.Transfer(data.m_Alignment, "m_Alignment");
+        transfer.Transfer(data.m_WordWrap, "m_WordWrap");
+        transfer.Transfer(data.m_RichText, "m_RichText");
+        transfer.Align();
+        transfer.Transfer(data.m_TextClipping, "m_TextClipping");
+        transfer.Transfer(data.m_ImagePosition, "m_ImagePosition");
+        transfer.Transfer(data.m_ContentOffset, "m_ContentOffset");
+        transfer.Transfer(data.m_FixedWidth, "m_FixedWidth");
+        transfer.Transfer(data.m_FixedHeight, "m_FixedHeight");
+        transfer.Transfer(data.m_StretchWidth, "m_StretchWidth");
+        transfer.Transfer(data.m_StretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
+
+// Styles: after a read back end has filled a managed style, the style's InternalOnAfterDeserialize runs.
+struct GUIStyleRow : EngineValueRow<GUIStyle>
+{
+    static constexpr bool kCallsAfterDeserialize = true;
+};
+// Calls InternalOnAfterDeserialize on the style, when its class has the method; an exception is logged.
+void CallGUIStyleAfterDeserialize(ScriptingObjectPtr style);
+// The same for every non-null element of a managed array of styles, in index order.
+void CallGUIStyleAfterDeserializeOnElements(ScriptingArrayPtr styles, int32_t count);
 
 typedef EngineValueRow<AnimationCurveFloat> AnimationCurveRow;
 typedef EngineValueRow<Gradient> GradientRow;
@@ -185,6 +273,7 @@ void FillRowFunctions(TransferCommandTableFunctions& functions)
         MakeRowFunctions<Commands, PrimitiveRow<uint32_t>>(),
         MakeRowFunctions<Commands, PrimitiveRow<uint64_t>>(),
         MakeRowFunctions<Commands, PrimitiveRow<double>>(),
+        MakeRowFunctions<Commands, GUIStyleRow>(),
     };
     for (int i = 0; i < kTransferCommandRowCount; ++i)
         functions.rows[i] = rows[i];

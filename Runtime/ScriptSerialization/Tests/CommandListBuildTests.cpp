@@ -1,4 +1,5 @@
 #include "Platform/Brenic/Threads.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
@@ -139,6 +140,9 @@ TEST(CommandListBuild, ReferencesOnlyKeepsOnlyFieldsThatCanHoldEngineReferences)
     SetTransferCommandTable(kBackEndReferenceRemap, &remapTable);
     EXPECT_EQ(ShapeOf(brenic::ClassOf<NumbersOnly>(), kCommandListKeyReferencesOnlyRemap), "");
     EXPECT_EQ(ShapeOf(brenic::ClassOf<References>(), kCommandListKeyReferencesOnlyRemap), "asset [assets]");
+    // Styles hold references: their fields stay, the numbers beside them go.
+    EXPECT_EQ(ShapeOf(brenic::ClassOf<Styles>(), kCommandListKeyReferencesOnlyRemap),
+              "style unset [styles] [styleList]");
     const std::string shape = ShapeOf(brenic::ClassOf<AllRows>(), kCommandListKeyReferencesOnlyRemap);
     // A nested class with callbacks keeps them, one of numbers only drops out, and the option does not
     // apply to fixed-size buffers.
@@ -235,6 +239,18 @@ TEST(CommandTables, EveryRowIsRegisteredUnlessItsManagedClassHasAnotherSize)
     EXPECT_EQ(table.entries[1].metaFlags, kScriptMetaBoolean);
     EXPECT_EQ(table.entries[12].metaFlags, kScriptMetaCharacter);
     EXPECT_EQ(table.objectReferenceEntry.holdsReferences, 1);
+    // The style row, last, is the one value row that holds references.
+    EXPECT_EQ(table.entries.back().klass, brenic::ClassOf<S::GUIStyle>());
+    for (size_t i = 0; i < table.entries.size(); ++i)
+        EXPECT_EQ(table.entries[i].holdsReferences, i + 1 == table.entries.size() ? 1 : 0) << i;
+
+    // Without the immediate-mode GUI module there is no style row.
+    SetIIMGUI(nullptr);
+    FillTransferCommandTable(table, functions);
+    SetIIMGUI(&GetStandInIMGUI());
+    EXPECT_EQ(table.entries.size(), static_cast<size_t>(kTransferCommandRowCount - 1));
+    for (const TransferCommandTableEntry& entry : table.entries)
+        EXPECT_NE(entry.klass, brenic::ClassOf<S::GUIStyle>());
 
     // A value class smaller than the row's value would be written past its end.
     functions.rows[4].inPlaceSize = 12;

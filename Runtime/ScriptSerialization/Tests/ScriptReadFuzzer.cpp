@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];
-    ScriptingClassPtr klass = FuzzedScriptClass(mode & 7);
+    ScriptingClassPtr klass = FuzzedScriptClass(FuzzedScriptClassIndex(mode));
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     // The cached lists, as loading uses them; the swapped reader builds its list per read.
     static MonoScriptCache* caches[kFuzzedScriptClassCount] = {};
-    MonoScriptCache*& cache = caches[mode & 7];
+    MonoScriptCache*& cache = caches[FuzzedScriptClassIndex(mode)];
     if (cache == nullptr)
         cache = AcquireScriptCache(klass, nullptr, 0);
     ScriptingObjectPtr instance = NewScriptInstance(klass);

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
             FILE* file = std::fopen(path.c_str(), "wb");
             if (file == nullptr)
                 return 1;
-            std::fputc(classIndex | swapped, file);
+            std::fputc(FuzzModeOfClass(classIndex) | swapped, file);
             std::fwrite(bytes.data(), 1, bytes.size(), file);
             std::fclose(file);
         }

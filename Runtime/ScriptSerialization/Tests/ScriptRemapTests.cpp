@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandList.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
@@ -167,5 +168,51 @@ TEST(ScriptRemap, CallbacksFollowTheOptionAndWriteBack)
             EXPECT_EQ(GetCallbackLog().before, 0);
         }
         EXPECT_EQ(GetCallbackLog().after != 0, c.after != 0) << c.options << c.writeBack;
+    }
+}
+
+TEST(ScriptRemap, StylesHaveTheirNineReferencesVisitedInOrder)
+{
+    for (bool writeBack : {false, true})
+    {
+        Ref<Styles> styles = NewScript<Styles>();
+        styles->style = Ref<S::GUIStyle>::FromObject(NewScriptInstance(brenic::ClassOf<S::GUIStyle>()));
+        GUIStyle& style = *static_cast<GUIStyle*>(styles->style->m_Ptr);
+        FillTestStyle(style, 1);
+        styles->styles = NewTestArray<Ref<S::GUIStyle>>(2);
+        styles->styles->Data()[0] = styles->style;
+        RecordingRemap functor;
+        // Backgrounds are 100 + state, the font 150.
+        functor.mapping[103] = 12;
+        functor.mapping[150] = 34;
+        Remap(styles.GetObject(), functor, writeBack);
+
+        std::vector<int32_t> single;
+        for (int32_t i = 0; i < 8; ++i)
+            single.push_back(100 + i);
+        single.push_back(150);
+        // The single style, the null one as a new style's nine zeros, then the array's elements in
+        // order (the first is the same style, already remapped when written back).
+        std::vector<int32_t> expected = single;
+        expected.insert(expected.end(), 9, 0);
+        std::vector<int32_t> first = single;
+        if (writeBack)
+        {
+            first[3] = 12;
+            first[8] = 34;
+        }
+        expected.insert(expected.end(), first.begin(), first.end());
+        expected.insert(expected.end(), 9, 0);
+        EXPECT_EQ(functor.calls, expected) << writeBack;
+        EXPECT_EQ(style.m_Focused.m_Background, writeBack ? 12 : 103) << writeBack;
+        EXPECT_EQ(style.m_Font, writeBack ? 34 : 150) << writeBack;
+        EXPECT_EQ(style.m_Hover.m_Background, 101);
+        EXPECT_EQ(style.m_Name, "style 1");
+        // Null styles, single or element, hold new styles after any pass; a null list stays null
+        // without write-back.
+        ASSERT_TRUE(styles->unset) << writeBack;
+        EXPECT_EQ(static_cast<GUIStyle*>(styles->unset->m_Ptr)->m_Font, 0);
+        EXPECT_TRUE(styles->styles->Data()[1]) << writeBack;
+        EXPECT_EQ(static_cast<bool>(styles->styleList), writeBack);
     }
 }

@@ -35,6 +35,17 @@ RectOffset* NewStandInRectOffset()
     return NewPooled<RectOffset>();
 }
 
+GUIStyle* NewStandInGUIStyle()
+{
+    return NewPooled<GUIStyle>();
+}
+
+std::vector<System::Object*>& GetStyleAfterDeserializeCalls()
+{
+    static std::vector<System::Object*> calls;
+    return calls;
+}
+
 namespace SerializationTests
 {
 CallbackLog& GetCallbackLog()
@@ -144,6 +155,11 @@ PLIMO_DESCRIBE(SerializationStandIn::Gradient, kSerializationEngineImage, "Plimo
 PLIMO_DESCRIBE(SerializationStandIn::RectOffset, kSerializationEngineImage, "PlimoEngine", "RectOffset")
 {
     d.Field("m_Ptr", &SerializationStandIn::RectOffset::m_Ptr);
+}
+PLIMO_DESCRIBE(SerializationStandIn::GUIStyle, kSerializationEngineImage, "PlimoEngine", "GUIStyle")
+{
+    d.Field("m_Ptr", &SerializationStandIn::GUIStyle::m_Ptr);
+    d.Method("InternalOnAfterDeserialize", &SerializationStandIn::GUIStyle::InternalOnAfterDeserialize);
 }
 
 PLIMO_DESCRIBE_ENUM(SerializationTests::ByteMood, kSerializationTestImage, "SerializationTests", "ByteMood") {}
@@ -291,6 +307,15 @@ PLIMO_DESCRIBE(SerializationTests::Arrays, kSerializationTestImage, "Serializati
 {
     d.Field("ints", &SerializationTests::Arrays::ints, kPublic).Field("intList", &SerializationTests::Arrays::intList, kPublic);
     d.Field("shorts", &SerializationTests::Arrays::shorts, kPublic).Field("chars", &SerializationTests::Arrays::chars, kPublic);
+}
+PLIMO_DESCRIBE(SerializationTests::Styles, kSerializationTestImage, "SerializationTests", "Styles")
+{
+    d.Field("before", &SerializationTests::Styles::before, kPublic)
+        .Field("style", &SerializationTests::Styles::style, kPublic)
+        .Field("unset", &SerializationTests::Styles::unset, kPublic)
+        .Field("styles", &SerializationTests::Styles::styles, kPublic)
+        .Field("styleList", &SerializationTests::Styles::styleList, kPublic)
+        .Field("after", &SerializationTests::Styles::after, kPublic);
 }
 PLIMO_DESCRIBE(SerializationTests::Wrapped, kSerializationTestImage, "SerializationTests", "Wrapped")
 {

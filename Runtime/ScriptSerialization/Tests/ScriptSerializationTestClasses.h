@@ -10,6 +10,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <cstdint>
+#include <vector>
 
 // What the script serialization tests run on: a stand-in of the engine API image "PlimoEngine.dll" with
 // the value types, wrapped engine values, attributes and base classes the serializer looks up by name,
@@ -35,6 +36,9 @@ ManagedArray<E> NewTestArray(int32_t length)
 AnimationCurveFloat* NewStandInCurve();
 Gradient* NewStandInGradient();
 RectOffset* NewStandInRectOffset();
+GUIStyle* NewStandInGUIStyle();
+// The styles whose InternalOnAfterDeserialize ran, in call order; cleared by the cases that read it.
+std::vector<System::Object*>& GetStyleAfterDeserializeCalls();
 
 namespace SerializationStandIn
 {
@@ -174,6 +178,14 @@ class RectOffset : public System::Object
     PLIMO_CLASS(RectOffset, System::Object)
 public:
     void Ctor() { m_Ptr = NewStandInRectOffset(); }
+    void* m_Ptr;
+};
+class GUIStyle : public System::Object
+{
+    PLIMO_CLASS(GUIStyle, System::Object)
+public:
+    void Ctor() { m_Ptr = NewStandInGUIStyle(); }
+    void InternalOnAfterDeserialize() { GetStyleAfterDeserializeCalls().push_back(this); }
     void* m_Ptr;
 };
 } // namespace SerializationStandIn
@@ -460,6 +472,18 @@ class Wrapped : public S::MonoBehaviour
 public:
     brenic::Ref<S::AnimationCurve> curve;
     brenic::Ref<Node> node;
+};
+
+class Styles : public S::MonoBehaviour
+{
+    PLIMO_CLASS(Styles, S::MonoBehaviour)
+public:
+    int32_t before;
+    brenic::Ref<S::GUIStyle> style;
+    brenic::Ref<S::GUIStyle> unset;
+    ManagedArray<brenic::Ref<S::GUIStyle>> styles;
+    ManagedList<brenic::Ref<S::GUIStyle>> styleList;
+    int32_t after;
 };
 
 class References : public S::MonoBehaviour

@@ -13,8 +13,11 @@ class MonoScriptCache;
 class TypeTree;
 
 // Brings the managed runtime up with the stand-in engine image and the test image, the engine classes
-// numbered and the command tables made, as scripting's start does. Once per program.
+// numbered and the command tables made, as scripting's start does, with a stand-in immediate-mode GUI
+// module that reports the stand-in style class. Once per program.
 void SetUpScriptSerializationEnvironment();
+class IIMGUI;
+IIMGUI& GetStandInIMGUI();
 
 // A new instance run through its constructor.
 ScriptingObjectPtr NewScriptInstance(ScriptingClassPtr klass);
@@ -41,9 +44,19 @@ bool ReadScriptByTree(const TypeTree& stored, const dynamic_array<uint8_t>& byte
 // The classes the streamed reader's fuzz target reads into, by index.
 enum
 {
-    kFuzzedScriptClassCount = 8
+    kFuzzedScriptClassCount = 9
 };
 ScriptingClassPtr FuzzedScriptClass(int index);
+// The fuzz targets' first byte: the class index in bits 0-2 and 5, the other byte order in bit 3, no
+// serialization callbacks in bit 4.
+inline int FuzzedScriptClassIndex(uint8_t mode)
+{
+    return ((mode & 7) | ((mode & 32) >> 2)) % kFuzzedScriptClassCount;
+}
+inline uint8_t FuzzModeOfClass(int index)
+{
+    return static_cast<uint8_t>((index & 7) | ((index & 8) << 2));
+}
 // Gives the fuzz seed's instance filled arrays, lists, strings and nested objects.
 void FillFuzzSeedInstance(ScriptingObjectPtr instance);
 
@@ -83,3 +96,11 @@ private:
 };
 
 std::string HexOf(const dynamic_array<uint8_t>& bytes);
+
+// Styles: one with a distinct value in every stored field (and in the clip offset, which is not
+// stored), its stored form as the streamed writer lays it out, and the first stored field in which two
+// styles differ ("" when none).
+struct GUIStyle;
+void FillTestStyle(GUIStyle& style, int32_t seed);
+ByteFixture& AppendStyle(ByteFixture& bytes, const GUIStyle& style);
+std::string StoredStyleDifference(const GUIStyle& a, const GUIStyle& b);

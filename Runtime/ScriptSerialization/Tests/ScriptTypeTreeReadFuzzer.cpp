@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TypeTree tree(kMemTypeTree);
     if (!ReadTypeTreeBlob(tree, &cursor, end, swapped))
         return 0;
-    ScriptingClassPtr klass = FuzzedScriptClass(mode & 7);
+    ScriptingClassPtr klass = FuzzedScriptClass(FuzzedScriptClassIndex(mode));
     static MonoScriptCache* caches[kFuzzedScriptClassCount] = {};
-    MonoScriptCache*& cache = caches[mode & 7];
+    MonoScriptCache*& cache = caches[FuzzedScriptClassIndex(mode)];
     if (cache == nullptr)
         cache = AcquireScriptCache(klass, nullptr, 0);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);

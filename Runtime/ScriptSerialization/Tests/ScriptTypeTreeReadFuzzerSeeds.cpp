@@ -33,7 +33,7 @@ int main(int argc, char** argv)
             FILE* file = std::fopen(path.c_str(), "wb");
             if (file == nullptr)
                 return 1;
-            std::fputc(target, file);
+            std::fputc(FuzzModeOfClass(target), file);
             std::fwrite(input.data(), 1, input.size(), file);
             std::fwrite(bytes.data(), 1, bytes.size(), file);
             std::fclose(file);

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 using namespace SerializationTests;
 namespace S = SerializationStandIn;
@@ -521,4 +523,137 @@ TEST(ScriptTypeTreeRead, ArraysTakeTheStoredLengthAndKeepAnArrayOfIt)
             EXPECT_EQ(arrays->ints->Data()[i], 100 + i);
         EXPECT_FALSE(arrays->intList) << "absent from the data";
     }
+}
+
+namespace
+{
+// The nodes of a style named F at the given depth, as the dump writes them.
+std::string StyleShape(const std::string& field, int depth)
+{
+    std::ostringstream out;
+    auto line = [&](int level, const std::string& text)
+    { out << std::string((depth + level) * 2, ' ') << text << "\n"; };
+    auto reference = [&](int level, const std::string& name, const char* type)
+    {
+        line(level, name + ":" + type + " 12 0x0");
+        line(level + 1, "m_FileID:int 4 0x1");
+        line(level + 1, "m_PathID:SInt64 8 0x1");
+    };
+    line(0, field + ":GUIStyle -1 0x8000");
+    line(1, "m_Name:string -1 0xc000");
+    line(2, "Array:Array -1 0x4001 []");
+    line(3, "size:int 4 0x1");
+    line(3, "data:char 1 0x1");
+    for (const char* state : {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover",
+                              "m_OnActive", "m_OnFocused"})
+    {
+        line(1, std::string(state) + ":GUIStyleState 28 0x0");
+        reference(2, "m_Background", "PPtr<Texture2D>");
+        line(2, "m_TextColor:ColorRGBA 16 0x200000");
+        for (const char* channel : {"r", "g", "b", "a"})
+            line(3, std::string(channel) + ":float 4 0x200001");
+    }
+    for (const char* offset : {"m_Border", "m_Margin", "m_Padding", "m_Overflow"})
+    {
+        line(1, std::string(offset) + ":RectOffset 16 0x0");
+        for (const char* side : {"m_Left", "m_Right", "m_Top", "m_Bottom"})
+            line(2, std::string(side) + ":int 4 0x0");
+    }
+    reference(1, "m_Font", "PPtr<Font>");
+    for (const char* number :
+         {"m_FontSize:int 4 0x0", "m_FontStyle:int 4 0x0", "m_Alignment:int 4 0x0", "m_WordWrap:bool 1 0x0",
+          "m_RichText:bool 1 0x4000", "m_TextClipping:int 4 0x0", "m_ImagePosition:int 4 0x0",
+          "m_ContentOffset:Vector2f 8 0x200000"})
+        line(1, number);
+    line(2, "x:float 4 0x200000");
+    line(2, "y:float 4 0x200000");
+    for (const char* number : {"m_FixedWidth:float 4 0x0", "m_FixedHeight:float 4 0x0",
+                               "m_StretchWidth:bool 1 0x0", "m_StretchHeight:bool 1 0x4000"})
+        line(1, number);
+    return out.str();
+}
+} // namespace
+
+TEST(ScriptTypeTree, StyleFieldsGiveTheStyleShape)
+{
+    Ref<Styles> styles = NewScript<Styles>();
+    TypeTree tree(kMemTypeTree);
+    BuildScriptTypeTree(styles.GetObject(), tree);
+    EXPECT_EQ(DumpField(tree, "style"), StyleShape("style", 0));
+    EXPECT_EQ(DumpField(tree, "unset"), StyleShape("unset", 0));
+    const std::string vector = "styles:vector -1 0x8000\n  Array:Array -1 0xc000 []\n    size:int 4 0x0\n";
+    EXPECT_EQ(DumpField(tree, "styles"), vector + StyleShape("data", 2));
+    EXPECT_EQ(DumpField(tree, "styleList"), "styleList" + (vector + StyleShape("data", 2)).substr(6));
+}
+
+namespace
+{
+// A style stored before its font existed.
+struct StoredStyleWithoutFont
+{
+    GUIStyle style;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(style.m_Name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(style.m_Normal, "m_Normal");
+        transfer.Transfer(style.m_FontSize, "m_FontSize");
+        transfer.Transfer(style.m_StretchHeight, "m_StretchHeight");
+        transfer.Align();
+    }
+};
+
+struct StoredStyles
+{
+    int32_t before = 5;
+    StoredStyleWithoutFont style;
+    dynamic_array<StoredStyleWithoutFont> styles{kMemTempAlloc};
+    static const char* GetTypeString() { return "Styles"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(before, "before");
+        transfer.Transfer(style, "style");
+        transfer.TransferWithTypeString(styles, "styles", "GUIStyle");
+    }
+};
+} // namespace
+
+TEST(ScriptTypeTreeRead, StylesStoredWithoutAFontKeepTheDefaultFont)
+{
+    StoredStyles old;
+    old.style.style.m_Name = "old";
+    old.style.style.m_Normal.m_Background = 3;
+    old.style.style.m_FontSize = 21;
+    old.style.style.m_StretchHeight = true;
+    old.styles.resize_initialized(2, StoredStyleWithoutFont());
+    old.styles[1].style.m_FontSize = 8;
+    StoredData data = Store(old);
+
+    GetStyleAfterDeserializeCalls().clear();
+    Ref<Styles> styles = NewScript<Styles>();
+    styles->style = Ref<S::GUIStyle>::FromObject(NewScriptInstance(brenic::ClassOf<S::GUIStyle>()));
+    GUIStyle& kept = *static_cast<GUIStyle*>(styles->style->m_Ptr);
+    kept.m_Font = 77;
+    kept.m_FixedWidth = 5.0f;
+    EXPECT_FALSE(ReadByTree(data, styles.GetObject()));
+    EXPECT_EQ(styles->before, 5);
+    // The stored members arrive; the rest take a new style's values, font included.
+    const GUIStyle& read = *static_cast<GUIStyle*>(styles->style->m_Ptr);
+    EXPECT_EQ(read.m_Name, "old");
+    EXPECT_EQ(read.m_Normal.m_Background, 3);
+    EXPECT_EQ(read.m_FontSize, 21);
+    EXPECT_TRUE(read.m_StretchHeight);
+    EXPECT_EQ(read.m_Font, 0);
+    EXPECT_EQ(read.m_FixedWidth, 0.0f);
+    ASSERT_EQ(styles->styles->GetLength(), 2);
+    EXPECT_EQ(static_cast<GUIStyle*>(styles->styles->Data()[1]->m_Ptr)->m_FontSize, 8);
+    // Once for the single style, then once per element after the array is filled; the absent list none.
+    const std::vector<System::Object*> expected = {styles->style.GetObject(),
+                                                   styles->styles->Data()[0].GetObject(),
+                                                   styles->styles->Data()[1].GetObject()};
+    EXPECT_EQ(GetStyleAfterDeserializeCalls(), expected);
+    EXPECT_FALSE(styles->styleList);
 }

@@ -148,6 +148,11 @@ struct BuildRowSelect<RectOffsetRow>
 {
     typedef TemporaryBuildCommands<RectOffsetValue> Type;
 };
+template <>
+struct BuildRowSelect<GUIStyleRow>
+{
+    typedef TemporaryBuildCommands<GUIStyle> Type;
+};
 
 template <class Row>
 struct BuildRow : BuildRowSelect<Row>::Type

@@ -64,15 +64,16 @@ bool SizeArray(ManagedArrayHandle& handle, ScriptingClassPtr elementClass, int32
 // The "vector" field of an array, list or fixed buffer, its elements read one by one by element(i) once
 // the managed array is sized; an absent "Array" reads as no elements.
 template <typename Element>
-void ReadVectorElements(const CommandFieldInfo& info, CommandContext& context, Element element)
+bool ReadVectorElements(const CommandFieldInfo& info, CommandContext& context, Element element)
 {
     TypeTreeReadTransfer& reader = ReaderOf(context);
     ConversionFunction conversion = nullptr;
     if (reader.BeginTransfer(info.fieldName, "vector", &conversion, true) == 0)
-        return;
+        return false;
     int32_t count = 0;
     const bool present = reader.BeginArrayTransfer("Array", "Array", count);
-    if (SizeArray(context.array, info.valueClass, present ? count : 0))
+    const bool sized = SizeArray(context.array, info.valueClass, present ? count : 0);
+    if (sized)
     {
         for (int32_t i = 0; i < (present ? count : 0); ++i)
             element(reader, i);
@@ -80,6 +81,7 @@ void ReadVectorElements(const CommandFieldInfo& info, CommandContext& context, E
     if (present)
         reader.EndArrayTransfer();
     reader.EndTransfer();
+    return sized;
 }
 
 template <class Row>
@@ -256,13 +258,17 @@ struct EngineValueReadCommands
         TypeTreeReadTransfer& reader = ReaderOf(context);
         Value value;
         ReadValueAnyType(reader, info.fieldName, SerializeTraits<Value>::GetTypeString(), value);
-        if (reader.DidReadLastField())
-            Store(FieldAt<ScriptingObjectPtr>(info, context), info.fieldClass, value);
+        if (!reader.DidReadLastField())
+            return;
+        ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
+        Store(slot, info.fieldClass, value);
+        if constexpr (Row::kCallsAfterDeserialize)
+            CallGUIStyleAfterDeserialize(slot);
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
     {
-        ReadVectorElements(
+        const bool read = ReadVectorElements(
             info, context,
             [&](TypeTreeReadTransfer& reader, int32_t i)
             {
@@ -272,6 +278,11 @@ struct EngineValueReadCommands
                     ScriptingArrayElementAddress(context.array.array, i, sizeof(ScriptingObjectPtr)));
                 Store(slot, info.valueClass, value);
             });
+        if constexpr (Row::kCallsAfterDeserialize)
+        {
+            if (read)
+                CallGUIStyleAfterDeserializeOnElements(context.array.array, context.array.length);
+        }
     }
 };
 
@@ -338,6 +349,11 @@ template <>
 struct TreeReadRowSelect<RectOffsetRow>
 {
     typedef EngineValueReadCommands<RectOffsetRow> Type;
+};
+template <>
+struct TreeReadRowSelect<GUIStyleRow>
+{
+    typedef EngineValueReadCommands<GUIStyleRow> Type;
 };
 
 template <class Row>

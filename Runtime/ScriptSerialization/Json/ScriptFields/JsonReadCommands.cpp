@@ -123,8 +123,12 @@ struct EngineValueJsonRead
         JsonReadTransfer& reader = ReaderOf(context);
         Value value;
         reader.Transfer(value, info.fieldName, info.metaFlags);
-        if (reader.DidReadLastField())
-            Store(FieldAt<ScriptingObjectPtr>(info, context), info.valueClass, value);
+        if (!reader.DidReadLastField())
+            return;
+        ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
+        Store(slot, info.valueClass, value);
+        if constexpr (Row::kCallsAfterDeserialize)
+            CallGUIStyleAfterDeserialize(slot);
     }
 
     static void Array(const CommandFieldInfo& info, CommandContext& context)
@@ -143,6 +147,8 @@ struct EngineValueJsonRead
                 ScriptingArrayElementAddress(context.array.array, i, sizeof(ScriptingObjectPtr)));
             Store(slot, info.valueClass, values[static_cast<size_t>(i)]);
         }
+        if constexpr (Row::kCallsAfterDeserialize)
+            CallGUIStyleAfterDeserializeOnElements(context.array.array, count);
     }
 };
 
@@ -203,6 +209,11 @@ template <>
 struct JsonReadRowSelect<RectOffsetRow>
 {
     typedef EngineValueJsonRead<RectOffsetRow> Type;
+};
+template <>
+struct JsonReadRowSelect<GUIStyleRow>
+{
+    typedef EngineValueJsonRead<GUIStyleRow> Type;
 };
 
 template <class Row>

@@ -161,6 +161,11 @@ struct JsonWriteRowSelect<RectOffsetRow>
 {
     typedef EngineValueJsonWrite<RectOffsetRow> Type;
 };
+template <>
+struct JsonWriteRowSelect<GUIStyleRow>
+{
+    typedef EngineValueJsonWrite<GUIStyleRow> Type;
+};
 
 template <class Row>
 struct JsonWriteRow : JsonWriteRowSelect<Row>::Type

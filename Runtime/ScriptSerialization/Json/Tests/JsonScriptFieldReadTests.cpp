@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SerializationTests;
 namespace S = SerializationStandIn;
@@ -208,4 +210,44 @@ TEST_F(JsonScriptFieldRead, WriteThenReadRestoresEveryField)
     EXPECT_EQ(copy->u64, 0xFFFFFFFFFFFFFFFFull);
     EXPECT_EQ(copy->matrix.m01, 5.0f);
     EXPECT_EQ(copy->outer.inner.buffer.more[2], 11);
+}
+
+TEST_F(JsonScriptFieldRead, StylesTravelBothWaysAndRunTheirAfterDeserializeOncePerStyleRead)
+{
+    Ref<Styles> written = NewScript<Styles>();
+    written->style = Ref<S::GUIStyle>::FromObject(NewScriptInstance(brenic::ClassOf<S::GUIStyle>()));
+    FillTestStyle(*static_cast<GUIStyle*>(written->style->m_Ptr), 4);
+    written->styles = NewTestArray<Ref<S::GUIStyle>>(2);
+    written->styles->Data()[1] = written->style;
+    const std::string text = Json(written.GetObject());
+    EXPECT_NE(text.find(R"("m_Font":{"instanceID":450})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("m_OnFocused":{"m_Background":{"instanceID":407})"), std::string::npos) << text;
+    // Writing leaves null fields null.
+    EXPECT_FALSE(written->unset);
+
+    GetStyleAfterDeserializeCalls().clear();
+    Ref<Styles> read = NewScript<Styles>();
+    EXPECT_TRUE(Read(text.c_str(), read.GetObject()));
+    ASSERT_TRUE(read->style);
+    const GUIStyle& style = *static_cast<GUIStyle*>(read->style->m_Ptr);
+    EXPECT_EQ(StoredStyleDifference(style, *static_cast<GUIStyle*>(written->style->m_Ptr)), "");
+    EXPECT_EQ(style.m_ClipOffset, Vector2f(0.0f, 0.0f));
+    ASSERT_TRUE(read->unset);
+    ASSERT_EQ(read->styles->GetLength(), 2);
+    const std::vector<System::Object*> expected = {read->style.GetObject(), read->unset.GetObject(),
+                                                   read->styles->Data()[0].GetObject(),
+                                                   read->styles->Data()[1].GetObject()};
+    EXPECT_EQ(GetStyleAfterDeserializeCalls(), expected);
+    EXPECT_EQ(Json(read.GetObject()), text);
+
+    // Members the document lacks leave their fields alone and call nothing; a style member lacking
+    // some of its own takes a new style's values for them.
+    GetStyleAfterDeserializeCalls().clear();
+    EXPECT_TRUE(Read(R"({"before":3})", read.GetObject()));
+    EXPECT_TRUE(GetStyleAfterDeserializeCalls().empty());
+    EXPECT_EQ(static_cast<GUIStyle*>(read->style->m_Ptr)->m_FontSize, 15);
+    EXPECT_TRUE(Read(R"({"style":{"m_FontSize":9}})", read.GetObject()));
+    EXPECT_EQ(GetStyleAfterDeserializeCalls().size(), 1u);
+    EXPECT_EQ(static_cast<GUIStyle*>(read->style->m_Ptr)->m_FontSize, 9);
+    EXPECT_EQ(static_cast<GUIStyle*>(read->style->m_Ptr)->m_Font, 0);
 }
