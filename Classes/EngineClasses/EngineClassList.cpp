@@ -7,6 +7,9 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
 #include "Runtime/Navigation/Data/NavMeshData.h"
@@ -33,6 +36,10 @@
 // keeps every class's unit in the player's link.
 #define PLIMO_CLASSES_IN_BUILD(X)                                                                            \
     X(Behaviour)                                                                                             \
+    X(Mesh)                                                                                                  \
+    X(MeshFilter)                                                                                            \
+    X(MeshRenderer)                                                                                          \
+    X(Renderer)                                                                                              \
     X(Component)                                                                                             \
     X(EditorExtension)                                                                                       \
     X(GameObject)                                                                                            \
@@ -103,10 +110,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(MeshRenderer)                                                                                          \
-    X(Renderer)                                                                                              \
-    X(MeshFilter)                                                                                            \
-    X(Mesh)                                                                                                  \
     X(PhysicsManager)                                                                                        \
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
@@ -171,7 +174,7 @@ void RegisterEngineClasses()
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
     const TypeRecord* texture = Texture::GetClassTypeRecord();
-    const ClassRegistrationOptions abstract{.isAbstract = true};
+    const TypeRecord* renderer = Renderer::GetClassTypeRecord();
     const ClassRegistrationOptions flagged{.flags1 = 1};
 
     RegisterBuiltinValueTypes(r);
@@ -189,13 +192,13 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_InputManager());
     Add(r, GetClassRegistration_Camera());
     Add(r, GetClassRegistration_Material());
-    AddRecord(r, c.MeshRenderer, "MeshRenderer", 23, &c.Renderer, flagged);
-    AddRecord(r, c.Renderer, "Renderer", 25, component, abstract);
+    Add(r, GetClassRegistration_MeshRenderer());
+    Add(r, GetClassRegistration_Renderer());
     Add(r, GetClassRegistration_Texture());
     Add(r, GetClassRegistration_Texture2D());
     Add(r, GetClassRegistration_GraphicsSettings());
-    AddRecord(r, c.MeshFilter, "MeshFilter", 33, component);
-    AddRecord(r, c.Mesh, "Mesh", 43, named);
+    Add(r, GetClassRegistration_MeshFilter());
+    Add(r, GetClassRegistration_Mesh());
     Add(r, GetClassRegistration_QualitySettings());
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
@@ -216,7 +219,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());
-    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, &c.Renderer);
+    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, renderer);
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
     AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
@@ -231,7 +234,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NamedObject());
     Add(r, GetClassRegistration_SphereCollider());
     Add(r, GetClassRegistration_CapsuleCollider());
-    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, &c.Renderer);
+    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, renderer);
     Add(r, GetClassRegistration_BuildSettings());
     Add(r, GetClassRegistration_ResourceManager());
     AddRecord(r, c.NetworkView, "NetworkView", 148, behaviour);
@@ -245,7 +248,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NavMeshAgent());
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
     Add(r, GetClassRegistration_ParticleSystem());
-    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
+    AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
     AddRecord(r, c.Sprite, "Sprite", 213, named);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
+#include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 
 #include <rapidjson/document.h>
@@ -270,6 +271,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         if (entry.HasMember("material") && !BuildMaterialObject(entry["material"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("mesh") && !BuildMeshObject(entry["mesh"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

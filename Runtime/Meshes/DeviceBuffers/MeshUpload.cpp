@@ -4,6 +4,7 @@
 #include "Runtime/Meshes/DeviceBuffers/DeviceIndexConversion.h"
 #include "Runtime/Meshes/DeviceBuffers/MeshDeviceBuffers.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Rendering/MeshRenderingData.h"
 #include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
 
 #include <cstring>
@@ -171,22 +172,7 @@ bool Mesh::FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh*
 
 DrawBuffersRange Mesh::GetSubMeshDrawRange(int subMeshIndex, bool deviceTessellates) const
 {
-    const SubMesh& subMesh = m_Geometry->subMeshes[size_t(subMeshIndex)];
-    DrawBuffersRange range;
-    range.topology = static_cast<GfxPrimitiveType>(subMesh.topology);
-    range.firstIndexByte = subMesh.firstByte;
-    range.indexCount = subMesh.indexCount;
-    range.baseVertex = 0;
-    range.firstVertex = subMesh.firstVertex;
-    range.vertexCount = subMesh.vertexCount;
-    if ((!deviceTessellates && subMesh.topology == kPrimitiveQuads) ||
-        (deviceTessellates && subMesh.topology == kPrimitiveTriangleStrip))
-    {
-        range.topology = kPrimitiveTriangles;
-        range.firstIndexByte = subMesh.convertedFirstByte;
-        range.indexCount = subMesh.convertedIndexCount;
-    }
-    return range;
+    return MakeSubMeshDrawRange(*m_Geometry, subMeshIndex, deviceTessellates);
 }
 
 GfxBuffer* Mesh::GetSkinBuffer(int bonesPerVertex)

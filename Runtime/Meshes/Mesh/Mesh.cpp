@@ -31,9 +31,10 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 
 Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Geometry(MeshGeometry::Create(label)),
-      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_IsReadable(1), m_KeepVertices(0),
+      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_MeshCompression(0), m_IsReadable(1), m_KeepVertices(0),
       m_KeepIndices(0), m_StateFlags(kVerticesDirty | kIndicesDirty),
-      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneBounds(label),
+      m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneNameHashes(label),
+      m_RootBoneNameHash(0), m_BoneBounds(label),
       m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0),
       m_Users(this, label)
 {
@@ -100,6 +101,12 @@ MeshGeometry* Mesh::AcquireSharedMeshData() const
 {
     m_Geometry->AddRef();
     return m_Geometry;
+}
+
+MeshDeviceBuffers* Mesh::AcquireDeviceBuffers() const
+{
+    m_DeviceBuffers->AddRef();
+    return m_DeviceBuffers;
 }
 
 MeshGeometry& Mesh::GetWritableGeometry()

@@ -7,6 +7,7 @@
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
 #include <cstdint>
@@ -39,10 +40,15 @@ public:
 
     static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry);
 
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     // Geometry sharing.
     void DetachSharedData();
     // A reference for a reader on another thread, which releases it when done.
     MeshGeometry* AcquireSharedMeshData() const;
+    MeshDeviceBuffers* AcquireDeviceBuffers() const;
     const MeshGeometry& GetGeometry() const { return *m_Geometry; }
     MeshGeometry& GetWritableGeometry();
 
@@ -90,6 +96,10 @@ public:
     const dynamic_array<MinMaxAABB>& GetBoneBounds();
     int32_t GetMaxBoneIndex() const { return m_MaxBoneIndex; }
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
+    const BlendShapeData& GetBlendShapes() const { return m_Shapes; }
+    dynamic_array<uint32_t>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
 
     // Collision meshes come from the physics module; without one there are none.
     void* GetSharedTriangleCollisionMesh() { return m_CollisionMeshCache.GetTriangleMesh(*this); }
@@ -120,19 +130,31 @@ public:
     uint8_t GetStateFlags() const { return m_StateFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
     int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    // 0 off, 1 low, 2 medium, 3 high: the quantisation of the stored form.
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = uint8_t(level); }
 
 private:
+    template <class TransferFunction>
+    void TransferBakedCollisionMeshes(TransferFunction& transfer);
+    // After a read: records that index past what they refer to are reported and dropped.
+    void CheckLoadedData();
+    // The per-channel arrays of the oldest layouts into the vertex record.
+    void AssignChannelArrays(const struct MeshChannelArrays& arrays);
     void ResizeSkin(uint32_t vertexCount);
     void RewriteColors();
 
     MeshGeometry* m_Geometry;
     MeshDeviceBuffers* m_DeviceBuffers;
+    uint8_t m_MeshCompression;
     uint8_t m_IsReadable;
     uint8_t m_KeepVertices;
     uint8_t m_KeepIndices;
     uint8_t m_StateFlags;
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
+    dynamic_array<uint32_t> m_BoneNameHashes;
+    uint32_t m_RootBoneNameHash;
     dynamic_array<MinMaxAABB> m_BoneBounds;
     int32_t m_MaxBoneIndex;
     GfxBuffer* m_SkinBuffers[3];

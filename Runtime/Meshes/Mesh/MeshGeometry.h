@@ -17,6 +17,11 @@ typedef GfxPrimitiveType PrimitiveTopology;
 // of a strip or quad sub-mesh that the upload appends to the device's index buffer.
 struct SubMesh
 {
+    static const char* GetTypeString() { return "SubMesh"; }
+    static constexpr uint64_t kMinStreamedSize = 44;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     uint32_t convertedFirstByte = 0;
     uint32_t convertedIndexCount = 0;
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

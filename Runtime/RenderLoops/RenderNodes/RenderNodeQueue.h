@@ -13,6 +13,9 @@ class ShaderPropertySheet;
 // Draws one node by itself: its renderer's own draw, after the device has its world matrix.
 typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                                        int subMeshIndex);
+// Drops what the node holds once the frame is drawn.
+typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
+struct LineGeometryNodeData;
 
 enum RendererKind : int32_t
 {
@@ -50,6 +53,9 @@ struct RenderNode
     const SharedShaderProperties* sharedProperties = nullptr;
     RenderNodeDrawCallback drawCallback = nullptr;
     MeshRenderingData* meshData = nullptr;
+    RenderNodeCleanupCallback cleanupCallback = nullptr;
+    // Line and trail renderers' chunk of the frame.
+    const LineGeometryNodeData* lineData = nullptr;
     // The renderer's own property sheet, its value size and layout hash when the node was set up.
     const ShaderPropertySheet* rendererSheet = nullptr;
     uint32_t sheetValueSize = 0;

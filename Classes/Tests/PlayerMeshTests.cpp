@@ -1,0 +1,69 @@
+// The sample meshes and the game objects that draw them, as the player loads them: headless from both
+// sample bundles and uploaded by Mesa's OpenGL ES device.
+#include "Classes/Tests/PlayerTestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+bool SaysAnythingAboutMeshes(const std::string& output)
+{
+    for (const char* word : {"Mesh '", "mesh", "Vertex data", "MeshFilter", "MeshRenderer", "Static batch"})
+    {
+        if (output.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(PlayerMeshes, BothSampleBundlesLoadTheirMeshesAndRenderersSilently)
+{
+    const fs::path loose(PLIMO_SAMPLE_BUNDLE);
+    const fs::path packed = loose.parent_path() / "SampleBundlePacked";
+    for (const fs::path& bundle : {loose, packed})
+    {
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
+        EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;
+        EXPECT_FALSE(SaysAnythingAboutMeshes(run.output)) << bundle << "\n" << run.output;
+    }
+}
+
+// The level's quad with a sub-mesh of no known topology: the player names the mesh, drops the range
+// and runs on.
+TEST(PlayerMeshes, DamagedSubMeshesAreReportedAndDropped)
+{
+    BundleFiles files = SampleFiles();
+    const std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    files["level0"] = Serialize(Replaced(level, "\"topology\": 0}]", "\"topology\": 9}]"));
+    const PlayerRun run = RunPlayer(MakeBundle("DamagedQuad", files, false), "-batchmode -frames 3");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_NE(
+        run.output.find("Mesh 'quad': 1 sub-meshes lie outside the index buffer or have no known topology "
+                        "and are dropped"),
+        std::string::npos)
+        << run.output;
+}
+
+// With graphics the meshes go to the device as they load.
+TEST(PlayerMeshes, SampleMeshesUploadOnMesa)
+{
+    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(run.output.find("Context level  <OpenGL ES 3.0>"), std::string::npos) << run.output;
+    EXPECT_FALSE(SaysAnythingAboutMeshes(run.output)) << run.output;
+}
+} // namespace

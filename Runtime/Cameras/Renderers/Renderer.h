@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/SceneGraph/GameObjects/Component.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
+
+#include <cstdint>
+
+class Transform;
+
+// Where a renderer is in the world: its matrices, bounds and when they were last brought up to date.
+struct RendererTransformInfo
+{
+    Matrix4x4f worldMatrix;
+    Matrix4x4f previousWorldMatrix;
+    AABB worldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    uint32_t transformType = 0;
+    // The frame of the last world update; -1 before the first.
+    int32_t frameStamp = -1;
+};
+
+// A run of a static batch's sub-meshes that this renderer draws.
+struct StaticBatchInfo
+{
+    uint16_t firstSubMesh = 0;
+    uint16_t subMeshCount = 0;
+};
+
+// The base of every component that draws: its materials, its stored settings and its place in the world.
+// The renderer type says which render-node builders and bounds updates serve it.
+class Renderer : public Component
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Renderer, Component)
+public:
+    enum RendererType : uint8_t
+    {
+        kRendererUnknown = 0,
+        kRendererMesh = 1,
+        kRendererSkinnedMesh = 2,
+    };
+
+    Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type = kRendererUnknown);
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    bool HasEnabledFlag() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) override { m_Enabled = enabled ? 1 : 0; }
+
+    RendererType GetRendererType() const { return m_RendererType; }
+    int GetMaterialCount() const { return int(m_Materials.size()); }
+    int32_t GetMaterialInstanceID(int index) const { return m_Materials[size_t(index)]; }
+    void SetMaterialInstanceIDs(const int32_t* ids, size_t count) { m_Materials.assign(ids, ids + count); }
+
+    const StaticBatchInfo& GetStaticBatchInfo() const { return m_StaticBatchInfo; }
+    void SetStaticBatchInfo(const StaticBatchInfo& info) { m_StaticBatchInfo = info; }
+    bool IsStaticallyBatched() const { return m_StaticBatchInfo.subMeshCount != 0; }
+    // Back to no static-batch range; the bounds follow.
+    void ClearStaticBatchRange();
+    // The transform whose matrix the renderer draws with: the static batch's root when batched.
+    Transform* GetRenderTransform() const;
+
+    const AABB& GetLocalAABB() const { return m_TransformInfo.localAABB; }
+    void SetLocalAABB(const AABB& bounds) { m_TransformInfo.localAABB = bounds; }
+    const RendererTransformInfo& GetTransformInfo() const { return m_TransformInfo; }
+    const AABB& GetWorldAABB() const { return m_TransformInfo.worldAABB; }
+    // Index in the scene's renderer list, -1 when not in it.
+    int32_t GetSceneHandle() const { return m_SceneHandle; }
+    // Asks for the world bounds to be recomputed; only a renderer in the scene is updated by the frame.
+    void MarkBoundsDirty();
+    // New world matrix for the frame: the previous matrix is the one of the last frame (or this one on the
+    // first update), and the world box follows the local box.
+    void UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformType, int32_t frame);
+
+protected:
+    RendererTransformInfo m_TransformInfo;
+    dynamic_array<int32_t> m_Materials;
+    StaticBatchInfo m_StaticBatchInfo;
+    int32_t m_StaticBatchRoot = 0;
+    int32_t m_ProbeAnchor = 0;
+    int32_t m_LightProbeVolumeOverride = 0;
+    Vector4f m_LightmapTilingOffset = Vector4f(1, 1, 0, 0);
+    Vector4f m_LightmapTilingOffsetDynamic = Vector4f(1, 1, 0, 0);
+    int32_t m_SortingLayerID = 0;
+    int16_t m_SortingLayer = 0;
+    int16_t m_SortingOrder = 0;
+    uint16_t m_LightmapIndex = 0xFFFF;
+    uint16_t m_LightmapIndexDynamic = 0xFFFF;
+    // Flag bits: 6-7 cast shadows, 8 receive shadows, 10-11 motion vectors, 14-15 reflection probes,
+    // 16-17 light probes.
+    uint32_t m_Flags = (1u << 6) | (1u << 8) | (1u << 10) | (1u << 14) | (1u << 16);
+    int32_t m_SceneHandle = -1;
+    uint8_t m_Enabled = 1;
+    RendererType m_RendererType;
+};
+
+// The box of a local box under a matrix: the centre moved, each extent the sum of the absolute axes.
+AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);

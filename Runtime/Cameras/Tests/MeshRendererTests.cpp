@@ -1,0 +1,303 @@
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+template <typename T>
+T* MakeObject()
+{
+    return static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject));
+}
+
+// A mesh of three sub-meshes with boxes around x = 0, 10 and 20.
+Mesh* MakeMesh()
+{
+    Mesh* mesh = Mesh::CreateFromCode();
+    mesh->ReshapeVerticesDefault(3, 1);
+    MeshGeometry& geometry = mesh->GetWritableGeometry();
+    geometry.subMeshes.resize_initialized(3, SubMesh());
+    for (int i = 0; i < 3; ++i)
+        geometry.subMeshes[size_t(i)].localAABB = AABB(Vector3f(10.0f * i, 0, 0), Vector3f(1, 2, 3));
+    mesh->AssignBounds(AABB(Vector3f(10, 0, 0), Vector3f(11, 2, 3)));
+    return mesh;
+}
+
+class MeshRendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = MakeObject<GameObject>();
+        mesh = MakeMesh();
+    }
+    void TearDown() override
+    {
+        if (host != nullptr)
+            DestroyObjectImmediateChecked(host, true);
+        for (Mesh* m : {mesh, other})
+            if (m != nullptr)
+                Object::DestroyAndFree(m);
+    }
+    MeshFilter* AddFilter()
+    {
+        return static_cast<MeshFilter*>(AddComponent(*host, MeshFilter::GetClassTypeRecord()));
+    }
+    MeshRenderer* AddRenderer()
+    {
+        return static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    }
+    static void ExpectBox(const AABB& box, Vector3f center, Vector3f extent)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(box.m_Center[axis], center[axis]) << axis;
+            EXPECT_FLOAT_EQ(box.m_Extent[axis], extent[axis]) << axis;
+        }
+    }
+
+    GameObject* host = nullptr;
+    Mesh* mesh = nullptr;
+    Mesh* other = nullptr;
+};
+} // namespace
+
+TEST_F(MeshRendererTest, FilterHandsItsMeshToTheRendererInEitherOrder)
+{
+    MeshFilter* filter = AddFilter();
+    ASSERT_NE(filter, nullptr);
+    filter->AssignMesh(mesh->GetInstanceID());
+    MeshRenderer* renderer = AddRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+    EXPECT_EQ(renderer->GetSharedMesh(), mesh->GetInstanceID());
+    EXPECT_EQ(mesh->GetUsers().entries.size(), 1u);
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(10, 0, 0), Vector3f(11, 2, 3));
+
+    // A new mesh moves the link; the old mesh has no user left.
+    other = MakeMesh();
+    filter->AssignMesh(other->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), other);
+    EXPECT_TRUE(mesh->GetUsers().entries.empty());
+    EXPECT_EQ(other->GetUsers().entries.size(), 1u);
+
+    // Destroying the filter leaves the renderer with nothing.
+    DestroyObjectImmediateChecked(filter, true);
+    EXPECT_EQ(renderer->GetSharedMesh(), 0);
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+    EXPECT_TRUE(other->GetUsers().entries.empty());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+
+    // The renderer first, then the filter.
+    MeshFilter* second = AddFilter();
+    second->AssignMesh(mesh->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+}
+
+TEST_F(MeshRendererTest, DeletedMeshesClearBothPointersUntilResolvedAgain)
+{
+    MeshRenderer* renderer = AddRenderer();
+    other = MakeMesh();
+    renderer->SetAdditionalVertexStreams(other->GetInstanceID());
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    EXPECT_EQ(renderer->GetAdditionalVertexStreamsMesh(), other);
+    EXPECT_EQ(other->GetUsers().entries.size(), 1u);
+
+    Object::DestroyAndFree(other);
+    other = nullptr;
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+    EXPECT_EQ(renderer->GetAdditionalVertexStreamsMesh(), nullptr);
+    EXPECT_EQ(renderer->GetSharedMesh(), mesh->GetInstanceID());
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    // The main mesh is still there: the next resolve finds it.
+    renderer->UpdateCachedMesh();
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+    EXPECT_EQ(mesh->GetUsers().entries.size(), 1u);
+
+    // A bounds change reaches the renderer through the mesh's users.
+    mesh->AssignBounds(AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)));
+    ExpectBox(renderer->GetLocalAABB(), Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+}
+
+TEST_F(MeshRendererTest, StaticBatchRangesTakeTheUnionOfTheirSubMeshes)
+{
+    MeshRenderer* renderer = AddRenderer();
+    struct Case
+    {
+        uint16_t first, count;
+        Vector3f center, extent;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {0, 0, Vector3f(10, 0, 0), Vector3f(11, 2, 3), 0},
+        {1, 1, Vector3f(10, 0, 0), Vector3f(1, 2, 3), 0},
+        {0, 3, Vector3f(10, 0, 0), Vector3f(11, 2, 3), 0},
+        {1, 2, Vector3f(15, 0, 0), Vector3f(6, 2, 3), 0},
+        // Past the sub-meshes: cut to them, said once.
+        {2, 5, Vector3f(20, 0, 0), Vector3f(1, 2, 3), 1},
+        {1, 9, Vector3f(15, 0, 0), Vector3f(6, 2, 3), 0},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        renderer->SetStaticBatchInfo({c.first, c.count});
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        ExpectBox(renderer->GetLocalAABB(), c.center, c.extent);
+        EXPECT_EQ(log.Entries().size(), c.errors) << c.first << " " << c.count;
+        EXPECT_EQ(renderer->GetStaticBatchMeshInstanceID(), c.count != 0 ? mesh->GetInstanceID() : 0);
+    }
+    // Another mesh clears the range.
+    other = MakeMesh();
+    renderer->AssignCachedMesh(other->GetInstanceID());
+    EXPECT_FALSE(renderer->IsStaticallyBatched());
+}
+
+TEST_F(MeshRendererTest, WorldBoundsKeepThePreviousMatrixOfTheLastFrame)
+{
+    Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+    ASSERT_NE(transform, nullptr);
+    MeshRenderer* renderer = AddRenderer();
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    transform->SetPosition(Vector3f(1, 0, 0));
+    Transform* changed[] = {transform};
+    MeshRenderer::UpdateWorldBounds(7, changed, 1);
+    const RendererTransformInfo& info = renderer->GetTransformInfo();
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+    EXPECT_EQ(info.worldMatrix.Get(0, 3), 1);
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(11, 0, 0), Vector3f(11, 2, 3));
+
+    transform->SetPosition(Vector3f(2, 0, 0));
+    MeshRenderer::UpdateWorldBounds(8, changed, 1);
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+    transform->SetPosition(Vector3f(3, 0, 0));
+    MeshRenderer::UpdateWorldBounds(8, changed, 1);
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+    EXPECT_EQ(info.worldMatrix.Get(0, 3), 3);
+    EXPECT_EQ(info.frameStamp, 8);
+}
+
+TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    // A quarter turn about z, scaled by 2 along the new y.
+    m.Get(0, 0) = 0;
+    m.Get(0, 1) = -2;
+    m.Get(1, 0) = 1;
+    m.Get(1, 1) = 0;
+    m.Get(2, 3) = 5;
+    const AABB box = TransformAABB(AABB(Vector3f(1, 0, 0), Vector3f(1, 2, 3)), m);
+    EXPECT_FLOAT_EQ(box.m_Center.y, 1);
+    EXPECT_FLOAT_EQ(box.m_Center.z, 5);
+    EXPECT_FLOAT_EQ(box.m_Extent.x, 4);
+    EXPECT_FLOAT_EQ(box.m_Extent.y, 1);
+    EXPECT_FLOAT_EQ(box.m_Extent.z, 3);
+}
+
+namespace
+{
+// The filter's first layout.
+struct OldFilter
+{
+    DECLARE_SERIALIZE_TYPE("MeshFilter")
+    PPtr<GameObject> m_GameObject;
+    PPtr<Mesh> m_LodMesh;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_GameObject);
+        TRANSFER(m_LodMesh);
+    }
+};
+
+template <class T>
+dynamic_array<uint8_t> WriteObject(T& object)
+{
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(0);
+    transfer.SetCacheWriter(cacher);
+    object.VirtualRedirectTransfer(transfer);
+    transfer.CompleteWriting();
+    return bytes;
+}
+
+template <class T>
+void BuildObjectTree(T& object, TypeTree& tree)
+{
+    TypeTreeBuildTransfer transfer(tree, 0);
+    TransferObjectData(object, transfer);
+}
+
+template <class T>
+void ReadObjectByTree(T& object, const TypeTree& tree, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader cacher(bytes);
+    TypeTreeReadTransfer transfer;
+    transfer.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemDefault);
+    TransferObjectData(object, transfer);
+    transfer.EndReading();
+}
+} // namespace
+
+TEST_F(MeshRendererTest, StoredFieldsComeBackThroughEveryReader)
+{
+    MeshRenderer* written = AddRenderer();
+    const int32_t materials[] = {0, 0};
+    written->SetMaterialInstanceIDs(materials, 2);
+    written->SetStaticBatchInfo({2, 3});
+    dynamic_array<uint8_t> bytes = WriteObject(*written);
+    TypeTree tree(kMemTypeTree);
+    BuildObjectTree(*written, tree);
+    for (const char* field :
+         {"m_CastShadows", "m_Materials", "m_StaticBatchInfo", "m_SortingOrder", "m_AdditionalVertexStreams"})
+        EXPECT_FALSE(tree.Root().FindPath(field).IsNull()) << field;
+
+    // Read into a renderer of its own game object; the stored owner is the writer's.
+    GameObject* second = MakeObject<GameObject>();
+    MeshRenderer* byTree =
+        static_cast<MeshRenderer*>(AddComponent(*second, MeshRenderer::GetClassTypeRecord()));
+    ASSERT_NE(byTree, nullptr);
+    ReadObjectByTree(*byTree, tree, bytes);
+    EXPECT_EQ(byTree->GetMaterialCount(), 2);
+    EXPECT_EQ(byTree->GetStaticBatchInfo().firstSubMesh, 2);
+    EXPECT_EQ(byTree->GetStaticBatchInfo().subMeshCount, 3);
+    DestroyObjectImmediateChecked(second, true);
+}
+
+// The filter's mesh was once stored as "m_LodMesh".
+TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheOldName)
+{
+    OldFilter old;
+    old.m_LodMesh = PPtr<Mesh>(mesh);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTree(old, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer transfer(0);
+        transfer.SetCacheWriter(cacher);
+        transfer.Transfer(old, "Base");
+        transfer.CompleteWriting();
+    }
+    MeshFilter* filter = AddFilter();
+    ReadObjectByTree(*filter, tree, bytes);
+    EXPECT_EQ(filter->GetSharedMesh(), mesh->GetInstanceID());
+}

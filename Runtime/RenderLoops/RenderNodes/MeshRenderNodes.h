@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
+
+#include <cstdint>
+
+class MeshRenderer;
+
+// A node for a mesh renderer drawing its cached mesh with its world matrix: -1 without a mesh. The node
+// holds references on the mesh's geometry and device buffers until its clean-up.
+int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
+
+// The draw and clean-up of every node that carries a MeshRenderingData.
+void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                          int subMeshIndex);
+void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex);
+
+// Runs every node's clean-up and empties the queue.
+void ReleaseRenderNodes(RenderNodeQueue& queue);
+
+// What a line or trail renderer hands its node: a chunk of the frame's dynamic vertex buffer in one of
+// two layouts (position, colour, uv: 24 bytes; with normal and tangent: 52 bytes).
+struct LineGeometryNodeData
+{
+    DynamicVBOChunkHandle chunk;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    bool withNormalsAndTangents = false;
+};
+
+void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                                  int subMeshIndex);
+// One submission with a range per node, in the chunk and layout of the first.
+void LineGeometryRenderNodeRenderBatch(const RenderNodeQueue& queue, const BatchItem* items, int count,
+                                       uint32_t channelMask);

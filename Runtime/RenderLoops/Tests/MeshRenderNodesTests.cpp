@@ -1,0 +1,260 @@
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/GfxDevice/DrawStreamSet.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
+#include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Rendering/MeshDrawing.h"
+#include "Runtime/Meshes/Rendering/MeshRenderingData.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+
+DrawRecordingDevice* s_Device = nullptr;
+
+// The recording device made the current one, as the player makes its device.
+class MeshNodes : public ::testing::Test
+{
+protected:
+    MeshNodes() : device(MakeCurrentDevice()) {}
+    void TearDown() override
+    {
+        for (Mesh* mesh : meshes)
+            Object::DestroyAndFree(mesh);
+        DestroyGfxDevice();
+        s_Device = nullptr;
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+    }
+    static DrawRecordingDevice& MakeCurrentDevice()
+    {
+        SetGfxDeviceFactory(
+            [](int) -> GfxDevice*
+            {
+                s_Device = PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)();
+                return s_Device;
+            });
+        SetSelectedRenderingAPI(3);
+        CreateGfxDevice(0);
+        return *s_Device;
+    }
+
+    // Four vertices with positions and normals; sub-meshes of triangles, a strip and quads, each with a
+    // triangle copy after the stored indices.
+    Mesh* MakeMesh(const uint32_t streams[kMaxVertexStreams] = nullptr, uint32_t channels = 0x3)
+    {
+        Mesh* mesh = Mesh::CreateFromCode();
+        meshes.push_back(mesh);
+        ChannelFormat formats[kVertexChannelCount];
+        GetDefaultChannelFormats(formats);
+        uint32_t layout[kMaxVertexStreams] = {channels, 0, 0, 0};
+        if (streams != nullptr)
+            std::memcpy(layout, streams, sizeof(layout));
+        mesh->ReshapeVertices(4, channels, 0, formats, layout);
+        MeshGeometry& geometry = mesh->GetWritableGeometry();
+        const uint16_t indices[] = {0, 1, 2, 0, 1, 2, 3, 0, 1, 2, 3};
+        geometry.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices),
+                                    reinterpret_cast<const uint8_t*>(indices + 11));
+        geometry.subMeshes.resize_initialized(3, SubMesh());
+        const uint32_t topologies[] = {kPrimitiveTriangles, kPrimitiveTriangleStrip, kPrimitiveQuads};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            SubMesh& subMesh = geometry.subMeshes[i];
+            subMesh.topology = topologies[i];
+            subMesh.firstByte = i == 0 ? 0 : i == 1 ? 6 : 14;
+            subMesh.indexCount = i == 0 ? 3 : 4;
+            subMesh.vertexCount = 4;
+        }
+        mesh->MarkChanged(channels, true);
+        mesh->UploadIfDirty();
+        return mesh;
+    }
+
+    DrawRecordingDevice& device;
+    std::vector<Mesh*> meshes;
+};
+} // namespace
+
+TEST_F(MeshNodes, PrepareDrawClampsTheSubMeshAndPicksTheTriangleCopyByDevice)
+{
+    Mesh* mesh = MakeMesh();
+    const MeshGeometry& geometry = mesh->GetGeometry();
+    MeshRenderingData data;
+    data.Init(*mesh, nullptr, 5, nullptr, nullptr);
+    EXPECT_EQ(geometry.GetRefCount(), 2);
+    struct Case
+    {
+        int subMesh;
+        uint32_t stages;
+        int expected;
+        bool fromCopy;
+    };
+    const Case cases[] = {
+        {7, 0, 2, true},
+        {-1, 0, 2, true},
+        {2, 1u << kShaderHull, 2, false},
+        {1, 0, 1, false},
+        {1, 1u << kShaderHull, 1, true},
+        {1, 1u << kShaderDomain, 1, true},
+        {0, 1u << kShaderDomain, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        device.activeStages = (1u << kShaderVertex) | c.stages;
+        DrawStreamSet streams;
+        DrawBuffersRange range;
+        ASSERT_TRUE(data.PrepareDraw(device, 0x3, c.subMesh, streams, range, false)) << c.subMesh;
+        const SubMesh& subMesh = geometry.subMeshes[size_t(c.expected)];
+        EXPECT_EQ(range.firstIndexByte, c.fromCopy ? subMesh.convertedFirstByte : subMesh.firstByte)
+            << c.subMesh;
+        EXPECT_EQ(range.indexCount, c.fromCopy ? subMesh.convertedIndexCount : subMesh.indexCount)
+            << c.subMesh;
+        EXPECT_EQ(uint32_t(range.topology), c.fromCopy ? uint32_t(kPrimitiveTriangles) : subMesh.topology);
+        EXPECT_EQ(streams.streamCount, 1u);
+        EXPECT_NE(streams.declaration, nullptr);
+    }
+
+    // No sub-meshes: nothing to draw.
+    mesh->GetWritableGeometry().subMeshes.clear();
+    MeshRenderingData empty;
+    empty.Init(*mesh, nullptr, 5, nullptr, nullptr);
+    DrawStreamSet streams;
+    DrawBuffersRange range;
+    EXPECT_FALSE(empty.PrepareDraw(device, 0x3, 0, streams, range, false));
+    empty.Release();
+    data.Release();
+    EXPECT_EQ(data.sharedData, nullptr);
+}
+
+TEST_F(MeshNodes, StreamsStopAtFourSlots)
+{
+    const uint32_t four[kMaxVertexStreams] = {0x1, 0x2, 0x4, 0x8};
+    Mesh* mesh = MakeMesh(four, 0xF);
+    Mesh* additional = MakeMesh();
+    MeshRenderingData data;
+    data.Init(*mesh, additional, 5, nullptr, nullptr);
+    LogCapture log;
+    DrawStreamSet streams;
+    EXPECT_TRUE(data.BindStreams(device, 0xF, streams, false, false));
+    EXPECT_EQ(streams.streamCount, 4u);
+    EXPECT_FALSE(log.Entries().empty());
+    data.Release();
+
+    // Two of one mesh and one of the other fit.
+    const uint32_t two[kMaxVertexStreams] = {0x1, 0x2, 0, 0};
+    Mesh* split = MakeMesh(two, 0x3);
+    MeshRenderingData both;
+    both.Init(*split, additional, 5, nullptr, nullptr);
+    DrawStreamSet three;
+    EXPECT_TRUE(both.BindStreams(device, 0x3, three, false, false));
+    EXPECT_EQ(three.streamCount, 3u);
+    both.Release();
+}
+
+TEST_F(MeshNodes, RendererNodesHoldTheGeometryUntilCleanedUp)
+{
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    ASSERT_NE(renderer, nullptr);
+    RenderNodeQueue queue;
+    EXPECT_EQ(AddMeshRendererNode(queue, *renderer), -1);
+
+    Mesh* mesh = MakeMesh();
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    const int node = AddMeshRendererNode(queue, *renderer);
+    ASSERT_EQ(node, 0);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 2);
+    EXPECT_EQ(queue.nodes[0].meshData->rendererInstanceID, renderer->GetInstanceID());
+    queue.nodes[0].drawCallback(queue, node, 0x3, 1);
+    ASSERT_EQ(device.draws.size(), 1u);
+    ASSERT_EQ(device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(device.draws[0].ranges[0].firstIndexByte, 6u);
+    ReleaseRenderNodes(queue);
+    EXPECT_TRUE(queue.nodes.empty());
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
+    DestroyObjectImmediateChecked(host, true);
+}
+
+TEST_F(MeshNodes, DrawMeshNowDrawsEverySubMeshAndKeepsTheWorldMatrix)
+{
+    Mesh* mesh = MakeMesh();
+    Matrix4x4f before;
+    before.SetIdentity();
+    before.Get(0, 3) = 9;
+    device.SetWorldMatrix(before);
+    Matrix4x4f moved;
+    moved.SetIdentity();
+    moved.Get(1, 3) = 4;
+    DrawMeshNowMatrix(0x3, *mesh, moved, -1);
+    ASSERT_EQ(device.draws.size(), 3u);
+    EXPECT_EQ(device.transformTypes.back(), 1u);
+    EXPECT_EQ(device.worldMatrices.back().Get(1, 3), 4);
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 9);
+    EXPECT_EQ(device.GetWorldMatrix().Get(1, 3), 0);
+
+    // Past the last sub-mesh: the last.
+    DrawMeshNow(0x3, *mesh, 8, moved, 0);
+    ASSERT_EQ(device.draws.size(), 4u);
+    EXPECT_EQ(device.draws[3].ranges[0].indexCount, mesh->GetSubMesh(2).convertedIndexCount);
+}
+
+TEST_F(MeshNodes, ProceduralDrawsNeedInstancingOnlyForMoreThanOneInstance)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint32_t savedFlags = caps.shaderCapsFlags;
+    caps.shaderCapsFlags &= ~uint32_t(kShaderCapsInstancing);
+    const int32_t calls = device.GetFrameStats().GetDraw().calls;
+    LogCapture log;
+    DrawProcedural(kPrimitiveTriangles, 6, 1);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(device.GetFrameStats().GetDraw().calls, calls + 1);
+    EXPECT_EQ(device.GetFrameStats().GetDraw().vertices, 6);
+    DrawProcedural(kPrimitiveTriangles, 6, 2);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Can't do instanced Graphics.DrawProcedural");
+    EXPECT_EQ(device.GetFrameStats().GetDraw().calls, calls + 1);
+    caps.shaderCapsFlags |= kShaderCapsCompute | kShaderCapsRandomWrite;
+    DrawProceduralIndirect(kPrimitiveTriangles, 0, 0);
+    EXPECT_EQ(log.Entries().back().message, "Graphics.DrawProceduralIndirect with invalid buffer");
+    caps.shaderCapsFlags = savedFlags;
+}
+
+TEST_F(MeshNodes, LineBatchesSubmitOneRangePerNode)
+{
+    for (int count : {99, 100})
+    {
+        RenderNodeQueue queue;
+        LineGeometryNodeData line;
+        ASSERT_TRUE(device.GetDynamicVBO().BeginChunk(24, 4, 6, kPrimitiveTriangles, &line.chunk));
+        device.GetDynamicVBO().EndChunk(line.chunk, 4, 6);
+        line.vertexCount = 4;
+        line.indexCount = 6;
+        std::vector<BatchItem> items;
+        for (int i = 0; i < count; ++i)
+        {
+            queue.nodes.emplace_back()->lineData = &line;
+            items.push_back({i, 0});
+        }
+        const size_t before = device.Vbo().Draws().size();
+        LineGeometryRenderNodeRenderBatch(queue, items.data(), count, 0x0D);
+        const auto draws = device.Vbo().Draws();
+        ASSERT_EQ(draws.size(), before + 1) << count;
+        EXPECT_EQ(draws.back().ranges.size(), size_t(count));
+        EXPECT_EQ(draws.back().availableChannels, 0x0Du);
+    }
+}

@@ -1,0 +1,151 @@
+// The sample level's quad drawn by a mesh renderer through its render-node callback on Mesa's OpenGL ES
+// device, with the sample material, under an orthographic projection, against its golden frame.
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+GfxDeviceGLES* s_FixtureDevice = nullptr;
+
+// The fixture's device, drawing into its 64 x 64 target, made the engine's current device as the player
+// makes its own.
+class SampleQuadOnMesa : public DrawDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        setenv("LP_NUM_THREADS", "2", 1);
+        DrawDeviceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        s_FixtureDevice = device;
+        SetGfxDeviceFactory([](int) -> GfxDevice* { return s_FixtureDevice; });
+        GfxDeviceNeighbourHooks hooks = GetGfxDeviceNeighbourHooks();
+        hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+        SetGfxDeviceNeighbourHooks(hooks);
+        SetSelectedRenderingAPI(3);
+        ConsoleCapture quiet;
+        ASSERT_EQ(CreateGfxDevice(0), static_cast<GfxDevice*>(device));
+    }
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            Object::DestroyAndFree(object);
+        // The engine lets its device go; the fixture then finds none of its own left.
+        DestroyGfxDevice();
+        device = nullptr;
+        SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
+        SetGfxDeviceFactory(nullptr);
+        SetSelectedRenderingAPI(0);
+        DrawDeviceFixture::TearDown();
+    }
+
+    // The object stored under the identifier in the sample's shared assets, as the loader reads it.
+    template <class T>
+    T* Load(int64_t localIdentifier)
+    {
+        T* object = static_cast<T*>(Object::CreateObjectOfType(T::GetClassTypeRecord(), 0, kMemBaseObject,
+                                                               kCreateObjectFromNonMainThread));
+        m_Objects.push_back(object);
+        std::ifstream in(std::string(PLIMO_SAMPLE_BUNDLE) + "/Data/sharedassets0.assets", std::ios::binary);
+        const std::vector<char> text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        dynamic_array<uint8_t> bytes(kMemSerialization);
+        bytes.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                     reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+        MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+        EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+        bool found = false;
+        EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *object));
+        EXPECT_TRUE(found) << localIdentifier;
+        file->Release();
+        return object;
+    }
+
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
+{
+    Shader* shader = Load<Shader>(5);
+    shader->ThreadedPostLoad();
+    shader->PostLoad();
+    Material* material = Load<Material>(6);
+    // Read without the persistent manager, the material's references are the stored ones: the shader
+    // and the texture are given here.
+    Texture2D* texture = Load<Texture2D>(4);
+    texture->PostLoad(kPostLoadFromFile);
+    material->SetShader(shader);
+    material->SetTexture(FastPropertyName::IDFromString("_MainTex"), texture);
+    material->PostLoad(kPostLoadFromFile);
+    Mesh* mesh = Load<Mesh>(105);
+    mesh->PostLoad(kPostLoadFromFile);
+    ASSERT_EQ(mesh->GetVertexCount(), 4u);
+
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    ASSERT_NE(renderer, nullptr);
+    const int32_t materials[] = {material->GetInstanceID()};
+    renderer->SetMaterialInstanceIDs(materials, 1);
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    // Moved right, so the frame shows where the world matrix put it.
+    transform->SetPosition(Vector3f(0.25f, 0, 0));
+    Transform* changed[] = {transform};
+    MeshRenderer::UpdateWorldBounds(1, changed, 1);
+
+    Matrix4x4f projection, identity;
+    projection.SetOrtho(-1, 1, -1, 1, -1, 100);
+    identity.SetIdentity();
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(identity);
+    const GfxRasterState noCulling = {0, 0, 0.0f};
+    device->SetRasterState(device->CreateRasterState(noCulling));
+    ClearTarget(0, 0, 0.25f, 1);
+
+    RenderNodeQueue queue;
+    const int node = AddMeshRendererNode(queue, *renderer);
+    ASSERT_EQ(node, 0);
+    ShaderPassContext context;
+    ConsoleCapture console;
+    const int channels = material->SetPass(0, context, 0);
+    ASSERT_GE(channels, 0);
+    device->SetWorldMatrix(queue.nodes[0].worldMatrix);
+    queue.nodes[0].drawCallback(queue, node, uint32_t(channels), 0);
+    EXPECT_EQ(console.Get(), "");
+    ReleaseRenderNodes(queue);
+
+    std::vector<uint8_t> frame = ReadTarget();
+    FlipRows(frame.data(), kSize, kSize);
+    EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
+    DestroyObjectImmediateChecked(host, true);
+}

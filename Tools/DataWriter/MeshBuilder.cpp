@@ -1,0 +1,161 @@
+#include "Tools/DataWriter/MeshBuilder.h"
+
+#include "Runtime/Meshes/Mesh/MeshTransfer.h"
+#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTree.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Tools/DataWriter/DescribedObject.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct ChannelSource
+{
+    const char* key;
+    int channel;
+    int components;
+};
+
+const ChannelSource kChannelSources[] = {
+    {"vertices", kVertexChannelPosition, 3}, {"normals", kVertexChannelNormal, 3},
+    {"uv", kVertexChannelTexCoord0, 2},      {"uv1", kVertexChannelTexCoord1, 2},
+    {"tangents", kVertexChannelTangent, 4},  {"colors", kVertexChannelColor, 4},
+};
+
+bool FillChannel(Mesh& mesh, const ChannelSource& source, const rapidjson::Value& values, std::string& error)
+{
+    StrideIterator it = mesh.GetWritableGeometry().vertexData.MakeStrideIterator(source.channel);
+    for (const rapidjson::Value& entry : values.GetArray())
+    {
+        if (!entry.IsArray() || entry.Size() != rapidjson::SizeType(source.components))
+        {
+            error = std::string("every entry of \"") + source.key + "\" needs " +
+                    std::to_string(source.components) + " numbers";
+            return false;
+        }
+        for (int c = 0; c < source.components; ++c)
+        {
+            if (!entry[c].IsNumber())
+            {
+                error = std::string("\"") + source.key + "\" holds a value that is not a number";
+                return false;
+            }
+            if (source.channel == kVertexChannelColor)
+                it.pointer[c] = uint8_t(entry[c].GetUint());
+            else
+            {
+                const float value = entry[c].GetFloat();
+                std::memcpy(it.pointer + c * sizeof(float), &value, sizeof(float));
+            }
+        }
+        it.pointer += it.stride;
+    }
+    return true;
+}
+
+bool FillSubMeshes(Mesh& mesh, const rapidjson::Value& subMeshes, std::string& error)
+{
+    MeshGeometry& geometry = mesh.GetWritableGeometry();
+    geometry.subMeshes.clear();
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    for (const rapidjson::Value& entry : subMeshes.GetArray())
+    {
+        if (!entry.IsObject() || !entry.HasMember("indices") || !entry["indices"].IsArray())
+        {
+            error = "a sub-mesh needs its \"indices\"";
+            return false;
+        }
+        SubMesh subMesh;
+        subMesh.firstByte = uint32_t(indices.size() * 2);
+        subMesh.topology =
+            entry.HasMember("topology") && entry["topology"].IsUint() ? entry["topology"].GetUint() : 0;
+        for (const rapidjson::Value& index : entry["indices"].GetArray())
+        {
+            if (!index.IsUint() || index.GetUint() >= mesh.GetVertexCount())
+            {
+                error = "a sub-mesh index is not a vertex of the mesh";
+                return false;
+            }
+            indices.push_back(uint16_t(index.GetUint()));
+        }
+        subMesh.indexCount = uint32_t(indices.size() * 2 - subMesh.firstByte) / 2;
+        geometry.subMeshes.push_back(subMesh);
+    }
+    geometry.indexBuffer.assign(reinterpret_cast<const uint8_t*>(indices.begin()),
+                                reinterpret_cast<const uint8_t*>(indices.end()));
+    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+    {
+        uint32_t first = 0, count = 0;
+        mesh.ComputeSubMeshVertexRange(i, first, count);
+        geometry.subMeshes[size_t(i)].firstVertex = first;
+        geometry.subMeshes[size_t(i)].vertexCount = count;
+    }
+    return true;
+}
+} // namespace
+
+bool BuildMeshObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
+{
+    if (!description.IsObject() || !description.HasMember("vertices") || !description["vertices"].IsArray())
+    {
+        error = "a mesh needs its \"vertices\"";
+        return false;
+    }
+    // Made off the registry: only its stored fields are used.
+    Mesh mesh(kMemGeometry, kCreateObjectFromNonMainThread);
+    mesh.SetName(description.HasMember("name") && description["name"].IsString()
+                     ? description["name"].GetString()
+                     : "");
+    const uint32_t vertexCount = description["vertices"].Size();
+    uint32_t channels = 0;
+    for (const ChannelSource& source : kChannelSources)
+    {
+        if (!description.HasMember(source.key))
+            continue;
+        const rapidjson::Value& values = description[source.key];
+        if (!values.IsArray() || values.Size() != vertexCount)
+        {
+            error = std::string("\"") + source.key + "\" needs one entry per vertex";
+            return false;
+        }
+        channels |= 1u << source.channel;
+    }
+    mesh.ReshapeVerticesDefault(vertexCount, channels);
+    for (const ChannelSource& source : kChannelSources)
+        if ((channels & (1u << source.channel)) != 0 &&
+            !FillChannel(mesh, source, description[source.key], error))
+            return false;
+    if (description.HasMember("subMeshes") &&
+        (!description["subMeshes"].IsArray() || !FillSubMeshes(mesh, description["subMeshes"], error)))
+    {
+        if (error.empty())
+            error = "\"subMeshes\" must be a list";
+        return false;
+    }
+    mesh.RecalculateBounds();
+    if (description.HasMember("compression") && description["compression"].IsUint())
+        mesh.SetMeshCompression(int(description["compression"].GetUint()));
+    if (description.HasMember("readable") && description["readable"].IsBool())
+        mesh.SetIsReadable(description["readable"].GetBool());
+
+    std::shared_ptr<TypeTree> tree = std::make_shared<TypeTree>(kMemTypeTree);
+    {
+        // The class is not registered in the tool, so the root is named here as the loader names it.
+        TypeTreeBuildTransfer build(*tree, kReadWriteFromSerializedFile, &mesh, sizeof(Mesh));
+        build.BeginTransfer("Base", "Mesh", &mesh, kNoTransferFlags);
+        mesh.Transfer(build);
+        build.EndTransfer();
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter cacher(bytes);
+    BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
+    transfer.SetCacheWriter(cacher);
+    mesh.Transfer(transfer);
+    transfer.CompleteWriting();
+    object.builtTree = tree;
+    object.builtBytes.assign(bytes.begin(), bytes.end());
+    return true;
+}
