@@ -1,5 +1,6 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 
+#include "Managed/PlimoEngine/Core/EngineNotifications.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -10,4 +11,6 @@ PLIMO_DESCRIBE(PlimoEngine::Transform, kPlimoEngineImage, "PlimoEngine", "Transf
 PLIMO_DESCRIBE(PlimoEngine::RectTransform, kPlimoEngineImage, "PlimoEngine", "RectTransform")
 {
     d.Method("SendReapplyDrivenProperties", &PlimoEngine::RectTransform::SendReapplyDrivenProperties);
+    d.StaticField("reapplyDrivenProperties", &PlimoEngine::RectTransform::reapplyDrivenProperties,
+                  brenic::kFieldPublic);
 }
