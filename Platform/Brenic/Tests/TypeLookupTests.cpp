@@ -1,3 +1,4 @@
+#include "Platform/Brenic/ClassLibrary/Guid.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
@@ -326,4 +327,20 @@ TEST(BrenicTypeLookup, GenericInstancesOverReferenceClassesShareOneBody)
     EXPECT_EQ(TypeObjectOf(PlainDefinition())->MakeGenericType(Types({ClassOf<Cat>()}))->GetRecord(), plainCat);
     EXPECT_EQ(RaisedClass([] { TypeObjectOf<Dog>()->MakeGenericType(Types({ClassOf<Dog>()})); }),
               ClassOf<System::InvalidOperationException>());
+}
+
+TEST(BrenicGuid, ParsesTheThirtyTwoDigitFormsAndRefusesOthers)
+{
+    const System::Guid reference = System::Guid::Parse(Text("0f8fad5b-d9cb-469f-a165-70867728950e"));
+    EXPECT_EQ(Utf8(reference.ToString()), "0f8fad5b-d9cb-469f-a165-70867728950e");
+    for (const char* same : {"0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5bd9cb469fa16570867728950e",
+                             "{0f8fad5b-d9cb-469f-a165-70867728950e}", "(0f8fad5b-d9cb-469f-a165-70867728950e)",
+                             " 0f8fad5b-d9cb-469f-a165-70867728950e "})
+        EXPECT_TRUE(System::Guid::Parse(Text(same)).Equals(reference)) << same;
+    EXPECT_FALSE(System::Guid::Parse(Text("0f8fad5b-d9cb-469f-a165-70867728950f")).Equals(reference));
+    for (const char* bad : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165+70867728950e",
+                            "zf8fad5b-d9cb-469f-a165-70867728950e", "{0f8fad5b-d9cb-469f-a165-70867728950e)",
+                            "0f8fad5bd9cb469fa16570867728950e00"})
+        EXPECT_EQ(RaisedClass([&] { System::Guid::Parse(Text(bad)); }), ClassOf<System::FormatException>()) << bad;
+    EXPECT_EQ(RaisedClass([] { System::Guid::Parse(nullptr); }), ClassOf<System::ArgumentNullException>());
 }
