@@ -2,6 +2,7 @@
 
 #include "Managed/PlimoEngine/Platform/PlimoString.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 
 using brenic::ClassOf;
 using brenic::Ref;

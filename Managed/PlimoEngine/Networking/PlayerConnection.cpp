@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Managed/PlimoEngine/Platform/PlimoString.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 #include <cstring>

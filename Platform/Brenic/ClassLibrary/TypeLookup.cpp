@@ -69,7 +69,7 @@ Ref<System::Type> brenic::GetTypeOf(Ref<System::Object> object)
 Ref<System::Type> System::Type::GetType(Ref<String> typeName)
 {
     if (!typeName)
-        brenic::RaiseNew(ClassOf<ArgumentNullException>(), "typeName");
+        brenic::RaiseNew(brenic::ClassOf<ArgumentNullException>(), "typeName");
     const core::string text = brenic::Strings::ToUtf8(typeName);
     const size_t comma = text.find(',');
     const core::string fullName = Trimmed(comma == core::string::npos ? text : core::string(text.c_str(), comma, kMemMono));
