@@ -6,7 +6,7 @@ packages=(
   cmake g++ clang libclang-rt-14-dev lld ninja-build ccache pkg-config clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsparsehash-dev libtbb-dev rapidjson-dev
-  liblz4-dev lzma-dev libgc-dev libxxhash-dev libstb-dev python3
+  liblz4-dev lzma-dev libgc-dev libxxhash-dev libstb-dev zlib1g-dev python3
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev libastcenc-dev
 )
 

@@ -98,6 +98,7 @@ stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benc
 stage "drawing services benchmark (brief)" "$release"/Benchmarks/GfxDrawingBenchmark --benchmark_min_time=0.01
 stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
 stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
+stage "Metal device benchmark (brief)" "$release"/Benchmarks/MetalDeviceBenchmark --benchmark_min_time=0.01
 stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
 stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
 stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
@@ -115,6 +116,7 @@ stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSeria
     --benchmark_min_time=0.01
 stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
 stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfaceBenchmark --benchmark_min_time=0.01
+stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

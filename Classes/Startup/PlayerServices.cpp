@@ -2,6 +2,7 @@
 
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
+#include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
@@ -64,6 +66,9 @@
 //   serialization)                                       through the command lists of each back end
 //   PreloadScriptingHooks (loading thread -> scripting   the loading thread joins the scripting domain
 //   runtime)                                             it was started from
+//   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
+//                                                        managed readers, attaching the kit's threads;
+//                                                        configuration changes reach AudioSettings
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -165,6 +170,7 @@ void InstallPlayerServices(const char* bundlePath)
     preload.detachThread = [](void* thread)
     { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
     SetPreloadScriptingHooks(preload);
+    SetAudioScriptCalls(Scripting::MakeAudioScriptCalls());
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
@@ -215,9 +216,8 @@ GfxDevice* CreateRealGfxDevice(int rendererId, bool)
         if (GfxDevice* device = s_Factory(rendererId))
             return device;
     }
-    // The Metal device is made here once its back end exists.
     if (rendererId == kGfxRendererMetal)
-        return nullptr;
+        return CreateGfxDeviceMetal();
     return CreateGfxDeviceGLES(rendererId);
 }
 

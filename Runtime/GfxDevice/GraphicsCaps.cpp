@@ -92,6 +92,7 @@ GraphicsCaps::GraphicsCaps()
     isES2 = false;
     renderScaleMax = 1.0f;
     gles = GraphicsCapsGLES();
+    metal = GraphicsCapsMetal();
     metalSupportsDeferredShading = false;
 }
 

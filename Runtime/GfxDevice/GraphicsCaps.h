@@ -57,6 +57,43 @@ enum
     kGraphicsFormatDeferredLighting = 65
 };
 
+// The Metal part of the capabilities; zero until the Metal device fills it.
+struct GraphicsCapsMetal
+{
+    enum
+    {
+        kRenderTextureFormats = 26,
+        kDepthFormats = 3,
+        kTextureFormats = 90,
+    };
+    bool hasStoreAndResolve;
+    bool deferredStoreActionChoice;
+    bool oldFamilyRenderTargetWorkaround;
+    bool hasFamily3Features;
+    bool hasNativeIndirect;
+    bool systemOlderThan8_1;
+    bool hasBufferOffsetSetters;
+    bool hasTextureViewsWithTypeLevelsSlices;
+    bool hasTextureUsage;
+    bool isAMD;
+    bool isApple;
+    bool isIntel;
+    bool isNVIDIA;
+    bool isGpuFamily2;
+    bool hasMemorylessRenderTargets;
+    bool hasMemorylessMSAA;
+    bool lowLevelDevice;
+    uint8_t flagAfterVideoMemory;
+    int32_t wordAfterVideoMemory;
+    uint32_t reducedVertexChannelMask;
+    float videoMemoryMB;
+    // Bit n: n samples are supported; per render-texture format (two tables) and depth format.
+    uint64_t renderTextureSampleCounts[2][kRenderTextureFormats];
+    uint64_t depthSampleCounts[kDepthFormats];
+    // One byte per engine texture format: whether Metal samples it without conversion.
+    uint8_t textureFormatSupported[kTextureFormats];
+};
+
 // The OpenGL ES part of the capabilities; zero until the OpenGL ES device fills it.
 struct GraphicsCapsGLES
 {
@@ -261,6 +298,7 @@ struct GraphicsCaps
     float renderScaleMax;
 
     GraphicsCapsGLES gles;
+    GraphicsCapsMetal metal;
     // Whether the Metal device can run the deferred shading path.
     bool metalSupportsDeferredShading;
 };

@@ -30,6 +30,26 @@ uint64_t TestTicks()
     return s_Ticks;
 }
 
+// The resource table names the lantern of "resources.assets" as "Props/Lantern", so that resources are
+// loaded by path from a file as the player loads them.
+void AddResourceEntry(std::string& managers)
+{
+    const size_t manager = managers.find("\"ResourceManager\"");
+    ASSERT_NE(manager, std::string::npos);
+    const char* const kNoFields = "\"fields\": []";
+    const size_t fields = managers.find(kNoFields, manager);
+    ASSERT_NE(fields, std::string::npos);
+    managers.replace(
+        fields, std::strlen(kNoFields),
+        R"("fields": [{"name": "m_Container", "type": "map", "element": {"type": "pair", "fields": [
+                         {"name": "first", "type": "string"}, {"name": "second", "type": "PPtr<Object>"}]},
+                         "value": [{"first": "props/lantern", "second": {"fileID": 1, "pathID": 2}}]}])");
+    const size_t objects = managers.find("\"objects\"");
+    ASSERT_NE(objects, std::string::npos);
+    managers.insert(objects,
+                    R"("externals": [{"path": "resources.assets", "guid": [0, 0, 0, 0], "type": 0}], )");
+}
+
 class BindingEngine : public testing::Environment
 {
 public:
@@ -41,6 +61,7 @@ public:
         const size_t at = managers.find("Marrowtide.dll");
         ASSERT_NE(at, std::string::npos);
         managers.replace(at, std::strlen("Marrowtide.dll"), "BindingTests.dll");
+        AddResourceEntry(managers);
         files["globalgamemanagers"] = Serialize(managers);
         m_Bundle = MakeBundle("Bindings-" + std::to_string(getpid()), files, false);
         // The preferences and other per-user files stay in the test's own folder.

@@ -65,9 +65,11 @@ public:
     bool done = false;
 };
 
+// The managed operation holds a reference of its own, as the engine's do; its finaliser drops it.
 System::Object* ManagedOperation(AsyncOperation* operation)
 {
     Ref<PlimoEngine::AsyncOperation> managed = brenic::New<PlimoEngine::AsyncOperation>();
+    operation->Retain();
     managed->m_Ptr = operation;
     return managed.GetObject();
 }
@@ -243,9 +245,10 @@ const Scenario kScenarios[] = {
          MonoBehaviour& host = NewHost();
          ManualOperation* operation = PLIMO_NEW_ASYNC_OPERATION(ManualOperation, kMemMono)();
          Start(host, Plan::Make("c", {ManagedOperation(operation)}));
-         EXPECT_EQ(operation->GetRefCount(), 2);
+         // The case's reference, the managed operation's and the wait's.
+         EXPECT_EQ(operation->GetRefCount(), 3);
          Coroutines::StopAll(host);
-         EXPECT_EQ(operation->GetRefCount(), 1);
+         EXPECT_EQ(operation->GetRefCount(), 2);
          EXPECT_FALSE(operation->HasCompletionCallback());
          operation->Complete();
          operation->Release();

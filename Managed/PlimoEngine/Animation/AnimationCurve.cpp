@@ -2,7 +2,9 @@
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Runtime.h"
 
 using PlimoEngine::AnimationCurve;
 using PlimoEngine::Keyframe;
@@ -14,14 +16,42 @@ void AnimationCurve::Ctor()
 
 void AnimationCurve::CtorKeys(brenic::Ref<brenic::Array<Keyframe>> keys)
 {
+    Init(keys);
+}
+
+brenic::Ref<AnimationCurve> AnimationCurve::New(brenic::Ref<brenic::Array<Keyframe>> keys)
+{
+    // The constructor with keys instead of the one without.
+    brenic::Ref<AnimationCurve> curve =
+        brenic::Ref<AnimationCurve>::FromObject(brenic::NewObject(brenic::ClassOf<AnimationCurve>()));
+    curve->CtorKeys(keys);
+    return curve;
+}
+
+void AnimationCurve::Init(brenic::Ref<brenic::Array<Keyframe>> keys)
+{
     PLIMO_ICALL("PlimoEngine.AnimationCurve::Init(PlimoEngine.Keyframe[])",
                 void (*)(System::Object*, System::Array*))
     (this, keys.Get());
 }
 
-void AnimationCurve::Finalize()
+void AnimationCurve::Cleanup()
 {
     PLIMO_ICALL("PlimoEngine.AnimationCurve::Cleanup()", void (*)(System::Object*))(this);
+}
+
+void AnimationCurve::Finalize()
+{
+    // The base finaliser runs whatever Cleanup does; what Cleanup raised goes on afterwards.
+    try
+    {
+        Cleanup();
+    }
+    catch (const brenic::ManagedException&)
+    {
+        System::Object::Finalize();
+        throw;
+    }
     System::Object::Finalize();
 }
 
@@ -35,7 +65,9 @@ PLIMO_DESCRIBE(AnimationCurve, kPlimoEngineImage, "PlimoEngine", "AnimationCurve
 {
     d.Field("m_Ptr", &AnimationCurve::m_Ptr);
     d.Method(".ctor", &AnimationCurve::CtorKeys);
+    d.Method("Cleanup", &AnimationCurve::Cleanup);
     d.Method("Evaluate", &AnimationCurve::Evaluate);
+    d.Method("Init", &AnimationCurve::Init);
 }
 
 PLIMO_DESCRIBE_VALUE_TYPE(Keyframe, kPlimoEngineImage, "PlimoEngine", "Keyframe")

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Animation curves and their keys. A curve owns an engine curve, made by its constructor and freed by
-// its finaliser.
+// Cleanup, which its finaliser calls; the engine clears the pointer, so a second Cleanup frees nothing.
 
 namespace PlimoEngine
 {
@@ -42,8 +42,11 @@ class AnimationCurve : public System::Object
 public:
     void Ctor();
     void CtorKeys(brenic::Ref<brenic::Array<Keyframe>> keys);
+    static brenic::Ref<AnimationCurve> New(brenic::Ref<brenic::Array<Keyframe>> keys);
+    void Cleanup();
     void Finalize() override;
     float Evaluate(float time);
+    void Init(brenic::Ref<brenic::Array<Keyframe>> keys);
 
     void* m_Ptr;
 };

@@ -12,6 +12,11 @@ class AnimatorControllerParameter : public System::Object
 {
     PLIMO_CLASS(AnimatorControllerParameter, System::Object)
 public:
+    brenic::Ref<System::String> get_name() { return m_Name; }
+    // Only an exact parameter of the same name, kind and defaults is equal.
+    bool Equals(brenic::Ref<System::Object> o);
+    int32_t GetHashCode();
+
     brenic::Ref<System::String> m_Name;
     int32_t m_Type;
     float m_DefaultFloat;

@@ -11,6 +11,8 @@
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 #include <cstring>
 
@@ -183,10 +185,11 @@ Ref<Object> Object::Internal_InstantiateSingle(Ref<Object> data, const Vector3& 
 {
     Vector3 position = pos;
     Quaternion rotation = rot;
-    return Ref<Object>::FromObject(PLIMO_ICALL(
-        "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
-        "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        System::Object * (*)(System::Object*, Vector3*, Quaternion*))(data.Get(), &position, &rotation));
+    return Ref<Object>::FromObject(
+        PLIMO_ICALL("PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(PlimoEngine.Object,"
+                    "PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+                    System::Object * (*)(System::Object*, Vector3f*, Quaternionf*))(
+            data.Get(), reinterpret_cast<Vector3f*>(&position), reinterpret_cast<Quaternionf*>(&rotation)));
 }
 
 Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<Transform> parent,
@@ -197,8 +200,9 @@ Ref<Object> Object::Internal_InstantiateSingleWithParent(Ref<Object> data, Ref<T
     return Ref<Object>::FromObject(PLIMO_ICALL(
         "PlimoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(PlimoEngine.Object,"
         "PlimoEngine.Transform,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-        System::Object * (*)(System::Object*, System::Object*, Vector3*, Quaternion*))(
-        data.Get(), parent.GetObject(), &position, &rotation));
+        System::Object * (*)(System::Object*, System::Object*, Vector3f*, Quaternionf*))(
+        data.Get(), parent.GetObject(), reinterpret_cast<Vector3f*>(&position),
+        reinterpret_cast<Quaternionf*>(&rotation)));
 }
 
 void Object::Destroy(Ref<Object> obj, float t)
@@ -286,11 +290,4 @@ PLIMO_DESCRIBE(Object, kPlimoEngineImage, "PlimoEngine", "Object")
     d.Method("FindObjectsOfType",
              static_cast<Ref<ObjectArray> (*)(Ref<System::Type>)>(&Object::FindObjectsOfType));
     d.Method("FindObjectOfType", static_cast<Ref<Object> (*)(Ref<System::Type>)>(&Object::FindObjectOfType));
-}
-
-PLIMO_DESCRIBE(PlimoEngine::Component, kPlimoEngineImage, "PlimoEngine", "Component")
-{
-}
-PLIMO_DESCRIBE(PlimoEngine::Behaviour, kPlimoEngineImage, "PlimoEngine", "Behaviour")
-{
 }

@@ -160,14 +160,7 @@ private:
     static brenic::Ref<Object> InstantiateUnder(brenic::Ref<Object> original, brenic::Ref<Transform> parent,
                                                 bool instantiateInWorldSpace);
 };
-
-class Component : public Object
-{
-    PLIMO_CLASS(Component, Object)
-};
-
-class Behaviour : public Component
-{
-    PLIMO_CLASS(Behaviour, Component)
-};
 } // namespace PlimoEngine
+
+// Most users of a handle take the scene classes with it.
+#include "Managed/PlimoEngine/Core/GameObject.h"

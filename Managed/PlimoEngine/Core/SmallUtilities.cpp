@@ -5,6 +5,7 @@
 #include "Platform/Brenic/ClassLibrary/Uri.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
+#include "Platform/Brenic/InternalCalls.h"
 
 using brenic::Ref;
 using PlimoEngineInternal::WebRequestUtils;
@@ -32,8 +33,18 @@ Ref<System::String> WebRequestUtils::RedirectTo(Ref<System::String> baseUri, Ref
     return System::Uri::New(base, redirect)->get_AbsoluteUri();
 }
 
+Ref<PlimoEngine::Object> PlimoEngine::Resources::Load(Ref<System::String> path,
+                                                      Ref<System::Type> systemTypeInstance)
+{
+    return Ref<PlimoEngine::Object>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Resources::Load(System.String,System.Type)",
+        System::Object * (*)(System::String*, System::Type*))(path.Get(), systemTypeInstance.Get()));
+}
+
 PLIMO_DESCRIBE(PlimoEngine::Resources, kPlimoEngineImage, "PlimoEngine", "Resources")
 {
+    d.Method("Load", static_cast<Ref<PlimoEngine::Object> (*)(Ref<System::String>, Ref<System::Type>)>(
+                         &PlimoEngine::Resources::Load));
 }
 
 PLIMO_DESCRIBE(PlimoEngineInternal::DelegateUtility, kPlimoEngineImage, "PlimoEngineInternal",

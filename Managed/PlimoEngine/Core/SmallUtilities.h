@@ -14,6 +14,14 @@ class Resources : public System::Object
 {
     PLIMO_CLASS(Resources, System::Object)
 public:
+    // The first resource under the path that is of the type, or such a component of a game object there.
+    static brenic::Ref<PlimoEngine::Object> Load(brenic::Ref<System::String> path,
+                                                 brenic::Ref<System::Type> systemTypeInstance);
+    template <typename T>
+    static brenic::Ref<T> Load(brenic::Ref<System::String> path)
+    {
+        return brenic::CastClass<T>(Load(path, brenic::TypeObjectOf<T>()));
+    }
     // An array of T with the same elements; null for null. An element that is no T raises
     // InvalidCastException (null elements stay null).
     template <typename T>

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Animation/AnimationComponents.h"
+#include "Managed/PlimoEngine/Animation/AnimatorStateRecords.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 
 #include <cstdint>
 
 // The base of scripts the animator attaches to its states and calls back by name; every callback is
-// empty, so a subclass overrides only the ones it needs. The state information and the controller
-// playable arrive as objects until the animator's records exist.
+// empty, so a subclass overrides only the ones it needs. The controller playable arrives as an object
+// until the playable records exist.
 
 namespace PlimoEngine
 {
@@ -17,22 +18,22 @@ class StateMachineBehaviour : public ScriptableObject
 public:
     void Ctor() { ScriptableObject::Ctor(); }
 
-    virtual void OnStateEnter(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t) {}
-    virtual void OnStateUpdate(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t) {}
-    virtual void OnStateExit(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t) {}
-    virtual void OnStateMove(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t) {}
-    virtual void OnStateIK(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t) {}
+    virtual void OnStateEnter(brenic::Ref<Animator>, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateUpdate(brenic::Ref<Animator>, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateExit(brenic::Ref<Animator>, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateMove(brenic::Ref<Animator>, AnimatorStateInfo, int32_t) {}
+    virtual void OnStateIK(brenic::Ref<Animator>, AnimatorStateInfo, int32_t) {}
     virtual void OnStateMachineEnter(brenic::Ref<Animator>, int32_t) {}
     virtual void OnStateMachineExit(brenic::Ref<Animator>, int32_t) {}
-    virtual void OnStateEnterWithController(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t,
+    virtual void OnStateEnterWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
                                             brenic::Ref<System::Object>) {}
-    virtual void OnStateUpdateWithController(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t,
+    virtual void OnStateUpdateWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
                                              brenic::Ref<System::Object>) {}
-    virtual void OnStateExitWithController(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t,
+    virtual void OnStateExitWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
                                            brenic::Ref<System::Object>) {}
-    virtual void OnStateMoveWithController(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t,
+    virtual void OnStateMoveWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
                                            brenic::Ref<System::Object>) {}
-    virtual void OnStateIKWithController(brenic::Ref<Animator>, brenic::Ref<System::Object>, int32_t,
+    virtual void OnStateIKWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
                                          brenic::Ref<System::Object>) {}
     virtual void OnStateMachineEnterWithController(brenic::Ref<Animator>, int32_t, brenic::Ref<System::Object>) {}
     virtual void OnStateMachineExitWithController(brenic::Ref<Animator>, int32_t, brenic::Ref<System::Object>) {}

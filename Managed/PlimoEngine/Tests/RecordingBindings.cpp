@@ -9,6 +9,8 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 #include <cstdio>
 
@@ -88,15 +90,16 @@ System::Object* CloneSingleWithParent(System::Object* source, System::Object* pa
     return s_Recorded.cloneAnswer;
 }
 
-System::Object* InstantiateSingle(System::Object* source, PlimoEngine::Vector3*, PlimoEngine::Quaternion*)
+// The engine's records of position and rotation, as the real bindings take them.
+System::Object* InstantiateSingle(System::Object* source, Vector3f*, Quaternionf*)
 {
     NativeOf(source);
     s_Recorded.objectCalls.push_back(std::string("InstantiateSingle ") + Described(source));
     return s_Recorded.cloneAnswer;
 }
 
-System::Object* InstantiateSingleWithParent(System::Object* source, System::Object* parent,
-                                            PlimoEngine::Vector3*, PlimoEngine::Quaternion*)
+System::Object* InstantiateSingleWithParent(System::Object* source, System::Object* parent, Vector3f*,
+                                            Quaternionf*)
 {
     NativeOf(source);
     s_Recorded.objectCalls.push_back(std::string("InstantiateSingleWithParent ") + Described(source) + " " +

@@ -44,7 +44,7 @@ class EnterOnly : public PlimoEngine::StateMachineBehaviour
 {
     PLIMO_CLASS(EnterOnly, PlimoEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<PlimoEngine::Animator>, Ref<System::Object>, int32_t layer) override { g_Calls += layer; }
+    void OnStateEnter(Ref<PlimoEngine::Animator>, PlimoEngine::AnimatorStateInfo, int32_t layer) override { g_Calls += layer; }
 };
 } // namespace NotificationCases
 
@@ -132,8 +132,8 @@ TEST(StateMachineBehaviours, CallbacksAreEmptyUntilOverridden)
     NotificationCases::g_Calls = 0;
     Ref<NotificationCases::EnterOnly> behaviour = brenic::New<NotificationCases::EnterOnly>();
     Ref<PlimoEngine::StateMachineBehaviour> asBase = behaviour;
-    asBase->OnStateEnter(nullptr, nullptr, 3);
-    asBase->OnStateExit(nullptr, nullptr, 5);
+    asBase->OnStateEnter(nullptr, {}, 3);
+    asBase->OnStateExit(nullptr, {}, 5);
     asBase->OnStateMachineEnter(nullptr, 5);
     EXPECT_EQ(NotificationCases::g_Calls, 3);
 }

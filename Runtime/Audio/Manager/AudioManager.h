@@ -15,8 +15,17 @@ public:
     void SetVolume(float volume) { m_Volume = volume; }
     bool IsAudioDisabled() const { return true; }
 
+    // The output configuration changed: the pending flag is cleared and scripts are told whether the
+    // device itself changed. A handler that changes the configuration again is told too, but only two
+    // notices deep.
+    void NotifyConfigurationChanged(bool deviceWasChanged);
+    bool IsConfigurationChangePending() const { return m_ConfigurationChangePending; }
+    void SetConfigurationChangePending() { m_ConfigurationChangePending = true; }
+
 private:
     float m_Volume = 1.0f;
+    bool m_ConfigurationChangePending = false;
+    int m_ConfigurationNoticeDepth = 0;
 };
 
 // Null when the bundle has no audio manager.

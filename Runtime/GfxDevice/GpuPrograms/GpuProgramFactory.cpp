@@ -5,7 +5,10 @@
 #include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+
+#include <cstring>
 
 namespace
 {
@@ -58,8 +61,10 @@ GpuProgram* CreateGpuProgramForRenderer(int rendererId, const GraphicsCaps& caps
     {
         if (rendererId != kGfxRendererMetal)
             return nullptr;
-        // Likewise the Metal programs, which then take the output's channel map.
-        return nullptr;
+        GpuProgram* program = CreateGpuProgramMetal(programType, reinterpret_cast<const uint8_t*>(source.c_str()),
+                                                    source.size());
+        std::memcpy(program->m_ChannelMap, output.channelMap, sizeof(program->m_ChannelMap));
+        return program;
     }
     LogMessage("GpuProgram creation error: shader program type is unrecognised. You might have a precompiled shader "
                "asset from an old Plimo version.",

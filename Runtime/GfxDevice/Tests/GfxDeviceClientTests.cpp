@@ -1,3 +1,4 @@
+#include "Platform/Metal/MetalDevice.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
@@ -202,9 +203,13 @@ TEST(GfxDeviceClient, AFailedRealDeviceResetsTheModeAndGivesNoDevice)
     LogCapture log;
     ClientFixture fixture(kGfxCreateThreaded);
     s_MakeDevices = false;
+    // The platform has no Metal device.
+    mtl::SetSystemDeviceSettings(nullptr);
     SetGfxThreadingModeInEffect(kGfxThreadingModeThreaded);
     EXPECT_EQ(CreateGfxDeviceClient(kGfxRendererMetal, kGfxCreateThreaded), nullptr);
     EXPECT_EQ(GetGfxThreadingModeInEffect(), kGfxThreadingModeDirect);
+    const mtl::DeviceSettings defaults;
+    mtl::SetSystemDeviceSettings(&defaults);
 }
 
 TEST(GfxDeviceClient, AScriptedFrameReachesTheDeviceAlikeInEveryMode)

@@ -1,3 +1,4 @@
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxRenderer.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
@@ -32,8 +33,8 @@ struct DispatchCase
     bool warns;
 };
 
-// Until the back ends are in, creation answers null for every type; what differs is the class and the
-// one warning for types nothing knows.
+// Creation answers null for every type but the Metal ones on Metal (those always give a program, here one
+// without a function); what differs is the class and the one warning for types nothing knows.
 TEST(GpuProgramFactory, CreationAndClassificationByRendererTypeAndSupportedList)
 {
     const DispatchCase cases[] = {
@@ -67,8 +68,16 @@ TEST(GpuProgramFactory, CreationAndClassificationByRendererTypeAndSupportedList)
         EXPECT_EQ(ClassifyGpuProgramTypeForRenderer(c.renderer, caps, c.type), c.classification);
         LogCapture log;
         CreateGpuProgramOutput output;
-        EXPECT_EQ(CreateGpuProgramForRenderer(c.renderer, caps, c.type, core::string("void main(){}"), output),
-                  nullptr);
+        GpuProgram* program =
+            CreateGpuProgramForRenderer(c.renderer, caps, c.type, core::string("void main(){}"), output);
+        const bool metal = c.renderer == kGfxRendererMetal && (c.type == 23 || c.type == 24);
+        EXPECT_EQ(metal, program != nullptr);
+        if (program != nullptr)
+        {
+            EXPECT_EQ(2, program->m_ProgramForm);
+            EXPECT_EQ(c.type == 23 ? 1 : 2, program->m_StageKind);
+            PLIMO_DELETE(program, program->GetMemoryLabel());
+        }
         if (c.warns)
         {
             ASSERT_EQ(log.Entries().size(), 1u);

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 
+#include "Platform/Metal/MetalObject.h"
+
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/AtomicQueue.h"
@@ -14,12 +16,13 @@
 
 namespace
 {
-// The platform's pool for objects a command creates; OpenGL ES needs none, the Metal-shaped layer
-// will give it a body.
+// The platform's pool for objects a command creates: each command runs inside one of its own.
 struct PlatformAutoreleasePool
 {
-    PlatformAutoreleasePool() {}
-    ~PlatformAutoreleasePool() {}
+    PlatformAutoreleasePool() { mtl::AutoreleasePoolPush(); }
+    ~PlatformAutoreleasePool() { mtl::AutoreleasePoolPop(); }
+    PlatformAutoreleasePool(const PlatformAutoreleasePool&) = delete;
+    PlatformAutoreleasePool& operator=(const PlatformAutoreleasePool&) = delete;
 };
 } // namespace
 
@@ -123,7 +126,10 @@ void GfxDeviceWorker::RunPending()
 {
     while (!m_Quit && (m_CurrentStream != m_MainStream ||
                        m_MainStream->GetReadPosition() != m_MainStream->GetWritePosition()))
+    {
+        PlatformAutoreleasePool pool;
         ExecuteCommand(*m_CurrentStream);
+    }
     m_MainStream->ReadReleaseData();
 }
 

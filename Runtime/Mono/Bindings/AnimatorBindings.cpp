@@ -38,7 +38,7 @@ PLIMO_REGISTER_BINDING(Animator, set_speed, Animator_set_speed)
 
 int32_t Animator_StringToHash(ScriptingStringPtr name)
 {
-    return name != nullptr ? StringToHash(ToUTF8(name).c_str()) : 0;
+    return name != nullptr ? StringToHashUTF16(name->GetChars(), static_cast<size_t>(name->GetLength())) : 0;
 }
 PLIMO_REGISTER_BINDING(Animator, StringToHash, Animator_StringToHash)
 

@@ -1,0 +1,55 @@
+#include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+
+#include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+
+void MetalDeviceTest::SetUp()
+{
+    m_LiveAtStart = mtl::Object::LiveObjectCount();
+    m_SavedCaps = std::make_unique<GraphicsCaps>(GetGraphicsCaps());
+    settings.clock = mtl::kGpuClockManual;
+    if (!TextureIdMap::IsCreated())
+    {
+        TextureIdMap::Create();
+        m_CreatedTextureMap = true;
+    }
+    ResetMetalFrames(0, -1);
+    mtl::AutoreleasePoolPush();
+}
+
+GfxDeviceMetal& MetalDeviceTest::Device()
+{
+    if (m_Device == nullptr)
+    {
+        mtl::SetSystemDeviceSettings(&settings);
+        m_Device = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
+        SetRealGfxDevice(m_Device);
+    }
+    return *m_Device;
+}
+
+void MetalDeviceTest::DestroyDevice()
+{
+    if (m_Device == nullptr)
+        return;
+    SetRealGfxDevice(nullptr);
+    PLIMO_DELETE(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+}
+
+void MetalDeviceTest::TearDown()
+{
+    mtl::AutoreleasePoolPop();
+    DestroyDevice();
+    const mtl::DeviceSettings defaults;
+    mtl::SetSystemDeviceSettings(&defaults);
+    mtl::ResetRuntimeSettings();
+    if (m_CreatedTextureMap)
+        TextureIdMap::Destroy();
+    CleanupMetalTextureEntries();
+    GetGraphicsCaps() = *m_SavedCaps;
+    EXPECT_EQ(m_LiveAtStart, mtl::Object::LiveObjectCount()) << "layer objects left unreleased";
+}

@@ -1,0 +1,235 @@
+#include "Runtime/Core/Math/Half.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* kSource = "#include <metal_stdlib>\n"
+                      "struct V { float4 pos [[position]]; };\n"
+                      "vertex V xlatMtlMain(uint id [[vertex_id]]) { V v; return v; }\n"
+                      "fragment half4 fragMain(V in [[stage_in]]) { return half4(1); }\n";
+
+// A program blob: the source offset, the entry-point name and the source.
+std::vector<uint8_t> Blob(const char* entry, const char* source)
+{
+    std::vector<uint8_t> blob(4);
+    blob.insert(blob.end(), entry, entry + std::strlen(entry) + 1);
+    const uint32_t offset = static_cast<uint32_t>(blob.size());
+    std::memcpy(blob.data(), &offset, 4);
+    blob.insert(blob.end(), source, source + std::strlen(source));
+    return blob;
+}
+
+void Word(std::vector<uint8_t>& out, uint32_t value)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void Floats(std::vector<uint8_t>& out, std::initializer_list<float> values)
+{
+    for (float value : values)
+    {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+        out.insert(out.end(), bytes, bytes + 4);
+    }
+}
+} // namespace
+
+TEST_F(MetalDeviceTest, ProgramsCompileTheirEntryPointAndReportFailures)
+{
+    Device();
+    struct Case
+    {
+        int type;
+        const char* entry;
+        bool supported;
+        bool hasFunction;
+    } cases[] = {
+        {23, "xlatMtlMain", true, true}, {24, "fragMain", true, true}, {24, "missing", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        ConsoleCapture console;
+        const std::vector<uint8_t> blob = Blob(c.entry, kSource);
+        GpuProgramMetal* program = CreateGpuProgramMetal(c.type, blob.data(), blob.size());
+        EXPECT_EQ(c.type == 23 ? 1 : 2, program->GetStage());
+        EXPECT_EQ(c.type == 23 ? 1 : 2, program->m_StageKind);
+        EXPECT_EQ(2, program->m_ProgramForm);
+        EXPECT_EQ(c.supported, program->IsSupported());
+        EXPECT_EQ(c.hasFunction, program->GetFunction() != nullptr);
+        if (!c.hasFunction)
+        {
+            EXPECT_EQ("Metal: Failed to get shader entry point 'missing'\n", console.Get());
+        }
+        PLIMO_DELETE(program, kMemGfxDevice);
+    }
+
+    Layer().settings().failCompilation = true;
+    Layer().settings().compileErrorReason = "program_source:3:8: error: unknown type name 'V2'";
+    ConsoleCapture console;
+    const std::vector<uint8_t> blob = Blob("xlatMtlMain", kSource);
+    GpuProgramMetal* program = CreateGpuProgramMetal(23, blob.data(), blob.size());
+    EXPECT_FALSE(program->IsSupported());
+    EXPECT_EQ(nullptr, program->GetFunction());
+    const std::string& printed = console.Get();
+    EXPECT_EQ(0u, printed.find("Compilation failed\nprogram_source:3:8: error: unknown type name 'V2'\n\n"));
+    EXPECT_NE(std::string::npos, printed.find("vertex V xlatMtlMain"));
+    PLIMO_DELETE(program, kMemGfxDevice);
+}
+
+TEST_F(MetalDeviceTest, DamagedBlobsGiveProgramsWithoutAFunctionAndReadNothingPastThem)
+{
+    Device();
+    std::vector<uint8_t> noTerminator = Blob("xlatMtlMain", kSource);
+    // The name runs into the source: no NUL before the source offset.
+    noTerminator[4 + std::strlen("xlatMtlMain")] = 'x';
+    const std::vector<uint8_t> offsetPastEnd = {200, 0, 0, 0, 'a', 0};
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool supported;
+    } cases[] = {
+        {"empty", {}, false},
+        {"three bytes", {5, 0, 0}, false},
+        {"no terminator", noTerminator, false},
+        {"offset past the end", offsetPastEnd, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Exactly sized copies, so that any read past the blob is caught.
+        uint8_t* exact = c.bytes.empty() ? nullptr : new uint8_t[c.bytes.size()];
+        if (exact != nullptr)
+            std::memcpy(exact, c.bytes.data(), c.bytes.size());
+        GpuProgramMetal* program = CreateGpuProgramMetal(24, exact, c.bytes.size());
+        EXPECT_EQ(nullptr, program->GetFunction());
+        EXPECT_EQ(c.supported, program->IsSupported());
+        PLIMO_DELETE(program, kMemGfxDevice);
+        delete[] exact;
+    }
+}
+
+TEST(MetalProgramConstants, FloatsBecomeIntegersByTheProjectsRule)
+{
+    const struct
+    {
+        float value;
+        int32_t expected;
+    } cases[] = {{1.5f, 1},
+                 {-1.5f, -1},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {3e9f, 2147483647},
+                 {-3e9f, -2147483647 - 1},
+                 {std::numeric_limits<float>::infinity(), 2147483647},
+                 {0.99f, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, ConvertFloatToInt(c.value)) << c.value;
+}
+
+TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage)
+{
+    GfxDeviceMetal& device = Device();
+    const std::vector<uint8_t> blob = Blob("fragMain", kSource);
+    GpuProgramMetal* program = CreateGpuProgramMetal(24, blob.data(), blob.size());
+
+    // One constant buffer in slot 2; each parameter at its byte offset.
+    GpuProgramParameters parameters;
+    ConstantBuffer buffer;
+    buffer.bindIndex = 2;
+    buffer.size = 256;
+    const ValueParameter params[] = {
+        {0, 0, 0, 1, 1, 1, 0},   // int scalar
+        {0, 4, 0, 2, 1, 1, 0},   // bool scalar
+        {0, 8, 0, 3, 1, 1, 0},   // half scalar
+        {0, 12, 0, 4, 1, 1, 0},  // short scalar
+        {0, 16, 0, 0, 4, 1, 0},  // float4
+        {0, 32, 0, 0, 3, 1, 0},  // float3, written as 16 bytes
+        {0, 48, 0, 0, 1, 1, 0},  // float scalar
+        {0, 64, 2, 0, 2, 1, 0},  // float2[2]: the first two floats of each 16-byte element
+        {0, 96, 2, 1, 1, 1, 0},  // int[2]
+        {0, 112, 0, 0, 4, 4, 1}, // float4x4
+    };
+    for (const ValueParameter& p : params)
+        buffer.parameters.push_back(p);
+    parameters.GetConstantBuffers().push_back(buffer);
+
+    std::vector<uint8_t> values;
+    Word(values, 0xFFFF); // the global section: empty on Metal
+    Word(values, (1u << 16) | 0);
+    Floats(values, {1.5f});
+    Word(values, (1u << 16) | 1);
+    Floats(values, {0.25f});
+    Word(values, (1u << 16) | 2);
+    Floats(values, {1.0f});
+    Word(values, (1u << 16) | 3);
+    Floats(values, {70000.0f});
+    Word(values, (1u << 16) | 4);
+    Floats(values, {1, 2, 3, 4});
+    Word(values, (1u << 16) | 5);
+    Floats(values, {5, 6, 7, 99});
+    Word(values, (1u << 16) | 6);
+    Floats(values, {-8});
+    Word(values, (2u << 16) | 7);
+    Floats(values, {1, 2, 77, 77, 3, 4, 77, 77});
+    Word(values, (2u << 16) | 8);
+    Floats(values, {-1.5f, std::numeric_limits<float>::quiet_NaN()});
+    Word(values, (1u << 16) | 9);
+    Floats(values, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 9, 8, 7, 1});
+    Word(values, 0xFFFF);
+    Word(values, 0);          // no textures
+    Word(values, 0xFFFFFFFF); // no buffers
+    Word(values, 0);          // no samplers
+
+    MetalConstantRing& ring = device.GetConstantRing();
+    ring.NextBlock();
+    ring.AddSlot(2, 256, 2);
+    ring.FinishBlock();
+    std::memset(ring.GetSlotData(2, 2), 0xEE, 256);
+    const uint8_t* end = WriteProgramConstants(device, *program, parameters, values.data());
+    EXPECT_EQ(values.data() + values.size(), end);
+
+    const uint8_t* slot = ring.GetSlotData(2, 2);
+    auto readInt = [slot](size_t offset)
+    {
+        int32_t value;
+        std::memcpy(&value, slot + offset, 4);
+        return value;
+    };
+    auto readFloat = [slot](size_t offset)
+    {
+        float value;
+        std::memcpy(&value, slot + offset, 4);
+        return value;
+    };
+    uint16_t half, shortValue;
+    std::memcpy(&half, slot + 8, 2);
+    std::memcpy(&shortValue, slot + 12, 2);
+    EXPECT_EQ(1, readInt(0));
+    EXPECT_EQ(1, slot[4]);
+    EXPECT_EQ(0xEE, slot[5]); // a bool is one byte
+    EXPECT_EQ(0x3C00, half);
+    EXPECT_EQ(uint16_t(70000 & 0xFFFF), shortValue);
+    EXPECT_EQ(4.0f, readFloat(28));
+    EXPECT_EQ(99.0f, readFloat(44));
+    EXPECT_EQ(-8.0f, readFloat(48));
+    EXPECT_EQ(0xEE, slot[52]); // a scalar writes 4 bytes
+    EXPECT_EQ(2.0f, readFloat(68));
+    EXPECT_EQ(3.0f, readFloat(72));
+    EXPECT_EQ(4.0f, readFloat(76));
+    EXPECT_EQ(-1, readInt(96));
+    EXPECT_EQ(0, readInt(100));
+    EXPECT_EQ(9.0f, readFloat(112 + 48));
+    PLIMO_DELETE(program, kMemGfxDevice);
+}

@@ -1,0 +1,72 @@
+#include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
+
+#include "Platform/Metal/MetalDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
+
+namespace
+{
+MetalDisplaySurface s_Main;
+bool s_Initialized = false;
+int s_Width = 64;
+int s_Height = 64;
+} // namespace
+
+void SetMetalDisplaySize(int width, int height)
+{
+    s_Width = width;
+    s_Height = height;
+}
+
+MetalDisplaySurface* InitMetalDisplayRendering(mtl::Device* device, GfxDevice& gfxDevice)
+{
+    if (s_Initialized)
+        return &s_Main;
+    s_Main.width = s_Width;
+    s_Main.height = s_Height;
+    s_Main.commandQueue = device->newCommandQueue();
+    s_Main.layer = new mtl::DrawableLayer(device, mtl::kPixelFormatBGRA8Unorm, s_Width, s_Height);
+    const MetalDisplaySize size = {s_Width, s_Height, 1, 1, true};
+    s_Main.color = InitMetalDisplaySurface(gfxDevice, nullptr, true, 0, kMetalSurfaceNoTextures, size);
+    s_Main.depth = InitMetalDisplaySurface(gfxDevice, nullptr, false, 0, kMetalSurfaceNoTextures, size);
+    static_cast<RenderColorSurfaceMetal*>(s_Main.color)->displaySurface = &s_Main;
+    s_Initialized = true;
+    return &s_Main;
+}
+
+MetalDisplaySurface* GetMainMetalDisplaySurface()
+{
+    return s_Initialized ? &s_Main : nullptr;
+}
+
+void StartMetalFrameRendering()
+{
+    if (!s_Initialized)
+        return;
+    mtl::Assign(s_Main.drawable, s_Main.layer->nextDrawable());
+}
+
+void EndMetalFrameRendering()
+{
+    if (s_Initialized)
+        mtl::Clear(s_Main.drawable);
+}
+
+void PresentMetalDrawable(mtl::CommandBuffer* commandBuffer)
+{
+    if (s_Initialized && commandBuffer != nullptr && s_Main.drawable != nullptr)
+        commandBuffer->presentDrawable(s_Main.drawable);
+}
+
+void ShutdownMetalDisplay(GfxDevice& gfxDevice)
+{
+    if (!s_Initialized)
+        return;
+    mtl::Clear(s_Main.drawable);
+    mtl::Clear(s_Main.layer);
+    mtl::Clear(s_Main.commandQueue);
+    gfxDevice.DeallocRenderSurface(s_Main.color);
+    gfxDevice.DeallocRenderSurface(s_Main.depth);
+    s_Main = MetalDisplaySurface();
+    s_Initialized = false;
+}

@@ -1,0 +1,583 @@
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+
+#include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalRuntime.h"
+#include "Platform/OSVersion/PlatformOSVersion.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/CapsMetal.h"
+#include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/Images/GraphicsFormat.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+// The platform's Metal device, kept retained while the back end's device lives.
+mtl::Device* s_MetalDevice = nullptr;
+
+// The sixteen descriptor classes, looked up by name when the device is made.
+const char* const kDescriptorClassNames[] = {"MTLDepthStencilDescriptor",
+                                             "MTLStencilDescriptor",
+                                             "MTLRenderPipelineDescriptor",
+                                             "MTLComputePipelineDescriptor",
+                                             "MTLRenderPipelineColorAttachmentDescriptor",
+                                             "MTLRenderPassDescriptor",
+                                             "MTLRenderPassAttachmentDescriptor",
+                                             "MTLRenderPassColorAttachmentDescriptor",
+                                             "MTLRenderPassDepthAttachmentDescriptor",
+                                             "MTLRenderPassStencilAttachmentDescriptor",
+                                             "MTLSamplerDescriptor",
+                                             "MTLVertexDescriptor",
+                                             "MTLVertexAttributeDescriptor",
+                                             "MTLVertexBufferLayoutDescriptor",
+                                             "MTLTextureDescriptor",
+                                             "MTLCompileOptions"};
+const mtl::Class* s_DescriptorClasses[16];
+
+void ResolveMetalDescriptorClasses()
+{
+    for (int i = 0; i < 16; ++i)
+        s_DescriptorClasses[i] = mtl::ClassNamed(kDescriptorClassNames[i]);
+}
+
+int PhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+}
+
+uint8_t LoadActionFor(uint8_t surfaceLoad)
+{
+    switch (surfaceLoad)
+    {
+    case 1:
+        return mtl::kLoadActionClear;
+    case 2:
+        return mtl::kLoadActionDontCare;
+    default:
+        return mtl::kLoadActionLoad;
+    }
+}
+
+// The texture a pass draws into for a surface: the drawable's for a back buffer, else its own.
+mtl::Texture* PassTexture(const RenderSurfaceBase* surface, MetalDisplaySurface* display)
+{
+    if (surface == nullptr)
+        return nullptr;
+    const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(surface);
+    if (surface->colorSurface != 0 && surface->backBuffer != 0 && display != nullptr &&
+        display->drawable != nullptr)
+        return display->drawable->texture();
+    return metal->texture;
+}
+} // namespace
+
+GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display)
+    : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice), m_Device(mtl::Retain(device)),
+      m_Display(display), m_InFlight(0, kFramesInFlight)
+{
+    m_RendererId = kGfxRendererMetal;
+    m_GlobalDepthBias = 0.0f;
+    m_GlobalSlopeDepthBias = 0.0f;
+    m_StateDirty = true;
+    m_UserBackfaceMode = false;
+    m_InFlight.Release(kFramesInFlight);
+
+    std::memset(static_cast<void*>(&m_BackBufferColorRecord), 0, sizeof(m_BackBufferColorRecord));
+    std::memset(static_cast<void*>(&m_BackBufferDepthRecord), 0, sizeof(m_BackBufferDepthRecord));
+    m_BackBufferColorRecord.colorSurface = 1;
+    m_BackBufferColorRecord.samples = 1;
+    m_BackBufferColorRecord.dim = kTexDim2D;
+    m_BackBufferColorRecord.backBuffer = 1;
+    m_BackBufferDepthRecord.colorSurface = 0;
+    m_BackBufferDepthRecord.samples = 1;
+    m_BackBufferDepthRecord.dim = kTexDim2D;
+    m_BackBufferDepthRecord.backBuffer = 1;
+    m_BackBufferColor = &m_BackBufferColorRecord;
+    m_BackBufferDepth = &m_BackBufferDepthRecord;
+
+    m_Scratch = PLIMO_NEW(MetalScratchBuffer, kMemGfxDevice)(m_Device, 0, kScratchChunkSize,
+                                                             kScratchMaxQueued, kScratchMinKept);
+    m_ConstantRing.SetScratchBuffer(m_Scratch);
+    m_ConstantRing.Begin();
+    ClearRandomWriteTargets();
+    InvalidateCachedState();
+    ResetFrameStats();
+    static const float kOnes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_DefaultVertexStream = m_Device->newBufferWithBytes(kOnes, sizeof(kOnes), 0);
+    if (m_DefaultVertexStream != nullptr)
+        m_DefaultVertexStream->setLabel("DefaultVertexStream");
+    m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
+    m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
+    m_ActiveTargets.colorCount = 1;
+}
+
+GfxDeviceMetal::~GfxDeviceMetal()
+{
+    // The GPU finishes what it was given before anything it may read goes.
+    FinishRendering();
+    ReleaseDeviceResources();
+    ReleaseDynamicVBO();
+    m_ConstantRing.Shutdown();
+    m_Scratch->Reset(m_RetiredChunks);
+    PLIMO_DELETE(m_Scratch, kMemGfxDevice);
+    m_Scratch = nullptr;
+    ReleaseAllMetalTextures();
+    ReleaseRetiredChunks(m_RetiredChunks, true);
+    m_TextureBinding.samplers.Clear();
+    m_TextureBinding.Forget();
+    mtl::Clear(m_TextureBinding.defaultTexture);
+    mtl::Clear(m_DefaultVertexStream);
+    EndEncoders();
+    mtl::Clear(m_Commands.commandBuffer);
+    mtl::Clear(m_Commands.passDescriptor);
+    if (m_Display != nullptr)
+        ShutdownMetalDisplay(*this);
+    if (s_MetalDevice == m_Device)
+        mtl::Clear(s_MetalDevice);
+    mtl::Clear(m_Device);
+}
+
+void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
+                                          const GpuProgramParameters* const*, const uint8_t* const*)
+{
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
+}
+
+void GfxDeviceMetal::InvalidateCachedState()
+{
+    m_StateObjectsDirty = true;
+    m_StencilRef = -1;
+}
+
+void GfxDeviceMetal::SetInvertProjectionY(bool invert)
+{
+    if (invert == m_InvertProjectionY)
+        return;
+    GfxDevice::SetInvertProjectionY(invert);
+    m_StateObjectsDirty = true;
+}
+
+void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
+{
+    for (int i = 0; i < count; ++i)
+        BindTexture(stage, textures[i].textureID, textures[i].unit, textures[i].samplerUnit);
+}
+
+void GfxDeviceMetal::SetTextureParams(TextureID texture, const GfxTextureParams& params)
+{
+    SetMetalTextureParams(texture, MakeMetalSamplerKey(params));
+}
+
+bool GfxDeviceMetal::IsShaderActive(ShaderType stage)
+{
+    return stage >= 0 && stage < kShaderTypeCount && m_Programs[stage] != nullptr;
+}
+
+bool GfxDeviceMetal::BindTexture(int stage, TextureID texture, int textureIndex, int samplerIndex)
+{
+    // Without an open encoder the binding is only remembered: the next encoder takes every remembered one.
+    return BindMetalTexture(m_Device, m_TextureBinding, stage, textureIndex, samplerIndex, texture,
+                            m_Commands.renderEncoder, m_Commands.computeEncoder);
+}
+
+void GfxDeviceMetal::SetStageBuffer(int stage, mtl::Buffer* buffer, uint32_t offset, int slot)
+{
+    if (stage == 1 && m_Commands.renderEncoder != nullptr)
+        m_Commands.renderEncoder->setVertexBuffer(buffer, offset, slot);
+    else if (stage == 2 && m_Commands.renderEncoder != nullptr)
+        m_Commands.renderEncoder->setFragmentBuffer(buffer, offset, slot);
+    else if (stage != 1 && stage != 2 && m_Commands.computeEncoder != nullptr)
+        m_Commands.computeEncoder->setBuffer(buffer, offset, slot);
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderColorSurface(int index)
+{
+    return index >= 0 && index < kMaxColorRenderTargets ? m_ActiveTargets.color[index]
+                                                        : RenderSurfaceHandle();
+}
+
+RenderSurfaceHandle GfxDeviceMetal::GetActiveRenderDepthSurface()
+{
+    return m_ActiveTargets.depth;
+}
+
+int GfxDeviceMetal::GetActiveRenderTargetCount()
+{
+    return m_ActiveTargets.colorCount;
+}
+
+void GfxDeviceMetal::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    // Passes are opened lazily: a change of targets ends the open one.
+    EndEncoders();
+    m_ActiveTargets = setup;
+}
+
+void GfxDeviceMetal::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDevice::SetBackBufferColorDepthSurface(color, depth);
+    EndEncoders();
+}
+
+size_t GfxDeviceMetal::GetRenderSurfaceRecordSize(bool color)
+{
+    return color ? sizeof(RenderColorSurfaceMetal) : sizeof(RenderDepthSurfaceMetal);
+}
+
+bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, GraphicsFormat format)
+{
+    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+    CreateMetalColorSurface(*this, static_cast<RenderColorSurfaceMetal*>(surface), desc.renderTextureFormat);
+    return true;
+}
+
+bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format)
+{
+    CreateMetalDepthSurface(*this, static_cast<RenderDepthSurfaceMetal*>(surface), format);
+    return true;
+}
+
+void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    if (surface->textureID != 0)
+        for (auto& stage : m_TextureBinding.textures)
+            for (TextureID& id : stage)
+                if (id == surface->textureID)
+                    id = 0;
+    DestroyMetalSurface(static_cast<RenderSurfaceMetal*>(surface));
+}
+
+void GfxDeviceMetal::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension)
+{
+    RegisterMetalTexture(texture, reinterpret_cast<mtl::Texture*>(nativeTexture));
+}
+
+void GfxDeviceMetal::UnregisterNativeTexture(TextureID texture)
+{
+    DeleteMetalTexture(texture);
+}
+
+namespace
+{
+TextureFormat TextureFormatOf(GraphicsFormat format)
+{
+    return GetGraphicsFormatDesc(format).textureFormat;
+}
+
+int ColorSpaceOf(GraphicsFormat format, TextureColorSpace colorSpace)
+{
+    return colorSpace == 1 || IsSRGBFormat(format) ? 1 : 0;
+}
+} // namespace
+
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data,
+                                     int dataSize, int width, int height, GraphicsFormat format, int mipCount,
+                                     uint32_t, TextureUsageMode, TextureColorSpace colorSpace)
+{
+    if (width == 0 || height == 0)
+        return;
+    (void)dim;
+    mtl::AutoreleasePool pool;
+    UploadMetalTexture(m_Device, texture, kTexDim2D, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), 0, width, height, 1, mipCount,
+                       ColorSpaceOf(format, colorSpace));
+}
+
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int, int x,
+                                            int y, int width, int height, GraphicsFormat format,
+                                            TextureColorSpace)
+{
+    UploadMetalTextureRegion(texture, data, size_t(std::max(dataSize, 0)), x, y, width, height,
+                             TextureFormatOf(format));
+}
+
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                       int size, GraphicsFormat format, int mipCount, uint32_t,
+                                       TextureColorSpace colorSpace)
+{
+    mtl::AutoreleasePool pool;
+    UploadMetalTexture(m_Device, texture, kTexDimCUBE, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), size_t(std::max(faceDataSize, 0)), size, size, 1,
+                       mipCount, ColorSpaceOf(format, colorSpace));
+}
+
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                     int height, int depth, GraphicsFormat format, int mipCount, uint32_t)
+{
+    mtl::AutoreleasePool pool;
+    UploadMetalTexture(m_Device, texture, kTexDim3D, TextureFormatOf(format), data,
+                       size_t(std::max(dataSize, 0)), 0, width, height, depth, mipCount, 0);
+}
+
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                          int width, int height, int depth, GraphicsFormat format,
+                                          int mipCount, uint32_t, TextureColorSpace colorSpace)
+{
+    mtl::AutoreleasePool pool;
+    UploadMetalTexture(m_Device, texture, kTexDim2DArray, TextureFormatOf(format), data,
+                       elementSize * size_t(std::max(depth, 0)), elementSize, width, height, depth, mipCount,
+                       ColorSpaceOf(format, colorSpace));
+}
+
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                            int size, int count, GraphicsFormat format, int mipCount,
+                                            uint32_t, TextureColorSpace colorSpace)
+{
+    mtl::AutoreleasePool pool;
+    UploadMetalTexture(m_Device, texture, kTexDimCubeArray, TextureFormatOf(format), data,
+                       elementSize * 6 * size_t(std::max(count, 0)), elementSize, size, size, count, mipCount,
+                       ColorSpaceOf(format, colorSpace));
+}
+
+void GfxDeviceMetal::DeleteTexture(TextureID texture)
+{
+    DeleteMetalTexture(texture);
+}
+
+void* GfxDeviceMetal::GetNativeDevice()
+{
+    return m_Device;
+}
+
+intptr_t GfxDeviceMetal::GetNativeTexturePointer(TextureID texture)
+{
+    return reinterpret_cast<intptr_t>(GetMetalTexture(texture));
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
+{
+    return PLIMO_NEW(MetalDynamicVBO, kMemGfxDevice)(*this, *m_Scratch);
+}
+
+// The frame.
+
+void GfxDeviceMetal::NewCommandBuffer()
+{
+    mtl::CommandQueue* queue = m_Display != nullptr ? m_Display->commandQueue : nullptr;
+    if (queue == nullptr)
+        return;
+    mtl::AutoreleasePool pool;
+    mtl::CommandBuffer* buffer = queue->commandBuffer();
+    mtl::Assign(m_Commands.commandBuffer, buffer);
+    buffer->enqueue();
+}
+
+void GfxDeviceMetal::BeginFrame()
+{
+    const uint32_t frame = GetMetalFrameCounter();
+    if (int64_t(frame) != m_LastBegunFrame)
+    {
+        mtl::AutoreleasePool pool;
+        StartMetalFrameRendering();
+        if (m_Display != nullptr && m_Display->color != nullptr)
+        {
+            // The back-buffer records stand for the display's; the drawable's texture joins at the first
+            // pass.
+            std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color,
+                        sizeof(RenderColorSurfaceMetal));
+            std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth,
+                        sizeof(RenderDepthSurfaceMetal));
+            m_BackBufferColorRecord.backBuffer = 1;
+            m_BackBufferDepthRecord.backBuffer = 1;
+        }
+        m_LastBegunFrame = frame;
+    }
+    if (m_Commands.commandBuffer == nullptr)
+        NewCommandBuffer();
+    m_InsideFrame = true;
+    m_StateDirty = true;
+}
+
+void GfxDeviceMetal::EndFrame()
+{
+    m_InsideFrame = false;
+    m_StateDirty = true;
+}
+
+void GfxDeviceMetal::PresentFrame()
+{
+    mtl::AutoreleasePool pool;
+    EndEncoders();
+    PresentFrameThroughAppController();
+    PresentMetalDrawable(m_Commands.commandBuffer);
+    EndMetalFrameRendering();
+    EndMetalFrame();
+    BeginMetalFrame();
+}
+
+void GfxDeviceMetal::EndEncoders()
+{
+    if (m_Commands.renderEncoder != nullptr)
+    {
+        m_Commands.renderEncoder->endEncoding();
+        mtl::Clear(m_Commands.renderEncoder);
+    }
+    if (m_Commands.computeEncoder != nullptr)
+    {
+        m_Commands.computeEncoder->endEncoding();
+        mtl::Clear(m_Commands.computeEncoder);
+    }
+    m_RenderPassOpen = false;
+}
+
+void GfxDeviceMetal::EndMetalFrame()
+{
+    EndEncoders();
+    m_ConstantRing.Release();
+    m_Scratch->Commit();
+    // At most four frames are unfinished: the fifth waits for the first to complete.
+    m_InFlight.Wait();
+    mtl::CommandBuffer* buffer = m_Commands.commandBuffer;
+    if (buffer == nullptr)
+    {
+        m_InFlight.Release();
+        return;
+    }
+    const int32_t frame = static_cast<int32_t>(GetMetalFrameCounter());
+    CountingSemaphore* inFlight = &m_InFlight;
+    buffer->addCompletedHandler(
+        [frame, inFlight](mtl::CommandBuffer*)
+        {
+            SetMetalLastCompletedFrame(frame);
+            inFlight->Release();
+        });
+    buffer->commit();
+    mtl::Clear(m_Commands.commandBuffer);
+}
+
+void GfxDeviceMetal::BeginMetalFrame()
+{
+    AdvanceMetalFrameCounter();
+    NewCommandBuffer();
+    m_BackBufferColorRecord.displaySurface = m_Display;
+    m_ActiveTargets = GfxRenderTargetSetup();
+    m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
+    m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
+    m_ActiveTargets.colorCount = 1;
+    m_ConstantRing.Begin();
+    m_Scratch->OnFrame();
+    ReleaseRetiredChunks(m_RetiredChunks, false);
+}
+
+void GfxDeviceMetal::SubmitAndWait()
+{
+    mtl::AutoreleasePool pool;
+    EndEncoders();
+    m_ConstantRing.Release();
+    m_Scratch->Commit();
+    if (mtl::CommandBuffer* buffer = m_Commands.commandBuffer)
+    {
+        buffer->commit();
+        buffer->waitUntilCompleted();
+        mtl::Clear(m_Commands.commandBuffer);
+    }
+    NewCommandBuffer();
+}
+
+void GfxDeviceMetal::FinishRendering()
+{
+    if (m_Commands.commandBuffer == nullptr)
+        return;
+    mtl::AutoreleasePool pool;
+    EndEncoders();
+    m_Scratch->Commit();
+    // Completing the last buffer completes every earlier one: buffers complete in commit order.
+    mtl::CommandBuffer* buffer = mtl::Retain(m_Commands.commandBuffer);
+    mtl::Clear(m_Commands.commandBuffer);
+    buffer->commit();
+    buffer->waitUntilCompleted();
+    mtl::Release(buffer);
+}
+
+void GfxDeviceMetal::ResetActiveLoadStore()
+{
+    if (RenderSurfaceBase* color = m_ActiveTargets.color[0].object)
+        color->loadAction = color->storeAction = 0;
+    if (RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
+        depth->loadAction = depth->storeAction = 0;
+}
+
+mtl::RenderCommandEncoder* GfxDeviceMetal::EnsureRenderEncoder()
+{
+    if (m_Commands.renderEncoder != nullptr)
+        return m_Commands.renderEncoder;
+    if (m_Commands.commandBuffer == nullptr)
+        return nullptr;
+    mtl::AutoreleasePool pool;
+    mtl::RenderPassDescriptor* pass = new mtl::RenderPassDescriptor();
+    bool any = false;
+    for (int i = 0; i < m_ActiveTargets.colorCount && i < kMaxColorRenderTargets; ++i)
+    {
+        const RenderSurfaceBase* surface = m_ActiveTargets.color[i].object;
+        mtl::Texture* texture = PassTexture(surface, m_Display);
+        if (texture == nullptr)
+            continue;
+        mtl::RenderPassColorAttachmentDescriptor* attachment = pass->colorAttachment(i);
+        attachment->setTexture(texture);
+        attachment->loadAction = LoadActionFor(surface->loadAction);
+        attachment->storeAction = mtl::kStoreActionStore;
+        any = true;
+    }
+    if (const RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
+    {
+        const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(depth);
+        if (metal->texture != nullptr)
+        {
+            pass->depthAttachment()->setTexture(metal->texture);
+            pass->depthAttachment()->loadAction = LoadActionFor(depth->loadAction);
+            any = true;
+        }
+    }
+    if (!any)
+    {
+        pass->release();
+        return nullptr;
+    }
+    mtl::Assign(m_Commands.passDescriptor, pass);
+    pass->release();
+    mtl::RenderCommandEncoder* encoder = m_Commands.commandBuffer->renderCommandEncoderWithDescriptor(pass);
+    mtl::Assign(m_Commands.renderEncoder, encoder);
+    if (encoder != nullptr)
+    {
+        RebindMetalTextures(m_Device, m_TextureBinding, encoder);
+        m_RenderPassOpen = true;
+    }
+    return encoder;
+}
+
+mtl::Device* GetMetalPlatformDevice()
+{
+    return s_MetalDevice;
+}
+
+GfxDeviceMetal& GetRealGfxDeviceMetal()
+{
+    return static_cast<GfxDeviceMetal&>(RenderThreadGfxDevice());
+}
+
+GfxDevice* CreateGfxDeviceMetal()
+{
+    ResolveMetalDescriptorClasses();
+    mtl::Device* device = mtl::CreateSystemDefaultDevice();
+    if (device == nullptr)
+        return nullptr;
+    mtl::Assign(s_MetalDevice, device);
+    device->release();
+    FillMetalCaps(device, GetGraphicsCaps(), GetOSVersionNumber(), PhysicalMemoryMB());
+    GfxDeviceMetal* gfx = PLIMO_NEW(GfxDeviceMetal, kMemGfxDevice)(device, nullptr);
+    gfx->AttachDisplay(InitMetalDisplayRendering(device, *gfx));
+    return gfx;
+}
