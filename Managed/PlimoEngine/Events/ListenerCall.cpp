@@ -49,14 +49,15 @@ void ListenerCallBase::CtorBase(Ref<System::Object> target, Ref<System::Reflecti
 bool ListenerCallBase::CanInvoke(Ref<System::Delegate> callback)
 {
     System::Object* target = callback->m_target.GetObject();
-    if (target == nullptr || !brenic::IsInstanceOf(target, ClassOf<PlimoEngine::Object>()))
+    // Engine Object is a class: its subclasses are found by the base chain alone.
+    if (target == nullptr || !brenic::InheritsFrom(target->GetClass(), ClassOf<PlimoEngine::Object>()))
         return true;
     return PlimoEngine::Object::op_Implicit(Ref<PlimoEngine::Object>::FromObject(target));
 }
 
 void ListenerCallBase::CheckArgument(Ref<System::Object> argument, brenic::ClassRecord* expected)
 {
-    if (!argument || brenic::IsInstanceOf(argument.GetObject(), expected))
+    if (!argument || argument->GetClass() == expected || brenic::IsInstanceOf(argument.GetObject(), expected))
         return;
     Ref<ObjectArray> names = brenic::NewArrayOf<Ref<System::Object>>(2);
     names->Data()[0] = brenic::GetTypeOf(argument)->get_FullName();

@@ -3,31 +3,10 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
-#include "Platform/Brenic/InternalCalls.h"
 
 #include <cstring>
 
 using PlimoEngine::CullingGroup;
-
-void CullingGroup::Dispose()
-{
-    PLIMO_ICALL("PlimoEngine.CullingGroup::Dispose()", void (*)(System::Object*))(this);
-}
-
-void CullingGroup::Finalize()
-{
-    try
-    {
-        if (m_Group != nullptr)
-            PLIMO_ICALL("PlimoEngine.CullingGroup::FinalizerFailure()", void (*)(System::Object*))(this);
-    }
-    catch (...)
-    {
-        System::Object::Finalize();
-        throw;
-    }
-    System::Object::Finalize();
-}
 
 void CullingGroup::SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count)
 {
@@ -58,7 +37,6 @@ PLIMO_DESCRIBE(CullingGroup, kPlimoEngineImage, "PlimoEngine", "CullingGroup")
 {
     d.Field("m_Group", &CullingGroup::m_Group);
     d.Field("m_OnStateChanged", &CullingGroup::m_OnStateChanged);
-    d.Method("Dispose", &CullingGroup::Dispose);
     d.Method("SendEvents", &CullingGroup::SendEvents);
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Culling groups: the engine reports visibility and distance-band changes of their spheres in batches
-// of records, which reach the group's handler one by one.
+// of records, which reach the group's handler one by one. Disposal and the finaliser come with the
+// engine's culling-group calls.
 
 namespace PlimoEngine
 {
@@ -30,9 +31,6 @@ public:
         void Invoke(CullingStateRecord sphere) { brenic::InvokeDelegate(this, sphere); }
     };
 
-    void Dispose();
-    // A group dropped undisposed: the engine logs the error and deletes it here, at the finaliser drain.
-    void Finalize() override;
     static void SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count);
 
     void* m_Group;

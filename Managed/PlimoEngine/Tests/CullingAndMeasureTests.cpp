@@ -1,6 +1,5 @@
 #include "Managed/PlimoEngine/GUI/CSSLayout.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
-#include "Managed/PlimoEngine/Tests/RecordingBindings.h"
 #include "Managed/PlimoEngine/Tests/TestScripts.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
@@ -14,14 +13,13 @@
 #include <cstring>
 #include <vector>
 
-// Culling-group batches reaching the handler record by record, the undisposed group's finaliser, and
-// measure functions found through weak references.
+// Culling-group batches reaching the handler record by record, and measure functions found through
+// weak references.
 
 using brenic::ClassOf;
 using brenic::Ref;
 using PlimoEngine::CullingGroup;
 using PlimoEngine::CullingStateRecord;
-using PlimoEngineTesting::GetRecorded;
 using PlimoEngineTesting::RaisedClass;
 
 namespace CullingCases
@@ -75,19 +73,6 @@ __attribute__((noinline)) void CollectCullingLeftovers()
     brenic::Collect();
 }
 
-int s_EngineCullingGroup;
-
-__attribute__((noinline)) void DropGroups(bool disposed, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        Ref<CullingGroup> group = brenic::New<CullingGroup>();
-        group->m_Group = &s_EngineCullingGroup;
-        if (disposed)
-            group->Dispose();
-    }
-}
-
 int s_LayoutNode;
 
 // A strong handle keeps the function alive, as its owner would.
@@ -139,30 +124,6 @@ TEST(CullingGroups, BatchesReachTheHandlerRecordByRecord)
     EXPECT_EQ(CullingCases::g_Seen, (std::vector<int32_t>{101, 210}));
     EXPECT_EQ(RaisedClass([&] { CullingGroup::SendEvents(nullptr, records, 3); }),
               ClassOf<System::NullReferenceException>());
-}
-
-TEST(CullingGroups, AnUndisposedGroupReportsItselfOnceAtTheFinaliserDrain)
-{
-    brenic::DrainFinalizers();
-    GetRecorded().cullingGroupFinalizerFailures = 0;
-    DropGroups(true, 20);
-    CollectCullingLeftovers();
-    CollectCullingLeftovers();
-    brenic::DrainFinalizers();
-    EXPECT_EQ(GetRecorded().cullingGroupFinalizerFailures, 0);
-
-    DropGroups(false, 20);
-    CollectCullingLeftovers();
-    CollectCullingLeftovers();
-    EXPECT_EQ(GetRecorded().cullingGroupFinalizerFailures, 0) << "the collector itself runs no finaliser";
-    brenic::DrainFinalizers();
-    const int failures = GetRecorded().cullingGroupFinalizerFailures;
-    EXPECT_GT(failures, 10);
-    EXPECT_LE(failures, 20);
-    // Each group reports once: a later drain finds nothing more of them.
-    CollectCullingLeftovers();
-    brenic::DrainFinalizers();
-    EXPECT_LE(GetRecorded().cullingGroupFinalizerFailures, 20);
 }
 
 TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)

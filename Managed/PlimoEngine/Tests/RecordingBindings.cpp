@@ -162,19 +162,6 @@ void SetHideFlags(System::Object*, int32_t flags)
     s_Recorded.objectCalls.push_back("set_hideFlags " + std::to_string(flags));
 }
 
-// The engine deletes its culling group and zeroes the handle's pointer, right after the field header.
-void DisposeCullingGroup(System::Object* group)
-{
-    s_Recorded.objectCalls.push_back("CullingGroup.Dispose");
-    *reinterpret_cast<void**>(reinterpret_cast<char*>(group) + 16) = nullptr;
-}
-
-void CullingGroupFinalizerFailure(System::Object* group)
-{
-    ++s_Recorded.cullingGroupFinalizerFailures;
-    *reinterpret_cast<void**>(reinterpret_cast<char*>(group) + 16) = nullptr;
-}
-
 void InvokeRepeating(System::Object*, System::String* name, float time, float rate)
 {
     char text[128];
@@ -227,8 +214,6 @@ void RegisterRecordingBindings()
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeating);
     brenic::AddInternalCall("PlimoEngine.Object::set_hideFlags", &SetHideFlags);
-    brenic::AddInternalCall("PlimoEngine.CullingGroup::Dispose()", &DisposeCullingGroup);
-    brenic::AddInternalCall("PlimoEngine.CullingGroup::FinalizerFailure()", &CullingGroupFinalizerFailure);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
                             &StartCoroutineByName);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::Internal_CancelInvokeAll", &CancelInvokeAll);

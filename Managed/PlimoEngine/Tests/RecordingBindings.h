@@ -27,7 +27,6 @@ struct Recorded
     int instanceIDOffsetAsked = 0;
     bool storeRefuses = false; // what the TrySet calls answer
     std::vector<std::string> stored;
-    int cullingGroupFinalizerFailures = 0; // FinalizerFailure, which also zeroes the group
 
     void Clear() { *this = Recorded(); }
 };
