@@ -61,8 +61,8 @@ brenic::Ref<IntEvent> NewEvent()
 
 void ReportBytes(benchmark::State& state, size_t before)
 {
-    state.counters["managed bytes"] =
-        benchmark::Counter(static_cast<double>(GC_get_total_bytes() - before), benchmark::Counter::kAvgIterations);
+    state.counters["managed bytes"] = benchmark::Counter(static_cast<double>(GC_get_total_bytes() - before),
+                                                         benchmark::Counter::kAvgIterations);
 }
 
 void PersistentEventInvoke(benchmark::State& state)
@@ -121,8 +121,8 @@ int main(int argc, char** argv)
         brenic::Ref<System::Delegate> single = System::Delegate::CreateDelegate(
             brenic::TypeObjectOf<IntListener>(), s_Target,
             brenic::NewMethodInfo(brenic::FindMethod(brenic::ClassOf<Listener>(), method, 1)));
-        s_Combined = brenic::Ref<IntListener>::FromObject(
-            System::Delegate::Combine(s_Combined, single).GetObject());
+        s_Combined =
+            brenic::Ref<IntListener>::FromObject(System::Delegate::Combine(s_Combined, single).GetObject());
     }
     // Roots for the collector: the objects are kept in plain statics.
     const uint32_t keep[] = {brenic::NewStrongHandle(s_Target.GetObject()),

@@ -484,7 +484,9 @@ constexpr void (*ConstructorOf(DescribedKind kind))(void*)
                                     8,                                                                       \
                                     nullptr,                                                                 \
                                     [](::brenic::ClassRecord* record) {                                      \
-                                        record->sharedInstance = [] { return ::brenic::ClassOf<SharedInstance>(); }; \
+                                        record->sharedInstance = [] {                                        \
+                                            return ::brenic::ClassOf<SharedInstance>();                      \
+                                        };                                                                   \
                                     }};                                                                      \
     __attribute__((used, section("brenic_classes"))) static ::brenic::ClassRecord* const PLIMO_CONCAT_(        \
         s_BrenicClassEntry, __COUNTER__) = &(Record);

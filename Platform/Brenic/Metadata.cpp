@@ -528,7 +528,8 @@ ClassRecord* CopySharedBody(ClassRecord* shared, ClassRecord* parent, ClassRecor
         MethodRecord* method = PLIMO_NEW(MethodRecord, kMemMono)(*source);
         method->declaringClass = copy;
         method->returnType = Substituted(source->returnType, arguments[0]);
-        const TypeRecord** parameters = AllocateArrayOf<const TypeRecord*>(static_cast<size_t>(source->parameterCount));
+        const TypeRecord** parameters =
+            AllocateArrayOf<const TypeRecord*>(static_cast<size_t>(source->parameterCount));
         for (int32_t p = 0; p < source->parameterCount; ++p)
             parameters[p] = Substituted(source->parameterTypes[p], arguments[0]);
         method->parameterTypes = parameters;

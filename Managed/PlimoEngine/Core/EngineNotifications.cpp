@@ -21,7 +21,8 @@ void RemoteSettings::CallOnUpdate()
         handler->Invoke();
 }
 
-PLIMO_DESCRIBE(RectTransform::ReapplyDrivenProperties, kPlimoEngineImage, "PlimoEngine", "ReapplyDrivenProperties")
+PLIMO_DESCRIBE(RectTransform::ReapplyDrivenProperties, kPlimoEngineImage, "PlimoEngine",
+               "ReapplyDrivenProperties")
 {
     d.SetDeclaringClass(brenic::ClassOf<RectTransform>());
     d.Method("Invoke", &RectTransform::ReapplyDrivenProperties::Invoke);

@@ -31,7 +31,8 @@ PLIMO_DESCRIBE(PlimoEngine::FailedToLoadScriptObject, kPlimoEngineImage, "PlimoE
 {
 }
 
-bool PlimoEngine::TrackedReference::op_Equality(brenic::Ref<TrackedReference> x, brenic::Ref<TrackedReference> y)
+bool PlimoEngine::TrackedReference::op_Equality(brenic::Ref<TrackedReference> x,
+                                                brenic::Ref<TrackedReference> y)
 {
     if (!x && !y)
         return true;

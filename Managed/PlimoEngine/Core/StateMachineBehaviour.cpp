@@ -43,6 +43,7 @@ PLIMO_DESCRIBE(ParameterDefaultAttribute, kPlimoEngineImage, "PlimoEngine", "Par
     d.Method("GetHashCode", &ParameterDefaultAttribute::GetHashCode);
 }
 
-PLIMO_DESCRIBE(PlimoEngine::DefaultOverloadAttribute, kPlimoEngineImage, "PlimoEngine", "DefaultOverloadAttribute")
+PLIMO_DESCRIBE(PlimoEngine::DefaultOverloadAttribute, kPlimoEngineImage, "PlimoEngine",
+               "DefaultOverloadAttribute")
 {
 }

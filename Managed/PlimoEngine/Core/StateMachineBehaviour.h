@@ -26,17 +26,32 @@ public:
     virtual void OnStateMachineEnter(brenic::Ref<Animator>, int32_t) {}
     virtual void OnStateMachineExit(brenic::Ref<Animator>, int32_t) {}
     virtual void OnStateEnterWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
-                                            brenic::Ref<System::Object>) {}
+                                            brenic::Ref<System::Object>)
+    {
+    }
     virtual void OnStateUpdateWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
-                                             brenic::Ref<System::Object>) {}
+                                             brenic::Ref<System::Object>)
+    {
+    }
     virtual void OnStateExitWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
-                                           brenic::Ref<System::Object>) {}
+                                           brenic::Ref<System::Object>)
+    {
+    }
     virtual void OnStateMoveWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
-                                           brenic::Ref<System::Object>) {}
+                                           brenic::Ref<System::Object>)
+    {
+    }
     virtual void OnStateIKWithController(brenic::Ref<Animator>, AnimatorStateInfo, int32_t,
-                                         brenic::Ref<System::Object>) {}
-    virtual void OnStateMachineEnterWithController(brenic::Ref<Animator>, int32_t, brenic::Ref<System::Object>) {}
-    virtual void OnStateMachineExitWithController(brenic::Ref<Animator>, int32_t, brenic::Ref<System::Object>) {}
+                                         brenic::Ref<System::Object>)
+    {
+    }
+    virtual void OnStateMachineEnterWithController(brenic::Ref<Animator>, int32_t,
+                                                   brenic::Ref<System::Object>)
+    {
+    }
+    virtual void OnStateMachineExitWithController(brenic::Ref<Animator>, int32_t, brenic::Ref<System::Object>)
+    {
+    }
 };
 
 // Documentation data only: the source text of an optional parameter's default.

@@ -18,7 +18,8 @@ PLIMO_SHARED_GENERIC_DEFINITION(kListenerCall1, kPlimoEngineImage, "PlimoEngine.
 PLIMO_GENERIC_DEFINITION(kListenerCall2, kPlimoEngineImage, "PlimoEngine.Events", "ListenerCall`2")
 PLIMO_GENERIC_DEFINITION(kListenerCall3, kPlimoEngineImage, "PlimoEngine.Events", "ListenerCall`3")
 PLIMO_GENERIC_DEFINITION(kListenerCall4, kPlimoEngineImage, "PlimoEngine.Events", "ListenerCall`4")
-PLIMO_SHARED_GENERIC_DEFINITION(kFixedArgumentCall, kPlimoEngineImage, "PlimoEngine.Events", "FixedArgumentCall`1",
+PLIMO_SHARED_GENERIC_DEFINITION(kFixedArgumentCall, kPlimoEngineImage, "PlimoEngine.Events",
+                                "FixedArgumentCall`1",
                                 PlimoEngine::Events::FixedArgumentCall<Ref<System::Object>>)
 } // namespace
 
@@ -67,7 +68,8 @@ void ListenerCallBase::CheckArgument(Ref<System::Object> argument, brenic::Class
     brenic::RaiseNew(ClassOf<System::ArgumentException>(), brenic::Strings::ToUtf8(message).c_str());
 }
 
-Ref<System::Delegate> ListenerCallBase::NewListener(brenic::ClassRecord* listenerClass, Ref<System::Object> target,
+Ref<System::Delegate> ListenerCallBase::NewListener(brenic::ClassRecord* listenerClass,
+                                                    Ref<System::Object> target,
                                                     Ref<System::Reflection::MethodInfo> method)
 {
     Ref<System::Delegate> created =
@@ -93,7 +95,8 @@ void ListenerCallBase::StoreCombined(Ref<System::Delegate>* field, Ref<System::D
 
 void ListenerCallBase::RaiseWrongArgumentCount()
 {
-    brenic::RaiseNew(ClassOf<System::ArgumentException>(), "Passed argument 'args' has the wrong number of elements.");
+    brenic::RaiseNew(ClassOf<System::ArgumentException>(),
+                     "Passed argument 'args' has the wrong number of elements.");
 }
 
 void ListenerCall::CtorWith(Ref<System::Object> target, Ref<System::Reflection::MethodInfo> method)

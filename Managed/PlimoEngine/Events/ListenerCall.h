@@ -72,7 +72,8 @@ T ArgumentAs(brenic::Ref<System::Object> item, brenic::ClassRecord* klass)
         if (item->GetClass() != brenic::ClassOf<T>())
             brenic::RaiseInvalidCastException();
         T value;
-        __builtin_memcpy(&value, reinterpret_cast<const unsigned char*>(item.GetObject()) + brenic::kBoxPayloadOffset,
+        __builtin_memcpy(&value,
+                         reinterpret_cast<const unsigned char*>(item.GetObject()) + brenic::kBoxPayloadOffset,
                          sizeof value);
         return value;
     }
@@ -166,17 +167,18 @@ public:
 };
 
 template <typename T>
-brenic::ClassRecord FixedArgumentCall<T>::s_PlimoClass = {"FixedArgumentCall`1",
-                                                          "PlimoEngine.Events",
-                                                          &kPlimoEngineImage,
-                                                          &ListenerCallOf<T>::s_PlimoClass,
-                                                          brenic::kTypeAttributePublic,
-                                                          brenic::kTypeGenericInst,
-                                                          brenic::kClassGenericInstance,
-                                                          static_cast<int32_t>(sizeof(FixedArgumentCall<T>)),
-                                                          8,
-                                                          &brenic::ClassAccess::Construct<FixedArgumentCall<T>>,
-                                                          &brenic::DescribeClass<FixedArgumentCall<T>>};
+brenic::ClassRecord FixedArgumentCall<T>::s_PlimoClass = {
+    "FixedArgumentCall`1",
+    "PlimoEngine.Events",
+    &kPlimoEngineImage,
+    &ListenerCallOf<T>::s_PlimoClass,
+    brenic::kTypeAttributePublic,
+    brenic::kTypeGenericInst,
+    brenic::kClassGenericInstance,
+    static_cast<int32_t>(sizeof(FixedArgumentCall<T>)),
+    8,
+    &brenic::ClassAccess::Construct<FixedArgumentCall<T>>,
+    &brenic::DescribeClass<FixedArgumentCall<T>>};
 
 // Persistent entries, then runtime ones; the executing list is their concatenation, rebuilt only when
 // either changed.

@@ -29,7 +29,8 @@ void ListenerArguments::TrimAssemblyTypeName()
             cut = found;
     }
     if (cut != core::string::npos)
-        m_ObjectArgumentAssemblyTypeName = brenic::Strings::FromUtf8(core::string(name.c_str(), cut, kMemMono).c_str());
+        m_ObjectArgumentAssemblyTypeName =
+            brenic::Strings::FromUtf8(core::string(name.c_str(), cut, kMemMono).c_str());
 }
 
 Ref<System::Type> PlimoEngine::Events::ArgumentTypeByName(Ref<System::String> name)
@@ -63,8 +64,8 @@ bool PersistentListener::IsValid()
 namespace
 {
 template <typename T>
-Ref<ListenerCallBase> NewFixedCall(Ref<PlimoEngine::Object> target, Ref<System::Reflection::MethodInfo> method,
-                                   T argument)
+Ref<ListenerCallBase> NewFixedCall(Ref<PlimoEngine::Object> target,
+                                   Ref<System::Reflection::MethodInfo> method, T argument)
 {
     Ref<FixedArgumentCall<T>> call = brenic::New<FixedArgumentCall<T>>();
     call->CtorWith(target, method, argument);
@@ -83,7 +84,8 @@ Ref<ListenerCallBase> PersistentListener::CreateRuntimeCall(Ref<PlimoEventBase> 
     {
     case ListenerArgumentMode::FromEvent:
         return theEvent->CreateCall(m_Instance, method);
-    case ListenerArgumentMode::NoArgument: {
+    case ListenerArgumentMode::NoArgument:
+    {
         Ref<ListenerCall> call = brenic::New<ListenerCall>();
         call->CtorWith(m_Instance, method);
         return call;
@@ -109,7 +111,8 @@ Ref<ListenerCallBase> PersistentListener::CreateObjectArgumentCall(Ref<PlimoEngi
     Ref<System::Type> argumentType = ArgumentTypeByName(arguments->m_ObjectArgumentAssemblyTypeName);
     Ref<TypeArray> typeArguments = brenic::NewArrayOf<Ref<System::Type>>(1);
     typeArguments->Data()[0] = argumentType;
-    Ref<System::Type> callType = brenic::TypeObjectOf(FixedArgumentCallDefinition())->MakeGenericType(typeArguments);
+    Ref<System::Type> callType =
+        brenic::TypeObjectOf(FixedArgumentCallDefinition())->MakeGenericType(typeArguments);
     Ref<TypeArray> parameters = brenic::NewArrayOf<Ref<System::Type>>(3);
     parameters->Data()[0] = brenic::TypeObjectOf<PlimoEngine::Object>();
     parameters->Data()[1] = brenic::TypeObjectOf<System::Reflection::MethodInfo>();
@@ -148,8 +151,12 @@ void PersistentListenerGroup::BuildCalls(Ref<ListenerCallList> calls, Ref<PlimoE
     }
 }
 
-PLIMO_DESCRIBE_ENUM(ListenerArgumentMode, kPlimoEngineImage, "PlimoEngine.Events", "ListenerArgumentMode") {}
-PLIMO_DESCRIBE_ENUM(ListenerCallState, kPlimoEngineImage, "PlimoEngine.Events", "ListenerCallState") {}
+PLIMO_DESCRIBE_ENUM(ListenerArgumentMode, kPlimoEngineImage, "PlimoEngine.Events", "ListenerArgumentMode")
+{
+}
+PLIMO_DESCRIBE_ENUM(ListenerCallState, kPlimoEngineImage, "PlimoEngine.Events", "ListenerCallState")
+{
+}
 
 PLIMO_DESCRIBE(ListenerArguments, kPlimoEngineImage, "PlimoEngine.Events", "ListenerArguments")
 {

@@ -38,7 +38,10 @@ class ListenerArguments : public System::Object, public ISerializationCallbackRe
     PLIMO_CLASS(ListenerArguments, System::Object)
 public:
     brenic::Ref<PlimoEngine::Object> get_objectArgument() { return m_ObjectArgument; }
-    brenic::Ref<System::String> get_objectArgumentAssemblyTypeName() { return m_ObjectArgumentAssemblyTypeName; }
+    brenic::Ref<System::String> get_objectArgumentAssemblyTypeName()
+    {
+        return m_ObjectArgumentAssemblyTypeName;
+    }
     int32_t get_intArgument() { return m_IntArgument; }
     float get_floatArgument() { return m_FloatArgument; }
     brenic::Ref<System::String> get_stringArgument() { return m_StringArgument; }
@@ -69,9 +72,10 @@ public:
 
     bool IsValid();
     brenic::Ref<ListenerCallBase> CreateRuntimeCall(brenic::Ref<PlimoEventBase> theEvent);
-    static brenic::Ref<ListenerCallBase> CreateObjectArgumentCall(brenic::Ref<PlimoEngine::Object> target,
-                                                                  brenic::Ref<System::Reflection::MethodInfo> method,
-                                                                  brenic::Ref<ListenerArguments> arguments);
+    static brenic::Ref<ListenerCallBase>
+    CreateObjectArgumentCall(brenic::Ref<PlimoEngine::Object> target,
+                             brenic::Ref<System::Reflection::MethodInfo> method,
+                             brenic::Ref<ListenerArguments> arguments);
 
     brenic::Ref<PlimoEngine::Object> m_Instance;
     brenic::Ref<System::String> m_MethodName;

@@ -18,7 +18,8 @@ PLIMO_GENERIC_DEFINITION(kPlimoEvent4, kPlimoEngineImage, "PlimoEngine.Events", 
 
 brenic::ClassRecord* PlimoEngine::Events::PlimoEventDefinition(int argumentCount)
 {
-    static brenic::ClassRecord* const kDefinitions[] = {&kPlimoEvent1, &kPlimoEvent2, &kPlimoEvent3, &kPlimoEvent4};
+    static brenic::ClassRecord* const kDefinitions[] = {&kPlimoEvent1, &kPlimoEvent2, &kPlimoEvent3,
+                                                        &kPlimoEvent4};
     return kDefinitions[argumentCount - 1];
 }
 
@@ -67,8 +68,8 @@ Ref<MethodInfo> PlimoEventBase::FindMethod(Ref<PersistentListener> listener)
     return FindMethod(listener->m_MethodName, listener->m_Instance, listener->m_Mode, argumentType);
 }
 
-Ref<MethodInfo> PlimoEventBase::FindMethod(Ref<System::String> name, Ref<System::Object> listener, int32_t mode,
-                                           Ref<System::Type> argumentType)
+Ref<MethodInfo> PlimoEventBase::FindMethod(Ref<System::String> name, Ref<System::Object> listener,
+                                           int32_t mode, Ref<System::Type> argumentType)
 {
     switch (static_cast<ListenerArgumentMode>(mode))
     {
@@ -76,7 +77,8 @@ Ref<MethodInfo> PlimoEventBase::FindMethod(Ref<System::String> name, Ref<System:
         return FindEventMethod(name, listener);
     case ListenerArgumentMode::NoArgument:
         return FindValidMethod(listener, name, TypesOf<>());
-    case ListenerArgumentMode::ObjectArgument: {
+    case ListenerArgumentMode::ObjectArgument:
+    {
         Ref<TypeArray> types = brenic::NewArrayOf<Ref<System::Type>>(1);
         types->Data()[0] = argumentType ? argumentType : brenic::TypeObjectOf<PlimoEngine::Object>();
         return FindValidMethod(listener, name, types);
@@ -96,12 +98,14 @@ Ref<MethodInfo> PlimoEventBase::FindMethod(Ref<System::String> name, Ref<System:
 Ref<MethodInfo> PlimoEventBase::FindValidMethod(Ref<System::Object> obj, Ref<System::String> functionName,
                                                 Ref<TypeArray> argumentTypes)
 {
-    constexpr int32_t kInstanceMethods = System::Reflection::kBindingInstance | System::Reflection::kBindingPublic |
+    constexpr int32_t kInstanceMethods = System::Reflection::kBindingInstance |
+                                         System::Reflection::kBindingPublic |
                                          System::Reflection::kBindingNonPublic;
-    for (Ref<System::Type> type = brenic::GetTypeOf(obj); type && type->GetRecord() != ClassOf<System::Object>();
-         type = type->get_BaseType())
+    for (Ref<System::Type> type = brenic::GetTypeOf(obj);
+         type && type->GetRecord() != ClassOf<System::Object>(); type = type->get_BaseType())
     {
-        Ref<MethodInfo> method = type->GetMethod(functionName, kInstanceMethods, nullptr, argumentTypes, nullptr);
+        Ref<MethodInfo> method =
+            type->GetMethod(functionName, kInstanceMethods, nullptr, argumentTypes, nullptr);
         if (!method)
             continue;
         // A wider non-primitive parameter (an object where a float was asked) is refused.

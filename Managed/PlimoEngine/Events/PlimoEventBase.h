@@ -28,13 +28,13 @@ public:
                                                            brenic::Ref<System::Type> argumentType);
     // A registered instance method of the object's class chain, below the root object class, whose
     // parameters take the types and agree with them on being primitive.
-    static brenic::Ref<System::Reflection::MethodInfo> FindValidMethod(brenic::Ref<System::Object> obj,
-                                                                       brenic::Ref<System::String> functionName,
-                                                                       brenic::Ref<TypeArray> argumentTypes);
+    static brenic::Ref<System::Reflection::MethodInfo>
+    FindValidMethod(brenic::Ref<System::Object> obj, brenic::Ref<System::String> functionName,
+                    brenic::Ref<TypeArray> argumentTypes);
     brenic::Ref<System::String> ToString();
 
-    virtual brenic::Ref<System::Reflection::MethodInfo> FindEventMethod(brenic::Ref<System::String> name,
-                                                                        brenic::Ref<System::Object> targetObj);
+    virtual brenic::Ref<System::Reflection::MethodInfo>
+    FindEventMethod(brenic::Ref<System::String> name, brenic::Ref<System::Object> targetObj);
     virtual brenic::Ref<ListenerCallBase> CreateCall(brenic::Ref<System::Object> target,
                                                      brenic::Ref<System::Reflection::MethodInfo> method);
 
@@ -69,7 +69,8 @@ class PlimoEvent : public PlimoEventBase
 public:
     static_assert(sizeof...(T) >= 1 && sizeof...(T) <= 4);
     static constexpr bool kPlimoGenericInstance = true;
-    static constexpr const char* kNames[] = {"", "PlimoEvent`1", "PlimoEvent`2", "PlimoEvent`3", "PlimoEvent`4"};
+    static constexpr const char* kNames[] = {"", "PlimoEvent`1", "PlimoEvent`2", "PlimoEvent`3",
+                                             "PlimoEvent`4"};
 
     void Ctor()
     {
@@ -82,8 +83,8 @@ public:
         ((m_ArgumentArray->Data()[i++] = BoxArgument<T>(arguments)), ...);
         InvokeWith(m_ArgumentArray);
     }
-    brenic::Ref<System::Reflection::MethodInfo> FindEventMethod(brenic::Ref<System::String> name,
-                                                                brenic::Ref<System::Object> targetObj) override
+    brenic::Ref<System::Reflection::MethodInfo>
+    FindEventMethod(brenic::Ref<System::String> name, brenic::Ref<System::Object> targetObj) override
     {
         return FindValidMethod(targetObj, name, TypesOf<T...>());
     }
@@ -105,8 +106,8 @@ class PlimoEvent<> : public PlimoEventBase
 public:
     void Ctor();
     void Invoke() { InvokeWith(m_ArgumentArray); }
-    brenic::Ref<System::Reflection::MethodInfo> FindEventMethod(brenic::Ref<System::String> name,
-                                                                brenic::Ref<System::Object> targetObj) override;
+    brenic::Ref<System::Reflection::MethodInfo>
+    FindEventMethod(brenic::Ref<System::String> name, brenic::Ref<System::Object> targetObj) override;
     brenic::Ref<ListenerCallBase> CreateCall(brenic::Ref<System::Object> target,
                                              brenic::Ref<System::Reflection::MethodInfo> method) override;
 

@@ -16,7 +16,8 @@ MeasuredSize MeasureFunction::Invoke(void* node, float width, MeasureMode widthM
     System::Object* result = brenic::InvokeDelegate(this, node, width, widthMode, height, heightMode);
     MeasuredSize size{};
     if (result != nullptr)
-        std::memcpy(&size, reinterpret_cast<const unsigned char*>(result) + brenic::kBoxPayloadOffset, sizeof size);
+        std::memcpy(&size, reinterpret_cast<const unsigned char*>(result) + brenic::kBoxPayloadOffset,
+                    sizeof size);
     return size;
 }
 
@@ -32,8 +33,8 @@ brenic::Ref<MeasureFunction> Native::FindMeasureFunction(void* node)
     return brenic::Ref<MeasureFunction>::FromObject(target.GetObject());
 }
 
-void Native::CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, float height, int32_t heightMode,
-                                  void* returnValueAddress)
+void Native::CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, float height,
+                                  int32_t heightMode, void* returnValueAddress)
 {
     brenic::Ref<MeasureFunction> function = FindMeasureFunction(node);
     if (!function)
@@ -45,7 +46,9 @@ void Native::CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, fl
     result[1] = size.height;
 }
 
-PLIMO_DESCRIBE_ENUM(MeasureMode, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureMode") {}
+PLIMO_DESCRIBE_ENUM(MeasureMode, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureMode")
+{
+}
 
 PLIMO_DESCRIBE_VALUE_TYPE(MeasuredSize, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasuredSize")
 {

@@ -43,8 +43,8 @@ public:
 
     static void Cctor() { s_MeasureFunctions = brenic::New<MeasureMap>(); }
     static brenic::Ref<MeasureFunction> FindMeasureFunction(void* node);
-    static void CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, float height, int32_t heightMode,
-                                     void* returnValueAddress);
+    static void CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, float height,
+                                     int32_t heightMode, void* returnValueAddress);
 
     static brenic::Ref<MeasureMap> s_MeasureFunctions;
 };

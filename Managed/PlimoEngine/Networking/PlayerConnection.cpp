@@ -27,7 +27,8 @@ void ConnectionEvents::Ctor()
     disconnected = brenic::New<ConnectionEvent>();
 }
 
-void ConnectionEvents::DispatchMessage(System::Guid messageId, Ref<brenic::Array<uint8_t>> data, int32_t playerId)
+void ConnectionEvents::DispatchMessage(System::Guid messageId, Ref<brenic::Array<uint8_t>> data,
+                                       int32_t playerId)
 {
     bool any = false;
     for (int32_t i = 0; i < m_Subscriptions->get_Count() && !any; ++i)
@@ -73,7 +74,8 @@ Ref<PlayerConnection> PlayerConnection::CreateInstance()
     return s_Instance;
 }
 
-void PlayerConnection::MessageCallbackInternal(void* data, uint64_t size, uint64_t guid, Ref<System::String> messageId)
+void PlayerConnection::MessageCallbackInternal(void* data, uint64_t size, uint64_t guid,
+                                               Ref<System::String> messageId)
 {
     Ref<brenic::Array<uint8_t>> payload = nullptr;
     if (size != 0)
@@ -107,20 +109,23 @@ PLIMO_DESCRIBE(PlayerMessage, kPlimoEngineImage, "PlimoEngine.Networking.PlayerC
     d.Field("data", &PlayerMessage::data, brenic::kFieldPublic);
 }
 
-PLIMO_DESCRIBE(PlayerMessageEvent, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection", "PlayerMessageEvent")
+PLIMO_DESCRIBE(PlayerMessageEvent, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection",
+               "PlayerMessageEvent")
 {
     // The generic base joins the runtime before its subclass is laid out.
     brenic::ClassOf<PlimoEngine::Events::PlimoEvent<Ref<PlayerMessage>>>();
     d.Serializable();
 }
 
-PLIMO_DESCRIBE(ConnectionEvent, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection", "ConnectionEvent")
+PLIMO_DESCRIBE(ConnectionEvent, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection",
+               "ConnectionEvent")
 {
     brenic::ClassOf<PlimoEngine::Events::PlimoEvent<int32_t>>();
     d.Serializable();
 }
 
-PLIMO_DESCRIBE(MessageSubscription, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection", "MessageSubscription")
+PLIMO_DESCRIBE(MessageSubscription, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection",
+               "MessageSubscription")
 {
     d.Serializable();
     d.Field("m_MessageTypeId", &MessageSubscription::m_MessageTypeId);
@@ -129,7 +134,8 @@ PLIMO_DESCRIBE(MessageSubscription, kPlimoEngineImage, "PlimoEngine.Networking.P
     d.Method("get_MessageTypeId", &MessageSubscription::get_MessageTypeId);
 }
 
-PLIMO_DESCRIBE(ConnectionEvents, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection", "ConnectionEvents")
+PLIMO_DESCRIBE(ConnectionEvents, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection",
+               "ConnectionEvents")
 {
     d.Serializable();
     d.Field("m_Subscriptions", &ConnectionEvents::m_Subscriptions);
@@ -137,7 +143,8 @@ PLIMO_DESCRIBE(ConnectionEvents, kPlimoEngineImage, "PlimoEngine.Networking.Play
     d.Field("disconnected", &ConnectionEvents::disconnected, brenic::kFieldPublic);
 }
 
-PLIMO_DESCRIBE(PlayerConnection, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection", "PlayerConnection")
+PLIMO_DESCRIBE(PlayerConnection, kPlimoEngineImage, "PlimoEngine.Networking.PlayerConnection",
+               "PlayerConnection")
 {
     d.Field("m_Events", &PlayerConnection::m_Events);
     d.Field("m_ConnectedPlayers", &PlayerConnection::m_ConnectedPlayers);

@@ -69,7 +69,8 @@ public:
     static brenic::Ref<PlayerConnection> get_instance();
     static brenic::Ref<PlayerConnection> CreateInstance();
 
-    static void MessageCallbackInternal(void* data, uint64_t size, uint64_t guid, brenic::Ref<System::String> messageId);
+    static void MessageCallbackInternal(void* data, uint64_t size, uint64_t guid,
+                                        brenic::Ref<System::String> messageId);
     static void ConnectedCallbackInternal(int32_t playerId);
     static void DisconnectedCallback(int32_t playerId);
 

@@ -26,7 +26,8 @@ void CullingGroup::SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* even
     }
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CullingStateRecord, kPlimoEngineImage, "PlimoEngine", "CullingStateRecord")
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CullingStateRecord, kPlimoEngineImage, "PlimoEngine",
+                          "CullingStateRecord")
 {
     d.Field("m_Index", &PlimoEngine::CullingStateRecord::m_Index);
     d.Field("m_PrevState", &PlimoEngine::CullingStateRecord::m_PrevState);

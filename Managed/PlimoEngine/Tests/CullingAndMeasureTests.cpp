@@ -36,8 +36,8 @@ public:
         if (record.m_Index == clearAt)
             group->m_OnStateChanged = nullptr;
     }
-    PlimoEngine::CSSLayout::MeasuredSize Measure(void*, float width, PlimoEngine::CSSLayout::MeasureMode, float height,
-                                                 PlimoEngine::CSSLayout::MeasureMode heightMode)
+    PlimoEngine::CSSLayout::MeasuredSize Measure(void*, float width, PlimoEngine::CSSLayout::MeasureMode,
+                                                 float height, PlimoEngine::CSSLayout::MeasureMode heightMode)
     {
         return {width * 2, height + static_cast<float>(heightMode)};
     }

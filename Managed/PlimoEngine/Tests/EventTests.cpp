@@ -53,7 +53,10 @@ public:
     void TakeBool(bool value) { Note(value ? "bool true" : "bool false"); }
     void TakeDouble(double) { Note("double"); }
     void TakeTarget(Ref<Target> value) { Note(value ? "target " + Utf8(value->name) : "target null"); }
-    void TakeEngineObject(Ref<PlimoEngine::Object> value) { Note(value ? "engine object" : "engine object null"); }
+    void TakeEngineObject(Ref<PlimoEngine::Object> value)
+    {
+        Note(value ? "engine object" : "engine object null");
+    }
     static void Static() { Note("static"); }
     void Unregistered() { Note("unregistered"); }
 
@@ -101,7 +104,9 @@ PLIMO_DESCRIBE(Target, kPlimoEngineTestImage, "EventTargets", "Target")
     d.Method("TakeEngineObject", &Target::TakeEngineObject);
     d.Method("Static", &Target::Static);
 }
-PLIMO_DESCRIBE(Other, kPlimoEngineTestImage, "EventTargets", "Other") {}
+PLIMO_DESCRIBE(Other, kPlimoEngineTestImage, "EventTargets", "Other")
+{
+}
 PLIMO_DESCRIBE(Reentrant, kPlimoEngineTestImage, "EventTargets", "Reentrant")
 {
     d.Field("owner", &Reentrant::owner);
@@ -235,7 +240,8 @@ TEST_F(PersistentEvents, ArgumentModesSelectTheMethodAndTheStoredArgument)
         event->Invoke(5);
         event->Invoke(5);
         const std::string once = c.expected;
-        EXPECT_EQ(Log(), once.empty() ? once : once + " " + once) << c.method << " mode " << static_cast<int>(c.mode);
+        EXPECT_EQ(Log(), once.empty() ? once : once + " " + once)
+            << c.method << " mode " << static_cast<int>(c.mode);
     }
 }
 
@@ -250,7 +256,8 @@ TEST_F(PersistentEvents, ObjectArgumentsPassWhenTheirTypeFitsElseAsNull)
     };
     const Case cases[] = {
         {"TakeTarget", "EventTargets.Target, PlimoEngineTests", false, "target stored"},
-        {"TakeTarget", "EventTargets.Target, PlimoEngineTests, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null",
+        {"TakeTarget",
+         "EventTargets.Target, PlimoEngineTests, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null",
          false, "target stored"},
         // An argument of another class than the stored name: the call is made with null.
         {"TakeTarget", "EventTargets.Target, PlimoEngineTests", true, "target null"},
@@ -266,17 +273,20 @@ TEST_F(PersistentEvents, ObjectArgumentsPassWhenTheirTypeFitsElseAsNull)
     {
         Log().clear();
         Ref<PlimoEvent<>> event = brenic::New<PlimoEvent<>>();
-        Ref<PersistentListener> listener = Listen(event, Make(), c.method, ListenerArgumentMode::ObjectArgument);
+        Ref<PersistentListener> listener =
+            Listen(event, Make(), c.method, ListenerArgumentMode::ObjectArgument);
         listener->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text(c.typeName);
-        listener->m_Arguments->m_ObjectArgument =
-            c.otherTypeArgument ? Ref<PlimoEngine::Object>(Make<Other>()) : Ref<PlimoEngine::Object>(Make("stored"));
+        listener->m_Arguments->m_ObjectArgument = c.otherTypeArgument
+                                                      ? Ref<PlimoEngine::Object>(Make<Other>())
+                                                      : Ref<PlimoEngine::Object>(Make("stored"));
         event->Invoke();
         EXPECT_EQ(Log(), c.expected) << c.method << " " << c.typeName;
     }
 
     // A destroyed argument passes on as it is.
     Ref<PlimoEvent<>> event = brenic::New<PlimoEvent<>>();
-    Ref<PersistentListener> listener = Listen(event, Make(), "TakeTarget", ListenerArgumentMode::ObjectArgument);
+    Ref<PersistentListener> listener =
+        Listen(event, Make(), "TakeTarget", ListenerArgumentMode::ObjectArgument);
     listener->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text("EventTargets.Target, PlimoEngineTests");
     Ref<Target> destroyed = Make("gone");
     destroyed->m_NativeObject = nullptr;
@@ -326,12 +336,17 @@ TEST_F(PersistentEvents, EntriesCheckTheirArgumentsBeforeCalling)
     call->CtorWith(target, PlimoEventBase::FindValidMethod(target, Text("TakeInt"), TypesOf<int32_t>()));
 
     // The count comes before any type check.
-    EXPECT_EQ(RaisedClass([&] { call->Invoke(EventArguments({Text("x"), Text("y")})); }), ClassOf<System::ArgumentException>());
+    EXPECT_EQ(RaisedClass(
+                  [&] {
+                      call->Invoke(EventArguments({Text("x"), Text("y")}));
+                  }),
+              ClassOf<System::ArgumentException>());
     System::Object* wrongType = RaisedBy([&] { call->Invoke(EventArguments({Text("x")})); });
     ASSERT_TRUE(wrongType);
     EXPECT_EQ(wrongType->GetClass(), ClassOf<System::ArgumentException>());
     EXPECT_EQ(MessageOf(wrongType), "Passed argument of type System.String where System.Int32 is expected.");
-    EXPECT_EQ(RaisedClass([&] { call->Invoke(EventArguments({nullptr})); }), ClassOf<System::NullReferenceException>());
+    EXPECT_EQ(RaisedClass([&] { call->Invoke(EventArguments({nullptr})); }),
+              ClassOf<System::NullReferenceException>());
     call->Invoke(EventArguments({BoxedInt(3)}));
     // A null element for a value type raises only while the target lives.
     target->m_NativeObject = nullptr;
@@ -388,7 +403,8 @@ TEST_F(PersistentEvents, ARebuildCutShortByAnExceptionLeavesNoEntryToRunTwice)
     Ref<Target> target = Make();
     Listen(event, target, "A", ListenerArgumentMode::NoArgument);
     // An argument class no compiled body serves: making its entry raises.
-    Ref<PersistentListener> failing = Listen(event, target, "TakeDouble", ListenerArgumentMode::ObjectArgument);
+    Ref<PersistentListener> failing =
+        Listen(event, target, "TakeDouble", ListenerArgumentMode::ObjectArgument);
     failing->m_Arguments->m_ObjectArgumentAssemblyTypeName = Text("System.Double, mscorlib");
     for (int i = 0; i < 2; ++i)
     {

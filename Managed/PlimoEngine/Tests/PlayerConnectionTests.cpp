@@ -57,7 +57,8 @@ struct ConnectionNative
 template <typename... T>
 void Subscribe(Ref<PlimoEngine::Events::PlimoEventBase> event, Ref<System::Object> target, const char* method)
 {
-    Ref<PlimoEngine::Events::ListenerCallOf<T...>> call = brenic::New<PlimoEngine::Events::ListenerCallOf<T...>>();
+    Ref<PlimoEngine::Events::ListenerCallOf<T...>> call =
+        brenic::New<PlimoEngine::Events::ListenerCallOf<T...>>();
     call->CtorWith(target, brenic::NewMethodInfo(brenic::FindMethod(target->GetClass(), method, -1)));
     event->m_CallList->m_Runtime->Add(call);
     event->m_CallList->m_Dirty = true;
@@ -149,10 +150,12 @@ TEST_F(PlayerConnections, MessagesReachTheSubscriptionsOfTheirType)
 
     // Both subscriptions of the type get the one message; the sender is cut to 32 bits.
     unsigned char bytes[] = {1, 2, 3};
-    Connection::PlayerConnection::MessageCallbackInternal(bytes, sizeof bytes, 0x100000007ull, Text(kFirstType));
+    Connection::PlayerConnection::MessageCallbackInternal(bytes, sizeof bytes, 0x100000007ull,
+                                                          Text(kFirstType));
     ASSERT_EQ(ConnectionCases::g_Messages.size(), 2u);
     EXPECT_EQ(ConnectionCases::g_Messages[0], ConnectionCases::g_Messages[1]);
-    Connection::PlayerMessage* message = static_cast<Connection::PlayerMessage*>(ConnectionCases::g_Messages[0]);
+    Connection::PlayerMessage* message =
+        static_cast<Connection::PlayerMessage*>(ConnectionCases::g_Messages[0]);
     EXPECT_EQ(message->playerId, 7);
     ASSERT_TRUE(message->data);
     ASSERT_EQ(message->data->GetLength(), 3);
@@ -180,20 +183,23 @@ TEST_F(PlayerConnections, MalformedIdentifiersAndOversizedPayloadsRaise)
     Ref<Connection::PlayerConnection> connection = NextInstance();
     Connection::PlayerConnection::get_instance();
     AddSubscription(connection, kFirstType);
-    EXPECT_EQ(RaisedClass([] { Connection::PlayerConnection::MessageCallbackInternal(nullptr, 0, 1, Text("nope")); }),
+    EXPECT_EQ(RaisedClass(
+                  [] { Connection::PlayerConnection::MessageCallbackInternal(nullptr, 0, 1, Text("nope")); }),
               ClassOf<System::FormatException>());
     // Sizes past the largest array raise before anything is read from the (here absent) data.
     for (uint64_t size : {0x7FFFFFC8ull, 0x80000000ull, 0x8000000000000000ull, ~0ull})
-        EXPECT_EQ(RaisedClass([&] {
-                      Connection::PlayerConnection::MessageCallbackInternal(nullptr, size, 1, Text(kFirstType));
-                  }),
+        EXPECT_EQ(RaisedClass(
+                      [&] {
+                          Connection::PlayerConnection::MessageCallbackInternal(nullptr, size, 1,
+                                                                                Text(kFirstType));
+                      }),
                   ClassOf<System::OverflowException>())
             << size;
     // A malformed stored type raises while the subscriptions are searched.
     AddSubscription(connection, "not a guid");
-    EXPECT_EQ(RaisedClass([] {
-                  Connection::PlayerConnection::MessageCallbackInternal(nullptr, 0, 1, Text(kOtherType));
-              }),
-              ClassOf<System::FormatException>());
+    EXPECT_EQ(
+        RaisedClass(
+            [] { Connection::PlayerConnection::MessageCallbackInternal(nullptr, 0, 1, Text(kOtherType)); }),
+        ClassOf<System::FormatException>());
     EXPECT_TRUE(ConnectionCases::g_Messages.empty());
 }

@@ -44,7 +44,10 @@ class EnterOnly : public PlimoEngine::StateMachineBehaviour
 {
     PLIMO_CLASS(EnterOnly, PlimoEngine::StateMachineBehaviour)
 public:
-    void OnStateEnter(Ref<PlimoEngine::Animator>, PlimoEngine::AnimatorStateInfo, int32_t layer) override { g_Calls += layer; }
+    void OnStateEnter(Ref<PlimoEngine::Animator>, PlimoEngine::AnimatorStateInfo, int32_t layer) override
+    {
+        g_Calls += layer;
+    }
 };
 } // namespace NotificationCases
 
@@ -89,7 +92,7 @@ TEST(TrackedReferences, EqualByPointerAndADeadHandleEqualsNull)
         bool equal;
     };
     const Case cases[] = {
-        {a, sameAsA, true}, {a, b, false},        {nullptr, nullptr, true}, {dead, nullptr, true},
+        {a, sameAsA, true},    {a, b, false},       {nullptr, nullptr, true}, {dead, nullptr, true},
         {nullptr, dead, true}, {a, nullptr, false}, {dead, Tracked(0), true},
     };
     for (const Case& c : cases)
@@ -106,8 +109,10 @@ TEST(TrackedReferences, EqualByPointerAndADeadHandleEqualsNull)
 
 TEST(ParameterDefaults, EqualByTheirValues)
 {
-    auto make = [](Ref<System::Object> value) {
-        Ref<PlimoEngine::ParameterDefaultAttribute> attribute = brenic::New<PlimoEngine::ParameterDefaultAttribute>();
+    auto make = [](Ref<System::Object> value)
+    {
+        Ref<PlimoEngine::ParameterDefaultAttribute> attribute =
+            brenic::New<PlimoEngine::ParameterDefaultAttribute>();
         attribute->CtorValue(value);
         return attribute;
     };
@@ -117,7 +122,8 @@ TEST(ParameterDefaults, EqualByTheirValues)
     EXPECT_FALSE(make(Text("false"))->Equals(make(nullptr)));
     EXPECT_FALSE(make(nullptr)->Equals(make(Text("null"))));
     EXPECT_FALSE(make(Text("-1"))->Equals(Text("-1")));
-    EXPECT_EQ(Utf8(Ref<System::String>::FromObject(make(Text("Vector3.up"))->get_Value().GetObject())), "Vector3.up");
+    EXPECT_EQ(Utf8(Ref<System::String>::FromObject(make(Text("Vector3.up"))->get_Value().GetObject())),
+              "Vector3.up");
 }
 
 TEST(StateMachineBehaviours, CallbacksAreEmptyUntilOverridden)
@@ -149,7 +155,8 @@ TEST(EngineNotifications, EntryPointsCallTheirHandlersOnlyWhenSet)
 
     Ref<NotificationCases::Handlers> handlers = brenic::New<NotificationCases::Handlers>();
     RemoteSettings::updated = Bound<RemoteSettings::UpdatedEventHandler>(handlers, "Updated");
-    RectTransform::reapplyDrivenProperties = Bound<RectTransform::ReapplyDrivenProperties>(handlers, "Reapply");
+    RectTransform::reapplyDrivenProperties =
+        Bound<RectTransform::ReapplyDrivenProperties>(handlers, "Reapply");
     Ref<RectTransform> driven = brenic::New<RectTransform>();
     RemoteSettings::CallOnUpdate();
     RectTransform::SendReapplyDrivenProperties(driven);
@@ -158,7 +165,8 @@ TEST(EngineNotifications, EntryPointsCallTheirHandlersOnlyWhenSet)
 
     // The engine's by-name calls reach the same entry points; a handler's exception propagates.
     RemoteSettings::updated = Bound<RemoteSettings::UpdatedEventHandler>(handlers, "Throws");
-    EXPECT_EQ(RaisedClass([] { RemoteSettings::CallOnUpdate(); }), ClassOf<System::InvalidOperationException>());
+    EXPECT_EQ(RaisedClass([] { RemoteSettings::CallOnUpdate(); }),
+              ClassOf<System::InvalidOperationException>());
     RemoteSettings::updated = nullptr;
     RectTransform::reapplyDrivenProperties = nullptr;
     EXPECT_EQ(Utf8(brenic::TypeObjectOf<RemoteSettings::UpdatedEventHandler>()->get_FullName()),

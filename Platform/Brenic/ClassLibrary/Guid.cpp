@@ -74,8 +74,8 @@ System::Guid System::Guid::Parse(Ref<String> input)
         ++digit;
     }
     Guid guid;
-    guid._a = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) |
-                                   bytes[3]);
+    guid._a = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                                   (uint32_t(bytes[2]) << 8) | bytes[3]);
     guid._b = static_cast<int16_t>((bytes[4] << 8) | bytes[5]);
     guid._c = static_cast<int16_t>((bytes[6] << 8) | bytes[7]);
     std::memcpy(&guid._d, bytes + 8, 8);
@@ -90,8 +90,9 @@ bool System::Guid::Equals(Guid other) const
 Ref<System::String> System::Guid::ToString() const
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", static_cast<uint32_t>(_a),
-                  static_cast<uint16_t>(_b), static_cast<uint16_t>(_c), _d, _e, _f, _g, _h, _i, _j, _k);
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  static_cast<uint32_t>(_a), static_cast<uint16_t>(_b), static_cast<uint16_t>(_c), _d, _e, _f,
+                  _g, _h, _i, _j, _k);
     return brenic::Strings::FromUtf8(text);
 }
 

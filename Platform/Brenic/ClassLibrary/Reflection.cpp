@@ -499,8 +499,8 @@ Ref<System::Reflection::ConstructorInfo> System::Type::GetConstructor(Ref<brenic
         if (std::strcmp(method->name, ".ctor") == 0 && !(method->flags & brenic::kMethodStatic) &&
             ParameterMatch(method, wanted.data(), static_cast<int32_t>(wanted.size())) == 2)
         {
-            Reflection::ConstructorInfo* info =
-                static_cast<Reflection::ConstructorInfo*>(brenic::NewObject(ClassOf<Reflection::ConstructorInfo>()));
+            Reflection::ConstructorInfo* info = static_cast<Reflection::ConstructorInfo*>(
+                brenic::NewObject(ClassOf<Reflection::ConstructorInfo>()));
             info->m_Method = const_cast<MethodRecord*>(method);
             return Ref<Reflection::ConstructorInfo>(info);
         }

@@ -43,8 +43,8 @@ ClassRecord* FindInImage(const brenic::ImageRecord* image, const core::string& f
     size_t plus = fullName.find('+');
     outerName = plus == core::string::npos ? fullName : core::string(fullName.c_str(), plus, kMemMono);
     const size_t dot = outerName.rfind('.');
-    const core::string namespaze = dot == core::string::npos ? core::string(kMemMono)
-                                                             : core::string(outerName.c_str(), dot, kMemMono);
+    const core::string namespaze =
+        dot == core::string::npos ? core::string(kMemMono) : core::string(outerName.c_str(), dot, kMemMono);
     const char* simple = outerName.c_str() + (dot == core::string::npos ? 0 : dot + 1);
     ClassRecord* klass = brenic::FindClass(image, namespaze.c_str(), simple);
     while (klass != nullptr && plus != core::string::npos)
@@ -72,7 +72,8 @@ Ref<System::Type> System::Type::GetType(Ref<String> typeName)
         brenic::RaiseNew(brenic::ClassOf<ArgumentNullException>(), "typeName");
     const core::string text = brenic::Strings::ToUtf8(typeName);
     const size_t comma = text.find(',');
-    const core::string fullName = Trimmed(comma == core::string::npos ? text : core::string(text.c_str(), comma, kMemMono));
+    const core::string fullName =
+        Trimmed(comma == core::string::npos ? text : core::string(text.c_str(), comma, kMemMono));
     if (comma == core::string::npos)
     {
         ClassRecord* klass = FindInImage(&brenic::kCorlibImage, fullName);
@@ -80,9 +81,9 @@ Ref<System::Type> System::Type::GetType(Ref<String> typeName)
     }
     // The assembly part ends at its version, culture or key part.
     const size_t assemblyEnd = text.find(',', comma + 1);
-    core::string assembly =
-        Trimmed(core::string(text.c_str() + comma + 1,
-                             (assemblyEnd == core::string::npos ? text.size() : assemblyEnd) - comma - 1, kMemMono));
+    core::string assembly = Trimmed(
+        core::string(text.c_str() + comma + 1,
+                     (assemblyEnd == core::string::npos ? text.size() : assemblyEnd) - comma - 1, kMemMono));
     if (assembly.empty())
         return nullptr;
     assembly += ".dll";

@@ -155,13 +155,19 @@ brenic::ClassRecord* PlainDefinition()
 
 using namespace LookupCases;
 
-PLIMO_DESCRIBE(Animal, kBrenicTestImage, "LookupCases", "Animal") {}
-PLIMO_DESCRIBE(Dog, kBrenicTestImage, "LookupCases", "Dog") {}
+PLIMO_DESCRIBE(Animal, kBrenicTestImage, "LookupCases", "Animal")
+{
+}
+PLIMO_DESCRIBE(Dog, kBrenicTestImage, "LookupCases", "Dog")
+{
+}
 PLIMO_DESCRIBE(Dog::Tag, kBrenicTestImage, "LookupCases", "Tag")
 {
     d.SetDeclaringClass(ClassOf<Dog>());
 }
-PLIMO_DESCRIBE(Cat, kBrenicTestImage, "LookupCases", "Cat") {}
+PLIMO_DESCRIBE(Cat, kBrenicTestImage, "LookupCases", "Cat")
+{
+}
 PLIMO_DESCRIBE(Feeder, kBrenicTestImage, "LookupCases", "Feeder")
 {
     d.Method("Feed", &Feeder::FeedAnimal);
@@ -203,7 +209,8 @@ TEST(BrenicTypeLookup, TypesByAssemblyQualifiedNameComeOnlyFromCompiledInImages)
     };
     const Case cases[] = {
         {"LookupCases.Dog, BrenicTests", ClassOf<Dog>()},
-        {"LookupCases.Dog, BrenicTests, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null", ClassOf<Dog>()},
+        {"LookupCases.Dog, BrenicTests, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null",
+         ClassOf<Dog>()},
         {" LookupCases.Dog ,  BrenicTests ", ClassOf<Dog>()},
         {"LookupCases.Dog+Tag, BrenicTests", ClassOf<Dog::Tag>()},
         {"System.String", ClassOf<System::String>()},
@@ -233,19 +240,22 @@ TEST(BrenicTypeLookup, TypesByAssemblyQualifiedNameComeOnlyFromCompiledInImages)
 
 TEST(BrenicTypeLookup, PrimitiveTypesAreTheBuiltInNumbersAndBooleans)
 {
-    for (brenic::ClassRecord* primitive : {ClassOf<bool>(), ClassOf<int32_t>(), ClassOf<float>(), ClassOf<double>(),
-                                           ClassOf<uint8_t>(), ClassOf<int64_t>(), ClassOf<uint16_t>()})
+    for (brenic::ClassRecord* primitive :
+         {ClassOf<bool>(), ClassOf<int32_t>(), ClassOf<float>(), ClassOf<double>(), ClassOf<uint8_t>(),
+          ClassOf<int64_t>(), ClassOf<uint16_t>()})
         EXPECT_TRUE(TypeObjectOf(primitive)->get_IsPrimitive()) << primitive->name;
-    for (brenic::ClassRecord* other : {ClassOf<System::String>(), ClassOf<System::Object>(), ClassOf<Dog>(),
-                                       ClassOf<System::DateTime>()})
+    for (brenic::ClassRecord* other :
+         {ClassOf<System::String>(), ClassOf<System::Object>(), ClassOf<Dog>(), ClassOf<System::DateTime>()})
         EXPECT_FALSE(TypeObjectOf(other)->get_IsPrimitive()) << other->name;
 }
 
 TEST(BrenicTypeLookup, MethodsBindByParameterTypesExactlyFirstThenByAssignment)
 {
     Ref<System::Type> feeder = TypeObjectOf<Feeder>();
-    auto parameterOf = [&](const char* name, std::initializer_list<brenic::ClassRecord*> types) -> std::string {
-        Ref<System::Reflection::MethodInfo> method = feeder->GetMethod(Text(name), kInstanceAny, nullptr, Types(types), nullptr);
+    auto parameterOf = [&](const char* name, std::initializer_list<brenic::ClassRecord*> types) -> std::string
+    {
+        Ref<System::Reflection::MethodInfo> method =
+            feeder->GetMethod(Text(name), kInstanceAny, nullptr, Types(types), nullptr);
         if (!method)
             return "<none>";
         const brenic::MethodRecord* record = method->GetRecord();
@@ -260,8 +270,10 @@ TEST(BrenicTypeLookup, MethodsBindByParameterTypesExactlyFirstThenByAssignment)
     EXPECT_EQ(parameterOf("FeedAny", {ClassOf<float>()}), "Object");
     EXPECT_EQ(parameterOf("FeedAny", {ClassOf<int32_t>()}), "Int32");
     EXPECT_EQ(parameterOf("FeedStatic", {ClassOf<int32_t>()}), "<none>");
-    EXPECT_EQ(feeder->GetMethod(Text("FeedAny"), System::Reflection::kBindingInstance | System::Reflection::kBindingPublic,
-                                nullptr, Types({ClassOf<int32_t>()}), nullptr)
+    EXPECT_EQ(feeder
+                  ->GetMethod(Text("FeedAny"),
+                              System::Reflection::kBindingInstance | System::Reflection::kBindingPublic,
+                              nullptr, Types({ClassOf<int32_t>()}), nullptr)
                   ->GetRecord()
                   ->parameterTypes[0]
                   ->klass,
@@ -274,10 +286,12 @@ TEST(BrenicTypeLookup, MethodsBindByParameterTypesExactlyFirstThenByAssignment)
                   ->parameterTypes[0]
                   ->klass,
               ClassOf<Animal>());
-    EXPECT_EQ(RaisedClass([&] {
-                  shelter->GetMethod(Text("Pair"), kInstanceAny, nullptr, Types({ClassOf<Dog>(), ClassOf<Dog>()}),
-                                     nullptr);
-              }),
+    EXPECT_EQ(RaisedClass(
+                  [&]
+                  {
+                      shelter->GetMethod(Text("Pair"), kInstanceAny, nullptr,
+                                         Types({ClassOf<Dog>(), ClassOf<Dog>()}), nullptr);
+                  }),
               ClassOf<System::Reflection::AmbiguousMatchException>());
     EXPECT_EQ(RaisedClass([&] { feeder->GetMethod(Text("Feed"), kInstanceAny, nullptr, nullptr, nullptr); }),
               ClassOf<System::ArgumentNullException>());
@@ -296,7 +310,8 @@ TEST(BrenicTypeLookup, GenericInstancesOverReferenceClassesShareOneBody)
     EXPECT_EQ(definition->MakeGenericType(Types({ClassOf<Dog>()}))->GetRecord(), record);
     EXPECT_EQ(definition->MakeGenericType(Types({ClassOf<System::Object>()}))->GetRecord(),
               ClassOf<LookupCases::Box<System::Object>>());
-    EXPECT_EQ(definition->MakeGenericType(Types({ClassOf<Cat>()}))->GetRecord()->genericArguments[0], ClassOf<Cat>());
+    EXPECT_EQ(definition->MakeGenericType(Types({ClassOf<Cat>()}))->GetRecord()->genericArguments[0],
+              ClassOf<Cat>());
 
     // The constructor takes exactly the argument class; the body sees its own instance.
     EXPECT_FALSE(dogBox->GetConstructor(Types({ClassOf<Cat>()})));
@@ -311,7 +326,9 @@ TEST(BrenicTypeLookup, GenericInstancesOverReferenceClassesShareOneBody)
     LookupCases::Box<System::Object>* box = static_cast<LookupCases::Box<System::Object>*>(made.Get());
     EXPECT_EQ(box->m_Value.GetObject(), dog.GetObject());
     EXPECT_EQ(box->m_Argument, ClassOf<Dog>());
-    EXPECT_EQ(dogBox->GetMethod(Text("Get"), kInstanceAny, nullptr, Types({}), nullptr)->get_ReturnType()->GetRecord(),
+    EXPECT_EQ(dogBox->GetMethod(Text("Get"), kInstanceAny, nullptr, Types({}), nullptr)
+                  ->get_ReturnType()
+                  ->GetRecord(),
               ClassOf<Dog>());
     // A cat does not pass for a dog.
     arguments->Data()[0] = brenic::New<Cat>();
@@ -324,7 +341,8 @@ TEST(BrenicTypeLookup, GenericInstancesOverReferenceClassesShareOneBody)
               ClassOf<System::NotSupportedException>());
     // A compiled instance is found once the program made it.
     brenic::ClassRecord* plainCat = ClassOf<Plain<Cat>>();
-    EXPECT_EQ(TypeObjectOf(PlainDefinition())->MakeGenericType(Types({ClassOf<Cat>()}))->GetRecord(), plainCat);
+    EXPECT_EQ(TypeObjectOf(PlainDefinition())->MakeGenericType(Types({ClassOf<Cat>()}))->GetRecord(),
+              plainCat);
     EXPECT_EQ(RaisedClass([] { TypeObjectOf<Dog>()->MakeGenericType(Types({ClassOf<Dog>()})); }),
               ClassOf<System::InvalidOperationException>());
 }
@@ -333,14 +351,16 @@ TEST(BrenicGuid, ParsesTheThirtyTwoDigitFormsAndRefusesOthers)
 {
     const System::Guid reference = System::Guid::Parse(Text("0f8fad5b-d9cb-469f-a165-70867728950e"));
     EXPECT_EQ(Utf8(reference.ToString()), "0f8fad5b-d9cb-469f-a165-70867728950e");
-    for (const char* same : {"0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5bd9cb469fa16570867728950e",
-                             "{0f8fad5b-d9cb-469f-a165-70867728950e}", "(0f8fad5b-d9cb-469f-a165-70867728950e)",
-                             " 0f8fad5b-d9cb-469f-a165-70867728950e "})
+    for (const char* same :
+         {"0F8FAD5B-D9CB-469F-A165-70867728950E", "0f8fad5bd9cb469fa16570867728950e",
+          "{0f8fad5b-d9cb-469f-a165-70867728950e}", "(0f8fad5b-d9cb-469f-a165-70867728950e)",
+          " 0f8fad5b-d9cb-469f-a165-70867728950e "})
         EXPECT_TRUE(System::Guid::Parse(Text(same)).Equals(reference)) << same;
     EXPECT_FALSE(System::Guid::Parse(Text("0f8fad5b-d9cb-469f-a165-70867728950f")).Equals(reference));
     for (const char* bad : {"", "0f8fad5b-d9cb-469f-a165-70867728950", "0f8fad5b-d9cb-469f-a165+70867728950e",
                             "zf8fad5b-d9cb-469f-a165-70867728950e", "{0f8fad5b-d9cb-469f-a165-70867728950e)",
                             "0f8fad5bd9cb469fa16570867728950e00"})
-        EXPECT_EQ(RaisedClass([&] { System::Guid::Parse(Text(bad)); }), ClassOf<System::FormatException>()) << bad;
+        EXPECT_EQ(RaisedClass([&] { System::Guid::Parse(Text(bad)); }), ClassOf<System::FormatException>())
+            << bad;
     EXPECT_EQ(RaisedClass([] { System::Guid::Parse(nullptr); }), ClassOf<System::ArgumentNullException>());
 }
