@@ -15,6 +15,8 @@
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
+#include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
@@ -120,6 +122,65 @@ void BM_GUIStyleFontSizeDirect(benchmark::State& state)
 }
 BENCHMARK(BM_GUIStyleFontSizeDirect);
 
+// A scene that counts its casts and hits one collider 12 units along every ray.
+class RecordingScene : public PhysicsSceneQueries
+{
+public:
+    bool Raycast(const PhysicsRay& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                 RaycastHit& hit) override
+    {
+        ++casts;
+        if (!hitTriggers || (layerMask & 1u) == 0 || maxDistance < 12.0f)
+            return false;
+        hit.point = ray.origin + ray.direction * 12.0f;
+        hit.normal = Vector3f(-ray.direction.x, -ray.direction.y, -ray.direction.z);
+        hit.faceID = 0;
+        hit.distance = 12.0f;
+        hit.uv = Vector2f(0, 0);
+        hit.collider = target;
+        return true;
+    }
+    void RaycastAll(const PhysicsRay&, float, uint32_t, bool, dynamic_array<RaycastHit>&) override {}
+
+    Collider* target = nullptr;
+    uint64_t casts = 0;
+};
+RecordingScene s_Scene;
+
+void BM_PhysicsRaycastBinding(benchmark::State& state)
+{
+    Vector3f origin(0.0f, 1.0f, 0.0f), direction(0.0f, 0.0f, 1.0f);
+    RaycastHit hit;
+    for (auto _ : state)
+    {
+        const bool found =
+            PLIMO_ICALL("PlimoEngine.Physics::INTERNAL_CALL_Internal_Raycast(PlimoEngine.Vector3&,"
+                        "PlimoEngine.Vector3&,PlimoEngine.RaycastHit&,System.Single,System.Int32,"
+                        "PlimoEngine.QueryTriggerInteraction)",
+                        bool (*)(Vector3f*, Vector3f*, RaycastHit*, float, int32_t, int32_t))(
+                &origin, &direction, &hit, 100.0f, -1, 0);
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_PhysicsRaycastBinding);
+
+// Engine code casting the same ray: it fetches the query object and makes the ray from its vectors.
+void BM_PhysicsQueryRaycastDirect(benchmark::State& state)
+{
+    Vector3f origin(0.0f, 1.0f, 0.0f), direction(0.0f, 0.0f, 1.0f);
+    RaycastHit hit;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(origin);
+        benchmark::DoNotOptimize(direction);
+        const PhysicsRay ray{origin, direction};
+        benchmark::DoNotOptimize(GetPhysicsQuery().Raycast(ray, 100.0f, hit, -1, kQueryTriggerUseGlobal));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_PhysicsQueryRaycastDirect);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,13 +221,23 @@ int main(int argc, char** argv)
     ScriptingObjectRunDefaultConstructor(s_Style, nullptr);
     s_Style->set_fontSize(14);
 
+    // The ray casts hit a box collider whose wrapper exists, as a script's target would.
+    BoxCollider* box = static_cast<BoxCollider*>(
+        Object::CreateObjectOfType(BoxCollider::GetClassTypeRecord(), 0, kMemBaseObject));
+    box->ResetDefaults();
+    Scripting::GetOrCreateScriptingWrapper(box);
+    s_Scene.target = box;
+    GetPhysicsQuery().SetScene(&s_Scene);
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_TransformPositionBinding", "BM_TransformGetPositionDirect"},
                           {"BM_RandomValueBinding", "BM_RandomDrawDirect"},
                           {"BM_ControllerSetFloatIDBinding", "BM_ControllerSetFloatDirect"},
+                          {"BM_PhysicsRaycastBinding", "BM_PhysicsQueryRaycastDirect"},
                           {"BM_GUIStyleFontSizeBinding", "BM_GUIStyleFontSizeDirect"}});
+    GetPhysicsQuery().SetScene(nullptr);
     PlayableGraph::Destroy(graph);
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();

@@ -1,5 +1,13 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
+#include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Testing/DisplayDeviceGLES.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/VertexChannelsInfo.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
@@ -15,8 +23,11 @@
 #include <vector>
 
 // The threaded device's cost on the main thread: small commands written into the ring and replayed by
-// the worker on its render thread, beside the same calls made on the device directly; and a large block
-// streamed through the ring to the render thread, beside a plain memcpy of it.
+// the worker on its render thread, beside the same calls made on the device directly; a large block
+// streamed through the ring to the render thread, beside a plain memcpy of it; a display list played
+// again beside recording it again; and a frame of 2,000 state, program and draw sequences on the OpenGL
+// ES device on Mesa through a threaded client beside the same frame on the device itself (target: the
+// main thread spends no more than directly).
 namespace
 {
 const int kCommandCount = 100000;
@@ -243,6 +254,134 @@ void BM_ReplayList(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayList);
 
+// One frame on the OpenGL ES device on Mesa: 2,000 sequences of a blend state, a program with its values
+// and a small draw, made on the device itself or through a threaded client whose render thread draws.
+struct MesaFrameRig
+{
+    static constexpr int kSequences = 2000;
+    static constexpr TextureID kTexture = 4001;
+
+    explicit MesaFrameRig(uint32_t flags)
+    {
+        if (!TextureIdMap::IsCreated())
+        {
+            TextureIdMap::Create();
+            createdTextureMap = true;
+        }
+        SetDisplayDeviceSize(64);
+        InstallDisplayPresentHook();
+        SetGfxDeviceFactory(&MakeDisplayDeviceGLES);
+        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
+        if (device == nullptr)
+            return;
+        client = dynamic_cast<GfxDeviceClient*>(device);
+        if (client == nullptr)
+            SetRealGfxDevice(device);
+        for (int i = 0; i < 2; ++i)
+        {
+            GfxBlendState blend{};
+            blend.renderTarget[0].writeMask = 0xF;
+            blend.renderTarget[0].srcBlend = static_cast<uint8_t>(i == 0 ? 1 : 5);
+            blends[i] = device->CreateBlendState(blend);
+            materials[i].SetTextureByID(FastPropertyName::IDFromString("_MainTex"), static_cast<int32_t>(kTexture), 2,
+                                        0);
+            materials[i].SetVector(FastPropertyName::IDFromString("_Tint"), Vector4f(1, 0.5f * i, 1, 1));
+        }
+        const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        device->UploadTexture2D(kTexture, kTexDim2D, texels, sizeof(texels), 2, 2, kFormatR8G8B8A8_UNorm, 1, 0,
+                                static_cast<TextureUsageMode>(0), static_cast<TextureColorSpace>(0));
+        const core::string name("Benchmark/Tinted");
+        output.shaderName = &name;
+        program = device->CreateGpuProgram(GetGraphicsCaps().supportedGpuProgramTypes[0],
+                                           core::string(kTintedTexturePass), output);
+        output.shaderName = nullptr;
+        const float vertices[15] = {-0.1f, -0.1f, 0, 0, 0, 0.1f, -0.1f, 0, 1, 0, 0, 0.1f, 0, 0.5f, 1};
+        GfxBufferDesc desc;
+        desc.size = sizeof(vertices);
+        vertexBuffer = device->CreateBuffer(desc, vertices);
+        VertexChannelsInfo layout = {};
+        layout.channels[0] = ChannelInfo{0, 0, 0, 3};
+        layout.channels[3] = ChannelInfo{0, 12, 0, 2};
+        declaration = device->GetVertexDeclaration(layout);
+        device->FinishRendering();
+    }
+    ~MesaFrameRig()
+    {
+        if (device != nullptr)
+        {
+            device->DeleteBuffer(vertexBuffer);
+            device->DestroyGpuProgram(program);
+            device->DeleteTexture(kTexture);
+            device->FinishRendering();
+            // The display goes on the thread that holds the context.
+            if (client != nullptr)
+                client->AcquireThreadOwnership();
+            ReleaseDisplayDeviceGLES();
+            PLIMO_DELETE(device, kMemGfxDevice);
+            SetRealGfxDevice(nullptr);
+        }
+        SetGfxDeviceFactory(nullptr);
+        RemoveDisplayPresentHook();
+        if (createdTextureMap)
+            TextureIdMap::Destroy();
+    }
+    void Frame()
+    {
+        device->BeginFrame();
+        device->SetViewport(RectInt{0, 0, 64, 64});
+        device->Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA(0, 0, 0, 1), 1.0f, 0);
+        const VertexStreamSource streams[1] = {{vertexBuffer, 20}};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        range.instanceCount = 1;
+        for (int i = 0; i < kSequences; ++i)
+        {
+            device->SetBlendState(blends[i & 1]);
+            BindProgramWithValues(*device, program, output.parameters, materials[i & 1]);
+            device->DrawBuffers(nullptr, streams, 1, &range, 1, declaration,
+                                static_cast<uint32_t>(output.vertexChannelMask));
+        }
+        device->EndFrame();
+        device->PresentFrame();
+    }
+
+    GfxDevice* device = nullptr;
+    GfxDeviceClient* client = nullptr;
+    bool createdTextureMap = false;
+    const DeviceBlendState* blends[2] = {};
+    ShaderPropertySheet materials[2];
+    CreateGpuProgramOutput output;
+    GpuProgram* program = nullptr;
+    GfxBuffer* vertexBuffer = nullptr;
+    VertexDeclaration* declaration = nullptr;
+};
+
+void RunMesaFrames(benchmark::State& state, uint32_t flags)
+{
+    MesaFrameRig rig(flags);
+    if (rig.device == nullptr || rig.program == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES device on Mesa");
+        return;
+    }
+    for (auto _ : state)
+        rig.Frame();
+    rig.device->FinishRendering();
+    state.SetItemsProcessed(state.iterations() * MesaFrameRig::kSequences);
+}
+
+void BM_DirectMesaFrame(benchmark::State& state)
+{
+    RunMesaFrames(state, kGfxCreateDirect);
+}
+BENCHMARK(BM_DirectMesaFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ThreadedMesaFrame(benchmark::State& state)
+{
+    RunMesaFrames(state, kGfxCreateThreaded);
+}
+BENCHMARK(BM_ThreadedMesaFrame)->Unit(benchmark::kMillisecond);
+
 // Remembers each run's main-thread (CPU) and wall time, to print the ratios against the baselines.
 class ThreadedRatioReporter : public benchmark::ConsoleReporter
 {
@@ -284,6 +423,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("wall", "BM_ThreadedSmallCommands", "BM_DirectSmallCalls", false);
     reporter.PrintRatio("wall", "BM_StreamedBlock/real_time", "BM_MemcpyBlock/real_time", false);
     reporter.PrintRatio("main-thread CPU", "BM_ReplayList", "BM_RecordListAgain", true);
+    reporter.PrintRatio("main-thread CPU", "BM_ThreadedMesaFrame", "BM_DirectMesaFrame", true);
+    reporter.PrintRatio("wall", "BM_ThreadedMesaFrame", "BM_DirectMesaFrame", false);
     benchmark::Shutdown();
     return 0;
 }

@@ -117,6 +117,8 @@ stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSeria
 stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
 stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfaceBenchmark --benchmark_min_time=0.01
 stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBenchmark --benchmark_min_time=0.01
+stage "platform benchmark (brief)" "$release"/Benchmarks/PlatformBenchmark --benchmark_min_time=0.01
+stage "navigation benchmark (brief)" "$release"/Benchmarks/NavigationBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

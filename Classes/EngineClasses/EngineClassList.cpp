@@ -7,6 +7,13 @@
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Audio/Mixer/AudioMixer.h"
 #include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/Navigation/Components/NavMeshAgent.h"
+#include "Runtime/Navigation/Components/NavMeshObstacle.h"
+#include "Runtime/Navigation/Data/NavMeshData.h"
+#include "Runtime/Navigation/Settings/NavMeshProjectSettings.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
+#include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -14,6 +21,8 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -67,6 +76,18 @@
     X(Motion)                                                                                                \
     X(RuntimeAnimatorController)                                                                             \
     X(AnimatorController)                                                                                    \
+    X(NavMeshProjectSettings)                                                                                \
+    X(NavMeshAgent)                                                                                          \
+    X(NavMeshObstacle)                                                                                       \
+    X(NavMeshData)                                                                                           \
+    X(Collider)                                                                                              \
+    X(MeshCollider)                                                                                          \
+    X(BoxCollider)                                                                                           \
+    X(SphereCollider)                                                                                        \
+    X(CapsuleCollider)                                                                                       \
+    X(TerrainData)                                                                                           \
+    X(ParticleSystem)                                                                                        \
+    X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
     X(ScriptMapper)
 
@@ -87,9 +108,6 @@ namespace
     X(MeshFilter)                                                                                            \
     X(Mesh)                                                                                                  \
     X(PhysicsManager)                                                                                        \
-    X(Collider)                                                                                              \
-    X(MeshCollider)                                                                                          \
-    X(BoxCollider)                                                                                           \
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
     X(GUILayer)                                                                                              \
@@ -97,24 +115,15 @@ namespace
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
-    X(NavMeshProjectSettings)                                                                                \
     X(Font)                                                                                                  \
-    X(SphereCollider)                                                                                        \
-    X(CapsuleCollider)                                                                                       \
     X(SkinnedMeshRenderer)                                                                                   \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
-    X(TerrainData)                                                                                           \
     X(LightmapSettings)                                                                                      \
-    X(NavMeshAgent)                                                                                          \
     X(NavMeshSettings)                                                                                       \
-    X(ParticleSystem)                                                                                        \
     X(ParticleSystemRenderer)                                                                                \
-    X(NavMeshObstacle)                                                                                       \
     X(Sprite)                                                                                                \
-    X(Terrain)                                                                                               \
-    X(NavMeshData)                                                                                           \
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
     X(CloudWebServicesManager)                                                                               \
@@ -191,9 +200,9 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
-    AddRecord(r, c.Collider, "Collider", 56, component, {.isAbstract = true, .flags1 = 1});
-    AddRecord(r, c.MeshCollider, "MeshCollider", 64, &c.Collider, flagged);
-    AddRecord(r, c.BoxCollider, "BoxCollider", 65, &c.Collider, flagged);
+    Add(r, GetClassRegistration_Collider());
+    Add(r, GetClassRegistration_MeshCollider());
+    Add(r, GetClassRegistration_BoxCollider());
     Add(r, GetClassRegistration_AnimationClip());
     Add(r, GetClassRegistration_TagManager());
     Add(r, GetClassRegistration_AudioListener());
@@ -216,12 +225,12 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_MonoScript());
     Add(r, GetClassRegistration_MonoManager());
     Add(r, GetClassRegistration_Texture3D());
-    AddRecord(r, c.NavMeshProjectSettings, "NavMeshProjectSettings", 126, globalManager);
+    Add(r, GetClassRegistration_NavMeshProjectSettings());
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
     Add(r, GetClassRegistration_NamedObject());
-    AddRecord(r, c.SphereCollider, "SphereCollider", 135, &c.Collider, flagged);
-    AddRecord(r, c.CapsuleCollider, "CapsuleCollider", 136, &c.Collider, flagged);
+    Add(r, GetClassRegistration_SphereCollider());
+    Add(r, GetClassRegistration_CapsuleCollider());
     AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, &c.Renderer);
     Add(r, GetClassRegistration_BuildSettings());
     Add(r, GetClassRegistration_ResourceManager());
@@ -229,20 +238,20 @@ void RegisterEngineClasses()
     AddRecord(r, c.NetworkManager, "NetworkManager", 149, globalManager);
     Add(r, GetClassRegistration_PreloadData());
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
-    AddRecord(r, c.TerrainData, "TerrainData", 156, named);
+    Add(r, GetClassRegistration_TerrainData());
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
     Add(r, GetClassRegistration_AudioBehaviour());
     Add(r, GetClassRegistration_Texture2DArray());
-    AddRecord(r, c.NavMeshAgent, "NavMeshAgent", 195, behaviour);
+    Add(r, GetClassRegistration_NavMeshAgent());
     AddRecord(r, c.NavMeshSettings, "NavMeshSettings", 196, levelManager);
-    AddRecord(r, c.ParticleSystem, "ParticleSystem", 198, component);
+    Add(r, GetClassRegistration_ParticleSystem());
     AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, &c.Renderer);
     Add(r, GetClassRegistration_Motion());
-    AddRecord(r, c.NavMeshObstacle, "NavMeshObstacle", 208, behaviour);
+    Add(r, GetClassRegistration_NavMeshObstacle());
     AddRecord(r, c.Sprite, "Sprite", 213, named);
-    AddRecord(r, c.Terrain, "Terrain", 218, behaviour);
+    Add(r, GetClassRegistration_Terrain());
     Add(r, GetClassRegistration_RectTransform());
-    AddRecord(r, c.NavMeshData, "NavMeshData", 238, named);
+    Add(r, GetClassRegistration_NavMeshData());
     Add(r, GetClassRegistration_AudioMixer());
     AddRecord(r, c.LightProbes, "LightProbes", 258, named);
     Add(r, GetClassRegistration_SampleClip());

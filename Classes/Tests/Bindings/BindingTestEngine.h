@@ -6,6 +6,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 
 #include <string>
 
@@ -21,6 +22,12 @@ class Transform;
 void RunFrames(int count);
 GameObject& NewGameObject(const char* name);
 Transform& TransformOf(GameObject& gameObject);
+// A component of class T on a new game object of that name.
+template <typename T>
+T& NewComponent(const char* name)
+{
+    return *static_cast<T*>(AddComponent(NewGameObject(name), T::GetClassTypeRecord()));
+}
 ScriptingObjectPtr Wrapper(void* object);
 // Values passed by reference as bindings take them: managed callers pass their own locals.
 inline Vector3f* V(const Vector3f* value)

@@ -289,7 +289,8 @@ std::string SignatureFault(const std::string& signature)
     if (declaring.rfind("PlimoEngine", 0) != 0 || !IsTypeName(declaring))
         return "class";
     const std::string method = signature.substr(colons + 2, open - colons - 2);
-    if (method.empty() || method.find_first_of(".:/()") != std::string::npos)
+    // A native constructor is the one name with a point.
+    if (method.empty() || (method != ".ctor" && method.find_first_of(".:/()") != std::string::npos))
         return "method";
     std::vector<std::string> arguments;
     const std::string list = signature.substr(open + 1, signature.size() - open - 2);
@@ -347,6 +348,8 @@ TEST(ManagedInterfaceCore, EveryCallTheInterfaceMakesResolvesAndIsWellFormed)
         {"PlimoEngine.Mesh::SetIndices(System.Int32[],PlimoEngine.Mesh/InternalShaderChannel,System.Single&)",
          true},
         {"PlimoEngine.Application::Quit()", true},
+        {"PlimoEngine.AI.NavMeshPath::.ctor()", true},
+        {"PlimoEngine.Object::.Destroy()", false},
         {"PlimoEngine.Object::Destroy(PlimoEngine.Object, System.Single)", false},
         {"PlimoEngine.Object::Destroy", false},
         {"PlimoEngine.Object::Destroy(Object)", false},

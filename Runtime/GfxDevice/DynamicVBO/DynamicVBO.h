@@ -46,12 +46,13 @@ public:
     // Vertex memory of stride x vertexCount bytes and room for indexCount 16-bit indices. Quads on a
     // device without them are written into scratch indices and become triangles at the end. False, with
     // null pointers and the chunk finished empty, when the memory cannot be had.
-    bool BeginChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
+    virtual bool BeginChunk(uint32_t stride, uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology,
                     DynamicVBOChunkHandle* handle);
-    void EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount);
+    virtual void EndChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount);
     // Without ranges the whole chunk is drawn; a chunk with nothing in it is not.
-    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels, uint32_t availableChannels,
-                     VertexDeclaration* declaration, const DynamicVBODrawRange* ranges, int rangeCount);
+    virtual void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t requestedChannels,
+                             uint32_t availableChannels, VertexDeclaration* declaration,
+                             const DynamicVBODrawRange* ranges, int rangeCount);
     // The device's start of a frame, given the frame that ended.
     virtual void StartFrame(uint32_t frame);
     virtual DynamicVBOChunkRecord* LookupChunkRecord(const DynamicVBOChunkHandle& handle, bool create) = 0;

@@ -124,6 +124,15 @@ struct GpuProgramPatchList
     uint32_t bufferCount = 0;
 };
 
+// A replay's fresh value for one patch record, looked up in the sheet and the built-ins the way
+// PrepareValues does: values write the record's element count (what the sheet lacks is zero, or identity
+// for matrices), textures their 12-byte record, buffers their 4-byte handle.
+void WritePatchedValues(int kind, const GpuProgramPatchRecord& record, const BuiltinShaderValues& builtins,
+                        const ShaderPropertySheet* sheet, uint8_t* out);
+void WritePatchedTexture(const GpuProgramPatchRecord& record, const BuiltinShaderValues& builtins,
+                         const ShaderPropertySheet* sheet, uint8_t* out);
+void WritePatchedBuffer(const GpuProgramPatchRecord& record, const ShaderPropertySheet* sheet, uint8_t* out);
+
 // The sorted set of plain property names a shader's programs read; tagged built-in ids stay out.
 typedef dynamic_array<int32_t> ReferencedPropertyNames;
 

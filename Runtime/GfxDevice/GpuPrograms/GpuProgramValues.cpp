@@ -428,3 +428,34 @@ void GpuProgramParameters::PrepareValuesFromSheet(const ShaderPropertySheet& she
     writer.Word(kBufferBlockEnd);
     writer.Word(0);
 }
+
+void WritePatchedValues(int kind, const GpuProgramPatchRecord& record, const BuiltinShaderValues& builtins,
+                        const ShaderPropertySheet* sheet, uint8_t* out)
+{
+    const ValueKind valueKind = static_cast<ValueKind>(kind);
+    const uint32_t elementBytes = kElementBytes[valueKind];
+    const FoundValue found = LookupValue(builtins, sheet, nullptr, record.name, valueKind);
+    const bool present = found.source == kSourceMaterial || found.source == kSourceBuiltin;
+    const uint32_t copied = present ? std::min<uint32_t>(record.elementCount, found.count) : 0;
+    std::memcpy(out, found.data, size_t(copied) * elementBytes);
+    for (uint32_t i = copied; i < record.elementCount; ++i)
+        std::memcpy(out + size_t(i) * elementBytes, valueKind == kMatrix ? kIdentity : kZeros, elementBytes);
+}
+
+void WritePatchedTexture(const GpuProgramPatchRecord& record, const BuiltinShaderValues& builtins,
+                         const ShaderPropertySheet* sheet, uint8_t* out)
+{
+    // Any dimension: the record keeps the slot, the found texture its own dimension.
+    const FoundTexture found = LookupTexture(builtins, sheet, nullptr, record.name, 1);
+    const uint32_t words[3] = {static_cast<uint32_t>(record.textureIndex),
+                               record.samplerIndex == 0xFFFF ? 0xFFFFFFFFu : record.samplerIndex,
+                               found.source == kSourceDefault ? 0u : found.textureID};
+    std::memcpy(out, words, sizeof(words));
+}
+
+void WritePatchedBuffer(const GpuProgramPatchRecord& record, const ShaderPropertySheet* sheet, uint8_t* out)
+{
+    const int offset = sheet != nullptr ? sheet->FindBufferValueOffset(record.name) : -1;
+    const uint32_t handle = offset >= 0 ? *sheet->GetValueAt<uint32_t>(offset) : 0u;
+    std::memcpy(out, &handle, 4);
+}

@@ -3,8 +3,11 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GpuPrograms/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/GfxDevice/Testing/RecordingDynamicVBO.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandPayloads.h"
 
 #include <sstream>
@@ -57,11 +60,19 @@ public:
     std::string Last() const { return calls.empty() ? std::string() : calls.back(); }
 
     bool Init(int) override { return true; }
-    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const*,
+    void SetShadersThreadable(const GpuProgram* const* programs, const GpuProgramParameters* const* params,
                               const uint8_t* const* values) override
     {
         Log("SetShadersThreadable", programs[0], programs[1], values[0] != nullptr ? int(values[0][0]) : -1,
             values[1] == nullptr);
+        // Each stage's values as far as its set's size bound reaches.
+        for (int stage = 0; stage < 6; ++stage)
+        {
+            const size_t size = params[stage] != nullptr && values[stage] != nullptr
+                                    ? params[stage]->GetValuesSizeBound()
+                                    : 0;
+            lastValues[stage].assign(values[stage], values[stage] + size);
+        }
     }
     void OnRenderThreadAttached() override { Log("OnRenderThreadAttached"); }
     void AcquireThreadOwnership() override { Log("AcquireThreadOwnership"); }
@@ -127,6 +138,12 @@ public:
         Log("SetShaderPropertiesShared", p.refCount.load());
     }
     void DestroySubProgram(ShaderLab::SubProgram* p) override { Log("DestroySubProgram", p); }
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& p) override
+    {
+        float first;
+        std::memcpy(&first, p.GetValueData(), 4);
+        Log("SetShaderPropertiesCopied", p.GetPropertyCount(), p.GetFlatSize(), first);
+    }
     void UpdateConstantBuffer(int id, size_t size, const void* data) override
     {
         Log("UpdateConstantBuffer", id, size,
@@ -529,8 +546,13 @@ public:
     {
         Log("SyncAsyncResourceUpload", f, r, a, s);
     }
+    // Keeps every chunk and draw, read by the tests through GetDynamicVBO.
+    DynamicVBO* CreateDynamicVBO() override { return PLIMO_NEW(RecordingDynamicVBO, kMemGfxDevice)(); }
+    bool IsValidState() override { return valid; }
 
     bool surfacesSucceed = true;
+    bool valid = true;
+    std::vector<uint8_t> lastValues[6];
     bool* destroyed = nullptr;
     std::vector<std::string> calls;
     const uint8_t* lastData = nullptr;

@@ -3,10 +3,11 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/Tests/CommandLogDevice.h"
+#include "Runtime/GfxDevice/Tests/GfxDeviceClientFixture.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 
 #include <gtest/gtest.h>
 
@@ -17,82 +18,6 @@
 
 namespace
 {
-CommandLogDevice* s_MadeDevice = nullptr;
-bool s_MakeDevices = true;
-
-GfxDevice* MakeLogDevice(int)
-{
-    if (!s_MakeDevices)
-        return nullptr;
-    s_MadeDevice = PLIMO_NEW(CommandLogDevice, kMemGfxDevice)();
-    return s_MadeDevice;
-}
-
-// No render thread, operations run at once; recorded and run at the waits; recorded for the render thread.
-constexpr uint32_t kDirectClient = 0;
-constexpr uint32_t kThreadedWithoutThread = kGfxClientNoRenderThread | kGfxCreateThreaded;
-constexpr uint32_t kThreadedClient = kGfxCreateThreaded;
-
-std::string Text(const void* pointer)
-{
-    std::ostringstream text;
-    text << pointer;
-    return text.str();
-}
-
-// A client around a device that logs what it is asked, made through the device creation call with
-// explicit flags. The log is read only after the client has waited for everything recorded.
-class ClientFixture
-{
-public:
-    explicit ClientFixture(uint32_t flags)
-    {
-        s_MadeDevice = nullptr;
-        s_MakeDevices = true;
-        SetGfxDeviceFactory(&MakeLogDevice);
-        device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
-        client = dynamic_cast<GfxDeviceClient*>(device);
-        real = s_MadeDevice;
-        if (real != nullptr)
-            real->destroyed = &realDestroyed;
-    }
-    ~ClientFixture()
-    {
-        Destroy();
-        SetGfxDeviceFactory(nullptr);
-    }
-    void Destroy()
-    {
-        if (device != nullptr)
-            PLIMO_DELETE(device, kMemGfxDevice);
-        device = nullptr;
-        client = nullptr;
-    }
-
-    // Waits for everything recorded, then gives the device's calls since the last look without the
-    // calls that only hand the device between threads.
-    std::vector<std::string> TakeCalls(bool keepPointers = false)
-    {
-        client->FinishRendering();
-        std::vector<std::string> calls;
-        static const std::regex pointer("0x[0-9a-f]+");
-        for (const std::string& call : real->calls)
-        {
-            if (call == "FinishRendering()" || call == "AcquireThreadOwnership()" ||
-                call == "ReleaseThreadOwnership()" || call == "OnRenderThreadAttached()")
-                continue;
-            calls.push_back(keepPointers ? call : std::regex_replace(call, pointer, "P"));
-        }
-        real->calls.clear();
-        return calls;
-    }
-
-    GfxDevice* device = nullptr;
-    GfxDeviceClient* client = nullptr;
-    CommandLogDevice* real = nullptr;
-    bool realDestroyed = false;
-};
-
 // One frame of everything the render loops ask most: state objects, viewport and scissor, a render
 // target, clears, a texture upload, a buffer, a draw, present.
 void DrawScriptedFrame(GfxDevice& device)
@@ -416,6 +341,26 @@ TEST(GfxDeviceClient, FencesCountUpAndAFutureFenceIsRefused)
     EXPECT_EQ(GfxDeviceWorker::NextCPUFence(0xFFFFFFFFu), 1u);
 }
 
+// Across the wrap: fences before it count as passed once the render thread is past them.
+TEST(GfxDeviceClientThreaded, FencesWrapPastTheLargestNumberToOne)
+{
+    LogCapture log;
+    ClientFixture fixture(kThreadedClient);
+    GfxDeviceClient& client = *fixture.client;
+    client.StartCPUFencesAfter(0xFFFFFFFEu);
+    EXPECT_EQ(client.GetNextCPUFence(), 0xFFFFFFFFu);
+    const uint32_t last = client.InsertCPUFence();
+    const uint32_t wrapped = client.InsertCPUFence();
+    EXPECT_EQ(last, 0xFFFFFFFFu);
+    EXPECT_EQ(wrapped, 1u);
+    client.WaitOnCPUFence(wrapped);
+    client.WaitOnCPUFence(last);
+    EXPECT_EQ(client.GetWorker()->GetFenceCounter(), 1u);
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 0);
+    client.WaitOnCPUFence(2);
+    EXPECT_EQ(log.Count("CPU fence is invalid or very old!"), 1);
+}
+
 TEST(GfxDeviceClient, NestedOwnershipHandsTheDeviceOverOnceAndRunsDirectInside)
 {
     ClientFixture fixture(kThreadedWithoutThread);
@@ -679,5 +624,324 @@ TEST(GfxDeviceClient, ComputeConstantBuffersReachTheDeviceAndMoreThan16AreRefuse
         EXPECT_EQ(log.Count("UpdateComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
         EXPECT_EQ(log.Count("DestroyComputeConstantBuffers: 17 constant buffers, at most 16 are supported"), 1);
         EXPECT_TRUE(fixture.TakeCalls().empty());
+    }
+}
+
+namespace
+{
+RecordingDynamicVBO& RealDynamicVBO(ClientFixture& fixture)
+{
+    return static_cast<RecordingDynamicVBO&>(fixture.real->GetDynamicVBO());
+}
+
+// Writes a chunk of vertices of one int each, valued from 1, and indices valued from 100.
+DynamicVBOChunkHandle WriteChunk(DynamicVBO& vbo, uint32_t vertices, uint32_t indices, uint32_t endVertices,
+                                 uint32_t endIndices)
+{
+    DynamicVBOChunkHandle handle;
+    EXPECT_TRUE(vbo.BeginChunk(4, vertices, indices, kPrimitiveTriangles, &handle));
+    for (uint32_t i = 0; i < vertices; ++i)
+        static_cast<int32_t*>(handle.vertexData)[i] = static_cast<int32_t>(i + 1);
+    for (uint32_t i = 0; i < indices; ++i)
+        static_cast<uint16_t*>(handle.indexData)[i] = static_cast<uint16_t>(100 + i);
+    vbo.EndChunk(handle, endVertices, endIndices);
+    return handle;
+}
+} // namespace
+
+TEST(GfxDeviceClient, DynamicChunksReachTheRealDynamicVBOAsWritten)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+        EXPECT_EQ(dynamic_cast<ThreadedDynamicVBO*>(&vbo) != nullptr, true);
+        // Asked for 6 vertices and 6 indices, 3 and 3 written: the real chunk holds what was written.
+        const DynamicVBOChunkHandle handle = WriteChunk(vbo, 6, 6, 3, 3);
+        vbo.SubmitChunk(handle, 3, 7, nullptr, nullptr, 0);
+        const DynamicVBODrawRange range = {4, 1, 2, 2, 1};
+        vbo.SubmitChunk(handle, 1, 1, nullptr, &range, 1);
+        fixture.TakeCalls();
+        RecordingDynamicVBO& real = RealDynamicVBO(fixture);
+        ASSERT_EQ(real.ChunkCount(), 1u);
+        const std::vector<RecordingDynamicVBO::Draw> draws = real.Draws();
+        ASSERT_EQ(draws.size(), 2u);
+        const RecordingDynamicVBO::Chunk chunk = real.ChunkCopy(draws[0].chunkId);
+        EXPECT_EQ(real.Vertices<int32_t>(draws[0].chunkId), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(chunk.endedIndices, 3u);
+        EXPECT_EQ(std::vector<uint16_t>(chunk.indices.begin(), chunk.indices.begin() + 3),
+                  (std::vector<uint16_t>{100, 101, 102}));
+        // Without ranges the real buffer draws the whole chunk it released.
+        EXPECT_EQ(draws[0].requestedChannels, 3u);
+        EXPECT_EQ(draws[0].availableChannels, 7u);
+        ASSERT_EQ(draws[0].ranges.size(), 1u);
+        EXPECT_EQ(draws[0].ranges[0].vertexCount, 3u);
+        EXPECT_EQ(draws[0].ranges[0].indexCount, 3u);
+        ASSERT_EQ(draws[1].ranges.size(), 1u);
+        EXPECT_EQ(draws[1].ranges[0].baseVertex, 1u);
+        EXPECT_EQ(draws[1].ranges[0].firstIndexByte, 2u);
+    }
+}
+
+TEST(GfxDeviceClient, ThreadedDynamicChunksSendOnlyWhatCanBeDrawn)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDeviceClient& client = *fixture.client;
+    ThreadedDynamicVBO& vbo = static_cast<ThreadedDynamicVBO&>(fixture.device->GetDynamicVBO());
+    ThreadedStreamBuffer& stream = client.GetCurrentStream();
+    struct Case
+    {
+        const char* what;
+        uint32_t vertices, indices, endVertices, endIndices;
+        int sentBytes; // -1: nothing
+    };
+    const Case cases[] = {
+        {"no vertices", 4, 0, 0, 0, -1},
+        {"vertices, no indices asked", 4, 0, 4, 0, 16},
+        {"vertices, indices asked but none written", 4, 6, 4, 0, -1},
+        {"vertices and indices", 4, 6, 2, 3, 8 + 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fixture.TakeCalls();
+        const int before = stream.GetWritePosition();
+        DynamicVBOChunkHandle handle;
+        ASSERT_TRUE(vbo.BeginChunk(4, c.vertices, c.indices, kPrimitiveTriangles, &handle));
+        EXPECT_TRUE(vbo.IsChunkLocked());
+        vbo.EndChunk(handle, c.endVertices, c.endIndices);
+        EXPECT_FALSE(vbo.IsChunkLocked());
+        // The staging memory is given back either way.
+        EXPECT_EQ(vbo.GetVertexStagingSize(), 0u);
+        EXPECT_EQ(vbo.GetIndexStagingSize(), 0u);
+        const int written = stream.GetWritePosition() - before;
+        if (c.sentBytes < 0)
+            EXPECT_EQ(written, 0);
+        else
+            EXPECT_GE(written, 4 + 4 + 40 + c.sentBytes);
+    }
+    // A draw of a chunk without ranges sends no ranges; a draw of no vertices sends nothing.
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.BeginChunk(4, 100, 0, kPrimitiveTriangles, &handle));
+    vbo.EndChunk(handle, 100, 0);
+    int before = stream.GetWritePosition();
+    vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+    EXPECT_EQ(stream.GetWritePosition() - before, 4 + 4 + 48);
+    const DynamicVBODrawRange empty = {4, 0, 0, 0, 0};
+    before = stream.GetWritePosition();
+    vbo.SubmitChunk(handle, 1, 1, nullptr, &empty, 1);
+    EXPECT_EQ(stream.GetWritePosition(), before);
+}
+
+TEST(GfxDeviceClient, AnInvalidDeviceReadsPastChunkBytesAndSkipsTheirDraws)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+    fixture.TakeCalls();
+    fixture.real->valid = false;
+    // 1000 vertices of 32 bytes: 32000 bytes, eight pieces of the stream.
+    DynamicVBOChunkHandle handle;
+    ASSERT_TRUE(vbo.BeginChunk(32, 1000, 0, kPrimitiveTriangles, &handle));
+    std::memset(handle.vertexData, 7, 32000);
+    vbo.EndChunk(handle, 1000, 0);
+    vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+    fixture.device->SetViewport(RectInt{0, 0, 5, 5});
+    // The command after the bytes is read whole.
+    EXPECT_EQ(fixture.TakeCalls(), (std::vector<std::string>{"SetViewport(0,0,5,5)"}));
+    fixture.real->valid = true;
+    EXPECT_EQ(RealDynamicVBO(fixture).ChunkCount(), 0u);
+    EXPECT_TRUE(RealDynamicVBO(fixture).Draws().empty());
+}
+
+TEST(GfxDeviceClientThreaded, DynamicChunksOfManyFramesAreDrawnOnTheRenderThread)
+{
+    ClientFixture fixture(kThreadedClient);
+    DynamicVBO& vbo = fixture.device->GetDynamicVBO();
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        fixture.device->BeginFrame();
+        for (int i = 0; i < 5; ++i)
+        {
+            const DynamicVBOChunkHandle handle = WriteChunk(vbo, 64, 0, 64, 0);
+            vbo.SubmitChunk(handle, 1, 1, nullptr, nullptr, 0);
+        }
+        fixture.device->EndFrame();
+        fixture.device->PresentFrame();
+    }
+    fixture.TakeCalls();
+    RecordingDynamicVBO& real = RealDynamicVBO(fixture);
+    const std::vector<RecordingDynamicVBO::Draw> draws = real.Draws();
+    ASSERT_EQ(draws.size(), 100u);
+    EXPECT_EQ(real.Vertices<int32_t>(draws.back().chunkId).back(), 64);
+}
+
+TEST(GfxDeviceClient, PoseBuffersSurfaceRecordsAndComputeProgramsReachTheDeviceAsItsOwnObjects)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        CommandLogDevice& real = *fixture.real;
+        fixture.TakeCalls();
+
+        GPUSkinPoseBuffer* pose = device.CreateGPUSkinPoseBuffer();
+        ASSERT_NE(pose, nullptr);
+        EXPECT_NE(static_cast<void*>(pose), static_cast<void*>(&real.stateObjects[4]));
+        device.DeleteGPUSkinPoseBuffer(pose);
+
+        const uint8_t code[3] = {1, 2, 9};
+        ComputeProgramHandle program = device.CreateComputeProgram(code, sizeof(code));
+        ASSERT_TRUE(program.IsValid());
+        device.DispatchComputeProgram(program, 1, 2, 3);
+        device.DestroyComputeProgram(program);
+        EXPECT_FALSE(program.IsValid());
+        // A null program records nothing.
+        device.DestroyComputeProgram(program);
+
+        RenderSurfaceBase* a = device.AllocRenderSurface(true);
+        RenderSurfaceBase* b = device.AllocRenderSurface(true);
+        a->width = 64;
+        reinterpret_cast<ThreadedRenderSurface*>(a)->value = 7;
+        device.CopyRenderSurfaceRecord(b, a);
+        EXPECT_EQ(b->width, 64);
+        EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(b)->value, 7);
+        device.AliasRenderSurface(b, 12);
+        device.SetBackBufferColorDepthSurface(a, nullptr);
+        EXPECT_EQ(device.GetBackBufferColorSurface().object->width, 64);
+        EXPECT_EQ(device.GetBackBufferColorSurface().object->backBuffer, 1);
+        EXPECT_EQ(fixture.client->GetBackBufferColorRecord()->real, &real.backColor);
+
+        const std::string pose4 = Text(&real.stateObjects[4]);
+        const std::string program5 = Text(&real.stateObjects[5]);
+        std::vector<std::string> calls = fixture.TakeCalls(true);
+        // The surfaces' real records are made by the device; only their order and the arguments matter here.
+        ASSERT_GE(calls.size(), 9u);
+        EXPECT_EQ(calls[0], "CreateGPUSkinPoseBuffer()");
+        EXPECT_EQ(calls[1], "DeleteGPUSkinPoseBuffer(" + pose4 + ")");
+        EXPECT_EQ(calls[2], "CreateComputeProgram(9,3)");
+        EXPECT_EQ(calls[3], "DispatchComputeProgram(" + program5 + ",1,2,3)");
+        EXPECT_EQ(calls[4], "DestroyComputeProgram(" + program5 + ")");
+        EXPECT_EQ(calls[5], "AllocRenderSurface(1)");
+        EXPECT_EQ(calls[6], "AllocRenderSurface(1)");
+        EXPECT_EQ(calls[7].rfind("CopyRenderSurfaceRecord(", 0), 0u);
+        // The real record of the alias got the copied description first.
+        EXPECT_EQ(calls[8].substr(calls[8].size() - 4), ",64)");
+        EXPECT_EQ(calls[8].rfind("AliasRenderSurface(", 0), 0u);
+        device.DeallocRenderSurface(a);
+        device.DeallocRenderSurface(b);
+    }
+}
+
+TEST(GfxDeviceClient, ProxiesWrapExistingSurfacesWithoutRecording)
+{
+    ClientFixture fixture(kThreadedWithoutThread);
+    GfxDevice& device = *fixture.device;
+    ThreadedStreamBuffer& stream = fixture.client->GetCurrentStream();
+    const int before = stream.GetWritePosition();
+    RenderSurfaceBase* proxy = device.CreateRenderSurfaceProxy();
+    ASSERT_NE(proxy, nullptr);
+    RenderSurfaceBase existing{};
+    existing.width = 33;
+    reinterpret_cast<ThreadedRenderSurface*>(proxy)->usageMark = 2;
+    device.BindRenderSurfaceProxy(&proxy, &existing, 5);
+    EXPECT_EQ(proxy->width, 33);
+    EXPECT_EQ(device.ResolveRenderSurfaceHandle(proxy), &existing);
+    EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(proxy)->value, 5);
+    EXPECT_EQ(reinterpret_cast<ThreadedRenderSurface*>(proxy)->usageMark, 0);
+    device.DestroyRenderSurfaceProxy(&proxy);
+    EXPECT_EQ(proxy, nullptr);
+    EXPECT_EQ(stream.GetWritePosition(), before);
+}
+
+namespace
+{
+// Every one-command operation once, with recognisable arguments.
+void CallOneCommandOperations(GfxDevice& device)
+{
+    device.BlendBarrier();
+    device.SetGlobalDepthBias(1.5f, 2.5f);
+    device.SaveStats();
+    device.RestoreStats();
+    device.ResetFrameStats();
+    device.AddSetPassCallStat();
+    device.SetStereoTarget(1);
+    device.SetSinglePassStereoMode(2);
+    // The same mode again changes nothing and records nothing.
+    device.SetSinglePassStereoMode(2);
+    device.ForwardToStereoManager(3, 4);
+    device.HandleDynamicVBOFrame(6);
+    device.BeginDisplay(1);
+    device.AsyncResourceUploadStep(2, 16, 1);
+    device.SetTextureName(12, "grass");
+    device.SendNativePluginsEvent(nullptr);
+    device.DrawNullGeometry(kPrimitiveTriangles, 3, 2);
+    device.DrawNullGeometryIndirect(kPrimitiveTriangles, 7, 8);
+    device.RegisterNativeTexture(12, 0x1234, kTexDim3D);
+    device.UnregisterNativeTexture(12);
+    const uint8_t bytes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    device.SetComputeBufferData(4, bytes, sizeof(bytes), 0);
+    device.SetComputeBufferCounterValue(4, 99);
+    device.CopyComputeBufferCount(4, 5, 16);
+    device.SetRandomWriteTargetBuffer(2, 4);
+    device.ClearRandomWriteTargets();
+    device.DrawIndexedNullGeometry(kPrimitiveTriangles, nullptr, 6, 1, 2);
+    device.CopyTexture(12, 13);
+    device.CopyTextureRegion(12, 0, 1, 2, 3, 4, 5, 13, 0, 0, 6, 7);
+    device.ImmediateBegin(kPrimitiveTriangles, 1);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.ImmediateVertex(0, 1, 0);
+    device.ImmediateEnd();
+    // A null program dispatches nothing.
+    ComputeProgramHandle none;
+    device.BeginComputePass(none);
+    device.DispatchComputeProgramIndirect(none, 1, 0);
+}
+} // namespace
+
+TEST(GfxDeviceClient, OneCommandOperationsReachTheDeviceAlikeInEveryMode)
+{
+    std::vector<std::string> expected;
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        fixture.TakeCalls();
+        CallOneCommandOperations(*fixture.device);
+        EXPECT_FALSE(fixture.device->HasRandomWriteTargets());
+        const std::vector<std::string> calls = fixture.TakeCalls();
+        if (expected.empty())
+        {
+            expected = calls;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetSinglePassStereoMode(2)"), 1);
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "SetGlobalDepthBias(1.5,2.5)"), calls.end());
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "SetTextureName(12,grass)"), calls.end());
+        }
+        else
+        {
+            EXPECT_EQ(calls, expected);
+        }
+    }
+}
+
+TEST(GfxDeviceClient, NamesCopiesAndComputeDataMakeARecordingRunOnceOnly)
+{
+    for (int which = 0; which < 3; ++which)
+    {
+        ClientFixture fixture(kThreadedWithoutThread);
+        GfxDeviceClient& client = *fixture.client;
+        ASSERT_TRUE(client.BeginRecording());
+        const uint8_t bytes[4] = {1, 2, 3, 4};
+        if (which == 0)
+            client.SetTextureName(3, "rock");
+        else if (which == 1)
+            client.SetComputeBufferData(2, bytes, sizeof(bytes), 0);
+        else
+            client.CopyTexture(3, 4);
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list)) << which;
+        EXPECT_EQ(list, nullptr);
+        EXPECT_EQ(fixture.TakeCalls().size(), 1u);
     }
 }

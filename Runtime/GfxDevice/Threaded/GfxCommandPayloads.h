@@ -256,3 +256,25 @@ struct GfxSyncAsyncResourceUploadPayload
     int32_t requestArg;
     int32_t bufferSize;
 };
+
+// A chunk of the threaded dynamic VBO as written: its bytes follow, streamed.
+struct GfxDynamicVBOReleasePayload
+{
+    uint32_t stride;
+    uint32_t actualVertices;
+    uint32_t actualIndices;
+    uint32_t topology;
+    DynamicVBOChunkHandle chunk;
+};
+static_assert(sizeof(GfxDynamicVBOReleasePayload) == 40, "");
+
+// A draw of a released chunk: rangeCount ranges follow, none for the whole chunk.
+struct GfxDynamicVBODrawPayload
+{
+    uint32_t requestedChannels;
+    uint32_t availableChannels;
+    VertexDeclaration* declaration; // a ThreadedVertexDeclaration
+    DynamicVBOChunkHandle chunk;
+    uint32_t rangeCount;
+};
+static_assert(sizeof(GfxDynamicVBODrawPayload) == 48, "");

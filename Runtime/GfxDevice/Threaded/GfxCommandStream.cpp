@@ -65,3 +65,17 @@ const uint8_t* GfxCommandReader::Streamed(size_t size)
 {
     return m_InDisplayList ? Inline(size) : ReceiveStreamed(size);
 }
+
+void GfxCommandReader::StreamedInto(void* destination, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_InDisplayList || destination == nullptr)
+    {
+        const uint8_t* bytes = Streamed(size);
+        if (destination != nullptr && bytes != nullptr)
+            std::memcpy(destination, bytes, size);
+        return;
+    }
+    m_Stream->ReadStreamingData(destination, static_cast<int>(size), kGfxStreamAlignment, kGfxStreamChunkSize);
+}

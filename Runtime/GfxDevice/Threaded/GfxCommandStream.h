@@ -109,6 +109,8 @@ public:
     }
     const uint8_t* Data(size_t size, bool byPointer);
     const uint8_t* Streamed(size_t size);
+    // A streamed block received straight into the destination; a null destination drops the bytes.
+    void StreamedInto(void* destination, size_t size);
     void Release() { m_Stream->ReadReleaseData(); }
     // Leaves a block's bytes behind without a destination (a refused command).
     void SkipData(size_t size, bool byPointer) { (void)Data(size, byPointer); }

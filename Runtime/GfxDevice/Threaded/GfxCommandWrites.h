@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class ShaderPropertySheet;
 class ThreadSharedData;
+struct DynamicVBODrawRange;
 struct Matrix4x4f;
 
 typedef ThreadedStateRecord<GfxBlendState, DeviceBlendState> ThreadedBlendState;
@@ -49,6 +51,8 @@ void SetTextureParams(GfxCommandWriter& out, TextureID texture, const GfxTexture
 void SetShaderPropertiesShared(GfxCommandWriter& out, SharedShaderProperties* sheet);
 void SetShaders(GfxCommandWriter& out, const GfxSetShadersPayload& programs, const uint8_t* const* values,
                 const uint32_t* valueSizes);
+// The sheet travels flattened; the render thread applies a view of it.
+void SetShaderPropertiesCopied(GfxCommandWriter& out, const ShaderPropertySheet& sheet);
 void DestroySubProgram(GfxCommandWriter& out, ShaderLab::SubProgram* subProgram);
 void UpdateConstantBuffer(GfxCommandWriter& out, int bufferId, size_t size, const void* data);
 void SetGlobalDepthBias(GfxCommandWriter& out, float bias, float slopeBias);
@@ -83,6 +87,11 @@ void ReadbackImage(GfxCommandWriter& out, ImageReference* image, int left, int b
 void GrabIntoRenderTexture(GfxCommandWriter& out, RenderSurfaceBase* color, RenderSurfaceBase* depth, int x,
                            int y, int width, int height);
 void HandleDynamicVBOFrame(GfxCommandWriter& out, uint32_t frameIndex);
+// A chunk's bytes, vertices then (when indexCount is not 0) indices; a draw of it.
+void DynamicVBOReleaseChunk(GfxCommandWriter& out, const GfxDynamicVBOReleasePayload& release,
+                            const void* vertices, const void* indices);
+void DynamicVBODrawChunk(GfxCommandWriter& out, const GfxDynamicVBODrawPayload& draw,
+                         const DynamicVBODrawRange* ranges);
 
 // GPU skinning.
 void GPUSkinPoseBufferCommand(GfxCommandWriter& out, GfxCommand id,

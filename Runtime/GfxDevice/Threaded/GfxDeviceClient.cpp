@@ -5,8 +5,10 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 
 GfxDeviceClient::GfxDeviceClient(uint32_t flags, int mainStreamSize)
     : GfxDevice(kMemGfxDevice), m_Flags(flags), m_Threaded((flags & kGfxCreateThreaded) != 0),
@@ -260,6 +262,13 @@ uint32_t GfxDeviceClient::GetNextCPUFence()
     return m_Threaded ? GfxDeviceWorker::NextCPUFence(m_LastCPUFence) : 0;
 }
 
+void GfxDeviceClient::StartCPUFencesAfter(uint32_t fence)
+{
+    m_LastCPUFence = fence;
+    if (m_Worker != nullptr)
+        m_Worker->SetFenceCounter(fence);
+}
+
 void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
 {
     if (!m_Threaded || m_Worker == nullptr)
@@ -320,6 +329,7 @@ bool GfxDeviceClient::BeginRecording()
     RecordingContext& context = m_Contexts[m_RecordingDepth];
     std::memcpy(context.stageActive, previous.stageActive, sizeof(context.stageActive));
     context.notReplayable = false;
+    context.shaderStateCaptured = false;
     context.stencilRefBits = 0;
     m_CurrentContext = &context;
     m_CurrentStream = context.stream;
@@ -327,7 +337,7 @@ bool GfxDeviceClient::BeginRecording()
     return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties)
 {
     if (outList != nullptr)
         *outList = nullptr;
@@ -345,6 +355,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     ThreadedDisplayList* list = PLIMO_NEW(ThreadedDisplayList, kMemGfxDevice)(
         context.stream->GetReadBuffer(), context.stream->GetWritePosition());
     list->AdoptCalledLists(context.calledLists);
+    list->AdoptPatches(context.patches);
+    list->SetFinalState(context.shaderStateCaptured, context.stageActive, context.stencilRefBits);
     context.stream->ResetPositions();
     context.stencilRefBits = 0;
     context.notReplayable = false;
@@ -354,7 +366,7 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     m_CurrentContext = &m_Contexts[m_RecordingDepth];
     m_CurrentStream = m_CurrentContext->stream;
     // What was recorded takes effect now.
-    list->Call(*this);
+    list->Call(*this, properties);
     if (notReplayable)
     {
         list->Release();
@@ -367,8 +379,9 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList)
     return true;
 }
 
-void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties)
 {
+    const BuiltinShaderValues builtins = GetBuiltinShaderValues(*this);
     if (m_Serialize)
     {
         // Into the main stream the call carries a reference until the list's end command has run; into
@@ -379,19 +392,21 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list)
         GfxCommandWriter out = Out();
         out.Command(kGfxCmd_CallDisplayList);
         out.Ptr(&list);
-        return;
+        list.WritePatchValues(*m_CurrentStream, properties, builtins);
     }
-    if (m_Worker != nullptr)
+    else if (m_Worker != nullptr)
+    {
+        list.PatchInPlace(properties, builtins);
         m_Worker->PlayDisplayList(list);
+    }
+    if (list.HasStagesCaptured())
+        std::memcpy(m_CurrentContext->stageActive, list.GetStageActive(), sizeof(m_CurrentContext->stageActive));
+    SetGlobalStencilRefBits(list.GetStencilRefBits());
 }
 
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    // Without a render thread the real device's buffer serves the main thread directly.
-    if (!m_Threaded && m_Real != nullptr)
-        return m_Real->CreateDynamicVBO();
-    LogReport(kLogModeError, 0, "The threaded device has no dynamic vertex buffer");
-    return nullptr;
+    return PLIMO_NEW(ThreadedDynamicVBO, kMemGfxDevice)(*this);
 }
 
 GfxDevice* CreateThreadedGfxDeviceClient(int rendererId, uint32_t flags)

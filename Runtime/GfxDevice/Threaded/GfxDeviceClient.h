@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedResources.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 
 class GfxDeviceWorker;
+class GfxThreadableDevice;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
@@ -69,10 +71,21 @@ public:
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureParams& params) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShaderPropertiesShared(const SharedShaderProperties& properties) override;
+    void SetShaderStageResources(ShaderType stage, int count, void* const* items) override;
+    void UpdateConstantBuffer(int bufferId, size_t size, const void* data) override;
     void SetShadersMainThread(const ShaderLab::SubProgram* const* programs, const ShaderPropertySheet* props,
                               const ShaderPropertySheet* globals) override;
     bool IsShaderActive(ShaderType stage) override;
+    // The programs of a pass as device objects: their values are evaluated here, from the sheets and
+    // the built-ins, and recorded or handed to the real device prepared.
+    void SetShaders(const GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                    const ShaderPropertySheet* props, const ShaderPropertySheet* globals);
     void DestroySubProgram(ShaderLab::SubProgram* subProgram) override;
+    // Made on the render thread when there is one elsewhere; the call waits for the program.
+    GpuProgram* CreateGpuProgram(ShaderGpuProgramType type, const core::string& source,
+                                 CreateGpuProgramOutput& output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
 
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
@@ -80,6 +93,17 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
+    void ReleaseSharedRenderData(ThreadSharedData* data) override;
+    void ReleaseSharedTextureData(ThreadSharedData* data) override;
+    void ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg) override;
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      uint32_t channelMask) override;
@@ -108,6 +132,32 @@ public:
     RenderSurfaceBase* ResolveRenderSurfaceHandle(RenderSurfaceBase* surface) override;
     void ApplyRenderTargets(const GfxRenderTargetSetup& setup) override;
     void SetBackBufferContext(void* surfaceContext) override;
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
+    void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
+    // Proxies wrap a surface the real device already has: nothing is recorded.
+    RenderSurfaceBase* CreateRenderSurfaceProxy() override;
+    void BindRenderSurfaceProxy(RenderSurfaceBase** proxy, RenderSurfaceBase* surface, int value) override;
+    void DestroyRenderSurfaceProxy(RenderSurfaceBase** proxy) override;
+
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info) override;
+    void SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, bool lastThisFrame) override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void BeginComputePass(ComputeProgramHandle& program) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int baseVertex) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
+    void PrepareColorSurfaceForReuse(RenderSurfaceBase* surface, int clearFlags, int discard, bool clear,
+                                     float value) override;
+    void PrepareDepthSurfaceForReuse(RenderSurfaceBase* surface, bool stencil, int clearFlags, int discard,
+                                     bool clear, float value) override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
@@ -134,6 +184,9 @@ public:
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
     void WaitOnCPUFence(uint32_t fence) override;
+    // Continues fence numbering after a given fence (a count near the wrap, or another client's); only while
+    // no fence is in flight.
+    void StartCPUFencesAfter(uint32_t fence);
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
 
@@ -156,14 +209,63 @@ public:
     uint64_t GetFrameIdentifier() override { return m_FrameIdentifier; }
     DynamicVBO* CreateDynamicVBO() override;
 
-    // Display lists: what is done between the two calls is recorded into a list and run once at the end.
-    // Recording does not nest. EndRecording hands back the list, or null (and false) when what was
-    // recorded cannot run twice.
-    virtual bool BeginRecording();
-    virtual bool EndRecording(ThreadedDisplayList** outList);
+    // One command each, or the same call on the real device.
+    void BlendBarrier() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void ResetFrameStats() override;
+    void SaveStats() override;
+    void RestoreStats() override;
+    void AddSetPassCallStat() override;
+    void SetStereoTarget(int target) override;
+    void SetSinglePassStereoMode(int mode) override;
+    void ForwardToStereoManager(uint32_t a, uint32_t b) override;
+    void HandleDynamicVBOFrame(uint32_t frameIndex) override;
+    void BeginDisplay(int displayIndex) override;
+    void AsyncResourceUploadStep(int timeSliceMs, int bufferSizeMB, uint32_t flags) override;
+    void SyncAsyncResourceUpload(uint32_t flags, const void* request, int requestArg, int bufferSize) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SendNativePluginsEvent(void* eventData) override;
+    void IssueNativePluginEvent(NativePluginEventFunc callback, int eventId) override;
+    void IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId, void* data,
+                                       size_t dataSize) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
+    void SetDepthSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
+    void SetRenderSurfaceOption(RenderSurfaceHandle handle, int option) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture, TextureDimension dim) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override;
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType topology, int channelMask) override;
+    void ImmediateEnd() override;
 
-    // Plays a finished list: recorded into the current stream when serializing, else run here.
-    void CallDisplayList(ThreadedDisplayList& list);
+    // Display lists: what is done between the two calls is recorded into a list and run once at the end
+    // with the given properties. Recording does not nest. EndRecording hands back the list, or null (and
+    // false) when what was recorded cannot run twice.
+    virtual bool BeginRecording();
+    virtual bool EndRecording(ThreadedDisplayList** outList, const ShaderPropertySheet* properties = nullptr);
+
+    // Plays a finished list with fresh values from the properties and the built-ins: recorded into the
+    // current stream when serializing, else run here. Afterwards the client sees the stages and stencil
+    // bits the list leaves behind.
+    void CallDisplayList(ThreadedDisplayList& list, const ShaderPropertySheet* properties);
 
     bool IsThreaded() const { return m_Threaded; }
     bool IsSerializing() const { return m_Serialize; }
@@ -179,11 +281,16 @@ public:
     void MarkNotReplayable() { m_Contexts[m_RecordingDepth].notReplayable = true; }
 
 private:
+    friend class ThreadedDynamicVBO;
+
     struct RecordingContext
     {
         ThreadedStreamBuffer* stream = nullptr;
         bool notReplayable = false;
+        bool shaderStateCaptured = false;
         bool stageActive[kGfxShaderStageCount] = {};
+        // Where recorded values must be refreshed when the list is played.
+        GpuProgramPatchList patches;
         int32_t stencilRefBits = 0;
         // Lists called while recording: the recorded list keeps them alive.
         dynamic_array<ThreadedDisplayList*> calledLists{kMemGfxDevice};
@@ -205,16 +312,39 @@ private:
                               Make make);
 
     GfxCommandWriter Out() { return GfxCommandWriter(*m_CurrentStream, m_RecordingDepth > 0); }
+    // The one shape of most operations: written as a command when the operation's test holds (serialize,
+    // threaded, or either), else made at once on the real device when there is one.
+    template <typename Write, typename Direct>
+    void RecordOrCall(bool record, Write write, Direct direct)
+    {
+        if (record)
+        {
+            GfxCommandWriter out = Out();
+            write(out);
+        }
+        else if (m_Real != nullptr)
+        {
+            direct(*m_Real);
+        }
+    }
     // Waits for the worker's done signal (nothing to wait for without a worker).
     void WaitForWorker();
     void PumpWorker();
     void SubmitAndWait();
+    // A render thread other than the calling one drives the real device.
+    bool IsRenderThreadElsewhere() const;
     // Threaded, or serializing: the test of uploads.
     bool RecordsUploads() const { return m_Threaded || m_Serialize; }
     void AttachRealDevice();
     void SetUsageMark(RenderSurfaceBase* surface, int32_t mark);
     void MarkBoundSurfaces(bool color, bool depth, int32_t mark);
     ThreadedRenderSurface* MakeSurfaceRecord(bool color, MemLabelIdentifier label);
+    // A stage is active when its program is of that stage; a linked program makes vertex and fragment so.
+    void MarkActiveStages(const GpuProgram* const* programs);
+    // The programs' values evaluated here and handed to a device that takes them prepared.
+    void SetPreparedShaders(GfxThreadableDevice& device, const GpuProgram* const* programs,
+                            const GpuProgramParameters* const* parameters, const ShaderPropertySheet* props,
+                            const ShaderPropertySheet* globals);
 
     uint32_t m_Flags;
     GfxDeviceWorker* m_Worker = nullptr;
@@ -244,7 +374,17 @@ private:
     bool m_PresentPending = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    bool m_HasRandomWriteTargets = false;
     uint64_t m_FrameIdentifier = 0;
+    // The real buffers of a direct draw's streams; kept so that no draw allocates.
+    dynamic_array<VertexStreamSource> m_RealStreams{kMemGfxDevice};
+    const VertexStreamSource* RealStreams(const VertexStreamSource* streams, int count);
+    // A view of the stream's room for one stage's values; kept so that no call allocates.
+    dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};
+    dynamic_array<uint8_t> m_StageValues[kGfxShaderStageCount] = {
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice),
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice),
+        dynamic_array<uint8_t>(kMemGfxDevice), dynamic_array<uint8_t>(kMemGfxDevice)};
 };
 
 // Makes the device engine code draws through for a renderer and creation flags (GfxDeviceSetup.h and

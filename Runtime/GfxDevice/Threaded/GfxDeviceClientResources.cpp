@@ -10,16 +10,6 @@
 
 namespace
 {
-ThreadedRenderSurface* SurfaceRecord(RenderSurfaceBase* surface)
-{
-    return reinterpret_cast<ThreadedRenderSurface*>(surface);
-}
-
-ThreadedBuffer* BufferHandle(GfxBuffer* buffer)
-{
-    return static_cast<ThreadedBuffer*>(buffer);
-}
-
 GfxBuffer* RealBuffer(GfxBuffer* buffer)
 {
     return buffer != nullptr ? BufferHandle(buffer)->real : nullptr;
@@ -129,13 +119,112 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSour
     }
     if (m_Real == nullptr)
         return;
-    // Direct: the streams' handles become the real buffers, and the declaration is made on first use.
-    dynamic_array<VertexStreamSource> realStreams(kMemTempAlloc);
-    realStreams.assign(streams, streams + streamCount);
-    for (VertexStreamSource& stream : realStreams)
-        stream.buffer = RealBuffer(stream.buffer);
-    m_Real->DrawBuffers(RealBuffer(indexBuffer), realStreams.data(), streamCount, ranges, rangeCount,
+    m_Real->DrawBuffers(RealBuffer(indexBuffer), RealStreams(streams, streamCount), streamCount, ranges, rangeCount,
                         ResolveThreadedVertexDeclaration(*m_Real, threadedDeclaration), channelMask);
+}
+
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                          VertexDeclaration* declaration, GfxPrimitiveType topology,
+                                          ComputeBufferID argsBuffer, uint32_t argsOffset)
+{
+    ThreadedVertexDeclaration* threadedDeclaration = static_cast<ThreadedVertexDeclaration*>(declaration);
+    if (m_Threaded)
+    {
+        GfxCommandWriter out = Out();
+        GfxCommandWrite::DrawBuffersIndirect(out, BufferHandle(indexBuffer), streams, streamCount, threadedDeclaration,
+                                             topology, argsBuffer, argsOffset);
+        out.Submit();
+        return;
+    }
+    if (m_Real == nullptr)
+        return;
+    m_Real->DrawBuffersIndirect(RealBuffer(indexBuffer), RealStreams(streams, streamCount), streamCount,
+                                ResolveThreadedVertexDeclaration(*m_Real, threadedDeclaration), topology, argsBuffer,
+                                argsOffset);
+}
+
+const VertexStreamSource* GfxDeviceClient::RealStreams(const VertexStreamSource* streams, int count)
+{
+    // The streams' handles become the real buffers, in an array kept between draws.
+    m_RealStreams.assign(streams, streams + (count > 0 ? count : 0));
+    for (VertexStreamSource& stream : m_RealStreams)
+        stream.buffer = RealBuffer(stream.buffer);
+    return m_RealStreams.data();
+}
+
+void GfxDeviceClient::ReleaseSharedRenderData(ThreadSharedData* data)
+{
+    // The last reference is dropped on the render thread, after every command that reads the data.
+    RecordOrCall(
+        m_Threaded,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::ReleaseSharedData(out, kGfxCmd_ReleaseSharedRenderData, data); },
+        [&](GfxDevice& real) { real.ReleaseSharedRenderData(data); });
+}
+
+void GfxDeviceClient::ReleaseSharedTextureData(ThreadSharedData* data)
+{
+    RecordOrCall(
+        m_Threaded,
+        [&](GfxCommandWriter& out) { GfxCommandWrite::ReleaseSharedData(out, kGfxCmd_ReleaseSharedTextureData, data); },
+        [&](GfxDevice& real) { real.ReleaseSharedTextureData(data); });
+}
+
+void GfxDeviceClient::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
+{
+    RecordOrCall(
+        m_Threaded, [&](GfxCommandWriter& out) { GfxCommandWrite::ReleaseAsyncCommandArg(out, arg); },
+        [&](GfxDevice& real) { real.ReleaseAsyncCommandArg(arg); });
+}
+
+// Texture copies read what the textures hold when they run: a list holding one cannot run twice.
+
+void GfxDeviceClient::CopyTexture(TextureID src, TextureID dst)
+{
+    if (RecordsUploads())
+        MarkNotReplayable();
+    RecordOrCall(
+        RecordsUploads(), [&](GfxCommandWriter& out) { GfxCommandWrite::CopyTexture(out, src, dst); },
+        [&](GfxDevice& real) { real.CopyTexture(src, dst); });
+}
+
+void GfxDeviceClient::CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                                         int dstMip)
+{
+    if (RecordsUploads())
+        MarkNotReplayable();
+    RecordOrCall(
+        RecordsUploads(),
+        [&](GfxCommandWriter& out) {
+            const GfxCopyTextureElementPayload copy = {src,
+                                                       static_cast<uint32_t>(srcElement),
+                                                       static_cast<uint32_t>(srcMip),
+                                                       dst,
+                                                       static_cast<uint32_t>(dstElement),
+                                                       static_cast<uint32_t>(dstMip)};
+            GfxCommandWrite::CopyTextureElement(out, copy);
+        },
+        [&](GfxDevice& real) { real.CopyTextureElement(src, srcElement, srcMip, dst, dstElement, dstMip); });
+}
+
+void GfxDeviceClient::CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width,
+                                        int height, TextureID dst, int dstElement, int dstMip, int dstX, int dstY)
+{
+    if (RecordsUploads())
+        MarkNotReplayable();
+    RecordOrCall(
+        RecordsUploads(),
+        [&](GfxCommandWriter& out) {
+            const GfxCopyTextureRegionPayload copy = {
+                src, static_cast<uint32_t>(srcElement), static_cast<uint32_t>(srcMip), static_cast<uint32_t>(srcX),
+                static_cast<uint32_t>(srcY), static_cast<uint32_t>(width), static_cast<uint32_t>(height), dst,
+                static_cast<uint32_t>(dstElement), static_cast<uint32_t>(dstMip), static_cast<uint32_t>(dstX),
+                static_cast<uint32_t>(dstY)};
+            GfxCommandWrite::CopyTextureRegion(out, copy);
+        },
+        [&](GfxDevice& real) {
+            real.CopyTextureRegion(src, srcElement, srcMip, srcX, srcY, width, height, dst, dstElement, dstMip, dstX,
+                                   dstY);
+        });
 }
 
 VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsInfo& channels)

@@ -381,36 +381,6 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureParams
     }
 }
 
-void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet& properties)
-{
-    if (!m_Serialize)
-    {
-        if (m_Real != nullptr)
-            m_Real->SetShaderPropertiesCopied(properties);
-        return;
-    }
-    // Flattening sheets into the stream is not built yet; say so rather than drop them unseen.
-    LogReport(kLogModeError, 0, "The threaded device does not record property sheets yet");
-}
-
-void GfxDeviceClient::SetShadersMainThread(const ShaderLab::SubProgram* const* programs,
-                                           const ShaderPropertySheet* props, const ShaderPropertySheet* globals)
-{
-    if (!m_Serialize)
-    {
-        if (m_Real != nullptr)
-            m_Real->SetShadersMainThread(programs, props, globals);
-        return;
-    }
-    LogReport(kLogModeError, 0, "The threaded device does not record shader programs yet");
-}
-
-bool GfxDeviceClient::IsShaderActive(ShaderType stage)
-{
-    const int index = static_cast<int>(stage);
-    return index >= 0 && index < kGfxShaderStageCount && m_CurrentContext->stageActive[index];
-}
-
 void GfxDeviceClient::DestroySubProgram(ShaderLab::SubProgram* subProgram)
 {
     if (m_Serialize)

@@ -27,7 +27,8 @@ struct PlatformAutoreleasePool
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
-    : m_TemporaryBytes(kMemDynamicArray), m_DrawStreams(kMemGfxThread), m_ComputeKernel(kMemGfxThread),
+    : m_TemporaryBytes(kMemDynamicArray), m_DynamicChunks(kMemGfxThread), m_DrawStreams(kMemGfxThread),
+      m_ComputeKernel(kMemGfxThread),
       m_StatsCopy(), m_CurrentStream(mainStream), m_MainStream(mainStream),
       m_MaxListDepth(maxDisplayListDepth)
 {
@@ -146,7 +147,7 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
         IsAssignedGfxCommand(id) &&
         (ExecuteStateCommand(id, in) || ExecuteFrameCommand(id, in) || ExecuteResourceCommand(id, in) ||
          ExecuteTextureCommand(id, in) || ExecuteBufferCommand(id, in) || ExecuteComputeCommand(id, in) ||
-         ExecutePlatformCommand(id, in));
+         ExecutePlatformCommand(id, in) || ExecuteDynamicVBOCommand(id, in));
     if (!handled)
         ReportUnhandledCommand(m_LastCommand, id, stream);
     m_LastCommand = id;
@@ -424,6 +425,8 @@ bool GfxDeviceWorker::ExecuteFrameCommand(uint32_t id, GfxCommandReader& in)
         ThreadedDisplayList* list = in.Ptr<ThreadedDisplayList>();
         if (list == nullptr)
             return true;
+        // At the nesting limit the call's values are still read, so the stream stays on the next command.
+        list->ReadPatchValues(in.GetStream(), m_ListDepth < m_MaxListDepth);
         if (&in.GetStream() != m_MainStream)
             list->AddRef();
         if (!EnterDisplayList(list->GetData(), list->GetSize(), list))

@@ -78,6 +78,8 @@ public:
     // Waits until fence is reached (signed difference, so the counter may wrap).
     void WaitOnCPUFence(uint32_t fence);
     uint32_t GetFenceCounter() const { return m_FenceCounter.load(std::memory_order_acquire); }
+    // Only while no fence is in flight.
+    void SetFenceCounter(uint32_t fence) { m_FenceCounter.store(fence, std::memory_order_release); }
     uint32_t GetLastPresentedCount() const { return m_LastPresentedCount.load(std::memory_order_acquire); }
     // The statistics as of the last kGfxCmd_SynchronizeStats, copied under the statistics mutex.
     void GetLastFrameStats(GfxDeviceStats& out);
@@ -100,6 +102,7 @@ private:
     bool ExecuteBufferCommand(uint32_t id, GfxCommandReader& in);
     bool ExecuteComputeCommand(uint32_t id, GfxCommandReader& in);
     bool ExecutePlatformCommand(uint32_t id, GfxCommandReader& in);
+    bool ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in);
 
     void InsertCPUFence(GfxCommandReader& in);
     // Makes a list the stream commands come from, one level deeper; false at the nesting limit.
@@ -115,7 +118,18 @@ private:
     // Reports a compute command whose entry count the worker cannot hold.
     bool RefuseComputeCount(uint32_t id, int32_t count);
 
+    // A chunk of the main thread's dynamic VBO and the real device's chunk its bytes went into.
+    struct DynamicChunk
+    {
+        uint32_t id;
+        uint32_t stamp;
+        DynamicVBOChunkHandle real;
+    };
+    DynamicChunk* FindDynamicChunk(const DynamicVBOChunkHandle& chunk);
+
     dynamic_array<uint8_t> m_TemporaryBytes;
+    // The chunks released in the main thread's current frame.
+    dynamic_array<DynamicChunk> m_DynamicChunks;
     // Rebuilt per command without new allocations once grown: draw streams and a compute kernel's bindings.
     dynamic_array<VertexStreamSource> m_DrawStreams;
     ComputeShaderKernel m_ComputeKernel;

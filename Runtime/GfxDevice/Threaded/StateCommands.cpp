@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <atomic>
 
@@ -162,6 +163,14 @@ void SetShaders(GfxCommandWriter& out, const GfxSetShadersPayload& programs, con
         out.U32(valueSizes[stage]);
         out.Blob(values[stage], valueSizes[stage]);
     }
+}
+
+void SetShaderPropertiesCopied(GfxCommandWriter& out, const ShaderPropertySheet& sheet)
+{
+    const size_t size = sheet.GetFlatSize();
+    out.Command(kGfxCmd_SetShaderPropertiesCopied);
+    out.U64(size);
+    sheet.WriteFlat(out.GetStream().GetWriteDataPointer(static_cast<int>(size), 4));
 }
 
 void DestroySubProgram(GfxCommandWriter& out, ShaderLab::SubProgram* subProgram)
@@ -411,11 +420,24 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         const GfxSetShadersPayload programs = in.Record<GfxSetShadersPayload>();
         const uint8_t* values[kGfxShaderStageCount] = {};
         for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
-            if (programs.programs[stage] != nullptr)
-                values[stage] = in.Blob(in.U32());
+        {
+            if (programs.programs[stage] == nullptr)
+                continue;
+            const uint32_t size = in.U32();
+            values[stage] = size != 0 ? in.Blob(size) : nullptr;
+        }
         if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
             threadable->SetShadersThreadable(programs.programs, programs.parameters, values);
         device.ClearMatrixChangeFlags();
+        return true;
+    }
+    case kGfxCmd_SetShaderPropertiesCopied:
+    {
+        const uint64_t size = in.U64();
+        const void* flat = in.Blob(size);
+        ShaderPropertySheet sheet(kMemGfxThread);
+        if (flat != nullptr && sheet.ReadFlat(flat, size))
+            device.SetShaderPropertiesCopied(sheet);
         return true;
     }
     case kGfxCmd_DestroySubProgram:

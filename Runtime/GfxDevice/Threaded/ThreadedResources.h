@@ -84,6 +84,17 @@ struct ThreadedRenderSurface
 };
 static_assert(sizeof(RenderSurfaceBase) == 32, "the description copied over the real record is 32 bytes");
 
+// The client's record behind a surface the client handed out.
+inline ThreadedRenderSurface* SurfaceRecord(RenderSurfaceBase* surface)
+{
+    return reinterpret_cast<ThreadedRenderSurface*>(surface);
+}
+
+inline ThreadedBuffer* BufferHandle(GfxBuffer* buffer)
+{
+    return static_cast<ThreadedBuffer*>(buffer);
+}
+
 // The render thread's record behind a surface handle of the stream; null for a null handle.
 inline RenderSurfaceBase* RealRenderSurface(RenderSurfaceBase* handle)
 {

@@ -2,8 +2,6 @@
 
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Modules/IPhysics.h"
-#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Meshes/DeviceBuffers/MeshDeviceBuffers.h"
 #include "Runtime/Meshes/VertexData/VertexDataConversion.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
@@ -44,7 +42,7 @@ Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Mesh::~Mesh()
 {
-    ReleaseCollisionMeshes();
+    m_CollisionMeshCache.ReleaseMeshes();
     if (m_DeviceBuffers != nullptr)
     {
         ReleaseDeviceBuffers();
@@ -58,7 +56,7 @@ void Mesh::OnWillDestroy()
 {
     NotifyUsers(kOnDidModifyMeshDelete);
     ObjectLinkList::Clear(m_Users);
-    ReleaseCollisionMeshes();
+    m_CollisionMeshCache.ReleaseMeshes();
     ReleaseDeviceBuffers();
     m_DeviceBuffers->Release();
     m_DeviceBuffers = nullptr;
@@ -70,15 +68,13 @@ void Mesh::OnWillDestroy()
 void Mesh::PostLoad(PostLoadMode mode)
 {
     NamedObject::PostLoad(mode);
+    m_CollisionMeshCache.PostLoad();
     FinishLoad(m_IsReadable == 0);
 }
 
 void Mesh::PostLoadThreaded()
 {
-    if ((m_MeshUsageFlags & 4) != 0 && m_CollisionMesh.triangles == nullptr)
-        GetSharedTriangleCollisionMesh();
-    if ((m_MeshUsageFlags & 2) != 0 && m_CollisionMesh.convex == nullptr)
-        GetSharedConvexCollisionMesh();
+    m_CollisionMeshCache.Prepare(*this, m_MeshUsageFlags);
 }
 
 Mesh* Mesh::CreateFromCode(MemLabelIdentifier label)
@@ -227,7 +223,7 @@ void Mesh::MarkChanged(uint32_t channels, bool indicesChanged)
         m_StateFlags |= kIndicesDirty;
     if (indicesChanged || (channels & (1u << kVertexChannelPosition)) != 0)
     {
-        m_CollisionMesh.stale = true;
+        m_CollisionMeshCache.MarkOutdated();
         m_BoneBounds.clear_dealloc();
     }
     NotifyUsers(kOnDidModifyMesh);
@@ -326,7 +322,7 @@ void Mesh::AssignTransformedCopy(const Mesh& source, const Matrix4x4f& matrix)
     m_Geometry->skin = source.m_Geometry->skin;
     m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
     m_LocalAABB = source.m_LocalAABB;
-    m_CollisionMesh.stale = true;
+    m_CollisionMeshCache.MarkOutdated();
     MarkChanged(to.GetChannelMask(), true);
     ClearSkinCaches();
 }
@@ -385,39 +381,4 @@ uint32_t Mesh::CountPrimitives(uint32_t topology, uint32_t n)
     default:
         return 0;
     }
-}
-
-void* Mesh::GetCollisionMesh(void*& slot, int kind)
-{
-    if (slot != nullptr)
-        return slot;
-    IPhysics* physics = GetIPhysics();
-    if (physics == nullptr)
-        return nullptr;
-    slot = physics->CookMesh(this, kind);
-    return slot;
-}
-
-void* Mesh::GetSharedTriangleCollisionMesh()
-{
-    return GetCollisionMesh(m_CollisionMesh.triangles, 0);
-}
-
-void* Mesh::GetSharedConvexCollisionMesh()
-{
-    return GetCollisionMesh(m_CollisionMesh.convex, 1);
-}
-
-void Mesh::ReleaseCollisionMeshes()
-{
-    IPhysics* physics = GetIPhysics();
-    if (physics != nullptr)
-    {
-        if (m_CollisionMesh.triangles != nullptr)
-            physics->ReleaseMesh(m_CollisionMesh.triangles, 0);
-        if (m_CollisionMesh.convex != nullptr)
-            physics->ReleaseMesh(m_CollisionMesh.convex, 1);
-    }
-    m_CollisionMesh.triangles = nullptr;
-    m_CollisionMesh.convex = nullptr;
 }

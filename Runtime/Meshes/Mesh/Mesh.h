@@ -3,6 +3,7 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Meshes/Mesh/BlendShapeData.h"
+#include "Runtime/Meshes/Mesh/CollisionMeshCache.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
@@ -91,9 +92,10 @@ public:
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
 
     // Collision meshes come from the physics module; without one there are none.
-    void* GetSharedTriangleCollisionMesh();
-    void* GetSharedConvexCollisionMesh();
-    bool IsCollisionMeshStale() const { return m_CollisionMesh.stale; }
+    void* GetSharedTriangleCollisionMesh() { return m_CollisionMeshCache.GetTriangleMesh(*this); }
+    void* GetSharedConvexCollisionMesh() { return m_CollisionMeshCache.GetConvexMesh(*this); }
+    bool IsCollisionMeshStale() const { return m_CollisionMeshCache.IsOutdated(); }
+    CollisionMeshCache& GetCollisionMeshCache() { return m_CollisionMeshCache; }
 
     // Device buffers.
     void UploadIfDirty();
@@ -117,17 +119,9 @@ public:
     void SetKeepIndices(bool keep) { m_KeepIndices = keep ? 1 : 0; }
     uint8_t GetStateFlags() const { return m_StateFlags; }
     void SetMeshUsageFlags(int32_t flags) { m_MeshUsageFlags = flags; }
+    int32_t GetMeshUsageFlags() const { return m_MeshUsageFlags; }
 
 private:
-    struct CollisionMesh
-    {
-        void* convex = nullptr;
-        void* triangles = nullptr;
-        bool stale = false;
-    };
-
-    void ReleaseCollisionMeshes();
-    void* GetCollisionMesh(void*& slot, int kind);
     void ResizeSkin(uint32_t vertexCount);
     void RewriteColors();
 
@@ -142,7 +136,7 @@ private:
     dynamic_array<MinMaxAABB> m_BoneBounds;
     int32_t m_MaxBoneIndex;
     GfxBuffer* m_SkinBuffers[3];
-    CollisionMesh m_CollisionMesh;
+    CollisionMeshCache m_CollisionMeshCache;
     int32_t m_MeshUsageFlags;
     ObjectLinkList m_Users;
 };

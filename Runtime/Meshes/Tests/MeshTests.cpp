@@ -245,7 +245,8 @@ TEST_F(MeshFixture, TransformedCopyMovesPointsAndTurnsDirections)
     EXPECT_EQ(data.MakeStrideIterator(kVertexChannelColor, 1).pointer[2], 0x41);
     EXPECT_EQ(copy->GetGeometry().GetIndexCount(), 3u);
     EXPECT_EQ(copy->GetBounds().m_Center.x, 9.0f);
-    EXPECT_TRUE(copy->IsCollisionMeshStale());
+    // No shared collision mesh was made from the old geometry: nothing is outdated.
+    EXPECT_FALSE(copy->IsCollisionMeshStale());
 }
 
 TEST(Mesh, CountPrimitivesPerTopology)

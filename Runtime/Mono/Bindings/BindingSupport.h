@@ -20,6 +20,13 @@
 // it through the list in CoreInternalCalls.def.
 // A class of a namespace inside "PlimoEngine" ("PlimoEngine.Namespace.Class::Method").
 #define PLIMO_BINDING_KEY_IN(Namespace, Class, Method) "PlimoEngine." #Namespace "." #Class "::" #Method
+// The native constructor of a class of a namespace ("PlimoEngine.Namespace.Class::.ctor").
+#define PLIMO_BINDING_CTOR_KEY_IN(Namespace, Class) "PlimoEngine." #Namespace "." #Class "::.ctor"
+#define PLIMO_REGISTER_BINDING_CTOR_IN(Namespace, Class, Function)                                          \
+    void Register_##Namespace##_##Class##_ctor()                                                             \
+    {                                                                                                        \
+        ScriptingAddInternalCall(PLIMO_BINDING_CTOR_KEY_IN(Namespace, Class), &Function);                    \
+    }
 #define PLIMO_REGISTER_BINDING_IN(Namespace, Class, Method, Function)                                        \
     void Register_##Namespace##_##Class##_##Method()                                                         \
     {                                                                                                        \

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Navigation/HeightMesh/HeightMeshQuery.h"
+#include "Runtime/Navigation/Path/NavMeshPath.h"
+
+#include <cstdint>
+
+class NavMeshData;
+
+// The process-wide navigation world: the navigation data instances added to it, the free-standing links
+// and the queries over them. So far it keeps the instances and links by handle; no tile store is built
+// from the data yet, so queries find no polygons.
+class NavMeshManager
+{
+public:
+    static const int kMaxLinkCount = 65535;
+
+    NavMeshManager();
+    ~NavMeshManager();
+    NavMeshManager(const NavMeshManager&) = delete;
+    NavMeshManager& operator=(const NavMeshManager&) = delete;
+
+    // Polygon count of the path found; 0, the record untouched, without a mesh, for a coordinate that is
+    // infinite or NaN, or when an end cannot be mapped onto the mesh.
+    int CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
+                      const QueryFilter& filter) const;
+    // Nearest mesh point within maxDistance; false with the point and distance at +infinity otherwise.
+    bool SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
+                        float maxDistance) const;
+    // The straightened path as at most capacity corners; 0 below 2, for an empty path or without a mesh.
+    int CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const;
+
+    // Handle of the instance added, 0 when nothing was added; the mesh is made on first use.
+    int32_t AddNavMeshData(const NavMeshData* data, const Vector3f& position, const Quaternionf& rotation);
+    void RemoveNavMeshData(int32_t handle);
+    bool IsValidNavMeshDataHandle(int32_t handle) const;
+    bool SetNavMeshDataOwner(int32_t handle, int32_t ownerID);
+    int32_t GetNavMeshDataOwner(int32_t handle) const;
+
+    // Handle: slot index in the low 16 bits, the slot's version in the high 16 bits; 0 on failure.
+    int32_t AddLink(const NavMeshLinkData& link, const Vector3f& position, const Quaternionf& rotation);
+    void RemoveLink(int32_t handle);
+    bool IsValidLinkHandle(int32_t handle) const;
+    bool SetLinkOwner(int32_t handle, int32_t ownerID);
+
+    bool HasMesh() const { return m_HasMesh; }
+    HeightMeshQuery& GetHeightMeshQuery() { return m_HeightMeshQuery; }
+
+private:
+    struct Instance
+    {
+        int32_t handle;
+        const NavMeshData* data;
+        Vector3f position;
+        Quaternionf rotation;
+        int32_t ownerID;
+    };
+    struct LinkSlot
+    {
+        uint32_t version;
+        int32_t nextFree;
+        int32_t ownerID;
+        NavMeshLinkData link;
+    };
+
+    Instance* FindInstance(int32_t handle);
+    const Instance* FindInstance(int32_t handle) const;
+    LinkSlot* FindLink(int32_t handle);
+
+    bool m_HasMesh;
+    int32_t m_NextDataHandle;
+    dynamic_array<Instance> m_Instances;
+    dynamic_array<LinkSlot> m_Links;
+    int32_t m_FreeLink;
+    HeightMeshQuery m_HeightMeshQuery;
+};
+
+NavMeshManager& GetNavMeshManager();

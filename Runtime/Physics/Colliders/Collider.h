@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/SceneGraph/GameObjects/Component.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+
+class PhysicMaterial;
+class Rigidbody;
+struct PhysicsRay;
+struct RaycastHit;
+
+// The base of every collider kind: material, trigger and enabled flags and the contact offset. A
+// collider takes part in contacts and queries through its shape in the physics scene; no physics kit
+// runs yet, so no collider has a shape and the operations take their shapeless paths.
+class Collider : public Component
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Collider, Component)
+public:
+    Collider(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Collider() override;
+
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    // A change adds the collider to the physics scene or takes it out.
+    void SetEnabled(bool enabled) override;
+    virtual void SetIsTrigger(bool trigger);
+    virtual bool GetIsTrigger() const { return m_IsTrigger != 0; }
+    // The body the shape's actor carries; null without a shape.
+    virtual Rigidbody* GetAttachedRigidbody() const;
+    virtual bool SupportsMaterial() const { return true; }
+
+    bool HasShape() const { return m_Shape != nullptr; }
+    // World box of the shape; without one, the transform's position and no extent.
+    AABB GetBounds() const;
+    float GetContactOffset() const { return m_ContactOffset; }
+    // 0 or less is reported and ignored; a shapeless collider keeps its offset.
+    void SetContactOffset(float offset);
+    int32_t GetMaterialInstanceID() const { return m_Material.GetInstanceID(); }
+    PhysicMaterial* GetMaterial() const;
+    void SetMaterial(int32_t materialInstanceID);
+    // Nearest point of the world bounds; without a shape, the transform's position.
+    Vector3f ClosestPointOnBounds(const Vector3f& position) const;
+    // This collider alone; false without a shape.
+    bool Raycast(const PhysicsRay& ray, RaycastHit& hit, float maxDistance) const;
+
+protected:
+    // The transform's world position; the origin when the collider is not attached.
+    Vector3f GetWorldPosition() const;
+
+    PPtr<PhysicMaterial> m_Material;
+    uint8_t m_IsTrigger;
+    uint8_t m_Enabled;
+    float m_ContactOffset;
+    void* m_Shape;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Runtime/Physics/Colliders/Collider.h"
+
+// A collider of a mesh's triangles, or of their hull when convex. Its shape takes the mesh's shared
+// collision mesh where it can; a concave mesh cannot be a trigger.
+class MeshCollider : public Collider
+{
+    PLIMO_DECLARE_OBJECT_CLASS(MeshCollider, Collider)
+public:
+    MeshCollider(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~MeshCollider() override;
+
+    // True on a concave collider is reported and changes nothing.
+    void SetIsTrigger(bool trigger) override;
+
+    int32_t GetSharedMeshInstanceID() const { return m_Mesh.GetInstanceID(); }
+    void SetSharedMesh(int32_t meshInstanceID);
+    bool GetConvex() const { return m_Convex != 0; }
+    // Clearing convex on a trigger is reported and changes nothing.
+    void SetConvex(bool convex);
+    bool GetInflateMesh() const { return m_InflateMesh != 0; }
+    void SetInflateMesh(bool inflate);
+    float GetSkinWidth() const { return m_SkinWidth; }
+    // Clamped to [1e-20, 3.4028233e38].
+    void SetSkinWidth(float width);
+
+private:
+    PPtr<Object> m_Mesh;
+    uint8_t m_Convex;
+    uint8_t m_InflateMesh;
+    float m_SkinWidth;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+
+class TerrainData;
+
+// A terrain in the scene; so far the reference to its data.
+class Terrain : public Behaviour
+{
+    PLIMO_DECLARE_OBJECT_CLASS(Terrain, Behaviour)
+public:
+    Terrain(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Terrain() override;
+
+    void RegisterWithManager() override {}
+    void UnregisterFromManager() override {}
+
+    // Loaded when persistent; null for none.
+    TerrainData* GetTerrainData() const;
+    void SetTerrainData(TerrainData* data);
+
+private:
+    PPtr<TerrainData> m_TerrainData;
+};
