@@ -186,6 +186,9 @@ struct ClassRecord
     ClassRecord* genericDefinition = {}; // generic instances
     ClassRecord** genericArguments = {};
     int32_t genericArgumentCount = {};
+    // Generic definitions: the instance over System.Object whose body serves every reference argument
+    // (MakeGenericInstance); null when the definition has none.
+    ClassRecord* (*sharedInstance)() = {};
     int32_t elementSize = {}; // arrays: bytes per element
     FieldRecord* fields = {};
     int32_t fieldCount = {};

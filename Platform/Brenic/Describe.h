@@ -470,6 +470,27 @@ constexpr void (*ConstructorOf(DescribedKind kind))(void*)
     __attribute__((used, section("brenic_classes"))) static ::brenic::ClassRecord* const PLIMO_CONCAT_(        \
         s_BrenicClassEntry, __COUNTER__) = &(Record);
 
+// A generic definition whose instances over reference classes share one compiled body, its instance
+// over System.Object (MakeGenericInstance); instances over value types are C++ templates as above.
+#define PLIMO_SHARED_GENERIC_DEFINITION(Record, Image, Namespace, Name, SharedInstance)                      \
+    ::brenic::ClassRecord Record = {Name,                                                                    \
+                                    Namespace,                                                               \
+                                    &(Image),                                                                \
+                                    nullptr,                                                                 \
+                                    ::brenic::kTypeAttributePublic,                                          \
+                                    ::brenic::kTypeClass,                                                    \
+                                    ::brenic::kClassGenericDefinition,                                       \
+                                    0,                                                                       \
+                                    8,                                                                       \
+                                    nullptr,                                                                 \
+                                    [](::brenic::ClassRecord* record) {                                      \
+                                        record->sharedInstance = [] {                                        \
+                                            return ::brenic::ClassOf<SharedInstance>();                      \
+                                        };                                                                   \
+                                    }};                                                                      \
+    __attribute__((used, section("brenic_classes"))) static ::brenic::ClassRecord* const PLIMO_CONCAT_(        \
+        s_BrenicClassEntry, __COUNTER__) = &(Record);
+
 // Enumerations: declare beside the enum (at global scope), describe in one source.
 #define PLIMO_DECLARE_ENUM(Enum)                                                                             \
     template <>                                                                                              \

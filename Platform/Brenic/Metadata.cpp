@@ -461,3 +461,127 @@ char* GetTypeName(const TypeRecord* type)
     return text;
 }
 } // namespace brenic
+
+namespace brenic
+{
+namespace
+{
+bool SameArguments(const ClassRecord* klass, const ClassRecord* definition, ClassRecord* const* arguments,
+                   int32_t count)
+{
+    if (klass->genericDefinition != definition || klass->genericArgumentCount != count)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (klass->genericArguments[i] != arguments[i])
+            return false;
+    return true;
+}
+
+ClassRecord* FindInstance(ClassRecord* definition, ClassRecord* const* arguments, int32_t count)
+{
+    for (ClassRecord* klass : s_Registry->classes)
+        if ((klass->traits & kClassGenericInstance) && SameArguments(klass, definition, arguments, count))
+            return klass;
+    return nullptr;
+}
+
+// In a shared body System.Object stands for the one argument of every reference instance.
+const TypeRecord* Substituted(const TypeRecord* type, ClassRecord* argument)
+{
+    if (type->klass != ClassOf<System::Object>())
+        return type;
+    return type->byRef ? &argument->byRefType : &argument->ownType;
+}
+
+ClassRecord* CopySharedBody(ClassRecord* shared, ClassRecord* parent, ClassRecord* definition,
+                            ClassRecord* const* arguments, int32_t count)
+{
+    ClassRecord* copy = PLIMO_NEW(ClassRecord, kMemMono)();
+    copy->name = shared->name;
+    copy->namespaze = shared->namespaze;
+    copy->image = shared->image;
+    copy->parent = parent;
+    copy->typeFlags = shared->typeFlags;
+    copy->kind = shared->kind;
+    copy->traits = shared->traits;
+    copy->instanceSize = shared->instanceSize;
+    copy->alignment = shared->alignment;
+    copy->construct = shared->construct;
+    copy->describe = shared->describe;
+    copy->declaringClass = shared->declaringClass;
+    copy->genericDefinition = definition;
+    copy->genericArguments = AllocateArrayOf<ClassRecord*>(static_cast<size_t>(count));
+    std::memcpy(copy->genericArguments, arguments, static_cast<size_t>(count) * sizeof(ClassRecord*));
+    copy->genericArgumentCount = count;
+    copy->fields = AllocateArrayOf<FieldRecord>(static_cast<size_t>(shared->fieldCount));
+    copy->fieldCount = shared->fieldCount;
+    for (int32_t i = 0; i < shared->fieldCount; ++i)
+    {
+        copy->fields[i] = shared->fields[i];
+        copy->fields[i].parent = copy;
+    }
+    copy->methods = AllocateArrayOf<MethodRecord*>(static_cast<size_t>(shared->methodCount));
+    copy->methodCount = shared->methodCount;
+    for (int32_t i = 0; i < shared->methodCount; ++i)
+    {
+        const MethodRecord* source = shared->methods[i];
+        MethodRecord* method = PLIMO_NEW(MethodRecord, kMemMono)(*source);
+        method->declaringClass = copy;
+        method->returnType = Substituted(source->returnType, arguments[0]);
+        const TypeRecord** parameters =
+            AllocateArrayOf<const TypeRecord*>(static_cast<size_t>(source->parameterCount));
+        for (int32_t p = 0; p < source->parameterCount; ++p)
+            parameters[p] = Substituted(source->parameterTypes[p], arguments[0]);
+        method->parameterTypes = parameters;
+        copy->methods[i] = method;
+    }
+    copy->interfaces = shared->interfaces;
+    copy->interfaceCount = shared->interfaceCount;
+    copy->attributes = shared->attributes;
+    copy->attributeCount = shared->attributeCount;
+    copy->attributeSetups = shared->attributeSetups;
+    copy->hasFinalizer = shared->hasFinalizer;
+    copy->ownType = TypeRecord{copy, copy->kind, false};
+    copy->byRefType = TypeRecord{copy, copy->kind, true};
+    // The body's statics are the shared instance's: its class constructor has run for both.
+    copy->initState.store(kClassInitDone, std::memory_order_relaxed);
+    copy->registered.store(true, std::memory_order_relaxed);
+    return copy;
+}
+} // namespace
+
+ClassRecord* MakeGenericInstance(ClassRecord* definition, ClassRecord* const* arguments, int32_t count)
+{
+    if (definition == nullptr || !(definition->traits & kClassGenericDefinition) || count < 1)
+        return nullptr;
+    {
+        Mutex::AutoLock lock(s_Registry->mutex);
+        if (ClassRecord* found = FindInstance(definition, arguments, count))
+            return found;
+    }
+    if (definition->sharedInstance == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (arguments[i] == nullptr || (arguments[i]->traits & (kClassValueType | kClassGenericDefinition)))
+            return nullptr;
+    ClassRecord* shared = EnsureRegistered(definition->sharedInstance());
+    // Only single-argument bodies share: their System.Object parameters are the one argument.
+    if (count != 1 || shared->genericArgumentCount != 1)
+        return nullptr;
+    EnsureClassInitialized(shared);
+    ClassRecord* parent = shared->parent != nullptr ? EnsureRegistered(shared->parent) : nullptr;
+    if (parent != nullptr && (parent->traits & kClassGenericInstance) && parent->genericArgumentCount == 1 &&
+        parent->genericArguments[0] == ClassOf<System::Object>())
+    {
+        parent = MakeGenericInstance(parent->genericDefinition, arguments, count);
+        if (parent == nullptr)
+            return nullptr;
+    }
+    Mutex::AutoLock lock(s_Registry->mutex);
+    if (ClassRecord* found = FindInstance(definition, arguments, count))
+        return found;
+    ClassRecord* copy = CopySharedBody(shared, parent, definition, arguments, count);
+    AddToRegistry(copy);
+    return copy;
+}
+} // namespace brenic

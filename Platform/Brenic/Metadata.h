@@ -24,6 +24,10 @@ ClassRecord* GetArrayClass(ClassRecord* elementClass, int rank);
 // Records that are not in the program's class list (those of generic instances) join the runtime on
 // first use; returns the record.
 ClassRecord* EnsureRegistered(ClassRecord* klass);
+// The instance of a generic definition over these arguments: one the program already made, else, when
+// every argument is a reference class and the definition has a shared instance, a copy of that body in
+// which the System.Object parameters and bases stand for the arguments. Null when neither exists.
+ClassRecord* MakeGenericInstance(ClassRecord* definition, ClassRecord* const* arguments, int32_t count);
 // Bytes a value of the class takes as a field or array element (8 for references).
 int32_t GetValueSize(const ClassRecord* klass);
 

@@ -15,9 +15,15 @@ class HideInInspector : public System::Attribute
     PLIMO_CLASS(HideInInspector, System::Attribute)
 };
 
+// Data for tools that inspect game types: the documentation address of a class.
 class HelpURLAttribute : public System::Attribute
 {
     PLIMO_CLASS(HelpURLAttribute, System::Attribute)
+public:
+    void CtorUrl(brenic::Ref<System::String> url) { m_Url = url; }
+    brenic::Ref<System::String> get_URL() { return m_Url; }
+
+    brenic::Ref<System::String> m_Url;
 };
 
 class PreferBinarySerialization : public System::Attribute
@@ -38,8 +44,20 @@ class FailedToLoadScriptObject : public Object
     PLIMO_CLASS(FailedToLoadScriptObject, Object)
 };
 
+// A handle to a native object without an instance ID: equal by pointer, and a dead handle equals null
+// and any object that is no handle.
 class TrackedReference : public System::Object
 {
     PLIMO_CLASS(TrackedReference, System::Object)
+public:
+    static bool op_Equality(brenic::Ref<TrackedReference> x, brenic::Ref<TrackedReference> y);
+    static bool op_Inequality(brenic::Ref<TrackedReference> x, brenic::Ref<TrackedReference> y)
+    {
+        return !op_Equality(x, y);
+    }
+    bool Equals(brenic::Ref<System::Object> o);
+    int32_t GetHashCode() { return static_cast<int32_t>(reinterpret_cast<intptr_t>(nativePointer)); }
+
+    void* nativePointer;
 };
 } // namespace PlimoEngine

@@ -1,6 +1,7 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 
 #include "Managed/PlimoEngine/Core/Debug.h"
+#include "Managed/PlimoEngine/Core/EngineNotifications.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -241,4 +242,5 @@ PLIMO_DESCRIBE(Transform::Enumerator, kPlimoEngineImage, "PlimoEngine", "Enumera
 PLIMO_DESCRIBE(RectTransform, kPlimoEngineImage, "PlimoEngine", "RectTransform")
 {
     d.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
+    d.StaticField("reapplyDrivenProperties", &RectTransform::reapplyDrivenProperties, brenic::kFieldPublic);
 }

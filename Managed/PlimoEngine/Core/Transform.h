@@ -76,7 +76,10 @@ class RectTransform : public Transform
 {
     PLIMO_CLASS(RectTransform, Transform)
 public:
-    static void SendReapplyDrivenProperties([[maybe_unused]] brenic::Ref<RectTransform> driven) {} // skeleton
+    class ReapplyDrivenProperties;
+    // Engine entry point (EngineNotifications.cpp): calls the handler, when there is one.
+    static void SendReapplyDrivenProperties(brenic::Ref<RectTransform> driven);
+    static brenic::Ref<ReapplyDrivenProperties> reapplyDrivenProperties;
 };
 } // namespace PlimoEngine
 PLIMO_DECLARE_ENUM(PlimoEngine::Space)

@@ -7,7 +7,9 @@ using PlimoEngine::Events::PlimoListener;
 
 namespace
 {
-PLIMO_GENERIC_DEFINITION(kPlimoListener1, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener`1")
+// Listeners over any reference class share the body of the one over System.Object.
+PLIMO_SHARED_GENERIC_DEFINITION(kPlimoListener1, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener`1",
+                                PlimoListener<brenic::Ref<System::Object>>)
 PLIMO_GENERIC_DEFINITION(kPlimoListener2, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener`2")
 PLIMO_GENERIC_DEFINITION(kPlimoListener3, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener`3")
 PLIMO_GENERIC_DEFINITION(kPlimoListener4, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener`4")

@@ -2,8 +2,47 @@
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Exceptions.h"
 
-PLIMO_DESCRIBE(PlimoEngine::CullingGroup, kPlimoEngineImage, "PlimoEngine", "CullingGroup")
+#include <cstring>
+
+using PlimoEngine::CullingGroup;
+
+void CullingGroup::SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count)
 {
-    d.Method("SendEvents", &PlimoEngine::CullingGroup::SendEvents);
+    brenic::Ref<StateChangedHandler> handler = cullingGroup->m_OnStateChanged;
+    if (!handler || count <= 0)
+        return;
+    const unsigned char* records = static_cast<const unsigned char*>(eventsPtr);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CullingStateRecord record;
+        std::memcpy(&record, records + static_cast<size_t>(i) * sizeof(CullingStateRecord), sizeof record);
+        handler->Invoke(record);
+        // A handler may clear the group's handler: the rest of the batch is then not dispatched.
+        handler = cullingGroup->m_OnStateChanged;
+        if (!handler)
+            return;
+    }
+}
+
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CullingStateRecord, kPlimoEngineImage, "PlimoEngine",
+                          "CullingStateRecord")
+{
+    d.Field("m_Index", &PlimoEngine::CullingStateRecord::m_Index);
+    d.Field("m_PrevState", &PlimoEngine::CullingStateRecord::m_PrevState);
+    d.Field("m_ThisState", &PlimoEngine::CullingStateRecord::m_ThisState);
+}
+
+PLIMO_DESCRIBE(CullingGroup, kPlimoEngineImage, "PlimoEngine", "CullingGroup")
+{
+    d.Field("m_Group", &CullingGroup::m_Group);
+    d.Field("m_OnStateChanged", &CullingGroup::m_OnStateChanged);
+    d.Method("SendEvents", &CullingGroup::SendEvents);
+}
+
+PLIMO_DESCRIBE(CullingGroup::StateChangedHandler, kPlimoEngineImage, "PlimoEngine", "StateChangedHandler")
+{
+    d.SetDeclaringClass(brenic::ClassOf<CullingGroup>());
+    d.Method("Invoke", &CullingGroup::StateChangedHandler::Invoke);
 }

@@ -1,21 +1,39 @@
 #pragma once
 
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 
 #include <cstdint>
 
-// Culling groups, whose events the engine sends.
-// Skeleton: the classes the engine looks up exist here; their members come later.
+// Culling groups: the engine reports visibility and distance-band changes of their spheres in batches
+// of records, which reach the group's handler one by one. Disposal and the finaliser come with the
+// engine's culling-group calls.
 
 namespace PlimoEngine
 {
+struct CullingStateRecord
+{
+    PLIMO_VALUE_TYPE(CullingStateRecord)
+public:
+    int32_t m_Index;
+    uint8_t m_PrevState;
+    uint8_t m_ThisState;
+};
+
 class CullingGroup : public System::Object
 {
     PLIMO_CLASS(CullingGroup, System::Object)
 public:
-    static void SendEvents([[maybe_unused]] brenic::Ref<CullingGroup> cullingGroup,
-                           [[maybe_unused]] void* eventsPtr, [[maybe_unused]] int32_t count)
+    class StateChangedHandler : public System::MulticastDelegate
     {
-    } // skeleton
+        PLIMO_CLASS(StateChangedHandler, System::MulticastDelegate)
+    public:
+        void Invoke(CullingStateRecord sphere) { brenic::InvokeDelegate(this, sphere); }
+    };
+
+    static void SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count);
+
+    void* m_Group;
+    brenic::Ref<StateChangedHandler> m_OnStateChanged;
 };
 } // namespace PlimoEngine

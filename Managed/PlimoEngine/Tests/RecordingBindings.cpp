@@ -157,6 +157,11 @@ System::Object* CreateInstanceFromType(System::Type*)
     return s_Recorded.createdInstance;
 }
 
+void SetHideFlags(System::Object*, int32_t flags)
+{
+    s_Recorded.objectCalls.push_back("set_hideFlags " + std::to_string(flags));
+}
+
 void InvokeRepeating(System::Object*, System::String* name, float time, float rate)
 {
     char text[128];
@@ -208,6 +213,7 @@ void RegisterRecordingBindings()
                             &CreateScriptableObject);
     brenic::AddInternalCall("PlimoEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromType);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeating);
+    brenic::AddInternalCall("PlimoEngine.Object::set_hideFlags", &SetHideFlags);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::StartCoroutine(System.String,System.Object)",
                             &StartCoroutineByName);
     brenic::AddInternalCall("PlimoEngine.MonoBehaviour::Internal_CancelInvokeAll", &CancelInvokeAll);

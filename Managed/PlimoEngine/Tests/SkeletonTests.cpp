@@ -225,9 +225,9 @@ TEST(PlimoEngineSkeleton, ClassesHaveTheirRealBases)
 TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
 {
     const char* const later[] = {
-        "Application",      "Camera",          "CullingGroup", "Display",
+        "Application",      "Camera",          "Display",
         "RectTransform",    "SendMouseEvents", "Native",       "RenderPipelineManager",
-        "PlayerConnection", "PlayableAsset",   "SceneManager", "SpriteAtlasManager"};
+        "PlayableAsset",    "SceneManager",    "SpriteAtlasManager"};
     // Zero values and null references: the skeletons read none of them.
     unsigned char zero[64] = {};
     int called = 0;
@@ -256,5 +256,5 @@ TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
         }
         ++called;
     }
-    EXPECT_EQ(called, 24);
+    EXPECT_EQ(called, 20);
 }

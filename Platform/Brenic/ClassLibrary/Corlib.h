@@ -26,7 +26,8 @@ class Enum : public ValueType
 namespace Reflection
 {
 class MethodInfo;
-}
+class ConstructorInfo;
+} // namespace Reflection
 
 // Reflection members are in Reflection.cpp; a Type is always a RuntimeType.
 class Type : public Object
@@ -51,6 +52,26 @@ public:
                                      brenic::Ref<Object> target,
                                      brenic::Ref<brenic::Array<brenic::Ref<Object>>> args);
     brenic::Ref<String> ToString();
+
+    // Reflection by name (TypeLookup.cpp). A name "Namespace.Name, Assembly" with optional version,
+    // culture and key parts after it; without an assembly part only the class library is searched.
+    // Null when the class is not compiled in: nothing is ever loaded.
+    static brenic::Ref<Type> GetType(brenic::Ref<String> typeName);
+    // "Namespace.Name, Assembly": the image's file name without its extension.
+    brenic::Ref<String> get_AssemblyQualifiedName();
+    bool get_IsPrimitive();
+    // The method of that name the binding flags admit whose parameters take the types, by the default
+    // binder: an exact match first, else the only one taking them by assignment (AmbiguousMatchException
+    // when more do); the type's own methods before its bases'. Binder and modifiers must be null.
+    brenic::Ref<Reflection::MethodInfo> GetMethod(brenic::Ref<String> name, int32_t bindingAttr,
+                                                  brenic::Ref<Object> binder,
+                                                  brenic::Ref<brenic::Array<brenic::Ref<Type>>> types,
+                                                  brenic::Ref<Object> modifiers);
+    // The instance of this generic definition over the arguments (MakeGenericInstance); ArgumentException
+    // when this is no definition or the count differs, NotSupportedException when no body serves them.
+    brenic::Ref<Type> MakeGenericType(brenic::Ref<brenic::Array<brenic::Ref<Type>>> typeArguments);
+    // The instance constructor whose parameters are exactly these types; null when none.
+    brenic::Ref<Reflection::ConstructorInfo> GetConstructor(brenic::Ref<brenic::Array<brenic::Ref<Type>>> types);
 };
 
 // The reflection type object of one class.

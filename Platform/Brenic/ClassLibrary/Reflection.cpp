@@ -3,11 +3,13 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
+#include "Runtime/Core/Utilities/StlLabelAllocator.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 using brenic::Array;
 using brenic::ClassOf;
@@ -18,6 +20,8 @@ using System::Reflection::MethodInfo;
 
 namespace
 {
+typedef std::vector<ClassRecord*, StlLabelAllocator<ClassRecord*, kMemMono>> TypeList;
+
 ClassRecord* RecordOfOrRaise(Ref<System::Type> type, const char* parameter)
 {
     if (!type)
@@ -361,6 +365,149 @@ Ref<MethodInfo> System::Type::GetMethod(Ref<String> name, int32_t bindingAttr)
     return nullptr;
 }
 
+bool System::Type::get_IsPrimitive()
+{
+    switch (GetRecord()->kind)
+    {
+    case brenic::kTypeBoolean:
+    case brenic::kTypeChar:
+    case brenic::kTypeI1:
+    case brenic::kTypeU1:
+    case brenic::kTypeI2:
+    case brenic::kTypeU2:
+    case brenic::kTypeI4:
+    case brenic::kTypeU4:
+    case brenic::kTypeI8:
+    case brenic::kTypeU8:
+    case brenic::kTypeR4:
+    case brenic::kTypeR8:
+    case brenic::kTypeI:
+    case brenic::kTypeU:
+        return !(GetRecord()->traits & brenic::kClassEnum);
+    default:
+        return false;
+    }
+}
+
+namespace
+{
+// 2: the parameters are exactly the types, 1: they take them by assignment, 0: they do not.
+int ParameterMatch(const MethodRecord* method, ClassRecord* const* types, int32_t count)
+{
+    if (method->parameterCount != count)
+        return 0;
+    int match = 2;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ClassRecord* parameter = method->parameterTypes[i]->klass;
+        if (method->parameterTypes[i]->byRef)
+            return 0;
+        if (parameter != types[i])
+            match = brenic::IsSubclassOf(types[i], parameter) ? 1 : 0;
+        if (match == 0)
+            return 0;
+    }
+    return match;
+}
+
+// Every parameter of a takes what b's takes: a binds the arguments more narrowly.
+bool MoreSpecific(const MethodRecord* a, const MethodRecord* b)
+{
+    for (int32_t i = 0; i < a->parameterCount; ++i)
+        if (!brenic::IsSubclassOf(a->parameterTypes[i]->klass, b->parameterTypes[i]->klass))
+            return false;
+    return true;
+}
+
+// The records of an array of type objects; ArgumentNullException for a null array or element.
+TypeList RecordsOf(Ref<brenic::Array<Ref<System::Type>>> types)
+{
+    if (!types)
+        brenic::RaiseNew(ClassOf<System::ArgumentNullException>(), "types");
+    TypeList records;
+    for (int32_t i = 0; i < types->GetLength(); ++i)
+        records.push_back(RecordOfOrRaise(types->Data()[i], "types"));
+    return records;
+}
+} // namespace
+
+Ref<MethodInfo> System::Type::GetMethod(Ref<String> name, int32_t bindingAttr, Ref<Object> binder,
+                                        Ref<brenic::Array<Ref<Type>>> types, Ref<Object> modifiers)
+{
+    if (!name)
+        brenic::RaiseNew(ClassOf<ArgumentNullException>(), "name");
+    if (binder || modifiers)
+        brenic::RaiseNew(ClassOf<NotSupportedException>(), "Only the default binder is supported.");
+    const TypeList wanted = RecordsOf(types);
+    const core::string text = brenic::Strings::ToUtf8(name);
+    const int32_t count = static_cast<int32_t>(wanted.size());
+    for (ClassRecord* klass = GetRecord(); klass != nullptr; klass = klass->parent)
+    {
+        const MethodRecord* exact = nullptr;
+        const MethodRecord* best = nullptr;
+        bool ambiguous = false;
+        for (int32_t i = 0; i < klass->methodCount && exact == nullptr; ++i)
+        {
+            const MethodRecord* method = klass->methods[i];
+            if (!Admits(method, text.c_str(), bindingAttr))
+                continue;
+            const int match = ParameterMatch(method, wanted.data(), count);
+            if (match == 2)
+                exact = method;
+            else if (match == 1 && best == nullptr)
+                best = method;
+            else if (match == 1 && MoreSpecific(method, best))
+            {
+                ambiguous = MoreSpecific(best, method);
+                best = method;
+            }
+            else if (match == 1)
+                ambiguous |= !MoreSpecific(best, method);
+        }
+        if (exact != nullptr)
+            return brenic::NewMethodInfo(exact);
+        if (ambiguous)
+            brenic::RaiseNew(ClassOf<Reflection::AmbiguousMatchException>(), "Ambiguous match found.");
+        if (best != nullptr)
+            return brenic::NewMethodInfo(best);
+        if (bindingAttr & Reflection::kBindingDeclaredOnly)
+            break;
+    }
+    return nullptr;
+}
+
+Ref<System::Type> System::Type::MakeGenericType(Ref<brenic::Array<Ref<Type>>> typeArguments)
+{
+    ClassRecord* definition = GetRecord();
+    if (!(definition->traits & brenic::kClassGenericDefinition))
+        brenic::RaiseNew(ClassOf<InvalidOperationException>(), "The type is no generic type definition.");
+    const TypeList arguments = RecordsOf(typeArguments);
+    ClassRecord* instance =
+        brenic::MakeGenericInstance(definition, arguments.data(), static_cast<int32_t>(arguments.size()));
+    if (instance == nullptr)
+        brenic::RaiseNew(ClassOf<NotSupportedException>(), "No compiled body serves these type arguments.");
+    return brenic::TypeObjectOf(instance);
+}
+
+Ref<System::Reflection::ConstructorInfo> System::Type::GetConstructor(Ref<brenic::Array<Ref<Type>>> types)
+{
+    const TypeList wanted = RecordsOf(types);
+    ClassRecord* klass = GetRecord();
+    for (int32_t i = 0; i < klass->methodCount; ++i)
+    {
+        const MethodRecord* method = klass->methods[i];
+        if (std::strcmp(method->name, ".ctor") == 0 && !(method->flags & brenic::kMethodStatic) &&
+            ParameterMatch(method, wanted.data(), static_cast<int32_t>(wanted.size())) == 2)
+        {
+            Reflection::ConstructorInfo* info = static_cast<Reflection::ConstructorInfo*>(
+                brenic::NewObject(ClassOf<Reflection::ConstructorInfo>()));
+            info->m_Method = const_cast<MethodRecord*>(method);
+            return Ref<Reflection::ConstructorInfo>(info);
+        }
+    }
+    return nullptr;
+}
+
 Ref<System::Object> System::Type::InvokeMember(Ref<String> name, int32_t invokeAttr, Ref<Object>,
                                                Ref<Object> target, Ref<brenic::Array<Ref<Object>>> args)
 {
@@ -513,6 +660,14 @@ Ref<System::Object> System::Reflection::MethodBase::Invoke(Ref<Object> obj, int3
                                                 !(invokeAttr & kBindingDoNotWrapExceptions)));
 }
 
+Ref<System::Object> System::Reflection::ConstructorInfo::Invoke(Ref<brenic::Array<Ref<Object>>> parameters)
+{
+    const MethodRecord* ctor = GetRecord();
+    Ref<Object> created = Ref<Object>::FromObject(brenic::NewObject(ctor->declaringClass));
+    InvokeRecord(ctor, created.GetObject(), parameters.GetObject(), true);
+    return created;
+}
+
 Ref<System::Type> System::Reflection::MethodInfo::get_ReturnType()
 {
     return brenic::TypeObjectOf(GetRecord()->returnType->klass);
@@ -542,6 +697,14 @@ PLIMO_DESCRIBE(System::Reflection::MethodBase, kCorlibImage, "System.Reflection"
 PLIMO_DESCRIBE(System::Reflection::MethodInfo, kCorlibImage, "System.Reflection", "MethodInfo")
 {
     d.Method("get_ReturnType", &System::Reflection::MethodInfo::get_ReturnType);
+}
+
+PLIMO_DESCRIBE(System::Reflection::ConstructorInfo, kCorlibImage, "System.Reflection", "ConstructorInfo")
+{
+}
+PLIMO_DESCRIBE(System::Reflection::AmbiguousMatchException, kCorlibImage, "System.Reflection",
+               "AmbiguousMatchException")
+{
 }
 
 PLIMO_DESCRIBE(System::Reflection::TargetInvocationException, kCorlibImage, "System.Reflection",

@@ -76,6 +76,19 @@ public:
     brenic::Ref<Type> get_ReturnType();
 };
 
+// An instance constructor (".ctor"); Invoke makes a new object and runs it.
+class ConstructorInfo : public MethodBase
+{
+    PLIMO_CLASS(ConstructorInfo, MethodBase)
+public:
+    brenic::Ref<Object> Invoke(brenic::Ref<brenic::Array<brenic::Ref<Object>>> parameters);
+};
+
+class AmbiguousMatchException : public Exception
+{
+    PLIMO_CLASS(AmbiguousMatchException, Exception)
+};
+
 class TargetInvocationException : public Exception
 {
     PLIMO_CLASS(TargetInvocationException, Exception)
@@ -128,6 +141,9 @@ Ref<T> CastClass(Ref<U> object)
         RaiseInvalidCastException();
     return Ref<T>::FromObject(object.GetObject());
 }
+
+// The run-time type of an object; NullReferenceException for null.
+Ref<System::Type> GetTypeOf(Ref<System::Object> object);
 
 // A method description of the record (null for null).
 Ref<System::Reflection::MethodInfo> NewMethodInfo(const MethodRecord* method);

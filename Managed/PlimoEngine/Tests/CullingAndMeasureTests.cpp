@@ -1,0 +1,159 @@
+#include "Managed/PlimoEngine/GUI/CSSLayout.h"
+#include "Managed/PlimoEngine/Rendering/CullingGroup.h"
+#include "Managed/PlimoEngine/Tests/TestScripts.h"
+#include "Managed/PlimoEngine/Tests/TestSupport.h"
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Handles.h"
+#include "Platform/Brenic/Metadata.h"
+#include "Platform/Brenic/Runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// Culling-group batches reaching the handler record by record, and measure functions found through
+// weak references.
+
+using brenic::ClassOf;
+using brenic::Ref;
+using PlimoEngine::CullingGroup;
+using PlimoEngine::CullingStateRecord;
+using PlimoEngineTesting::RaisedClass;
+
+namespace CullingCases
+{
+std::vector<int32_t> g_Seen;
+
+class Watcher : public System::Object
+{
+    PLIMO_CLASS(Watcher, System::Object)
+public:
+    void OnState(CullingStateRecord record)
+    {
+        g_Seen.push_back(record.m_Index * 100 + record.m_PrevState * 10 + record.m_ThisState);
+        if (record.m_Index == clearAt)
+            group->m_OnStateChanged = nullptr;
+    }
+    PlimoEngine::CSSLayout::MeasuredSize Measure(void*, float width, PlimoEngine::CSSLayout::MeasureMode,
+                                                 float height, PlimoEngine::CSSLayout::MeasureMode heightMode)
+    {
+        return {width * 2, height + static_cast<float>(heightMode)};
+    }
+
+    Ref<CullingGroup> group;
+    int32_t clearAt;
+};
+} // namespace CullingCases
+
+PLIMO_DESCRIBE(CullingCases::Watcher, kPlimoEngineTestImage, "CullingCases", "Watcher")
+{
+    d.Field("group", &CullingCases::Watcher::group);
+    d.Field("clearAt", &CullingCases::Watcher::clearAt);
+    d.Method("OnState", &CullingCases::Watcher::OnState);
+    d.Method("Measure", &CullingCases::Watcher::Measure);
+}
+
+namespace
+{
+template <typename D>
+Ref<D> BoundCallback(Ref<System::Object> target, const char* method)
+{
+    return Ref<D>::FromObject(System::Delegate::CreateDelegate(
+                                  brenic::TypeObjectOf<D>(), target,
+                                  brenic::NewMethodInfo(brenic::FindMethod(target->GetClass(), method, -1)))
+                                  .GetObject());
+}
+
+__attribute__((noinline)) void CollectCullingLeftovers()
+{
+    volatile char scratch[16384];
+    std::memset(const_cast<char*>(scratch), 0, sizeof scratch);
+    brenic::Collect();
+}
+
+int s_LayoutNode;
+
+// A strong handle keeps the function alive, as its owner would.
+__attribute__((noinline)) uint32_t RegisterMeasure(void* node)
+{
+    Ref<CullingCases::Watcher> watcher = brenic::New<CullingCases::Watcher>();
+    Ref<PlimoEngine::CSSLayout::MeasureFunction> function =
+        BoundCallback<PlimoEngine::CSSLayout::MeasureFunction>(watcher, "Measure");
+    Ref<System::WeakReference> weak = brenic::New<System::WeakReference>();
+    weak->CtorTarget(function);
+    brenic::EnsureClassInitialized(ClassOf<PlimoEngine::CSSLayout::Native>());
+    PlimoEngine::CSSLayout::Native::s_MeasureFunctions->Add(node, weak);
+    return brenic::NewStrongHandle(function.GetObject());
+}
+
+// Kept off the case's frame: nothing of the function may stay behind on the stack the collector scans.
+__attribute__((noinline)) bool MeasureFound(void* node)
+{
+    return bool(PlimoEngine::CSSLayout::Native::FindMeasureFunction(node));
+}
+
+__attribute__((noinline)) void Measure(void* node, float* result)
+{
+    PlimoEngine::CSSLayout::Native::CSSNodeMeasureInvoke(node, 3, 1, 4, 2, result);
+}
+} // namespace
+
+TEST(CullingGroups, BatchesReachTheHandlerRecordByRecord)
+{
+    CullingStateRecord records[3] = {{1, 0, 1}, {2, 1, 0}, {3, 0, 2}};
+    Ref<CullingGroup> group = brenic::New<CullingGroup>();
+    Ref<CullingCases::Watcher> watcher = brenic::New<CullingCases::Watcher>();
+    watcher->group = group;
+    watcher->clearAt = -1;
+
+    CullingCases::g_Seen.clear();
+    CullingGroup::SendEvents(group, records, 3); // no handler
+    group->m_OnStateChanged = BoundCallback<CullingGroup::StateChangedHandler>(watcher, "OnState");
+    CullingGroup::SendEvents(group, records, 0);
+    CullingGroup::SendEvents(group, records, -4);
+    EXPECT_TRUE(CullingCases::g_Seen.empty());
+    CullingGroup::SendEvents(group, records, 3);
+    EXPECT_EQ(CullingCases::g_Seen, (std::vector<int32_t>{101, 210, 302}));
+
+    // A handler that clears itself ends the batch.
+    CullingCases::g_Seen.clear();
+    watcher->clearAt = 2;
+    CullingGroup::SendEvents(group, records, 3);
+    EXPECT_EQ(CullingCases::g_Seen, (std::vector<int32_t>{101, 210}));
+    EXPECT_EQ(RaisedClass([&] { CullingGroup::SendEvents(nullptr, records, 3); }),
+              ClassOf<System::NullReferenceException>());
+}
+
+TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
+{
+    using PlimoEngine::CSSLayout::Native;
+    float result[2] = {-1, -1};
+    // A node without a function leaves the result untouched.
+    Native::CSSNodeMeasureInvoke(&s_LayoutNode + 1, 3, 1, 4, 2, result);
+    EXPECT_EQ(result[0], -1);
+    EXPECT_EQ(result[1], -1);
+
+    const uint32_t kept = RegisterMeasure(&s_LayoutNode);
+    Measure(&s_LayoutNode, result);
+    EXPECT_EQ(result[0], 6);
+    EXPECT_EQ(result[1], 6);
+    CollectCullingLeftovers();
+    EXPECT_TRUE(MeasureFound(&s_LayoutNode));
+
+    brenic::FreeHandle(kept);
+    CollectCullingLeftovers();
+    CollectCullingLeftovers();
+    EXPECT_FALSE(MeasureFound(&s_LayoutNode));
+    result[0] = result[1] = -1;
+    Measure(&s_LayoutNode, result);
+    EXPECT_EQ(result[0], -1);
+
+    // Only a measure function itself counts.
+    Ref<System::WeakReference> other = brenic::New<System::WeakReference>();
+    other->CtorTarget(brenic::New<CullingCases::Watcher>());
+    Native::s_MeasureFunctions->set_Item(&s_LayoutNode, other);
+    EXPECT_FALSE(Native::FindMeasureFunction(&s_LayoutNode));
+    Native::s_MeasureFunctions->Remove(&s_LayoutNode);
+}
