@@ -104,7 +104,8 @@
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
 //   GfxDeviceNeighbourHooks (device -> render textures,  here: freeing shader sub-programs; the render
 //   upload manager, cameras, shaders)                    textures, upload manager and cameras when they
-//   arrive PluginDeviceHooks                                    the graphics plug-ins, when they arrive
+//                                                        arrive
+//   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
 //   layer)                                               callbackGfxInited and callbackPresent:
 //   DefaultTextureIdQuery (device -> textures)           the built-in textures when generated; nothing
