@@ -2,7 +2,6 @@
 
 #include "Platform/EAGL/EAGLDrawable.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
 #include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
@@ -56,7 +55,6 @@ void SetDisplayDeviceSize(int size)
 
 GfxDevice* MakeDisplayDeviceGLES(int)
 {
-    fstest::ConsoleCapture quiet;
     GfxDeviceGLES* device = PLIMO_NEW(GfxDeviceGLES, kMemGfxDevice)(kMemGfxDevice);
     if (!device->Init(kContextLevelES30))
     {

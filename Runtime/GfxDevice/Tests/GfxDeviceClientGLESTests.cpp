@@ -142,7 +142,11 @@ protected:
     // The presented frame as PNG bytes.
     std::string DrawAndPresent(uint32_t flags, const char* name)
     {
-        GfxDevice* device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
+        GfxDevice* device = nullptr;
+        {
+            fstest::ConsoleCapture quiet; // the context's start-up lines
+            device = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
+        }
         EXPECT_NE(device, nullptr);
         if (device == nullptr)
             return std::string();
