@@ -102,8 +102,9 @@
 //
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
-//   GfxDeviceNeighbourHooks (device -> render textures,  here: freeing shader sub-programs; the render
-//   upload manager, cameras, shaders)                    textures, upload manager and cameras when they
+//   GfxDeviceNeighbourHooks (device -> render textures,  here: shader sub-programs (freed, and their
+//   upload manager, cameras, shaders)                    device programs read for recording); the render
+//                                                        textures, upload manager and cameras when they
 //                                                        arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
@@ -154,9 +155,11 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
-    // Shader sub-programs live above the device, which frees them through this hook.
+    // Shader sub-programs live above the device, which frees them, and records their programs, through
+    // these hooks.
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
     deviceHooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
+    deviceHooks.subProgramDeviceProgram = &ShaderLab::SubProgram::GetDeviceProgram;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindMaterialTextureObject;

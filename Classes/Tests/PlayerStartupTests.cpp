@@ -100,6 +100,10 @@ void InstallRecorders()
     hub.applicationPaused.Register(&Paused);
 }
 
+// The sample scene's five game objects, and the four its preload data names in the shared assets, in
+// "resources.assets" and in the built-in resources.
+constexpr int kSampleSceneGameObjects = 9;
+
 int CountGameObjects()
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
@@ -200,15 +204,13 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     PlatformInitGraphics(false);
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
-    // The scene's four, and the three its preload data names in the shared assets, in
-    // "resources.assets" and in the built-in resources.
-    EXPECT_EQ(7, CountGameObjects());
+    EXPECT_EQ(kSampleSceneGameObjects, CountGameObjects());
     std::set<std::string> names;
     dynamic_array<int32_t> loaded(kMemTempAlloc);
     Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), loaded);
     for (int32_t id : loaded)
         names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
-    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker"})
+    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
     dynamic_array<int32_t> textures(kMemTempAlloc);
@@ -329,7 +331,7 @@ TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestro
     PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
     PlatformInitGraphics(false);
     PlatformLoadFirstScene();
-    ASSERT_EQ(7, CountGameObjects());
+    ASSERT_EQ(kSampleSceneGameObjects, CountGameObjects());
     // A kept game object without a transform is no root of a hierarchy: the plain-object passes take it,
     // and the first of them leaves it for after the objects-destroyed callback.
     GameObject* kept = NewGameObjectWithComponents("kept", nullptr);
@@ -424,7 +426,7 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
         const double frameStart = SecondsSinceStart();
         PlatformBeforeFrame();
         PlatformFrameStep(true);
-        if (loadedAt < 0.0 && CountGameObjects() == 7)
+        if (loadedAt < 0.0 && CountGameObjects() == kSampleSceneGameObjects)
         {
             loadedAt = SecondsSinceStart();
             loadFrameStart = frameStart;

@@ -90,6 +90,10 @@ struct GfxDeviceNeighbourHooks
     void (*refreshFrustumFromDevice)(GfxDevice& device) = nullptr;
     // Frees a shader sub-program the device is done with.
     void (*destroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;
+    // The device program of a sub-program and its parameters (none without a program), for the client
+    // that records them.
+    void (*subProgramDeviceProgram)(const ShaderLab::SubProgram* subProgram, const GpuProgram*& program,
+                                    const GpuProgramParameters*& parameters) = nullptr;
 };
 void SetGfxDeviceNeighbourHooks(const GfxDeviceNeighbourHooks& hooks);
 const GfxDeviceNeighbourHooks& GetGfxDeviceNeighbourHooks();

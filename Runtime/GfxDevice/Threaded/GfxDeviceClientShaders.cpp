@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
-#include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 namespace
 {
@@ -22,14 +21,14 @@ void GfxDeviceClient::SetShadersMainThread(const ShaderLab::SubProgram* const* p
                                            const ShaderPropertySheet* props,
                                            const ShaderPropertySheet* globals)
 {
+    // Sub-programs live above the device: their device programs come through the neighbour hook.
+    const GfxDeviceNeighbourHooks& hooks = GetGfxDeviceNeighbourHooks();
     const GpuProgram* gpuPrograms[kGfxShaderStageCount] = {};
     const GpuProgramParameters* parameters[kGfxShaderStageCount] = {};
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
     {
-        if (programs[stage] == nullptr)
-            continue;
-        gpuPrograms[stage] = programs[stage]->GetGpuProgram();
-        parameters[stage] = gpuPrograms[stage] != nullptr ? programs[stage]->GetParameters() : nullptr;
+        if (programs[stage] != nullptr && hooks.subProgramDeviceProgram != nullptr)
+            hooks.subProgramDeviceProgram(programs[stage], gpuPrograms[stage], parameters[stage]);
     }
     if (!m_Serialize && m_Real != nullptr && m_Real->GetThreadableDevice() == nullptr)
     {

@@ -39,6 +39,13 @@ void SubProgram::Destroy(SubProgram* subProgram)
     PLIMO_DELETE(subProgram, kMemShader);
 }
 
+void SubProgram::GetDeviceProgram(const SubProgram* subProgram, const GpuProgram*& program,
+                                  const GpuProgramParameters*& parameters)
+{
+    program = subProgram->GetGpuProgram();
+    parameters = program != nullptr ? subProgram->GetParameters() : nullptr;
+}
+
 void SubProgram::SetParameters(GpuProgramParameters* parameters)
 {
     if (m_Parameters != nullptr)

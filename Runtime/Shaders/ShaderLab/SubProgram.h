@@ -27,6 +27,9 @@ public:
     ~SubProgram();
     // What the devices run when they are done with a sub-program: it is destroyed and freed.
     static void Destroy(SubProgram* subProgram);
+    // What the threaded device client records of a sub-program.
+    static void GetDeviceProgram(const SubProgram* subProgram, const GpuProgram*& program,
+                                 const GpuProgramParameters*& parameters);
     SubProgram(const SubProgram&) = delete;
     SubProgram& operator=(const SubProgram&) = delete;
 
