@@ -22,7 +22,7 @@ using namespace ServiceTests;
 using brenic::ClassOf;
 using brenic::Ref;
 
-// Named, so that the unity build keeps these helpers apart from other cases'.
+// Named, so that a combined translation unit keeps these helpers apart from other cases'.
 namespace CoroutineCases
 {
 namespace
