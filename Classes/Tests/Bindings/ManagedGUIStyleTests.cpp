@@ -7,6 +7,8 @@
 #include "Managed/PlimoEngine/GUI/GUIUtility.h"
 #include "Managed/PlimoEngine/GUI/RectOffset.h"
 #include "Managed/PlimoEngine/Core/Application.h"
+#include "Platform/Brenic/ClassLibrary/Marshal.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/InternalCalls.h"
@@ -606,4 +608,40 @@ TEST(ManagedGUIContents, SharedTemporariesAndTheStaticClear)
     EXPECT_EQ(StyleUtf8(made->get_tooltip()), "tip");
     Ref<PE::GUIContent> fresh = PE::GUIContent::New();
     EXPECT_EQ(StyleUtf8(fresh->get_text()), "");
+}
+
+// Styles, states and contents hold references: none can be copied to native memory by value.
+TEST(ManagedGUIStyles, NoneOfTheGUIRecordsMarshalsByValue)
+{
+    namespace Interop = System::Runtime::InteropServices;
+    const struct
+    {
+        Ref<System::Object> value;
+        const char* message;
+    } cases[] = {
+        {PE::GUIStyle::New(),
+         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not supported."},
+        {PE::GUIStyleState::New(), "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type "
+                                   "field marshaling is not supported."},
+        {PE::GUIContent::New(), "Cannot marshal field 'm_Image' of type 'GUIContent': Reference type field "
+                                "marshaling is not supported."},
+    };
+    char buffer[512];
+    for (const auto& c : cases)
+    {
+        for (const Raised& raised :
+             {RaisedBy([&] { Interop::Marshal::StructureToPtr(c.value, buffer, false); }),
+              RaisedBy([&] { Interop::Marshal::SizeOf(brenic::TypeObjectOf(c.value->GetClass())); })})
+        {
+            EXPECT_EQ(raised.type, "System.Runtime.InteropServices.MarshalDirectiveException");
+            EXPECT_EQ(raised.message, c.message);
+        }
+    }
+    // A value of plain fields copies.
+    const PE::Rect rect{1, 2, 3, 4};
+    Ref<System::Object> boxed = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<PE::Rect>(), &rect));
+    PE::Rect copied{};
+    Interop::Marshal::StructureToPtr(boxed, &copied, false);
+    EXPECT_EQ(copied.height, 4.0f);
+    EXPECT_EQ(Interop::Marshal::SizeOf(brenic::TypeObjectOf<PE::Rect>()), 16);
 }
