@@ -1,5 +1,6 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
+#include "Classes/Tests/Bindings/ManagedGUITestSupport.h"
 #include "Managed/PlimoEngine/GUI/Event.h"
 #include "Managed/PlimoEngine/GUI/GUITargetAttribute.h"
 #include "Managed/PlimoEngine/Rendering/Display.h"
@@ -111,16 +112,6 @@ GUIEventRecord& EventRecordOf(Ref<PE::Event> event)
     return *static_cast<GUIEventRecord*>(event->m_Native);
 }
 
-// Display states back to what a fresh one holds after the cases that make events current there.
-struct DisplayReset
-{
-    ~DisplayReset()
-    {
-        for (int32_t display : {0, 1})
-            GetDisplayGUIStateByIndex(display).SetCurrentEvent(nullptr);
-        GetDisplayGUIStateByIndex(0).letAllEventsThrough = 0;
-    }
-};
 
 // A managed event over a record of the given content, on display 0 with every type passed through.
 Ref<PE::Event> MakeEvent(int32_t type, int32_t modifiers = 0, int32_t keyCode = 0, Vector2f mouse = Vector2f(0, 0),
@@ -140,7 +131,7 @@ Ref<PE::Event> MakeEvent(int32_t type, int32_t modifiers = 0, int32_t keyCode = 
 
 TEST(ManagedGUIEvents, PropertiesReadTheModulesRecord)
 {
-    DisplayReset reset;
+    ManagedGUIStaticsReset reset;
     GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
     Ref<PE::Event> event = MakeEvent(0, 5, 0, Vector2f(12.5f, 40.0f), 0, nullptr);
     EXPECT_EQ(event->get_type(), 0);
@@ -184,7 +175,7 @@ TEST(ManagedGUIEvents, PropertiesReadTheModulesRecord)
 
 TEST(ManagedGUIEvents, TheMasterEventIsMadeOnceAndReusedForEveryDisplay)
 {
-    DisplayReset reset;
+    ManagedGUIStaticsReset reset;
     // The engine finds the entry point by name.
     ScriptingMethodPtr entry = GetIMGUIScriptingClasses().internalMakeMasterEventCurrent;
     ASSERT_NE(entry, nullptr);
@@ -221,7 +212,7 @@ TEST(ManagedGUIEvents, TheMasterEventIsMadeOnceAndReusedForEveryDisplay)
 
 TEST(ManagedGUIEvents, EqualityAndHashCodes)
 {
-    DisplayReset reset;
+    ManagedGUIStaticsReset reset;
     GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
     struct Side
     {
@@ -282,7 +273,7 @@ TEST(ManagedGUIEvents, EqualityAndHashCodes)
 
 TEST(ManagedGUIEvents, TextForms)
 {
-    DisplayReset reset;
+    ManagedGUIStaticsReset reset;
     GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
     const struct
     {

@@ -1,4 +1,5 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Classes/Tests/Bindings/ManagedGUITestSupport.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/GUI/Event.h"
 #include "Managed/PlimoEngine/GUI/GUIContent.h"
@@ -152,7 +153,7 @@ Ref<PE::GUISkin> NewSkin()
 
 // A GUI pass of display 0 as the module opens one: the master event current with the given type, the GUI
 // depth positive and the skin installed (made current). Everything is put back at the end.
-class GUIPass
+class GUIPass : ManagedGUIStaticsReset
 {
 public:
     explicit GUIPass(int32_t type, Ref<PE::GUISkin> skin = nullptr)
@@ -164,17 +165,6 @@ public:
         state.guiDepth = 1;
         PE::GUI::DoSetSkin(skin ? skin : NewSkin());
         Recorded() = DrawRecords();
-    }
-    ~GUIPass()
-    {
-        DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
-        state.guiDepth = 0;
-        state.letAllEventsThrough = 0;
-        state.keyboardControl = 0;
-        state.interaction->hotControl = 0;
-        state.SetCurrentEvent(nullptr);
-        PE::GUI::s_Skin = nullptr;
-        PE::GUISkin::CleanupRoots();
     }
     static GUIEventRecord& Record() { return *static_cast<GUIEventRecord*>(PE::Event::get_current()->m_Native); }
 };
@@ -192,6 +182,7 @@ bool SameColor(PE::Color a, PE::Color b)
 
 TEST(ManagedGUIStyles, ViewsAreCachedAndShareTheRecord)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIStyle> style = PE::GUIStyle::New();
     Ref<PE::RectOffset> margin = style->get_margin();
     EXPECT_EQ(style->get_margin(), margin);
@@ -242,6 +233,7 @@ TEST(ManagedGUIStyles, ViewsAreCachedAndShareTheRecord)
 
 TEST(ManagedGUIStyles, StandaloneOffsetsAndTextForms)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::RectOffset> offset = PE::RectOffset::New();
     EXPECT_EQ(offset->get_left() | offset->get_right() | offset->get_top() | offset->get_bottom(), 0);
     EXPECT_FALSE(offset->m_SourceStyle);
@@ -270,6 +262,7 @@ TEST(ManagedGUIStyles, StandaloneOffsetsAndTextForms)
 
 TEST(ManagedGUIStyles, PlainAndDerivedProperties)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIStyle> style = PE::GUIStyle::New();
     style->set_fontSize(14);
     style->set_alignment(4);
@@ -336,6 +329,7 @@ TEST(ManagedGUIStyles, PlainAndDerivedProperties)
 
 TEST(ManagedGUIStyles, DrawArgumentsAndNullContent)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIStyle> style = PE::GUIStyle::New();
     GUIPass pass(PE::kEventRepaint);
     DrawRecords& records = Recorded();
@@ -392,6 +386,7 @@ TEST(ManagedGUIStyles, DrawArgumentsAndNullContent)
 
 TEST(ManagedGUIStyles, CursorColourBlinksUnderAControlledClock)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIStyle> style = PE::GUIStyle::New();
     Ref<PE::GUISkin> skin = NewSkin();
     skin->get_settings()->m_CursorColor = PE::Color{0.1f, 0.2f, 0.3f, 1.0f};
@@ -448,6 +443,7 @@ TEST(ManagedGUIStyles, CursorColourBlinksUnderAControlledClock)
 
 TEST(ManagedGUIStyles, AfterLoadingTheStateViewsAreMadeAgainOnAnotherThread)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIStyle> style = PE::GUIStyle::New();
     Ref<PE::GUIStyleState> before = style->get_hover();
     Ref<PE::RectOffset> border = style->get_border();
@@ -463,6 +459,7 @@ TEST(ManagedGUIStyles, AfterLoadingTheStateViewsAreMadeAgainOnAnotherThread)
 // A view keeps its style, and so the record, alive; once both go the record is freed exactly once.
 TEST(ManagedGUIStyles, AViewOutlivesItsDroppedStyle)
 {
+    ManagedGUIStaticsReset reset;
     auto make = []
     {
         Ref<PE::GUIStyle> style = PE::GUIStyle::New();
@@ -490,6 +487,7 @@ TEST(ManagedGUIStyles, AViewOutlivesItsDroppedStyle)
 
 TEST(ManagedGUISkins, TheStyleMapIgnoresLetterCase)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUISkin> skin = NewSkin();
     Ref<PE::GUIStyle> label = skin->get_label();
     ASSERT_TRUE(label);
@@ -533,6 +531,7 @@ TEST(ManagedGUISkins, TheStyleMapIgnoresLetterCase)
 
 TEST(ManagedGUISkins, MissingStylesNullCustomArraysAndDestroyedSkins)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUISkin> skin = NewSkin();
     skin->set_name(StyleText("Panel Skin"));
     {
@@ -560,6 +559,7 @@ TEST(ManagedGUISkins, MissingStylesNullCustomArraysAndDestroyedSkins)
 
 TEST(ManagedGUISkins, StylesByNameAndTheCurrentSkin)
 {
+    ManagedGUIStaticsReset reset;
     PE::GUISkin::CleanupRoots();
     {
         LogCapture capture;
@@ -585,6 +585,7 @@ TEST(ManagedGUISkins, StylesByNameAndTheCurrentSkin)
 
 TEST(ManagedGUIContents, SharedTemporariesAndTheStaticClear)
 {
+    ManagedGUIStaticsReset reset;
     Ref<PE::GUIContent> first = PE::GUIContent::Temp(StyleText("one"));
     first->m_Tooltip = StyleText("stale");
     Ref<PE::GUIContent> second = PE::GUIContent::Temp(StyleText("two"));
@@ -613,6 +614,7 @@ TEST(ManagedGUIContents, SharedTemporariesAndTheStaticClear)
 // Styles, states and contents hold references: none can be copied to native memory by value.
 TEST(ManagedGUIStyles, NoneOfTheGUIRecordsMarshalsByValue)
 {
+    ManagedGUIStaticsReset reset;
     namespace Interop = System::Runtime::InteropServices;
     const struct
     {
