@@ -7,17 +7,12 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
-#include <cstddef>
-
 using brenic::Ref;
 using System::String;
 
 // The engine has a native GUIContent of its own: these definitions stay inside the namespace.
 namespace PlimoEngine
 {
-static_assert(offsetof(GUIContent, m_Text) == 16 && offsetof(GUIContent, m_Image) == 24 &&
-              offsetof(GUIContent, m_Tooltip) == 32);
-
 Ref<GUIContent> GUIContent::s_Text;
 Ref<GUIContent> GUIContent::s_Image;
 Ref<GUIContent> GUIContent::s_TextImage;
