@@ -7,7 +7,7 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
-#include "Runtime/Core/Containers/UTF16String.h"
+#include "Runtime/Mono/Bindings/GUIBindingSupport.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
@@ -97,8 +97,8 @@ int main(int argc, char** argv)
     s_Content = PE::GUIContent::New(brenic::Strings::FromUtf8("Inventory"), nullptr,
                                     brenic::Strings::FromUtf8("Open the bag"))
                     .Get();
-    s_NativeContent.m_Text = UTF16String("Inventory", kMemUTF16String);
-    s_NativeContent.m_Tooltip = UTF16String("Open the bag", kMemUTF16String);
+    // The native side measures the content as the binding converts it.
+    ConvertGUIContent(s_Content, s_NativeContent);
     s_Skin = PE::ScriptableObject::CreateInstance<PE::GUISkin>().Get();
     s_MixedCaseName = brenic::Strings::FromUtf8("HorizontalScrollbarThumb").Get();
     s_ExactName = brenic::Strings::FromUtf8("horizontalscrollbarthumb").Get();
