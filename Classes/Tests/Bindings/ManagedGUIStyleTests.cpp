@@ -510,6 +510,18 @@ TEST(ManagedGUISkins, TheStyleMapIgnoresLetterCase)
     EXPECT_EQ(skin->get_label(), label);
     EXPECT_EQ(StyleUtf8(custom->get_name()), "LaBeL");
     EXPECT_EQ(skin->GetStyles()->GetLength(), PE::GUISkin::kSlotCount + 1);
+    Ref<System::Collections::IEnumerator> walk = skin->GetEnumerator();
+    int32_t walked = 0;
+    bool sawCustom = false, sawSlot = false;
+    while (walk->MoveNext())
+    {
+        ++walked;
+        sawCustom |= walk->get_Current().GetObject() == custom.GetObject();
+        sawSlot |= walk->get_Current().GetObject() == label.GetObject();
+    }
+    EXPECT_EQ(walked, PE::GUISkin::kSlotCount + 1);
+    EXPECT_TRUE(sawCustom);
+    EXPECT_FALSE(sawSlot) << "the replaced built-in style is no longer in the map";
 
     // A slot setter rebuilds from scratch and renames the style it stores.
     Ref<PE::GUIStyle> button = PE::GUIStyle::New();

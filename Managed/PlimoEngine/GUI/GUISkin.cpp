@@ -233,6 +233,14 @@ Ref<Array<Ref<GUIStyle>>> GUISkin::GetStyles()
     return styles;
 }
 
+Ref<System::Collections::IEnumerator> GUISkin::GetEnumerator()
+{
+    Ref<PlimoEngine::GUISkinStyleEnumerator> walk = brenic::New<PlimoEngine::GUISkinStyleEnumerator>();
+    walk->styles = GetStyles();
+    walk->position = -1;
+    return walk;
+}
+
 void GUISkin::MakeCurrent()
 {
     MathSupport::EnsureInitialized<GUISkin>();
@@ -260,6 +268,16 @@ PLIMO_DESCRIBE(GUISettings, kPlimoEngineImage, "PlimoEngine", "GUISettings")
     d.Method("get_cursorColor", &GUISettings::get_cursorColor);
     d.Method("get_selectionColor", &GUISettings::get_selectionColor);
     d.Method("get_cursorFlashSpeed", &GUISettings::get_cursorFlashSpeed);
+}
+
+PLIMO_DESCRIBE(PlimoEngine::GUISkinStyleEnumerator, kPlimoEngineImage, "PlimoEngine", "GUISkinStyleEnumerator")
+{
+    typedef PlimoEngine::GUISkinStyleEnumerator E;
+    d.Implements<System::Collections::IEnumerator>();
+    d.Field("styles", &E::styles);
+    d.Field("position", &E::position);
+    d.Method("MoveNext", &E::MoveNext);
+    d.Method("get_Current", &E::get_Current);
 }
 
 PLIMO_DESCRIBE(SkinChangedDelegate, kPlimoEngineImage, "PlimoEngine", "SkinChangedDelegate")
@@ -303,6 +321,46 @@ PLIMO_DESCRIBE(GUISkin, kPlimoEngineImage, "PlimoEngine", "GUISkin")
     d.StaticField("m_SkinChanged", &GUISkin::m_SkinChanged);
     d.StaticField("current", &GUISkin::current);
     d.Method("Apply", &GUISkin::Apply);
+    d.Method("get_box", &GUISkin::get_box);
+    d.Method("set_box", &GUISkin::set_box);
+    d.Method("get_button", &GUISkin::get_button);
+    d.Method("set_button", &GUISkin::set_button);
+    d.Method("get_toggle", &GUISkin::get_toggle);
+    d.Method("set_toggle", &GUISkin::set_toggle);
+    d.Method("get_label", &GUISkin::get_label);
+    d.Method("set_label", &GUISkin::set_label);
+    d.Method("get_textField", &GUISkin::get_textField);
+    d.Method("set_textField", &GUISkin::set_textField);
+    d.Method("get_textArea", &GUISkin::get_textArea);
+    d.Method("set_textArea", &GUISkin::set_textArea);
+    d.Method("get_window", &GUISkin::get_window);
+    d.Method("set_window", &GUISkin::set_window);
+    d.Method("get_horizontalSlider", &GUISkin::get_horizontalSlider);
+    d.Method("set_horizontalSlider", &GUISkin::set_horizontalSlider);
+    d.Method("get_horizontalSliderThumb", &GUISkin::get_horizontalSliderThumb);
+    d.Method("set_horizontalSliderThumb", &GUISkin::set_horizontalSliderThumb);
+    d.Method("get_verticalSlider", &GUISkin::get_verticalSlider);
+    d.Method("set_verticalSlider", &GUISkin::set_verticalSlider);
+    d.Method("get_verticalSliderThumb", &GUISkin::get_verticalSliderThumb);
+    d.Method("set_verticalSliderThumb", &GUISkin::set_verticalSliderThumb);
+    d.Method("get_horizontalScrollbar", &GUISkin::get_horizontalScrollbar);
+    d.Method("set_horizontalScrollbar", &GUISkin::set_horizontalScrollbar);
+    d.Method("get_horizontalScrollbarThumb", &GUISkin::get_horizontalScrollbarThumb);
+    d.Method("set_horizontalScrollbarThumb", &GUISkin::set_horizontalScrollbarThumb);
+    d.Method("get_horizontalScrollbarLeftButton", &GUISkin::get_horizontalScrollbarLeftButton);
+    d.Method("set_horizontalScrollbarLeftButton", &GUISkin::set_horizontalScrollbarLeftButton);
+    d.Method("get_horizontalScrollbarRightButton", &GUISkin::get_horizontalScrollbarRightButton);
+    d.Method("set_horizontalScrollbarRightButton", &GUISkin::set_horizontalScrollbarRightButton);
+    d.Method("get_verticalScrollbar", &GUISkin::get_verticalScrollbar);
+    d.Method("set_verticalScrollbar", &GUISkin::set_verticalScrollbar);
+    d.Method("get_verticalScrollbarThumb", &GUISkin::get_verticalScrollbarThumb);
+    d.Method("set_verticalScrollbarThumb", &GUISkin::set_verticalScrollbarThumb);
+    d.Method("get_verticalScrollbarUpButton", &GUISkin::get_verticalScrollbarUpButton);
+    d.Method("set_verticalScrollbarUpButton", &GUISkin::set_verticalScrollbarUpButton);
+    d.Method("get_verticalScrollbarDownButton", &GUISkin::get_verticalScrollbarDownButton);
+    d.Method("set_verticalScrollbarDownButton", &GUISkin::set_verticalScrollbarDownButton);
+    d.Method("get_scrollView", &GUISkin::get_scrollView);
+    d.Method("set_scrollView", &GUISkin::set_scrollView);
     d.Method("get_font", &GUISkin::get_font);
     d.Method("set_font", &GUISkin::set_font);
     d.Method("get_customStyles", &GUISkin::get_customStyles);
@@ -311,5 +369,6 @@ PLIMO_DESCRIBE(GUISkin, kPlimoEngineImage, "PlimoEngine", "GUISkin")
     d.Method("get_error", &GUISkin::get_error);
     d.Method("FindStyle", &GUISkin::FindStyle);
     d.Method("GetStyle", &GUISkin::GetStyle);
+    d.Method("GetEnumerator", &GUISkin::GetEnumerator);
     d.Method("MakeCurrent", &GUISkin::MakeCurrent);
 }

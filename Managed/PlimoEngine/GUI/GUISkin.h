@@ -34,6 +34,19 @@ public:
     Color m_SelectionColor;
 };
 
+// Walks the styles a skin's map held when the walk began.
+class GUISkinStyleEnumerator : public System::Object, public System::Collections::IEnumerator
+{
+    PLIMO_CLASS(GUISkinStyleEnumerator, System::Object)
+public:
+    bool MoveNext() override { return ++position < styles->GetLength(); }
+    brenic::Ref<System::Object> get_Current() override { return (*styles)[position]; }
+    void Reset() override { position = -1; }
+
+    brenic::Ref<brenic::Array<brenic::Ref<GUIStyle>>> styles;
+    int32_t position;
+};
+
 class SkinChangedDelegate : public System::MulticastDelegate
 {
     PLIMO_CLASS(SkinChangedDelegate, System::MulticastDelegate)
@@ -69,16 +82,45 @@ public:
     void SetSlot(int32_t slot, brenic::Ref<GUIStyle> value);
     static const char* SlotName(int32_t slot);
 
+    // The slot properties; each setter rebuilds the map.
     brenic::Ref<GUIStyle> get_box() { return GetSlot(0); }
     void set_box(brenic::Ref<GUIStyle> value) { SetSlot(0, value); }
     brenic::Ref<GUIStyle> get_button() { return GetSlot(1); }
     void set_button(brenic::Ref<GUIStyle> value) { SetSlot(1, value); }
+    brenic::Ref<GUIStyle> get_toggle() { return GetSlot(2); }
+    void set_toggle(brenic::Ref<GUIStyle> value) { SetSlot(2, value); }
     brenic::Ref<GUIStyle> get_label() { return GetSlot(3); }
     void set_label(brenic::Ref<GUIStyle> value) { SetSlot(3, value); }
     brenic::Ref<GUIStyle> get_textField() { return GetSlot(4); }
     void set_textField(brenic::Ref<GUIStyle> value) { SetSlot(4, value); }
+    brenic::Ref<GUIStyle> get_textArea() { return GetSlot(5); }
+    void set_textArea(brenic::Ref<GUIStyle> value) { SetSlot(5, value); }
     brenic::Ref<GUIStyle> get_window() { return GetSlot(6); }
     void set_window(brenic::Ref<GUIStyle> value) { SetSlot(6, value); }
+    brenic::Ref<GUIStyle> get_horizontalSlider() { return GetSlot(7); }
+    void set_horizontalSlider(brenic::Ref<GUIStyle> value) { SetSlot(7, value); }
+    brenic::Ref<GUIStyle> get_horizontalSliderThumb() { return GetSlot(8); }
+    void set_horizontalSliderThumb(brenic::Ref<GUIStyle> value) { SetSlot(8, value); }
+    brenic::Ref<GUIStyle> get_verticalSlider() { return GetSlot(9); }
+    void set_verticalSlider(brenic::Ref<GUIStyle> value) { SetSlot(9, value); }
+    brenic::Ref<GUIStyle> get_verticalSliderThumb() { return GetSlot(10); }
+    void set_verticalSliderThumb(brenic::Ref<GUIStyle> value) { SetSlot(10, value); }
+    brenic::Ref<GUIStyle> get_horizontalScrollbar() { return GetSlot(11); }
+    void set_horizontalScrollbar(brenic::Ref<GUIStyle> value) { SetSlot(11, value); }
+    brenic::Ref<GUIStyle> get_horizontalScrollbarThumb() { return GetSlot(12); }
+    void set_horizontalScrollbarThumb(brenic::Ref<GUIStyle> value) { SetSlot(12, value); }
+    brenic::Ref<GUIStyle> get_horizontalScrollbarLeftButton() { return GetSlot(13); }
+    void set_horizontalScrollbarLeftButton(brenic::Ref<GUIStyle> value) { SetSlot(13, value); }
+    brenic::Ref<GUIStyle> get_horizontalScrollbarRightButton() { return GetSlot(14); }
+    void set_horizontalScrollbarRightButton(brenic::Ref<GUIStyle> value) { SetSlot(14, value); }
+    brenic::Ref<GUIStyle> get_verticalScrollbar() { return GetSlot(15); }
+    void set_verticalScrollbar(brenic::Ref<GUIStyle> value) { SetSlot(15, value); }
+    brenic::Ref<GUIStyle> get_verticalScrollbarThumb() { return GetSlot(16); }
+    void set_verticalScrollbarThumb(brenic::Ref<GUIStyle> value) { SetSlot(16, value); }
+    brenic::Ref<GUIStyle> get_verticalScrollbarUpButton() { return GetSlot(17); }
+    void set_verticalScrollbarUpButton(brenic::Ref<GUIStyle> value) { SetSlot(17, value); }
+    brenic::Ref<GUIStyle> get_verticalScrollbarDownButton() { return GetSlot(18); }
+    void set_verticalScrollbarDownButton(brenic::Ref<GUIStyle> value) { SetSlot(18, value); }
     brenic::Ref<GUIStyle> get_scrollView() { return GetSlot(19); }
     void set_scrollView(brenic::Ref<GUIStyle> value) { SetSlot(19, value); }
 
@@ -88,6 +130,7 @@ public:
     brenic::Ref<GUIStyle> GetStyle(brenic::Ref<System::String> styleName);
     // The styles of the map, built first when there is none.
     brenic::Ref<brenic::Array<brenic::Ref<GUIStyle>>> GetStyles();
+    brenic::Ref<System::Collections::IEnumerator> GetEnumerator();
     void MakeCurrent();
     // Forgets the current skin and the error style.
     static void CleanupRoots();
