@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,6 +47,8 @@ struct SkinJob
     // Held while the device or a worker reads the mesh's vertices.
     MeshGeometry* sharedMesh;
     std::atomic<int32_t> referenceCount;
+    // The device's view of a GPU job, filled when it is handed over.
+    SkinMeshInfo deviceInfo;
 };
 
 // A zeroed job with one reference; a job without bones keeps one palette matrix when reserveMatrix is set.
