@@ -1,7 +1,9 @@
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
+#include "Runtime/Cameras/Skinning/BlendshapePropertyBinding.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
@@ -27,6 +29,7 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(SkinnedMeshRenderer)
 namespace
 {
 SkinnedMeshRendererManager* g_Manager = nullptr;
+BlendshapePropertyBinding* g_BlendShapeBinding = nullptr;
 
 void OnSkinnedMeshModified(Object* receiver, int, MessageData&)
 {
@@ -149,10 +152,18 @@ void SkinnedMeshRenderer::InitializeClass()
                                 Mesh::GetClassTypeRecord());
     RegisterFieldNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterFieldNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    IAnimationBindingRegistry* animation = GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
+    if (animation != nullptr && g_BlendShapeBinding == nullptr)
+    {
+        g_BlendShapeBinding = PLIMO_NEW(BlendshapePropertyBinding, kMemAnimation);
+        animation->RegisterBinding(GetClassTypeRecord(), kBlendShapeCustomBindingType, g_BlendShapeBinding);
+    }
 }
 
 void SkinnedMeshRenderer::CleanupClass()
 {
+    PLIMO_DELETE(g_BlendShapeBinding, kMemAnimation);
+    g_BlendShapeBinding = nullptr;
     PLIMO_DELETE(g_Manager, kMemDefault);
     g_Manager = nullptr;
 }
