@@ -214,6 +214,8 @@ void SkinnedMeshRenderer::PostLoad(PostLoadMode mode)
     UpdateCachedMesh();
     if (g_Manager != nullptr && IsInScene())
         g_Manager->RefreshState(*this);
+    else if (IsAttached() && GetGameObject().IsActiveInHierarchy() && GetEnabled())
+        AddToScene();
     ReleaseSkinnedVertexBuffer(m_PreviousSkinnedVertexBuffer);
     m_PreviousSkinnedVertexBuffer = nullptr;
 }
@@ -248,6 +250,12 @@ void SkinnedMeshRenderer::ResetDefaults()
     m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (g_Manager != nullptr && IsInScene())
         g_Manager->RefreshState(*this);
+}
+
+void SkinnedMeshRenderer::Deactivate(int mode)
+{
+    RemoveFromScene();
+    Super::Deactivate(mode);
 }
 
 void SkinnedMeshRenderer::AddToScene()

@@ -46,6 +46,7 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void OnWillDestroy() override;
     void ResetDefaults() override;
+    void Deactivate(int mode) override;
 
     // Scene membership and visibility, as culling reports them.
     void AddToScene();

@@ -283,8 +283,19 @@ bool SkinnedMeshRenderer::SkinImmediately()
     return true;
 }
 
+void SkinnedMeshRendererManager::RunFrame()
+{
+    // No renderer update system serves skinned renderers yet: the renderers whose bones may have moved
+    // get their bounds here, before they are skinned.
+    BeginFrame();
+    if (m_PendingUpdateCount != 0)
+        UpdatePendingBounds(m_Frame);
+    ++m_Frame;
+    SkinVisibleRenderers();
+}
+
 void SkinnedMeshRenderersSkinVisible()
 {
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
-        manager->SkinVisibleRenderers();
+        manager->RunFrame();
 }

@@ -48,6 +48,8 @@ public:
 
     // The frame's skinning: one job per visible renderer, handed to the device or to workers.
     void SkinVisibleRenderers();
+    // The player's frame: the bounds of the tracked renderers, then the skinning.
+    void RunFrame();
     // Frame begin for the bounds update: every tracked renderer is pending until updated.
     void BeginFrame();
     // The renderers whose bounds must be refreshed this frame although their Transform did not change,
@@ -82,6 +84,7 @@ private:
     int32_t m_TrackedCount = 0;
     int32_t m_PendingUpdateCount = 0;
     int32_t m_Count = 0;
+    int32_t m_Frame = 0;
     dynamic_array<PendingSkinWrite> m_Writes;
     dynamic_array<uint32_t> m_FreeWrites;
     // The pass's own lists, kept between frames so a steady frame allocates nothing.
