@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Meshes/Mesh/BlendShapeData.h"
@@ -310,17 +311,19 @@ BENCHMARK(BM_SkinVisibleRenderers100)->Unit(benchmark::kMicrosecond)->UseRealTim
 void BM_SameJobsOnTheMainThread100(benchmark::State& state)
 {
     PassScene& scene = Scene();
-    std::vector<float> out(size_t(kRendererVertices) * kStrideFloats);
+    GfxDevice& device = CurrentGfxDevice();
     for (auto _ : state)
     {
+        // Into each renderer's own buffer, mapped and ended as the pass does.
         for (SkinnedMeshRenderer* r : scene.renderers)
         {
             SkinJob* job = r->PrepareSkinJob(false, nullptr);
-            job->destination = out.data();
+            GfxBuffer* buffer = r->GetSkinnedVertexBuffer()->buffer;
+            job->destination = device.BeginBufferWrite(buffer, 0, buffer->GetBufferSize());
             DeformSkinnedMesh(*job);
+            device.EndBufferWrite(buffer, buffer->GetBufferSize());
             ReleaseSkinJob(job);
         }
-        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 }

@@ -52,7 +52,7 @@ bool IsEmptyBounds(const MinMaxAABB& box)
 bool UnionOfBoneBounds(const dynamic_array<MinMaxAABB>& bounds, const Matrix4x4f* matrices, int count, AABB& out)
 {
     bool any = false;
-    Vector3f low, high;
+    Vector3f low(0, 0, 0), high(0, 0, 0);
     for (int i = 0; i < count; ++i)
     {
         if (IsEmptyBounds(bounds[size_t(i)]))

@@ -18,14 +18,15 @@ void ReleaseDeviceReference(void* owner)
     ReleaseSkinJob(static_cast<SkinJob*>(owner));
 }
 
-void RunSkinJobOnWorker(void* userData)
+void RunPassSkinJob(void* userData, unsigned index)
 {
-    RunSkinJob(static_cast<SkinJob*>(userData));
+    RunSkinJob(static_cast<SkinJob**>(userData)[index]);
 }
 
-// Hands one prepared job on: to the device's skinning for a GPU job, to a mapped write otherwise.
+// Hands one prepared job on: to the device's skinning for a GPU job, to a mapped write otherwise. With a
+// list the write's job is appended to it for the caller to run; without, it runs here.
 void DispatchSkinJob(SkinnedMeshRendererManager& manager, SkinnedMeshRenderer& renderer, SkinJob* job,
-                     bool lastGPUJob, GfxDevice& device, JobBatchSubmitter* workers)
+                     bool lastGPUJob, GfxDevice& device, dynamic_array<SkinJob*>* cpuJobs)
 {
     if (renderer.GetPendingWriteHandle() != 0)
     {
@@ -56,22 +57,26 @@ void DispatchSkinJob(SkinnedMeshRendererManager& manager, SkinnedMeshRenderer& r
         return;
     }
     job->sharedMesh = mesh.AcquireSharedMeshData();
-    const uint32_t handle = manager.BeginPendingWrite(job, holder, device, workers);
+    const uint32_t handle = manager.BeginPendingWrite(job, holder, device, cpuJobs == nullptr);
     renderer.SetPendingWriteHandle(handle);
     if (handle == 0)
         ReleaseSkinJob(job);
+    else if (cpuJobs != nullptr)
+        cpuJobs->push_back(job);
 }
 } // namespace
 
 SkinnedMeshRendererManager::SkinnedMeshRendererManager()
     : m_Renderers(kMemRenderer), m_FreeSlots(kMemRenderer), m_Visible(kMemRenderer), m_UpdateOffscreen(kMemRenderer),
       m_Tracked(kMemRenderer), m_PendingUpdate(kMemRenderer), m_Writes(kMemRenderer), m_FreeWrites(kMemRenderer),
-      m_PassRenderers(kMemRenderer), m_PassJobs(kMemRenderer)
+      m_PassRenderers(kMemRenderer), m_PassJobs(kMemRenderer), m_PassCpuJobs(kMemRenderer), m_PassWrites(kMemRenderer)
 {
 }
 
 SkinnedMeshRendererManager::~SkinnedMeshRendererManager()
 {
+    if (!m_PassFence.IsEmpty())
+        WaitForJobFence(m_PassFence);
     for (uint32_t i = 0; i < m_Writes.size(); ++i)
         if (m_Writes[i].inUse)
             CompletePendingWrite((uint32_t(m_Writes[i].version) << kHandleIndexBits) | (i + 1));
@@ -180,7 +185,7 @@ int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
 }
 
 uint32_t SkinnedMeshRendererManager::BeginPendingWrite(SkinJob* job, SkinnedVertexBuffer* holder, GfxDevice& device,
-                                                       JobBatchSubmitter* workers)
+                                                       bool runNow)
 {
     const uint32_t size = uint32_t(holder->buffer->GetBufferSize());
     void* mapped = device.BeginBufferWrite(holder->buffer, 0, size);
@@ -205,11 +210,10 @@ uint32_t SkinnedMeshRendererManager::BeginPendingWrite(SkinJob* job, SkinnedVert
     RetainSkinnedVertexBuffer(holder);
     job->mappedDestination = mapped;
     job->mappedSizes[0] = size;
-    // The worker starts once the bone matrices are in; without a batch the job runs here and now.
-    if (workers != nullptr)
-        workers->ScheduleJobDepends(&write.fence, &RunSkinJobOnWorker, job, job->boneJobFence);
-    else
+    if (runNow)
         RunSkinJob(job);
+    else
+        m_PassWrites.push_back(index);
     return (uint32_t(write.version) << kHandleIndexBits) | (index + 1);
 }
 
@@ -240,8 +244,13 @@ void SkinnedMeshRendererManager::SkinVisibleRenderers()
 {
     if (m_VisibleCount == 0)
         return;
+    // Last frame's workers may still read the job list.
+    if (!m_PassFence.IsEmpty())
+        WaitForJobFence(m_PassFence);
     m_PassRenderers.clear();
     m_PassJobs.clear();
+    m_PassCpuJobs.clear();
+    m_PassWrites.clear();
     int32_t lastGPU = -1;
     {
         JobBatchSubmitter boneJobs;
@@ -265,10 +274,15 @@ void SkinnedMeshRendererManager::SkinVisibleRenderers()
         boneJobs.KickJobs();
     }
     GfxDevice& device = CurrentGfxDevice();
-    JobBatchSubmitter workers;
     for (size_t i = 0; i < m_PassJobs.size(); ++i)
-        DispatchSkinJob(*this, *m_PassRenderers[i], m_PassJobs[i], int32_t(i) == lastGPU, device, &workers);
-    workers.KickJobs();
+        DispatchSkinJob(*this, *m_PassRenderers[i], m_PassJobs[i], int32_t(i) == lastGPU, device, &m_PassCpuJobs);
+    if (m_PassCpuJobs.empty())
+        return;
+    // One group for every CPU write of the frame; each job waits for its own bone matrices.
+    ScheduleJobForEachDepends(&m_PassFence, &RunPassSkinJob, m_PassCpuJobs.data(), unsigned(m_PassCpuJobs.size()),
+                              JobDoneFence(), nullptr);
+    for (uint32_t index : m_PassWrites)
+        m_Writes[index].fence = m_PassFence;
 }
 
 bool SkinnedMeshRenderer::SkinImmediately()

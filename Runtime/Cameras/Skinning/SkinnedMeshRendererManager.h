@@ -7,7 +7,6 @@
 
 class GfxBuffer;
 class GfxDevice;
-class JobBatchSubmitter;
 class SkinnedMeshRenderer;
 struct SkinJob;
 struct SkinnedVertexBuffer;
@@ -57,10 +56,9 @@ public:
     int32_t UpdatePendingBounds(int32_t frame);
 
     // CPU writes: a mapped buffer a worker deforms into, completed before the renderer draws.
-    // Maps the buffer and runs the job into it on a worker of the batch (here, without one); 0 when the
-    // device maps nothing, and the job is then still the caller's.
-    uint32_t BeginPendingWrite(SkinJob* job, SkinnedVertexBuffer* holder, GfxDevice& device,
-                               JobBatchSubmitter* workers);
+    // Maps the buffer for the job and runs it there now, or leaves it to the frame's worker group; 0 when
+    // the device maps nothing, and the job is then still the caller's.
+    uint32_t BeginPendingWrite(SkinJob* job, SkinnedVertexBuffer* holder, GfxDevice& device, bool runNow);
     void CompletePendingWrite(uint32_t handle);
     bool IsPendingWrite(uint32_t handle) const;
 
@@ -90,6 +88,9 @@ private:
     // The pass's own lists, kept between frames so a steady frame allocates nothing.
     dynamic_array<SkinnedMeshRenderer*> m_PassRenderers;
     dynamic_array<SkinJob*> m_PassJobs;
+    dynamic_array<SkinJob*> m_PassCpuJobs;
+    dynamic_array<uint32_t> m_PassWrites;
+    JobDoneFence m_PassFence;
 };
 
 // Null before the skinned renderer class is initialised.
