@@ -99,9 +99,9 @@ private:
 };
 } // namespace
 
-SkinnedVertexBuffer* CreateSkinnedVertexBuffer(const GfxBufferDesc& desc)
+SkinnedVertexBuffer* CreateSkinnedVertexBuffer(const GfxBufferDesc& desc, const void* initialData)
 {
-    GfxBuffer* buffer = CurrentGfxDevice().CreateBuffer(desc, nullptr);
+    GfxBuffer* buffer = CurrentGfxDevice().CreateBuffer(desc, initialData);
     if (buffer == nullptr)
         return nullptr;
     SkinnedVertexBuffer* holder = PLIMO_NEW(SkinnedVertexBuffer, kMemGeometry);

@@ -24,7 +24,8 @@ struct SkinnedVertexBuffer
     std::atomic<int32_t> referenceCount;
     GfxBuffer* buffer;
 };
-SkinnedVertexBuffer* CreateSkinnedVertexBuffer(const GfxBufferDesc& desc);
+// Starts with the given bytes (desc.size of them): devices give mapped writes only to buffers with storage.
+SkinnedVertexBuffer* CreateSkinnedVertexBuffer(const GfxBufferDesc& desc, const void* initialData);
 void RetainSkinnedVertexBuffer(SkinnedVertexBuffer* holder);
 void ReleaseSkinnedVertexBuffer(SkinnedVertexBuffer* holder);
 
@@ -123,8 +124,9 @@ public:
     void OnMeshModified();
 
 private:
-    // Fits the skinned buffer to the mesh's skinned stream; false when the device gives none.
-    bool EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stride, bool gpu);
+    // Fits the skinned buffer to the mesh's skinned stream, a new one holding the unskinned vertices; false
+    // when the device gives none.
+    bool EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stride, bool gpu, const void* vertices);
     // Step of UpdateTransformInfo: the bones' exact world bounds.
     bool CalculateWorldBoundsFromBones(AABB& world);
 

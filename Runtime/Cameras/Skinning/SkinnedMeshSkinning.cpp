@@ -185,7 +185,7 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(const Matrix4x4f& root, const Ma
     return true;
 }
 
-bool SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stride, bool gpu)
+bool SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stride, bool gpu, const void* vertices)
 {
     GfxBufferDesc desc;
     desc.size = size;
@@ -199,7 +199,7 @@ bool SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t size, uint32_t stri
         holder->buffer->GetDesc() == desc)
         return true;
     ReleaseSkinnedVertexBuffer(holder);
-    m_SkinnedVertexBuffer = CreateSkinnedVertexBuffer(desc);
+    m_SkinnedVertexBuffer = CreateSkinnedVertexBuffer(desc, vertices);
     return m_SkinnedVertexBuffer != nullptr;
 }
 
@@ -292,7 +292,7 @@ SkinJob* SkinnedMeshRenderer::PrepareSkinJob(bool allowGPU, JobBatchSubmitter* b
     const VertexStream& stream = vertices.GetStream(0);
     job->source = vertices.GetData() + stream.offset;
     job->sourceStride = job->destinationStride = stream.stride;
-    if (!EnsureSkinnedVertexBuffer(uint32_t(stream.stride) * vertices.GetVertexCount(), stream.stride, gpu))
+    if (!EnsureSkinnedVertexBuffer(uint32_t(stream.stride) * vertices.GetVertexCount(), stream.stride, gpu, job->source))
     {
         ReleaseSkinJob(job);
         return nullptr;

@@ -185,18 +185,21 @@ bool IsSkinnableVertexLayout(const VertexData& vertices)
     };
     if (!follows(kVertexChannelNormal, 3) || !follows(kVertexChannelTangent, 4))
         return false;
+    // Other channels of the stream come after the skinned ones; their bytes are copied through.
     const VertexStream& stream = vertices.GetStream(0);
-    const uint32_t skinned = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) |
-                             (1u << kVertexChannelTangent);
-    return (stream.channelMask & ~skinned) == 0 && stream.stride == packed;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+        if ((stream.channelMask & (1u << channel)) != 0 && vertices.GetChannel(channel).offset < packed &&
+            channel != kVertexChannelPosition && channel != kVertexChannelNormal && channel != kVertexChannelTangent)
+            return false;
+    return stream.stride >= packed;
 }
 
 void SkinVertices(const SkinJob& job, const void* source)
 {
-    // Tangents without normals have no kernel: positions are skinned and the rest of each vertex is the
-    // source's, never what the destination held before.
-    if (job.hasTangents && !job.hasNormals && source != job.destination &&
-        job.sourceStride == job.destinationStride)
+    // Bytes of a vertex no kernel writes (tangents without normals have no kernel, other channels of the
+    // stream none either) are the source's, never what the destination held before.
+    const int32_t skinnedBytes = job.hasNormals ? (job.hasTangents ? 40 : 24) : 12;
+    if (job.sourceStride > skinnedBytes && source != job.destination && job.sourceStride == job.destinationStride)
         std::memcpy(job.destination, source, size_t(job.sourceStride) * size_t(job.vertexCount));
     switch (job.bonesPerVertex)
     {

@@ -57,8 +57,8 @@ void RetainSkinJob(SkinJob& job);
 // The last release waits for the bone job, drops the mesh reference and frees the block.
 void ReleaseSkinJob(SkinJob* job);
 
-// Whether stream 0 holds float position, then float normal and float tangent when present, packed from
-// its start and nothing else: the only layout the kernels skin.
+// Whether stream 0 starts with float position, then float normal and float tangent when present, packed,
+// with any other channel of the stream after them: the only layout the kernels skin.
 bool IsSkinnableVertexLayout(const VertexData& vertices);
 
 // Runs a job on the calling thread: waits for its bones, blends the weighted shapes and skins.

@@ -422,12 +422,52 @@ TEST_F(SkinLayoutTest, OnlyPackedFloatChannelsAtTheStartOfStreamZeroAreSkinnable
     EXPECT_TRUE(IsSkinnableVertexLayout(NewMeshWithPositions(4, normal)->GetGeometry().vertexData));
     EXPECT_TRUE(IsSkinnableVertexLayout(NewMeshWithPositions(4, normal | tangent)->GetGeometry().vertexData));
     EXPECT_TRUE(IsSkinnableVertexLayout(NewMeshWithPositions(4, tangent)->GetGeometry().vertexData));
-    // A colour in the skinned stream.
+    // Texture coordinates after the skinned channels are copied through; a colour between normal and
+    // tangent breaks the packing.
+    EXPECT_TRUE(IsSkinnableVertexLayout(
+        NewMeshWithPositions(4, normal | (1u << kVertexChannelTexCoord0))->GetGeometry().vertexData));
     EXPECT_FALSE(IsSkinnableVertexLayout(
-        NewMeshWithPositions(4, normal | (1u << kVertexChannelColor))->GetGeometry().vertexData));
+        NewMeshWithPositions(4, normal | tangent | (1u << kVertexChannelColor))->GetGeometry().vertexData));
     // Half-precision normals.
     Mesh* half = NewMeshWithPositions(4, normal);
     half->SetChannelFormat(kVertexChannelNormal, kComponentFormatHalf, 4);
     EXPECT_FALSE(IsSkinnableVertexLayout(half->GetGeometry().vertexData));
+}
+} // namespace
+
+namespace
+{
+// Texture coordinates after position and normal in the skinned stream: skinned by the generic kernels,
+// the coordinates' bytes the source's.
+TEST(DeformSkinnedMesh, OtherChannelsOfTheStreamAreCopiedThrough)
+{
+    KernelInputs k = MakeKernelInputs(5, 8);
+    std::vector<float> out(k.vertices.size(), 99.0f);
+    SkinJob* job = CreateSkinJob(5, 0, false);
+    std::memcpy(job->palette, k.palette.data(), 5 * sizeof(Matrix4x4f));
+    job->boneCount = 5;
+    job->bonesPerVertex = 2;
+    job->influences = k.two.data();
+    job->source = k.vertices.data();
+    job->destination = out.data();
+    job->sourceStride = job->destinationStride = 32;
+    job->normalOffset = 12;
+    job->hasNormals = 1;
+    job->vertexCount = 5;
+    DeformSkinnedMesh(*job);
+    ReleaseSkinJob(job);
+    // The same vertices packed without coordinates, through the reference loop.
+    std::vector<float> packed, expected(5 * 6);
+    for (int v = 0; v < 5; ++v)
+        for (int f = 0; f < 6; ++f)
+            packed.push_back(k.vertices[size_t(v) * 8 + size_t(f)]);
+    ReferenceSkin(k.palette, 2, k.two.data(), 1, packed.data(), expected.data(), 5, 6);
+    for (int v = 0; v < 5; ++v)
+    {
+        for (int f = 0; f < 6; ++f)
+            EXPECT_NEAR(out[size_t(v) * 8 + size_t(f)], expected[size_t(v) * 6 + size_t(f)], 1e-4f) << v << " " << f;
+        for (int f = 6; f < 8; ++f)
+            EXPECT_EQ(out[size_t(v) * 8 + size_t(f)], k.vertices[size_t(v) * 8 + size_t(f)]) << v << " " << f;
+    }
 }
 } // namespace
