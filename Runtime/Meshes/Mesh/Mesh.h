@@ -39,7 +39,8 @@ public:
     void PostLoadThreaded() override;
 
     // Made from code: registered, reset and completed as a load of the given mode.
-    static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry, PostLoadMode mode = kPostLoadDefault);
+    static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry,
+                                PostLoadMode mode = kPostLoadDefault);
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -101,10 +102,14 @@ public:
     void SetTexCoords(int set, const float* values, int dimension, uint32_t count);
     void SetColorsBytes(const uint32_t* values, uint32_t count);
     void SetColorsFloat(const float* values, uint32_t count);
-    bool SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, uint32_t topology, uint32_t flags);
-    bool SetIndices(const uint32_t* indices, uint32_t count, int subMesh, uint32_t topology, bool calculateBounds);
-    bool SetIndices(const uint16_t* indices, uint32_t count, int subMesh, uint32_t topology, bool calculateBounds);
-    void ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indices, uint32_t topology, uint32_t flags);
+    bool SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, uint32_t topology,
+                           uint32_t flags);
+    bool SetIndices(const uint32_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                    bool calculateBounds);
+    bool SetIndices(const uint16_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                    bool calculateBounds);
+    void ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indices, uint32_t topology,
+                               uint32_t flags);
     void ResizeSubMeshList(uint32_t count, bool recalculateBounds);
     void RecalculateNormals();
 
@@ -149,7 +154,8 @@ public:
     void RefreshDeviceBuffers();
     void DetachBuffers();
     void ReleaseDeviceBuffers();
-    bool FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh* additionalStreams, bool append);
+    bool FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh* additionalStreams,
+                         bool append);
     DrawBuffersRange GetSubMeshDrawRange(int subMeshIndex, bool deviceTessellates) const;
     GfxBuffer* GetSkinBuffer(int bonesPerVertex);
     void ReleaseSkinBuffers();

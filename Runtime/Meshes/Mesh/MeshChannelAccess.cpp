@@ -49,8 +49,8 @@ void WriteMeshChannel(Mesh& mesh, int channel, int channelType, int dimension, c
     case kVertexChannelTexCoord2:
     case kVertexChannelTexCoord3:
         if (dimension >= 2 && dimension <= 4)
-            mesh.SetTexCoords(channel - kVertexChannelTexCoord0, static_cast<const float*>(elements), dimension,
-                              count);
+            mesh.SetTexCoords(channel - kVertexChannelTexCoord0, static_cast<const float*>(elements),
+                              dimension, count);
         break;
     case kVertexChannelTangent:
         mesh.SetTangents(static_cast<const Vector4f*>(elements), count);

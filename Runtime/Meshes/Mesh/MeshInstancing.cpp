@@ -12,9 +12,10 @@ Mesh* InstantiateMeshForFilter(Mesh* mesh, Object& filter, bool worldPlaying)
     if (mesh != nullptr && mesh->GetOwnerFilterID() == filterID)
         return mesh;
     if (!worldPlaying)
-        LogReport(kLogModeError, filterID,
-                  "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
-                  "Please use MeshFilter.sharedMesh instead.");
+        LogReport(
+            kLogModeError, filterID,
+            "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+            "Please use MeshFilter.sharedMesh instead.");
     if (mesh != nullptr && mesh->GetGeometry().vertexData.GetVertexCount() != 0)
     {
         Mesh* copy = static_cast<Mesh*>(CloneSingle(*mesh));

@@ -14,9 +14,10 @@ const uint32_t kMaxVertexCount = 65535;
 
 void LogOutOfBounds(const char* name)
 {
-    LogReport(kLogModeError, 0,
-              "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
-              name);
+    LogReport(
+        kLogModeError, 0,
+        "Mesh.%s is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+        name);
 }
 
 uint32_t ReadIndex(const void* indices, uint32_t i, bool sixteenBit)
@@ -188,7 +189,8 @@ void Mesh::SetColorsFloat(const float* values, uint32_t count)
     MarkChanged(1u << kVertexChannelColor, false);
 }
 
-bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, uint32_t topology, uint32_t flags)
+bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, uint32_t topology,
+                             uint32_t flags)
 {
     DetachSharedData();
     const bool noData = (flags & kIndicesNoData) != 0;
@@ -199,13 +201,15 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, u
     }
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        LogReport(kLogModeError, GetInstanceID(), "Failed setting triangles. Submesh index is out of bounds.");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Failed setting triangles. Submesh index is out of bounds.");
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
     {
-        LogReport(kLogModeError, GetInstanceID(),
-                  "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
         return false;
     }
     if (!noData)
@@ -244,20 +248,24 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, u
     return true;
 }
 
-bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, int subMesh, uint32_t topology, bool calculateBounds)
+bool Mesh::SetIndices(const uint32_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                      bool calculateBounds)
 {
     return SetSubMeshIndices(indices, count, subMesh, topology,
                              calculateBounds ? kIndicesMarkCollisionStale
                                              : kIndicesMarkCollisionStale | kIndicesKeepBounds);
 }
 
-bool Mesh::SetIndices(const uint16_t* indices, uint32_t count, int subMesh, uint32_t topology, bool calculateBounds)
+bool Mesh::SetIndices(const uint16_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                      bool calculateBounds)
 {
     const uint32_t flags = kIndices16Bit | kIndicesMarkCollisionStale;
-    return SetSubMeshIndices(indices, count, subMesh, topology, calculateBounds ? flags : flags | kIndicesKeepBounds);
+    return SetSubMeshIndices(indices, count, subMesh, topology,
+                             calculateBounds ? flags : flags | kIndicesKeepBounds);
 }
 
-void Mesh::ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indices, uint32_t topology, uint32_t flags)
+void Mesh::ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indices, uint32_t topology,
+                                 uint32_t flags)
 {
     dynamic_array<uint8_t>& buffer = m_Geometry->indexBuffer;
     dynamic_array<SubMesh>& subMeshes = m_Geometry->subMeshes;
@@ -337,7 +345,8 @@ void Mesh::RecalculateNormals()
         formats[kVertexChannelPosition] = GetDefaultChannelFormat(kVertexChannelPosition);
         formats[kVertexChannelNormal] = GetDefaultChannelFormat(kVertexChannelNormal);
         GetStreamLayout(streams);
-        data.Resize(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal), 0, streams, formats);
+        data.Resize(count, (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal), 0, streams,
+                    formats);
 
         dynamic_array<uint32_t> indices(kMemTempAlloc);
         GetAllIndices(indices);
@@ -358,14 +367,16 @@ bool Mesh::AppendSubMeshIndices(int subMesh, dynamic_array<uint32_t>& out) const
 {
     if (subMesh < 0 || subMesh >= GetSubMeshCount())
     {
-        LogReport(kLogModeError, GetInstanceID(), "Failed getting triangles. Submesh index is out of bounds.");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Failed getting triangles. Submesh index is out of bounds.");
         return false;
     }
     const SubMesh& range = m_Geometry->subMeshes[subMesh];
     if (range.topology == kPrimitiveLines || range.topology == kPrimitiveLineStrip ||
         range.topology == kPrimitivePoints)
     {
-        LogReport(kLogModeError, GetInstanceID(), "Failed getting triangles. Submesh topology is lines or points.");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Failed getting triangles. Submesh topology is lines or points.");
         return false;
     }
     const dynamic_array<uint8_t>& buffer = m_Geometry->indexBuffer;

@@ -8,7 +8,8 @@
 
 namespace
 {
-const uint32_t kGenerateMask = kBatchGenerateNormal | kBatchGenerateColor | kBatchGenerateTexCoord | kBatchGenerateTangent;
+const uint32_t kGenerateMask =
+    kBatchGenerateNormal | kBatchGenerateColor | kBatchGenerateTexCoord | kBatchGenerateTangent;
 const int32_t kSpriteStride = 20;
 const uint32_t kMaxKernelExtraBytes = 23;
 
@@ -52,8 +53,8 @@ void TransformGeneric(uint8_t* out, uint32_t count, const GenericArgs& args)
     const bool generateTexCoord = kGenerate && (args.flags & kBatchGenerateTexCoord) != 0;
     const bool generateTangent = kGenerate && !kTangent && (args.flags & kBatchGenerateTangent) != 0;
     const Vector3f generatedNormal = args.normalMatrix.MultiplyVector3(Vector3f(0, 0, 1)) * args.sign;
-    const float generatedTangent[4] = {args.directionMatrix[0], args.directionMatrix[1], args.directionMatrix[2],
-                                       args.sign};
+    const float generatedTangent[4] = {args.directionMatrix[0], args.directionMatrix[1],
+                                       args.directionMatrix[2], args.sign};
     const uint8_t* in = args.source;
     const uint8_t* extra = args.extra;
     for (uint32_t v = 0; v < count; ++v, in += args.stride)
@@ -118,8 +119,9 @@ void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t cou
     const bool hasTangent = tangentOffset >= 0;
     const bool extrasInStream = extraSource == nullptr || extraStride == uint32_t(stride);
 
-    const bool sprite = (low & kBatchNegateGenerated) != 0 && !hasNormal && !hasTangent && stride == kSpriteStride &&
-                        extraBytes >= 8 && extraBytes <= 11 && (low & kBatchGenerateColor) != 0 && extrasInStream &&
+    const bool sprite = (low & kBatchNegateGenerated) != 0 && !hasNormal && !hasTangent &&
+                        stride == kSpriteStride && extraBytes >= 8 && extraBytes <= 11 &&
+                        (low & kBatchGenerateColor) != 0 && extrasInStream &&
                         !((low & kBatchGenerateTangent) != 0 && (low & kBatchGenerateNormal) == 0);
     if (sprite && TransformVertexStream(destination, matrix, int(count), source, -1, -1, stride, extraSource,
                                         int(extraStride), int(extraBytes), low, colour))
@@ -152,6 +154,6 @@ void TransformVertices(void* destination, const Matrix4x4f& matrix, uint32_t cou
     args.flags = low;
     args.colour = colour;
     args.sign = (low & kBatchNegateGenerated) != 0 ? -1.0f : 1.0f;
-    kGenericLoops[(low & kGenerateMask) != 0][hasNormal][hasTangent](static_cast<uint8_t*>(destination), count,
-                                                                     args);
+    kGenericLoops[(low & kGenerateMask) != 0][hasNormal][hasTangent](static_cast<uint8_t*>(destination),
+                                                                     count, args);
 }

@@ -31,8 +31,7 @@ void BlockArray::Push(uint32_t value)
     if (m_Last == nullptr || m_Last->used == m_Last->capacity)
     {
         const uint32_t bytes = m_Last == nullptr ? kFirstBlockBytes : m_Last->capacity * 4 * 2;
-        Block* block = static_cast<Block*>(
-            AllocateWithLabel(sizeof(Block) + bytes, alignof(Block), m_Label));
+        Block* block = static_cast<Block*>(AllocateWithLabel(sizeof(Block) + bytes, alignof(Block), m_Label));
         block->next = nullptr;
         block->capacity = bytes / 4;
         block->used = 0;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-RankSorter::RankSorter() : m_Ranks(kMemTempAlloc), m_Ranks2(kMemTempAlloc) {}
+RankSorter::RankSorter() : m_Ranks(kMemTempAlloc), m_Ranks2(kMemTempAlloc)
+{
+}
 
 void RankSorter::Sort(const int32_t* keys, uint32_t count)
 {

@@ -69,7 +69,8 @@ bool StripBuilder::Compute(StripResult& result)
     for (uint32_t f = 0; f < faceCount; ++f)
     {
         const TriangleAdjacency::Face& face = m_Adjacency->GetFace(f);
-        neighbours[f] = int32_t((face.links[0] != kNone) + (face.links[1] != kNone) + (face.links[2] != kNone));
+        neighbours[f] =
+            int32_t((face.links[0] != kNone) + (face.links[1] != kNone) + (face.links[2] != kNone));
     }
     RankSorter sorter;
     sorter.Sort(neighbours.data(), faceCount);
@@ -111,11 +112,13 @@ uint32_t StripBuilder::BuildBestStripFrom(uint32_t start)
         std::fill(vertices.begin(), vertices.end(), kNone);
         std::fill(faces.begin(), faces.end(), kNone);
         std::memcpy(tags.data(), m_Tags, faceCount + 1);
-        const uint32_t forward = WalkStrip(start, edge[0], edge[1], vertices.data(), faces.data(), tags.data(), 0);
+        const uint32_t forward =
+            WalkStrip(start, edge[0], edge[1], vertices.data(), faces.data(), tags.data(), 0);
         std::reverse(vertices.begin(), vertices.begin() + forward);
         std::reverse(faces.begin(), faces.begin() + (forward - 2));
-        const uint32_t backward = WalkStrip(start, vertices[forward - 3], vertices[forward - 2],
-                                            vertices.data() + forward - 3, faces.data() + forward - 3, tags.data(), 1);
+        const uint32_t backward =
+            WalkStrip(start, vertices[forward - 3], vertices[forward - 2], vertices.data() + forward - 3,
+                      faces.data() + forward - 3, tags.data(), 1);
         const uint32_t length = forward + backward - 3;
         if (length > bestLength)
         {
@@ -155,8 +158,8 @@ uint32_t StripBuilder::BuildBestStripFrom(uint32_t start)
     return triangles;
 }
 
-uint32_t StripBuilder::WalkStrip(uint32_t faceIndex, uint32_t a, uint32_t b, uint32_t* vertices, uint32_t* faces,
-                                 uint8_t* tags, int parity) const
+uint32_t StripBuilder::WalkStrip(uint32_t faceIndex, uint32_t a, uint32_t b, uint32_t* vertices,
+                                 uint32_t* faces, uint8_t* tags, int parity) const
 {
     uint32_t count = 0;
     vertices[count++] = a;

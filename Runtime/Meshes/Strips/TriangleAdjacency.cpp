@@ -8,7 +8,9 @@ const int kEdgeCorners[3][2] = {{0, 1}, {0, 2}, {1, 2}};
 const int kDirectedEdgeCorners[3][2] = {{0, 1}, {2, 0}, {1, 2}};
 } // namespace
 
-TriangleAdjacency::TriangleAdjacency() : m_Faces(kMemDefault), m_Edges(kMemTempAlloc) {}
+TriangleAdjacency::TriangleAdjacency() : m_Faces(kMemDefault), m_Edges(kMemTempAlloc)
+{
+}
 
 bool TriangleAdjacency::Build(uint32_t faceCount, const uint16_t* indices16, const uint32_t* indices32)
 {

@@ -30,7 +30,8 @@ struct MeshState
             vertices.assign(g.vertexData.GetData(), g.vertexData.GetData() + g.vertexData.GetDataSize());
         indices.assign(g.indexBuffer.begin(), g.indexBuffer.end());
         for (const SubMesh& s : g.subMeshes)
-            subMeshes.insert(subMeshes.end(), {s.firstByte, s.indexCount, s.topology, s.firstVertex, s.vertexCount});
+            subMeshes.insert(subMeshes.end(),
+                             {s.firstByte, s.indexCount, s.topology, s.firstVertex, s.vertexCount});
     }
     bool operator==(const MeshState& o) const
     {
@@ -86,7 +87,8 @@ protected:
         EXPECT_TRUE(mesh->SetPositions(positions.data(), 6));
         const std::vector<Vector3f> normals(6, Vector3f(0, 1, 0));
         mesh->SetNormals(normals.data(), 6);
-        const std::vector<uint32_t> colours = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00, 0x01020304, 0x05060708};
+        const std::vector<uint32_t> colours = {0x11223344, 0x55667788, 0x99AABBCC,
+                                               0xDDEEFF00, 0x01020304, 0x05060708};
         mesh->SetColorsBytes(colours.data(), 6);
         const std::vector<float> uvs = {0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f, 0.25f, 0.75f};
         mesh->SetTexCoords(0, uvs.data(), 2, 6);
@@ -121,26 +123,33 @@ TEST_F(MeshScriptingFixture, RefusedEditsLogTheirMessageAndChangeNothing)
          "triangles array.",
          true},
         {"normals", [&](Mesh& m) { m.SetNormals(many.data(), 4); },
-         "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+         "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          false},
         {"tangents", [&](Mesh& m) { m.SetTangents(reinterpret_cast<const Vector4f*>(floats.data()), 5); },
-         "Mesh.tangents is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+         "Mesh.tangents is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          false},
         {"8-bit colours", [&](Mesh& m) { m.SetColorsBytes(words, 4); },
-         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          false},
         {"float colours", [&](Mesh& m) { m.SetColorsFloat(floats.data(), 7); },
-         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+         "Mesh.colors is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          false},
         {"second uv set", [&](Mesh& m) { m.SetTexCoords(1, floats.data(), 3, 2); },
-         "Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.",
+         "Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices "
+         "array.",
          false},
-        {"null triangles", [&](Mesh& m) { m.SetIndices(static_cast<const uint32_t*>(nullptr), 3, 0, 0, true); },
+        {"null triangles",
+         [&](Mesh& m) { m.SetIndices(static_cast<const uint32_t*>(nullptr), 3, 0, 0, true); },
          "failed setting triangles. triangles is NULL", true},
         {"no such sub-mesh", [&](Mesh& m) { m.SetIndices(badIndex, 0, 2, kPrimitiveTriangles, true); },
          "Failed setting triangles. Submesh index is out of bounds.", true},
         {"seven triangle indices",
-         [&](Mesh& m) { m.SetIndices(reinterpret_cast<const uint32_t*>(words), 7, 0, kPrimitiveTriangles, true); },
+         [&](Mesh& m)
+         { m.SetIndices(reinterpret_cast<const uint32_t*>(words), 7, 0, kPrimitiveTriangles, true); },
          "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", true},
         {"index past the vertices", [&](Mesh& m) { m.SetIndices(badIndex, 3, 1, kPrimitiveTriangles, true); },
          "Failed setting triangles. Some indices are referencing out of bounds vertices. IndexCount: 3, "
@@ -221,8 +230,9 @@ TEST_F(MeshScriptingFixture, GrowingAColouredMeshGivesNewVerticesWhiteAndZeros)
     ASSERT_TRUE(mesh->SetPositions(six.data(), 6));
     uint32_t readColours[6];
     ASSERT_TRUE(ReadMeshChannel(*mesh, kVertexChannelColor, 1, 0, readColours));
-    EXPECT_EQ(std::vector<uint32_t>(readColours, readColours + 6),
-              (std::vector<uint32_t>{0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10, 0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(
+        std::vector<uint32_t>(readColours, readColours + 6),
+        (std::vector<uint32_t>{0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10, 0xFFFFFFFF, 0xFFFFFFFF}));
     const std::vector<float> n = ReadFloats(*mesh, kVertexChannelNormal, 3);
     EXPECT_EQ(std::vector<float>(n.begin() + 12, n.end()), std::vector<float>(6, 0.0f));
     EXPECT_EQ(n[2], 1.0f);
@@ -255,8 +265,7 @@ TEST_F(MeshScriptingFixture, BoundsFollowTheVertexCountAndTheIndexFlags)
     // Without recalculation the sub-mesh keeps its old box; the whole-range flag takes the mesh's.
     const uint32_t far[3] = {3, 4, 5};
     ASSERT_TRUE(mesh->SetIndices(far, 3, 1, kPrimitiveTriangles, false));
-    EXPECT_NEAR(mesh->GetSubMesh(1).localAABB.GetMax().x, 20.0f,
-                1e-5f);
+    EXPECT_NEAR(mesh->GetSubMesh(1).localAABB.GetMax().x, 20.0f, 1e-5f);
     EXPECT_EQ(mesh->GetSubMesh(1).firstVertex, 3u);
     ASSERT_TRUE(mesh->SetSubMeshIndices(far, 3, 1, kPrimitiveTriangles, Mesh::kIndicesWholeMeshRange));
     EXPECT_EQ(mesh->GetSubMesh(1).firstVertex, 0u);
@@ -348,8 +357,8 @@ TEST_F(MeshScriptingFixture, ChannelsRoundTripForEveryElementType)
     Mesh* mesh = NewScriptedMesh();
     const uint32_t n = mesh->GetVertexCount();
     for (int channel : {int(kVertexChannelPosition), int(kVertexChannelNormal), int(kVertexChannelTangent),
-                        int(kVertexChannelTexCoord0), int(kVertexChannelTexCoord1), int(kVertexChannelTexCoord2),
-                        int(kVertexChannelTexCoord3)})
+                        int(kVertexChannelTexCoord0), int(kVertexChannelTexCoord1),
+                        int(kVertexChannelTexCoord2), int(kVertexChannelTexCoord3)})
     {
         for (int dimension : {2, 3, 4})
         {
@@ -398,8 +407,9 @@ TEST_F(MeshScriptingFixture, ChannelsRoundTripForEveryElementType)
 TEST_F(MeshScriptingFixture, HalfChannelsReadAsFloatsAndAbsentOnesAsZeros)
 {
     Mesh* mesh = NewScriptedMesh();
-    const std::vector<Vector3f> normals = {Vector3f(0, 1, 0), Vector3f(0.5f, -0.25f, 2), Vector3f(1, 0, 0),
-                                           Vector3f(0, 0, -1), Vector3f(0.125f, 0.5f, 0.75f), Vector3f(3, 2, 1)};
+    const std::vector<Vector3f> normals = {
+        Vector3f(0, 1, 0),  Vector3f(0.5f, -0.25f, 2),     Vector3f(1, 0, 0),
+        Vector3f(0, 0, -1), Vector3f(0.125f, 0.5f, 0.75f), Vector3f(3, 2, 1)};
     mesh->SetNormals(normals.data(), 6);
     mesh->SetChannelFormat(kVertexChannelNormal, kComponentFormatHalf, 3);
     ASSERT_EQ(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).format, kComponentFormatHalf);
@@ -420,7 +430,8 @@ TEST_F(MeshScriptingFixture, RecalculatedNormalsAreAreaWeighted)
     const int32_t triangles[6] = {0, 1, 2, 0, 3, 4};
     ASSERT_TRUE(SetMeshTriangles(*mesh, 0, triangles, 6, true));
     mesh->RecalculateNormals();
-    EXPECT_EQ(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelPosition).format, kComponentFormatFloat);
+    EXPECT_EQ(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelPosition).format,
+              kComponentFormatFloat);
     const std::vector<float> n = ReadFloats(*mesh, kVertexChannelNormal, 3);
     // Face normals (0, 0, 4) and (1, 0, 0): their sum (1, 0, 4) normalised.
     const float length = std::sqrt(17.0f);
@@ -439,8 +450,8 @@ TEST(MeshNormals, DegenerateTrianglesAndUnusedVerticesGiveZero)
     std::memset(normals, 0x7F, sizeof(normals));
     // A flat triangle along x, one repeating a corner and one past the vertices add nothing.
     const uint32_t indices[9] = {0, 1, 2, 1, 1, 0, 0, 1, 7};
-    ComputeVertexNormals(StrideIterator{reinterpret_cast<uint8_t*>(const_cast<float*>(positions)), 12}, indices, 4,
-                         3, StrideIterator{reinterpret_cast<uint8_t*>(normals), 12});
+    ComputeVertexNormals(StrideIterator{reinterpret_cast<uint8_t*>(const_cast<float*>(positions)), 12},
+                         indices, 4, 3, StrideIterator{reinterpret_cast<uint8_t*>(normals), 12});
     EXPECT_EQ(std::vector<float>(normals, normals + 12), std::vector<float>(12, 0.0f));
 }
 
@@ -470,8 +481,9 @@ TEST_F(MeshScriptingFixture, FilterInstancingCopiesOnceAndWarnsOutsidePlay)
     EXPECT_EQ(fresh->GetOwnerFilterID(), filter->GetInstanceID());
     const std::vector<LogCapture::Entry> entries = log.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].message, "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will "
-                                  "leak meshes. Please use MeshFilter.sharedMesh instead.");
+    EXPECT_EQ(entries[0].message,
+              "Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will "
+              "leak meshes. Please use MeshFilter.sharedMesh instead.");
     EXPECT_EQ(entries[0].instanceID, filter->GetInstanceID());
     Object::DestroyAndFree(filter);
 }

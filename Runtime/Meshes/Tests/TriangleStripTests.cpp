@@ -170,7 +170,8 @@ TEST(RankSorter, SortsSignedKeysStablyAcrossSorts)
     const int32_t negative[4] = {-300, -2, -70000, 5};
     RankSorter fresh;
     fresh.Sort(negative, 4);
-    EXPECT_EQ(std::vector<uint32_t>(fresh.GetRanks(), fresh.GetRanks() + 4), (std::vector<uint32_t>{2, 0, 1, 3}));
+    EXPECT_EQ(std::vector<uint32_t>(fresh.GetRanks(), fresh.GetRanks() + 4),
+              (std::vector<uint32_t>{2, 0, 1, 3}));
 }
 
 TEST(BlockArray, FlattensAcrossGrownBlocks)
