@@ -10,6 +10,7 @@
 
 PLIMO_REGISTER_CLASS(Mesh, 43);
 
+
 namespace
 {
 const uint32_t kSkinnedStreamLayout[kMaxVertexStreams] = {0x83, 0x7C, 0, 0};
@@ -30,11 +31,12 @@ void WriteVector3(uint8_t* p, const Vector3f& v)
 
 Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Geometry(MeshGeometry::Create(label)),
-      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_MeshCompression(0), m_IsReadable(1),
-      m_KeepVertices(0), m_KeepIndices(0), m_StateFlags(kVerticesDirty | kIndicesDirty),
+      m_DeviceBuffers(MeshDeviceBuffers::Create(label)), m_MeshCompression(0), m_IsReadable(1), m_KeepVertices(0),
+      m_KeepIndices(0), m_StateFlags(kVerticesDirty | kIndicesDirty),
       m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneNameHashes(label),
-      m_RootBoneNameHash(0), m_BoneBounds(label), m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0),
-      m_OwnerFilterID(0), m_Users(this, label)
+      m_RootBoneNameHash(0), m_BoneBounds(label),
+      m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0), m_OwnerFilterID(0),
+      m_Users(this, label)
 {
     m_Geometry->subMeshes.push_back(SubMesh());
 }
@@ -327,8 +329,7 @@ void Mesh::AssignTransformedCopy(const Mesh& source, const Matrix4x4f& matrix)
     m_Geometry->indexBuffer = source.m_Geometry->indexBuffer;
     m_Geometry->subMeshes = source.m_Geometry->subMeshes;
     m_Geometry->skin = source.m_Geometry->skin;
-    m_StateFlags =
-        uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
+    m_StateFlags = uint8_t((m_StateFlags & ~kColorsInDeviceOrder) | (source.m_StateFlags & kColorsInDeviceOrder));
     m_LocalAABB = source.m_LocalAABB;
     m_CollisionMeshCache.MarkOutdated();
     MarkChanged(to.GetChannelMask(), true);
@@ -348,8 +349,7 @@ const uint16_t* Mesh::GetSubMeshIndexPointer(int index) const
     if (index < 0 || index >= GetSubMeshCount() || m_Geometry->indexBuffer.empty() ||
         m_Geometry->subMeshes[index].firstByte >= m_Geometry->indexBuffer.size())
         return nullptr;
-    return reinterpret_cast<const uint16_t*>(m_Geometry->indexBuffer.data() +
-                                             m_Geometry->subMeshes[index].firstByte);
+    return reinterpret_cast<const uint16_t*>(m_Geometry->indexBuffer.data() + m_Geometry->subMeshes[index].firstByte);
 }
 
 void Mesh::ComputeSubMeshVertexRange(int index, uint32_t& firstVertex, uint32_t& vertexCount) const

@@ -137,16 +137,16 @@ TEST_F(MeshFixture, UsersHearChangesInOrderAndMayUnlinkThemselves)
     MeshMessageLog().clear();
     mesh->MarkChanged(1, false);
     mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
-    EXPECT_EQ(MeshMessageLog(), (std::vector<std::string>{"a:modify", "b:modify", "c:modify", "a:bounds",
-                                                          "b:bounds", "c:bounds"}));
+    EXPECT_EQ(MeshMessageLog(),
+              (std::vector<std::string>{"a:modify", "b:modify", "c:modify", "a:bounds", "b:bounds", "c:bounds"}));
 
     // The first user leaves while handling: the others still hear this message, it hears no more.
     users[0]->unlinkWhenTold = true;
     MeshMessageLog().clear();
     mesh->MarkChanged(1, false);
     mesh->MarkChanged(1, false);
-    EXPECT_EQ(MeshMessageLog(),
-              (std::vector<std::string>{"a:modify", "c:modify", "b:modify", "c:modify", "b:modify"}));
+    EXPECT_EQ(MeshMessageLog(), (std::vector<std::string>{"a:modify", "c:modify", "b:modify", "c:modify",
+                                                          "b:modify"}));
     EXPECT_EQ(mesh->GetUsers().GetCount(), 2);
 
     MeshMessageLog().clear();
@@ -163,10 +163,9 @@ TEST_F(MeshFixture, UsersHearChangesInOrderAndMayUnlinkThemselves)
 TEST_F(MeshFixture, BoneCachesRenormaliseAndIndexChecksAreCached)
 {
     Mesh* mesh = NewMeshWithPositions(3);
-    SetSkin(
-        *mesh,
-        {{{0.5f, 0.25f, 0.25f, 0}, {1, 2, 3, 0}}, {{0, 0, 1, 0}, {4, 5, 6, 0}}, {{1, 0, 0, 0}, {2, 0, 0, 0}}},
-        7);
+    SetSkin(*mesh,
+            {{{0.5f, 0.25f, 0.25f, 0}, {1, 2, 3, 0}}, {{0, 0, 1, 0}, {4, 5, 6, 0}}, {{1, 0, 0, 0}, {2, 0, 0, 0}}},
+            7);
     const BoneWeights2* two = static_cast<const BoneWeights2*>(mesh->GetBoneWeights(2));
     ASSERT_NE(two, nullptr);
     EXPECT_FLOAT_EQ(two[0].weight[0], 2.0f / 3.0f);
@@ -194,8 +193,7 @@ TEST_F(MeshFixture, BoneCachesRenormaliseAndIndexChecksAreCached)
     EXPECT_GT(boxes[4].m_Min.x, boxes[4].m_Max.x);
 
     // A negative index fails every check until the caches are cleared.
-    SetSkin(*mesh,
-            {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {-1, 0, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 0, 0}}}, 2);
+    SetSkin(*mesh, {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {-1, 0, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 0, 0}}}, 2);
     LogCapture log;
     EXPECT_TRUE(mesh->GetBoneBounds().empty());
     EXPECT_TRUE(log.Contains("Bone index is not within the number of bones.", kLogModeError));
@@ -256,20 +254,12 @@ TEST(Mesh, CountPrimitivesPerTopology)
     struct Case
     {
         uint32_t topology, indices, primitives;
-    } cases[] = {{kPrimitiveTriangles, 7, 2},
-                 {kPrimitiveTriangleStrip, 5, 3},
-                 {kPrimitiveTriangleStrip, 1, 0},
-                 {kPrimitiveTriangleStrip, 0, 0},
-                 {kPrimitiveQuads, 10, 4},
-                 {kPrimitiveLines, 5, 2},
-                 {kPrimitiveLineStrip, 1, 0},
-                 {kPrimitiveLineStrip, 0, 0},
-                 {kPrimitiveLineStrip, 4, 3},
-                 {kPrimitivePoints, 9, 9},
-                 {6, 9, 0}};
+    } cases[] = {{kPrimitiveTriangles, 7, 2},     {kPrimitiveTriangleStrip, 5, 3}, {kPrimitiveTriangleStrip, 1, 0},
+                 {kPrimitiveTriangleStrip, 0, 0}, {kPrimitiveQuads, 10, 4},        {kPrimitiveLines, 5, 2},
+                 {kPrimitiveLineStrip, 1, 0},     {kPrimitiveLineStrip, 0, 0},     {kPrimitiveLineStrip, 4, 3},
+                 {kPrimitivePoints, 9, 9},        {6, 9, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(Mesh::CountPrimitives(c.topology, c.indices), c.primitives)
-            << c.topology << " " << c.indices;
+        EXPECT_EQ(Mesh::CountPrimitives(c.topology, c.indices), c.primitives) << c.topology << " " << c.indices;
 }
 
 TEST_F(MeshFixture, UploadFollowsDirtyBitsAndAddsTriangleCopiesOfQuads)
@@ -458,8 +448,7 @@ TEST_F(MeshFixture, UnsupportedChannelFormatsBecomeFloatAtLoad)
     Mesh* mesh = NewMeshWithPositions(2);
     mesh->SetChannelFormat(kVertexChannelPosition, kComponentFormatHalf, 4);
     StrideIterator it = mesh->GetWritableGeometry().vertexData.MakeStrideIterator(kVertexChannelPosition, 1);
-    EXPECT_EQ(mesh->GetVertexChannelIterator(kVertexChannelPosition, kComponentFormatFloat, 3).pointer,
-              nullptr);
+    EXPECT_EQ(mesh->GetVertexChannelIterator(kVertexChannelPosition, kComponentFormatFloat, 3).pointer, nullptr);
     GraphicsCaps& caps = GetGraphicsCaps();
     const uint8_t halfMask = caps.vertexFormatDimensionMask[kComponentFormatHalf];
     caps.vertexFormatDimensionMask[kComponentFormatHalf] = 0;
@@ -470,6 +459,5 @@ TEST_F(MeshFixture, UnsupportedChannelFormatsBecomeFloatAtLoad)
     EXPECT_EQ(position.format, kComponentFormatFloat);
     EXPECT_EQ(position.dimension, 4);
     ExpectVector(Position(mesh->GetGeometry().vertexData, 1), Vector3f(1, 2, -1), "converted position");
-    EXPECT_NE(mesh->GetVertexChannelIterator(kVertexChannelPosition, kComponentFormatFloat, 3).pointer,
-              nullptr);
+    EXPECT_NE(mesh->GetVertexChannelIterator(kVertexChannelPosition, kComponentFormatFloat, 3).pointer, nullptr);
 }
