@@ -154,8 +154,7 @@ public:
     void RefreshDeviceBuffers();
     void DetachBuffers();
     void ReleaseDeviceBuffers();
-    bool FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh* additionalStreams,
-                         bool append);
+    bool FillDrawStreams(DrawStreamSet& out, uint32_t requestedChannels, Mesh* additionalStreams, bool append);
     DrawBuffersRange GetSubMeshDrawRange(int subMeshIndex, bool deviceTessellates) const;
     GfxBuffer* GetSkinBuffer(int bonesPerVertex);
     void ReleaseSkinBuffers();
