@@ -187,6 +187,8 @@ private:
     void RewriteColors();
     // Copies count packed elements of the given size into a channel of the vertex data.
     void WriteChannel(int channel, const void* values, uint32_t elementSize, uint32_t count);
+    // Converts or adds the channel only when it is not already in that format.
+    void EnsureChannelFormat(int channel, uint8_t format, uint8_t dimension);
     // A channel converted into tightly packed caller memory of the given format.
     void ExtractChannel(int channel, uint8_t format, uint8_t dimension, void* out) const;
 

@@ -31,9 +31,22 @@ void Mesh::WriteChannel(int channel, const void* values, uint32_t elementSize, u
     StrideIterator out = m_Geometry->vertexData.MakeStrideIterator(channel);
     if (out.pointer == nullptr || values == nullptr)
         return;
+    if (out.stride == elementSize)
+    {
+        std::memcpy(out.pointer, values, size_t(count) * elementSize);
+        return;
+    }
     const uint8_t* in = static_cast<const uint8_t*>(values);
     for (uint32_t v = 0; v < count; ++v, in += elementSize, out.pointer += out.stride)
         std::memcpy(out.pointer, in, elementSize);
+}
+
+void Mesh::EnsureChannelFormat(int channel, uint8_t format, uint8_t dimension)
+{
+    const ChannelInfo& info = m_Geometry->vertexData.GetChannel(channel);
+    if (info.format == format && info.dimension == dimension)
+        return;
+    SetChannelFormat(channel, format, dimension);
 }
 
 void Mesh::ExtractChannel(int channel, uint8_t format, uint8_t dimension, void* out) const
@@ -77,7 +90,7 @@ bool Mesh::SetPositions(const Vector3f* values, uint32_t count)
         if (count > previousCount && previousCount != 0 && others != 0)
             m_Geometry->vertexData.FillDefaults(previousCount, count - previousCount, others);
     }
-    AddChannel(kVertexChannelPosition);
+    EnsureChannelFormat(kVertexChannelPosition, kComponentFormatFloat, 3);
     WriteChannel(kVertexChannelPosition, values, sizeof(Vector3f), count);
     MarkChanged(1u << kVertexChannelPosition, false);
     if (count != previousCount)
@@ -95,7 +108,7 @@ void Mesh::SetNormals(const Vector3f* values, uint32_t count)
             LogOutOfBounds(GetVertexChannelName(kVertexChannelNormal));
             return;
         }
-        AddChannel(kVertexChannelNormal);
+        EnsureChannelFormat(kVertexChannelNormal, kComponentFormatFloat, 3);
         WriteChannel(kVertexChannelNormal, values, sizeof(Vector3f), count);
     }
     else
@@ -113,7 +126,7 @@ void Mesh::SetTangents(const Vector4f* values, uint32_t count)
             LogOutOfBounds(GetVertexChannelName(kVertexChannelTangent));
             return;
         }
-        AddChannel(kVertexChannelTangent);
+        EnsureChannelFormat(kVertexChannelTangent, kComponentFormatFloat, 4);
         WriteChannel(kVertexChannelTangent, values, sizeof(Vector4f), count);
     }
     else
@@ -134,7 +147,7 @@ void Mesh::SetTexCoords(int set, const float* values, int dimension, uint32_t co
             LogOutOfBounds(GetVertexChannelName(channel));
             return;
         }
-        SetChannelFormat(channel, kComponentFormatFloat, uint8_t(dimension));
+        EnsureChannelFormat(channel, kComponentFormatFloat, uint8_t(dimension));
         WriteChannel(channel, values, uint32_t(dimension) * sizeof(float), count);
     }
     else
@@ -152,7 +165,7 @@ void Mesh::SetColorsBytes(const uint32_t* values, uint32_t count)
             LogOutOfBounds(GetVertexChannelName(kVertexChannelColor));
             return;
         }
-        SetChannelFormat(kVertexChannelColor, kComponentFormatColor, 4);
+        EnsureChannelFormat(kVertexChannelColor, kComponentFormatColor, 4);
         // The words are taken as the device orders them.
         if (GetGraphicsCaps().vertexColorOrder != 0)
             m_StateFlags |= kColorsInDeviceOrder;
@@ -180,7 +193,7 @@ void Mesh::SetColorsFloat(const float* values, uint32_t count)
         }
         if ((m_StateFlags & kColorsInDeviceOrder) != 0)
             RestoreColorOrder(true);
-        SetChannelFormat(kVertexChannelColor, kComponentFormatFloat, 4);
+        EnsureChannelFormat(kVertexChannelColor, kComponentFormatFloat, 4);
         WriteChannel(kVertexChannelColor, values, 4 * sizeof(float), count);
     }
     else
