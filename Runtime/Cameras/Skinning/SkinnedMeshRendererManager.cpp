@@ -69,7 +69,7 @@ void DispatchSkinJob(SkinnedMeshRendererManager& manager, SkinnedMeshRenderer& r
 SkinnedMeshRendererManager::SkinnedMeshRendererManager()
     : m_Renderers(kMemRenderer), m_FreeSlots(kMemRenderer), m_Visible(kMemRenderer), m_UpdateOffscreen(kMemRenderer),
       m_Tracked(kMemRenderer), m_PendingUpdate(kMemRenderer), m_Writes(kMemRenderer), m_FreeWrites(kMemRenderer),
-      m_PassRenderers(kMemRenderer), m_PassJobs(kMemRenderer), m_PassCpuJobs(kMemRenderer), m_PassWrites(kMemRenderer)
+      m_PassRenderers(kMemRenderer), m_PassJobs(kMemRenderer), m_PassCpuJobs(kMemRenderer), m_PassWrites(kMemRenderer), m_ReportedMeshes(kMemRenderer)
 {
 }
 
@@ -215,6 +215,15 @@ uint32_t SkinnedMeshRendererManager::BeginPendingWrite(SkinJob* job, SkinnedVert
     else
         m_PassWrites.push_back(index);
     return (uint32_t(write.version) << kHandleIndexBits) | (index + 1);
+}
+
+bool SkinnedMeshRendererManager::FirstReportOfMesh(int32_t meshInstanceID)
+{
+    for (int32_t seen : m_ReportedMeshes)
+        if (seen == meshInstanceID)
+            return false;
+    m_ReportedMeshes.push_back(meshInstanceID);
+    return true;
 }
 
 bool SkinnedMeshRendererManager::IsPendingWrite(uint32_t handle) const

@@ -62,6 +62,9 @@ public:
     void CompletePendingWrite(uint32_t handle);
     bool IsPendingWrite(uint32_t handle) const;
 
+    // True the first time a mesh is named: its layout refusal is reported once.
+    bool FirstReportOfMesh(int32_t meshInstanceID);
+
 private:
     int32_t AllocateSlot();
     static bool Test(const dynamic_array<uint32_t>& bits, int32_t slot)
@@ -91,6 +94,7 @@ private:
     dynamic_array<SkinJob*> m_PassCpuJobs;
     dynamic_array<uint32_t> m_PassWrites;
     JobDoneFence m_PassFence;
+    dynamic_array<int32_t> m_ReportedMeshes;
 };
 
 // Null before the skinned renderer class is initialised.

@@ -51,12 +51,10 @@ uint32_t HashTransformPath(Transform& from, Transform& to)
 // Each mesh with another layout is reported once.
 void ReportUnskinnableLayout(const Mesh& mesh)
 {
-    static dynamic_array<int32_t> reported(kMemDefault);
     const int32_t id = mesh.GetInstanceID();
-    for (int32_t seen : reported)
-        if (seen == id)
-            return;
-    reported.push_back(id);
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    if (manager != nullptr && !manager->FirstReportOfMesh(id))
+        return;
     LogReport(kLogModeError, id,
               "Mesh '%s' cannot be skinned: its first vertex stream must hold float positions, normals and "
               "tangents packed from its start",
