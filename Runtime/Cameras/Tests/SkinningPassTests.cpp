@@ -159,3 +159,30 @@ TEST_F(SkinningPass, MotionVectorsKeepThePreviousFrameBuffer)
     EXPECT_EQ(still->GetPreviousSkinnedVertexBuffer(), nullptr);
 }
 } // namespace
+
+namespace
+{
+// Bounds are refreshed each frame only for renderers that are visible, have a root bone or update when
+// offscreen; the others wait for their own Transform to change.
+TEST_F(SkinningPass, OnlyTrackedRenderersHaveTheirBoundsRefreshedEachFrame)
+{
+    SkinnedMeshRenderer* idle = MakeRenderer(NewGameObject("idle", rootTransform));
+    SkinnedMeshRenderer* rooted = MakeRenderer(NewGameObject("rooted", rootTransform));
+    rooted->SetRootBone(bones[0]->GetInstanceID());
+    SkinnedMeshRenderer* offscreen = MakeRenderer(NewGameObject("offscreen", rootTransform));
+    offscreen->SetUpdateWhenOffscreen(true);
+    SkinnedMeshRenderer* visible = VisibleRenderer();
+    SkinnedMeshRendererManager& manager = *GetSkinnedMeshRendererManager();
+    EXPECT_FALSE(manager.IsTracked(idle->GetManagerIndex()));
+    EXPECT_EQ(manager.GetTrackedCount(), 3);
+    manager.RunFrame();
+    EXPECT_EQ(idle->GetTransformInfo().frameStamp, -1);
+    for (SkinnedMeshRenderer* r : {rooted, offscreen, visible})
+        EXPECT_NE(r->GetTransformInfo().frameStamp, -1);
+    SkinnedFloats(*visible);
+    // Leaving the scene clears every bit of the slot.
+    rooted->RemoveFromScene();
+    EXPECT_EQ(manager.GetTrackedCount(), 2);
+    EXPECT_EQ(rooted->GetManagerIndex(), -1);
+}
+} // namespace
