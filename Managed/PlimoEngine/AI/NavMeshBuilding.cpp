@@ -5,6 +5,7 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/SceneManagement/AsyncOperations.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
@@ -33,12 +34,15 @@ static_assert(sizeof(AI::NavMeshBuildMarkup) == 16);
 namespace
 {
 const float kMinimumExtent = 0.001f;
-
-[[noreturn]] void RaiseNull(const char* parameter)
-{
-    brenic::RaiseNew(brenic::ClassOf<System::ArgumentNullException>(), parameter);
-}
 } // namespace
+
+void PlimoEngine::AI::RaiseArgumentNull(const char* parameter)
+{
+    System::ArgumentException* error = static_cast<System::ArgumentException*>(
+        brenic::CreateException(brenic::ClassOf<System::ArgumentNullException>(), "Value cannot be null."));
+    error->_paramName = brenic::Strings::FromUtf8(parameter);
+    brenic::Raise(error);
+}
 
 // AI::NavMeshBuildSource and AI::NavMeshBuildMarkup
 
@@ -103,9 +107,9 @@ void NavMeshBuilder::CollectSources(Bounds includedWorldBounds, int32_t included
                                     Ref<SourceList> results)
 {
     if (!markups)
-        RaiseNull("markups");
+        PlimoEngine::AI::RaiseArgumentNull("markups");
     if (!results)
-        RaiseNull("results");
+        PlimoEngine::AI::RaiseArgumentNull("results");
     // A flat or empty box still selects what touches it.
     includedWorldBounds.m_Extents = Vector3::Max(includedWorldBounds.m_Extents,
                                                  Vector3::New(kMinimumExtent, kMinimumExtent, kMinimumExtent));
@@ -117,9 +121,9 @@ void NavMeshBuilder::CollectSources(Ref<PlimoEngine::Transform> root, int32_t in
                                     Ref<SourceList> results)
 {
     if (!markups)
-        RaiseNull("markups");
+        PlimoEngine::AI::RaiseArgumentNull("markups");
     if (!results)
-        RaiseNull("results");
+        PlimoEngine::AI::RaiseArgumentNull("results");
     CollectInto(includedLayerMask, Bounds{}, root, false, geometry, defaultArea, markups, results);
 }
 
@@ -159,7 +163,7 @@ Ref<NavMeshData> NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings build
                                                   Bounds localBounds, Vector3 position, Quaternion rotation)
 {
     if (!sources)
-        RaiseNull("sources");
+        PlimoEngine::AI::RaiseArgumentNull("sources");
     Ref<NavMeshData> data = NavMeshData::New(buildSettings.m_AgentTypeID);
     data->set_position(position);
     data->set_rotation(rotation);
@@ -172,9 +176,9 @@ Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsync(Ref<NavMeshData> data
                                                            Ref<SourceList> sources, Bounds localBounds)
 {
     if (PlimoEngine::Object::op_Equality(data, nullptr))
-        RaiseNull("data");
+        PlimoEngine::AI::RaiseArgumentNull("data");
     if (!sources)
-        RaiseNull("sources");
+        PlimoEngine::AI::RaiseArgumentNull("sources");
     return UpdateNavMeshDataAsyncListInternal(data, buildSettings, Ref<System::Object>(sources), localBounds,
                                               AI::NavMeshBuildDebugSettings{});
 }

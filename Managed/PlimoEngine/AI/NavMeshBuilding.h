@@ -19,6 +19,9 @@ class AsyncOperation;
 
 namespace PlimoEngine::AI
 {
+// ArgumentNullException naming the parameter, with the class library's default message.
+[[noreturn]] void RaiseArgumentNull(const char* parameter);
+
 enum class NavMeshCollectGeometry : int32_t
 {
     RenderMeshes = 0,

@@ -242,7 +242,7 @@ bool NavMesh::SamplePosition(Vector3 sourcePosition, PlimoEngine::AI::NavMeshHit
 NavMeshDataInstance NavMesh::AddNavMeshData(Ref<NavMeshData> navMeshData, Vector3 position, Quaternion rotation)
 {
     if (PlimoEngine::Object::op_Equality(navMeshData, nullptr))
-        brenic::RaiseNew(brenic::ClassOf<System::ArgumentNullException>(), "navMeshData");
+        RaiseArgumentNull("navMeshData");
     NavMeshDataInstance instance;
     instance.m_Handle = PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_AddNavMeshDataTransformedInternal("
                                     "PlimoEngine.AI.NavMeshData,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
