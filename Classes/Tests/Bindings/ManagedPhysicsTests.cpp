@@ -67,9 +67,6 @@ struct Lane
             DestroyImmediate(collider->GetGameObjectPtr());
     }
 };
-} // namespace ManagedPhysicsTests
-
-using namespace ManagedPhysicsTests;
 
 TEST(ManagedPhysics, RayCastsFindTheNearestByLayerDistanceAndTrigger)
 {
@@ -266,3 +263,4 @@ TEST(ManagedPhysics, CollisionRecordsPreferALiveBodyAndWalkTheirContacts)
     EXPECT_FALSE(static_cast<bool>(controllerHit->get_rigidbody()));
     DestroyImmediate(bumper.GetGameObjectPtr());
 }
+} // namespace ManagedPhysicsTests

@@ -49,14 +49,14 @@ void PlimoEngine::AI::RaiseArgumentNull(const char* parameter)
 Ref<PlimoEngine::Object> AI::NavMeshBuildSource::get_sourceObject() const
 {
     return Ref<PlimoEngine::Object>::FromObject(
-        PLIMO_ICALL("PlimoEngine.AI.AI::NavMeshBuildSource::InternalGetObject(System.Int32)",
+        PLIMO_ICALL("PlimoEngine.AI.NavMeshBuildSource::InternalGetObject(System.Int32)",
                     System::Object * (*)(int32_t))(m_InstanceID));
 }
 
 Ref<PlimoEngine::Component> AI::NavMeshBuildSource::get_component() const
 {
     return Ref<PlimoEngine::Component>::FromObject(
-        PLIMO_ICALL("PlimoEngine.AI.AI::NavMeshBuildSource::InternalGetComponent(System.Int32)",
+        PLIMO_ICALL("PlimoEngine.AI.NavMeshBuildSource::InternalGetComponent(System.Int32)",
                     System::Object * (*)(int32_t))(m_ComponentID));
 }
 
@@ -153,7 +153,7 @@ Ref<NavMeshBuilder::SourceArray> NavMeshBuilder::CollectSourcesInternal(int32_t 
     return Ref<SourceArray>::FromObject(
         PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_CollectSourcesInternal(System.Int32,"
                     "PlimoEngine.Bounds&,PlimoEngine.Transform,System.Boolean,PlimoEngine.AI."
-                    "NavMeshCollectGeometry,System.Int32,PlimoEngine.AI.AI::NavMeshBuildMarkup[])",
+                    "NavMeshCollectGeometry,System.Int32,PlimoEngine.AI.NavMeshBuildMarkup[])",
                     System::Array * (*)(int32_t, AABB*, System::Object*, bool, int32_t, int32_t, System::Array*))(
             includedLayerMask, AsNative<AABB>(includedWorldBounds), root.Get(), useBounds, int32_t(geometry),
             defaultArea, markups.Get()));
@@ -188,8 +188,8 @@ bool NavMeshBuilder::UpdateNavMeshDataListInternal(Ref<NavMeshData> data, AI::Na
                                                    AI::NavMeshBuildDebugSettings debug)
 {
     return PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataListInternal(PlimoEngine.AI."
-                       "NavMeshData,PlimoEngine.AI.AI::NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
-                       "PlimoEngine.AI.AI::NavMeshBuildDebugSettings&)",
+                       "NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
+                       "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
                        bool (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
                                 ::NavMeshBuildDebugSettings*))(
         data.Get(), AsNative<::NavMeshBuildSettings>(settings), sources.Get(), AsNative<AABB>(localBounds),
@@ -204,8 +204,8 @@ Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsyncListInternal(Ref<NavMe
 {
     return Ref<AsyncOperation>::FromObject(
         PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataAsyncListInternal(PlimoEngine."
-                    "AI.NavMeshData,PlimoEngine.AI.AI::NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
-                    "PlimoEngine.AI.AI::NavMeshBuildDebugSettings&)",
+                    "AI.NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
+                    "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
                     System::Object * (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
                                          ::NavMeshBuildDebugSettings*))(
             data.Get(), AsNative<::NavMeshBuildSettings>(settings), sources.Get(), AsNative<AABB>(localBounds),

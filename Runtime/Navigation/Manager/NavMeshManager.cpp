@@ -143,7 +143,8 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, con
 
 int NavMeshManager::CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const
 {
-    if (capacity < 2 || path.GetPolygonCount() == 0 || !m_HasMesh)
+    NavMeshWalkableRect rect;
+    if (capacity < 2 || path.GetPolygonCount() == 0 || !m_HasMesh || !FindRect(path.polygons[0], rect))
         return 0;
     // One rectangle is convex: the straight path runs from end to end.
     corners[0] = path.sourcePosition;

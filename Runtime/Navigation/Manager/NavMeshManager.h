@@ -32,7 +32,8 @@ public:
     // Nearest mesh point within maxDistance; false with the point and distance at +infinity otherwise.
     bool SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
                         float maxDistance) const;
-    // The straightened path as at most capacity corners; 0 below 2, for an empty path or without a mesh.
+    // The straightened path as at most capacity corners; 0 below 2, for an empty path, without a mesh or
+    // when the path's polygons are gone.
     int CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const;
 
     // Handle of the instance added, 0 when nothing was added; the mesh is made on first use.
