@@ -74,13 +74,6 @@ Ref<CornerArray> NavMeshPath::CalculateCornersInternal()
                                                     System::Array * (*)(System::Object*))(this));
 }
 
-Ref<CornerArray> NavMeshPath::get_corners()
-{
-    if (!m_corners)
-        m_corners = CalculateCornersInternal();
-    return m_corners;
-}
-
 NavMeshPathStatus NavMeshPath::get_status()
 {
     return NavMeshPathStatus(

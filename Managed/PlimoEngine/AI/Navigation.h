@@ -48,8 +48,13 @@ public:
     // Gives the native record back; a raise from that comes after the base finaliser has run.
     void Finalize() override;
     void ClearCorners();
-    // Computed once per path state and shared until the path changes.
-    brenic::Ref<brenic::Array<Vector3>> get_corners();
+    // Computed once per path state and shared until the path changes; per-frame readers pay one test.
+    brenic::Ref<brenic::Array<Vector3>> get_corners()
+    {
+        if (!m_corners) [[unlikely]]
+            m_corners = CalculateCornersInternal();
+        return m_corners;
+    }
     NavMeshPathStatus get_status();
 
     void* m_Ptr;
