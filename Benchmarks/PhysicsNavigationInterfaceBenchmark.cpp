@@ -94,7 +94,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 4; ++i)
     {
         GameObject* crate = NewGameObjectWithComponents("Crate", "Transform", "BoxCollider", nullptr);
-        static_cast<Transform*>(crate->GetTransformComponent())->SetPosition(Vector3f(1000, 0, 10.0f + 5.0f * i));
+        static_cast<Transform*>(crate->GetTransformComponent())
+            ->SetPosition(Vector3f(1000, 0, 10.0f + 5.0f * i));
         crates.push_back(crate);
     }
     s_RaycastTest = reinterpret_cast<RaycastTestCall>(brenic::ResolveInternalCall(
@@ -102,21 +103,22 @@ int main(int argc, char** argv)
         "System.Single,System.Int32,PlimoEngine.QueryTriggerInteraction)"));
 
     // A walkable floor and a path across it, its corners computed once.
-    NavMeshData* floor =
-        static_cast<NavMeshData*>(Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
+    NavMeshData* floor = static_cast<NavMeshData*>(
+        Object::CreateObjectOfType(NavMeshData::GetClassTypeRecord(), 0, kMemBaseObject));
     const NavMeshWalkableRect rect{Vector3f(0, 0, 0), 10, 10, 0};
     floor->SetWalkableRects(&rect, 1);
     GetNavMeshManager().AddNavMeshData(floor, Vector3f(0, 0, 0), Quaternionf::Identity());
     s_Path = brenic::New<PlimoEngine::AI::NavMeshPath>();
     std::vector<uint32_t> keep = {brenic::NewStrongHandle(s_Path.GetObject())};
-    PlimoEngine::AI::NavMesh::CalculatePath(PlimoEngine::Vector3{-5, 0, 0}, PlimoEngine::Vector3{5, 0, 3}, -1, s_Path);
+    PlimoEngine::AI::NavMesh::CalculatePath(PlimoEngine::Vector3{-5, 0, 0}, PlimoEngine::Vector3{5, 0, 3}, -1,
+                                            s_Path);
     s_Path->get_corners();
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_RaycastOverload", "BM_RaycastInternalCallDirect"},
-                          {"BM_CornersCached", "BM_CornersField"}});
+    reporter.PrintRatios(
+        {{"BM_RaycastOverload", "BM_RaycastInternalCallDirect"}, {"BM_CornersCached", "BM_CornersField"}});
     for (uint32_t handle : keep)
         brenic::FreeHandle(handle);
     s_Path = nullptr;

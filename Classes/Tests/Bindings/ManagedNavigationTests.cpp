@@ -85,7 +85,8 @@ bool Same(PE::Vector3 a, PE::Vector3 b)
 }
 } // namespace ManagedNavigationTests
 
-PLIMO_DESCRIBE(ManagedNavigationTests::NavigationScripts, kBindingTestImage, "BindingTests", "NavigationScripts")
+PLIMO_DESCRIBE(ManagedNavigationTests::NavigationScripts, kBindingTestImage, "BindingTests",
+               "NavigationScripts")
 {
     d.Method("Tick", &ManagedNavigationTests::NavigationScripts::Tick);
 }
@@ -154,10 +155,12 @@ TEST(ManagedNavigation, PathsCacheTheirCornersUntilTheyChange)
     EXPECT_FALSE(AI::NavMesh::CalculatePath(V3(nan, 0, 0), V3(3000, 0.5f, 0), -1, path));
     EXPECT_FALSE(static_cast<bool>(path->m_corners));
     EXPECT_EQ(path->get_corners()->GetLength(), 0);
-    EXPECT_FALSE(AI::NavMesh::CalculatePath(V3(3000, 0.5f, 0), V3(3100, 0.5f, 0), -1, path)) << "off the mesh";
+    EXPECT_FALSE(AI::NavMesh::CalculatePath(V3(3000, 0.5f, 0), V3(3100, 0.5f, 0), -1, path))
+        << "off the mesh";
 
-    EXPECT_EQ(RaisedBy([&] { AI::NavMesh::CalculatePath(V3(3000, 0.5f, 0), V3(3001, 0.5f, 0), -1, nullptr); }).type,
-              "System.NullReferenceException");
+    EXPECT_EQ(
+        RaisedBy([&] { AI::NavMesh::CalculatePath(V3(3000, 0.5f, 0), V3(3001, 0.5f, 0), -1, nullptr); }).type,
+        "System.NullReferenceException");
 
     // The finaliser gives the record back and clears the pointer; running it again frees nothing twice.
     path->Finalize();
@@ -191,8 +194,8 @@ TEST(ManagedNavigation, BuildsReadTheSourceListWithinItsArray)
 
     // The asynchronous form is done when it returns.
     Ref<AI::NavMeshData> data = AI::NavMeshData::New(0);
-    Ref<PE::AsyncOperation> operation =
-        AI::NavMeshBuilder::UpdateNavMeshDataAsync(data, AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds{});
+    Ref<PE::AsyncOperation> operation = AI::NavMeshBuilder::UpdateNavMeshDataAsync(
+        data, AI::NavMesh::GetSettingsByID(0), sources, PE::Bounds{});
     ASSERT_TRUE(static_cast<bool>(operation));
     EXPECT_TRUE(operation->get_isDone());
     PE::Object::DestroyImmediate(data);
@@ -201,7 +204,8 @@ TEST(ManagedNavigation, BuildsReadTheSourceListWithinItsArray)
 TEST(ManagedNavigation, AgentsObstaclesSettingsLinksAndThePreUpdateHook)
 {
     NavMeshAgent& agentNative = NewComponent<NavMeshAgent>("Walker");
-    Ref<AI::NavMeshAgent> agent = Ref<AI::NavMeshAgent>::FromObject(static_cast<System::Object*>(Wrapper(&agentNative)));
+    Ref<AI::NavMeshAgent> agent =
+        Ref<AI::NavMeshAgent>::FromObject(static_cast<System::Object*>(Wrapper(&agentNative)));
     Ref<AI::NavMeshPath> first = agent->get_path();
     Ref<AI::NavMeshPath> second = agent->get_path();
     ASSERT_TRUE(static_cast<bool>(first));

@@ -103,22 +103,23 @@ void NavMeshData::set_rotation(Quaternion value)
 // NavMeshBuilder
 
 void NavMeshBuilder::CollectSources(Bounds includedWorldBounds, int32_t includedLayerMask,
-                                    AI::NavMeshCollectGeometry geometry, int32_t defaultArea, Ref<MarkupList> markups,
-                                    Ref<SourceList> results)
+                                    AI::NavMeshCollectGeometry geometry, int32_t defaultArea,
+                                    Ref<MarkupList> markups, Ref<SourceList> results)
 {
     if (!markups)
         PlimoEngine::AI::RaiseArgumentNull("markups");
     if (!results)
         PlimoEngine::AI::RaiseArgumentNull("results");
     // A flat or empty box still selects what touches it.
-    includedWorldBounds.m_Extents = Vector3::Max(includedWorldBounds.m_Extents,
-                                                 Vector3::New(kMinimumExtent, kMinimumExtent, kMinimumExtent));
-    CollectInto(includedLayerMask, includedWorldBounds, nullptr, true, geometry, defaultArea, markups, results);
+    includedWorldBounds.m_Extents = Vector3::Max(
+        includedWorldBounds.m_Extents, Vector3::New(kMinimumExtent, kMinimumExtent, kMinimumExtent));
+    CollectInto(includedLayerMask, includedWorldBounds, nullptr, true, geometry, defaultArea, markups,
+                results);
 }
 
 void NavMeshBuilder::CollectSources(Ref<PlimoEngine::Transform> root, int32_t includedLayerMask,
-                                    AI::NavMeshCollectGeometry geometry, int32_t defaultArea, Ref<MarkupList> markups,
-                                    Ref<SourceList> results)
+                                    AI::NavMeshCollectGeometry geometry, int32_t defaultArea,
+                                    Ref<MarkupList> markups, Ref<SourceList> results)
 {
     if (!markups)
         PlimoEngine::AI::RaiseArgumentNull("markups");
@@ -128,8 +129,9 @@ void NavMeshBuilder::CollectSources(Ref<PlimoEngine::Transform> root, int32_t in
 }
 
 void NavMeshBuilder::CollectInto(int32_t includedLayerMask, Bounds includedWorldBounds,
-                                 Ref<PlimoEngine::Transform> root, bool useBounds, AI::NavMeshCollectGeometry geometry,
-                                 int32_t defaultArea, Ref<MarkupList> markups, Ref<SourceList> results)
+                                 Ref<PlimoEngine::Transform> root, bool useBounds,
+                                 AI::NavMeshCollectGeometry geometry, int32_t defaultArea,
+                                 Ref<MarkupList> markups, Ref<SourceList> results)
 {
     const int32_t markupCount = markups->get_Count();
     Ref<MarkupArray> markupArray = brenic::NewArrayOf<AI::NavMeshBuildMarkup>(markupCount);
@@ -142,25 +144,22 @@ void NavMeshBuilder::CollectInto(int32_t includedLayerMask, Bounds includedWorld
         results->Add(found->Data()[i]);
 }
 
-Ref<NavMeshBuilder::SourceArray> NavMeshBuilder::CollectSourcesInternal(int32_t includedLayerMask,
-                                                                        Bounds includedWorldBounds,
-                                                                        Ref<PlimoEngine::Transform> root,
-                                                                        bool useBounds,
-                                                                        AI::NavMeshCollectGeometry geometry,
-                                                                        int32_t defaultArea,
-                                                                        Ref<MarkupArray> markups)
+Ref<NavMeshBuilder::SourceArray> NavMeshBuilder::CollectSourcesInternal(
+    int32_t includedLayerMask, Bounds includedWorldBounds, Ref<PlimoEngine::Transform> root, bool useBounds,
+    AI::NavMeshCollectGeometry geometry, int32_t defaultArea, Ref<MarkupArray> markups)
 {
-    return Ref<SourceArray>::FromObject(
-        PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_CollectSourcesInternal(System.Int32,"
-                    "PlimoEngine.Bounds&,PlimoEngine.Transform,System.Boolean,PlimoEngine.AI."
-                    "NavMeshCollectGeometry,System.Int32,PlimoEngine.AI.NavMeshBuildMarkup[])",
-                    System::Array * (*)(int32_t, AABB*, System::Object*, bool, int32_t, int32_t, System::Array*))(
-            includedLayerMask, AsNative<AABB>(includedWorldBounds), root.Get(), useBounds, int32_t(geometry),
-            defaultArea, markups.Get()));
+    return Ref<SourceArray>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_CollectSourcesInternal(System.Int32,"
+        "PlimoEngine.Bounds&,PlimoEngine.Transform,System.Boolean,PlimoEngine.AI."
+        "NavMeshCollectGeometry,System.Int32,PlimoEngine.AI.NavMeshBuildMarkup[])",
+        System::Array * (*)(int32_t, AABB*, System::Object*, bool, int32_t, int32_t, System::Array*))(
+        includedLayerMask, AsNative<AABB>(includedWorldBounds), root.Get(), useBounds, int32_t(geometry),
+        defaultArea, markups.Get()));
 }
 
-Ref<NavMeshData> NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings buildSettings, Ref<SourceList> sources,
-                                                  Bounds localBounds, Vector3 position, Quaternion rotation)
+Ref<NavMeshData> NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings buildSettings,
+                                                  Ref<SourceList> sources, Bounds localBounds,
+                                                  Vector3 position, Quaternion rotation)
 {
     if (!sources)
         PlimoEngine::AI::RaiseArgumentNull("sources");
@@ -172,7 +171,8 @@ Ref<NavMeshData> NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings build
     return data;
 }
 
-Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsync(Ref<NavMeshData> data, AI::NavMeshBuildSettings buildSettings,
+Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsync(Ref<NavMeshData> data,
+                                                           AI::NavMeshBuildSettings buildSettings,
                                                            Ref<SourceList> sources, Bounds localBounds)
 {
     if (PlimoEngine::Object::op_Equality(data, nullptr))
@@ -187,13 +187,14 @@ bool NavMeshBuilder::UpdateNavMeshDataListInternal(Ref<NavMeshData> data, AI::Na
                                                    Ref<System::Object> sources, Bounds localBounds,
                                                    AI::NavMeshBuildDebugSettings debug)
 {
-    return PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataListInternal(PlimoEngine.AI."
-                       "NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
-                       "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
-                       bool (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
-                                ::NavMeshBuildDebugSettings*))(
-        data.Get(), AsNative<::NavMeshBuildSettings>(settings), sources.Get(), AsNative<AABB>(localBounds),
-        AsNative<::NavMeshBuildDebugSettings>(debug));
+    return PLIMO_ICALL(
+        "PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataListInternal(PlimoEngine.AI."
+        "NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
+        "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
+        bool (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
+                 ::NavMeshBuildDebugSettings*))(data.Get(), AsNative<::NavMeshBuildSettings>(settings),
+                                                sources.Get(), AsNative<AABB>(localBounds),
+                                                AsNative<::NavMeshBuildDebugSettings>(debug));
 }
 
 Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsyncListInternal(Ref<NavMeshData> data,
@@ -202,20 +203,21 @@ Ref<AsyncOperation> NavMeshBuilder::UpdateNavMeshDataAsyncListInternal(Ref<NavMe
                                                                        Bounds localBounds,
                                                                        AI::NavMeshBuildDebugSettings debug)
 {
-    return Ref<AsyncOperation>::FromObject(
-        PLIMO_ICALL("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataAsyncListInternal(PlimoEngine."
-                    "AI.NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
-                    "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
-                    System::Object * (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
-                                         ::NavMeshBuildDebugSettings*))(
-            data.Get(), AsNative<::NavMeshBuildSettings>(settings), sources.Get(), AsNative<AABB>(localBounds),
-            AsNative<::NavMeshBuildDebugSettings>(debug)));
+    return Ref<AsyncOperation>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataAsyncListInternal(PlimoEngine."
+        "AI.NavMeshData,PlimoEngine.AI.NavMeshBuildSettings&,System.Object,PlimoEngine.Bounds&,"
+        "PlimoEngine.AI.NavMeshBuildDebugSettings&)",
+        System::Object * (*)(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
+                             ::NavMeshBuildDebugSettings*))(
+        data.Get(), AsNative<::NavMeshBuildSettings>(settings), sources.Get(), AsNative<AABB>(localBounds),
+        AsNative<::NavMeshBuildDebugSettings>(debug)));
 }
 
 PLIMO_DESCRIBE_ENUM(AI::NavMeshCollectGeometry, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshCollectGeometry")
 {
 }
-PLIMO_DESCRIBE_VALUE_TYPE(AI::NavMeshBuildSettings, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshBuildSettings")
+PLIMO_DESCRIBE_VALUE_TYPE(AI::NavMeshBuildSettings, kPlimoEngineImage, "PlimoEngine.AI",
+                          "NavMeshBuildSettings")
 {
     d.Field("m_AgentTypeID", &AI::NavMeshBuildSettings::m_AgentTypeID);
     d.Field("m_AgentRadius", &AI::NavMeshBuildSettings::m_AgentRadius);

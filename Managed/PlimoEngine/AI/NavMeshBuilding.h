@@ -170,19 +170,22 @@ public:
                                                               Bounds localBounds);
 
 private:
-    static void CollectInto(int32_t includedLayerMask, Bounds includedWorldBounds, brenic::Ref<Transform> root,
-                            bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
-                            brenic::Ref<MarkupList> markups, brenic::Ref<SourceList> results);
-    static brenic::Ref<SourceArray> CollectSourcesInternal(int32_t includedLayerMask, Bounds includedWorldBounds,
-                                                           brenic::Ref<Transform> root, bool useBounds,
-                                                           NavMeshCollectGeometry geometry, int32_t defaultArea,
-                                                           brenic::Ref<MarkupArray> markups);
+    static void CollectInto(int32_t includedLayerMask, Bounds includedWorldBounds,
+                            brenic::Ref<Transform> root, bool useBounds, NavMeshCollectGeometry geometry,
+                            int32_t defaultArea, brenic::Ref<MarkupList> markups,
+                            brenic::Ref<SourceList> results);
+    static brenic::Ref<SourceArray>
+    CollectSourcesInternal(int32_t includedLayerMask, Bounds includedWorldBounds, brenic::Ref<Transform> root,
+                           bool useBounds, NavMeshCollectGeometry geometry, int32_t defaultArea,
+                           brenic::Ref<MarkupArray> markups);
     static bool UpdateNavMeshDataListInternal(brenic::Ref<NavMeshData> data, NavMeshBuildSettings settings,
                                               brenic::Ref<System::Object> sources, Bounds localBounds,
                                               NavMeshBuildDebugSettings debug);
-    static brenic::Ref<AsyncOperation> UpdateNavMeshDataAsyncListInternal(
-        brenic::Ref<NavMeshData> data, NavMeshBuildSettings settings, brenic::Ref<System::Object> sources,
-        Bounds localBounds, NavMeshBuildDebugSettings debug);
+    static brenic::Ref<AsyncOperation> UpdateNavMeshDataAsyncListInternal(brenic::Ref<NavMeshData> data,
+                                                                          NavMeshBuildSettings settings,
+                                                                          brenic::Ref<System::Object> sources,
+                                                                          Bounds localBounds,
+                                                                          NavMeshBuildDebugSettings debug);
 
     friend struct brenic::Describe<NavMeshBuilder>;
 };

@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Core/NativeLayout.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Navigation/Path/NavMeshPath.h"
 #include "Runtime/Navigation/Settings/NavMeshBuildSettings.h"
-#include "Platform/Brenic/ClassLibrary/Reflection.h"
 
 using brenic::Ref;
 
@@ -77,23 +77,25 @@ Ref<CornerArray> NavMeshPath::CalculateCornersInternal()
 NavMeshPathStatus NavMeshPath::get_status()
 {
     return NavMeshPathStatus(
-        PLIMO_ICALL("PlimoEngine.AI.NavMeshPath::get_status()", int32_t (*)(System::Object*))(this));
+        PLIMO_ICALL("PlimoEngine.AI.NavMeshPath::get_status()", int32_t(*)(System::Object*))(this));
 }
 
 // NavMeshAgent
 
 bool NavMeshAgent::SetDestination(Vector3 target)
 {
-    return PLIMO_ICALL("PlimoEngine.AI.NavMeshAgent::INTERNAL_CALL_SetDestination(PlimoEngine.AI.NavMeshAgent,"
-                       "PlimoEngine.Vector3&)",
-                       bool (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(target));
+    return PLIMO_ICALL(
+        "PlimoEngine.AI.NavMeshAgent::INTERNAL_CALL_SetDestination(PlimoEngine.AI.NavMeshAgent,"
+        "PlimoEngine.Vector3&)",
+        bool (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(target));
 }
 
 Vector3 NavMeshAgent::get_destination()
 {
     Vector3 result;
     PLIMO_ICALL("PlimoEngine.AI.NavMeshAgent::INTERNAL_get_destination(PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(result));
+                void (*)(System::Object*, Vector3f*))
+    (this, AsNative<Vector3f>(result));
     return result;
 }
 
@@ -101,7 +103,8 @@ Vector3 NavMeshAgent::get_velocity()
 {
     Vector3 result;
     PLIMO_ICALL("PlimoEngine.AI.NavMeshAgent::INTERNAL_get_velocity(PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(result));
+                void (*)(System::Object*, Vector3f*))
+    (this, AsNative<Vector3f>(result));
     return result;
 }
 
@@ -138,7 +141,8 @@ void NavMeshAgent::set_speed(float value)
 
 int32_t NavMeshAgent::get_avoidancePriority()
 {
-    return PLIMO_ICALL("PlimoEngine.AI.NavMeshAgent::get_avoidancePriority()", int32_t (*)(System::Object*))(this);
+    return PLIMO_ICALL("PlimoEngine.AI.NavMeshAgent::get_avoidancePriority()",
+                       int32_t(*)(System::Object*))(this);
 }
 
 void NavMeshAgent::set_avoidancePriority(int32_t value)
@@ -152,7 +156,8 @@ void NavMeshAgent::set_avoidancePriority(int32_t value)
 
 void NavMeshObstacle::set_carving(bool value)
 {
-    PLIMO_ICALL("PlimoEngine.AI.NavMeshObstacle::set_carving(System.Boolean)", void (*)(System::Object*, bool))
+    PLIMO_ICALL("PlimoEngine.AI.NavMeshObstacle::set_carving(System.Boolean)",
+                void (*)(System::Object*, bool))
     (this, value);
 }
 
@@ -171,8 +176,8 @@ void NavMeshDataInstance::Remove() const
 void NavMeshDataInstance::set_owner(Ref<PlimoEngine::Object> value) const
 {
     if (!NavMesh::InternalSetOwner(m_Handle, OwnerID(value)))
-        PlimoEngine::Debug::LogError(
-            Ref<System::Object>(brenic::Strings::FromUtf8("Cannot set 'owner' on an invalid NavMeshDataInstance")));
+        PlimoEngine::Debug::LogError(Ref<System::Object>(
+            brenic::Strings::FromUtf8("Cannot set 'owner' on an invalid NavMeshDataInstance")));
 }
 
 bool NavMeshLinkInstance::get_valid() const
@@ -188,8 +193,8 @@ void NavMeshLinkInstance::Remove() const
 void NavMeshLinkInstance::set_owner(Ref<PlimoEngine::Object> value) const
 {
     if (!NavMesh::InternalSetLinkOwner(m_Handle, OwnerID(value)))
-        PlimoEngine::Debug::LogError(
-            Ref<System::Object>(brenic::Strings::FromUtf8("Cannot set 'owner' on an invalid NavMeshLinkInstance")));
+        PlimoEngine::Debug::LogError(Ref<System::Object>(
+            brenic::Strings::FromUtf8("Cannot set 'owner' on an invalid NavMeshLinkInstance")));
 }
 
 // NavMesh
@@ -224,32 +229,37 @@ bool NavMesh::CalculatePathInternal(Vector3 sourcePosition, Vector3 targetPositi
         AsNative<Vector3f>(sourcePosition), AsNative<Vector3f>(targetPosition), areaMask, path.Get());
 }
 
-bool NavMesh::SamplePosition(Vector3 sourcePosition, PlimoEngine::AI::NavMeshHit& hit, float maxDistance, int32_t areaMask)
+bool NavMesh::SamplePosition(Vector3 sourcePosition, PlimoEngine::AI::NavMeshHit& hit, float maxDistance,
+                             int32_t areaMask)
 {
-    return PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_SamplePosition(PlimoEngine.Vector3&,PlimoEngine.AI."
-                       "NavMeshHit&,System.Single,System.Int32)",
-                       bool (*)(Vector3f*, ::NavMeshHit*, float, int32_t))(
+    return PLIMO_ICALL(
+        "PlimoEngine.AI.NavMesh::INTERNAL_CALL_SamplePosition(PlimoEngine.Vector3&,PlimoEngine.AI."
+        "NavMeshHit&,System.Single,System.Int32)",
+        bool (*)(Vector3f*, ::NavMeshHit*, float, int32_t))(
         AsNative<Vector3f>(sourcePosition), AsNative<::NavMeshHit>(hit), maxDistance, areaMask);
 }
 
-NavMeshDataInstance NavMesh::AddNavMeshData(Ref<NavMeshData> navMeshData, Vector3 position, Quaternion rotation)
+NavMeshDataInstance NavMesh::AddNavMeshData(Ref<NavMeshData> navMeshData, Vector3 position,
+                                            Quaternion rotation)
 {
     if (PlimoEngine::Object::op_Equality(navMeshData, nullptr))
         RaiseArgumentNull("navMeshData");
     NavMeshDataInstance instance;
-    instance.m_Handle = PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_AddNavMeshDataTransformedInternal("
-                                    "PlimoEngine.AI.NavMeshData,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-                                    int32_t (*)(System::Object*, Vector3f*, Quaternionf*))(
-        navMeshData.Get(), AsNative<Vector3f>(position), AsNative<Quaternionf>(rotation));
+    instance.m_Handle =
+        PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_AddNavMeshDataTransformedInternal("
+                    "PlimoEngine.AI.NavMeshData,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
+                    int32_t(*)(System::Object*, Vector3f*, Quaternionf*))(
+            navMeshData.Get(), AsNative<Vector3f>(position), AsNative<Quaternionf>(rotation));
     return instance;
 }
 
-NavMeshLinkInstance NavMesh::AddLink(PlimoEngine::AI::NavMeshLinkData link, Vector3 position, Quaternion rotation)
+NavMeshLinkInstance NavMesh::AddLink(PlimoEngine::AI::NavMeshLinkData link, Vector3 position,
+                                     Quaternion rotation)
 {
     NavMeshLinkInstance instance;
     instance.m_Handle = PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_AddLinkInternal(PlimoEngine.AI."
                                     "NavMeshLinkData&,PlimoEngine.Vector3&,PlimoEngine.Quaternion&)",
-                                    int32_t (*)(::NavMeshLinkData*, Vector3f*, Quaternionf*))(
+                                    int32_t(*)(::NavMeshLinkData*, Vector3f*, Quaternionf*))(
         AsNative<::NavMeshLinkData>(link), AsNative<Vector3f>(position), AsNative<Quaternionf>(rotation));
     return instance;
 }
@@ -259,13 +269,15 @@ PlimoEngine::AI::NavMeshBuildSettings NavMesh::GetSettingsByID(int32_t agentType
     PlimoEngine::AI::NavMeshBuildSettings settings{};
     PLIMO_ICALL("PlimoEngine.AI.NavMesh::INTERNAL_CALL_GetSettingsByID(System.Int32,PlimoEngine.AI."
                 "NavMeshBuildSettings&)",
-                void (*)(int32_t, ::NavMeshBuildSettings*))(agentTypeID, AsNative<::NavMeshBuildSettings>(settings));
+                void (*)(int32_t, ::NavMeshBuildSettings*))
+    (agentTypeID, AsNative<::NavMeshBuildSettings>(settings));
     return settings;
 }
 
 bool NavMesh::IsValidNavMeshDataHandle(int32_t handle)
 {
-    return PLIMO_ICALL("PlimoEngine.AI.NavMesh::IsValidNavMeshDataHandle(System.Int32)", bool (*)(int32_t))(handle);
+    return PLIMO_ICALL("PlimoEngine.AI.NavMesh::IsValidNavMeshDataHandle(System.Int32)",
+                       bool (*)(int32_t))(handle);
 }
 
 bool NavMesh::IsValidLinkHandle(int32_t handle)
@@ -299,7 +311,8 @@ void NavMesh::RemoveLinkInternal(int32_t handle)
 
 using namespace PlimoEngine::AI;
 
-PLIMO_DESCRIBE_ENUM(PlimoEngine::AI::NavMeshPathStatus, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshPathStatus")
+PLIMO_DESCRIBE_ENUM(PlimoEngine::AI::NavMeshPathStatus, kPlimoEngineImage, "PlimoEngine.AI",
+                    "NavMeshPathStatus")
 {
 }
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::AI::NavMeshHit, kPlimoEngineImage, "PlimoEngine.AI", "NavMeshHit")

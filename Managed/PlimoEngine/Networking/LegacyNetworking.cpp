@@ -26,7 +26,7 @@ void LogError(const char* message)
 
 int32_t OwnPlayerIndex()
 {
-    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetPlayerIndex()", int32_t (*)())();
+    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetPlayerIndex()", int32_t(*)())();
 }
 
 Text TextResult(System::String* text)
@@ -59,7 +59,8 @@ Text NetworkPlayer::ToString() const
 Text NetworkPlayer::get_ipAddress() const
 {
     if (m_Index == OwnPlayerIndex())
-        return TextResult(PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetLocalIP()", System::String * (*)())());
+        return TextResult(
+            PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetLocalIP()", System::String * (*)())());
     return TextResult(PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetIPAddress(System.Int32)",
                                   System::String * (*)(int32_t))(m_Index));
 }
@@ -67,8 +68,9 @@ Text NetworkPlayer::get_ipAddress() const
 int32_t NetworkPlayer::get_port() const
 {
     if (m_Index == OwnPlayerIndex())
-        return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetLocalPort()", int32_t (*)())();
-    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetPort(System.Int32)", int32_t (*)(int32_t))(m_Index);
+        return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetLocalPort()", int32_t(*)())();
+    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetPort(System.Int32)",
+                       int32_t(*)(int32_t))(m_Index);
 }
 
 Text NetworkPlayer::get_guid() const
@@ -82,12 +84,13 @@ Text NetworkPlayer::get_guid() const
 
 Text NetworkPlayer::get_externalIP()
 {
-    return TextResult(PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetExternalIP()", System::String * (*)())());
+    return TextResult(
+        PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetExternalIP()", System::String * (*)())());
 }
 
 int32_t NetworkPlayer::get_externalPort()
 {
-    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetExternalPort()", int32_t (*)())();
+    return PLIMO_ICALL("PlimoEngine.NetworkPlayer::Internal_GetExternalPort()", int32_t(*)())();
 }
 
 // NetworkViewID
@@ -96,7 +99,8 @@ NetworkViewID NetworkViewID::get_unassigned()
 {
     NetworkViewID value{};
     PLIMO_ICALL("PlimoEngine.NetworkViewID::INTERNAL_get_unassigned(PlimoEngine.NetworkViewID&)",
-                void (*)(::NetworkViewID*))(AsNative<::NetworkViewID>(value));
+                void (*)(::NetworkViewID*))
+    (AsNative<::NetworkViewID>(value));
     return value;
 }
 
@@ -108,9 +112,11 @@ bool NetworkViewID::Internal_IsMine(NetworkViewID value)
 
 void NetworkViewID::Internal_GetOwner(NetworkViewID value, NetworkPlayer& player)
 {
-    PLIMO_ICALL("PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(PlimoEngine.NetworkViewID&,PlimoEngine."
-                "NetworkPlayer&)",
-                void (*)(::NetworkViewID*, int32_t*))(AsNative<::NetworkViewID>(value), &player.m_Index);
+    PLIMO_ICALL(
+        "PlimoEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner(PlimoEngine.NetworkViewID&,PlimoEngine."
+        "NetworkPlayer&)",
+        void (*)(::NetworkViewID*, int32_t*))
+    (AsNative<::NetworkViewID>(value), &player.m_Index);
 }
 
 Text NetworkViewID::Internal_GetString(NetworkViewID value)
@@ -171,7 +177,8 @@ Ref<NetworkView> NetworkMessageInfo::NullNetworkView() const
 void BitStream::Serialize(bool& value)
 {
     int32_t flag = value ? 1 : 0;
-    PLIMO_ICALL("PlimoEngine.BitStream::Serializeb(System.Int32&)", void (*)(System::Object*, int32_t*))(this, &flag);
+    PLIMO_ICALL("PlimoEngine.BitStream::Serializeb(System.Int32&)", void (*)(System::Object*, int32_t*))
+    (this, &flag);
     value = flag != 0;
 }
 
@@ -183,32 +190,38 @@ void BitStream::Serialize(char16_t& value)
 
 void BitStream::Serialize(int16_t& value)
 {
-    PLIMO_ICALL("PlimoEngine.BitStream::Serializes(System.Int16&)", void (*)(System::Object*, int16_t*))(this, &value);
+    PLIMO_ICALL("PlimoEngine.BitStream::Serializes(System.Int16&)", void (*)(System::Object*, int16_t*))
+    (this, &value);
 }
 
 void BitStream::Serialize(int32_t& value)
 {
-    PLIMO_ICALL("PlimoEngine.BitStream::Serializei(System.Int32&)", void (*)(System::Object*, int32_t*))(this, &value);
+    PLIMO_ICALL("PlimoEngine.BitStream::Serializei(System.Int32&)", void (*)(System::Object*, int32_t*))
+    (this, &value);
 }
 
 void BitStream::Serialize(float& value, float maxDelta)
 {
     PLIMO_ICALL("PlimoEngine.BitStream::Serializef(System.Single&,System.Single)",
-                void (*)(System::Object*, float*, float))(this, &value, maxDelta);
+                void (*)(System::Object*, float*, float))
+    (this, &value, maxDelta);
 }
 
 void BitStream::Serialize(Quaternion& value, float maxDelta)
 {
-    PLIMO_ICALL("PlimoEngine.BitStream::INTERNAL_CALL_Serializeq(PlimoEngine.BitStream,PlimoEngine.Quaternion&,"
-                "System.Single)",
-                void (*)(System::Object*, Quaternionf*, float))(this, AsNative<Quaternionf>(value), maxDelta);
+    PLIMO_ICALL(
+        "PlimoEngine.BitStream::INTERNAL_CALL_Serializeq(PlimoEngine.BitStream,PlimoEngine.Quaternion&,"
+        "System.Single)",
+        void (*)(System::Object*, Quaternionf*, float))
+    (this, AsNative<Quaternionf>(value), maxDelta);
 }
 
 void BitStream::Serialize(Vector3& value, float maxDelta)
 {
     PLIMO_ICALL("PlimoEngine.BitStream::INTERNAL_CALL_Serializev(PlimoEngine.BitStream,PlimoEngine.Vector3&,"
                 "System.Single)",
-                void (*)(System::Object*, Vector3f*, float))(this, AsNative<Vector3f>(value), maxDelta);
+                void (*)(System::Object*, Vector3f*, float))
+    (this, AsNative<Vector3f>(value), maxDelta);
 }
 
 void BitStream::Serialize(NetworkPlayer& value)
@@ -220,13 +233,16 @@ void BitStream::Serialize(NetworkPlayer& value)
 
 void BitStream::Serialize(NetworkViewID& value)
 {
-    PLIMO_ICALL("PlimoEngine.BitStream::INTERNAL_CALL_Serializen(PlimoEngine.BitStream,PlimoEngine.NetworkViewID&)",
-                void (*)(System::Object*, ::NetworkViewID*))(this, AsNative<::NetworkViewID>(value));
+    PLIMO_ICALL(
+        "PlimoEngine.BitStream::INTERNAL_CALL_Serializen(PlimoEngine.BitStream,PlimoEngine.NetworkViewID&)",
+        void (*)(System::Object*, ::NetworkViewID*))
+    (this, AsNative<::NetworkViewID>(value));
 }
 
 void BitStream::Serialize(Text& value)
 {
-    PLIMO_ICALL("PlimoEngine.BitStream::Serialize(System.String&)", void (*)(System::Object*, System::String**))
+    PLIMO_ICALL("PlimoEngine.BitStream::Serialize(System.String&)",
+                void (*)(System::Object*, System::String**))
     (this, reinterpret_cast<System::String**>(&value));
 }
 
@@ -256,11 +272,14 @@ PLIMO_DESCRIBE(BitStream, kPlimoEngineImage, "PlimoEngine", "BitStream")
     d.Method("Serialize", static_cast<void (BitStream::*)(float&)>(&BitStream::Serialize));
     d.Method("Serialize", static_cast<void (BitStream::*)(float&, float)>(&BitStream::Serialize));
     d.Method("Serialize", static_cast<void (BitStream::*)(PlimoEngine::Quaternion&)>(&BitStream::Serialize));
-    d.Method("Serialize", static_cast<void (BitStream::*)(PlimoEngine::Quaternion&, float)>(&BitStream::Serialize));
+    d.Method("Serialize",
+             static_cast<void (BitStream::*)(PlimoEngine::Quaternion&, float)>(&BitStream::Serialize));
     d.Method("Serialize", static_cast<void (BitStream::*)(PlimoEngine::Vector3&)>(&BitStream::Serialize));
-    d.Method("Serialize", static_cast<void (BitStream::*)(PlimoEngine::Vector3&, float)>(&BitStream::Serialize));
+    d.Method("Serialize",
+             static_cast<void (BitStream::*)(PlimoEngine::Vector3&, float)>(&BitStream::Serialize));
     d.Method("Serialize", static_cast<void (BitStream::*)(NetworkPlayer&)>(&BitStream::Serialize));
-    d.Method("Serialize", static_cast<void (BitStream::*)(PlimoEngine::NetworkViewID&)>(&BitStream::Serialize));
+    d.Method("Serialize",
+             static_cast<void (BitStream::*)(PlimoEngine::NetworkViewID&)>(&BitStream::Serialize));
     d.Method("Serialize", static_cast<void (BitStream::*)(Text&)>(&BitStream::Serialize));
     d.Method("get_isReading", &BitStream::get_isReading);
     d.Method("get_isWriting", &BitStream::get_isWriting);

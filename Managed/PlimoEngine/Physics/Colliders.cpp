@@ -1,8 +1,8 @@
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 
+#include "Managed/PlimoEngine/Core/NativeLayout.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
-#include "Managed/PlimoEngine/Core/NativeLayout.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
@@ -15,7 +15,8 @@ namespace PlimoEngine
 // The accessor families every collider kind shares in shape: a flag, a float, an int, a vector and an
 // engine object, each read or written by the internal call of the given signature.
 #define COLLIDER_GET(Type, Signature) PLIMO_ICALL(Signature, Type (*)(System::Object*))(this)
-#define COLLIDER_SET(Type, Signature, value) PLIMO_ICALL(Signature, void (*)(System::Object*, Type))(this, value)
+#define COLLIDER_SET(Type, Signature, value)                                                                 \
+    PLIMO_ICALL(Signature, void (*)(System::Object*, Type))(this, value)
 
 namespace
 {
@@ -68,7 +69,8 @@ Ref<PhysicMaterial> Collider::get_material()
 
 void Collider::set_material(Ref<PhysicMaterial> value)
 {
-    COLLIDER_SET(System::Object*, "PlimoEngine.Collider::set_material(PlimoEngine.PhysicMaterial)", value.Get());
+    COLLIDER_SET(System::Object*, "PlimoEngine.Collider::set_material(PlimoEngine.PhysicMaterial)",
+                 value.Get());
 }
 
 Ref<PhysicMaterial> Collider::get_sharedMaterial()
@@ -87,8 +89,8 @@ Vector3 Collider::ClosestPointOnBounds(Vector3 position)
     Vector3 result;
     PLIMO_ICALL("PlimoEngine.Collider::INTERNAL_CALL_ClosestPointOnBounds(PlimoEngine.Collider,PlimoEngine."
                 "Vector3&,PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*, Vector3f*))(this, AsNative<Vector3f>(position),
-                                                                 AsNative<Vector3f>(result));
+                void (*)(System::Object*, Vector3f*, Vector3f*))
+    (this, AsNative<Vector3f>(position), AsNative<Vector3f>(result));
     return result;
 }
 
@@ -97,8 +99,8 @@ Vector3 Collider::ClosestPoint(Vector3 position)
     Vector3 result;
     PLIMO_ICALL("PlimoEngine.Collider::INTERNAL_CALL_ClosestPoint(PlimoEngine.Collider,PlimoEngine.Vector3&,"
                 "PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*, Vector3f*))(this, AsNative<Vector3f>(position),
-                                                                 AsNative<Vector3f>(result));
+                void (*)(System::Object*, Vector3f*, Vector3f*))
+    (this, AsNative<Vector3f>(position), AsNative<Vector3f>(result));
     return result;
 }
 
@@ -106,7 +108,8 @@ Bounds Collider::get_bounds()
 {
     Bounds result;
     PLIMO_ICALL("PlimoEngine.Collider::INTERNAL_get_bounds(PlimoEngine.Bounds&)",
-                void (*)(System::Object*, AABB*))(this, AsNative<AABB>(result));
+                void (*)(System::Object*, AABB*))
+    (this, AsNative<AABB>(result));
     return result;
 }
 
@@ -117,9 +120,10 @@ bool Collider::Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance)
 
 bool Collider::Internal_Raycast(Ref<Collider> col, Ray ray, RaycastHit& hitInfo, float maxDistance)
 {
-    return PLIMO_ICALL("PlimoEngine.Collider::INTERNAL_CALL_Internal_Raycast(PlimoEngine.Collider,PlimoEngine."
-                       "Ray&,PlimoEngine.RaycastHit&,System.Single)",
-                       bool (*)(System::Object*, PhysicsRay*, ::RaycastHit*, float))(
+    return PLIMO_ICALL(
+        "PlimoEngine.Collider::INTERNAL_CALL_Internal_Raycast(PlimoEngine.Collider,PlimoEngine."
+        "Ray&,PlimoEngine.RaycastHit&,System.Single)",
+        bool (*)(System::Object*, PhysicsRay*, ::RaycastHit*, float))(
         col.Get(), AsNative<PhysicsRay>(ray), AsNative<::RaycastHit>(hitInfo), maxDistance);
 }
 
@@ -129,13 +133,15 @@ bool Collider::Internal_Raycast(Ref<Collider> col, Ray ray, RaycastHit& hitInfo,
     {                                                                                                        \
         Vector3 result;                                                                                      \
         PLIMO_ICALL("PlimoEngine." #Class "::INTERNAL_get_" #Name "(PlimoEngine.Vector3&)",                  \
-                    void (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(result));                 \
+                    void (*)(System::Object*, Vector3f*))                                                    \
+        (this, AsNative<Vector3f>(result));                                                                  \
         return result;                                                                                       \
     }                                                                                                        \
     void Class::set_##Name(Vector3 value)                                                                    \
     {                                                                                                        \
         PLIMO_ICALL("PlimoEngine." #Class "::INTERNAL_set_" #Name "(PlimoEngine.Vector3&)",                  \
-                    void (*)(System::Object*, Vector3f*))(this, AsNative<Vector3f>(value));                  \
+                    void (*)(System::Object*, Vector3f*))                                                    \
+        (this, AsNative<Vector3f>(value));                                                                   \
     }
 
 #define PLAIN_PROPERTY(Class, Type, Name, ManagedType)                                                       \

@@ -42,7 +42,8 @@ Ref<System::Object> ContactEnumerator::get_Current()
     if (m_Index < 0 || m_Index >= m_Contacts->GetLength())
         brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(),
                          "Enumeration has either not started or has already finished.");
-    return Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<ContactPoint>(), &m_Contacts->Data()[m_Index]));
+    return Ref<System::Object>::FromObject(
+        brenic::BoxValue(brenic::ClassOf<ContactPoint>(), &m_Contacts->Data()[m_Index]));
 }
 
 Ref<System::Collections::IEnumerator> Collision::GetEnumerator()

@@ -1,8 +1,8 @@
 #include "Managed/PlimoEngine/Physics/Physics.h"
 
+#include "Managed/PlimoEngine/Core/NativeLayout.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
-#include "Managed/PlimoEngine/Core/NativeLayout.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 
@@ -36,18 +36,18 @@ bool RaycastHitTest(Vector3& origin, Vector3& direction, RaycastHit& hitInfo, fl
                        "Vector3&,PlimoEngine.RaycastHit&,System.Single,System.Int32,PlimoEngine."
                        "QueryTriggerInteraction)",
                        bool (*)(Vector3f*, Vector3f*, ::RaycastHit*, float, int32_t, int32_t))(
-        AsNative<Vector3f>(origin), AsNative<Vector3f>(direction), AsNative<::RaycastHit>(hitInfo), maxDistance,
-        layerMask, int32_t(triggers));
+        AsNative<Vector3f>(origin), AsNative<Vector3f>(direction), AsNative<::RaycastHit>(hitInfo),
+        maxDistance, layerMask, int32_t(triggers));
 }
 
 Ref<Physics::HitArray> RaycastEvery(Vector3& origin, Vector3& direction, float maxDistance, int32_t layerMask,
                                     QueryTriggerInteraction triggers)
 {
-    System::Array* hits =
-        PLIMO_ICALL("PlimoEngine.Physics::INTERNAL_CALL_RaycastAll(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
-                    "System.Single,System.Int32,PlimoEngine.QueryTriggerInteraction)",
-                    System::Array * (*)(Vector3f*, Vector3f*, float, int32_t, int32_t))(
-            AsNative<Vector3f>(origin), AsNative<Vector3f>(direction), maxDistance, layerMask, int32_t(triggers));
+    System::Array* hits = PLIMO_ICALL(
+        "PlimoEngine.Physics::INTERNAL_CALL_RaycastAll(PlimoEngine.Vector3&,PlimoEngine.Vector3&,"
+        "System.Single,System.Int32,PlimoEngine.QueryTriggerInteraction)",
+        System::Array * (*)(Vector3f*, Vector3f*, float, int32_t, int32_t))(
+        AsNative<Vector3f>(origin), AsNative<Vector3f>(direction), maxDistance, layerMask, int32_t(triggers));
     return Ref<Physics::HitArray>::FromObject(hits);
 }
 } // namespace
@@ -99,7 +99,8 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, fl
 
 // Ray forms: the full form of each group reads the ray; the shorter ones fill in and call it.
 
-bool Physics::Raycast(Ray ray, float maxDistance, int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction)
+bool Physics::Raycast(Ray ray, float maxDistance, int32_t layerMask,
+                      QueryTriggerInteraction queryTriggerInteraction)
 {
     Vector3 origin = ray.get_origin();
     Vector3 direction = ray.get_direction();
@@ -207,7 +208,8 @@ using PlimoEngine::Physics;
 using PlimoEngine::Ray;
 using PlimoEngine::Vector3;
 
-PLIMO_DESCRIBE_ENUM(PlimoEngine::QueryTriggerInteraction, kPlimoEngineImage, "PlimoEngine", "QueryTriggerInteraction")
+PLIMO_DESCRIBE_ENUM(PlimoEngine::QueryTriggerInteraction, kPlimoEngineImage, "PlimoEngine",
+                    "QueryTriggerInteraction")
 {
 }
 PLIMO_DESCRIBE(Physics, kPlimoEngineImage, "PlimoEngine", "Physics")
@@ -219,7 +221,8 @@ PLIMO_DESCRIBE(Physics, kPlimoEngineImage, "PlimoEngine", "Physics")
     d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3, float)>(&Physics::Raycast));
     d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3)>(&Physics::Raycast));
     d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3, float, int32_t, Q)>(&Physics::Raycast));
-    d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3, RaycastHit&, float, int32_t)>(&Physics::Raycast));
+    d.Method("Raycast",
+             static_cast<bool (*)(Vector3, Vector3, RaycastHit&, float, int32_t)>(&Physics::Raycast));
     d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3, RaycastHit&, float)>(&Physics::Raycast));
     d.Method("Raycast", static_cast<bool (*)(Vector3, Vector3, RaycastHit&)>(&Physics::Raycast));
     d.Method("Raycast",
@@ -238,7 +241,8 @@ PLIMO_DESCRIBE(Physics, kPlimoEngineImage, "PlimoEngine", "Physics")
     d.Method("RaycastAll", static_cast<Ref<HitArray> (*)(Ray, float, int32_t, Q)>(&Physics::RaycastAll));
     d.Method("RaycastAll",
              static_cast<Ref<HitArray> (*)(Vector3, Vector3, float, int32_t, Q)>(&Physics::RaycastAll));
-    d.Method("RaycastAll", static_cast<Ref<HitArray> (*)(Vector3, Vector3, float, int32_t)>(&Physics::RaycastAll));
+    d.Method("RaycastAll",
+             static_cast<Ref<HitArray> (*)(Vector3, Vector3, float, int32_t)>(&Physics::RaycastAll));
     d.Method("RaycastAll", static_cast<Ref<HitArray> (*)(Vector3, Vector3, float)>(&Physics::RaycastAll));
     d.Method("RaycastAll", static_cast<Ref<HitArray> (*)(Vector3, Vector3)>(&Physics::RaycastAll));
     d.Method("Internal_Raycast", &Physics::Internal_Raycast);

@@ -56,7 +56,8 @@ public:
     static brenic::Ref<HitArray> RaycastAll(Ray ray, float maxDistance, int32_t layerMask,
                                             QueryTriggerInteraction queryTriggerInteraction);
     static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                            int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction);
+                                            int32_t layerMask,
+                                            QueryTriggerInteraction queryTriggerInteraction);
     static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                             int32_t layerMask);
     static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance);

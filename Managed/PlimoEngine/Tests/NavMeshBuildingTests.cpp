@@ -54,7 +54,9 @@ System::Array* Collect(int32_t, AABB* bounds, System::Object* root, bool useBoun
     r.bounds = *bounds;
     r.root = root;
     r.useBounds = useBounds;
-    r.markupCount = markups != nullptr ? int32_t(static_cast<brenic::Array<AI::NavMeshBuildMarkup>*>(markups)->GetLength()) : -1;
+    r.markupCount = markups != nullptr
+                        ? int32_t(static_cast<brenic::Array<AI::NavMeshBuildMarkup>*>(markups)->GetLength())
+                        : -1;
     Ref<brenic::Array<AI::NavMeshBuildSource>> sources =
         brenic::NewArrayOf<AI::NavMeshBuildSource>(int32_t(r.answer.size()));
     for (size_t i = 0; i < r.answer.size(); ++i)
@@ -62,7 +64,8 @@ System::Array* Collect(int32_t, AABB* bounds, System::Object* root, bool useBoun
     return sources.Get();
 }
 
-bool UpdateList(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*, ::NavMeshBuildDebugSettings*)
+bool UpdateList(System::Object*, ::NavMeshBuildSettings*, System::Object*, AABB*,
+                ::NavMeshBuildDebugSettings*)
 {
     Record().calls.push_back("update");
     return true;
@@ -96,11 +99,13 @@ class NavMeshBuilding : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        brenic::AddInternalCall("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_CollectSourcesInternal", &Collect);
+        brenic::AddInternalCall("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_CollectSourcesInternal",
+                                &Collect);
         brenic::AddInternalCall("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataListInternal",
                                 &UpdateList);
-        brenic::AddInternalCall("PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataAsyncListInternal",
-                                &UpdateListAsync);
+        brenic::AddInternalCall(
+            "PlimoEngine.AI.NavMeshBuilder::INTERNAL_CALL_UpdateNavMeshDataAsyncListInternal",
+            &UpdateListAsync);
         brenic::AddInternalCall("PlimoEngine.AI.NavMesh::IsValidNavMeshDataHandle", &IsValid);
         brenic::AddInternalCall("PlimoEngine.AI.NavMesh::IsValidLinkHandle", &IsValid);
         brenic::AddInternalCall("PlimoEngine.AI.NavMesh::RemoveNavMeshDataInternal", &Remove);
@@ -136,8 +141,8 @@ TEST_F(NavMeshBuilding, CollectingWidensTheBoundsAndReplacesTheResults)
         results->Add(AI::NavMeshBuildSource{});
 
     // A zero box still queries 0.002 units around its centre; wider extents stay as they are.
-    PlimoEngine::Bounds flat = PlimoEngine::Bounds::New(PlimoEngine::Vector3::New(1, 2, 3),
-                                                        PlimoEngine::Vector3::New(0, 4, 0));
+    PlimoEngine::Bounds flat =
+        PlimoEngine::Bounds::New(PlimoEngine::Vector3::New(1, 2, 3), PlimoEngine::Vector3::New(0, 4, 0));
     AI::NavMeshBuilder::CollectSources(flat, -1, colliders, 0, Markups(2), results);
     EXPECT_EQ(Record().bounds.m_Center.y, 2.0f);
     EXPECT_EQ(Record().bounds.m_Extent.x, 0.001f);
@@ -169,25 +174,36 @@ TEST_F(NavMeshBuilding, ArgumentChecksNameTheirParameterInOrder)
     Ref<AI::NavMeshBuilder::SourceList> results = brenic::New<AI::NavMeshBuilder::SourceList>();
     EXPECT_EQ(NullNamed([&] { AI::NavMeshBuilder::CollectSources(zero, -1, meshes, 0, nullptr, nullptr); }),
               "markups");
-    EXPECT_EQ(NullNamed([&] { AI::NavMeshBuilder::CollectSources(zero, -1, meshes, 0, Markups(0), nullptr); }),
-              "results");
-    EXPECT_EQ(NullNamed([&] {
-                  AI::NavMeshBuilder::CollectSources(Ref<PlimoEngine::Transform>(), -1, meshes, 0, nullptr, results);
-              }),
+    EXPECT_EQ(
+        NullNamed([&] { AI::NavMeshBuilder::CollectSources(zero, -1, meshes, 0, Markups(0), nullptr); }),
+        "results");
+    EXPECT_EQ(NullNamed(
+                  [&] {
+                      AI::NavMeshBuilder::CollectSources(Ref<PlimoEngine::Transform>(), -1, meshes, 0,
+                                                         nullptr, results);
+                  }),
               "markups");
-    EXPECT_EQ(NullNamed([&] {
-                  AI::NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings{}, nullptr, zero,
-                                                       PlimoEngine::Vector3{}, PlimoEngine::Quaternion{});
-              }),
+    EXPECT_EQ(NullNamed(
+                  [&]
+                  {
+                      AI::NavMeshBuilder::BuildNavMeshData(AI::NavMeshBuildSettings{}, nullptr, zero,
+                                                           PlimoEngine::Vector3{}, PlimoEngine::Quaternion{});
+                  }),
               "sources");
     // A destroyed asset is named before the sources are looked at.
-    Ref<AI::NavMeshData> destroyed = Ref<AI::NavMeshData>::FromObject(brenic::NewObject(brenic::ClassOf<AI::NavMeshData>()));
-    EXPECT_EQ(NullNamed([&] { AI::NavMeshBuilder::UpdateNavMeshDataAsync(destroyed, AI::NavMeshBuildSettings{}, nullptr, zero); }),
+    Ref<AI::NavMeshData> destroyed =
+        Ref<AI::NavMeshData>::FromObject(brenic::NewObject(brenic::ClassOf<AI::NavMeshData>()));
+    EXPECT_EQ(NullNamed(
+                  [&] {
+                      AI::NavMeshBuilder::UpdateNavMeshDataAsync(destroyed, AI::NavMeshBuildSettings{},
+                                                                 nullptr, zero);
+                  }),
               "data");
-    EXPECT_EQ(NullNamed([&] {
-                  AI::NavMesh::AddNavMeshData(destroyed, PlimoEngine::Vector3{}, PlimoEngine::Quaternion{});
-              }),
-              "navMeshData");
+    EXPECT_EQ(
+        NullNamed(
+            [&]
+            { AI::NavMesh::AddNavMeshData(destroyed, PlimoEngine::Vector3{}, PlimoEngine::Quaternion{}); }),
+        "navMeshData");
     EXPECT_TRUE(Record().calls.empty()) << "no check lets a call through";
 }
 
@@ -222,10 +238,11 @@ TEST(ListenerArgumentCheck, PassesNullAndInstancesOfTheTypeOnly)
     // Null passes for reference and value types alike; a value type stored as an object passes its own.
     ListenerCallBase::CheckArgument<System::String>(nullptr);
     ListenerCallBase::CheckArgument<int32_t>(nullptr);
-    ListenerCallBase::CheckArgument<int32_t>(Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &Record().validAsked)));
+    ListenerCallBase::CheckArgument<int32_t>(
+        Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &Record().validAsked)));
     ListenerCallBase::CheckArgument<System::Object>(Text("derived"));
-    ListenerCallBase::CheckArgument<System::Exception>(
-        Ref<System::Object>::FromObject(brenic::CreateException(brenic::ClassOf<System::ArgumentNullException>(), "x")));
+    ListenerCallBase::CheckArgument<System::Exception>(Ref<System::Object>::FromObject(
+        brenic::CreateException(brenic::ClassOf<System::ArgumentNullException>(), "x")));
 
     const float value = 1.5f;
     const struct
@@ -233,9 +250,17 @@ TEST(ListenerArgumentCheck, PassesNullAndInstancesOfTheTypeOnly)
         std::function<void()> call;
         const char* message;
     } refused[] = {
-        {[] { ListenerCallBase::CheckArgument<System::String>(Ref<System::Object>::FromObject(brenic::NewObject(brenic::ClassOf<System::Object>()))); },
+        {[]
+         {
+             ListenerCallBase::CheckArgument<System::String>(
+                 Ref<System::Object>::FromObject(brenic::NewObject(brenic::ClassOf<System::Object>())));
+         },
          "Passed argument of type System.Object where System.String is expected."},
-        {[&] { ListenerCallBase::CheckArgument<int32_t>(Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<float>(), &value))); },
+        {[&]
+         {
+             ListenerCallBase::CheckArgument<int32_t>(
+                 Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<float>(), &value)));
+         },
          "Passed argument of type System.Single where System.Int32 is expected."},
         {[] { ListenerCallBase::CheckArgument<int32_t>(Text("7")); },
          "Passed argument of type System.String where System.Int32 is expected."},

@@ -48,7 +48,8 @@ Vector3 Managed(const Vector3f* v)
 
 bool RecordTest(Vector3f* origin, Vector3f* direction, float distance, int32_t mask, int32_t triggers)
 {
-    Calls().push_back({"Test", Managed(origin), Managed(direction), nullptr, std::bit_cast<uint32_t>(distance), mask, triggers});
+    Calls().push_back({"Test", Managed(origin), Managed(direction), nullptr,
+                       std::bit_cast<uint32_t>(distance), mask, triggers});
     return true;
 }
 
@@ -61,9 +62,11 @@ bool RecordHit(Vector3f* origin, Vector3f* direction, RaycastHit* hit, float dis
     return true;
 }
 
-System::Array* RecordAll(Vector3f* origin, Vector3f* direction, float distance, int32_t mask, int32_t triggers)
+System::Array* RecordAll(Vector3f* origin, Vector3f* direction, float distance, int32_t mask,
+                         int32_t triggers)
 {
-    Calls().push_back({"All", Managed(origin), Managed(direction), nullptr, std::bit_cast<uint32_t>(distance), mask, triggers});
+    Calls().push_back({"All", Managed(origin), Managed(direction), nullptr, std::bit_cast<uint32_t>(distance),
+                       mask, triggers});
     return brenic::NewArrayOf<ManagedHit>(0).Get();
 }
 
@@ -90,7 +93,8 @@ bool InvokePrivate(const char* name, std::vector<void*> arguments)
     System::Object* result = brenic::InvokeMethod(method, nullptr, arguments.data(), &raised);
     EXPECT_EQ(raised, nullptr) << name;
     bool answer = false;
-    __builtin_memcpy(&answer, reinterpret_cast<const char*>(result) + brenic::kBoxPayloadOffset, sizeof answer);
+    __builtin_memcpy(&answer, reinterpret_cast<const char*>(result) + brenic::kBoxPayloadOffset,
+                     sizeof answer);
     return answer;
 }
 
@@ -148,11 +152,15 @@ TEST_F(RaycastOverloads, EachFillsItsDefaultsAndReachesItsCall)
         {24, [&] { Physics::RaycastAll(o, d); }, "All", false, inf, -5, 0},
         {25,
          [&] {
-             EXPECT_TRUE(InvokePrivate("Internal_Raycast", {&origin, &direction, &hit, &distance, &mask, &triggers}));
+             EXPECT_TRUE(
+                 InvokePrivate("Internal_Raycast", {&origin, &direction, &hit, &distance, &mask, &triggers}));
          },
          "Hit", false, seven, 0x30, 2},
         {26,
-         [&] { EXPECT_TRUE(InvokePrivate("Internal_RaycastTest", {&origin, &direction, &distance, &mask, &triggers})); },
+         [&] {
+             EXPECT_TRUE(
+                 InvokePrivate("Internal_RaycastTest", {&origin, &direction, &distance, &mask, &triggers}));
+         },
          "Test", false, seven, 0x30, 2},
     };
     for (const Case& c : cases)

@@ -5,7 +5,8 @@
 PLIMO_REGISTER_CLASS(NavMeshData, 238);
 
 NavMeshData::NavMeshData(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_WalkableRects(kMemAI), m_AgentTypeID(0), m_Position(0, 0, 0), m_Rotation(0, 0, 0, 1)
+    : NamedObject(label, mode), m_WalkableRects(kMemAI), m_AgentTypeID(0), m_Position(0, 0, 0),
+      m_Rotation(0, 0, 0, 1)
 {
 }
 

@@ -81,8 +81,8 @@ bool NavMeshManager::FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect)
 {
     const Instance* instance = FindInstance(int32_t(uint32_t(polygon >> 32)));
     const size_t index = size_t(uint32_t(polygon)) - 1;
-    const NavMeshData* data = instance != nullptr ? static_cast<NavMeshData*>(PPtr<NavMeshData>(instance->dataID))
-                                                  : nullptr;
+    const NavMeshData* data =
+        instance != nullptr ? static_cast<NavMeshData*>(PPtr<NavMeshData>(instance->dataID)) : nullptr;
     if (data == nullptr || index >= data->GetWalkableRects().size())
         return false;
     rect = Placed(data->GetWalkableRects()[index], instance->position);
@@ -120,10 +120,10 @@ int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, con
 bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
                                     float maxDistance) const
 {
-    const Nearest nearest = IsFinite(source) && maxDistance >= 0.0f
-                                ? FindNearest(source, Vector3f(maxDistance, maxDistance, maxDistance),
-                                              filter.areaMask)
-                                : Nearest{0, Vector3f(0, 0, 0), 0.0f, 0};
+    const Nearest nearest =
+        IsFinite(source) && maxDistance >= 0.0f
+            ? FindNearest(source, Vector3f(maxDistance, maxDistance, maxDistance), filter.areaMask)
+            : Nearest{0, Vector3f(0, 0, 0), 0.0f, 0};
     hit.normal = Vector3f(0, 0, 0);
     if (nearest.polygon != 0 && nearest.distance <= maxDistance)
     {

@@ -144,7 +144,8 @@ PrimitiveShape GetPrimitiveShape(const Collider& collider)
         const Vector3f magnitude = Absolute(scale);
         shape.kind = PrimitiveShape::kSphere;
         shape.center = position + Rotate(shape.rotation, Scaled(sphere.GetCenter(), scale));
-        shape.radius = std::fabs(sphere.GetRadius()) * std::max(magnitude.x, std::max(magnitude.y, magnitude.z));
+        shape.radius =
+            std::fabs(sphere.GetRadius()) * std::max(magnitude.x, std::max(magnitude.y, magnitude.z));
     }
     else
         shape.center = position;

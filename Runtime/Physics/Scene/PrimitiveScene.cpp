@@ -55,8 +55,8 @@ bool PrimitiveScene::Raycast(const PhysicsRay& ray, float maxDistance, uint32_t 
     return found;
 }
 
-void PrimitiveScene::RaycastAll(const PhysicsRay& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
-                                dynamic_array<RaycastHit>& hits)
+void PrimitiveScene::RaycastAll(const PhysicsRay& ray, float maxDistance, uint32_t layerMask,
+                                bool hitTriggers, dynamic_array<RaycastHit>& hits)
 {
     for (Collider* collider : m_Colliders)
     {

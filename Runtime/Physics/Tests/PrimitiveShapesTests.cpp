@@ -17,7 +17,8 @@ PrimitiveShape Box(const Vector3f& center, const Vector3f& half, const Quaternio
 
 PrimitiveShape Sphere(const Vector3f& center, float radius)
 {
-    return PrimitiveShape{PrimitiveShape::kSphere, center, Quaternionf::Identity(), Vector3f(0, 0, 0), radius};
+    return PrimitiveShape{PrimitiveShape::kSphere, center, Quaternionf::Identity(), Vector3f(0, 0, 0),
+                          radius};
 }
 
 // A quarter turn about y maps +x to -z.
@@ -46,29 +47,84 @@ TEST(PrimitiveShapes, RaysHitTheNearestFaceWithinReach)
         float distance;
         Vector3f normal;
     } cases[] = {
-        {"box face", Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, true, 7, Vector3f(0, 0, -1)},
-        {"box out of reach", Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 6.9f, false, 0, Vector3f(0, 0, 0)},
-        {"quarter-turned box: its x half-size lies along z", Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), kQuarterY),
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, true, 9, Vector3f(0, 0, -1)},
-        {"beside the box, parallel", Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
-         {Vector3f(1.5f, 0, 0), Vector3f(0, 0, 1)}, 100, false, 0, Vector3f(0, 0, 0)},
-        {"box behind the ray", Box(Vector3f(0, 0, -10), Vector3f(1, 1, 1), Quaternionf::Identity()),
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, false, 0, Vector3f(0, 0, 0)},
-        {"inside the box", Box(Vector3f(0, 0, 0), Vector3f(1, 1, 1), kEighthY),
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, true, 0, Vector3f(0, 0, -1)},
-        {"sphere", Sphere(Vector3f(0, 0, 10), 2), {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, true, 8,
+        {"box face",
+         Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         true,
+         7,
          Vector3f(0, 0, -1)},
-        {"sphere grazed off-centre", Sphere(Vector3f(1, 0, 10), 2), {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100,
-         true, 10 - std::sqrt(3.0f), Vector3f(-0.5f, 0, -std::sqrt(3.0f) / 2)},
-        {"sphere pointed away from", Sphere(Vector3f(0, 0, -10), 2), {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100,
-         false, 0, Vector3f(0, 0, 0)},
-        {"inside the sphere", Sphere(Vector3f(0, 0, 0), 2), {Vector3f(0, 1, 0), Vector3f(1, 0, 0)}, 100, true, 0,
+        {"box out of reach",
+         Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         6.9f,
+         false,
+         0,
+         Vector3f(0, 0, 0)},
+        {"quarter-turned box: its x half-size lies along z",
+         Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), kQuarterY),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         true,
+         9,
+         Vector3f(0, 0, -1)},
+        {"beside the box, parallel",
+         Box(Vector3f(0, 0, 10), Vector3f(1, 2, 3), Quaternionf::Identity()),
+         {Vector3f(1.5f, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         false,
+         0,
+         Vector3f(0, 0, 0)},
+        {"box behind the ray",
+         Box(Vector3f(0, 0, -10), Vector3f(1, 1, 1), Quaternionf::Identity()),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         false,
+         0,
+         Vector3f(0, 0, 0)},
+        {"inside the box",
+         Box(Vector3f(0, 0, 0), Vector3f(1, 1, 1), kEighthY),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         true,
+         0,
+         Vector3f(0, 0, -1)},
+        {"sphere",
+         Sphere(Vector3f(0, 0, 10), 2),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         true,
+         8,
+         Vector3f(0, 0, -1)},
+        {"sphere grazed off-centre",
+         Sphere(Vector3f(1, 0, 10), 2),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         true,
+         10 - std::sqrt(3.0f),
+         Vector3f(-0.5f, 0, -std::sqrt(3.0f) / 2)},
+        {"sphere pointed away from",
+         Sphere(Vector3f(0, 0, -10), 2),
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         false,
+         0,
+         Vector3f(0, 0, 0)},
+        {"inside the sphere",
+         Sphere(Vector3f(0, 0, 0), 2),
+         {Vector3f(0, 1, 0), Vector3f(1, 0, 0)},
+         100,
+         true,
+         0,
          Vector3f(-1, 0, 0)},
-        {"no primitive", PrimitiveShape{PrimitiveShape::kNone, Vector3f(0, 0, 5), Quaternionf::Identity(),
-                                        Vector3f(1, 1, 1), 1},
-         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)}, 100, false, 0, Vector3f(0, 0, 0)},
+        {"no primitive",
+         PrimitiveShape{PrimitiveShape::kNone, Vector3f(0, 0, 5), Quaternionf::Identity(), Vector3f(1, 1, 1),
+                        1},
+         {Vector3f(0, 0, 0), Vector3f(0, 0, 1)},
+         100,
+         false,
+         0,
+         Vector3f(0, 0, 0)},
     };
     for (const Case& c : cases)
     {
@@ -90,7 +146,8 @@ TEST(PrimitiveShapes, BoundsAndClosestPointsFollowTheRotation)
     EXPECT_TRUE(Near(bounds.m_Center, Vector3f(5, 0, 0)));
     EXPECT_TRUE(Near(bounds.m_Extent, Vector3f(3, 2, 1)));
     EXPECT_TRUE(Near(ClosestPointOnPrimitive(turned, Vector3f(20, 0, 0)), Vector3f(8, 0, 0)));
-    EXPECT_TRUE(Near(ClosestPointOnPrimitive(turned, Vector3f(5, 0, 0.5f)), Vector3f(5, 0, 0.5f))) << "inside";
+    EXPECT_TRUE(Near(ClosestPointOnPrimitive(turned, Vector3f(5, 0, 0.5f)), Vector3f(5, 0, 0.5f)))
+        << "inside";
 
     const PrimitiveShape ball = Sphere(Vector3f(0, 10, 0), 2);
     EXPECT_TRUE(Near(GetPrimitiveBounds(ball).m_Extent, Vector3f(2, 2, 2)));
