@@ -89,6 +89,8 @@
     X(NavMeshAgent)                                                                                          \
     X(NavMeshObstacle)                                                                                       \
     X(NavMeshData)                                                                                           \
+    X(Rigidbody)                                                                                             \
+    X(PhysicMaterial)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
     X(BoxCollider)                                                                                           \
@@ -203,6 +205,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_QualitySettings());
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
+    Add(r, GetClassRegistration_Rigidbody());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
     Add(r, GetClassRegistration_Collider());
     Add(r, GetClassRegistration_MeshCollider());
@@ -233,6 +236,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
     Add(r, GetClassRegistration_NamedObject());
+    Add(r, GetClassRegistration_PhysicMaterial());
     Add(r, GetClassRegistration_SphereCollider());
     Add(r, GetClassRegistration_CapsuleCollider());
     Add(r, GetClassRegistration_SkinnedMeshRenderer());
