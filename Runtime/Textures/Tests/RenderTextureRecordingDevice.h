@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/Textures/Tests/TextureRecordingDevice.h"
 
 #include <string>
@@ -86,6 +87,11 @@ public:
     {
         log.push_back("resolve:" + Name(src.object) + ">" + Name(dst.object));
     }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        stencilStates.push_back(state);
+        return reinterpret_cast<const DeviceStencilState*>(stencilStates.size());
+    }
     void DiscardContents(RenderSurfaceHandle& handle) override { log.push_back("discard:" + Name(handle.object)); }
     void CopyTexture(TextureID src, TextureID dst) override
     {
@@ -126,6 +132,7 @@ public:
     }
 
     std::vector<SurfaceRequest> requests;
+    std::vector<GfxStencilState> stencilStates;
     std::vector<std::string> log;
     RectInt viewport = {0, 0, 0, 0};
     bool invertY = false;
