@@ -117,6 +117,23 @@ const RenderTextureCameraHooks& GetRenderTextureCameraHooks()
     return s_CameraHooks;
 }
 
+void GetScreenSizeForTargets(int* width, int* height)
+{
+    *width = *height = 0;
+    if (s_CameraHooks.getScreenSize != nullptr)
+    {
+        s_CameraHooks.getScreenSize(width, height);
+        return;
+    }
+    GfxDevice* device = GetUncheckedGfxDevice();
+    RenderSurfaceBase* back = device != nullptr ? device->GetBackBufferColorSurface().object : nullptr;
+    if (back != nullptr)
+    {
+        *width = back->width;
+        *height = back->height;
+    }
+}
+
 uint64_t EstimateRenderTextureMemory(int width, int height, int volumeDepth, int colorFormat, int depthFormat,
                                      int dimension, bool mipMapped)
 {
@@ -147,13 +164,16 @@ RenderTexture::~RenderTexture() = default;
 
 void RenderTexture::InitializeClass()
 {
+    if (s_OwnerMap != nullptr)
+        return;
     s_OwnerMap = PLIMO_NEW(OwnerMap, kMemTexture)(reinterpret_cast<const RenderSurfaceBase*>(-1),
                                                    reinterpret_cast<const RenderSurfaceBase*>(-2));
 }
 
 void RenderTexture::CleanupClass()
 {
-    PLIMO_DELETE(s_OwnerMap, kMemTexture);
+    if (s_OwnerMap != nullptr)
+        PLIMO_DELETE(s_OwnerMap, kMemTexture);
     s_OwnerMap = nullptr;
 }
 
@@ -532,8 +552,6 @@ void RenderTexture::DestroySurfaces()
     {
         if (*slot == nullptr)
             continue;
-        if (s_CameraHooks.releaseCameraSurface != nullptr)
-            s_CameraHooks.releaseCameraSurface(*slot, this);
         if (device != nullptr)
         {
             RenderSurfaceHandle handle(*slot);
@@ -805,15 +823,7 @@ bool RenderTexture::SetActiveMRT(int count, RenderSurfaceBase* const* colors, Re
         {
             if (s_CameraHooks.getRenderingCameraPixelRect == nullptr ||
                 !s_CameraHooks.getRenderingCameraPixelRect(&viewport))
-            {
-                if (s_CameraHooks.getScreenSize != nullptr)
-                    s_CameraHooks.getScreenSize(&viewport.width, &viewport.height);
-                else if (first != nullptr)
-                {
-                    viewport.width = first->width;
-                    viewport.height = first->height;
-                }
-            }
+                GetScreenSizeForTargets(&viewport.width, &viewport.height);
         }
         else
             viewport = {0, 0, std::max(first->width >> level, 1), std::max(first->height >> level, 1)};

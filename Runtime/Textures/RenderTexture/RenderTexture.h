@@ -126,11 +126,12 @@ struct RenderTextureCameraHooks
     bool (*getCurrentCameraPixelSize)(int* width, int* height) = nullptr;
     // The current camera's pixel rectangle while it renders; false otherwise.
     bool (*getRenderingCameraPixelRect)(RectInt* rect) = nullptr;
-    // Cameras stop targeting the surface or the texture.
-    void (*releaseCameraSurface)(RenderSurfaceBase* surface, RenderTexture* texture) = nullptr;
+    // Cameras stop targeting the texture.
     void (*releaseCameraTargetTexture)(RenderTexture* texture) = nullptr;
     // The screen's size, for the back buffer's viewport; without it the back buffer's size.
     void (*getScreenSize)(int* width, int* height) = nullptr;
 };
 void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks);
+// The screen's size as the hooks give it, else the back buffer's; 0 x 0 without a device.
+void GetScreenSizeForTargets(int* width, int* height);
 const RenderTextureCameraHooks& GetRenderTextureCameraHooks();
