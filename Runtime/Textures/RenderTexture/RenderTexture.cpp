@@ -354,7 +354,13 @@ bool RenderTexture::ValidateAndCreate()
         d.height = height;
     }
     const int32_t format = IsValidColorFormat(d.colorFormat) ? ResolveColorFormat(device, d.colorFormat) : -1;
-    if (!IsValidColorFormat(format) || caps.supportsRenderTextureFormat[format] == 0)
+    // The per-format byte, or the renderable usage of the format it maps to where a device fills only
+    // its format table.
+    const bool renderable =
+        IsValidColorFormat(format) &&
+        (caps.supportsRenderTextureFormat[format] != 0 ||
+         IsFormatRenderable(caps, GetGraphicsFormatFromRenderTextureFormat(format, false), kFormatQueryExact));
+    if (!renderable)
     {
         LogReport(kLogModeError, id, "RenderTexture.Create failed: format unsupported - %d.", d.colorFormat);
         return false;

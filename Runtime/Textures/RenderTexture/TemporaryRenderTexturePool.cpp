@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -74,6 +75,9 @@ TemporaryRenderTexturePool::TemporaryRenderTexturePool()
                                                      static_cast<int>(sizeof(FreeEntry)), 32 * 1024)
 {
     m_Sentinel.prev = m_Sentinel.next = &m_Sentinel;
+    // A frame takes and returns many textures: the table keeps its size instead of shrinking and
+    // growing again each frame.
+    m_Taken.min_load_factor(0.0f);
 }
 
 TemporaryRenderTexturePool::~TemporaryRenderTexturePool()
@@ -90,11 +94,15 @@ void TemporaryRenderTexturePool::Unlink(FreeEntry* entry)
     m_EntryPool.Deallocate(entry);
 }
 
-TemporaryRenderTexturePool::FreeEntry* TemporaryRenderTexturePool::FindMatch(const RenderTextureDesc& desc)
+TemporaryRenderTexturePool::FreeEntry* TemporaryRenderTexturePool::FindMatch(const RenderTextureDesc& desc,
+                                                                               RenderTexture** texture)
 {
     for (FreeEntry* entry = m_Sentinel.next; entry != &m_Sentinel; entry = entry->next)
     {
-        if (SameSurfaces(entry->desc, desc) && FindLiveTexture(entry->instanceID) != nullptr)
+        if (!SameSurfaces(entry->desc, desc))
+            continue;
+        *texture = FindLiveTexture(entry->instanceID);
+        if (*texture != nullptr)
             return entry;
     }
     return nullptr;
@@ -117,18 +125,25 @@ RenderTexture* TemporaryRenderTexturePool::GetTempBuffer(int width, int height, 
     desc.flags = (options & kRTFlagRandomWrite) | kRTFlagGenerateMips | (readWrite != 1 ? kRTFlagSRGB : 0u) |
                  ((options & 0x6u) << 4) | kRTFlagAllowVerticalFlip;
     desc.memorylessMode = static_cast<int32_t>(antiAliasingAndMemoryless >> 32);
-    return GetTemporary(desc);
+    return TakeTemporary(desc);
 }
 
 RenderTexture* TemporaryRenderTexturePool::GetTemporary(const RenderTextureDesc& request)
 {
-    GfxDevice& device = CurrentGfxDevice();
     RenderTextureDesc desc = request;
+    return TakeTemporary(desc);
+}
+
+RenderTexture* TemporaryRenderTexturePool::TakeTemporary(RenderTextureDesc& desc)
+{
+    GfxDevice& device = CurrentGfxDevice();
+    const RenderTextureFormat hdrFormat = device.GetDefaultHDRRenderTextureFormat();
     if (desc.colorFormat == kRTFormatDefaultHDR)
-        desc.colorFormat = device.GetDefaultHDRRenderTextureFormat();
+        desc.colorFormat = hdrFormat;
     else if (desc.colorFormat == kRTFormatDefault)
         desc.colorFormat = device.GetDefaultRenderTextureFormat();
-    if (GetActiveColorSpace() != kPoolLinearColorSpace || desc.colorFormat == device.GetDefaultHDRRenderTextureFormat())
+    if ((desc.flags & kRTFlagSRGB) != 0 &&
+        (desc.colorFormat == hdrFormat || GetActiveColorSpace() != kPoolLinearColorSpace))
         desc.flags &= ~kRTFlagSRGB;
 
     if (desc.width < 1 || desc.height < 1)
@@ -152,23 +167,29 @@ RenderTexture* TemporaryRenderTexturePool::GetTemporary(const RenderTextureDesc&
         return nullptr;
 
     RenderTexture* texture = nullptr;
-    if (FreeEntry* entry = FindMatch(desc))
+    if (FreeEntry* entry = FindMatch(desc, &texture))
     {
-        texture = FindLiveTexture(entry->instanceID);
         m_Taken[entry->instanceID] = entry->desc;
         Unlink(entry);
+        // Bilinear, clamped, no anisotropy or bias, whatever the last user set; the device hears of it
+        // only when something changed.
         GLTextureSettings& settings = texture->GetSettings();
-        settings.m_FilterMode = kTexFilterBilinear;
-        settings.m_Aniso = 0;
-        settings.m_MipBias = 0.0f;
-        settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = kTexWrapClamp;
-        texture->ApplySettings();
+        GLTextureSettings reset = settings;
+        reset.m_FilterMode = kTexFilterBilinear;
+        reset.m_Aniso = 0;
+        reset.m_MipBias = 0.0f;
+        reset.m_WrapU = reset.m_WrapV = reset.m_WrapW = kTexWrapClamp;
+        if (std::memcmp(&reset, &settings, sizeof(reset)) != 0)
+        {
+            settings = reset;
+            texture->ApplySettings();
+        }
         const bool dontCreate = (desc.flags & kRTFlagCreatedFromPool) != 0;
         texture->SetCreatedFromPoolFlag(dontCreate);
         if (dontCreate && texture->IsCreated())
             texture->DiscardContents(true, true);
-        if (!GetGraphicsCaps().usesTexcoordsFromTop)
-            texture->SetTexelSizeFlip(false);
+        // SetTexelSizeFlip leaves the sign alone where coordinates start at the top.
+        texture->SetTexelSizeFlip(false);
         return texture;
     }
 

@@ -50,7 +50,10 @@ private:
         RenderTextureDesc desc;
     };
     void Unlink(FreeEntry* entry);
-    FreeEntry* FindMatch(const RenderTextureDesc& desc);
+    // Resolves the request in place, then lends a matching free texture or a new one.
+    RenderTexture* TakeTemporary(RenderTextureDesc& desc);
+    // The oldest free entry whose texture still exists and matches, with that texture.
+    FreeEntry* FindMatch(const RenderTextureDesc& desc, RenderTexture** texture);
 
     // A circular list through the sentinel, oldest first.
     FreeEntry m_Sentinel;
