@@ -34,7 +34,6 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
-#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -131,18 +130,6 @@ const void* FindTypeRecordByClassID(int32_t persistentTypeID)
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
 }
 
-// Materials know textures only as objects.
-void BindMaterialTextureObject(ShaderPropertySheet& sheet,
-                               const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
-                               const float* scale, const float* offset)
-{
-    const Texture* texture = ObjectCast<Texture>(object);
-    if (scale != nullptr)
-        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
-    else
-        SetTexture(sheet, names, texture);
-}
-
 void RestartLevelTime()
 {
     if (TimeManager* time = FindTimeManager())
@@ -183,7 +170,7 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.subProgramDeviceProgram = &ShaderLab::SubProgram::GetDeviceProgram;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
-    materialTextures.bindTexture = &BindMaterialTextureObject;
+    materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
     // Render textures sit below the cameras and the screen.
     RenderTextureCameraHooks renderTextureCameras;

@@ -11,13 +11,11 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/Pass.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
-#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Copies/CopyTexture.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -43,26 +41,12 @@ protected:
         hooks.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
         hooks.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
         SetRenderTextureCameraHooks(hooks);
-        // Materials bind texture objects as the player's start-up has them do.
-        MaterialTextureHooks materialTextures;
-        materialTextures.bindTexture = [](ShaderPropertySheet& sheet,
-                                          const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
-                                          const float* scale, const float* offset)
-        {
-            const Texture* texture = ObjectCast<Texture>(object);
-            if (scale != nullptr)
-                SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
-            else
-                SetTexture(sheet, names, texture);
-        };
-        SetMaterialTextureHooks(materialTextures);
     }
     void TearDown() override
     {
         ShaderLab::ForgetGrabTextures();
         DestroyTemporaryRenderTexturePool();
         SetRenderTextureCameraHooks(RenderTextureCameraHooks());
-        SetMaterialTextureHooks(MaterialTextureHooks());
         SampleBundleOnMesa::TearDown();
     }
 

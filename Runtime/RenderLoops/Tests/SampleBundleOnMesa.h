@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,10 @@ protected:
         hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
         SetGfxDeviceNeighbourHooks(hooks);
         SetSelectedRenderingAPI(3);
+        // Materials reach their textures through the hook the start-up function installs.
+        MaterialTextureHooks textures;
+        textures.bindTexture = &BindTextureObject;
+        SetMaterialTextureHooks(textures);
         ConsoleCapture quiet;
         ASSERT_EQ(CreateGfxDevice(0), static_cast<GfxDevice*>(device));
     }
@@ -46,6 +52,7 @@ protected:
         DestroyGfxDevice();
         device = nullptr;
         SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
+        SetMaterialTextureHooks(MaterialTextureHooks());
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
         DrawDeviceFixture::TearDown();

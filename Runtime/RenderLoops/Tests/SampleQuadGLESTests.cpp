@@ -85,6 +85,11 @@ TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
 
     std::vector<uint8_t> frame = ReadTarget();
     FlipRows(frame.data(), kSize, kSize);
+    // The quad shows the crate texture's planks, dark (74, 64, 56) or light (184, 168, 144), not black.
+    const uint8_t* centre = frame.data() + (size_t(kSize / 2) * kSize + kSize * 5 / 8) * 4;
+    EXPECT_TRUE((centre[0] == 74 && centre[1] == 64 && centre[2] == 56) ||
+                (centre[0] == 184 && centre[1] == 168 && centre[2] == 144))
+        << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
     EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
     DestroyObjectImmediateChecked(host, true);
 }
