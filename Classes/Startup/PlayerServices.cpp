@@ -4,6 +4,7 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/Base/Texture.h"
@@ -113,6 +115,8 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
+//   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
+//   shader keywords)                                     global keyword index
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
@@ -164,6 +168,7 @@ void InstallPlayerServices(const char* bundlePath)
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindMaterialTextureObject;
     SetMaterialTextureHooks(materialTextures);
+    SetPluginKeywordIndexFunction(&ShaderKeywords::GetOrCreate);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;
