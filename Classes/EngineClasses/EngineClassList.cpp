@@ -17,6 +17,7 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -65,6 +66,7 @@
     X(MonoScript)                                                                                            \
     X(MonoBehaviour)                                                                                         \
     X(Camera)                                                                                                \
+    X(GUILayer)                                                                                              \
     X(MonoManager)                                                                                           \
     X(Texture2D)                                                                                             \
     X(Cubemap)                                                                                               \
@@ -113,7 +115,6 @@ namespace
     X(PhysicsManager)                                                                                        \
     X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
-    X(GUILayer)                                                                                              \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
@@ -169,7 +170,6 @@ void RegisterEngineClasses()
     TypeRegistry& r = GetTypeRegistry();
     RecordsToCome& c = s_Records;
     const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
-    const TypeRecord* component = Component::GetClassTypeRecord();
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
@@ -215,7 +215,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     Add(r, GetClassRegistration_AnimatorController());
-    AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
+    Add(r, GetClassRegistration_GUILayer());
     Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());

@@ -3,6 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -115,6 +117,8 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
+//   CameraScreenHooks (cameras -> screen manager)       here: cameras without a target draw to the
+//                                                        screen manager's size
 //   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
 //   shader keywords)                                     global keyword index
 namespace
@@ -169,6 +173,18 @@ void InstallPlayerServices(const char* bundlePath)
     materialTextures.bindTexture = &BindMaterialTextureObject;
     SetMaterialTextureHooks(materialTextures);
     SetPluginKeywordIndexFunction(&ShaderKeywords::GetOrCreate);
+    CameraScreenHooks cameraScreen;
+    cameraScreen.screenWidth = []() -> int32_t
+    {
+        ScreenManager* screen = FindScreenManager();
+        return screen != nullptr ? screen->GetWidth() : 0;
+    };
+    cameraScreen.screenHeight = []() -> int32_t
+    {
+        ScreenManager* screen = FindScreenManager();
+        return screen != nullptr ? screen->GetHeight() : 0;
+    };
+    SetCameraScreenHooks(cameraScreen);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

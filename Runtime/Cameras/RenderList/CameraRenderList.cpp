@@ -1,8 +1,59 @@
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 
-CameraRenderList::CameraRenderList()
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+
+namespace
+{
+void RemoveID(dynamic_array<int32_t>& list, int32_t id)
+{
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == id)
+            list.erase(list.begin() + i);
+}
+
+void ReleaseCameraLists(void*)
+{
+    GetCameraRenderList().ClearCameras();
+}
+// The lists' memory goes back at runtime clean-up, before the memory manager does.
+RegisterRuntimeInitializeAndCleanup s_ListCleanup(nullptr, &ReleaseCameraLists);
+} // namespace
+
+CameraRenderList::CameraRenderList() : m_OnscreenCameras(kMemRenderer), m_OffscreenCameras(kMemRenderer)
 {
     m_RenderObjectBehaviours.previous = m_RenderObjectBehaviours.next = &m_RenderObjectBehaviours;
+}
+
+void CameraRenderList::AddCamera(Camera& camera)
+{
+    const int32_t id = camera.GetInstanceID();
+    RemoveID(m_OnscreenCameras, id);
+    RemoveID(m_OffscreenCameras, id);
+    dynamic_array<int32_t>& list = camera.GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
+    size_t at = list.size();
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const Camera* other = ObjectCast<Camera>(Object::IDToPointer(list[i]));
+        if (other != nullptr && other->GetDepth() > camera.GetDepth())
+        {
+            at = i;
+            break;
+        }
+    }
+    list.insert(list.begin() + at, id);
+}
+
+void CameraRenderList::RemoveCamera(Camera& camera)
+{
+    RemoveID(m_OnscreenCameras, camera.GetInstanceID());
+    RemoveID(m_OffscreenCameras, camera.GetInstanceID());
+}
+
+void CameraRenderList::ClearCameras()
+{
+    m_OnscreenCameras.clear_dealloc();
+    m_OffscreenCameras.clear_dealloc();
 }
 
 void CameraRenderList::AddRenderObjectBehaviour(BehaviourListNode& node)
@@ -26,7 +77,7 @@ int CameraRenderList::GetRenderObjectBehaviourCount() const
 
 CameraRenderList& GetCameraRenderList()
 {
-    // A list head only: nothing is allocated, and behaviours unlink themselves before they go.
+    // Behaviours unlink themselves before they go; the camera lists are emptied at runtime clean-up.
     static CameraRenderList s_List;
     return s_List;
 }
