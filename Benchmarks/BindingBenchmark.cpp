@@ -23,6 +23,7 @@
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 // Internal calls as managed code makes them, through the slot its call site resolved once, beside the
 // engine operation each one wraps called directly. A binding should cost little more than the call.
@@ -216,13 +217,10 @@ void BM_CameraWorldToScreenPointDirect(benchmark::State& state)
 }
 BENCHMARK(BM_CameraWorldToScreenPointDirect);
 
-int32_t ScreenWidth()
+void ScreenSize(int* width, int* height)
 {
-    return 1136;
-}
-int32_t ScreenHeight()
-{
-    return 640;
+    *width = 1136;
+    *height = 640;
 }
 } // namespace
 
@@ -273,10 +271,9 @@ int main(int argc, char** argv)
     GetPhysicsQuery().SetScene(&s_Scene);
 
     // A camera on a game object above the ground, looking along its forward axis at the screen's size.
-    CameraScreenHooks screen;
-    screen.screenWidth = &ScreenWidth;
-    screen.screenHeight = &ScreenHeight;
-    SetCameraScreenHooks(screen);
+    RenderTextureCameraHooks screen;
+    screen.getScreenSize = &ScreenSize;
+    SetRenderTextureCameraHooks(screen);
     GameObject& cameraObject = Scripting::CreateGameObject("Camera");
     static_cast<Transform*>(cameraObject.GetTransformComponent())->SetPosition(Vector3f(0.0f, 10.0f, -5.0f));
     s_Camera = static_cast<Camera*>(AddComponent(cameraObject, Camera::GetClassTypeRecord()));

@@ -29,6 +29,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -68,6 +69,7 @@
     X(Camera)                                                                                                \
     X(GUILayer)                                                                                              \
     X(MonoManager)                                                                                           \
+    X(RenderTexture)                                                                                         \
     X(Texture2D)                                                                                             \
     X(Cubemap)                                                                                               \
     X(Texture3D)                                                                                             \
@@ -113,7 +115,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(PhysicsManager)                                                                                        \
-    X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
@@ -211,7 +212,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioListener());
     Add(r, GetClassRegistration_AudioSource());
     Add(r, GetClassRegistration_AudioClip());
-    AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
+    Add(r, GetClassRegistration_RenderTexture());
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     Add(r, GetClassRegistration_AnimatorController());

@@ -3,7 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
-#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -36,6 +36,7 @@
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -117,8 +118,9 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
-//   CameraScreenHooks (cameras -> screen manager)       here: cameras without a target draw to the
-//                                                        screen manager's size
+//   RenderTextureCameraHooks (render textures ->         here: the current camera's pixel size and
+//   cameras, screen manager)                             rectangle, cameras let go of a released target;
+//                                                        the screen is the screen manager's size
 //   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
 //   shader keywords)                                     global keyword index
 namespace
@@ -173,18 +175,17 @@ void InstallPlayerServices(const char* bundlePath)
     materialTextures.bindTexture = &BindMaterialTextureObject;
     SetMaterialTextureHooks(materialTextures);
     SetPluginKeywordIndexFunction(&ShaderKeywords::GetOrCreate);
-    CameraScreenHooks cameraScreen;
-    cameraScreen.screenWidth = []() -> int32_t
+    RenderTextureCameraHooks renderTextureCameras;
+    renderTextureCameras.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+    renderTextureCameras.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
+    renderTextureCameras.releaseCameraTargetTexture = &ReleaseCameraTargetTexture;
+    renderTextureCameras.getScreenSize = [](int* width, int* height)
     {
         ScreenManager* screen = FindScreenManager();
-        return screen != nullptr ? screen->GetWidth() : 0;
+        *width = screen != nullptr ? screen->GetWidth() : 0;
+        *height = screen != nullptr ? screen->GetHeight() : 0;
     };
-    cameraScreen.screenHeight = []() -> int32_t
-    {
-        ScreenManager* screen = FindScreenManager();
-        return screen != nullptr ? screen->GetHeight() : 0;
-    };
-    SetCameraScreenHooks(cameraScreen);
+    SetRenderTextureCameraHooks(renderTextureCameras);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -16,7 +16,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,16 @@
 namespace
 {
 const uint32_t kMainCameraTag = 5;
+
+RenderTexture* NewRenderTexture(int32_t width, int32_t height)
+{
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemBaseObject));
+    texture->ResetDefaults();
+    texture->SetWidth(width);
+    texture->SetHeight(height);
+    return texture;
+}
 
 // A camera on a game object of its own at the origin, looking down +z.
 Camera& NewCamera(const char* name)
@@ -169,16 +179,22 @@ TEST(CameraBindings, SettingsPixelRectAndConversions)
     EXPECT_NEAR(first.origin.y, 2.0f - 2.0f, 1e-3f) << "bottom edge of a size-2 view";
 
     // A target texture takes the camera off the screen; its size is the target's.
-    Texture2D* target = Texture2D::CreateFromCode();
-    ASSERT_NE(target, nullptr);
-    target->InitTexture(64, 32, kTexFormatRGBA32, 0, 1, -1, 0);
+    auto rtWidth = BINDING("PlimoEngine.RenderTexture::Internal_GetWidth(PlimoEngine.RenderTexture)",
+                           int32_t(*)(ScriptingObjectPtr));
+    auto rtHeight = BINDING("PlimoEngine.RenderTexture::Internal_GetHeight(PlimoEngine.RenderTexture)",
+                            int32_t(*)(ScriptingObjectPtr));
+    RenderTexture* target = NewRenderTexture(64, 32);
+    EXPECT_EQ(rtWidth(Wrapper(target)), 64);
+    EXPECT_EQ(rtHeight(Wrapper(target)), 32);
     camera.SetTargetTexture(target);
     EXPECT_EQ(targetTexture(self), Wrapper(target));
     pixelRect(self, &rect);
     EXPECT_EQ(rect.width, 64.0f);
     EXPECT_EQ(rect.height, 32.0f);
+    ScriptingObjectPtr goneTarget = Wrapper(target);
     DestroyImmediate(target);
     EXPECT_EQ(targetTexture(self), nullptr) << "a gone target reads as none";
+    EXPECT_EQ(RaisedBy([&] { rtWidth(goneTarget); }).type, "System.NullReferenceException");
 
     ScriptingObjectPtr gone = Wrapper(&camera);
     DestroyImmediate(camera.GetGameObjectPtr());
@@ -213,8 +229,7 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
     Camera& front = NewCamera("Front");
     front.SetDepth(-1);
     Camera& offscreen = NewCamera("Into a texture");
-    Texture2D* target = Texture2D::CreateFromCode();
-    target->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1, 0);
+    RenderTexture* target = NewRenderTexture(8, 8);
     offscreen.SetTargetTexture(target);
     EXPECT_EQ(count(), before + 3) << "the disabled camera is not in the list";
     const dynamic_array<int32_t>& onscreen = GetCameraRenderList().GetOnscreenCameras();

@@ -1,10 +1,12 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
+#include <algorithm>
 #include <cmath>
 
 PLIMO_REGISTER_CLASS(Camera, 20, .flags1 = 1);
@@ -20,7 +22,11 @@ void RemoveFrom(Camera::ImageFilterList& list, Object* behaviour, Camera::ImageF
     }
 }
 
-CameraScreenHooks s_ScreenHooks;
+RenderTexture* FindRenderTexture(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}
 
 int ComponentIndexOf(Object* behaviour)
 {
@@ -31,14 +37,9 @@ int ComponentIndexOf(Object* behaviour)
 }
 } // namespace
 
-void SetCameraScreenHooks(const CameraScreenHooks& hooks)
-{
-    s_ScreenHooks = hooks;
-}
-
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_AfterOpaqueFilters(label), m_FinalFilters(label), m_CullingMask(~0u),
-      m_EventMask(~0u), m_TargetTexture(0)
+      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_HDR(false), m_IsRendering(false)
 {
     ResetDefaults();
 }
@@ -171,12 +172,22 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect)
         ResetAspect();
 }
 
-Texture* Camera::GetTargetTexture() const
+RenderTexture* Camera::GetTargetTexture() const
 {
-    return ObjectCast<Texture>(Object::IDToPointer(m_TargetTexture));
+    return FindRenderTexture(m_TargetTexture);
 }
 
-void Camera::SetTargetTexture(Texture* texture)
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return FindRenderTexture(m_CurrentTargetTexture);
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
 {
     const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
     if (id == m_TargetTexture)
@@ -249,10 +260,10 @@ Matrix4x4f Camera::GetViewProjectionMatrix() const
 
 Rectf Camera::GetRenderTargetRect() const
 {
-    if (const Texture* target = GetTargetTexture())
+    if (const RenderTexture* target = GetTargetTexture())
         return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
-    const int32_t width = s_ScreenHooks.screenWidth != nullptr ? s_ScreenHooks.screenWidth() : 0;
-    const int32_t height = s_ScreenHooks.screenHeight != nullptr ? s_ScreenHooks.screenHeight() : 0;
+    int width = 0, height = 0;
+    GetScreenSizeForTargets(&width, &height);
     return Rectf(0, 0, float(width), float(height));
 }
 
@@ -272,12 +283,29 @@ Rectf Camera::GetPixelRect() const
 
 Rectf Camera::GetScreenViewportRect() const
 {
-    const Rectf pixels = GetPixelRect();
-    const float x = std::floor(pixels.x + 0.5f);
-    const float y = std::floor(pixels.y + 0.5f);
-    const float width = float(int32_t(pixels.x + pixels.width + 0.5f)) - x;
-    const float height = float(int32_t(pixels.y + pixels.height + 0.5f)) - y;
-    return Rectf(x, y, width, height);
+    const RectInt rounded = RoundRectToIntRect(GetPixelRect());
+    return Rectf(float(rounded.x), float(rounded.y), float(rounded.width), float(rounded.height));
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (const RenderTexture* target = GetCurrentTargetTexture())
+        return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
+    return GetPixelRect();
+}
+
+RectInt RoundRectToIntRect(const Rectf& rect)
+{
+    const int x0 = static_cast<int>(std::floor(rect.x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(rect.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
+    const int y1 = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int GetCameraRenderTextureFormat(bool hdr)
+{
+    return hdr ? kRTFormatDefaultHDR : kRTFormatDefault;
 }
 
 Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const

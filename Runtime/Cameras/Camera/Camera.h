@@ -6,20 +6,13 @@
 #include "Runtime/Core/Math/Ray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 
 #include <cstdint>
 
+class RenderTexture;
 class Texture;
-
-// The size of the screen cameras without a target draw to. The screen manager sits above the cameras and
-// installs it at start-up; without it the screen has no pixels.
-struct CameraScreenHooks
-{
-    int32_t (*screenWidth)() = nullptr;
-    int32_t (*screenHeight)() = nullptr;
-};
-void SetCameraScreenHooks(const CameraScreenHooks& hooks);
 
 // The viewpoint component: its projection settings, the part of its target it covers, what it clears
 // to and which layers it sees and sends events to, with the conversions between world and screen
@@ -95,11 +88,21 @@ public:
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     void SetNormalizedViewportRect(const Rectf& rect);
 
-    // The texture the camera draws into (by instance ID; 0 for the screen). A registered camera moves
-    // between the render list's on-screen and off-screen cameras.
+    // The render texture the camera draws into (by instance ID; none for the screen). A registered camera
+    // moves between the render list's on-screen and off-screen cameras.
     int32_t GetTargetTextureInstanceID() const { return m_TargetTexture; }
-    Texture* GetTargetTexture() const;
-    void SetTargetTexture(Texture* texture);
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // While it renders, the texture it renders into at the moment.
+    RenderTexture* GetCurrentTargetTexture() const;
+    void SetCurrentTargetTexture(RenderTexture* texture);
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    bool IsRendering() const { return m_IsRendering; }
+    void SetRendering(bool rendering) { m_IsRendering = rendering; }
+    // No VR device drives a camera here: never an eye texture.
+    bool UsesStereoEyeTexture() const { return false; }
+    RenderTexture* GetStereoEyeTexture() const { return nullptr; }
 
     // Matrices, column-major. World-to-camera follows the transform (without scale), looking down -z.
     Matrix4x4f GetWorldToCameraMatrix() const;
@@ -114,6 +117,8 @@ public:
     Rectf GetPixelRect() const;
     // The pixel rectangle rounded to whole pixels.
     Rectf GetScreenViewportRect() const;
+    // The current target texture's whole size while it renders into one, else the pixel rectangle.
+    Rectf GetRenderRectangle() const;
 
     // Screen points are pixels of the target from its lower left; z is the distance along the view.
     // A point in the camera's plane gives (0, 0, 0) and, when asked for, false in front.
@@ -143,7 +148,16 @@ private:
     uint32_t m_CullingMask;
     uint32_t m_EventMask;
     int32_t m_TargetTexture;
+    int32_t m_CurrentTargetTexture;
     mutable bool m_ProjectionDirty;
     bool m_ImplicitAspect;
     bool m_Orthographic;
+    bool m_HDR;
+    bool m_IsRendering;
 };
+
+// x0 = floor(x + 0.5), width = floor(x + width + 0.5) - x0; the same for y.
+RectInt RoundRectToIntRect(const Rectf& rect);
+// The render-texture format of a camera's intermediate images: the device's default HDR format or its
+// default format.
+int GetCameraRenderTextureFormat(bool hdr);

@@ -48,12 +48,25 @@ void CameraRenderList::RemoveCamera(Camera& camera)
 {
     RemoveID(m_OnscreenCameras, camera.GetInstanceID());
     RemoveID(m_OffscreenCameras, camera.GetInstanceID());
+    if (m_CurrentCamera == camera.GetInstanceID())
+        m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras[0];
 }
 
 void CameraRenderList::ClearCameras()
 {
     m_OnscreenCameras.clear_dealloc();
     m_OffscreenCameras.clear_dealloc();
+}
+
+Camera* CameraRenderList::GetCurrentCamera() const
+{
+    Object* object = m_CurrentCamera != 0 ? Object::FindInstanceIDInMap(m_CurrentCamera) : nullptr;
+    return object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
+}
+
+void CameraRenderList::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
 }
 
 void CameraRenderList::AddRenderObjectBehaviour(BehaviourListNode& node)

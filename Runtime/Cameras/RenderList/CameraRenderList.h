@@ -7,7 +7,7 @@
 
 class Camera;
 
-// The cameras' shared render state: the enabled cameras, those drawing to the screen and those drawing
+// The cameras' shared render state: the camera being rendered, the enabled cameras, those drawing to the screen and those drawing
 // into a texture, each kept in ascending depth (equal depths in the order they came); and the behaviours
 // whose scripts draw in OnRenderObject, in the order they joined, which the renderer calls after each
 // camera's scene. Cameras are held by instance ID: a destroyed one no longer resolves and is skipped.
@@ -26,6 +26,11 @@ public:
     // Forgets every camera, and gives the lists' memory back.
     void ClearCameras();
 
+    // The camera being rendered (or last set by a script), held by instance ID; null when none. Removing
+    // it makes the first on-screen camera current.
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+
     // Moves a linked node to the end.
     void AddRenderObjectBehaviour(BehaviourListNode& node);
     // The list's head; nodes follow from head.next until the head comes round again.
@@ -33,6 +38,7 @@ public:
     int GetRenderObjectBehaviourCount() const;
 
 private:
+    int32_t m_CurrentCamera = 0;
     BehaviourListNode m_RenderObjectBehaviours;
     dynamic_array<int32_t> m_OnscreenCameras;
     dynamic_array<int32_t> m_OffscreenCameras;

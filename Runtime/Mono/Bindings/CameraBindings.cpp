@@ -6,7 +6,7 @@
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
-#include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <cmath>
 

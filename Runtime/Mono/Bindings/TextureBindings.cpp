@@ -1,12 +1,13 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <cstdint>
 
-// PlimoEngine.Texture (size, wrap mode), PlimoEngine.Texture2D (creation and pixel access) and
-// PlimoEngine.Graphics (the instancing limit).
+// PlimoEngine.Texture (size, wrap mode), PlimoEngine.RenderTexture (size), PlimoEngine.Texture2D (creation
+// and pixel access) and PlimoEngine.Graphics (the instancing limit).
 
 namespace
 {
@@ -43,6 +44,18 @@ void Texture_set_wrapMode(ScriptingObjectPtr self, int32_t mode)
     Scripting::RequireInstance<Texture>(self).SetWrapMode(mode);
 }
 PLIMO_REGISTER_BINDING(Texture, set_wrapMode, Texture_set_wrapMode)
+
+int32_t RenderTexture_Internal_GetWidth(ScriptingObjectPtr texture)
+{
+    return Scripting::RequireInstance<RenderTexture>(texture).GetDesc().width;
+}
+PLIMO_REGISTER_BINDING(RenderTexture, Internal_GetWidth, RenderTexture_Internal_GetWidth)
+
+int32_t RenderTexture_Internal_GetHeight(ScriptingObjectPtr texture)
+{
+    return Scripting::RequireInstance<RenderTexture>(texture).GetDesc().height;
+}
+PLIMO_REGISTER_BINDING(RenderTexture, Internal_GetHeight, RenderTexture_Internal_GetHeight)
 
 void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t format,
                                bool mipmap, bool linear, intptr_t nativeTexture)
