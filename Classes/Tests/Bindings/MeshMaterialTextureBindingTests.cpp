@@ -12,6 +12,7 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+#include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -311,4 +313,91 @@ TEST(TextureBindings, CreationSizePixelsAndTheReadableCheck)
     DestroyImmediate(texture);
     DestroyImmediate(NativeOf<Texture2D>(linear));
     EXPECT_EQ(RaisedBy([&] { width(self); }).type, "System.NullReferenceException");
+}
+
+TEST(MeshBindings, ChannelsAndTrianglesThroughTheCallsWithTheirChecks)
+{
+    auto getArray = BINDING("PlimoEngine.Mesh::GetAllocArrayFromChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
+                            "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32)",
+                            ScriptingArrayPtr(*)(ScriptingObjectPtr, int32_t, int32_t, int32_t));
+    auto setArray = BINDING("PlimoEngine.Mesh::SetArrayForChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
+                            "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)",
+                            void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, ScriptingArrayPtr, int32_t));
+    auto setTriangles = BINDING("PlimoEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,"
+                                "System.Boolean)",
+                                bool (*)(ScriptingObjectPtr, int32_t, ScriptingArrayPtr, int32_t, bool));
+    auto recalculateNormals = BINDING("PlimoEngine.Mesh::RecalculateNormals()", void (*)(ScriptingObjectPtr));
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+
+    Mesh* mesh = Mesh::CreateFromCode();
+    mesh->SetName("Sheet");
+    ScriptingObjectPtr self = Wrapper(mesh);
+    ScriptingArrayPtr positions = ScriptingArrayNew(classes.vector3, sizeof(Vector3f), 4);
+    const Vector3f corners[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    std::memcpy(ScriptingArrayElementAddress(positions, 0, sizeof(Vector3f)), corners, sizeof(corners));
+    setArray(self, kVertexChannelPosition, 0, 3, positions, 4);
+    ASSERT_EQ(mesh->GetVertexCount(), 4u);
+    ScriptingArrayPtr read = getArray(self, kVertexChannelPosition, 0, 3);
+    ASSERT_EQ(GetScriptingArrayLength(read), 4);
+    EXPECT_EQ(std::memcmp(ScriptingArrayElementAddress(read, 0, sizeof(Vector3f)), corners, sizeof(corners)), 0);
+    EXPECT_EQ(getArray(self, kVertexChannelPosition, 0, 5), nullptr) << "no vector has five components";
+
+    // Bad channels, sub-meshes and counts raise before anything is read, and change nothing.
+    const int32_t triangle[6] = {0, 1, 2, 0, 2, 3};
+    ScriptingClassPtr int32Class = GetScriptingManagerPtr()->GetCommonClasses().int32;
+    ScriptingArrayPtr six = ScriptingArrayNew(int32Class, sizeof(int32_t), 6);
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+    } refusals[] = {
+        {"channel 8", [&] { setArray(self, 8, 0, 3, positions, 4); }},
+        {"channel -1", [&] { setArray(self, -1, 0, 3, positions, 4); }},
+        {"count past the array", [&] { setArray(self, kVertexChannelPosition, 0, 3, positions, 5); }},
+        {"count with no array", [&] { setArray(self, kVertexChannelNormal, 0, 3, nullptr, 1); }},
+        {"sub-mesh -2", [&] { setTriangles(self, -2, six, 3, true); }},
+        {"indices past the array", [&] { setTriangles(self, 0, six, 7, true); }},
+    };
+    for (const auto& refusal : refusals)
+    {
+        const Raised raised = RaisedBy(refusal.call);
+        EXPECT_EQ(raised.type, "System.ArgumentException") << refusal.what;
+        EXPECT_EQ(mesh->GetVertexCount(), 4u) << refusal.what;
+        EXPECT_FALSE(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).dimension != 0) << refusal.what;
+    }
+
+    // Sub-mesh -1 on a mesh with three sub-meshes leaves one holding the new triangles.
+    ScriptingArrayPtr triangles = ScriptingArrayNew(int32Class, sizeof(int32_t), 6);
+    std::memcpy(ScriptingArrayElementAddress(triangles, 0, sizeof(int32_t)), triangle, sizeof(triangle));
+    mesh->ResizeSubMeshList(3, false);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 3);
+    EXPECT_TRUE(setTriangles(self, -1, triangles, 6, true));
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+    EXPECT_EQ(mesh->GetSubMesh(0).indexCount, 6u);
+
+    recalculateNormals(self);
+    EXPECT_NE(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).dimension, 0);
+    LogCapture log;
+    mesh->SetIsReadable(false);
+    recalculateNormals(self);
+    EXPECT_TRUE(log.Contains("Not allowed to call RecalculateNormals() on mesh 'Sheet'", kLogModeError));
+    DestroyImmediate(mesh);
+}
+
+TEST(MeshBindings, TheFilterMakesItsOwnMeshOnce)
+{
+    auto getMesh = BINDING("PlimoEngine.MeshFilter::get_mesh()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    MeshFilter& filter = NewComponent<MeshFilter>("Owner");
+    Mesh& shared = NewTriangleMesh("Hill");
+    filter.AssignMesh(shared.GetInstanceID());
+    ScriptingObjectPtr own = getMesh(Wrapper(&filter));
+    Mesh* copy = NativeOf<Mesh>(own);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, &shared);
+    EXPECT_STREQ(copy->GetName(), "Hill Instance");
+    EXPECT_EQ(filter.GetSharedMesh(), copy->GetInstanceID()) << "the filter now refers to its own mesh";
+    EXPECT_EQ(getMesh(Wrapper(&filter)), own) << "made once";
+    DestroyImmediate(filter.GetGameObjectPtr());
+    DestroyImmediate(copy);
+    DestroyImmediate(&shared);
 }

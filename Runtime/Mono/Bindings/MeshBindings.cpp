@@ -2,11 +2,14 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshInstancing.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
+#include "Runtime/Mono/Bindings/MeshChannelArrays.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 
-// PlimoEngine.Mesh (creation, clearing, what the vertex data holds, bounds, the access messages) and
-// PlimoEngine.MeshFilter (the shared mesh).
+// PlimoEngine.Mesh (creation, clearing, vertex channels and triangles exchanged with managed arrays,
+// bounds, normals, the access messages) and PlimoEngine.MeshFilter (the shared and the filter's own mesh).
 
 namespace
 {
@@ -18,6 +21,16 @@ Mesh& MeshOf(ScriptingObjectPtr self)
 int32_t InstanceIDOf(Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// The counts and channels scripts pass are checked before any element is read: a count past the array's
+// end would read past the managed array.
+void CheckElementCount(const char* call, ScriptingArrayPtr array, int32_t count)
+{
+    const int32_t length = GetScriptingArrayLength(array);
+    if (count > length)
+        Scripting::RaiseArgumentException("%s: the count %d is larger than the array's length %d", call, count,
+                                          length);
 }
 
 void LogCantAccess(const Mesh& mesh, const char* what)
@@ -101,6 +114,48 @@ void Mesh_RecalculateBounds(ScriptingObjectPtr self)
 }
 PLIMO_REGISTER_BINDING(Mesh, RecalculateBounds, Mesh_RecalculateBounds)
 
+void Mesh_RecalculateNormals(ScriptingObjectPtr self)
+{
+    Mesh& mesh = MeshOf(self);
+    if (!mesh.IsReadable())
+    {
+        LogReport(kLogModeError, mesh.GetInstanceID(), "Not allowed to call RecalculateNormals() on mesh '%s'",
+                  mesh.GetName());
+        return;
+    }
+    mesh.RecalculateNormals();
+}
+PLIMO_REGISTER_BINDING(Mesh, RecalculateNormals, Mesh_RecalculateNormals)
+
+ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
+                                                    int32_t dimension)
+{
+    return GetMeshChannelArray(MeshOf(self), channel, format, dimension);
+}
+PLIMO_REGISTER_BINDING(Mesh, GetAllocArrayFromChannelImpl, Mesh_GetAllocArrayFromChannelImpl)
+
+void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
+                                 ScriptingArrayPtr values, int32_t count)
+{
+    Mesh& mesh = MeshOf(self);
+    if (channel < 0 || channel >= kVertexChannelCount)
+        Scripting::RaiseArgumentException("SetArrayForChannelImpl: %d is not a vertex channel (0 to 7)", channel);
+    CheckElementCount("SetArrayForChannelImpl", values, count);
+    SetMeshChannelArray(mesh, channel, format, dimension, values, count);
+}
+PLIMO_REGISTER_BINDING(Mesh, SetArrayForChannelImpl, Mesh_SetArrayForChannelImpl)
+
+bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, ScriptingArrayPtr triangles, int32_t count,
+                           bool calculateBounds)
+{
+    Mesh& mesh = MeshOf(self);
+    if (subMesh < -1)
+        Scripting::RaiseArgumentException("SetTrianglesImpl: the sub-mesh %d is below -1", subMesh);
+    CheckElementCount("SetTrianglesImpl", triangles, count);
+    return SetMeshTrianglesFromArray(mesh, subMesh, triangles, count, calculateBounds);
+}
+PLIMO_REGISTER_BINDING(Mesh, SetTrianglesImpl, Mesh_SetTrianglesImpl)
+
 ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr self)
 {
     const MeshFilter& filter = Scripting::RequireInstance<MeshFilter>(self);
@@ -121,4 +176,16 @@ void MeshFilter_set_mesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
     filter.AssignMesh(InstanceIDOf(Scripting::GetNativeObject<Mesh>(mesh)));
 }
 PLIMO_REGISTER_BINDING(MeshFilter, set_mesh, MeshFilter_set_mesh)
+
+// The filter's own mesh, copied from the shared one the first time; the filter then refers to it.
+ScriptingObjectPtr MeshFilter_get_mesh(ScriptingObjectPtr self)
+{
+    MeshFilter& filter = Scripting::RequireInstance<MeshFilter>(self);
+    Mesh* shared = ObjectCast<Mesh>(Object::IDToPointer(filter.GetSharedMesh()));
+    Mesh* own = InstantiateMeshForFilter(shared, filter, IsPlayModeActive());
+    if (own != nullptr && own->GetInstanceID() != filter.GetSharedMesh())
+        filter.AssignMesh(own->GetInstanceID());
+    return Scripting::GetOrCreateScriptingWrapper(own);
+}
+PLIMO_REGISTER_BINDING(MeshFilter, get_mesh, MeshFilter_get_mesh)
 } // namespace PlimoBindings
