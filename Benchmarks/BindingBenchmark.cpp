@@ -4,11 +4,11 @@
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
-#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Animation/Animator/StringToHash.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Mono/Behaviours/GameObjectCreation.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -195,9 +195,10 @@ void BM_CameraWorldToScreenPointBinding(benchmark::State& state)
     Vector3f point(1.0f, 2.0f, 30.0f), screen;
     for (auto _ : state)
     {
-        PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
-                    "PlimoEngine.Vector3&)",
-                    void (*)(System::Object*, Vector3f*, Vector3f*))
+        PLIMO_ICALL(
+            "PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
+            "PlimoEngine.Vector3&)",
+            void (*)(System::Object*, Vector3f*, Vector3f*))
         (s_CameraWrapper, &point, &screen);
         benchmark::DoNotOptimize(screen);
     }

@@ -84,24 +84,28 @@ struct RaycastInstalled
 TEST(CameraBindings, SettingsPixelRectAndConversions)
 {
     auto getNear = BINDING("PlimoEngine.Camera::get_nearClipPlane()", float (*)(ScriptingObjectPtr));
-    auto setNear = BINDING("PlimoEngine.Camera::set_nearClipPlane(System.Single)", void (*)(ScriptingObjectPtr, float));
+    auto setNear =
+        BINDING("PlimoEngine.Camera::set_nearClipPlane(System.Single)", void (*)(ScriptingObjectPtr, float));
     auto getFar = BINDING("PlimoEngine.Camera::get_farClipPlane()", float (*)(ScriptingObjectPtr));
-    auto setFar = BINDING("PlimoEngine.Camera::set_farClipPlane(System.Single)", void (*)(ScriptingObjectPtr, float));
+    auto setFar =
+        BINDING("PlimoEngine.Camera::set_farClipPlane(System.Single)", void (*)(ScriptingObjectPtr, float));
     auto getSize = BINDING("PlimoEngine.Camera::get_orthographicSize()", float (*)(ScriptingObjectPtr));
-    auto setSize =
-        BINDING("PlimoEngine.Camera::set_orthographicSize(System.Single)", void (*)(ScriptingObjectPtr, float));
+    auto setSize = BINDING("PlimoEngine.Camera::set_orthographicSize(System.Single)",
+                           void (*)(ScriptingObjectPtr, float));
     auto setOrthographic =
         BINDING("PlimoEngine.Camera::set_orthographic(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
     auto getAspect = BINDING("PlimoEngine.Camera::get_aspect()", float (*)(ScriptingObjectPtr));
     auto getMask = BINDING("PlimoEngine.Camera::get_cullingMask()", int32_t(*)(ScriptingObjectPtr));
-    auto setMask = BINDING("PlimoEngine.Camera::set_cullingMask(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
+    auto setMask =
+        BINDING("PlimoEngine.Camera::set_cullingMask(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
     auto getEventMask = BINDING("PlimoEngine.Camera::get_eventMask()", int32_t(*)(ScriptingObjectPtr));
     auto getClear = BINDING("PlimoEngine.Camera::get_clearFlags()", int32_t(*)(ScriptingObjectPtr));
     auto setClear = BINDING("PlimoEngine.Camera::set_clearFlags(PlimoEngine.CameraClearFlags)",
                             void (*)(ScriptingObjectPtr, int32_t));
-    auto pixelRect =
-        BINDING("PlimoEngine.Camera::INTERNAL_get_pixelRect(PlimoEngine.Rect&)", void (*)(ScriptingObjectPtr, Rectf*));
-    auto targetTexture = BINDING("PlimoEngine.Camera::get_targetTexture()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto pixelRect = BINDING("PlimoEngine.Camera::INTERNAL_get_pixelRect(PlimoEngine.Rect&)",
+                             void (*)(ScriptingObjectPtr, Rectf*));
+    auto targetTexture =
+        BINDING("PlimoEngine.Camera::get_targetTexture()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto worldToScreen = BINDING("PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,"
                                  "PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
                                  void (*)(ScriptingObjectPtr, Vector3f*, Vector3f*));
@@ -210,7 +214,8 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
 {
     auto main = BINDING("PlimoEngine.Camera::get_main()", ScriptingObjectPtr(*)());
     auto count = BINDING("PlimoEngine.Camera::get_allCamerasCount()", int32_t(*)());
-    auto all = BINDING("PlimoEngine.Camera::GetAllCameras(PlimoEngine.Camera[])", int32_t(*)(ScriptingArrayPtr));
+    auto all =
+        BINDING("PlimoEngine.Camera::GetAllCameras(PlimoEngine.Camera[])", int32_t(*)(ScriptingArrayPtr));
 
     const int32_t before = count();
     // The only tagged camera is disabled: no main camera.
@@ -250,8 +255,9 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
     ScriptingArrayPtr shorter = ScriptingArrayNew(cameraClass, sizeof(void*), count() - 1);
     const Raised tooShort = RaisedBy([&] { all(shorter); });
     EXPECT_EQ(tooShort.type, "System.ArgumentException");
-    EXPECT_EQ(tooShort.message, "Passed in array to fill with cameras is to small to hold the number of cameras. "
-                                "Use Camera.allCamerasCount to get the needed size.");
+    EXPECT_EQ(tooShort.message,
+              "Passed in array to fill with cameras is to small to hold the number of cameras. "
+              "Use Camera.allCamerasCount to get the needed size.");
     const Raised none = RaisedBy([&] { all(nullptr); });
     EXPECT_EQ(none.type, "System.NullReferenceException");
     EXPECT_EQ(none.message, "(null)");
@@ -265,9 +271,10 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
 
 TEST(CameraBindings, MouseRayCastsUseTheCameraMasks)
 {
-    auto raycastTry = BINDING("PlimoEngine.Camera::INTERNAL_CALL_RaycastTry(PlimoEngine.Camera,PlimoEngine.Ray&,"
-                              "System.Single,System.Int32)",
-                              ScriptingObjectPtr(*)(ScriptingObjectPtr, Ray*, float, int32_t));
+    auto raycastTry =
+        BINDING("PlimoEngine.Camera::INTERNAL_CALL_RaycastTry(PlimoEngine.Camera,PlimoEngine.Ray&,"
+                "System.Single,System.Int32)",
+                ScriptingObjectPtr(*)(ScriptingObjectPtr, Ray*, float, int32_t));
     auto raycastTry2D = BINDING("PlimoEngine.Camera::INTERNAL_CALL_RaycastTry2D(PlimoEngine.Camera,"
                                 "PlimoEngine.Ray&,System.Single,System.Int32)",
                                 ScriptingObjectPtr(*)(ScriptingObjectPtr, Ray*, float, int32_t));
@@ -323,8 +330,10 @@ TEST(CameraBindings, MouseRayCastsUseTheCameraMasks)
 TEST(RendererBindings, MaterialSlots)
 {
     auto getEnabled = BINDING("PlimoEngine.Renderer::get_enabled()", bool (*)(ScriptingObjectPtr));
-    auto setEnabled = BINDING("PlimoEngine.Renderer::set_enabled(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
-    auto getMaterial = BINDING("PlimoEngine.Renderer::get_material()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto setEnabled =
+        BINDING("PlimoEngine.Renderer::set_enabled(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
+    auto getMaterial =
+        BINDING("PlimoEngine.Renderer::get_material()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto setMaterial = BINDING("PlimoEngine.Renderer::set_material(PlimoEngine.Material)",
                                void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
     auto setShared = BINDING("PlimoEngine.Renderer::set_sharedMaterial(PlimoEngine.Material)",
@@ -399,10 +408,12 @@ TEST(RendererBindings, MaterialSlots)
 
 TEST(GUILayerGizmoAndCullingGroupBindings, HitTestGizmosAndDisposal)
 {
-    auto hitTest = BINDING("PlimoEngine.GUILayer::INTERNAL_CALL_HitTest(PlimoEngine.GUILayer,PlimoEngine.Vector3&)",
-                           ScriptingObjectPtr(*)(ScriptingObjectPtr, Vector3f*));
+    auto hitTest =
+        BINDING("PlimoEngine.GUILayer::INTERNAL_CALL_HitTest(PlimoEngine.GUILayer,PlimoEngine.Vector3&)",
+                ScriptingObjectPtr(*)(ScriptingObjectPtr, Vector3f*));
     Camera& camera = NewCamera("With GUI");
-    GUILayer* layer = static_cast<GUILayer*>(AddComponent(*camera.GetGameObjectPtr(), GUILayer::GetClassTypeRecord()));
+    GUILayer* layer =
+        static_cast<GUILayer*>(AddComponent(*camera.GetGameObjectPtr(), GUILayer::GetClassTypeRecord()));
     ASSERT_NE(layer, nullptr);
     Vector3f inside(10, 10, 0), outside(-5, 10, 0);
     EXPECT_EQ(hitTest(Wrapper(layer), &inside), nullptr) << "no GUI element exists";
@@ -414,19 +425,25 @@ TEST(GUILayerGizmoAndCullingGroupBindings, HitTestGizmosAndDisposal)
     Vector3f a(1, 2, 3), b(4, 5, 6);
     ColorRGBA color(1, 0, 0, 1);
     BINDING("PlimoEngine.Gizmos::INTERNAL_CALL_DrawLine(PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
-            void (*)(Vector3f*, Vector3f*))(&a, &b);
+            void (*)(Vector3f*, Vector3f*))
+    (&a, &b);
     BINDING("PlimoEngine.Gizmos::INTERNAL_CALL_DrawWireSphere(PlimoEngine.Vector3&,System.Single)",
-            void (*)(Vector3f*, float))(&a, 1);
+            void (*)(Vector3f*, float))
+    (&a, 1);
     BINDING("PlimoEngine.Gizmos::INTERNAL_CALL_DrawSphere(PlimoEngine.Vector3&,System.Single)",
-            void (*)(Vector3f*, float))(&a, 1);
+            void (*)(Vector3f*, float))
+    (&a, 1);
     BINDING("PlimoEngine.Gizmos::INTERNAL_CALL_DrawWireCube(PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
-            void (*)(Vector3f*, Vector3f*))(&a, &b);
+            void (*)(Vector3f*, Vector3f*))
+    (&a, &b);
     BINDING("PlimoEngine.Gizmos::INTERNAL_CALL_DrawCube(PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
-            void (*)(Vector3f*, Vector3f*))(&a, &b);
+            void (*)(Vector3f*, Vector3f*))
+    (&a, &b);
     BINDING("PlimoEngine.Gizmos::INTERNAL_set_color(PlimoEngine.Color&)", void (*)(ColorRGBA*))(&color);
 
     auto dispose = BINDING("PlimoEngine.CullingGroup::Dispose()", void (*)(ScriptingObjectPtr));
-    auto finalizerFailure = BINDING("PlimoEngine.CullingGroup::FinalizerFailure()", void (*)(ScriptingObjectPtr));
+    auto finalizerFailure =
+        BINDING("PlimoEngine.CullingGroup::FinalizerFailure()", void (*)(ScriptingObjectPtr));
     const size_t registered = GetCullingGroupRegistry().size();
     auto* managed = static_cast<PlimoEngine::CullingGroup*>(
         ScriptingObjectNew(brenic::ClassOf<PlimoEngine::CullingGroup>()));
@@ -443,8 +460,9 @@ TEST(GUILayerGizmoAndCullingGroupBindings, HitTestGizmosAndDisposal)
     EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
 
     LogCapture log;
-    const char* const kMessage = "Culling group was not disposed. You have to call Dispose explicitly from the "
-                                 "main thread. This will likely result in a crash.";
+    const char* const kMessage =
+        "Culling group was not disposed. You have to call Dispose explicitly from the "
+        "main thread. This will likely result in a crash.";
     managed->m_Group = PLIMO_NEW(CullingGroup, kMemCulling)();
     finalizerFailure(managed);
     EXPECT_EQ(managed->m_Group, nullptr);

@@ -54,7 +54,8 @@ Mesh& NewTriangleMesh(const char* name)
 
 TEST(MeshBindings, CreationChannelsBoundsAndAccessMessages)
 {
-    auto create = BINDING("PlimoEngine.Mesh::Internal_Create(PlimoEngine.Mesh)", void (*)(ScriptingObjectPtr));
+    auto create =
+        BINDING("PlimoEngine.Mesh::Internal_Create(PlimoEngine.Mesh)", void (*)(ScriptingObjectPtr));
     auto clear = BINDING("PlimoEngine.Mesh::Clear(System.Boolean)", void (*)(ScriptingObjectPtr, bool));
     auto canAccess = BINDING("PlimoEngine.Mesh::get_canAccess()", bool (*)(ScriptingObjectPtr));
     auto vertexCount = BINDING("PlimoEngine.Mesh::get_vertexCount()", int32_t(*)(ScriptingObjectPtr));
@@ -62,8 +63,9 @@ TEST(MeshBindings, CreationChannelsBoundsAndAccessMessages)
                           void (*)(ScriptingObjectPtr, AABB*));
     auto hasChannel = BINDING("PlimoEngine.Mesh::HasChannel(PlimoEngine.Mesh/InternalShaderChannel)",
                               bool (*)(ScriptingObjectPtr, int32_t));
-    auto cantAccess = BINDING("PlimoEngine.Mesh::PrintErrorCantAccessMesh(PlimoEngine.Mesh/InternalShaderChannel)",
-                              void (*)(ScriptingObjectPtr, int32_t));
+    auto cantAccess =
+        BINDING("PlimoEngine.Mesh::PrintErrorCantAccessMesh(PlimoEngine.Mesh/InternalShaderChannel)",
+                void (*)(ScriptingObjectPtr, int32_t));
     auto cantAccessIndices =
         BINDING("PlimoEngine.Mesh::PrintErrorCantAccessMeshForIndices()", void (*)(ScriptingObjectPtr));
     auto recalculateBounds = BINDING("PlimoEngine.Mesh::RecalculateBounds()", void (*)(ScriptingObjectPtr));
@@ -85,8 +87,11 @@ TEST(MeshBindings, CreationChannelsBoundsAndAccessMessages)
     {
         int32_t channel;
         bool present;
-    } channels[] = {{-1, false}, {kVertexChannelPosition, true}, {kVertexChannelNormal, false},
-                    {kVertexChannelTangent, false}, {8, false}};
+    } channels[] = {{-1, false},
+                    {kVertexChannelPosition, true},
+                    {kVertexChannelNormal, false},
+                    {kVertexChannelTangent, false},
+                    {8, false}};
     for (const auto& c : channels)
         EXPECT_EQ(hasChannel(self, c.channel), c.present) << c.channel;
 
@@ -101,11 +106,13 @@ TEST(MeshBindings, CreationChannelsBoundsAndAccessMessages)
     cantAccess(self, kVertexChannelNormal);
     cantAccess(self, kVertexChannelTexCoord1);
     cantAccessIndices(self);
-    EXPECT_TRUE(log.Contains("Not allowed to access normals on mesh 'Ridge' (isReadable is false; Read/Write must be "
-                             "enabled in import settings)",
-                             kLogModeError));
-    EXPECT_TRUE(log.Contains("Not allowed to access uv2 on mesh 'Ridge' (isReadable is false; Read/Write must be "
-                             "enabled in import settings)"));
+    EXPECT_TRUE(
+        log.Contains("Not allowed to access normals on mesh 'Ridge' (isReadable is false; Read/Write must be "
+                     "enabled in import settings)",
+                     kLogModeError));
+    EXPECT_TRUE(
+        log.Contains("Not allowed to access uv2 on mesh 'Ridge' (isReadable is false; Read/Write must be "
+                     "enabled in import settings)"));
     EXPECT_TRUE(log.Contains("Not allowed to access triangles/indices on mesh 'Ridge' (isReadable is false; "
                              "Read/Write must be enabled in import settings)"));
 
@@ -125,14 +132,16 @@ TEST(MeshBindings, CreationChannelsBoundsAndAccessMessages)
 
     DestroyImmediate(&mesh);
     DestroyImmediate(created);
-    for (const Raised& raised : {RaisedBy([&] { vertexCount(self); }), RaisedBy([&] { hasChannel(nullptr, -1); }),
-                                 RaisedBy([&] { cantAccessIndices(self); })})
+    for (const Raised& raised :
+         {RaisedBy([&] { vertexCount(self); }), RaisedBy([&] { hasChannel(nullptr, -1); }),
+          RaisedBy([&] { cantAccessIndices(self); })})
         EXPECT_EQ(raised.type, "System.NullReferenceException");
 }
 
 TEST(MeshBindings, MeshFilterSharedMesh)
 {
-    auto getShared = BINDING("PlimoEngine.MeshFilter::get_sharedMesh()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto getShared =
+        BINDING("PlimoEngine.MeshFilter::get_sharedMesh()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
     auto setShared = BINDING("PlimoEngine.MeshFilter::set_sharedMesh(PlimoEngine.Mesh)",
                              void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
     auto setMesh = BINDING("PlimoEngine.MeshFilter::set_mesh(PlimoEngine.Mesh)",
@@ -165,15 +174,18 @@ TEST(MeshBindings, MeshFilterSharedMesh)
 
 TEST(MaterialBindings, PropertiesByIdentifier)
 {
-    auto propertyToID = BINDING("PlimoEngine.Shader::PropertyToID(System.String)", int32_t(*)(ScriptingStringPtr));
+    auto propertyToID =
+        BINDING("PlimoEngine.Shader::PropertyToID(System.String)", int32_t(*)(ScriptingStringPtr));
     auto setFloat = BINDING("PlimoEngine.Material::SetFloatImpl(System.Int32,System.Single)",
                             void (*)(ScriptingObjectPtr, int32_t, float));
-    auto setColor = BINDING("PlimoEngine.Material::INTERNAL_CALL_SetColorImpl(PlimoEngine.Material,System.Int32,"
-                            "PlimoEngine.Color&)",
-                            void (*)(ScriptingObjectPtr, int32_t, ColorRGBA*));
-    auto setVector = BINDING("PlimoEngine.Material::INTERNAL_CALL_SetVectorImpl(PlimoEngine.Material,System.Int32,"
-                             "PlimoEngine.Vector4&)",
-                             void (*)(ScriptingObjectPtr, int32_t, Vector4f*));
+    auto setColor =
+        BINDING("PlimoEngine.Material::INTERNAL_CALL_SetColorImpl(PlimoEngine.Material,System.Int32,"
+                "PlimoEngine.Color&)",
+                void (*)(ScriptingObjectPtr, int32_t, ColorRGBA*));
+    auto setVector =
+        BINDING("PlimoEngine.Material::INTERNAL_CALL_SetVectorImpl(PlimoEngine.Material,System.Int32,"
+                "PlimoEngine.Vector4&)",
+                void (*)(ScriptingObjectPtr, int32_t, Vector4f*));
     auto setTexture = BINDING("PlimoEngine.Material::SetTextureImpl(System.Int32,PlimoEngine.Texture)",
                               void (*)(ScriptingObjectPtr, int32_t, ScriptingObjectPtr));
     auto getTexture = BINDING("PlimoEngine.Material::GetTextureImpl(System.Int32)",
@@ -238,20 +250,24 @@ TEST(MaterialBindings, PropertiesByIdentifier)
 
 TEST(TextureBindings, CreationSizePixelsAndTheReadableCheck)
 {
-    auto create = BINDING("PlimoEngine.Texture2D::Internal_Create(PlimoEngine.Texture2D,System.Int32,System.Int32,"
-                          "PlimoEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
-                          void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, bool, bool, intptr_t));
-    auto width = BINDING("PlimoEngine.Texture::Internal_GetWidth(PlimoEngine.Texture)", int32_t(*)(ScriptingObjectPtr));
-    auto height =
-        BINDING("PlimoEngine.Texture::Internal_GetHeight(PlimoEngine.Texture)", int32_t(*)(ScriptingObjectPtr));
-    auto setWrap =
-        BINDING("PlimoEngine.Texture::set_wrapMode(PlimoEngine.TextureWrapMode)", void (*)(ScriptingObjectPtr, int32_t));
-    auto setPixels = BINDING("PlimoEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
-                             "PlimoEngine.Color[],System.Int32)",
-                             void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, ScriptingArrayPtr, int32_t));
-    auto getPixels = BINDING("PlimoEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
-                             "System.Int32)",
-                             ScriptingArrayPtr(*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, int32_t));
+    auto create =
+        BINDING("PlimoEngine.Texture2D::Internal_Create(PlimoEngine.Texture2D,System.Int32,System.Int32,"
+                "PlimoEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)",
+                void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, bool, bool, intptr_t));
+    auto width = BINDING("PlimoEngine.Texture::Internal_GetWidth(PlimoEngine.Texture)",
+                         int32_t(*)(ScriptingObjectPtr));
+    auto height = BINDING("PlimoEngine.Texture::Internal_GetHeight(PlimoEngine.Texture)",
+                          int32_t(*)(ScriptingObjectPtr));
+    auto setWrap = BINDING("PlimoEngine.Texture::set_wrapMode(PlimoEngine.TextureWrapMode)",
+                           void (*)(ScriptingObjectPtr, int32_t));
+    auto setPixels =
+        BINDING("PlimoEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
+                "PlimoEngine.Color[],System.Int32)",
+                void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, ScriptingArrayPtr, int32_t));
+    auto getPixels =
+        BINDING("PlimoEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
+                "System.Int32)",
+                ScriptingArrayPtr(*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, int32_t, int32_t));
     auto apply = BINDING("PlimoEngine.Texture2D::Apply(System.Boolean,System.Boolean)",
                          void (*)(ScriptingObjectPtr, bool, bool));
     auto maxInstances = BINDING("PlimoEngine.Graphics::Internal_GetMaxDrawMeshInstanceCount()", int32_t(*)());
@@ -290,7 +306,8 @@ TEST(TextureBindings, CreationSizePixelsAndTheReadableCheck)
     setPixels(self, 2, 1, 2, 2, block, 0);
     ScriptingArrayPtr read = getPixels(self, 2, 1, 2, 2, 0);
     ASSERT_EQ(GetScriptingArrayLength(read), 4);
-    const ColorRGBA* readBack = static_cast<const ColorRGBA*>(ScriptingArrayElementAddress(read, 0, sizeof(ColorRGBA)));
+    const ColorRGBA* readBack =
+        static_cast<const ColorRGBA*>(ScriptingArrayElementAddress(read, 0, sizeof(ColorRGBA)));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(readBack[i], colors[i]) << i;
     EXPECT_EQ(getPixels(self, 0, 0, 65536, 65536, 0), nullptr) << "width x height does not fit 32 bits";
@@ -300,8 +317,9 @@ TEST(TextureBindings, CreationSizePixelsAndTheReadableCheck)
     texture->SetName("Crate");
     apply(self, false, true);
     EXPECT_FALSE(texture->IsReadable());
-    const char* const kUnreadable = "Texture 'Crate' is not readable, the texture memory can not be accessed from "
-                                    "scripts. You can make the texture readable in the Texture Import Settings.";
+    const char* const kUnreadable =
+        "Texture 'Crate' is not readable, the texture memory can not be accessed from "
+        "scripts. You can make the texture readable in the Texture Import Settings.";
     for (const Raised& raised : {RaisedBy([&] { getPixels(self, 0, 0, 1, 1, 0); }),
                                  RaisedBy([&] { setPixels(self, 0, 0, 1, 1, block, 0); }),
                                  RaisedBy([&] { apply(self, false, false); })})
@@ -317,12 +335,14 @@ TEST(TextureBindings, CreationSizePixelsAndTheReadableCheck)
 
 TEST(MeshBindings, ChannelsAndTrianglesThroughTheCallsWithTheirChecks)
 {
-    auto getArray = BINDING("PlimoEngine.Mesh::GetAllocArrayFromChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
-                            "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32)",
-                            ScriptingArrayPtr(*)(ScriptingObjectPtr, int32_t, int32_t, int32_t));
-    auto setArray = BINDING("PlimoEngine.Mesh::SetArrayForChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
-                            "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)",
-                            void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, ScriptingArrayPtr, int32_t));
+    auto getArray =
+        BINDING("PlimoEngine.Mesh::GetAllocArrayFromChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
+                "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32)",
+                ScriptingArrayPtr(*)(ScriptingObjectPtr, int32_t, int32_t, int32_t));
+    auto setArray =
+        BINDING("PlimoEngine.Mesh::SetArrayForChannelImpl(PlimoEngine.Mesh/InternalShaderChannel,"
+                "PlimoEngine.Mesh/InternalVertexChannelType,System.Int32,System.Array,System.Int32)",
+                void (*)(ScriptingObjectPtr, int32_t, int32_t, int32_t, ScriptingArrayPtr, int32_t));
     auto setTriangles = BINDING("PlimoEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,"
                                 "System.Boolean)",
                                 bool (*)(ScriptingObjectPtr, int32_t, ScriptingArrayPtr, int32_t, bool));
@@ -339,7 +359,8 @@ TEST(MeshBindings, ChannelsAndTrianglesThroughTheCallsWithTheirChecks)
     ASSERT_EQ(mesh->GetVertexCount(), 4u);
     ScriptingArrayPtr read = getArray(self, kVertexChannelPosition, 0, 3);
     ASSERT_EQ(GetScriptingArrayLength(read), 4);
-    EXPECT_EQ(std::memcmp(ScriptingArrayElementAddress(read, 0, sizeof(Vector3f)), corners, sizeof(corners)), 0);
+    EXPECT_EQ(std::memcmp(ScriptingArrayElementAddress(read, 0, sizeof(Vector3f)), corners, sizeof(corners)),
+              0);
     EXPECT_EQ(getArray(self, kVertexChannelPosition, 0, 5), nullptr) << "no vector has five components";
 
     // Bad channels, sub-meshes and counts raise before anything is read, and change nothing.
@@ -363,7 +384,8 @@ TEST(MeshBindings, ChannelsAndTrianglesThroughTheCallsWithTheirChecks)
         const Raised raised = RaisedBy(refusal.call);
         EXPECT_EQ(raised.type, "System.ArgumentException") << refusal.what;
         EXPECT_EQ(mesh->GetVertexCount(), 4u) << refusal.what;
-        EXPECT_FALSE(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).dimension != 0) << refusal.what;
+        EXPECT_FALSE(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).dimension != 0)
+            << refusal.what;
     }
 
     // Sub-mesh -1 on a mesh with three sub-meshes leaves one holding the new triangles.

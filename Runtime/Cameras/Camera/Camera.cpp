@@ -333,7 +333,8 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) con
 }
 
 bool Camera::ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
-                                  const Matrix4x4f& inverseViewProjection, const Rectf& rect, Vector3f& out) const
+                                  const Matrix4x4f& inverseViewProjection, const Rectf& rect,
+                                  Vector3f& out) const
 {
     out = Vector3f(0, 0, 0);
     const float ndc[4] = {(screen.x - rect.x) * 2.0f / rect.width - 1.0f,
@@ -351,8 +352,9 @@ bool Camera::ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& came
     const float distance = offset.x * forward.x + offset.y * forward.y + offset.z * forward.z;
     if (std::fabs(distance) < 1e-6f)
         return false;
-    const bool perspective = inverseViewProjection.Get(3, 0) != 0.0f || inverseViewProjection.Get(3, 1) != 0.0f ||
-                             inverseViewProjection.Get(3, 2) != 0.0f || inverseViewProjection.Get(3, 3) != 1.0f;
+    const bool perspective =
+        inverseViewProjection.Get(3, 0) != 0.0f || inverseViewProjection.Get(3, 1) != 0.0f ||
+        inverseViewProjection.Get(3, 2) != 0.0f || inverseViewProjection.Get(3, 3) != 1.0f;
     if (perspective)
         out = position + offset * (screen.z / distance);
     else
@@ -378,8 +380,8 @@ Ray Camera::ScreenPointToRay(const Vector2f& screen) const
     const bool invertible = InvertMatrix4x4Full(GetViewProjectionMatrix(), inverse);
     const Ray fallback = {cameraToWorld.GetPosition(), Vector3f(0, 0, 1)};
     Vector3f nearPoint;
-    if (!invertible ||
-        !ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip), cameraToWorld, inverse, rect, nearPoint))
+    if (!invertible || !ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip), cameraToWorld, inverse,
+                                             rect, nearPoint))
         return fallback;
     Vector3f direction;
     if (m_Orthographic)
@@ -394,7 +396,8 @@ Ray Camera::ScreenPointToRay(const Vector2f& screen) const
             return fallback;
         direction = farPoint - nearPoint;
     }
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length > 0.0f)
         direction = direction / length;
     return Ray{nearPoint, direction};

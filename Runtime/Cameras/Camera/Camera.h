@@ -131,7 +131,8 @@ private:
     void MarkProjectionDirty() { m_ProjectionDirty = true; }
     void ReRegister();
     bool ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
-                              const Matrix4x4f& inverseViewProjection, const Rectf& rect, Vector3f& out) const;
+                              const Matrix4x4f& inverseViewProjection, const Rectf& rect,
+                              Vector3f& out) const;
 
     ImageFilterList m_AfterOpaqueFilters;
     ImageFilterList m_FinalFilters;

@@ -12,7 +12,8 @@ RuntimeRegisteredGlobal<CullingGroupRegistry> s_Registry("CullingGroupRegistry",
                                                          kRuntimeGlobalCreateOnDemand, 0, kMemCulling);
 } // namespace
 
-CullingGroup::CullingGroup() : m_States(kMemCulling), m_PreviousStates(kMemCulling), m_BandThresholds(kMemCulling)
+CullingGroup::CullingGroup()
+    : m_States(kMemCulling), m_PreviousStates(kMemCulling), m_BandThresholds(kMemCulling)
 {
 }
 

@@ -30,7 +30,8 @@ void CameraRenderList::AddCamera(Camera& camera)
     const int32_t id = camera.GetInstanceID();
     RemoveID(m_OnscreenCameras, id);
     RemoveID(m_OffscreenCameras, id);
-    dynamic_array<int32_t>& list = camera.GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
+    dynamic_array<int32_t>& list =
+        camera.GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras;
     size_t at = list.size();
     for (size_t i = 0; i < list.size(); ++i)
     {

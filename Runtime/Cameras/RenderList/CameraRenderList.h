@@ -7,10 +7,11 @@
 
 class Camera;
 
-// The cameras' shared render state: the camera being rendered, the enabled cameras, those drawing to the screen and those drawing
-// into a texture, each kept in ascending depth (equal depths in the order they came); and the behaviours
-// whose scripts draw in OnRenderObject, in the order they joined, which the renderer calls after each
-// camera's scene. Cameras are held by instance ID: a destroyed one no longer resolves and is skipped.
+// The cameras' shared render state: the camera being rendered, the enabled cameras, those drawing to the
+// screen and those drawing into a texture, each kept in ascending depth (equal depths in the order they
+// came); and the behaviours whose scripts draw in OnRenderObject, in the order they joined, which the
+// renderer calls after each camera's scene. Cameras are held by instance ID: a destroyed one no longer
+// resolves and is skipped.
 class CameraRenderList
 {
 public:

@@ -47,46 +47,47 @@ PluginKeywordIndexFunction s_KeywordIndex = nullptr;
 } // namespace
 
 // Plug-ins call these through the tables, so they keep the C calling convention.
-extern "C" {
-static void* TableLookupInterface(const PluginInterfaceGUID* guid)
+extern "C"
 {
-    return s_Registry != nullptr ? s_Registry->LookupInterface(*guid) : nullptr;
-}
-static void TableAddInterface(const PluginInterfaceGUID* guid, void* pointer)
-{
-    if (s_Registry != nullptr)
-        s_Registry->AddInterface(*guid, pointer);
-}
-static void* TableLookupInterfaceByHalves(uint64_t high, uint64_t low)
-{
-    const PluginInterfaceGUID guid = {high, low};
-    return TableLookupInterface(&guid);
-}
-static void TableAddInterfaceByHalves(uint64_t high, uint64_t low, void* pointer)
-{
-    const PluginInterfaceGUID guid = {high, low};
-    TableAddInterface(&guid, pointer);
-}
+    static void* TableLookupInterface(const PluginInterfaceGUID* guid)
+    {
+        return s_Registry != nullptr ? s_Registry->LookupInterface(*guid) : nullptr;
+    }
+    static void TableAddInterface(const PluginInterfaceGUID* guid, void* pointer)
+    {
+        if (s_Registry != nullptr)
+            s_Registry->AddInterface(*guid, pointer);
+    }
+    static void* TableLookupInterfaceByHalves(uint64_t high, uint64_t low)
+    {
+        const PluginInterfaceGUID guid = {high, low};
+        return TableLookupInterface(&guid);
+    }
+    static void TableAddInterfaceByHalves(uint64_t high, uint64_t low, void* pointer)
+    {
+        const PluginInterfaceGUID guid = {high, low};
+        TableAddInterface(&guid, pointer);
+    }
 
-static int32_t GraphicsGetActiveRenderer()
-{
-    return s_ActiveRenderer;
-}
-// A full list logs "Callback registration failed. Increase kMaxCallback." and keeps what it holds.
-static void GraphicsAddDeviceEventCallback(PluginDeviceEventCallback callback)
-{
-    EngineCallbackHub::Get().graphicsDeviceEvent.Register(callback);
-}
-static void GraphicsRemoveDeviceEventCallback(PluginDeviceEventCallback callback)
-{
-    EngineCallbackHub::Get().graphicsDeviceEvent.Unregister(callback);
-}
-static int32_t GraphicsAllocatePluginEventIds(int32_t count)
-{
-    // The counter wraps as the atomic does; the sum is formed unsigned to wrap the same way.
-    const int32_t previous = s_NextPluginEventId.fetch_add(count, std::memory_order_seq_cst);
-    return int32_t(uint32_t(previous) + uint32_t(count));
-}
+    static int32_t GraphicsGetActiveRenderer()
+    {
+        return s_ActiveRenderer;
+    }
+    // A full list logs "Callback registration failed. Increase kMaxCallback." and keeps what it holds.
+    static void GraphicsAddDeviceEventCallback(PluginDeviceEventCallback callback)
+    {
+        EngineCallbackHub::Get().graphicsDeviceEvent.Register(callback);
+    }
+    static void GraphicsRemoveDeviceEventCallback(PluginDeviceEventCallback callback)
+    {
+        EngineCallbackHub::Get().graphicsDeviceEvent.Unregister(callback);
+    }
+    static int32_t GraphicsAllocatePluginEventIds(int32_t count)
+    {
+        // The counter wraps as the atomic does; the sum is formed unsigned to wrap the same way.
+        const int32_t previous = s_NextPluginEventId.fetch_add(count, std::memory_order_seq_cst);
+        return int32_t(uint32_t(previous) + uint32_t(count));
+    }
 
 } // extern "C"
 
@@ -113,7 +114,8 @@ void PublishGraphicsInterface(void*)
     s_GraphicsInterface.AddDeviceEventCallback = &GraphicsAddDeviceEventCallback;
     s_GraphicsInterface.RemoveDeviceEventCallback = &GraphicsRemoveDeviceEventCallback;
     s_GraphicsInterface.AllocatePluginEventIds = &GraphicsAllocatePluginEventIds;
-    const PluginInterfaceGUID guid = {PLUGIN_GRAPHICS_INTERFACE_GUID_HIGH, PLUGIN_GRAPHICS_INTERFACE_GUID_LOW};
+    const PluginInterfaceGUID guid = {PLUGIN_GRAPHICS_INTERFACE_GUID_HIGH,
+                                      PLUGIN_GRAPHICS_INTERFACE_GUID_LOW};
     s_Table.AddInterface(&guid, &s_GraphicsInterface);
 }
 

@@ -65,7 +65,8 @@ TEST(PluginInterfaceRegistry, LookupsByReferenceAndByHalvesAgreeAndTheFirstAddit
     EXPECT_EQ(table.LookupInterface(&nullFirst), nullptr);
 
     // The graphics interface is the registry's own.
-    const PluginInterfaceGUID graphics = {PLUGIN_GRAPHICS_INTERFACE_GUID_HIGH, PLUGIN_GRAPHICS_INTERFACE_GUID_LOW};
+    const PluginInterfaceGUID graphics = {PLUGIN_GRAPHICS_INTERFACE_GUID_HIGH,
+                                          PLUGIN_GRAPHICS_INTERFACE_GUID_LOW};
     EXPECT_NE(table.LookupInterface(&graphics), nullptr);
     EXPECT_EQ(GetPluginInterfaceRegistry()->LookupInterface(graphics), table.LookupInterface(&graphics));
 }

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-extern "C" {
-int TestPluginLoad(void);
-void TestPluginUnload(void);
-int TestPluginEventCount(void);
-int32_t TestPluginEvent(int index);
-int32_t TestPluginRendererAtEvent(int index);
+extern "C"
+{
+    int TestPluginLoad(void);
+    void TestPluginUnload(void);
+    int TestPluginEventCount(void);
+    int32_t TestPluginEvent(int index);
+    int32_t TestPluginRendererAtEvent(int index);
 }
 
 // The plug-in finds the graphics interface through the table alone and hears a null device start and

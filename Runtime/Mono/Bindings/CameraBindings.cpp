@@ -185,7 +185,8 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, Ray*
     if (distance < kMinimumCastDistance || raycast == nullptr)
         return nullptr;
     const Vector3f& direction = ray->direction;
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (!(length > kMinimumDirectionLength))
         return nullptr;
     const Ray unit = {ray->origin, direction / length};

@@ -11,7 +11,8 @@ namespace PlimoBindings
 {
 ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, Vector3f* position)
 {
-    return Scripting::GetOrCreateScriptingWrapper(Scripting::RequireInstance<GUILayer>(self).HitTest(*position));
+    return Scripting::GetOrCreateScriptingWrapper(
+        Scripting::RequireInstance<GUILayer>(self).HitTest(*position));
 }
 PLIMO_REGISTER_BINDING(GUILayer, INTERNAL_CALL_HitTest, GUILayer_INTERNAL_CALL_HitTest)
 
@@ -60,9 +61,10 @@ PLIMO_REGISTER_BINDING(CullingGroup, Dispose, CullingGroup_Dispose)
 
 void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
 {
-    LogReport(kLogModeError, 0, "%s",
-              "Culling group was not disposed. You have to call Dispose explicitly from the main thread. This "
-              "will likely result in a crash.");
+    LogReport(
+        kLogModeError, 0, "%s",
+        "Culling group was not disposed. You have to call Dispose explicitly from the main thread. This "
+        "will likely result in a crash.");
     CullingGroup_Dispose(self);
 }
 PLIMO_REGISTER_BINDING(CullingGroup, FinalizerFailure, CullingGroup_FinalizerFailure)

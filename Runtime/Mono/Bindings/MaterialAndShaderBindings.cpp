@@ -62,7 +62,8 @@ void Material_INTERNAL_CALL_SetTextureOffsetImpl(ScriptingObjectPtr self, int32_
     const Vector4f current = material.GetTextureScaleAndOffset(name);
     material.SetTextureScaleAndOffset(name, Vector2f(current.x, current.y), *offset);
 }
-PLIMO_REGISTER_BINDING(Material, INTERNAL_CALL_SetTextureOffsetImpl, Material_INTERNAL_CALL_SetTextureOffsetImpl)
+PLIMO_REGISTER_BINDING(Material, INTERNAL_CALL_SetTextureOffsetImpl,
+                       Material_INTERNAL_CALL_SetTextureOffsetImpl)
 
 void Material_INTERNAL_CALL_SetTextureScaleImpl(ScriptingObjectPtr self, int32_t name, Vector2f* scale)
 {
@@ -70,5 +71,6 @@ void Material_INTERNAL_CALL_SetTextureScaleImpl(ScriptingObjectPtr self, int32_t
     const Vector4f current = material.GetTextureScaleAndOffset(name);
     material.SetTextureScaleAndOffset(name, *scale, Vector2f(current.z, current.w));
 }
-PLIMO_REGISTER_BINDING(Material, INTERNAL_CALL_SetTextureScaleImpl, Material_INTERNAL_CALL_SetTextureScaleImpl)
+PLIMO_REGISTER_BINDING(Material, INTERNAL_CALL_SetTextureScaleImpl,
+                       Material_INTERNAL_CALL_SetTextureScaleImpl)
 } // namespace PlimoBindings

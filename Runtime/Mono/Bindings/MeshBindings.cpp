@@ -29,16 +29,17 @@ void CheckElementCount(const char* call, ScriptingArrayPtr array, int32_t count)
 {
     const int32_t length = GetScriptingArrayLength(array);
     if (count > length)
-        Scripting::RaiseArgumentException("%s: the count %d is larger than the array's length %d", call, count,
-                                          length);
+        Scripting::RaiseArgumentException("%s: the count %d is larger than the array's length %d", call,
+                                          count, length);
 }
 
 void LogCantAccess(const Mesh& mesh, const char* what)
 {
-    LogReport(kLogModeError, mesh.GetInstanceID(),
-              "Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in import "
-              "settings)",
-              what, mesh.GetName());
+    LogReport(
+        kLogModeError, mesh.GetInstanceID(),
+        "Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in import "
+        "settings)",
+        what, mesh.GetName());
 }
 } // namespace
 
@@ -46,7 +47,8 @@ namespace PlimoBindings
 {
 void Mesh_Internal_Create(ScriptingObjectPtr wrapper)
 {
-    Mesh* mesh = static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateObjectOfType(Mesh::GetClassTypeRecord(), 0, kMemBaseObject));
     if (mesh == nullptr)
         return;
     mesh->ResetDefaults();
@@ -119,8 +121,8 @@ void Mesh_RecalculateNormals(ScriptingObjectPtr self)
     Mesh& mesh = MeshOf(self);
     if (!mesh.IsReadable())
     {
-        LogReport(kLogModeError, mesh.GetInstanceID(), "Not allowed to call RecalculateNormals() on mesh '%s'",
-                  mesh.GetName());
+        LogReport(kLogModeError, mesh.GetInstanceID(),
+                  "Not allowed to call RecalculateNormals() on mesh '%s'", mesh.GetName());
         return;
     }
     mesh.RecalculateNormals();
@@ -139,14 +141,15 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
 {
     Mesh& mesh = MeshOf(self);
     if (channel < 0 || channel >= kVertexChannelCount)
-        Scripting::RaiseArgumentException("SetArrayForChannelImpl: %d is not a vertex channel (0 to 7)", channel);
+        Scripting::RaiseArgumentException("SetArrayForChannelImpl: %d is not a vertex channel (0 to 7)",
+                                          channel);
     CheckElementCount("SetArrayForChannelImpl", values, count);
     SetMeshChannelArray(mesh, channel, format, dimension, values, count);
 }
 PLIMO_REGISTER_BINDING(Mesh, SetArrayForChannelImpl, Mesh_SetArrayForChannelImpl)
 
-bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, ScriptingArrayPtr triangles, int32_t count,
-                           bool calculateBounds)
+bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, ScriptingArrayPtr triangles,
+                           int32_t count, bool calculateBounds)
 {
     Mesh& mesh = MeshOf(self);
     if (subMesh < -1)
@@ -159,7 +162,8 @@ PLIMO_REGISTER_BINDING(Mesh, SetTrianglesImpl, Mesh_SetTrianglesImpl)
 ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr self)
 {
     const MeshFilter& filter = Scripting::RequireInstance<MeshFilter>(self);
-    return Scripting::GetOrCreateScriptingWrapper(ObjectCast<Mesh>(Object::IDToPointer(filter.GetSharedMesh())));
+    return Scripting::GetOrCreateScriptingWrapper(
+        ObjectCast<Mesh>(Object::IDToPointer(filter.GetSharedMesh())));
 }
 PLIMO_REGISTER_BINDING(MeshFilter, get_sharedMesh, MeshFilter_get_sharedMesh)
 

@@ -77,7 +77,8 @@ ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
     Renderer& renderer = RendererOf(self);
     const int32_t count = renderer.GetMaterialCount();
     ScriptingArrayPtr array = ScriptingArrayNew(
-        GetScriptingManagerPtr()->GetScriptingClassOfEngineType(Material::GetClassTypeRecord()), sizeof(void*), count);
+        GetScriptingManagerPtr()->GetScriptingClassOfEngineType(Material::GetClassTypeRecord()),
+        sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetElement(array, i, Scripting::GetOrCreateScriptingWrapper(renderer.GetMaterial(i)));
     return array;

@@ -16,9 +16,10 @@ Texture2D& ReadableTextureOf(ScriptingObjectPtr self)
 {
     Texture2D& texture = Scripting::RequireInstance<Texture2D>(self);
     if (!texture.IsReadable())
-        Scripting::RaisePlimoException("Texture '%s' is not readable, the texture memory can not be accessed from "
-                                       "scripts. You can make the texture readable in the Texture Import Settings.",
-                                       texture.GetName());
+        Scripting::RaisePlimoException(
+            "Texture '%s' is not readable, the texture memory can not be accessed from "
+            "scripts. You can make the texture readable in the Texture Import Settings.",
+            texture.GetName());
     return texture;
 }
 
@@ -83,28 +84,31 @@ void Texture2D_Internal_Create(ScriptingObjectPtr wrapper, int32_t width, int32_
 }
 PLIMO_REGISTER_BINDING(Texture2D, Internal_Create, Texture2D_Internal_Create)
 
-void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,
-                         ScriptingArrayPtr colors, int32_t mipLevel)
+void Texture2D_SetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t blockWidth,
+                         int32_t blockHeight, ScriptingArrayPtr colors, int32_t mipLevel)
 {
     Texture2D& texture = ReadableTextureOf(self);
     const int32_t count = GetScriptingArrayLength(colors);
     const ColorRGBA* first =
-        count > 0 ? static_cast<const ColorRGBA*>(ScriptingArrayElementAddress(colors, 0, sizeof(ColorRGBA))) : nullptr;
+        count > 0 ? static_cast<const ColorRGBA*>(ScriptingArrayElementAddress(colors, 0, sizeof(ColorRGBA)))
+                  : nullptr;
     texture.SetPixels(x, y, blockWidth, blockHeight, count, first, mipLevel, 0);
 }
 PLIMO_REGISTER_BINDING(Texture2D, SetPixels, Texture2D_SetPixels)
 
-ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width, int32_t height,
-                                      int32_t mipLevel)
+ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width,
+                                      int32_t height, int32_t mipLevel)
 {
     Texture2D& texture = ReadableTextureOf(self);
     const int64_t count = int64_t(width) * int64_t(height);
     if (count > INT32_MAX || count < INT32_MIN)
         return nullptr;
-    ScriptingArrayPtr colors = ScriptingArrayNew(GetCoreScriptingClasses().color, sizeof(ColorRGBA), int32_t(count));
+    ScriptingArrayPtr colors =
+        ScriptingArrayNew(GetCoreScriptingClasses().color, sizeof(ColorRGBA), int32_t(count));
     if (count > 0)
         texture.GetPixels(x, y, width, height, mipLevel,
-                          static_cast<ColorRGBA*>(ScriptingArrayElementAddress(colors, 0, sizeof(ColorRGBA))), 0);
+                          static_cast<ColorRGBA*>(ScriptingArrayElementAddress(colors, 0, sizeof(ColorRGBA))),
+                          0);
     return colors;
 }
 PLIMO_REGISTER_BINDING(Texture2D, GetPixels, Texture2D_GetPixels)
@@ -119,5 +123,6 @@ int32_t Graphics_Internal_GetMaxDrawMeshInstanceCount()
 {
     return kMaxDrawMeshInstanceCount;
 }
-PLIMO_REGISTER_BINDING(Graphics, Internal_GetMaxDrawMeshInstanceCount, Graphics_Internal_GetMaxDrawMeshInstanceCount)
+PLIMO_REGISTER_BINDING(Graphics, Internal_GetMaxDrawMeshInstanceCount,
+                       Graphics_Internal_GetMaxDrawMeshInstanceCount)
 } // namespace PlimoBindings
