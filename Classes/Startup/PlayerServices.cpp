@@ -4,9 +4,13 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -34,7 +38,6 @@
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
-#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -123,6 +126,11 @@
 //                                                        the screen is the screen manager's size
 //   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
 //   shader keywords)                                     global keyword index
+//
+//   Skinned renderers:
+//   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
+//   settings, animation)                                 animator lookups when the animation module has them
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
@@ -130,16 +138,11 @@ const void* FindTypeRecordByClassID(int32_t persistentTypeID)
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
 }
 
-// Materials know textures only as objects.
-void BindMaterialTextureObject(ShaderPropertySheet& sheet,
-                               const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
-                               const float* scale, const float* offset)
+// Skinning runs only when the frame will be drawn.
+void SkinVisibleSkinnedRenderers()
 {
-    const Texture* texture = ObjectCast<Texture>(object);
-    if (scale != nullptr)
-        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
-    else
-        SetTexture(sheet, names, texture);
+    if (IsPlayerRenderingEnabled() && IsGfxDevice() && CurrentGfxDevice().IsValidState())
+        SkinnedMeshRenderersSkinVisible();
 }
 
 void RestartLevelTime()
@@ -165,6 +168,11 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+    // The skinned renderers sit below the player loop and the quality settings.
+    PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    SkinnedMeshHooks skinning;
+    skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
+    SetSkinnedMeshHooks(skinning);
     // Shader sub-programs live above the device, which frees them, and records their programs, through
     // these hooks.
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
@@ -172,7 +180,7 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.subProgramDeviceProgram = &ShaderLab::SubProgram::GetDeviceProgram;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
-    materialTextures.bindTexture = &BindMaterialTextureObject;
+    materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
     SetPluginKeywordIndexFunction(&ShaderKeywords::GetOrCreate);
     RenderTextureCameraHooks renderTextureCameras;

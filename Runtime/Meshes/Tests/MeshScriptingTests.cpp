@@ -226,8 +226,11 @@ TEST_F(MeshScriptingFixture, GrowingAColouredMeshGivesNewVerticesWhiteAndZeros)
     const std::vector<float> uvs(8, 0.5f);
     mesh->SetTexCoords(0, uvs.data(), 2, 4);
 
+    // Channels other than the position keep the format they are stored in.
+    mesh->SetChannelFormat(kVertexChannelNormal, kComponentFormatHalf, 3);
     const std::vector<Vector3f> six = Positions(6, 2.0f);
     ASSERT_TRUE(mesh->SetPositions(six.data(), 6));
+    EXPECT_EQ(mesh->GetGeometry().vertexData.GetChannel(kVertexChannelNormal).format, kComponentFormatHalf);
     uint32_t readColours[6];
     ASSERT_TRUE(ReadMeshChannel(*mesh, kVertexChannelColor, 1, 0, readColours));
     EXPECT_EQ(
