@@ -8,7 +8,9 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Math/Random.h"
+#include "Runtime/Mono/Behaviours/GameObjectCreation.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -18,7 +20,10 @@
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 // Internal calls as managed code makes them, through the slot its call site resolved once, beside the
 // engine operation each one wraps called directly. A binding should cost little more than the call.
@@ -181,6 +186,43 @@ void BM_PhysicsQueryRaycastDirect(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsQueryRaycastDirect);
 
+// A camera turning a world point into a screen point, as a camera rig does for every marker it places.
+Camera* s_Camera = nullptr;
+ScriptingObjectPtr s_CameraWrapper = nullptr;
+
+void BM_CameraWorldToScreenPointBinding(benchmark::State& state)
+{
+    Vector3f point(1.0f, 2.0f, 30.0f), screen;
+    for (auto _ : state)
+    {
+        PLIMO_ICALL(
+            "PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
+            "PlimoEngine.Vector3&)",
+            void (*)(System::Object*, Vector3f*, Vector3f*))
+        (s_CameraWrapper, &point, &screen);
+        benchmark::DoNotOptimize(screen);
+    }
+}
+BENCHMARK(BM_CameraWorldToScreenPointBinding);
+
+void BM_CameraWorldToScreenPointDirect(benchmark::State& state)
+{
+    Camera* camera = s_Camera;
+    Vector3f point(1.0f, 2.0f, 30.0f);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(camera);
+        Vector3f screen = camera->WorldToScreenPoint(point);
+        benchmark::DoNotOptimize(screen);
+    }
+}
+BENCHMARK(BM_CameraWorldToScreenPointDirect);
+
+void ScreenSize(int* width, int* height)
+{
+    *width = 1136;
+    *height = 640;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,6 +271,15 @@ int main(int argc, char** argv)
     s_Scene.target = box;
     GetPhysicsQuery().SetScene(&s_Scene);
 
+    // A camera on a game object above the ground, looking along its forward axis at the screen's size.
+    RenderTextureCameraHooks screen;
+    screen.getScreenSize = &ScreenSize;
+    SetRenderTextureCameraHooks(screen);
+    GameObject& cameraObject = Scripting::CreateGameObject("Camera");
+    static_cast<Transform*>(cameraObject.GetTransformComponent())->SetPosition(Vector3f(0.0f, 10.0f, -5.0f));
+    s_Camera = static_cast<Camera*>(AddComponent(cameraObject, Camera::GetClassTypeRecord()));
+    s_CameraWrapper = Scripting::GetOrCreateScriptingWrapper(s_Camera);
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -236,7 +287,8 @@ int main(int argc, char** argv)
                           {"BM_RandomValueBinding", "BM_RandomDrawDirect"},
                           {"BM_ControllerSetFloatIDBinding", "BM_ControllerSetFloatDirect"},
                           {"BM_PhysicsRaycastBinding", "BM_PhysicsQueryRaycastDirect"},
-                          {"BM_GUIStyleFontSizeBinding", "BM_GUIStyleFontSizeDirect"}});
+                          {"BM_GUIStyleFontSizeBinding", "BM_GUIStyleFontSizeDirect"},
+                          {"BM_CameraWorldToScreenPointBinding", "BM_CameraWorldToScreenPointDirect"}});
     GetPhysicsQuery().SetScene(nullptr);
     PlayableGraph::Destroy(graph);
     SetScriptingManager(nullptr);

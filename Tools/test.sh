@@ -104,6 +104,7 @@ stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmar
 stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
     "$release"/Benchmarks/GLESDeviceBenchmark --benchmark_min_time=0.01
 stage "binding benchmark (brief)" "$release"/Benchmarks/BindingBenchmark --benchmark_min_time=0.01
+stage "plug-in registry benchmark (brief)" "$release"/Benchmarks/PluginRegistryBenchmark --benchmark_min_time=0.01
 stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01

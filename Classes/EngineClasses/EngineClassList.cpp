@@ -18,6 +18,7 @@
 #include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -67,7 +69,9 @@
     X(MonoScript)                                                                                            \
     X(MonoBehaviour)                                                                                         \
     X(Camera)                                                                                                \
+    X(GUILayer)                                                                                              \
     X(MonoManager)                                                                                           \
+    X(RenderTexture)                                                                                         \
     X(Texture2D)                                                                                             \
     X(Cubemap)                                                                                               \
     X(Texture3D)                                                                                             \
@@ -118,7 +122,6 @@ namespace
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(PhysicsManager)                                                                                        \
     X(Avatar)                                                                                                \
-    X(GUILayer)                                                                                              \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
@@ -172,7 +175,6 @@ void RegisterEngineClasses()
     TypeRegistry& r = GetTypeRegistry();
     RecordsToCome& c = s_Records;
     const TypeRecord* behaviour = Behaviour::GetClassTypeRecord();
-    const TypeRecord* component = Component::GetClassTypeRecord();
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
@@ -218,7 +220,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     Add(r, GetClassRegistration_AnimatorController());
-    AddRecord(r, c.GUILayer, "GUILayer", 92, behaviour);
+    Add(r, GetClassRegistration_GUILayer());
     Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());

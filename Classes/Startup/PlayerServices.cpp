@@ -7,6 +7,7 @@
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/ShaderProperties/ShaderKeywords.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
@@ -127,6 +129,8 @@
 //                                                        size
 //   ShaderLab::GrabPassHooks (shaders -> render loops)   here: grab passes copy through the render loops'
 //                                                        grab textures
+//   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
+//   shader keywords)                                     global keyword index
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
@@ -193,6 +197,7 @@ void InstallPlayerServices(const char* bundlePath)
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
+    SetPluginKeywordIndexFunction(&ShaderKeywords::GetOrCreate);
     // Render textures sit below the cameras and the screen.
     RenderTextureCameraHooks renderTextureCameras;
     renderTextureCameras.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxThreadableDevice.h"
+#include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 namespace
 {
@@ -27,10 +28,12 @@ protected:
 NullGfxDevice::NullGfxDevice() : NullDeviceOperations<GfxDevice>(kMemGfxDevice)
 {
     m_RendererId = kGfxRendererNull;
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceInitialized);
 }
 
 NullGfxDevice::~NullGfxDevice()
 {
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     ReleaseDeviceResources();
     ReleaseDynamicVBO();
 }

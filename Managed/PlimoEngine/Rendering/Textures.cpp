@@ -7,6 +7,10 @@ PLIMO_DESCRIBE(PlimoEngine::Texture, kPlimoEngineImage, "PlimoEngine", "Texture"
 {
 }
 
+PLIMO_DESCRIBE(PlimoEngine::Texture2D, kPlimoEngineImage, "PlimoEngine", "Texture2D")
+{
+}
+
 PLIMO_DESCRIBE(PlimoEngine::RenderTexture, kPlimoEngineImage, "PlimoEngine", "RenderTexture")
 {
 }

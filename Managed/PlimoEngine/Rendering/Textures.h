@@ -15,6 +15,11 @@ class Texture : public Object
     PLIMO_CLASS(Texture, Object)
 };
 
+class Texture2D : public Texture
+{
+    PLIMO_CLASS(Texture2D, Texture)
+};
+
 class RenderTexture : public Texture
 {
     PLIMO_CLASS(RenderTexture, Texture)

@@ -1,7 +1,9 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
@@ -20,6 +22,12 @@ void RemoveFrom(Camera::ImageFilterList& list, Object* behaviour, Camera::ImageF
     }
 }
 
+RenderTexture* FindRenderTexture(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}
+
 int ComponentIndexOf(Object* behaviour)
 {
     Component* component = ObjectCast<Component>(behaviour);
@@ -30,8 +38,10 @@ int ComponentIndexOf(Object* behaviour)
 } // namespace
 
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_AfterOpaqueFilters(label), m_FinalFilters(label)
+    : Behaviour(label, mode), m_AfterOpaqueFilters(label), m_FinalFilters(label), m_CullingMask(~0u),
+      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_HDR(false), m_IsRendering(false)
 {
+    ResetDefaults();
 }
 
 Camera::~Camera() = default;
@@ -59,23 +69,112 @@ void Camera::RemoveImageFilter(Object* behaviour, ImageFilterCallback callback)
     RemoveFrom(m_FinalFilters, behaviour, callback);
 }
 
-namespace
+void Camera::ResetDefaults()
 {
-RenderTexture* FindRenderTexture(int32_t instanceID)
-{
-    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
-    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+    Behaviour::ResetDefaults();
+    // Culling and event masks keep their values.
+    m_NormalizedViewPortRect = Rectf(0, 0, 1, 1);
+    m_BackGroundColor = ColorRGBA(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f);
+    m_Depth = 0.0f;
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_Aspect = 1.0f;
+    m_Orthographic = false;
+    m_OrthographicSize = 5.0f;
+    m_FieldOfView = 60.0f;
+    m_ClearFlags = kClearSkybox;
+    m_ImplicitAspect = true;
+    m_ProjectionMatrix.SetIdentity();
+    m_ProjectionDirty = true;
 }
-} // namespace
+
+void Camera::PostLoad(PostLoadMode mode)
+{
+    Behaviour::PostLoad(mode);
+    m_ProjectionDirty = true;
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::RegisterWithManager()
+{
+    GetCameraRenderList().AddCamera(*this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+void Camera::UnregisterFromManager()
+{
+    GetCameraRenderList().RemoveCamera(*this);
+}
+
+void Camera::ReRegister()
+{
+    if (IsActiveAndEnabled())
+        GetCameraRenderList().AddCamera(*this);
+}
+
+void Camera::SetNearClipPlane(float value)
+{
+    m_NearClip = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetFarClipPlane(float value)
+{
+    m_FarClip = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetFieldOfView(float degrees)
+{
+    m_FieldOfView = degrees;
+    MarkProjectionDirty();
+}
+
+void Camera::SetOrthographicSize(float value)
+{
+    m_OrthographicSize = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetOrthographic(bool value)
+{
+    m_Orthographic = value;
+    MarkProjectionDirty();
+}
+
+void Camera::SetAspect(float aspect)
+{
+    m_Aspect = aspect;
+    m_ImplicitAspect = false;
+    MarkProjectionDirty();
+}
+
+void Camera::ResetAspect()
+{
+    const Rectf pixels = GetPixelRect();
+    m_Aspect = pixels.height != 0.0f ? pixels.width / pixels.height : 1.0f;
+    m_ImplicitAspect = true;
+    MarkProjectionDirty();
+}
+
+void Camera::SetDepth(float depth)
+{
+    m_Depth = depth;
+    ReRegister();
+}
+
+void Camera::SetNormalizedViewportRect(const Rectf& rect)
+{
+    m_NormalizedViewPortRect = rect;
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
 
 RenderTexture* Camera::GetTargetTexture() const
 {
     return FindRenderTexture(m_TargetTexture);
-}
-
-void Camera::SetTargetTexture(RenderTexture* texture)
-{
-    m_TargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
 }
 
 RenderTexture* Camera::GetCurrentTargetTexture() const
@@ -88,32 +187,114 @@ void Camera::SetCurrentTargetTexture(RenderTexture* texture)
     m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
 }
 
-CameraRect Camera::GetPixelRect() const
+void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    int width = 0;
-    int height = 0;
-    if (RenderTexture* target = GetTargetTexture())
-    {
-        width = target->GetDataWidth();
-        height = target->GetDataHeight();
-    }
-    else
-        GetScreenSizeForTargets(&width, &height);
-    // Not clipped to the target: a viewport may reach past its edges, and users clip what they copy.
-    const CameraRect& v = m_NormalizedViewportRect;
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    return {v.x * w, v.y * h, v.width * w, v.height * h};
+    const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
+    if (id == m_TargetTexture)
+        return;
+    m_TargetTexture = id;
+    if (m_ImplicitAspect)
+        ResetAspect();
+    ReRegister();
 }
 
-CameraRect Camera::GetRenderRectangle() const
+Vector3f Camera::GetPosition() const
 {
-    if (RenderTexture* target = GetCurrentTargetTexture())
-        return {0.0f, 0.0f, static_cast<float>(target->GetDataWidth()), static_cast<float>(target->GetDataHeight())};
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform =
+        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+
+Matrix4x4f Camera::GetWorldToCameraMatrix() const
+{
+    // Cameras look down their -z axis.
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform =
+        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    if (transform == nullptr)
+        return flip;
+    Matrix4x4f result = flip;
+    result *= transform->GetWorldToLocalMatrixNoScale();
+    return result;
+}
+
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
+{
+    // The inverse of the world-to-camera matrix, formed directly: the transform's rotation and position
+    // with the view axis flipped.
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1, 1, -1));
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform =
+        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    if (transform == nullptr)
+        return flip;
+    Matrix4x4f result = transform->GetLocalToWorldMatrixNoScale();
+    result *= flip;
+    return result;
+}
+
+const Matrix4x4f& Camera::GetProjectionMatrix() const
+{
+    if (m_ProjectionDirty)
+    {
+        if (m_Orthographic)
+            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect,
+                                        -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
+        else
+            m_ProjectionMatrix.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
+        m_ProjectionDirty = false;
+    }
+    return m_ProjectionMatrix;
+}
+
+Matrix4x4f Camera::GetViewProjectionMatrix() const
+{
+    Matrix4x4f result = GetProjectionMatrix();
+    result *= GetWorldToCameraMatrix();
+    return result;
+}
+
+Rectf Camera::GetRenderTargetRect() const
+{
+    if (const RenderTexture* target = GetTargetTexture())
+        return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
+    int width = 0, height = 0;
+    GetScreenSizeForTargets(&width, &height);
+    return Rectf(0, 0, float(width), float(height));
+}
+
+Rectf Camera::GetPixelRect() const
+{
+    const Rectf target = GetRenderTargetRect();
+    const Rectf& viewport = m_NormalizedViewPortRect;
+    const float x = target.x + viewport.x * target.width;
+    const float y = target.y + viewport.y * target.height;
+    const float width = viewport.width * target.width;
+    const float height = viewport.height * target.height;
+    const float clippedX = std::max(x, target.x);
+    const float clippedY = std::max(y, target.y);
+    return Rectf(clippedX, clippedY, std::max(0.0f, std::min(x + width, target.GetXMax()) - clippedX),
+                 std::max(0.0f, std::min(y + height, target.GetYMax()) - clippedY));
+}
+
+Rectf Camera::GetScreenViewportRect() const
+{
+    const RectInt rounded = RoundRectToIntRect(GetPixelRect());
+    return Rectf(float(rounded.x), float(rounded.y), float(rounded.width), float(rounded.height));
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (const RenderTexture* target = GetCurrentTargetTexture())
+        return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
     return GetPixelRect();
 }
 
-RectInt RoundRectToIntRect(const CameraRect& rect)
+RectInt RoundRectToIntRect(const Rectf& rect)
 {
     const int x0 = static_cast<int>(std::floor(rect.x + 0.5f));
     const int y0 = static_cast<int>(std::floor(rect.y + 0.5f));
@@ -125,4 +306,99 @@ RectInt RoundRectToIntRect(const CameraRect& rect)
 int GetCameraRenderTextureFormat(bool hdr)
 {
     return hdr ? kRTFormatDefaultHDR : kRTFormatDefault;
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const
+{
+    const Rectf rect = GetScreenViewportRect();
+    const Matrix4x4f viewProjection = GetViewProjectionMatrix();
+    float clip[4];
+    for (int row = 0; row < 4; ++row)
+        clip[row] = viewProjection.Get(row, 0) * point.x + viewProjection.Get(row, 1) * point.y +
+                    viewProjection.Get(row, 2) * point.z + viewProjection.Get(row, 3);
+    if (std::fabs(clip[3]) <= 1e-7f)
+    {
+        if (canProject != nullptr)
+            *canProject = false;
+        return Vector3f(0, 0, 0);
+    }
+    if (canProject != nullptr)
+        *canProject = true;
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f forward = -cameraToWorld.GetAxisZ();
+    const Vector3f fromCamera = point - cameraToWorld.GetPosition();
+    return Vector3f(rect.x + (clip[0] / clip[3] + 1.0f) * rect.width * 0.5f,
+                    rect.y + (clip[1] / clip[3] + 1.0f) * rect.height * 0.5f,
+                    fromCamera.x * forward.x + fromCamera.y * forward.y + fromCamera.z * forward.z);
+}
+
+bool Camera::ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
+                                  const Matrix4x4f& inverseViewProjection, const Rectf& rect,
+                                  Vector3f& out) const
+{
+    out = Vector3f(0, 0, 0);
+    const float ndc[4] = {(screen.x - rect.x) * 2.0f / rect.width - 1.0f,
+                          (screen.y - rect.y) * 2.0f / rect.height - 1.0f, 0.95f, 1.0f};
+    float q[4];
+    for (int row = 0; row < 4; ++row)
+        q[row] = inverseViewProjection.Get(row, 0) * ndc[0] + inverseViewProjection.Get(row, 1) * ndc[1] +
+                 inverseViewProjection.Get(row, 2) * ndc[2] + inverseViewProjection.Get(row, 3) * ndc[3];
+    if (std::fabs(q[3]) <= 1e-7f)
+        return false;
+    const Vector3f point(q[0] / q[3], q[1] / q[3], q[2] / q[3]);
+    const Vector3f position = cameraToWorld.GetPosition();
+    const Vector3f forward = -cameraToWorld.GetAxisZ();
+    const Vector3f offset = point - position;
+    const float distance = offset.x * forward.x + offset.y * forward.y + offset.z * forward.z;
+    if (std::fabs(distance) < 1e-6f)
+        return false;
+    const bool perspective =
+        inverseViewProjection.Get(3, 0) != 0.0f || inverseViewProjection.Get(3, 1) != 0.0f ||
+        inverseViewProjection.Get(3, 2) != 0.0f || inverseViewProjection.Get(3, 3) != 1.0f;
+    if (perspective)
+        out = position + offset * (screen.z / distance);
+    else
+        out = point + forward * (screen.z - distance);
+    return true;
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen) const
+{
+    Matrix4x4f inverse;
+    if (!InvertMatrix4x4Full(GetViewProjectionMatrix(), inverse))
+        return Vector3f(0, 0, 0);
+    Vector3f world;
+    ScreenToWorldAtDepth(screen, GetCameraToWorldMatrix(), inverse, GetScreenViewportRect(), world);
+    return world;
+}
+
+Ray Camera::ScreenPointToRay(const Vector2f& screen) const
+{
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Rectf rect = GetScreenViewportRect();
+    Matrix4x4f inverse;
+    const bool invertible = InvertMatrix4x4Full(GetViewProjectionMatrix(), inverse);
+    const Ray fallback = {cameraToWorld.GetPosition(), Vector3f(0, 0, 1)};
+    Vector3f nearPoint;
+    if (!invertible || !ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip), cameraToWorld, inverse,
+                                             rect, nearPoint))
+        return fallback;
+    Vector3f direction;
+    if (m_Orthographic)
+    {
+        direction = -cameraToWorld.GetAxisZ();
+    }
+    else
+    {
+        Vector3f farPoint;
+        if (!ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), cameraToWorld, inverse,
+                                  rect, farPoint))
+            return fallback;
+        direction = farPoint - nearPoint;
+    }
+    const float length =
+        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f)
+        direction = direction / length;
+    return Ray{nearPoint, direction};
 }

@@ -1,20 +1,24 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+
+#include <cstdint>
 
 class RenderTexture;
 class Texture;
 
-// A float rectangle in pixels or in viewport units.
-struct CameraRect
-{
-    float x, y, width, height;
-};
-
-// The viewpoint component. So far it keeps the image filters that scripts attach to it, in two lists:
-// those that run after the opaque geometry and those that run on the final image.
+// The viewpoint component: its projection settings, the part of its target it covers, what it clears
+// to and which layers it sees and sends events to, with the conversions between world and screen
+// points. Enabled cameras on active game objects are in the camera render list. It keeps the image
+// filters that scripts attach to it, in two lists: those that run after the opaque geometry and those
+// that run on the final image.
 class Camera : public Behaviour
 {
     PLIMO_DECLARE_OBJECT_CLASS(Camera, Behaviour)
@@ -30,8 +34,19 @@ public:
     };
     typedef dynamic_array<ImageFilter> ImageFilterList;
 
+    enum ClearFlags : uint32_t
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+
     Camera(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Camera() override;
+
+    void ResetDefaults() override;
+    void PostLoad(PostLoadMode mode) override;
 
     // Replaces an earlier entry of the same behaviour and callback; filters run in the order of their
     // behaviours on the game object.
@@ -40,42 +55,110 @@ public:
     const ImageFilterList& GetAfterOpaqueImageFilters() const { return m_AfterOpaqueFilters; }
     const ImageFilterList& GetFinalImageFilters() const { return m_FinalFilters; }
 
-    void RegisterWithManager() override {}
-    void UnregisterFromManager() override {}
+    void RegisterWithManager() override;
+    void UnregisterFromManager() override;
 
-    // Where the camera draws: the viewport rectangle (0..1 of its target), the texture it targets (null:
-    // the screen), and while it renders, the texture it renders into at the moment.
-    const CameraRect& GetNormalizedViewportRect() const { return m_NormalizedViewportRect; }
-    void SetNormalizedViewportRect(const CameraRect& rect) { m_NormalizedViewportRect = rect; }
+    // Settings. Those the projection depends on mark it dirty.
+    float GetNearClipPlane() const { return m_NearClip; }
+    float GetFarClipPlane() const { return m_FarClip; }
+    void SetNearClipPlane(float value);
+    void SetFarClipPlane(float value);
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFieldOfView(float degrees);
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    void SetOrthographicSize(float value);
+    bool GetOrthographic() const { return m_Orthographic; }
+    void SetOrthographic(bool value);
+    float GetAspect() const { return m_Aspect; }
+    // An explicit aspect stays until ResetAspect.
+    void SetAspect(float aspect);
+    // The pixel rectangle's width over its height (1 for no height); the aspect follows it again.
+    void ResetAspect();
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBA& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBA& color) { m_BackGroundColor = color; }
+    float GetDepth() const { return m_Depth; }
+    // A registered camera takes its new place in the render list.
+    void SetDepth(float depth);
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+
+    // The render texture the camera draws into (by instance ID; none for the screen). A registered camera
+    // moves between the render list's on-screen and off-screen cameras.
+    int32_t GetTargetTextureInstanceID() const { return m_TargetTexture; }
     RenderTexture* GetTargetTexture() const;
     void SetTargetTexture(RenderTexture* texture);
+    // While it renders, the texture it renders into at the moment.
     RenderTexture* GetCurrentTargetTexture() const;
     void SetCurrentTargetTexture(RenderTexture* texture);
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool IsRendering() const { return m_IsRendering; }
     void SetRendering(bool rendering) { m_IsRendering = rendering; }
-
-    // The viewport in pixels of the target: the target texture's size, else the screen's.
-    CameraRect GetPixelRect() const;
-    // The current target texture's whole size while it renders into one, else the pixel rectangle.
-    CameraRect GetRenderRectangle() const;
     // No VR device drives a camera here: never an eye texture.
     bool UsesStereoEyeTexture() const { return false; }
     RenderTexture* GetStereoEyeTexture() const { return nullptr; }
 
+    // Matrices, column-major. World-to-camera follows the transform (without scale), looking down -z.
+    Matrix4x4f GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    Matrix4x4f GetViewProjectionMatrix() const;
+    Vector3f GetPosition() const;
+
+    // (0, 0, width, height) of the target: its texture, else the screen.
+    Rectf GetRenderTargetRect() const;
+    // The viewport in pixels of the target, clipped to it.
+    Rectf GetPixelRect() const;
+    // The pixel rectangle rounded to whole pixels.
+    Rectf GetScreenViewportRect() const;
+    // The current target texture's whole size while it renders into one, else the pixel rectangle.
+    Rectf GetRenderRectangle() const;
+
+    // Screen points are pixels of the target from its lower left; z is the distance along the view.
+    // A point in the camera's plane gives (0, 0, 0) and, when asked for, false in front.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& screen) const;
+    // The ray from the near plane through the screen point (its z is not read).
+    Ray ScreenPointToRay(const Vector2f& screen) const;
+
 private:
+    void MarkProjectionDirty() { m_ProjectionDirty = true; }
+    void ReRegister();
+    bool ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
+                              const Matrix4x4f& inverseViewProjection, const Rectf& rect,
+                              Vector3f& out) const;
+
     ImageFilterList m_AfterOpaqueFilters;
     ImageFilterList m_FinalFilters;
-    CameraRect m_NormalizedViewportRect = {0.0f, 0.0f, 1.0f, 1.0f};
-    int32_t m_TargetTexture = 0;
-    int32_t m_CurrentTargetTexture = 0;
-    bool m_HDR = false;
-    bool m_IsRendering = false;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    ColorRGBA m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_FieldOfView;
+    float m_OrthographicSize;
+    float m_NearClip;
+    float m_FarClip;
+    float m_Aspect;
+    float m_Depth;
+    uint32_t m_ClearFlags;
+    uint32_t m_CullingMask;
+    uint32_t m_EventMask;
+    int32_t m_TargetTexture;
+    int32_t m_CurrentTargetTexture;
+    mutable bool m_ProjectionDirty;
+    bool m_ImplicitAspect;
+    bool m_Orthographic;
+    bool m_HDR;
+    bool m_IsRendering;
 };
 
 // x0 = floor(x + 0.5), width = floor(x + width + 0.5) - x0; the same for y.
-RectInt RoundRectToIntRect(const CameraRect& rect);
+RectInt RoundRectToIntRect(const Rectf& rect);
 // The render-texture format of a camera's intermediate images: the device's default HDR format or its
 // default format.
 int GetCameraRenderTextureFormat(bool hdr);

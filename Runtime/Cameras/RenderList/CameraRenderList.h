@@ -1,11 +1,17 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourManager.h"
+
+#include <cstdint>
 
 class Camera;
 
-// The cameras' shared render state. So far: the current camera, and the behaviours whose scripts draw in OnRenderObject, in
-// the order they joined; the renderer calls them after each camera's scene.
+// The cameras' shared render state: the camera being rendered, the enabled cameras, those drawing to the
+// screen and those drawing into a texture, each kept in ascending depth (equal depths in the order they
+// came); and the behaviours whose scripts draw in OnRenderObject, in the order they joined, which the
+// renderer calls after each camera's scene. Cameras are held by instance ID: a destroyed one no longer
+// resolves and is skipped.
 class CameraRenderList
 {
 public:
@@ -13,19 +19,30 @@ public:
     CameraRenderList(const CameraRenderList&) = delete;
     CameraRenderList& operator=(const CameraRenderList&) = delete;
 
+    // Into the on-screen or off-screen list by its target, before the first camera of greater depth.
+    void AddCamera(Camera& camera);
+    void RemoveCamera(Camera& camera);
+    const dynamic_array<int32_t>& GetOnscreenCameras() const { return m_OnscreenCameras; }
+    const dynamic_array<int32_t>& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // Forgets every camera, and gives the lists' memory back.
+    void ClearCameras();
+
+    // The camera being rendered (or last set by a script), held by instance ID; null when none. Removing
+    // it makes the first on-screen camera current.
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+
     // Moves a linked node to the end.
     void AddRenderObjectBehaviour(BehaviourListNode& node);
     // The list's head; nodes follow from head.next until the head comes round again.
     const BehaviourListNode& GetRenderObjectBehaviours() const { return m_RenderObjectBehaviours; }
     int GetRenderObjectBehaviourCount() const;
 
-    // The camera being rendered (or last set by a script), held by instance ID; null when none.
-    Camera* GetCurrentCamera() const;
-    void SetCurrentCamera(Camera* camera);
-
 private:
     int32_t m_CurrentCamera = 0;
     BehaviourListNode m_RenderObjectBehaviours;
+    dynamic_array<int32_t> m_OnscreenCameras;
+    dynamic_array<int32_t> m_OffscreenCameras;
 };
 
 CameraRenderList& GetCameraRenderList();

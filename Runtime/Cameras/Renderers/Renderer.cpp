@@ -2,6 +2,7 @@
 
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 #include <cmath>
 
@@ -56,4 +57,36 @@ AABB TransformAABB(const AABB& box, const Matrix4x4f& m)
         extent[row] = std::fabs(m.Get(row, 0)) * box.m_Extent.x + std::fabs(m.Get(row, 1)) * box.m_Extent.y +
                       std::fabs(m.Get(row, 2)) * box.m_Extent.z;
     return AABB(center, extent);
+}
+
+Material* Renderer::GetMaterial(int slot) const
+{
+    if (slot < 0 || slot >= GetMaterialCount())
+        return nullptr;
+    return ObjectCast<Material>(Object::IDToPointer(m_Materials[size_t(slot)]));
+}
+
+void Renderer::SetMaterialCount(int count)
+{
+    if (count < 0 || count == GetMaterialCount())
+        return;
+    m_Materials.resize_initialized(size_t(count), 0);
+}
+
+void Renderer::SetMaterial(int32_t materialInstanceID, int slot)
+{
+    if (slot >= 0 && slot < GetMaterialCount())
+        m_Materials[size_t(slot)] = materialInstanceID;
+}
+
+Material* Renderer::GetInstantiatedMaterial(int slot, int flags)
+{
+    if (slot < 0)
+        return nullptr;
+    if (slot >= GetMaterialCount())
+        SetMaterialCount(slot + 1);
+    Material* instance = Material::GetInstantiatedMaterial(GetMaterial(slot), *this, flags);
+    if (instance != nullptr)
+        m_Materials[size_t(slot)] = instance->GetInstanceID();
+    return instance;
 }

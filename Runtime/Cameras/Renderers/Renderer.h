@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class Material;
 class Transform;
 
 // Where a renderer is in the world: its matrices, bounds and when they were last brought up to date.
@@ -57,6 +58,15 @@ public:
     int GetMaterialCount() const { return int(m_Materials.size()); }
     int32_t GetMaterialInstanceID(int index) const { return m_Materials[size_t(index)]; }
     void SetMaterialInstanceIDs(const int32_t* ids, size_t count) { m_Materials.assign(ids, ids + count); }
+    // The slot's material, null for an empty slot or one whose material is gone.
+    Material* GetMaterial(int slot) const;
+    // New slots are empty; the same count changes nothing.
+    void SetMaterialCount(int count);
+    // Into an existing slot.
+    void SetMaterial(int32_t materialInstanceID, int slot);
+    // The slot's material made this renderer's own: a copy named with " (Instance)" unless it already is
+    // one (an empty slot copies the default material). The slots grow to hold the slot.
+    Material* GetInstantiatedMaterial(int slot, int flags);
 
     const StaticBatchInfo& GetStaticBatchInfo() const { return m_StaticBatchInfo; }
     void SetStaticBatchInfo(const StaticBatchInfo& info) { m_StaticBatchInfo = info; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeRegisteredGlobal.h"
+#include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 
 #include <atomic>
 
@@ -36,7 +37,11 @@ int32_t GetCurrentPluginRenderer()
 void SendGraphicsDeviceEventToPlugins(void* deviceHandle, int32_t rendererCode, int32_t eventCode)
 {
     if (eventCode == kPluginDeviceInitialized)
+    {
         s_CurrentPluginRenderer.store(rendererCode, std::memory_order_relaxed);
+        // The renderer plug-ins read through the graphics interface.
+        SetPluginActiveRenderer(rendererCode);
+    }
     EngineCallbackHub::Get().graphicsDeviceEvent.Invoke(eventCode);
     NativePluginList* list = s_NativePluginList.GetIfExists();
     if (list == nullptr)
