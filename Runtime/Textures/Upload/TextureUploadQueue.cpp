@@ -1,6 +1,7 @@
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
 
 #include "Platform/Clock/PlatformClock.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -20,6 +21,18 @@ const uint32_t kMinimumStagingSize = 1u << 20;
 
 TextureUploadQueue* s_Queue = nullptr;
 
+void InitializeUploadQueue(void*)
+{
+    CreateTextureUploadQueue();
+}
+
+void CleanupUploadQueue(void*)
+{
+    DestroyTextureUploadQueue();
+}
+
+RegisterRuntimeInitializeAndCleanup s_UploadQueueRegistration(&InitializeUploadQueue, &CleanupUploadQueue, 0);
+
 AtomicQueueNode* NewNode()
 {
     auto* node = static_cast<AtomicQueueNode*>(AllocateWithLabel(sizeof(AtomicQueueNode), 16, kMemGfxDevice));
@@ -38,6 +51,13 @@ void FreeNodes(AtomicStack* pool)
 uint64_t PixelBytes(uint32_t format)
 {
     return static_cast<uint64_t>(GetBytesFromTextureFormat(static_cast<TextureFormat>(format)));
+}
+
+// Jobs run at once without workers and leave no fence then.
+void WaitForProcessJob(AsyncUploadRequest& request)
+{
+    if (!request.jobFence.IsEmpty())
+        WaitForJobFence(request.jobFence);
 }
 
 double SecondsSince(uint64_t start)
@@ -79,8 +99,7 @@ TextureUploadQueue::~TextureUploadQueue()
             auto* request = static_cast<AsyncUploadRequest*>(node->GetData(0));
             if (ownsRequests && request != nullptr)
             {
-                if (request->jobScheduled)
-                    WaitForJobFence(request->jobFence);
+                WaitForProcessJob(*request);
                 m_RequestPool->Push(request);
             }
             FreeWithLabel(node, kMemGfxDevice);
@@ -97,8 +116,7 @@ TextureUploadQueue::~TextureUploadQueue()
         if (slot.userData != nullptr && slot.status != kAsyncReadIdle && slot.status != kAsyncReadQueued)
         {
             auto* request = static_cast<AsyncUploadRequest*>(slot.userData);
-            if (request->jobScheduled)
-                WaitForJobFence(request->jobFence);
+            WaitForProcessJob(*request);
         }
     DestroyAtomicQueue(m_NewRequests, kMemGfxDevice);
     DestroyAtomicQueue(m_ReadyRequests, kMemGfxDevice);
@@ -162,8 +180,7 @@ void TextureUploadQueue::TimeSlicedUpload(GfxDevice& device, int timeSliceMs, in
         if (--m_ReadyWaiting == 0)
             m_NewestReady = nullptr;
         const TextureID texture = request->textureID;
-        if (request->jobScheduled)
-            WaitForJobFence(request->jobFence);
+        WaitForProcessJob(*request);
         UploadRequest(device, *request);
         if (texture == syncTextureID)
             break;
@@ -206,8 +223,7 @@ void TextureUploadQueue::ProcessCompletedReads()
         }
         else
         {
-            if (request->jobScheduled)
-                WaitForJobFence(request->jobFence);
+            WaitForProcessJob(*request);
             // Requests issued earlier may still wait to be uploaded from the ring: the bytes go back
             // only after theirs.
             if (m_NewestReady != nullptr)
