@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,7 +72,10 @@ protected:
     // Steps until the handle completes, waiting for reads between steps as the blocking path does.
     void Pump(const AsyncUploadHandle& handle, int timeSliceMs = 1000, int bufferSizeMB = 1)
     {
-        for (int i = 0; i < 1000 && !TextureUploadQueue::IsUploadComplete(handle.request, handle.generation); ++i)
+        // Bounded by time rather than steps: a slot may wait for its job on a worker meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!TextureUploadQueue::IsUploadComplete(handle.request, handle.generation) &&
+               std::chrono::steady_clock::now() < deadline)
         {
             m_Queue->TimeSlicedUpload(*s_Device, timeSliceMs, bufferSizeMB, 0);
             m_Queue->WaitForOldestRead();
