@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/AtomicQueue.h"
 #include "Runtime/Core/Threads/AtomicStack.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Upload/AsyncUploadImages.h"
