@@ -56,6 +56,7 @@ void BM_UploadQueue64(benchmark::State& state)
 {
     TextureUploadQueue& queue = *GetAsyncUploadManager();
     const core::string path(s_Path.c_str());
+    const int bufferSizeMB = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
         AsyncUploadHandle last;
@@ -74,15 +75,16 @@ void BM_UploadQueue64(benchmark::State& state)
         }
         while (!TextureUploadQueue::IsUploadComplete(last.request, last.generation))
         {
-            queue.TimeSlicedUpload(*s_Device, 1000, 4, 0);
+            queue.TimeSlicedUpload(*s_Device, 1000, bufferSizeMB, 0);
             queue.WaitForOldestRead();
         }
         // The idle step that hands the staging memory back.
-        queue.TimeSlicedUpload(*s_Device, 1000, 4, 0);
+        queue.TimeSlicedUpload(*s_Device, 1000, bufferSizeMB, 0);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTextureBytes * kTextureCount));
 }
-BENCHMARK(BM_UploadQueue64)->Unit(benchmark::kMillisecond);
+// The staging buffer of the default quality level (4 MB) and one that holds every read at once.
+BENCHMARK(BM_UploadQueue64)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_BlockingReadAndUpload64(benchmark::State& state)
 {
@@ -130,7 +132,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_UploadQueue64", "BM_BlockingReadAndUpload64"}});
+    reporter.PrintRatios({{"BM_UploadQueue64/4", "BM_BlockingReadAndUpload64"},
+                          {"BM_UploadQueue64/16", "BM_BlockingReadAndUpload64"}});
     benchmark::Shutdown();
 
     std::remove(s_Path.c_str());
