@@ -101,8 +101,8 @@ void Texture2D::PostLoad(PostLoadMode mode)
     Super::PostLoad(mode);
     if ((mode & 0x20) != 0)
         return;
-    const bool hasPixels = m_TexData != nullptr && m_TexData->GetDataSize() != 0;
-    if (!hasPixels && !m_StreamData.path.empty())
+    // A streamed texture's pixels are in its resource file, whatever a readable CPU copy was allocated.
+    if (!m_StreamData.path.empty())
         QueueStreamedUpload();
     else if (m_TexData != nullptr)
         UploadTexture(false);

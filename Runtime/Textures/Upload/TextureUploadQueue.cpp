@@ -113,11 +113,13 @@ TextureUploadQueue::~TextureUploadQueue()
     }
     drain(m_NewRequests, true);
     drain(m_ReadyRequests, true);
+    // Requests whose reads were issued but not yet taken from their slots go back to the pool too.
     for (AsyncReadRequest& slot : m_Slots)
-        if (slot.userData != nullptr && slot.status != kAsyncReadIdle && slot.status != kAsyncReadQueued)
+        if (auto* request = static_cast<AsyncUploadRequest*>(slot.userData))
         {
-            auto* request = static_cast<AsyncUploadRequest*>(slot.userData);
             WaitForProcessJob(*request);
+            m_RequestPool->Push(request);
+            slot.userData = nullptr;
         }
     DestroyAtomicQueue(m_NewRequests, kMemGfxDevice);
     DestroyAtomicQueue(m_ReadyRequests, kMemGfxDevice);
