@@ -30,7 +30,6 @@
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
-#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -122,18 +121,6 @@ const void* FindTypeRecordByClassID(int32_t persistentTypeID)
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
 }
 
-// Materials know textures only as objects.
-void BindMaterialTextureObject(ShaderPropertySheet& sheet,
-                               const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
-                               const float* scale, const float* offset)
-{
-    const Texture* texture = ObjectCast<Texture>(object);
-    if (scale != nullptr)
-        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
-    else
-        SetTexture(sheet, names, texture);
-}
-
 void RestartLevelTime()
 {
     if (TimeManager* time = FindTimeManager())
@@ -167,7 +154,7 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.waitForOldestAsyncRead = &TextureUploadWaitHook;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
-    materialTextures.bindTexture = &BindMaterialTextureObject;
+    materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
 
     // One table: both steps of a level change are set together.
