@@ -28,8 +28,8 @@ const uint64_t kTextureBytes = uint64_t(kSide) * kSide * 4;
 class PointerDevice : public RecordingGfxDevice
 {
 public:
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, int dataSize, int, int, GraphicsFormat,
-                         int, uint32_t, TextureUsageMode, TextureColorSpace) override
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, int dataSize, int, int,
+                         GraphicsFormat, int, uint32_t, TextureUsageMode, TextureColorSpace) override
     {
         lastData = data;
         uploaded += static_cast<uint64_t>(dataSize);

@@ -65,9 +65,8 @@ TEST(PlayerTextureStreaming, AMissingResourceFileIsReportedAndThePlayerRunsOn)
     const fs::path bundle = MakeBundle("StreamedCrateMissing", StreamedCrateFiles(false), false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000");
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos,
-              run.output.find("async texture load: failed to load Crate Planks from " + Data(bundle) +
-                              "/sharedassets0.resource"))
+    EXPECT_NE(std::string::npos, run.output.find("async texture load: failed to load Crate Planks from " +
+                                                 Data(bundle) + "/sharedassets0.resource"))
         << run.output;
 }
 } // namespace

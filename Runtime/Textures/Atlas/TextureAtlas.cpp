@@ -50,10 +50,11 @@ void CopyCompressedEntry(Texture2D& texture, Texture2D& atlas, const AtlasNode& 
     SharedTextureData* source = texture.GetTextureData();
     if (source == nullptr || source->GetDataSize() == 0)
     {
-        LogReport(kLogModeError, texture.GetInstanceID(),
-                  "Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
-                  "the texture importer advanced settings\n",
-                  texture.GetName());
+        LogReport(
+            kLogModeError, texture.GetInstanceID(),
+            "Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in "
+            "the texture importer advanced settings\n",
+            texture.GetName());
         return;
     }
     SharedTextureData* target = atlas.GetTextureData();
@@ -82,7 +83,8 @@ void CopyCompressedEntry(Texture2D& texture, Texture2D& atlas, const AtlasNode& 
             else
                 ExpandDXT1ToDXT5(sourceRow, w, 4, targetRow, w);
         }
-        if (!((x / 2) % 4 == 0 && (y / 2) % 4 == 0 && nodeWidth >= 8 && nodeHeight >= 8 && level + 1 < levels))
+        if (!((x / 2) % 4 == 0 && (y / 2) % 4 == 0 && nodeWidth >= 8 && nodeHeight >= 8 &&
+              level + 1 < levels))
             break;
         from += ComputeTextureSize(w, h, sourceFormat);
         to += ComputeTextureSize(W, H, atlasFormat);
@@ -115,7 +117,8 @@ void CopyUncompressedEntry(Texture2D& texture, Texture2D& atlas, const AtlasNode
         ImageReference own;
         if (data != nullptr && data->GetDataSize() != 0 && texture.GetWriteImageReference(&own, 0, k))
         {
-            BlitImageWithOptions(view, own, own.width == w && own.height == h ? kBlitModeCopy : kBlitModeBilinear);
+            BlitImageWithOptions(view, own,
+                                 own.width == w && own.height == h ? kBlitModeCopy : kBlitModeBilinear);
             continue;
         }
         const int32_t tw = std::max(w, 1), th = std::max(h, 1);
@@ -124,7 +127,8 @@ void CopyUncompressedEntry(Texture2D& texture, Texture2D& atlas, const AtlasNode
         if (!texture.ExtractImage(temporary, kBlitModeBilinear, true, 0))
             continue;
         BlitImageWithOptions(view, temporary,
-                             temporary.width == w && temporary.height == h ? kBlitModeCopy : kBlitModeBilinear);
+                             temporary.width == w && temporary.height == h ? kBlitModeCopy
+                                                                           : kBlitModeBilinear);
     }
 }
 } // namespace
@@ -199,7 +203,8 @@ bool CompareAtlasEntries(const AtlasEntrySize* sizes, int mode, int a, int b)
 bool PackAtlasCore(Texture2D* atlas, int32_t maximumSize, int32_t count, Texture2D* const* textures,
                    AtlasRect* rects)
 {
-    const int32_t limit = static_cast<int32_t>(NextPowerOfTwo(static_cast<uint32_t>(std::max(maximumSize, 8))));
+    const int32_t limit =
+        static_cast<int32_t>(NextPowerOfTwo(static_cast<uint32_t>(std::max(maximumSize, 8))));
     dynamic_array<AtlasEntrySize> sizes(static_cast<size_t>(count), kMemTempAlloc);
     int compression = kAtlasDXT1;
     bool anyMips = false, allMips = true, all4444 = true;
@@ -240,11 +245,11 @@ bool PackAtlasCore(Texture2D* atlas, int32_t maximumSize, int32_t count, Texture
         maxHeight = std::max(maxHeight, size.height);
     }
     const uint32_t root = static_cast<uint32_t>(std::floor(std::sqrt(static_cast<float>(area))));
-    int32_t atlasWidth = std::min<int32_t>(limit, static_cast<int32_t>(NextPowerOfTwo(
-                                                      std::max(static_cast<uint32_t>(maxWidth), root))));
+    int32_t atlasWidth = std::min<int32_t>(
+        limit, static_cast<int32_t>(NextPowerOfTwo(std::max(static_cast<uint32_t>(maxWidth), root))));
     int32_t atlasHeight = std::min<int32_t>(
-        limit, static_cast<int32_t>(NextPowerOfTwo(std::max(static_cast<uint32_t>(maxHeight),
-                                                            area / static_cast<uint32_t>(atlasWidth)))));
+        limit, static_cast<int32_t>(NextPowerOfTwo(
+                   std::max(static_cast<uint32_t>(maxHeight), area / static_cast<uint32_t>(atlasWidth)))));
 
     dynamic_array<int32_t> order(static_cast<size_t>(count), kMemTempAlloc);
     dynamic_array<AtlasNode*> placed(static_cast<size_t>(count), kMemTempAlloc);
@@ -265,7 +270,8 @@ bool PackAtlasCore(Texture2D* atlas, int32_t maximumSize, int32_t count, Texture
             packed = true;
             for (int32_t index : order)
             {
-                placed[index] = tree.Insert(sizes[index].width, sizes[index].height, compression != kAtlasUncompressed);
+                placed[index] =
+                    tree.Insert(sizes[index].width, sizes[index].height, compression != kAtlasUncompressed);
                 if (placed[index] == nullptr)
                 {
                     packed = false;
@@ -299,7 +305,8 @@ bool PackAtlasCore(Texture2D* atlas, int32_t maximumSize, int32_t count, Texture
     for (int32_t i = 0; i < count; ++i)
     {
         const AtlasNode& node = *placed[i];
-        rects[i] = {node.x / fw, node.y / fh, (static_cast<float>(sizes[i].width) + node.x) / fw - node.x / fw,
+        rects[i] = {node.x / fw, node.y / fh,
+                    (static_cast<float>(sizes[i].width) + node.x) / fw - node.x / fw,
                     (static_cast<float>(sizes[i].height) + node.y) / fh - node.y / fh};
     }
 
@@ -325,7 +332,8 @@ bool PackAtlasCore(Texture2D* atlas, int32_t maximumSize, int32_t count, Texture
     for (int32_t index : order)
     {
         if (compression != kAtlasUncompressed)
-            CopyCompressedEntry(*textures[index], *atlas, *placed[index], sizes[index], atlasWidth, atlasHeight);
+            CopyCompressedEntry(*textures[index], *atlas, *placed[index], sizes[index], atlasWidth,
+                                atlasHeight);
         else
             CopyUncompressedEntry(*textures[index], *atlas, *placed[index], sizes[index], temporary);
     }
@@ -354,7 +362,8 @@ bool PackAtlasTextures(Texture2D* atlas, int32_t maximumAtlasSize, int32_t count
     if (!distinct.empty())
     {
         dynamic_array<AtlasRect> packed(distinct.size(), kMemTempAlloc);
-        if (!PackAtlasCore(atlas, maximumSize, static_cast<int32_t>(distinct.size()), distinct.data(), packed.data()))
+        if (!PackAtlasCore(atlas, maximumSize, static_cast<int32_t>(distinct.size()), distinct.data(),
+                           packed.data()))
             return false;
         for (int32_t i = 0; i < count; ++i)
             if (mapping[i] >= 0)

@@ -172,7 +172,8 @@ AsyncUploadRequest* Texture::CreateUploadRequest(uint32_t count)
         ((static_cast<uint32_t>(m_TextureSettings.m_WrapU) & 0x3) << kUploadPackedWrapUShift) |
         ((static_cast<uint32_t>(m_TextureSettings.m_WrapV) & 0x3) << kUploadPackedWrapVShift) |
         ((static_cast<uint32_t>(m_TextureSettings.m_WrapW) & 0x3) << kUploadPackedWrapWShift);
-    request->flags = GetActiveColorSpace() == 1 ? static_cast<uint8_t>(m_ColorSpace & kUploadFlagColorSpaceMask) : 0;
+    request->flags =
+        GetActiveColorSpace() == 1 ? static_cast<uint8_t>(m_ColorSpace & kUploadFlagColorSpaceMask) : 0;
     request->texture = this;
     request->count = count;
     return request;

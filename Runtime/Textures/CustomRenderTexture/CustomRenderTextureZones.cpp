@@ -20,7 +20,8 @@ void AddZone(const CustomRenderTextureUpdateZone& zone, uint32_t index, float x,
     if (!data.batches.empty())
     {
         CustomRenderTextureZoneBatch& last = data.batches.back();
-        if (last.zoneCount < kMaxZonesPerBatch && !zone.needsSwap && SamePass(last.pass, zone.pass, space.shaderPass))
+        if (last.zoneCount < kMaxZonesPerBatch && !zone.needsSwap &&
+            SamePass(last.pass, zone.pass, space.shaderPass))
         {
             ++last.zoneCount;
             return;
@@ -31,7 +32,8 @@ void AddZone(const CustomRenderTextureUpdateZone& zone, uint32_t index, float x,
 } // namespace
 
 void RebuildCustomRenderTextureZones(const CustomRenderTextureUpdateZone* zones, size_t count,
-                                     const CustomRenderTextureZoneSpace& space, CustomRenderTextureZoneData& data)
+                                     const CustomRenderTextureZoneSpace& space,
+                                     CustomRenderTextureZoneData& data)
 {
     data.centers.clear();
     data.sizesAndRotations.clear();
@@ -83,8 +85,8 @@ void RebuildCustomRenderTextureZones(const CustomRenderTextureUpdateZone* zones,
             AddZone(zone, index, zone.centerX, zone.centerY + shiftsY[b] * unitY, space, data);
         for (int a = 0; a < nx; ++a)
             for (int b = 0; b < ny; ++b)
-                AddZone(zone, index, zone.centerX + shiftsX[a] * unitX, zone.centerY + shiftsY[b] * unitY, space,
-                        data);
+                AddZone(zone, index, zone.centerX + shiftsX[a] * unitX, zone.centerY + shiftsY[b] * unitY,
+                        space, data);
     }
 }
 

@@ -46,7 +46,8 @@ inline constexpr int kMaxZonesPerBatch = 16;
 
 // Rebuilds the derived arrays from the zones; no zones give one zone covering the whole texture.
 void RebuildCustomRenderTextureZones(const CustomRenderTextureUpdateZone* zones, size_t count,
-                                     const CustomRenderTextureZoneSpace& space, CustomRenderTextureZoneData& data);
+                                     const CustomRenderTextureZoneSpace& space,
+                                     CustomRenderTextureZoneData& data);
 
 // Whether a texture is updated this frame: a periodic one only once its accumulated time has reached the
 // period. An update starts the count again.

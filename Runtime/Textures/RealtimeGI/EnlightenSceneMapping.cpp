@@ -212,7 +212,8 @@ void ResetSceneRanges(EnlightenSceneMapping& mapping, int32_t sceneHandle)
     mapping.sceneRanges.push_back(range);
 }
 
-void AppendSceneMapping(EnlightenSceneMapping& mapping, int32_t sceneHandle, const EnlightenSceneMapping& other)
+void AppendSceneMapping(EnlightenSceneMapping& mapping, int32_t sceneHandle,
+                        const EnlightenSceneMapping& other)
 {
     const size_t r = mapping.m_Renderers.size();
     const size_t s = mapping.m_Systems.size();
@@ -253,7 +254,8 @@ int64_t RemoveSceneRange(EnlightenSceneMapping& mapping, int32_t rangeIndex)
     const EnlightenSceneRange range = mapping.sceneRanges[rangeIndex];
     const int32_t s = range.firstSystemIndex;
     // A range of no systems owns nothing else: only the record goes.
-    const int32_t n = std::max(0, std::min(range.systemCount, static_cast<int32_t>(mapping.m_Systems.size()) - s));
+    const int32_t n =
+        std::max(0, std::min(range.systemCount, static_cast<int32_t>(mapping.m_Systems.size()) - s));
     int64_t result = -1;
     if (n == 0 || s < 0)
     {
@@ -316,7 +318,8 @@ void RebuildRendererLookup(EnlightenSceneMapping& mapping)
 {
     mapping.rendererLookup.clear();
     for (size_t i = 0; i < mapping.m_Renderers.size(); ++i)
-        mapping.rendererLookup.push_back({mapping.m_Renderers[i].renderer.GetInstanceID(), static_cast<int32_t>(i)});
+        mapping.rendererLookup.push_back(
+            {mapping.m_Renderers[i].renderer.GetInstanceID(), static_cast<int32_t>(i)});
     std::stable_sort(mapping.rendererLookup.begin(), mapping.rendererLookup.end(),
                      [](const EnlightenRendererLookupEntry& a, const EnlightenRendererLookupEntry& b)
                      { return a.instanceID < b.instanceID; });

@@ -100,11 +100,13 @@ void CollectRadiositySystemHashes(const EnlightenSceneMapping& mapping, dynamic_
 void CollectProbesetHashes(const EnlightenSceneMapping& mapping, dynamic_array<Hash128>& hashes);
 // rendererOwnST is the renderer's own realtime-lightmap scale/offset when it supplies its own UVs, else
 // null (the renderer interface lives above the textures and answers that question for its caller).
-Vector4f GetRendererDynamicLightmapST(const Vector4f* rendererOwnST, const EnlightenRendererInformation& info);
+Vector4f GetRendererDynamicLightmapST(const Vector4f* rendererOwnST,
+                                      const EnlightenRendererInformation& info);
 
 // Changes.
 void ResetSceneRanges(EnlightenSceneMapping& mapping, int32_t sceneHandle);
-void AppendSceneMapping(EnlightenSceneMapping& mapping, int32_t sceneHandle, const EnlightenSceneMapping& other);
+void AppendSceneMapping(EnlightenSceneMapping& mapping, int32_t sceneHandle,
+                        const EnlightenSceneMapping& other);
 // -1 when the removed range was the last one; else low 32 bits the first atlas index f that moves and
 // high 32 bits the shift g - f to apply to every realtime lightmap index at least f.
 int64_t RemoveSceneRange(EnlightenSceneMapping& mapping, int32_t rangeIndex);

@@ -58,19 +58,20 @@ ColorRGBA GetSplashScreenBackgroundColor(const SplashScreenSettings& settings, b
     return c;
 }
 
-Rectf GetSplashScreenBackgroundUVRect(const SplashScreenSettings& settings, bool hasPortraitTexture, float width,
-                                      float height)
+Rectf GetSplashScreenBackgroundUVRect(const SplashScreenSettings& settings, bool hasPortraitTexture,
+                                      float width, float height)
 {
     const bool portrait = hasPortraitTexture && width < height;
-    const float a = portrait ? settings.GetBackgroundPortraitAspect() : settings.GetBackgroundLandscapeAspect();
+    const float a =
+        portrait ? settings.GetBackgroundPortraitAspect() : settings.GetBackgroundLandscapeAspect();
     const Rectf& uv = portrait ? settings.GetBackgroundPortraitUvs() : settings.GetBackgroundLandscapeUvs();
     float sx = 1.0f, sy = 1.0f;
     if (width > a * height)
         sy = a * height / width;
     else
         sx = width / (a * height);
-    return Rectf(uv.x + (uv.width - sx * uv.width) / 2, uv.y + (uv.height - sy * uv.height) / 2, sx * uv.width,
-                 sy * uv.height);
+    return Rectf(uv.x + (uv.width - sx * uv.width) / 2, uv.y + (uv.height - sy * uv.height) / 2,
+                 sx * uv.width, sy * uv.height);
 }
 
 float GetSplashBackgroundScale(float backgroundZoom, float totalLogoTime, float elapsed)
@@ -85,8 +86,8 @@ float GetSplashFadeOutAlpha(float secondsInFade)
     return 1.0f - (3 * t * t - 2 * t * t * t);
 }
 
-bool ComputeSplashLogoQuad(const Rectf& area, bool zoom, bool anchor, float aspect, float scale, float logoZoom,
-                           float now, float start, float end, SplashLogoQuad& quad)
+bool ComputeSplashLogoQuad(const Rectf& area, bool zoom, bool anchor, float aspect, float scale,
+                           float logoZoom, float now, float start, float end, SplashLogoQuad& quad)
 {
     const float alpha = std::clamp(std::min(end - now, now - start) / kSplashLogoFadeSeconds, 0.0f, 1.0f);
     if (alpha <= 0.0f || aspect <= 0.0f)
@@ -112,7 +113,8 @@ Rectf GetSplashLogoArea(float width, float height)
     return Rectf((width - m) / 4, (height - m) / 4, (width + m) / 2, (height + m) / 2);
 }
 
-Rectf GetWatermarkRect(float screenWidth, float screenHeight, float textureWidth, float textureHeight, float y)
+Rectf GetWatermarkRect(float screenWidth, float screenHeight, float textureWidth, float textureHeight,
+                       float y)
 {
     const float top = y >= 0 ? y : y + 1 + screenHeight - textureHeight;
     return Rectf(screenWidth - textureWidth - 1, top + textureHeight, textureWidth, -textureHeight);

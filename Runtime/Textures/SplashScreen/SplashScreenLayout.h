@@ -17,8 +17,8 @@ ColorRGBA GetSplashScreenBackgroundColor(const SplashScreenSettings& settings, b
 
 // The part of the background texture that fills a width x height screen at the texture's aspect; the
 // portrait texture's values when it exists and the screen is taller than wide.
-Rectf GetSplashScreenBackgroundUVRect(const SplashScreenSettings& settings, bool hasPortraitTexture, float width,
-                                      float height);
+Rectf GetSplashScreenBackgroundUVRect(const SplashScreenSettings& settings, bool hasPortraitTexture,
+                                      float width, float height);
 
 // The background's slow zoom: the UV scale after elapsed seconds of a sequence of totalLogoTime.
 float GetSplashBackgroundScale(float backgroundZoom, float totalLogoTime, float elapsed);
@@ -33,12 +33,13 @@ struct SplashLogoQuad
     Rectf rect;
     float alpha;
 };
-bool ComputeSplashLogoQuad(const Rectf& area, bool zoom, bool anchor, float aspect, float scale, float logoZoom,
-                           float now, float start, float end, SplashLogoQuad& quad);
+bool ComputeSplashLogoQuad(const Rectf& area, bool zoom, bool anchor, float aspect, float scale,
+                           float logoZoom, float now, float start, float end, SplashLogoQuad& quad);
 
 // The area the logos share on a width x height screen.
 Rectf GetSplashLogoArea(float width, float height);
 
 // The development watermark's rectangle (height negative: drawn upside down in screen space) for a
 // textureWidth x textureHeight texture in the right-hand corner; y below 0 counts from the bottom.
-Rectf GetWatermarkRect(float screenWidth, float screenHeight, float textureWidth, float textureHeight, float y);
+Rectf GetWatermarkRect(float screenWidth, float screenHeight, float textureWidth, float textureHeight,
+                       float y);

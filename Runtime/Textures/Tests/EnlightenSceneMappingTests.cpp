@@ -60,9 +60,14 @@ struct MappingBuilder
 TEST(EnlightenSceneMapping, LooksUpRenderersAndSystems)
 {
     // Renderer 7 appears twice: the first record wins.
-    const EnlightenSceneMapping mapping =
-        MappingBuilder().Renderer(9, 1, 1).Renderer(7, 0, 2).Renderer(7, 1, 3).System(1, 1, 0, 10).System(0, 1, 0, 11)
-            .Atlas(0).Build();
+    const EnlightenSceneMapping mapping = MappingBuilder()
+                                              .Renderer(9, 1, 1)
+                                              .Renderer(7, 0, 2)
+                                              .Renderer(7, 1, 3)
+                                              .System(1, 1, 0, 10)
+                                              .System(0, 1, 0, 11)
+                                              .Atlas(0)
+                                              .Build();
     ASSERT_NE(nullptr, GetRendererInformation(mapping, 7));
     EXPECT_EQ(MakeHash(2), GetRendererInstanceHash(mapping, 7));
     EXPECT_EQ(MakeHash(10), GetRendererSystemHash(mapping, 7));

@@ -1,12 +1,12 @@
+#include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
+#include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
-#include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
-#include "Runtime/FileSystem/FileSystem.h"
-#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
 #include <cstdio>
@@ -238,7 +238,8 @@ TEST_F(TextureLayoutTest, StreamedPixelsReachTheDeviceThroughTheUploadQueue)
         streamed.Put<int32_t>(0).Put<int32_t>(16).Put<int32_t>(16).Put<int32_t>(1024).Put<int32_t>(
             kTexFormatRGBA32);
         streamed.Put<int32_t>(1).Put<uint8_t>(0).Align().Put<int32_t>(1).Put<int32_t>(2);
-        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(
+            0);
         streamed.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
         streamed.Put<uint32_t>(64).Put<uint32_t>(size);
         streamed.Put<int32_t>(static_cast<int32_t>(std::strlen(name)));
@@ -260,7 +261,8 @@ TEST_F(TextureLayoutTest, StreamedPixelsReachTheDeviceThroughTheUploadQueue)
         ASSERT_NE(nullptr, handle.request);
         s_Device->SyncAsyncResourceUpload(texture->GetTextureID(), handle.request,
                                           static_cast<int>(handle.generation), 1);
-        for (int i = 0; i < 100 && !TextureUploadQueue::IsUploadComplete(handle.request, handle.generation); ++i)
+        for (int i = 0; i < 100 && !TextureUploadQueue::IsUploadComplete(handle.request, handle.generation);
+             ++i)
         {
             GetAsyncUploadManager()->TimeSlicedUpload(*s_Device, 1000, 1, 0);
             GetAsyncUploadManager()->WaitForOldestRead();
@@ -340,46 +342,55 @@ TEST_F(TextureLayoutTest, SwappedFilesRoundTripEveryKind)
     };
     const Kind kinds[] = {
         {"array",
-         [this]() {
+         [this]()
+         {
              Texture2DArray* t = Make<Texture2DArray>();
              EXPECT_TRUE(t->InitTexture(4, 2, 3, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              Texture2DArray& a = static_cast<Texture2DArray&>(t);
              return std::make_pair(a.GetPixelData(), static_cast<size_t>(a.GetDataSize()));
          },
          4, 2, 3, false},
         {"volume",
-         [this]() {
+         [this]()
+         {
              Texture3D* t = Make<Texture3D>();
              EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              Texture3D& v = static_cast<Texture3D&>(t);
              return std::make_pair(v.GetPixelData(), static_cast<size_t>(v.GetDataSize()));
          },
          4, 4, 2, false},
         {"cubemap",
-         [this]() {
+         [this]()
+         {
              Cubemap* t = Make<Cubemap>();
              EXPECT_TRUE(t->InitTexture(4, 4, kTexFormatRGB565, kTextureOptionMipMaps));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              // The six images, without the spare bytes behind them.
              SharedTextureData* data = static_cast<Cubemap&>(t).GetTextureData();
-             return std::make_pair(data->GetData(), static_cast<size_t>(data->GetImageSize() * data->GetImageCount()));
+             return std::make_pair(data->GetData(),
+                                   static_cast<size_t>(data->GetImageSize() * data->GetImageCount()));
          },
          4, 4, 6, true},
         {"cube array",
-         [this]() {
+         [this]()
+         {
              CubemapArray* t = Make<CubemapArray>();
              EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              CubemapArray& c = static_cast<CubemapArray&>(t);
              return std::make_pair(c.GetPixelData(), static_cast<size_t>(c.GetDataSize()));
          },
@@ -406,7 +417,8 @@ TEST_F(TextureLayoutTest, SwappedFilesRoundTripEveryKind)
         ASSERT_NE(0, std::memcmp(bytes.data(), swapped.data(), bytes.size()));
 
         const std::function<void(Texture&)> reads[] = {
-            [&](Texture& t) { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
+            [&](Texture& t)
+            { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
             [&](Texture& t) { ReadObjectByTree(tree, swapped, t, kSwapEndianess); },
         };
         for (const auto& read : reads)

@@ -127,7 +127,8 @@ TEST_F(TextureUploadQueueTest, StreamsBytesToTheDeviceAndFreesStagingWhenIdle)
         EXPECT_EQ(8, upload.width);
         EXPECT_EQ(256u, upload.bytes.size());
         ExpectFileBytes(upload, id * 1000);
-        EXPECT_TRUE(TextureUploadQueue::IsUploadComplete(handles[id - 1].request, handles[id - 1].generation));
+        EXPECT_TRUE(
+            TextureUploadQueue::IsUploadComplete(handles[id - 1].request, handles[id - 1].generation));
     }
     EXPECT_EQ((std::vector<TextureID>{1, 2, 3}), s_Device->deleted);
     ASSERT_EQ(3u, s_Device->names.size());
@@ -267,9 +268,9 @@ TEST_F(TextureUploadQueueTest, EveryDimensionUploadsOrIsSkippedSilently)
         bool fails;
     };
     const Case cases[] = {
-        {kTexDim3D, true, true, false},        {kTexDim3D, false, false, false},
-        {kTexDimCUBE, true, true, false},      {kTexDim2DArray, true, true, false},
-        {kTexDim2DArray, false, false, false}, {kTexDimCubeArray, true, true, false},
+        {kTexDim3D, true, true, false},          {kTexDim3D, false, false, false},
+        {kTexDimCUBE, true, true, false},        {kTexDim2DArray, true, true, false},
+        {kTexDim2DArray, false, false, false},   {kTexDimCubeArray, true, true, false},
         {kTexDimCubeArray, false, false, false}, {kTexDimBuffer, true, false, true},
     };
     for (const Case& c : cases)

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/FileSystem/AsyncRead/StreamedResource.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -8,7 +9,6 @@
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture2D/TextureUpload.h"
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
-#include "Runtime/FileSystem/AsyncRead/StreamedResource.h"
 
 #include <algorithm>
 
@@ -221,7 +221,8 @@ void Texture2D::FillUploadRequest(AsyncUploadRequest& request, const core::strin
     // Block data is uploaded as it is stored: resampling it would need decoding first.
     if (fits || IsCompressedTextureFormat(format))
         return;
-    const uint32_t mipCount = HasMipMap() ? static_cast<uint32_t>(CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1)) : 1;
+    const uint32_t mipCount =
+        HasMipMap() ? static_cast<uint32_t>(CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1)) : 1;
     for (UploadImageDescriptor* image : {&request.scaledImage, &request.unscaledImage})
     {
         image->width = m_GLWidth;
@@ -229,7 +230,8 @@ void Texture2D::FillUploadRequest(AsyncUploadRequest& request, const core::strin
         image->imageCount = static_cast<uint32_t>(m_ImageCount);
         image->format = static_cast<uint32_t>(format);
         image->mipCount = mipCount;
-        image->bytesPerImage = static_cast<uint64_t>(ComputeMipChainSize(m_GLWidth, m_GLHeight, format, static_cast<int32_t>(mipCount)));
+        image->bytesPerImage = static_cast<uint64_t>(
+            ComputeMipChainSize(m_GLWidth, m_GLHeight, format, static_cast<int32_t>(mipCount)));
     }
     request.packedSettings = (request.packedSettings & ~0xffu) | mipCount;
     request.flags |= kUploadFlagBuildDerivedImages;
@@ -244,12 +246,14 @@ void Texture2D::FillUploadRequest(AsyncUploadRequest& request, const core::strin
 
 bool Texture2D::QueueStreamedUpload()
 {
-    const uint64_t expected = static_cast<uint64_t>(m_CompleteImageSize) * static_cast<uint64_t>(std::max(m_ImageCount, 0));
+    const uint64_t expected =
+        static_cast<uint64_t>(m_CompleteImageSize) * static_cast<uint64_t>(std::max(m_ImageCount, 0));
     if (expected == 0 || m_StreamData.size != expected)
     {
-        LogReport(kLogModeError, GetInstanceID(),
-                  "Texture '%s' streams %u bytes where its description needs %llu; it is left without pixel data",
-                  GetName(), m_StreamData.size, static_cast<unsigned long long>(expected));
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "Texture '%s' streams %u bytes where its description needs %llu; it is left without pixel data",
+            GetName(), m_StreamData.size, static_cast<unsigned long long>(expected));
         return false;
     }
     core::string resolved(kMemFile);

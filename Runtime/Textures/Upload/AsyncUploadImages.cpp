@@ -36,7 +36,8 @@ bool IsPowerOfTwoSide(int32_t value)
 
 int32_t MatchingLevel(const SourceImage& source, int32_t width, int32_t height)
 {
-    return std::max(0, std::min(GetMipLevelsToDrop(source.width, source.height, width, height), source.mipCount - 1));
+    return std::max(
+        0, std::min(GetMipLevelsToDrop(source.width, source.height, width, height), source.mipCount - 1));
 }
 
 const uint8_t* SourceMip(const SourceImage& source, uint32_t image, int32_t level)
@@ -48,7 +49,8 @@ const uint8_t* SourceMip(const SourceImage& source, uint32_t image, int32_t leve
 uint8_t* DestinationMip(const UploadImageDescriptor& image, uint32_t index, int32_t level)
 {
     const TextureFormat format = static_cast<TextureFormat>(image.format);
-    return image.data + index * image.bytesPerImage + ComputeMipChainSize(image.width, image.height, format, level);
+    return image.data + index * image.bytesPerImage +
+           ComputeMipChainSize(image.width, image.height, format, level);
 }
 
 void BlitMipToImage(const SourceImage& source, const UploadImageDescriptor& destination, int32_t mode,
@@ -119,8 +121,9 @@ GLTextureSettings SettingsOf(const AsyncUploadRequest& request)
     const TextureFormat format = static_cast<TextureFormat>(request.textureFormat);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool half = format >= kTexFormatRHalf && format <= kTexFormatRGBAHalf;
-    const bool single = format == kTexFormatARGBFloat || format == kTexFormatRFloat || format == kTexFormatRGFloat ||
-                        format == kTexFormatRGBAFloat || format == kTexFormatRGBFloat;
+    const bool single = format == kTexFormatARGBFloat || format == kTexFormatRFloat ||
+                        format == kTexFormatRGFloat || format == kTexFormatRGBAFloat ||
+                        format == kTexFormatRGBFloat;
     if ((half && !caps.hasHalfFloatLinearFilter) || (single && !caps.hasFloatLinearFilter))
         settings.m_FilterMode = kTexFilterNearest;
     return settings;
@@ -182,7 +185,8 @@ bool UploadStagedRequest(GfxDevice& device, AsyncUploadRequest& request)
     const int32_t mipCount = static_cast<int32_t>(request.GetMipCount());
     const bool hasMips = (request.flags & kUploadFlagHasMipMaps) != 0;
     const int32_t colorSpace = static_cast<int32_t>(request.GetColorSpace());
-    const uint32_t bytes = static_cast<uint32_t>(request.imageBytes * std::max<uint32_t>(request.imageCount, 1));
+    const uint32_t bytes =
+        static_cast<uint32_t>(request.imageBytes * std::max<uint32_t>(request.imageCount, 1));
     switch (request.GetDimension())
     {
     case kTexDim2D:
@@ -200,7 +204,8 @@ bool UploadStagedRequest(GfxDevice& device, AsyncUploadRequest& request)
                 if (unscaledToo)
                 {
                     device.DeleteTexture(request.unscaledTextureID);
-                    Upload2DImage(device, request.unscaledTextureID, request.unscaledImage, request, settings);
+                    Upload2DImage(device, request.unscaledTextureID, request.unscaledImage, request,
+                                  settings);
                 }
             }
             return true;
@@ -226,15 +231,16 @@ bool UploadStagedRequest(GfxDevice& device, AsyncUploadRequest& request)
         if (!caps.has3DTextures)
             return true;
         device.UploadTexture3D(request.textureID, request.stagingData, static_cast<int>(bytes), request.width,
-                               request.height, static_cast<int>(request.layerCount), DeviceFormat(request, true),
-                               mipCount, request.uploadFlags);
+                               request.height, static_cast<int>(request.layerCount),
+                               DeviceFormat(request, true), mipCount, request.uploadFlags);
         settings.Apply(device, request.textureID, kTexDim3D, hasMips, 0, 2, false);
         return true;
     case kTexDimCUBE:
         device.DeleteTexture(request.textureID);
         device.UploadTextureCube(request.textureID, request.stagingData, static_cast<int>(bytes),
-                                 static_cast<int>(request.faceBytes), request.width, DeviceFormat(request, false),
-                                 mipCount, request.uploadFlags, static_cast<TextureColorSpace>(colorSpace));
+                                 static_cast<int>(request.faceBytes), request.width,
+                                 DeviceFormat(request, false), mipCount, request.uploadFlags,
+                                 static_cast<TextureColorSpace>(colorSpace));
         settings.Apply(device, request.textureID, kTexDimCUBE, hasMips, colorSpace, 2, false);
         return true;
     case kTexDim2DArray:
@@ -249,9 +255,10 @@ bool UploadStagedRequest(GfxDevice& device, AsyncUploadRequest& request)
     case kTexDimCubeArray:
         if ((caps.shaderCapsFlags & kShaderCapsCubeArrays) == 0)
             return true;
-        device.UploadTextureCubeArray(request.textureID, request.stagingData, request.layerBytes, request.width,
-                                      static_cast<int>(request.cubemapCount), DeviceFormat(request, false),
-                                      mipCount, request.uploadFlags, static_cast<TextureColorSpace>(colorSpace));
+        device.UploadTextureCubeArray(request.textureID, request.stagingData, request.layerBytes,
+                                      request.width, static_cast<int>(request.cubemapCount),
+                                      DeviceFormat(request, false), mipCount, request.uploadFlags,
+                                      static_cast<TextureColorSpace>(colorSpace));
         settings.Apply(device, request.textureID, kTexDimCubeArray, hasMips, colorSpace, 2, false);
         return true;
     default:

@@ -14,7 +14,8 @@ uint32_t Load(const uint32_t& value)
 void Store(uint32_t& value, uint32_t newValue)
 {
     uint32_t expected = Load(value);
-    while (!__atomic_compare_exchange_n(&value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+    while (
+        !__atomic_compare_exchange_n(&value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
     {
     }
 }
