@@ -3,8 +3,12 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -114,11 +118,23 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
+//
+//   Skinned renderers:
+//   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
+//   settings, animation)                                 animator lookups when the animation module has them
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
 {
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
+}
+
+// Skinning runs only when the frame will be drawn.
+void SkinVisibleSkinnedRenderers()
+{
+    if (IsPlayerRenderingEnabled() && IsGfxDevice() && CurrentGfxDevice().IsValidState())
+        SkinnedMeshRenderersSkinVisible();
 }
 
 void RestartLevelTime()
@@ -144,6 +160,11 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+    // The skinned renderers sit below the player loop and the quality settings.
+    PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    SkinnedMeshHooks skinning;
+    skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
+    SetSkinnedMeshHooks(skinning);
     // Shader sub-programs live above the device, which frees them, and records their programs, through
     // these hooks.
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();

@@ -16,6 +16,8 @@ struct QualitySetting
     // Streamed texture uploads: the per-frame time budget (ms) and the staging memory (MB).
     int32_t asyncUploadTimeSlice = 2;
     int32_t asyncUploadBufferSize = 4;
+    // Bones per vertex for skinned renderers that leave it to the level: 1, 2 or 4.
+    int32_t blendWeights = 2;
 };
 
 class QualitySettings : public GlobalGameManager
@@ -56,3 +58,5 @@ private:
 
 QualitySettings& GetQualitySettings();
 QualitySettings* TryGetQualitySettings();
+// The blend weights of the level in force; 4 without quality settings.
+int GetCurrentQualityBlendWeights();
