@@ -43,6 +43,7 @@
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -114,8 +115,9 @@
 //   The graphics device:
 //   kSlotGfxDeviceFrameStep (player loop -> device)      here: the device's frame step
 //   GfxDeviceNeighbourHooks (device -> render textures,  here: shader sub-programs (freed, and their
-//   upload manager, cameras, shaders)                    device programs read for recording); the render
-//                                                        textures, upload manager and cameras when they
+//   upload manager, cameras, shaders)                    device programs read for recording), the texture
+//                                                        upload queue's step, completion and read wait;
+//                                                        the render textures and cameras when they
 //                                                        arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
@@ -193,6 +195,9 @@ void InstallPlayerServices(const char* bundlePath)
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
     deviceHooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
     deviceHooks.subProgramDeviceProgram = &ShaderLab::SubProgram::GetDeviceProgram;
+    deviceHooks.asyncUploadStep = &TextureUploadStepHook;
+    deviceHooks.isAsyncUploadComplete = &TextureUploadCompleteHook;
+    deviceHooks.waitForOldestAsyncRead = &TextureUploadWaitHook;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindTextureObject;

@@ -953,7 +953,11 @@ void GfxDevice::SyncAsyncResourceUpload(uint32_t flags, const void* request, int
         return;
     const int kSyncTimeSliceMs = 2;
     while (!hooks.isAsyncUploadComplete(request, requestArg))
+    {
         hooks.asyncUploadStep(*this, kSyncTimeSliceMs, bufferSize, flags);
+        if (hooks.waitForOldestAsyncRead != nullptr)
+            hooks.waitForOldestAsyncRead();
+    }
 }
 
 bool GfxDevice::AreGraphicsJobsEnabled()

@@ -87,6 +87,8 @@ struct GfxDeviceNeighbourHooks
     void (*activateBackBuffer)() = nullptr;
     void (*asyncUploadStep)(GfxDevice& device, int timeSliceMs, int bufferSizeMB, uint32_t flags) = nullptr;
     bool (*isAsyncUploadComplete)(const void* request, int requestArg) = nullptr;
+    // Blocks until the oldest pending streamed read has landed, between the blocking upload's steps.
+    void (*waitForOldestAsyncRead)() = nullptr;
     void (*refreshFrustumFromDevice)(GfxDevice& device) = nullptr;
     // Frees a shader sub-program the device is done with.
     void (*destroySubProgram)(ShaderLab::SubProgram* subProgram) = nullptr;

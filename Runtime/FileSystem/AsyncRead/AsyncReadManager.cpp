@@ -150,6 +150,12 @@ void AsyncReadManager::Wait(AsyncReadRequest& request)
     request.waiting = 0;
 }
 
+uint32_t AsyncReadManager::GetStatus(const AsyncReadRequest& request)
+{
+    Mutex::AutoLock lock(m_QueueLock);
+    return request.status;
+}
+
 uint32_t AsyncReadManager::ReadThroughCache(AsyncReadRequest& request)
 {
     Mutex::AutoLock lock(m_CacheLock);

@@ -87,6 +87,8 @@ public:
 
     void Request(AsyncReadRequest& request);
     void Wait(AsyncReadRequest& request);
+    // The request's status, read under the queue lock the worker writes it under.
+    uint32_t GetStatus(const AsyncReadRequest& request);
     void ReadNow(AsyncReadRequest& request);
     void CloseCachedFile(const core::string& path);
 

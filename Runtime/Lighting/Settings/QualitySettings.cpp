@@ -57,6 +57,14 @@ void QualitySettings::PostLoad(PostLoadMode mode)
     ApplySettings(-1, false);
 }
 
+const QualitySetting& QualitySettings::GetCurrentLevel() const
+{
+    static const QualitySetting kDefaultLevel;
+    if (m_QualitySettings.empty())
+        return kDefaultLevel;
+    return m_QualitySettings[ClampIndex(m_CurrentQuality)];
+}
+
 int QualitySettings::ClampIndex(int index) const
 {
     if (index < 0)

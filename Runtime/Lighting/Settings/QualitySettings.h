@@ -13,6 +13,9 @@
 struct QualitySetting
 {
     core::string name;
+    // Streamed texture uploads: the per-frame time budget (ms) and the staging memory (MB).
+    int32_t asyncUploadTimeSlice = 2;
+    int32_t asyncUploadBufferSize = 4;
     // Bones per vertex for skinned renderers that leave it to the level: 1, 2 or 4.
     int32_t blendWeights = 2;
 };
@@ -38,6 +41,8 @@ public:
     int GetLevelCount() const { return static_cast<int>(m_QualitySettings.size()); }
     const QualitySetting& GetLevel(int index) const { return m_QualitySettings[index]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }
+    // The level in force; the default level when the list is empty.
+    const QualitySetting& GetCurrentLevel() const;
     // Clamped into the list, stored, written to the preference, then applied (expensive changes only
     // when asked).
     void SetQualityLevel(int index, bool applyExpensiveChanges);

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -53,7 +54,11 @@ void FrameStart()
 
 void AsyncUploadTimeSlice()
 {
-    // Texture uploads arrive with the texture subsystem.
+    const QualitySettings* quality = TryGetQualitySettings();
+    if (quality == nullptr || !IsGfxDevice())
+        return;
+    const QualitySetting& level = quality->GetCurrentLevel();
+    CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
 }
 
 void MainThreadJobCallbacks()

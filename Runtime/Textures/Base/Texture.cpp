@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
 #include "Runtime/Textures/Base/TextureTransfer.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <algorithm>
@@ -147,6 +148,35 @@ void Texture::SetWrapMode(int32_t mode)
         return;
     s.m_WrapU = s.m_WrapV = s.m_WrapW = mode;
     ApplySettings();
+}
+
+AsyncUploadRequest* Texture::CreateUploadRequest(uint32_t count)
+{
+    TextureUploadQueue* queue = GetAsyncUploadManager();
+    if (queue == nullptr)
+        return nullptr;
+    AsyncUploadRequest* request = queue->AcquireRequest();
+    request->textureID = m_TexID;
+    request->textureName = GetName();
+    request->imageCount = 1;
+    request->dataWidth = GetDataWidth();
+    request->dataHeight = GetDataHeight();
+    request->uploadFlags = 0;
+    request->mipBias = m_TextureSettings.m_MipBias;
+    request->packedSettings =
+        (static_cast<uint32_t>(std::clamp(m_MipCount, 0, 255)) << kUploadPackedMipCountShift) |
+        (static_cast<uint32_t>(std::clamp(m_TextureSettings.m_Aniso, 0, 63)) << kUploadPackedAnisoShift) |
+        ((static_cast<uint32_t>(GetDimension()) & 0xf) << kUploadPackedDimensionShift) |
+        ((static_cast<uint32_t>(m_UsageMode) & 0xf) << kUploadPackedUsageShift) |
+        ((static_cast<uint32_t>(m_TextureSettings.m_FilterMode) & 0x7) << kUploadPackedFilterShift) |
+        ((static_cast<uint32_t>(m_TextureSettings.m_WrapU) & 0x3) << kUploadPackedWrapUShift) |
+        ((static_cast<uint32_t>(m_TextureSettings.m_WrapV) & 0x3) << kUploadPackedWrapVShift) |
+        ((static_cast<uint32_t>(m_TextureSettings.m_WrapW) & 0x3) << kUploadPackedWrapWShift);
+    request->flags =
+        GetActiveColorSpace() == 1 ? static_cast<uint8_t>(m_ColorSpace & kUploadFlagColorSpaceMask) : 0;
+    request->texture = this;
+    request->count = count;
+    return request;
 }
 
 bool Texture::IsAvailableOnDisk() const

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 #include "Runtime/Textures/Base/GLTextureSettings.h"
+#include "Runtime/Textures/Upload/AsyncUploadRequest.h"
 #include "Runtime/Transfer/Transfer/StreamingInfo.h"
 
 #include <cstdint>
@@ -84,6 +85,12 @@ public:
     // Whether a persistent texture can still be found in its serialized file.
     bool IsAvailableOnDisk() const;
 
+    // The streamed upload this texture queued last; complete once the queue has finished with it.
+    const AsyncUploadHandle& GetUploadHandle() const { return m_UploadHandle; }
+    // A request from the upload queue filled with what every texture kind shares (device texture,
+    // name, data size, sampler settings, colour space); count is kept for the caller.
+    AsyncUploadRequest* CreateUploadRequest(uint32_t count);
+
 protected:
     GLTextureSettings m_TextureSettings;
     TextureID m_TexID = 0;
@@ -94,6 +101,7 @@ protected:
     int32_t m_MipCount = 1;
     // A non-empty path marks a texture whose pixels are streamed from a resource file.
     StreamingInfo m_StreamData;
+    AsyncUploadHandle m_UploadHandle;
 };
 
 // Mip levels dropped on upload; the quality level sets it. With reload, every reloadable texture is

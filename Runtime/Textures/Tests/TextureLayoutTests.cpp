@@ -1,11 +1,15 @@
+#include "Runtime/FileSystem/AsyncRead/AsyncReadManager.h"
+#include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
 #include "Runtime/Textures/Tests/TextureDeviceFixture.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
+#include <cstdio>
 #include <functional>
 
 #include <cstring>
@@ -212,6 +216,72 @@ TEST_F(TextureLayoutTest, StreamedTexturesAllocateOnlyWhenReadable)
     }
 }
 
+TEST_F(TextureLayoutTest, StreamedPixelsReachTheDeviceThroughTheUploadQueue)
+{
+    // A resource file in the data folder (the current directory) holding the pixels at offset 64.
+    const std::string folder = ::testing::TempDir();
+    const char* name = "streamed-texture.resS";
+    FILE* file = std::fopen((folder + name).c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    for (int i = 0; i < 64 + 1024; ++i)
+        std::fputc(i * 3 & 0xff, file);
+    std::fclose(file);
+    CreateFileSystem();
+    const core::string previous = FileSystem::SetCurrentDirectory(folder.c_str());
+    CreateAsyncReadManager();
+    CreateTextureUploadQueue();
+
+    LogCapture log;
+    for (uint32_t size : {1024u, 1000u})
+    {
+        Bytes streamed;
+        streamed.Put<int32_t>(0).Put<int32_t>(16).Put<int32_t>(16).Put<int32_t>(1024).Put<int32_t>(
+            kTexFormatRGBA32);
+        streamed.Put<int32_t>(1).Put<uint8_t>(0).Align().Put<int32_t>(1).Put<int32_t>(2);
+        streamed.Put<int32_t>(1).Put<int32_t>(1).Put<float>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(
+            0);
+        streamed.Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
+        streamed.Put<uint32_t>(64).Put<uint32_t>(size);
+        streamed.Put<int32_t>(static_cast<int32_t>(std::strlen(name)));
+        for (const char* c = name; *c != 0; ++c)
+            streamed.Put<char>(*c);
+        streamed.Align();
+        Texture2D* texture = Make();
+        ReadObjectBytes<BlockReadTransferNative>(streamed.data, *texture);
+        texture->PostLoad(kPostLoadDefault);
+        const AsyncUploadHandle handle = texture->GetUploadHandle();
+        if (size != 1024u)
+        {
+            // A range that does not match the description queues nothing.
+            EXPECT_EQ(1, log.Count("Texture '' streams 1000 bytes where its description needs 1024; it "
+                                   "is left without pixel data"));
+            EXPECT_EQ(nullptr, handle.request);
+            continue;
+        }
+        ASSERT_NE(nullptr, handle.request);
+        s_Device->SyncAsyncResourceUpload(texture->GetTextureID(), handle.request,
+                                          static_cast<int>(handle.generation), 1);
+        for (int i = 0; i < 100 && !TextureUploadQueue::IsUploadComplete(handle.request, handle.generation);
+             ++i)
+        {
+            GetAsyncUploadManager()->TimeSlicedUpload(*s_Device, 1000, 1, 0);
+            GetAsyncUploadManager()->WaitForOldestRead();
+        }
+        ASSERT_TRUE(TextureUploadQueue::IsUploadComplete(handle.request, handle.generation));
+        ASSERT_EQ(1u, s_Device->uploads.size());
+        EXPECT_EQ(texture->GetTextureID(), s_Device->uploads[0].texture);
+        ASSERT_EQ(1024u, s_Device->uploads[0].bytes.size());
+        EXPECT_EQ(static_cast<uint8_t>(64 * 3), s_Device->uploads[0].bytes[0]);
+        EXPECT_EQ(static_cast<uint8_t>((64 + 1023) * 3), s_Device->uploads[0].bytes[1023]);
+    }
+
+    DestroyTextureUploadQueue();
+    DestroyAsyncReadManager();
+    FileSystem::SetCurrentDirectory(previous.c_str());
+    DestroyFileSystem();
+    std::remove((folder + name).c_str());
+}
+
 TEST_F(TextureLayoutTest, DamagedDescriptionsLeaveTheTextureWithoutPixels)
 {
     struct Case
@@ -272,46 +342,55 @@ TEST_F(TextureLayoutTest, SwappedFilesRoundTripEveryKind)
     };
     const Kind kinds[] = {
         {"array",
-         [this]() {
+         [this]()
+         {
              Texture2DArray* t = Make<Texture2DArray>();
              EXPECT_TRUE(t->InitTexture(4, 2, 3, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              Texture2DArray& a = static_cast<Texture2DArray&>(t);
              return std::make_pair(a.GetPixelData(), static_cast<size_t>(a.GetDataSize()));
          },
          4, 2, 3, false},
         {"volume",
-         [this]() {
+         [this]()
+         {
              Texture3D* t = Make<Texture3D>();
              EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              Texture3D& v = static_cast<Texture3D&>(t);
              return std::make_pair(v.GetPixelData(), static_cast<size_t>(v.GetDataSize()));
          },
          4, 4, 2, false},
         {"cubemap",
-         [this]() {
+         [this]()
+         {
              Cubemap* t = Make<Cubemap>();
              EXPECT_TRUE(t->InitTexture(4, 4, kTexFormatRGB565, kTextureOptionMipMaps));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              // The six images, without the spare bytes behind them.
              SharedTextureData* data = static_cast<Cubemap&>(t).GetTextureData();
-             return std::make_pair(data->GetData(), static_cast<size_t>(data->GetImageSize() * data->GetImageCount()));
+             return std::make_pair(data->GetData(),
+                                   static_cast<size_t>(data->GetImageSize() * data->GetImageCount()));
          },
          4, 4, 6, true},
         {"cube array",
-         [this]() {
+         [this]()
+         {
              CubemapArray* t = Make<CubemapArray>();
              EXPECT_TRUE(t->InitTexture(4, 4, 2, kTexFormatRGB565, true));
              return t;
          },
-         [](Texture& t) {
+         [](Texture& t)
+         {
              CubemapArray& c = static_cast<CubemapArray&>(t);
              return std::make_pair(c.GetPixelData(), static_cast<size_t>(c.GetDataSize()));
          },
@@ -338,7 +417,8 @@ TEST_F(TextureLayoutTest, SwappedFilesRoundTripEveryKind)
         ASSERT_NE(0, std::memcmp(bytes.data(), swapped.data(), bytes.size()));
 
         const std::function<void(Texture&)> reads[] = {
-            [&](Texture& t) { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
+            [&](Texture& t)
+            { EXPECT_EQ(swapped.size(), ReadObjectBytes<BlockReadTransferSwapped>(swapped, t)); },
             [&](Texture& t) { ReadObjectByTree(tree, swapped, t, kSwapEndianess); },
         };
         for (const auto& read : reads)

@@ -99,7 +99,12 @@ void Texture2D::ResetDefaults()
 void Texture2D::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
-    if ((mode & 0x20) == 0 && m_TexData != nullptr)
+    if ((mode & 0x20) != 0)
+        return;
+    // A streamed texture's pixels are in its resource file, whatever a readable CPU copy was allocated.
+    if (!m_StreamData.path.empty())
+        QueueStreamedUpload();
+    else if (m_TexData != nullptr)
         UploadTexture(false);
 }
 

@@ -59,6 +59,11 @@ public:
                               int32_t imageIndex) const;
 
     virtual void UploadTexture(bool flag);
+    // Pixels kept in a resource file go to the device through the upload queue; false (with a report
+    // for a damaged description) when there is nothing to queue.
+    bool QueueStreamedUpload();
+    // What a 2D texture adds to the shared request: format, file range, sizes and derived images.
+    void FillUploadRequest(AsyncUploadRequest& request, const core::string& resolvedPath);
     virtual TextureFormat GetTextureFormat() const { return static_cast<TextureFormat>(m_TextureFormat); }
     // Mip count -1 derives it from the options; a non-zero native texture is registered for the handle.
     virtual bool InitTexture(int32_t width, int32_t height, TextureFormat format, int32_t options,

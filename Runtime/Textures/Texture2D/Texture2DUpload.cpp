@@ -1,5 +1,6 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/ColorUtility.h"
+#include "Runtime/FileSystem/AsyncRead/StreamedResource.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture2D/TextureUpload.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 
 #include <algorithm>
 
@@ -198,4 +200,73 @@ void Texture2D::UploadTexture(bool)
     device->SetTextureName(m_TexID, GetName());
     if (!m_IsReadable)
         ReleaseCPUCopy();
+}
+
+void Texture2D::FillUploadRequest(AsyncUploadRequest& request, const core::string& resolvedPath)
+{
+    const TextureFormat format = GetTextureFormat();
+    request.textureFormat = static_cast<uint32_t>(format);
+    request.filePath = resolvedPath;
+    request.fileOffset = m_StreamData.offset;
+    request.imageBytes = static_cast<uint64_t>(m_CompleteImageSize);
+    request.imageCount = static_cast<uint32_t>(m_ImageCount);
+    request.width = m_Width;
+    request.height = m_Height;
+    request.unscaledTextureID = m_UnscaledTexID;
+    request.uploadFlags = kUploadFlagsDefault;
+    if (HasMipMap())
+        request.flags |= kUploadFlagHasMipMaps;
+    const int32_t block = GetTextureFormatBlockSize(format);
+    const bool fits = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || IsNPOTAllowed());
+    // Block data is uploaded as it is stored: resampling it would need decoding first.
+    if (fits || IsCompressedTextureFormat(format))
+        return;
+    const uint32_t mipCount =
+        HasMipMap() ? static_cast<uint32_t>(CalculateMipMapCount3D(m_GLWidth, m_GLHeight, 1)) : 1;
+    for (UploadImageDescriptor* image : {&request.scaledImage, &request.unscaledImage})
+    {
+        image->width = m_GLWidth;
+        image->height = m_GLHeight;
+        image->imageCount = static_cast<uint32_t>(m_ImageCount);
+        image->format = static_cast<uint32_t>(format);
+        image->mipCount = mipCount;
+        image->bytesPerImage = static_cast<uint64_t>(
+            ComputeMipChainSize(m_GLWidth, m_GLHeight, format, static_cast<int32_t>(mipCount)));
+    }
+    request.packedSettings = (request.packedSettings & ~0xffu) | mipCount;
+    request.flags |= kUploadFlagBuildDerivedImages;
+    if (m_UsageMode != kUsageModeAlwaysPadded)
+    {
+        request.flags |= kUploadFlagUploadUnscaled;
+        m_IsUnscaledUploaded = true;
+    }
+    m_TexelSizeX = 1.0f / static_cast<float>(m_GLWidth);
+    m_TexelSizeY = 1.0f / static_cast<float>(m_GLHeight);
+}
+
+bool Texture2D::QueueStreamedUpload()
+{
+    const uint64_t expected =
+        static_cast<uint64_t>(m_CompleteImageSize) * static_cast<uint64_t>(std::max(m_ImageCount, 0));
+    if (expected == 0 || m_StreamData.size != expected)
+    {
+        LogReport(
+            kLogModeError, GetInstanceID(),
+            "Texture '%s' streams %u bytes where its description needs %llu; it is left without pixel data",
+            GetName(), m_StreamData.size, static_cast<unsigned long long>(expected));
+        return false;
+    }
+    core::string resolved(kMemFile);
+    if (!ResolveStreamedResourcePath(m_StreamData.path, &resolved))
+        return false;
+    AsyncUploadRequest* request = CreateUploadRequest(0);
+    if (request == nullptr)
+        return false;
+    FillUploadRequest(*request, resolved);
+    m_UploadHandle = GetAsyncUploadManager()->QueueUpload(request);
+    TextureIDRegistry::Add(m_TexID, this);
+    if ((request->flags & kUploadFlagUploadUnscaled) != 0)
+        TextureIDRegistry::Add(m_UnscaledTexID, this);
+    m_IsUploaded = true;
+    return true;
 }
