@@ -8,7 +8,7 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -71,10 +71,10 @@ struct GUIStateReset
 {
     ~GUIStateReset()
     {
-        DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
-        state.SetCurrentEvent(nullptr);
+        DisplayGUIState& state = GetGUIState(0);
+        SetStateEvent(state, nullptr);
         state.enabled = 1;
-        state.letAllEventsThrough = 0;
+        state.clip.mouseInsideClip = 0;
         state.changed = 0;
         state.keyboardControl = 0;
         state.guiDepth = 0;
@@ -105,7 +105,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     PlimoEngine::Event* event = NewManaged<PlimoEngine::Event>();
     init(event, 3);
-    GUIEventRecord& record = *static_cast<GUIEventRecord*>(event->m_Ptr);
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
     EXPECT_EQ(record.type, 11);
     EXPECT_EQ(record.displayIndex, 3);
     EXPECT_EQ(Utf8(commandName(event)), "");
@@ -124,12 +124,12 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     // The type as the event's display presents it.
     setDisplay(event, 0);
-    DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
+    DisplayGUIState& state = GetGUIState(0);
     const struct
     {
         int32_t type;
         int32_t enabled;
-        int32_t letAll;
+        int32_t mouseInside;
         int32_t seen;
     } types[] = {{0, 1, 0, 11}, {0, 1, 1, 0},   {16, 1, 0, 11}, {4, 1, 0, 4},  {7, 0, 0, 7},
                  {8, 0, 0, 8},  {12, 0, 0, 12}, {0, 0, 1, 11},  {4, 0, 0, 11}, {9, 1, 1, 9}};
@@ -137,12 +137,12 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
     {
         record.type = c.type;
         state.enabled = c.enabled;
-        state.letAllEventsThrough = c.letAll;
-        EXPECT_EQ(type(event), c.seen) << c.type << " " << c.enabled << " " << c.letAll;
+        state.clip.mouseInsideClip = c.mouseInside;
+        EXPECT_EQ(type(event), c.seen) << c.type << " " << c.enabled << " " << c.mouseInside;
     }
 
     // The current event: made current without owning it; an owned one is freed when replaced.
-    state.event = PLIMO_NEW(GUIEventRecord, kMemEditorGui)(0);
+    state.event = PLIMO_NEW(InputEvent, kMemEditorGui)(0);
     state.ownsEvent = true;
     setNative(&record);
     EXPECT_EQ(state.event, &record);
@@ -152,7 +152,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
         setNative(nullptr);
         EXPECT_EQ(capture.Entries().size(), 1u);
     }
-    state.SetCurrentEvent(nullptr);
+    SetStateEvent(state, nullptr);
 
     // Cleanup frees the record and clears the pointer: a second Cleanup and the finaliser do nothing.
     cleanup(event);
@@ -171,7 +171,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
 {
     GUIStateReset reset;
-    DisplayGUIState& state = GetDisplayGUIState();
+    DisplayGUIState& state = GetCurrentGUIState();
     state.color = ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f);
     state.pixelsPerPoint = 2.0f;
     state.interaction->hotControl = 41;
@@ -512,10 +512,10 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     GUIStyle& record = RecordOf(style);
     record.m_FixedWidth = 50.0f;
     record.m_FixedHeight = 20.0f;
-    DisplayGUIState& state = GetDisplayGUIState();
-    GUIEventRecord event(0);
+    DisplayGUIState& state = GetCurrentGUIState();
+    InputEvent event(0);
     event.mousePosition = Vector2f(15.0f, 15.0f);
-    state.SetCurrentEvent(&event);
+    SetStateEvent(state, &event);
 
     // The conversion reads the managed content's fields where the class lays them out.
     PlimoEngine::GUIContent* laidOut = Content("", "");

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -46,7 +47,7 @@ void InitNode(BehaviourListNode& node, Behaviour* owner)
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0),
-      m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_Name(kMemString),
+      m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_GUIRecord(nullptr), m_Name(kMemString),
       m_AudioCustomFilter(nullptr)
 {
     InitNode(m_UpdateNode, this);
@@ -66,6 +67,7 @@ MonoBehaviour::~MonoBehaviour()
     }
     LeaveLists();
     ReleaseScriptCache();
+    PLIMO_DELETE(m_GUIRecord, kMemEditorGui);
 }
 
 bool MonoBehaviour::IsInstanceAlive() const
@@ -268,9 +270,17 @@ void MonoBehaviour::JoinLists()
         LateBehaviourManagerInstance().Enlist(&m_LateUpdateNode, order);
     if (HasMethod(kRenderObject))
         GetCameraRenderList().AddRenderObjectBehaviour(m_RenderObjectNode);
-    if (HasMethod(kGUI) && GetIIMGUI() == nullptr)
-        ConsolePrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
-                      "stripped.\n");
+    if (HasMethod(kGUI))
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_OnGUITarget = imgui->GetGUITargetDisplays(GetClass());
+            imgui->AddGUIBehaviour(&m_OnGUINode);
+        }
+        else
+            ConsolePrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                          "stripped.\n");
+    }
 }
 
 void MonoBehaviour::LeaveLists()

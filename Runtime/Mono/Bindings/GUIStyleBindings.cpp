@@ -259,7 +259,7 @@ void GUIStyle_Internal_Draw(ScriptingObjectPtr content, InternalDrawArguments* a
 {
     const GUIContent& native = ConvertToScratch(content);
     if (const GUIStyle* style = StyleAt(arguments->target))
-        style->Draw(GetDisplayGUIState(), arguments->position, native, arguments->isHover != 0,
+        style->Draw(GetCurrentGUIState(), arguments->position, native, arguments->isHover != 0,
                     arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_Draw, GUIStyle_Internal_Draw)
@@ -269,7 +269,7 @@ void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, Rectf* position, Scripti
 {
     const GUIContent& native = ConvertToScratch(content);
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawWithControlID(GetDisplayGUIState(), *position, native, controlID, on);
+        record->DrawWithControlID(GetCurrentGUIState(), *position, native, controlID, on);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_Draw2, GUIStyle_INTERNAL_CALL_Internal_Draw2)
 
@@ -278,7 +278,7 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(void* style, Rectf* positio
 {
     const GUIContent& native = ConvertGUIContent(content, GetPrefixLabelGUIContent());
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawWithControlID(GetDisplayGUIState(), *position, native, controlID, on);
+        record->DrawWithControlID(GetCurrentGUIState(), *position, native, controlID, on);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawPrefixLabel,
                        GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel)
@@ -286,13 +286,13 @@ PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawPrefixLabel,
 void GUIStyle_INTERNAL_CALL_SetMouseTooltip(ScriptingStringPtr tooltip, Rectf* screenRect)
 {
     const UTF16String text(ToUTF8(tooltip).c_str(), kMemUTF16String);
-    GetDisplayGUIState().SetMouseTooltip(text, *screenRect);
+    GetCurrentGUIState().SetMouseTooltip(text, *screenRect);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_SetMouseTooltip, GUIStyle_INTERNAL_CALL_SetMouseTooltip)
 
 float GUIStyle_Internal_GetCursorFlashOffset()
 {
-    return GetGUICursorFlashOffset(GetCurrentGUIDisplayIndex());
+    return GetGUICursorFlashOffset(GetCurrentDisplay());
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_GetCursorFlashOffset, GUIStyle_Internal_GetCursorFlashOffset)
 
@@ -301,7 +301,7 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, Rectf* position, Sc
 {
     const GUIContent& native = ConvertToScratch(content);
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawCursor(GetDisplayGUIState(), *position, native, index, *cursorColor);
+        record->DrawCursor(GetCurrentGUIState(), *position, native, index, *cursorColor);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawCursor,
                        GUIStyle_INTERNAL_CALL_Internal_DrawCursor)
@@ -311,7 +311,7 @@ void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content,
 {
     const GUIContent& native = ConvertToScratch(content);
     if (const GUIStyle* style = StyleAt(arguments->target))
-        style->DrawWithTextSelection(GetDisplayGUIState(), arguments->position, native,
+        style->DrawWithTextSelection(GetCurrentGUIState(), arguments->position, native,
                                      arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
                                      arguments->hasKeyboardFocus != 0,
                                      arguments->drawSelectionAsComposition != 0, arguments->firstPos,

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -272,7 +273,7 @@ void InputEndFrame()
 
 void ClearGUIEvents()
 {
-    // The GUI event queue is cleared here once the immediate-mode GUI exists.
+    GetGUIEventManager().Clear();
 }
 
 void DeferredShaderCleanup()
