@@ -12,6 +12,10 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +194,7 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     for (const char* material :
          {"PlimoEngine.GUI::get_blendMaterial()", "PlimoEngine.GUI::get_blitMaterial()",
           "PlimoEngine.GUI::get_roundedRectMaterial()"})
-        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(),
+        EXPECT_NE(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(),
                   nullptr)
             << material;
 
@@ -226,6 +230,53 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
                       ScriptingObjectPtr(*)(int32_t))(1),
               nullptr);
+}
+
+// The GUI's materials are hidden and made once each; whichever comes first makes the clip texture and
+// binds it globally. The sample has no GUI shaders: the materials are made all the same.
+TEST(GUIResources, TheFirstMaterialMakesAndBindsTheClipTexture)
+{
+    ResetGUIResources();
+    EXPECT_EQ(GetGUIClipTexture(), nullptr);
+    auto blit = BINDING("PlimoEngine.GUI::get_blitMaterial()", ScriptingObjectPtr(*)());
+    EXPECT_NE(blit(), nullptr);
+    Material* blitMaterial = GetGUITextureBlitMaterial();
+    ASSERT_NE(blitMaterial, nullptr);
+    EXPECT_EQ(blitMaterial->GetHideFlags(), 61u);
+    EXPECT_EQ(GetGUITextureBlitMaterial(), blitMaterial);
+    const Material* others[] = {GetGUITextureClipMaterial(), GetGUITextClipMaterial(), GetGUIRoundedRectMaterial()};
+    for (const Material* other : others)
+    {
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other, blitMaterial);
+    }
+
+    Texture2D* clip = GetGUIClipTexture();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "PlimoGUIClip");
+    EXPECT_EQ(clip->GetDataWidth(), 16);
+    EXPECT_EQ(clip->GetDataHeight(), 16);
+    EXPECT_EQ(clip->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(clip->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(clip->GetSettings().m_WrapU, 1);
+    const uint8_t* pixels = clip->GetTextureData()->GetData();
+    const struct
+    {
+        int x, y;
+        uint8_t alpha;
+    } texels[] = {{0, 0, 0}, {1, 1, 255}, {14, 14, 255}, {15, 8, 0}, {8, 0, 0}, {8, 15, 0}, {7, 7, 255}};
+    for (const auto& t : texels)
+        EXPECT_EQ(pixels[t.y * 16 + t.x], t.alpha) << t.x << "," << t.y;
+
+    ShaderPassContext* context = GetDefaultPassContext();
+    ASSERT_NE(context, nullptr);
+    const int offset = context->properties.FindTextureValueOffset(FastPropertyName::IDFromString("_GUIClipTexture"));
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(context->properties.GetValueAt<ShaderPropertySheet::TexEnv>(offset)->textureID,
+              static_cast<int32_t>(clip->GetTextureID()));
+
+    // One skin, whatever the index.
+    EXPECT_EQ(GetDefaultSkin(3), GetDefaultSkin(0));
 }
 
 TEST(GUIStyleBindings, FieldsNameAndOffsets)

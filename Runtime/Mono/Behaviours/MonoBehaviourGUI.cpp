@@ -37,6 +37,13 @@ bool MonoBehaviour::DoGUI(int32_t usesLayout, int32_t skinIndex, int32_t display
 
 namespace
 {
+// A call whose exception is logged by the call itself.
+void InvokeLogged(ManagedCall& call)
+{
+    ScriptingObjectPtr exception = nullptr;
+    call.Invoke(&exception);
+}
+
 MonoBehaviour* AsScript(Behaviour* behaviour)
 {
     return static_cast<MonoBehaviour*>(behaviour);
@@ -68,7 +75,7 @@ void MakeMasterEventCurrent(int32_t display)
     if (call.GetMethod().method == nullptr)
         return;
     call.AddInt(display);
-    call.Invoke(nullptr);
+    InvokeLogged(call);
 }
 
 bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_t usesLayout, bool& handled)
@@ -83,7 +90,7 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         begin.AddInt(skinIndex);
         begin.AddInt(instanceID);
         begin.AddInt(usesLayout);
-        begin.Invoke(nullptr);
+        InvokeLogged(begin);
     }
     ScriptingObjectPtr exception = nullptr;
     if (instance != nullptr)
@@ -94,7 +101,7 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         if (end.GetMethod().method != nullptr)
         {
             end.AddInt(usesLayout);
-            end.Invoke(nullptr);
+            InvokeLogged(end);
         }
         return true;
     }
@@ -102,7 +109,8 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
     if (fromException.GetMethod().method != nullptr)
     {
         fromException.AddObject(exception);
-        handled = fromException.InvokeReturningBool(nullptr);
+        ScriptingObjectPtr thrown = nullptr;
+        handled = fromException.InvokeReturningBool(&thrown);
     }
     if (!handled)
         Scripting::LogException(exception, instanceID, "");
@@ -113,7 +121,7 @@ void SetMouseMoved()
 {
     ManagedCall call(GetCoreScriptingClasses().setMouseMoved);
     if (call.GetMethod().method != nullptr)
-        call.Invoke(nullptr);
+        InvokeLogged(call);
 }
 
 int32_t TargetDisplays(void* scriptClass)

@@ -1,9 +1,11 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Bindings/GUIBindingSupport.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
-#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 // PlimoEngine.Event, GUI, GUILayoutUtility, GUISettings and GUIUtility: events as native records the
 // managed Event owns, and the GUI state of the current display.
@@ -15,11 +17,10 @@ InputEvent& EventOf(ScriptingObjectPtr self)
     return Scripting::RequireNativeRecord<InputEvent>(self);
 }
 
-// Materials are no engine objects yet, and the GUI makes none: there is no wrapper to give.
+// The wrapper of the nearest managed class the material's type has.
 ScriptingObjectPtr GUIMaterialWrapper(Material* material)
 {
-    (void)material;
-    return nullptr;
+    return Scripting::GetOrCreateScriptingWrapper(material);
 }
 
 const float kCursorFlashSpeed = 2.0f;

@@ -61,6 +61,8 @@ struct IMGUIDispatcher
 };
 
 IMGUIDispatcher* s_Dispatcher = nullptr;
+// Dispatches running now: OnGUI code may dispatch again.
+int s_DispatchNesting = 0;
 MemoryPool* s_CallbackPool = nullptr;
 
 OnGUICallback* NewCallback()
@@ -312,10 +314,10 @@ void RepaintDisplay(int32_t display)
     DispatchGUIEvent(event, false);
 }
 
-void DispatchGUIEvent(InputEvent& callerEvent, bool isInput)
+namespace
 {
-    if (s_Dispatcher == nullptr)
-        return;
+void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
+{
     IMGUIDispatcher& dispatcher = *s_Dispatcher;
     int32_t display = callerEvent.displayIndex;
     if (display < 0 || display >= kGUIDisplayCount)
@@ -435,4 +437,24 @@ void DispatchGUIEvent(InputEvent& callerEvent, bool isInput)
         s_Hooks.setMouseMoved();
     callerEvent.type = event.type;
     PopGUIDisplay();
+}
+} // namespace
+
+void DispatchGUIEvent(InputEvent& callerEvent, bool isInput)
+{
+    if (s_Dispatcher == nullptr)
+        return;
+    // A nested dispatch keeps the callback list the enclosing one is walking.
+    dynamic_array<OnGUICallback*> enclosing(kMemEditorGui);
+    const bool nested = s_DispatchNesting > 0;
+    if (nested)
+        enclosing.swap(s_Dispatcher->callbacks);
+    ++s_DispatchNesting;
+    DispatchOnDisplay(callerEvent, isInput);
+    --s_DispatchNesting;
+    if (nested)
+    {
+        ClearCallbacks(*s_Dispatcher);
+        s_Dispatcher->callbacks.swap(enclosing);
+    }
 }
