@@ -11,6 +11,16 @@
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 
+namespace
+{
+// What the GUI module hands back to RunOnGUI as the opaque method: the method and the instance it runs on.
+struct OnGUIMethod
+{
+    ScriptingMethodPtr method;
+    ScriptingObjectPtr instance;
+};
+} // namespace
+
 BehaviourGUIRecord* MonoBehaviour::GetGUIRecord()
 {
     if (m_GUIRecord == nullptr)
@@ -30,9 +40,8 @@ bool MonoBehaviour::DoGUI(int32_t usesLayout, int32_t skinIndex, int32_t display
         if (!IsInstanceAlive())
             return false;
     }
-    return imgui->CallOnGUI(displayIndex, GetGUIRecord(), usesLayout, skinIndex,
-                            const_cast<ScriptingMethodPtr*>(&m_Methods[kGUI]), nullptr,
-                            GetInstanceID());
+    OnGUIMethod method{m_Methods[kGUI], instance};
+    return imgui->CallOnGUI(displayIndex, GetGUIRecord(), usesLayout, skinIndex, &method, nullptr, GetInstanceID());
 }
 
 namespace
@@ -81,8 +90,7 @@ void MakeMasterEventCurrent(int32_t display)
 bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_t usesLayout, bool& handled)
 {
     handled = false;
-    MonoBehaviour* script = static_cast<MonoBehaviour*>(Object::IDToPointer(instanceID));
-    ScriptingObjectPtr instance = script != nullptr ? script->GetInstance() : nullptr;
+    const OnGUIMethod& onGUI = *static_cast<const OnGUIMethod*>(method);
     const IMGUIScriptingClasses& gui = GetIMGUIScriptingClasses();
     ManagedCall begin(gui.beginGUI);
     if (begin.GetMethod().method != nullptr)
@@ -93,8 +101,7 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         InvokeLogged(begin);
     }
     ScriptingObjectPtr exception = nullptr;
-    if (instance != nullptr)
-        ManagedCall::InvokeWithoutArguments(instance, *static_cast<ScriptingMethodPtr*>(method), 0, &exception);
+    ManagedCall::InvokeWithoutArguments(onGUI.instance, onGUI.method, 0, &exception);
     if (exception == nullptr)
     {
         ManagedCall end(gui.endGUI);

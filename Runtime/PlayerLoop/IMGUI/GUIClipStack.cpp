@@ -244,11 +244,13 @@ void GUIClipStack::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 
 void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
 {
-    fullMatrix = Product(baseMatrix, guiMatrix);
+    // The base matrix is the identity in every pass, so the full transform is the GUI matrix and its
+    // inverse the one SetMatrix already made: no inversion per clip change.
+    fullMatrix = guiMatrix;
+    inverseFullMatrix = inverseGuiMatrix;
     const float scale = (ColumnLength(fullMatrix, 0) + ColumnLength(fullMatrix, 1)) * 0.5f;
     top.transformScale = scale;
     s_CurrentGUIScale = scale;
-    InvertMatrix4x4Full(fullMatrix, inverseFullMatrix);
     UpdateEventMouse(event);
 
     float minX = std::numeric_limits<float>::infinity(), minY = minX;

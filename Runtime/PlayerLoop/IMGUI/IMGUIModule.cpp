@@ -20,11 +20,10 @@ namespace
 {
 IMGUIScriptingHooks s_Hooks;
 
-// One behaviour taking part in the layout of the current event.
+// One behaviour taking part in the layout of the current event; taken from a fixed-size pool, as the
+// list is rebuilt on every event.
 struct OnGUICallback
 {
-    OnGUICallback* previous;
-    OnGUICallback* next;
     int32_t depth;
     Behaviour* behaviour;
     int32_t instanceID;
@@ -381,7 +380,6 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
                 continue;
             CallIfAlive(entry.behaviour, entry.instanceID, 1, display);
             OnGUICallback* callback = NewCallback();
-            callback->previous = callback->next = nullptr;
             callback->depth = state.depth;
             callback->behaviour = entry.behaviour;
             callback->instanceID = entry.instanceID;
