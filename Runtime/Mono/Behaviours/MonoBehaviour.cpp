@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
