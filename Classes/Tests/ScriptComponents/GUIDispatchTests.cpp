@@ -1,5 +1,7 @@
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
+#include "Platform/Brenic/Exceptions.h"
+#include "Platform/Touch/TouchTable.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
@@ -126,6 +128,36 @@ TEST_F(GUIDispatch, BehavioursRunInDepthOrderWithStableTies)
     Process();
     RepaintDisplay(1);
     EXPECT_EQ(Take(), Calls{});
+}
+
+// The whole path through frames: a published touch drives the mouse, the input stage hands the GUI
+// the queued move and down events (moves skipped), the render step repaints, and the frame's end
+// empties the queue.
+TEST_F(GUIDispatch, ATouchReachesOnGUIThroughTheFrame)
+{
+    Add("A");
+    TouchRecord touch{};
+    touch.position[0] = 40.0f;
+    touch.position[1] = 30.0f;
+    touch.tapCount = 1;
+    touch.phase = kTouchBegan;
+    std::vector<Vector2f> positions;
+    g_GUIProbe = [&positions, inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        positions.push_back(GetCurrentGUIState().event->mousePosition);
+    };
+    PublishTouches(&touch, 1);
+    RunFrames(1);
+    PublishTouches(nullptr, 0);
+    const Calls calls = Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "A:8");
+    EXPECT_EQ(calls[1], "A:0");
+    // GUI y counts down from the top of the screen.
+    EXPECT_EQ(positions[1], Vector2f(40.0f, static_cast<float>(GetScreenManager().GetHeight()) - 30.0f));
+    EXPECT_EQ(GetGUIEventManager().Count(), 0);
+    RunFrames(1);
 }
 
 // Used events leave the queue, others stay; moves never reach the GUI; the walk stops at the user.
@@ -257,6 +289,30 @@ TEST_F(GUIDispatch, AnUnlockedCursorKeepsTheGUIMouse)
     Process();
     EXPECT_EQ(position, Vector2f(5.0f, 6.0f));
     screen.SetAllowCursorLock(false);
+}
+
+// An exception leaving OnGUI is logged under the behaviour, the GUI state is ended and the clip stack
+// cleared, and the dispatch goes on to the next behaviour.
+TEST_F(GUIDispatch, AnExceptionInOnGUIIsLoggedAndTheWalkGoesOn)
+{
+    Add("A");
+    Add("B");
+    g_GUIProbe = [inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        if (std::string(self.GetName()) == "A" && GetCurrentGUIState().event->type == InputEvent::kRepaint)
+            brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "gui failed");
+    };
+    LogCapture capture;
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "B:7", "A:7"}));
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "InvalidOperationException: gui failed");
+    EXPECT_EQ(capture.Entries()[0].instanceID, m_Objects["A"]->GetComponentAtIndex(1).GetInstanceID());
+    DisplayGUIState& state = GetGUIState(0);
+    EXPECT_EQ(state.guiDepth, 0);
+    EXPECT_TRUE(state.clip.entries.empty());
+    EXPECT_EQ(state.behaviourRecord, nullptr);
 }
 
 // OnGUI code that dispatches again nests; past the display stack's room the dispatch is refused.

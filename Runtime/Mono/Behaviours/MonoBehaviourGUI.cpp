@@ -100,8 +100,11 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         begin.AddInt(usesLayout);
         InvokeLogged(begin);
     }
+    // The GUI's exception handling decides whether an exception is logged.
+    ManagedCall call(onGUI.instance, onGUI.method);
+    call.SetLogExceptions(false);
     ScriptingObjectPtr exception = nullptr;
-    ManagedCall::InvokeWithoutArguments(onGUI.instance, onGUI.method, 0, &exception);
+    call.Invoke(&exception);
     if (exception == nullptr)
     {
         ManagedCall end(gui.endGUI);
@@ -120,7 +123,7 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         handled = fromException.InvokeReturningBool(&thrown);
     }
     if (!handled)
-        Scripting::LogException(exception, instanceID, "");
+        Scripting::LogException(exception, instanceID, nullptr);
     return false;
 }
 
