@@ -122,6 +122,7 @@ stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBe
 stage "platform benchmark (brief)" "$release"/Benchmarks/PlatformBenchmark --benchmark_min_time=0.01
 stage "navigation benchmark (brief)" "$release"/Benchmarks/NavigationBenchmark --benchmark_min_time=0.01
 stage "mesh load benchmark (brief)" "$release"/Benchmarks/MeshLoadBenchmark --benchmark_min_time=0.01
+stage "mesh utilities benchmark (brief)" "$release"/Benchmarks/MeshUtilitiesBenchmark --benchmark_min_time=0.01
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They

@@ -9,6 +9,7 @@
 #include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Navigation/Components/NavMeshAgent.h"
 #include "Runtime/Navigation/Components/NavMeshObstacle.h"
@@ -39,6 +40,7 @@
     X(Mesh)                                                                                                  \
     X(MeshFilter)                                                                                            \
     X(MeshRenderer)                                                                                          \
+    X(SkinnedMeshRenderer)                                                                                   \
     X(Renderer)                                                                                              \
     X(Component)                                                                                             \
     X(EditorExtension)                                                                                       \
@@ -119,7 +121,6 @@ namespace
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
     X(Font)                                                                                                  \
-    X(SkinnedMeshRenderer)                                                                                   \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
@@ -234,7 +235,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_NamedObject());
     Add(r, GetClassRegistration_SphereCollider());
     Add(r, GetClassRegistration_CapsuleCollider());
-    AddRecord(r, c.SkinnedMeshRenderer, "SkinnedMeshRenderer", 137, renderer);
+    Add(r, GetClassRegistration_SkinnedMeshRenderer());
     Add(r, GetClassRegistration_BuildSettings());
     Add(r, GetClassRegistration_ResourceManager());
     AddRecord(r, c.NetworkView, "NetworkView", 148, behaviour);

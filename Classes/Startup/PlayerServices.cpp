@@ -3,8 +3,12 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -32,7 +36,6 @@
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
-#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -117,6 +120,11 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
+//
+//   Skinned renderers:
+//   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
+//   settings, animation)                                 animator lookups when the animation module has them
 namespace
 {
 const void* FindTypeRecordByClassID(int32_t persistentTypeID)
@@ -124,16 +132,11 @@ const void* FindTypeRecordByClassID(int32_t persistentTypeID)
     return GetTypeRegistry().FindTypeByClassID(persistentTypeID);
 }
 
-// Materials know textures only as objects.
-void BindMaterialTextureObject(ShaderPropertySheet& sheet,
-                               const ShaderPropertySheet::TexturePropertyNames& names, Object* object,
-                               const float* scale, const float* offset)
+// Skinning runs only when the frame will be drawn.
+void SkinVisibleSkinnedRenderers()
 {
-    const Texture* texture = ObjectCast<Texture>(object);
-    if (scale != nullptr)
-        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
-    else
-        SetTexture(sheet, names, texture);
+    if (IsPlayerRenderingEnabled() && IsGfxDevice() && CurrentGfxDevice().IsValidState())
+        SkinnedMeshRenderersSkinVisible();
 }
 
 void RestartLevelTime()
@@ -159,6 +162,11 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+    // The skinned renderers sit below the player loop and the quality settings.
+    PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    SkinnedMeshHooks skinning;
+    skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
+    SetSkinnedMeshHooks(skinning);
     // Shader sub-programs live above the device, which frees them, and records their programs, through
     // these hooks.
     GfxDeviceNeighbourHooks deviceHooks = GetGfxDeviceNeighbourHooks();
@@ -166,7 +174,7 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.subProgramDeviceProgram = &ShaderLab::SubProgram::GetDeviceProgram;
     SetGfxDeviceNeighbourHooks(deviceHooks);
     MaterialTextureHooks materialTextures;
-    materialTextures.bindTexture = &BindMaterialTextureObject;
+    materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
 
     // One table: both steps of a level change are set together.

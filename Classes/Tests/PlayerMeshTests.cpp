@@ -18,15 +18,6 @@ bool SaysAnythingAboutMeshes(const std::string& output)
     return false;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST(PlayerMeshes, BothSampleBundlesLoadTheirMeshesAndRenderersSilently)
 {
     const fs::path loose(PLIMO_SAMPLE_BUNDLE);

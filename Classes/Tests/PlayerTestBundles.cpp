@@ -107,3 +107,12 @@ std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount)
     json.insert(next, logos);
     return Serialize(json);
 }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}

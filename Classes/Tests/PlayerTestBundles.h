@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 // The serialized file of a data-writer description.
 std::vector<uint8_t> Serialize(const std::string& json);
 std::string ReadText(const fs::path& path);
+// The text with the first occurrence of from replaced; a missing one fails the case.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 
 // The sample's files by name, each replaceable; an empty entry leaves the file out.

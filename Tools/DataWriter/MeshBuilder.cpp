@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/MeshBuilder.h"
 
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh/MeshTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
@@ -95,6 +96,86 @@ bool FillSubMeshes(Mesh& mesh, const rapidjson::Value& subMeshes, std::string& e
     }
     return true;
 }
+bool AllNumbers(const rapidjson::Value& list)
+{
+    for (const rapidjson::Value& value : list.GetArray())
+        if (!value.IsNumber())
+            return false;
+    return true;
+}
+
+// "boneWeights": per vertex four weights then four bone indices; "bindPoses": 16 floats each, column
+// after column.
+bool FillSkin(Mesh& mesh, const rapidjson::Value& description, uint32_t vertexCount, std::string& error)
+{
+    MeshGeometry& geometry = mesh.GetWritableGeometry();
+    if (description.HasMember("boneWeights"))
+    {
+        const rapidjson::Value& weights = description["boneWeights"];
+        if (!weights.IsArray() || weights.Size() != vertexCount)
+        {
+            error = "\"boneWeights\" needs one entry per vertex";
+            return false;
+        }
+        for (const rapidjson::Value& entry : weights.GetArray())
+        {
+            if (!entry.IsArray() || entry.Size() != 8 || !AllNumbers(entry))
+            {
+                error = "a bone weight is four weights and four bone indices";
+                return false;
+            }
+            BoneWeights4 w;
+            for (int i = 0; i < 4; ++i)
+            {
+                w.weight[i] = entry[rapidjson::SizeType(i)].GetFloat();
+                w.boneIndex[i] = entry[rapidjson::SizeType(4 + i)].GetInt();
+            }
+            geometry.skin.push_back(w);
+        }
+    }
+    if (description.HasMember("bindPoses"))
+    {
+        const rapidjson::Value& poses = description["bindPoses"];
+        if (!poses.IsArray())
+        {
+            error = "\"bindPoses\" must be a list";
+            return false;
+        }
+        for (const rapidjson::Value& entry : poses.GetArray())
+        {
+            if (!entry.IsArray() || entry.Size() != 16 || !AllNumbers(entry))
+            {
+                error = "a bind pose is 16 numbers";
+                return false;
+            }
+            Matrix4x4f m;
+            for (int i = 0; i < 16; ++i)
+                m.m_Data[i] = entry[rapidjson::SizeType(i)].GetFloat();
+            geometry.bindPoses.push_back(m);
+        }
+    }
+    // The skeleton's bone names, stored as their CRC-32 hashes: one per bind pose.
+    if (description.HasMember("boneNames"))
+    {
+        const rapidjson::Value& names = description["boneNames"];
+        if (!names.IsArray())
+        {
+            error = "\"boneNames\" must be a list";
+            return false;
+        }
+        for (const rapidjson::Value& name : names.GetArray())
+        {
+            if (!name.IsString())
+            {
+                error = "a bone name is a string";
+                return false;
+            }
+            mesh.GetBoneNameHashes().push_back(
+                CRC32End(CRC32Update(CRC32Begin(), name.GetString(), name.GetStringLength())));
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool BuildMeshObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
@@ -135,6 +216,8 @@ bool BuildMeshObject(const rapidjson::Value& description, DescribedObject& objec
             error = "\"subMeshes\" must be a list";
         return false;
     }
+    if (!FillSkin(mesh, description, vertexCount, error))
+        return false;
     mesh.RecalculateBounds();
     if (description.HasMember("compression") && description["compression"].IsUint())
         mesh.SetMeshCompression(int(description["compression"].GetUint()));

@@ -1,5 +1,6 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Testing/FuzzConsole.h"
 #include "Runtime/Meshes/Mesh/MeshTransfer.h"
@@ -14,7 +15,7 @@
 // Meshes, mesh filters and mesh renderers come from the player's data files: any bytes, natively or
 // byte-swapped, plain or packed, must read into records whose every index stays inside what they index,
 // so that bounds, vertex ranges, blend shapes and a write back walk them safely. The first byte picks the
-// reader (bit 0) and the class (bits 1-2: mesh, filter, renderer).
+// reader (bit 0) and the class (bits 1-2: mesh, filter, renderer, skinned renderer).
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -92,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     case 2:
     {
         MeshRenderer renderer(kMemBaseObject, kCreateObjectFromNonMainThread);
+        Read(bytes, renderer, swapped);
+        break;
+    }
+    case 3:
+    {
+        SkinnedMeshRenderer renderer(kMemBaseObject, kCreateObjectFromNonMainThread);
         Read(bytes, renderer, swapped);
         break;
     }

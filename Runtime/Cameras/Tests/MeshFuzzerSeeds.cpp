@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-// Writes the objects of the data writer's mesh example (a plain and a packed mesh, a filter and a
-// renderer), each as the native reader takes it, and the meshes also as a writer of the other byte order
-// lays them out.
+// Writes the objects of the data writer's mesh example (a plain and a packed mesh, a filter, a renderer,
+// a skinned renderer and its mesh), each as the native reader takes it, and the meshes also as a writer of
+// the other byte order lays them out.
 namespace
 {
 int s_Written = 0;
@@ -77,8 +77,11 @@ int main(int argc, char** argv)
             const uint64_t start = object.byteStart, end = start + object.byteSize;
             if (end > sample.size())
                 continue;
-            // Objects 1 and 2 are meshes, 3 the filter and 4 the renderer.
-            const uint8_t kind = object.localIdentifier == 3 ? 1 : object.localIdentifier == 4 ? 2 : 0;
+            // Objects 1, 2 and 6 are meshes, 3 the filter, 4 the renderer and 5 the skinned renderer.
+            const uint8_t kind = object.localIdentifier == 3   ? 1
+                                 : object.localIdentifier == 4 ? 2
+                                 : object.localIdentifier == 5 ? 3
+                                                               : 0;
             WriteSeed(argv[1], uint8_t(kind << 1), sample.data() + start, object.byteSize);
             if (kind == 0)
             {

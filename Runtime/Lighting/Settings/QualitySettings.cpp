@@ -10,6 +10,7 @@ namespace
 {
 const char kQualityPreference[] = "PlimoGraphicsQuality";
 const char* const kDefaultLevelNames[] = {"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+const int32_t kDefaultLevelBlendWeights[] = {1, 2, 2, 2, 4, 4};
 const int kDefaultLevelCount = 6;
 const int kHighLevel = 3;
 } // namespace
@@ -34,8 +35,9 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 void QualitySettings::ResetDefaults()
 {
     m_QualitySettings.clear_dealloc();
-    for (const char* name : kDefaultLevelNames)
-        m_QualitySettings.push_back(QualitySetting{core::string(name, GetMemoryLabel())});
+    for (int i = 0; i < kDefaultLevelCount; ++i)
+        m_QualitySettings.push_back(
+            QualitySetting{core::string(kDefaultLevelNames[i], GetMemoryLabel()), kDefaultLevelBlendWeights[i]});
     m_CurrentQuality = kDefaultLevelCount - 1;
 }
 
@@ -86,4 +88,12 @@ QualitySettings& GetQualitySettings()
 QualitySettings* TryGetQualitySettings()
 {
     return static_cast<QualitySettings*>(GetGameManager(kQualitySettings));
+}
+
+int GetCurrentQualityBlendWeights()
+{
+    const QualitySettings* settings = TryGetQualitySettings();
+    if (settings == nullptr || settings->GetLevelCount() == 0)
+        return 4;
+    return settings->GetLevel(settings->GetCurrentIndex()).blendWeights;
 }

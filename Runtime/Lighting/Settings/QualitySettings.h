@@ -13,6 +13,8 @@
 struct QualitySetting
 {
     core::string name;
+    // Bones per vertex for skinned renderers that leave it to the level: 1, 2 or 4.
+    int32_t blendWeights = 2;
 };
 
 class QualitySettings : public GlobalGameManager
@@ -51,3 +53,5 @@ private:
 
 QualitySettings& GetQualitySettings();
 QualitySettings* TryGetQualitySettings();
+// The blend weights of the level in force; 4 without quality settings.
+int GetCurrentQualityBlendWeights();

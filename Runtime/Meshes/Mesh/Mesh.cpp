@@ -35,7 +35,7 @@ Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
       m_KeepIndices(0), m_StateFlags(kVerticesDirty | kIndicesDirty),
       m_LocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_Shapes(label), m_BoneNameHashes(label),
       m_RootBoneNameHash(0), m_BoneBounds(label),
-      m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0),
+      m_MaxBoneIndex(-1), m_SkinBuffers(), m_MeshUsageFlags(0), m_OwnerFilterID(0),
       m_Users(this, label)
 {
     m_Geometry->subMeshes.push_back(SubMesh());
@@ -78,11 +78,13 @@ void Mesh::PostLoadThreaded()
     m_CollisionMeshCache.Prepare(*this, m_MeshUsageFlags);
 }
 
-Mesh* Mesh::CreateFromCode(MemLabelIdentifier label)
+Mesh* Mesh::CreateFromCode(MemLabelIdentifier label, PostLoadMode mode)
 {
     Mesh* mesh = static_cast<Mesh*>(Object::CreateObjectOfType(GetClassTypeRecord(), 0, label));
-    if (mesh != nullptr)
-        mesh->ResetDefaults();
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->ResetDefaults();
+    mesh->PostLoad(mode);
     return mesh;
 }
 

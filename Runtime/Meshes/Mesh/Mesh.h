@@ -38,7 +38,9 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void PostLoadThreaded() override;
 
-    static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry);
+    // Made from code: registered, reset and completed as a load of the given mode.
+    static Mesh* CreateFromCode(MemLabelIdentifier label = kMemGeometry,
+                                PostLoadMode mode = kPostLoadDefault);
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -83,6 +85,46 @@ public:
     void ClearSkinCaches();
     void AssignTransformedCopy(const Mesh& source, const Matrix4x4f& matrix);
     void SwapIndexBytes();
+
+    // Script-facing edits: each checks its input in a fixed order, logs one fixed message and leaves the
+    // mesh as it was on failure.
+    enum SubMeshIndexFlags : uint32_t
+    {
+        kIndices16Bit = 1u << 0,
+        kIndicesMarkCollisionStale = 1u << 2,
+        kIndicesNoData = 1u << 3,
+        kIndicesWholeMeshRange = 1u << 4,
+        kIndicesKeepBounds = 1u << 5,
+    };
+    bool SetPositions(const Vector3f* values, uint32_t count);
+    void SetNormals(const Vector3f* values, uint32_t count);
+    void SetTangents(const Vector4f* values, uint32_t count);
+    void SetTexCoords(int set, const float* values, int dimension, uint32_t count);
+    void SetColorsBytes(const uint32_t* values, uint32_t count);
+    void SetColorsFloat(const float* values, uint32_t count);
+    bool SetSubMeshIndices(const void* indices, uint32_t count, int subMesh, uint32_t topology,
+                           uint32_t flags);
+    bool SetIndices(const uint32_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                    bool calculateBounds);
+    bool SetIndices(const uint16_t* indices, uint32_t count, int subMesh, uint32_t topology,
+                    bool calculateBounds);
+    void ReplaceSubMeshIndices(int subMesh, uint32_t count, const void* indices, uint32_t topology,
+                               uint32_t flags);
+    void ResizeSubMeshList(uint32_t count, bool recalculateBounds);
+    void RecalculateNormals();
+
+    // Readers for scripts: every sub-mesh's triangles as 32-bit indices; a channel or the colours
+    // converted into caller memory of vertex-count elements (an absent channel reads as zeros).
+    void GetAllIndices(dynamic_array<uint32_t>& out) const;
+    bool AppendSubMeshIndices(int subMesh, dynamic_array<uint32_t>& out) const;
+    void ExtractChannelFloats(int channel, int dimension, float* out) const;
+    void ExtractPositions(Vector3f* out) const;
+    void ExtractColorsBytes(uint32_t* out) const;
+    void ExtractColorsFloat(float* out) const;
+
+    // The mesh filter this mesh was instantiated for; 0 when shared.
+    int32_t GetOwnerFilterID() const { return m_OwnerFilterID; }
+    void SetOwnerFilterID(int32_t id) { m_OwnerFilterID = id; }
 
     int GetSubMeshCount() const { return int(m_Geometry->subMeshes.size()); }
     const SubMesh& GetSubMesh(int index) const { return m_Geometry->subMeshes[index]; }
@@ -143,6 +185,12 @@ private:
     void AssignChannelArrays(const struct MeshChannelArrays& arrays);
     void ResizeSkin(uint32_t vertexCount);
     void RewriteColors();
+    // Copies count packed elements of the given size into a channel of the vertex data.
+    void WriteChannel(int channel, const void* values, uint32_t elementSize, uint32_t count);
+    // Converts or adds the channel only when it is not already in that format.
+    void EnsureChannelFormat(int channel, uint8_t format, uint8_t dimension);
+    // A channel converted into tightly packed caller memory of the given format.
+    void ExtractChannel(int channel, uint8_t format, uint8_t dimension, void* out) const;
 
     MeshGeometry* m_Geometry;
     MeshDeviceBuffers* m_DeviceBuffers;
@@ -160,5 +208,6 @@ private:
     GfxBuffer* m_SkinBuffers[3];
     CollisionMeshCache m_CollisionMeshCache;
     int32_t m_MeshUsageFlags;
+    int32_t m_OwnerFilterID;
     ObjectLinkList m_Users;
 };

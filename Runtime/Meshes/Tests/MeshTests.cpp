@@ -267,6 +267,8 @@ TEST_F(MeshFixture, UploadFollowsDirtyBitsAndAddsTriangleCopiesOfQuads)
     Mesh* mesh = NewMeshWithPositions(8, 1u << kVertexChannelTexCoord0);
     SetIndices(*mesh, {0, 1, 2, 3, 4, 5, 6, 7}, kPrimitiveQuads);
     EXPECT_EQ(m_Device->buffersCreated, 0);
+    // Made from code, the mesh already completed a load of its empty geometry.
+    const int releasesBefore = m_Device->geometryReleases;
     mesh->UploadIfDirty();
     const MeshDeviceBuffers& buffers = mesh->GetDeviceBuffers();
     ASSERT_NE(buffers.indexBuffer, nullptr);
@@ -278,7 +280,7 @@ TEST_F(MeshFixture, UploadFollowsDirtyBitsAndAddsTriangleCopiesOfQuads)
     EXPECT_EQ(buffers.vertexStreams[0].stride, 20u);
     EXPECT_EQ(buffers.vertexStreams[0].buffer->GetBufferSize(), 160u);
     EXPECT_EQ(buffers.vertexFormat->GetChannelMask(), 0x09u);
-    EXPECT_EQ(m_Device->geometryReleases, 1);
+    EXPECT_EQ(m_Device->geometryReleases, releasesBefore + 1);
     EXPECT_EQ(mesh->GetStateFlags() & 3, 0);
 
     const DrawBuffersRange range = mesh->GetSubMeshDrawRange(0, false);

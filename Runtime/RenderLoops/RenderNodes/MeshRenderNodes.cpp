@@ -1,6 +1,8 @@
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DrawStreamSet.h"
 #include "Runtime/GfxDevice/DynamicVBO/DynamicVBO.h"
@@ -64,6 +66,43 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
     return int(queue.nodes.size() - 1);
 }
 
+int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& renderer)
+{
+    Mesh* mesh = renderer.GetCachedMesh();
+    if (mesh == nullptr)
+        return -1;
+    mesh->UploadIfDirty();
+    if ((renderer.IsSkinPending() || renderer.GetSkinnedVertexBuffer() == nullptr) && !renderer.SkinImmediately())
+        return -1;
+    if (renderer.GetPendingWriteHandle() != 0)
+    {
+        if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
+            manager->CompletePendingWrite(renderer.GetPendingWriteHandle());
+        renderer.SetPendingWriteHandle(0);
+    }
+    SkinnedVertexBuffer* skinned = renderer.GetSkinnedVertexBuffer();
+    if (skinned == nullptr)
+        return -1;
+    RenderNode& node = *queue.nodes.emplace_back();
+    const RendererTransformInfo& info = renderer.GetTransformInfo();
+    node.worldMatrix = info.worldMatrix;
+    node.transformType = info.transformType;
+    node.rendererKind = kRendererSkinned;
+    node.meshId = mesh->GetInstanceID();
+    if (renderer.GetSkinnedMotionVectors())
+        node.flags |= kRenderNodeSkinnedMotionVectors;
+    MeshRenderingData* data = PLIMO_NEW(MeshRenderingData, kMemRenderer)();
+    data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer, nullptr);
+    node.meshData = data;
+    node.skinnedBuffers[0] = skinned;
+    node.skinnedBuffers[1] = renderer.GetPreviousSkinnedVertexBuffer();
+    for (SkinnedVertexBuffer* held : node.skinnedBuffers)
+        RetainSkinnedVertexBuffer(held);
+    node.drawCallback = &MeshRenderNodeRender;
+    node.cleanupCallback = &MeshRenderNodeCleanup;
+    return int(queue.nodes.size() - 1);
+}
+
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subMeshIndex)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
@@ -82,6 +121,11 @@ void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t 
 void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex)
 {
     RenderNode& node = queue.nodes[size_t(nodeIndex)];
+    for (SkinnedVertexBuffer*& held : node.skinnedBuffers)
+    {
+        ReleaseSkinnedVertexBuffer(held);
+        held = nullptr;
+    }
     if (node.meshData == nullptr)
         return;
     node.meshData->Release();

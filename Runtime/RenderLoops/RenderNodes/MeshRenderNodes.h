@@ -6,10 +6,16 @@
 #include <cstdint>
 
 class MeshRenderer;
+class SkinnedMeshRenderer;
 
 // A node for a mesh renderer drawing its cached mesh with its world matrix: -1 without a mesh. The node
 // holds references on the mesh's geometry and device buffers until its clean-up.
 int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
+
+// A node for a skinned renderer drawing its deformed vertices in place of the mesh's skinned stream:
+// skinned now when it became visible since the last pass, its pending write completed. -1 without a mesh
+// or without deformed vertices.
+int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& renderer);
 
 // The draw and clean-up of every node that carries a MeshRenderingData.
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,

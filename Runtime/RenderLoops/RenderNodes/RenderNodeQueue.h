@@ -8,6 +8,7 @@
 
 struct MeshRenderingData;
 struct RenderNodeQueue;
+struct SkinnedVertexBuffer;
 class ShaderPropertySheet;
 
 // Draws one node by itself: its renderer's own draw, after the device has its world matrix.
@@ -20,6 +21,7 @@ struct LineGeometryNodeData;
 enum RendererKind : int32_t
 {
     kRendererMesh = 1,
+    kRendererSkinned = 2,
     // Kinds from here on draw meshes as well; those in between cannot be batched.
     kRendererFirstMeshBased = 10,
 };
@@ -28,6 +30,7 @@ enum : uint32_t
 {
     // Node flags.
     kRenderNodeExcludeFromDynamicBatching = 1u << 2,
+    kRenderNodeSkinnedMotionVectors = 1u << 9,
     // Transform flags.
     kRenderNodeOddNegativeScale = 1u << 2,
 };
@@ -63,6 +66,8 @@ struct RenderNode
     int32_t meshId = 0;
     float lodFade = 0.0f;
     SpriteNodeData sprite = {};
+    // A skinned renderer's current and previous deformed vertices, one reference each.
+    SkinnedVertexBuffer* skinnedBuffers[2] = {};
 
     bool IsMeshBased() const
     {

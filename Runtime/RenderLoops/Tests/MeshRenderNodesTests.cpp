@@ -1,4 +1,5 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/DrawStreamSet.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -13,6 +14,7 @@
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,55 @@ TEST_F(MeshNodes, RendererNodesHoldTheGeometryUntilCleanedUp)
     ReleaseRenderNodes(queue);
     EXPECT_TRUE(queue.nodes.empty());
     EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
+    DestroyObjectImmediateChecked(host, true);
+}
+
+// A skinned renderer's node draws its deformed vertices in place of the mesh's stream, skinning first
+// when it has not been, and holds its buffers until cleaned up.
+TEST_F(MeshNodes, SkinnedRendererNodesDrawTheirDeformedVertices)
+{
+    GameObject* host = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    AddComponent(*host, Transform::GetClassTypeRecord());
+    SkinnedMeshRenderer* renderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponent(*host, SkinnedMeshRenderer::GetClassTypeRecord()));
+    ASSERT_NE(renderer, nullptr);
+    RenderNodeQueue queue;
+    EXPECT_EQ(AddSkinnedMeshRendererNode(queue, *renderer), -1);
+
+    Mesh* mesh = MakeMesh();
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f(0, 5, 0));
+    MeshGeometry& geometry = mesh->GetWritableGeometry();
+    geometry.bindPoses.push_back(shift);
+    for (int v = 0; v < 4; ++v)
+        geometry.skin.push_back(BoneWeights4{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    mesh->ClearSkinCaches();
+    const int32_t bones[] = {host->QueryComponent<Transform>()->GetInstanceID()};
+    renderer->SetMesh(mesh->GetInstanceID());
+    renderer->SetBones(bones, 1);
+    renderer->SetQuality(1);
+    const int node = AddSkinnedMeshRendererNode(queue, *renderer);
+    ASSERT_EQ(node, 0);
+    EXPECT_EQ(renderer->GetPendingWriteHandle(), 0u);
+    SkinnedVertexBuffer* skinned = renderer->GetSkinnedVertexBuffer();
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->referenceCount.load(), 2);
+    // Every vertex moved up by the bind pose's 5.
+    const auto& bytes = static_cast<DrawRecordingDevice::Buffer*>(skinned->buffer)->bytes;
+    for (uint32_t v = 0; v < 4; ++v)
+    {
+        float y;
+        std::memcpy(&y, bytes.data() + v * 24 + 4, 4);
+        float sourceY;
+        std::memcpy(&sourceY, mesh->GetGeometry().vertexData.GetData() + v * 24 + 4, 4);
+        EXPECT_FLOAT_EQ(y, sourceY + 5.0f) << v;
+    }
+    queue.nodes[0].drawCallback(queue, node, 0x3, 0);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].streams[0].buffer, skinned->buffer);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(skinned->referenceCount.load(), 1);
     DestroyObjectImmediateChecked(host, true);
 }
 

@@ -15,8 +15,10 @@
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 
@@ -50,6 +52,10 @@ protected:
         hooks.destroySubProgram = &ShaderLab::SubProgram::Destroy;
         SetGfxDeviceNeighbourHooks(hooks);
         SetSelectedRenderingAPI(3);
+        // Materials reach their textures through the hook the start-up function installs.
+        MaterialTextureHooks textures;
+        textures.bindTexture = &BindTextureObject;
+        SetMaterialTextureHooks(textures);
         ConsoleCapture quiet;
         ASSERT_EQ(CreateGfxDevice(0), static_cast<GfxDevice*>(device));
     }
@@ -61,6 +67,7 @@ protected:
         DestroyGfxDevice();
         device = nullptr;
         SetGfxDeviceNeighbourHooks(GfxDeviceNeighbourHooks());
+        SetMaterialTextureHooks(MaterialTextureHooks());
         SetGfxDeviceFactory(nullptr);
         SetSelectedRenderingAPI(0);
         DrawDeviceFixture::TearDown();
@@ -146,6 +153,11 @@ TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
 
     std::vector<uint8_t> frame = ReadTarget();
     FlipRows(frame.data(), kSize, kSize);
+    // The quad shows the crate texture's planks, dark (74, 64, 56) or light (184, 168, 144), not black.
+    const uint8_t* centre = frame.data() + (size_t(kSize / 2) * kSize + kSize * 5 / 8) * 4;
+    EXPECT_TRUE((centre[0] == 74 && centre[1] == 64 && centre[2] == 56) ||
+                (centre[0] == 184 && centre[1] == 168 && centre[2] == 144))
+        << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
     EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
     DestroyObjectImmediateChecked(host, true);
 }

@@ -11,6 +11,8 @@ struct TypeRecord;
 struct BoundCurve
 {
     Object* targetObject = nullptr;
+    // Which of the target's values the curve drives, as the binding resolved it.
+    uint32_t boundIndex = 0;
 };
 
 // The attribute a custom binding matched for a curve.
@@ -34,6 +36,23 @@ public:
     virtual const TypeRecord* ResolveValueType(Object* target, const GenericBinding& binding) const = 0;
     virtual core::string PathForAttributeName(const char* attribute) const = 0;
     virtual core::string BoundPropertyPath() const = 0;
+    // The forms for bindings that drive one of several values of their target: the resolved index, and
+    // paths that depend on the target or on the bound curve.
+    virtual const TypeRecord* ResolveTarget(Object* target, const GenericBinding& binding, uint32_t& boundIndex) const
+    {
+        boundIndex = 0;
+        return ResolveValueType(target, binding);
+    }
+    virtual core::string PropertyPathToAttribute(Object* target, const char* path) const
+    {
+        (void)target;
+        return PathForAttributeName(path);
+    }
+    virtual core::string AttributeToPropertyPath(const BoundCurve& bound) const
+    {
+        (void)bound;
+        return BoundPropertyPath();
+    }
 };
 
 // Where classes hand their custom bindings to the animation module, which installs itself here when it

@@ -58,3 +58,13 @@ void SetTextureWithScaleOffset(ShaderPropertySheet& sheet, const ShaderPropertyS
     SetTextureAt(sheet, names, texture, queries);
     sheet.SetTextureScaleAndOffset(names, scale, offset);
 }
+
+void BindTextureObject(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePropertyNames& names,
+                       Object* object, const float* scale, const float* offset)
+{
+    const Texture* texture = ObjectCast<Texture>(object);
+    if (scale != nullptr)
+        SetTextureWithScaleOffset(sheet, names, texture, scale, offset);
+    else
+        SetTexture(sheet, names, texture);
+}

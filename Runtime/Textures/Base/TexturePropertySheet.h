@@ -2,6 +2,7 @@
 
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
+class Object;
 class Texture;
 
 // Binding texture objects to property sheets. The sheets sit below the textures and know textures only
@@ -26,3 +27,7 @@ void SetTexture(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePr
 void SetTextureWithScaleOffset(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePropertyNames& names,
                                const Texture* texture, const float scale[2], const float offset[2],
                                TextureQueries queries = TextureQueries::kStored);
+// Materials know textures only as objects: the material texture hook. An object that is no texture
+// unbinds; with a scale the "_ST" vector is set too.
+void BindTextureObject(ShaderPropertySheet& sheet, const ShaderPropertySheet::TexturePropertyNames& names,
+                       Object* object, const float* scale, const float* offset);

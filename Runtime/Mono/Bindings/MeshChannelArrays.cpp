@@ -1,0 +1,61 @@
+#include "Runtime/Mono/Bindings/MeshChannelArrays.h"
+
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshChannelAccess.h"
+#include "Runtime/Mono/Scripting/ScriptingObject.h"
+#include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
+
+namespace
+{
+ScriptingClassPtr ElementClass(int channel, int channelType, int dimension)
+{
+    const CoreScriptingClasses& classes = GetCoreScriptingClasses();
+    if (channel == kVertexChannelColor)
+        return channelType != 0 ? classes.color32 : classes.color;
+    switch (dimension)
+    {
+    case 2:
+        return classes.vector2;
+    case 3:
+        return classes.vector3;
+    case 4:
+        return classes.vector4;
+    default:
+        return nullptr;
+    }
+}
+
+const void* FirstElement(ScriptingArrayPtr array)
+{
+    return array != nullptr ? ScriptingArrayElementAddress(array, 0, 0) : nullptr;
+}
+} // namespace
+
+ScriptingArrayPtr GetMeshChannelArray(Mesh& mesh, int channel, int channelType, int dimension)
+{
+    const uint32_t elementSize = GetMeshChannelElementSize(channel, channelType, dimension);
+    const ScriptingClassPtr elementClass = ElementClass(channel, channelType, dimension);
+    if (elementSize == 0 || elementClass == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array =
+        ScriptingArrayNew(elementClass, int(elementSize), int32_t(mesh.GetVertexCount()));
+    if (array == nullptr)
+        return nullptr;
+    ReadMeshChannel(mesh, channel, channelType, dimension,
+                    ScriptingArrayElementAddress(array, 0, int(elementSize)));
+    return array;
+}
+
+void SetMeshChannelArray(Mesh& mesh, int channel, int channelType, int dimension, ScriptingArrayPtr array,
+                         int count)
+{
+    WriteMeshChannel(mesh, channel, channelType, dimension, FirstElement(array),
+                     count > 0 ? uint32_t(count) : 0);
+}
+
+bool SetMeshTrianglesFromArray(Mesh& mesh, int subMesh, ScriptingArrayPtr array, int count,
+                               bool calculateBounds)
+{
+    return SetMeshTriangles(mesh, subMesh, static_cast<const int32_t*>(FirstElement(array)),
+                            count > 0 ? uint32_t(count) : 0, calculateBounds);
+}
