@@ -2,11 +2,9 @@
 
 #include <cstdint>
 
-struct BehaviourGUIRecord;
-struct BehaviourListNode;
-
 // The interface through which engine code reaches the immediate-mode GUI module; null when the module is
-// absent. Scripting types are opaque here (the bridge sits above).
+// absent. The behaviour's GUI record, its list node and the scripting types are opaque here: their
+// owners sit above.
 class IIMGUI
 {
 public:
@@ -16,10 +14,10 @@ public:
     virtual ~IIMGUI() = default;
 
     // Runs one OnGUI of a script behaviour for the display's current event; whether the event was used.
-    virtual bool CallOnGUI(int32_t displayIndex, BehaviourGUIRecord* record, int32_t usesLayout, int32_t skinIndex,
+    virtual bool CallOnGUI(int32_t displayIndex, void* behaviourRecord, int32_t usesLayout, int32_t skinIndex,
                            void* method, void* methodInfo, int32_t instanceID) = 0;
     // Moves the behaviour's GUI list node to the end of the module's list of GUI behaviours.
-    virtual void AddGUIBehaviour(BehaviourListNode* node) = 0;
+    virtual void AddGUIBehaviour(void* behaviourListNode) = 0;
     // The managed style class (a scripting class record); script serialization gives fields of it
     // their own commands.
     virtual void* GetGUIStyleClass() = 0;

@@ -153,9 +153,9 @@ void RepaintCurrentDisplay()
 class IMGUIModule final : public IIMGUI
 {
 public:
-    bool CallOnGUI(int32_t displayIndex, BehaviourGUIRecord* record, int32_t usesLayout, int32_t skinIndex,
+    bool CallOnGUI(int32_t displayIndex, void* behaviourRecord, int32_t usesLayout, int32_t skinIndex,
                    void* method, void* methodInfo, int32_t instanceID) override;
-    void AddGUIBehaviour(BehaviourListNode* node) override;
+    void AddGUIBehaviour(void* behaviourListNode) override;
     void* GetGUIStyleClass() override { return s_Hooks.guiStyleClass != nullptr ? s_Hooks.guiStyleClass() : nullptr; }
     int32_t GetGUITargetDisplays(void* scriptClass) override
     {
@@ -167,9 +167,10 @@ public:
 
 IMGUIModule* s_Module = nullptr;
 
-bool IMGUIModule::CallOnGUI(int32_t displayIndex, BehaviourGUIRecord* record, int32_t usesLayout,
+bool IMGUIModule::CallOnGUI(int32_t displayIndex, void* behaviourRecord, int32_t usesLayout,
                             int32_t skinIndex, void* method, void* methodInfo, int32_t instanceID)
 {
+    BehaviourGUIRecord* record = static_cast<BehaviourGUIRecord*>(behaviourRecord);
     DisplayGUIState& state = GetGUIState(displayIndex);
     if (state.interaction->skipOnGUI != 0 || state.event == nullptr)
         return false;
@@ -194,8 +195,9 @@ bool IMGUIModule::CallOnGUI(int32_t displayIndex, BehaviourGUIRecord* record, in
     return event.type == InputEvent::kUsed;
 }
 
-void IMGUIModule::AddGUIBehaviour(BehaviourListNode* node)
+void IMGUIModule::AddGUIBehaviour(void* behaviourListNode)
 {
+    BehaviourListNode* node = static_cast<BehaviourListNode*>(behaviourListNode);
     if (s_Dispatcher == nullptr || node == &s_Dispatcher->guiBehaviours)
         return;
     node->RemoveFromList();
