@@ -117,7 +117,7 @@ void BM_GUIStyleFontSizeDirect(benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(managed);
-        benchmark::DoNotOptimize(static_cast<const GUIStyle*>(managed->m_Ptr)->m_FontSize);
+        benchmark::DoNotOptimize(static_cast<const GUIStyle*>(managed->m_Native)->m_FontSize);
     }
 }
 BENCHMARK(BM_GUIStyleFontSizeDirect);

@@ -121,6 +121,8 @@ stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfa
 stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBenchmark --benchmark_min_time=0.01
 stage "platform benchmark (brief)" "$release"/Benchmarks/PlatformBenchmark --benchmark_min_time=0.01
 stage "navigation benchmark (brief)" "$release"/Benchmarks/NavigationBenchmark --benchmark_min_time=0.01
+stage "physics and navigation interface benchmark (brief)" \
+    "$release"/Benchmarks/PhysicsNavigationInterfaceBenchmark --benchmark_min_time=0.01
 stage "mesh load benchmark (brief)" "$release"/Benchmarks/MeshLoadBenchmark --benchmark_min_time=0.01
 stage "mesh utilities benchmark (brief)" "$release"/Benchmarks/MeshUtilitiesBenchmark --benchmark_min_time=0.01
 

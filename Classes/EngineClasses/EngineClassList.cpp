@@ -89,6 +89,8 @@
     X(NavMeshAgent)                                                                                          \
     X(NavMeshObstacle)                                                                                       \
     X(NavMeshData)                                                                                           \
+    X(Rigidbody)                                                                                             \
+    X(PhysicMaterial)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
     X(BoxCollider)                                                                                           \
@@ -99,7 +101,9 @@
     X(Terrain)                                                                                               \
     X(Shader)                                                                                                \
     X(Material)                                                                                              \
-    X(ScriptMapper)
+    X(ScriptMapper)                                                                                          \
+    X(RenderTexture)                                                                                         \
+    X(LowerResBlitTexture)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -113,7 +117,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(PhysicsManager)                                                                                        \
-    X(RenderTexture)                                                                                         \
     X(Avatar)                                                                                                \
     X(GUILayer)                                                                                              \
     X(TrailRenderer)                                                                                         \
@@ -131,8 +134,7 @@ namespace
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
     X(CloudWebServicesManager)                                                                               \
-    X(PlimoConnectSettings)                                                                                  \
-    X(LowerResBlitTexture)
+    X(PlimoConnectSettings)
 
 struct RecordsToCome
 {
@@ -174,7 +176,6 @@ void RegisterEngineClasses()
     const TypeRecord* named = NamedObject::GetClassTypeRecord();
     const TypeRecord* globalManager = GlobalGameManager::GetClassTypeRecord();
     const TypeRecord* levelManager = LevelGameManager::GetClassTypeRecord();
-    const TypeRecord* texture = Texture::GetClassTypeRecord();
     const TypeRecord* renderer = Renderer::GetClassTypeRecord();
     const ClassRegistrationOptions flagged{.flags1 = 1};
 
@@ -203,6 +204,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_QualitySettings());
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
+    Add(r, GetClassRegistration_Rigidbody());
     AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
     Add(r, GetClassRegistration_Collider());
     Add(r, GetClassRegistration_MeshCollider());
@@ -212,7 +214,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioListener());
     Add(r, GetClassRegistration_AudioSource());
     Add(r, GetClassRegistration_AudioClip());
-    AddRecord(r, c.RenderTexture, "RenderTexture", 84, texture);
+    Add(r, GetClassRegistration_RenderTexture());
     Add(r, GetClassRegistration_Cubemap());
     AddRecord(r, c.Avatar, "Avatar", 90, named);
     Add(r, GetClassRegistration_AnimatorController());
@@ -233,6 +235,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
     Add(r, GetClassRegistration_PlayerSettings());
     Add(r, GetClassRegistration_NamedObject());
+    Add(r, GetClassRegistration_PhysicMaterial());
     Add(r, GetClassRegistration_SphereCollider());
     Add(r, GetClassRegistration_CapsuleCollider());
     Add(r, GetClassRegistration_SkinnedMeshRenderer());
@@ -264,5 +267,5 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeInitializeOnLoadManager());
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
-    AddRecord(r, c.LowerResBlitTexture, "LowerResBlitTexture", 1480428607, texture);
+    Add(r, GetClassRegistration_LowerResBlitTexture());
 }

@@ -3,6 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -19,10 +20,12 @@
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -35,8 +38,11 @@
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Shaders/Materials/SavedProperties.h"
+#include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 // Every hook table of the engine, and who fills it. Tables marked "here" are filled below; the others
@@ -120,6 +126,11 @@
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
 //   MaterialTextureHooks (materials -> textures)         here: materials bind their texture objects
+//   RenderTextureCameraHooks (render textures ->         here: the current camera's size and rectangle,
+//   cameras, screen)                                     cameras dropping released targets, the screen's
+//                                                        size
+//   ShaderLab::GrabPassHooks (shaders -> render loops)   here: grab passes copy through the render loops'
+//                                                        grab textures
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
@@ -143,6 +154,16 @@ void RestartLevelTime()
 {
     if (TimeManager* time = FindTimeManager())
         time->DidLoadLevel();
+    // Textures the previous scene left in the pool go at once.
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->Expire(0);
+}
+
+void GetScreenSize(int* width, int* height)
+{
+    ScreenManager* screen = FindScreenManager();
+    *width = screen != nullptr ? screen->GetWidth() : 0;
+    *height = screen != nullptr ? screen->GetHeight() : 0;
 }
 } // namespace
 
@@ -176,6 +197,18 @@ void InstallPlayerServices(const char* bundlePath)
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);
+    // Render textures sit below the cameras and the screen.
+    RenderTextureCameraHooks renderTextureCameras;
+    renderTextureCameras.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+    renderTextureCameras.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
+    renderTextureCameras.releaseCameraTargetTexture = &ReleaseCameraTargetTexture;
+    renderTextureCameras.getScreenSize = &GetScreenSize;
+    SetRenderTextureCameraHooks(renderTextureCameras);
+    // Grab passes take their textures from the render loops' grab state.
+    ShaderLab::GrabPassHooks grabPasses;
+    grabPasses.grabImmediate = &ShaderLab::GrabPassImmediate;
+    grabPasses.grabPrepared = &ShaderLab::GrabPassPrepared;
+    ShaderLab::SetGrabPassHooks(grabPasses);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -17,6 +17,7 @@ namespace brenic
 {
 struct ClassRecord;
 struct MethodRecord;
+struct AttributeSetup;
 
 // One loaded assembly image, named by its file name ("mscorlib.dll").
 struct ImageRecord
@@ -142,6 +143,8 @@ struct MethodRecord
     alignas(16) unsigned char callable[16];
     ClassRecord** attributes;
     int32_t attributeCount;
+    // One per attribute when any has a set-up; null otherwise.
+    AttributeSetup* attributeSetups;
 };
 
 // A typed set-up of an attribute instance, called back through apply with its own type.

@@ -77,7 +77,7 @@ void DescriberBase::AddAttribute(ClassRecord* attribute, AttributeSetup setup)
     m_Pending->attributeSetups.push_back(setup);
 }
 
-void DescriberBase::AddMemberAttribute(ClassRecord* attribute)
+void DescriberBase::AddMemberAttribute(ClassRecord* attribute, AttributeSetup setup)
 {
     PendingMembers& pending = *m_Pending;
     if (pending.lastMember == MemberKind::kField)
@@ -85,13 +85,25 @@ void DescriberBase::AddMemberAttribute(ClassRecord* attribute)
     else if (pending.lastMember == MemberKind::kMethod)
     {
         MethodRecord* method = pending.methods.back();
+        const int32_t count = method->attributeCount;
         ClassRecord** attributes = static_cast<ClassRecord**>(
-            AllocateWithLabel((method->attributeCount + 1) * sizeof(ClassRecord*), alignof(ClassRecord*), kMemMono));
-        for (int32_t i = 0; i < method->attributeCount; ++i)
+            AllocateWithLabel((count + 1) * sizeof(ClassRecord*), alignof(ClassRecord*), kMemMono));
+        for (int32_t i = 0; i < count; ++i)
             attributes[i] = method->attributes[i];
-        attributes[method->attributeCount] = attribute;
+        attributes[count] = attribute;
         FreeWithLabel(method->attributes, kMemMono);
         method->attributes = attributes;
+        // Set-ups stay parallel to the attributes once one of them has any.
+        if (setup.apply != nullptr || method->attributeSetups != nullptr)
+        {
+            AttributeSetup* setups = static_cast<AttributeSetup*>(
+                AllocateWithLabel((count + 1) * sizeof(AttributeSetup), alignof(AttributeSetup), kMemMono));
+            for (int32_t i = 0; i < count; ++i)
+                setups[i] = method->attributeSetups != nullptr ? method->attributeSetups[i] : AttributeSetup{};
+            setups[count] = setup;
+            FreeWithLabel(method->attributeSetups, kMemMono);
+            method->attributeSetups = setups;
+        }
         ++method->attributeCount;
     }
 }

@@ -210,7 +210,7 @@ public:
     void SetDeclaringClass(ClassRecord* outer);
     void AddAttribute(ClassRecord* attribute, AttributeSetup setup = {});
     // Adds an attribute to the field or method listed last.
-    void AddMemberAttribute(ClassRecord* attribute);
+    void AddMemberAttribute(ClassRecord* attribute, AttributeSetup setup = {});
     void SetUnderlyingClass(ClassRecord* underlying);
     // The class is an instance of a generic definition with these arguments.
     void SetGenericInstance(ClassRecord* definition, std::initializer_list<ClassRecord*> arguments);
@@ -293,11 +293,15 @@ public:
         return *this;
     }
 
-    // A custom attribute of the field or method listed last.
+    // A custom attribute of the field or method listed last; a method's attribute may take a set-up as
+    // ClassAttr's does.
     template <typename Attribute>
-    Describer& Attr()
+    Describer& Attr(void (*setup)(Attribute*) = nullptr)
     {
-        AddMemberAttribute(ClassOf<Attribute>());
+        AttributeSetup typed = {};
+        if (setup != nullptr)
+            typed = AttributeSetup{&ApplyAttributeSetup<Attribute>, reinterpret_cast<void (*)()>(setup)};
+        AddMemberAttribute(ClassOf<Attribute>(), typed);
         return *this;
     }
 

@@ -109,6 +109,11 @@ void FinishDescribed(ClassRecord* klass)
 {
     if (klass == ClassOf<System::String>() || !HasReferences(klass))
         klass->traits |= kClassPointerFree;
+    // A class whose base declares a finaliser is finalised too, though it declares none itself; the
+    // root's empty one does not count.
+    for (ClassRecord* base = klass->parent; base != nullptr && base->parent != nullptr && !klass->hasFinalizer;
+         base = base->parent)
+        klass->hasFinalizer = base->hasFinalizer;
     if (klass->declaringClass != nullptr)
     {
         ClassRecord* outer = klass->declaringClass;

@@ -70,6 +70,12 @@ public:
     // A render thread takes the time it spent waiting for commands out of its frame time.
     void SubtractAccumulatedTime(float seconds) { m_AccumulatedTime -= seconds; }
     bool IsTiming() const { return m_Timing; }
+    // Render-texture memory the device holds, and the grabs of the current target into textures; neither
+    // is a per-frame counter.
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    void CountGrab() { ++m_Grabs; }
+    int32_t GetGrabCount() const { return m_Grabs; }
 
 private:
     DrawStats m_Draw;
@@ -80,4 +86,6 @@ private:
     float m_AccumulatedTime;
     float m_RenderThreadTime;
     bool m_Timing;
+    int64_t m_RenderTextureBytes = 0;
+    int32_t m_Grabs = 0;
 };

@@ -271,6 +271,30 @@ struct GraphicsCaps
     bool requiresPOTCompressedTextures = false;
     int32_t npotRTSupport;
 
+    // Render textures: which kinds the device makes, how it samples and resolves them, and how it
+    // clears. Bit n of a sample mask: n samples; per render-texture format (linear, sRGB) and per depth
+    // format.
+    bool hasMipMappedRenderTextures = true;
+    bool hasVolumeRenderTextureMips = false;
+    bool hasCubeRenderTextures = true;
+    bool has2DArrayRenderTextures = true;
+    bool hasCubeArrayRenderTextures = false;
+    bool has3DRenderTextures = false;
+    bool hasMultisampledRenderTextures = false;
+    bool hasMultisampled2DArrays = false;
+    bool hasMultiSampleAutoResolve2DArray = false;
+    bool hasSampledDepthOfColorRenderTextures = true;
+    bool hasDepthTextureFilter = true;
+    bool hasRandomWriteFormat[kRenderTextureFormatCount] = {};
+    uint64_t renderTextureSampleMask[2][kRenderTextureFormatCount] = {};
+    uint64_t depthSampleMask[3] = {0x2, 0x2, 0x2};
+    // Texture coordinates start at the top of a render texture (Metal) rather than the bottom (GL).
+    bool usesTexcoordsFromTop = false;
+    // The device's clear honours a viewport smaller than the target; otherwise such clears are drawn.
+    bool hasPartialViewportClear = false;
+    // Every clear is drawn as a quad.
+    bool drawsAllClears = false;
+
     bool hasSRGBReadWrite;
     bool hasNativeDepthTexture;
     bool hasStencilInDepthTexture;

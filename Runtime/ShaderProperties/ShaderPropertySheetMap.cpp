@@ -21,3 +21,11 @@ ShaderPropertySheet& ShaderPropertySheetMap::GetOrCreate(int32_t key)
         sheet = PLIMO_NEW(ShaderPropertySheet, m_Label)(m_Label);
     return *sheet;
 }
+
+void ShaderPropertySheetMap::Insert(int32_t key, ShaderPropertySheet* sheet)
+{
+    ShaderPropertySheet*& slot = m_Sheets[key];
+    if (slot != nullptr && slot != sheet)
+        PLIMO_DELETE(slot, m_Label);
+    slot = sheet;
+}

@@ -20,6 +20,10 @@ public:
 
     ShaderPropertySheet* Find(int32_t key) const;
     ShaderPropertySheet& GetOrCreate(int32_t key);
+    // Takes a sheet made with the map's label (a record that extends the sheet); one already under the key
+    // is destroyed.
+    void Insert(int32_t key, ShaderPropertySheet* sheet);
+    MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
     size_t GetCount() const { return m_Sheets.size(); }
 
 private:

@@ -209,7 +209,7 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
     ScriptingObjectPtr offsetObject = ScriptingObjectNew(ClassOf<PlimoEngine::RectOffset>());
     ScriptingObjectRunDefaultConstructor(offsetObject, nullptr);
     PlimoEngine::RectOffset* offset = static_cast<PlimoEngine::RectOffset*>(offsetObject);
-    ASSERT_NE(offset->m_Ptr, nullptr);
+    ASSERT_NE(offset->m_Native, nullptr);
     auto setLeft =
         BINDING("PlimoEngine.RectOffset::set_left(System.Int32)", void (*)(ScriptingObjectPtr, int32_t));
     auto setRight =
@@ -223,7 +223,7 @@ TEST(CurveBindings, ConstructorsMakeRecordsAndCleanupClearsThePointer)
 
     auto cleanup = BINDING("PlimoEngine.RectOffset::Cleanup()", void (*)(ScriptingObjectPtr));
     cleanup(offset);
-    EXPECT_EQ(offset->m_Ptr, nullptr);
+    EXPECT_EQ(offset->m_Native, nullptr);
     cleanup(offset);
     cleanup(nullptr);
     for (PlimoEngine::RectOffset* without : {offset, static_cast<PlimoEngine::RectOffset*>(nullptr)})

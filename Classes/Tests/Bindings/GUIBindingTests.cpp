@@ -45,7 +45,7 @@ T* Constructed()
 
 GUIStyle& RecordOf(PlimoEngine::GUIStyle* style)
 {
-    return *static_cast<GUIStyle*>(style->m_Ptr);
+    return *static_cast<GUIStyle*>(style->m_Native);
 }
 
 PlimoEngine::GUIContent* Content(const char* text, const char* tooltip)
@@ -109,7 +109,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     PlimoEngine::Event* event = NewManaged<PlimoEngine::Event>();
     init(event, 3);
-    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Native);
     EXPECT_EQ(record.type, 11);
     EXPECT_EQ(record.displayIndex, 3);
     EXPECT_EQ(Utf8(commandName(event)), "");
@@ -160,7 +160,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     // Cleanup frees the record and clears the pointer: a second Cleanup and the finaliser do nothing.
     cleanup(event);
-    EXPECT_EQ(event->m_Ptr, nullptr);
+    EXPECT_EQ(event->m_Native, nullptr);
     cleanup(event);
     event->Finalize();
     cleanup(nullptr);
@@ -282,7 +282,7 @@ TEST(GUIResources, TheFirstMaterialMakesAndBindsTheClipTexture)
 TEST(GUIStyleBindings, FieldsNameAndOffsets)
 {
     PlimoEngine::GUIStyle* style = Constructed<PlimoEngine::GUIStyle>();
-    ASSERT_NE(style->m_Ptr, nullptr);
+    ASSERT_NE(style->m_Native, nullptr);
     const GUIStyle& record = RecordOf(style);
     EXPECT_TRUE(record.m_StretchWidth);
     EXPECT_TRUE(record.m_RichText);
@@ -367,8 +367,8 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     auto initCopy = BINDING("PlimoEngine.GUIStyle::InitCopy(PlimoEngine.GUIStyle)",
                             void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
     initCopy(copy, style);
-    ASSERT_NE(copy->m_Ptr, nullptr);
-    EXPECT_NE(copy->m_Ptr, style->m_Ptr);
+    ASSERT_NE(copy->m_Native, nullptr);
+    EXPECT_NE(copy->m_Native, style->m_Native);
     EXPECT_EQ(RecordOf(copy).m_Name, "button");
     EXPECT_EQ(RecordOf(copy).m_FixedHeight, 24.5f);
     EXPECT_EQ(RecordOf(copy).m_ClipOffset, clip);
@@ -377,13 +377,13 @@ TEST(GUIStyleBindings, FieldsNameAndOffsets)
     // raises without allocating (the leak checker would see it).
     auto cleanup = BINDING("PlimoEngine.GUIStyle::Cleanup()", void (*)(ScriptingObjectPtr));
     cleanup(style);
-    EXPECT_EQ(style->m_Ptr, nullptr);
+    EXPECT_EQ(style->m_Native, nullptr);
     style->Finalize();
     cleanup(nullptr);
     PlimoEngine::GUIStyle* orphan = NewManaged<PlimoEngine::GUIStyle>();
     ExpectGetRef(RaisedBy([&] { initCopy(orphan, style); }));
     ExpectGetRef(RaisedBy([&] { initCopy(orphan, nullptr); }));
-    EXPECT_EQ(orphan->m_Ptr, nullptr);
+    EXPECT_EQ(orphan->m_Native, nullptr);
     ExpectGetRef(RaisedBy([&] { getName(style); }));
     ExpectGetRef(RaisedBy([&] { setName(nullptr, Text("x")); }));
     cleanup(copy);
@@ -425,7 +425,7 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
 
     // A state made on its own, copied into state 5.
     PlimoEngine::GUIStyleState* state = Constructed<PlimoEngine::GUIStyleState>();
-    GUIStyleState& own = *static_cast<GUIStyleState*>(state->m_Ptr);
+    GUIStyleState& own = *static_cast<GUIStyleState*>(state->m_Native);
     EXPECT_EQ(own.m_Background, 0);
     EXPECT_EQ(own.m_TextColor.a, 1.0f);
     ColorRGBA red(1.0f, 0.0f, 0.0f, 1.0f);
@@ -479,7 +479,7 @@ TEST(GUIStyleBindings, StatesAndRectOffsetsByIndex)
 
     auto stateCleanup = BINDING("PlimoEngine.GUIStyleState::Cleanup()", void (*)(ScriptingObjectPtr));
     stateCleanup(state);
-    EXPECT_EQ(state->m_Ptr, nullptr);
+    EXPECT_EQ(state->m_Native, nullptr);
     state->Finalize();
     ExpectGetRef(RaisedBy(
         [&]
@@ -515,7 +515,7 @@ TEST(GUIStyleBindings, FontAndBackgroundReferences)
     EXPECT_EQ(getFont(style), wrapper);
     EXPECT_EQ(getFontLoading(style), wrapper);
     PlimoEngine::GUIStyleState* state = Constructed<PlimoEngine::GUIStyleState>();
-    static_cast<GUIStyleState*>(state->m_Ptr)->m_Background = standIn.GetInstanceID();
+    static_cast<GUIStyleState*>(state->m_Native)->m_Background = standIn.GetInstanceID();
     EXPECT_EQ(background(state), wrapper);
 
     // The loading-safe getters wait for the instance-ID map's lock and answer from the map.

@@ -19,7 +19,7 @@ typedef int32_t (*Number0)();
 ScriptingObjectPtr ManagedStream(NetworkBitStream* stream)
 {
     brenic::Ref<PlimoEngine::BitStream> managed = brenic::New<PlimoEngine::BitStream>();
-    managed->m_Ptr = stream;
+    managed->m_NativeStream = stream;
     return managed.GetObject();
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -229,6 +230,15 @@ TEST(PhysicsBindings, RayCastsNormaliseTheDirectionAndHandBackWrappers)
         ASSERT_EQ(scene.casts.size(), 1u);
         EXPECT_EQ(scene.casts[0].hitTriggers, t.expected) << t.interaction << " " << t.settings;
     }
+    // An unbounded cast reaches the scene as the largest finite distance, in all three forms.
+    scene.casts.clear();
+    const float unbounded = std::numeric_limits<float>::infinity();
+    raycastTest(V(&origin), V(&up), unbounded, -1, 0);
+    raycast(V(&origin), V(&up), &hit, unbounded, -1, 0);
+    raycastAll(V(&origin), V(&up), unbounded, -1, 0);
+    ASSERT_EQ(scene.casts.size(), 3u);
+    for (const RecordingScene::Cast& cast : scene.casts)
+        EXPECT_EQ(cast.maxDistance, std::numeric_limits<float>::max());
     DestroyImmediate(box.GetGameObjectPtr());
 }
 

@@ -214,10 +214,9 @@ Ref<System::Object> Managed(ScriptingObjectPtr object)
 
 ScriptingObjectPtr NewLocalNotification()
 {
+    // The constructor makes the holder through InitWrapper.
     Ref<PlimoEngine::iOS::LocalNotification> notification =
         brenic::New<PlimoEngine::iOS::LocalNotification>();
-    BINDING("PlimoEngine.iOS.LocalNotification::InitWrapper()", void (*)(ScriptingObjectPtr))
-    (notification.GetObject());
     return notification.GetObject();
 }
 } // namespace
@@ -242,7 +241,7 @@ TEST(iOSBindings, DeviceGenerationAndTheKeyboardRecordFreedOnce)
 TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAfterDestroy)
 {
     ScriptingObjectPtr notification = NewLocalNotification();
-    ASSERT_NE(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->notificationWrapper, nullptr);
+    ASSERT_NE(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->nativePointer, nullptr);
     typedef ScriptingStringPtr (*GetText)(ScriptingObjectPtr);
     typedef void (*SetText)(ScriptingObjectPtr, ScriptingStringPtr);
     struct TextProperty
@@ -319,7 +318,7 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
 
     auto destroy = BINDING("PlimoEngine.iOS.LocalNotification::Destroy()", void (*)(ScriptingObjectPtr));
     destroy(notification);
-    EXPECT_EQ(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->notificationWrapper, nullptr);
+    EXPECT_EQ(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->nativePointer, nullptr);
     // After Destroy the holder is gone: the same calls answer the same, nothing is read through it.
     check(notification);
     destroy(notification);
@@ -330,7 +329,7 @@ TEST(iOSBindings, RemoteNotificationReadsItsRecordUntilDestroyed)
     PlatformValue* info = PlatformValue::NewDictionary();
     Ref<PlimoEngine::iOS::RemoteNotification> notification =
         brenic::New<PlimoEngine::iOS::RemoteNotification>();
-    notification->notificationWrapper = RemoteNotificationRecord::Create("Arrived", true, 3, nullptr, info);
+    notification->nativePointer = RemoteNotificationRecord::Create("Arrived", true, 3, nullptr, info);
     ScriptingObjectPtr self = notification.GetObject();
     typedef ScriptingStringPtr (*GetText)(ScriptingObjectPtr);
     auto alertBody = BINDING("PlimoEngine.iOS.RemoteNotification::get_alertBody()", GetText);
@@ -361,7 +360,7 @@ TEST(iOSBindings, RemoteNotificationReadsItsRecordUntilDestroyed)
 
     auto destroy = BINDING("PlimoEngine.iOS.RemoteNotification::Destroy()", void (*)(ScriptingObjectPtr));
     destroy(self);
-    EXPECT_EQ(notification->notificationWrapper, nullptr);
+    EXPECT_EQ(notification->nativePointer, nullptr);
     destroy(self);
     EXPECT_EQ(alertBody(self), nullptr);
     EXPECT_FALSE(hasAction(self));

@@ -32,6 +32,11 @@ public:
     static bool CanInvoke(brenic::Ref<System::Delegate> callback);
     // Null or an instance of the class passes; anything else raises ArgumentException naming both types.
     static void CheckArgument(brenic::Ref<System::Object> argument, brenic::ClassRecord* expected);
+    template <typename T>
+    static void CheckArgument(brenic::Ref<System::Object> argument)
+    {
+        CheckArgument(argument, brenic::ClassOf<T>());
+    }
 
 protected:
     void CtorBase(brenic::Ref<System::Object> target, brenic::Ref<System::Reflection::MethodInfo> method);

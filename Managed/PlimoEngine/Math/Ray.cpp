@@ -21,7 +21,6 @@ brenic::Ref<System::String> Ray::ToString() const
 } // namespace PlimoEngine
 
 using PlimoEngine::Ray;
-using PlimoEngine::RaycastHit;
 
 PLIMO_DESCRIBE_VALUE_TYPE(Ray, kPlimoEngineImage, "PlimoEngine", "Ray")
 {
@@ -35,14 +34,14 @@ PLIMO_DESCRIBE_VALUE_TYPE(Ray, kPlimoEngineImage, "PlimoEngine", "Ray")
     d.Method("ToString", &Ray::ToString);
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(RaycastHit, kPlimoEngineImage, "PlimoEngine", "RaycastHit")
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::RaycastHit, kPlimoEngineImage, "PlimoEngine", "RaycastHit")
 {
-    d.Field("m_Point", &RaycastHit::m_Point);
-    d.Field("m_Normal", &RaycastHit::m_Normal);
-    d.Field("m_FaceID", &RaycastHit::m_FaceID);
-    d.Field("m_Distance", &RaycastHit::m_Distance);
-    d.Field("m_UV", &RaycastHit::m_UV);
-    d.Field("m_Collider", &RaycastHit::m_Collider);
-    d.Method("get_point", &RaycastHit::get_point);
-    d.Method("get_collider", &RaycastHit::get_collider);
+    d.Field("m_Point", &PlimoEngine::RaycastHit::m_Point);
+    d.Field("m_Normal", &PlimoEngine::RaycastHit::m_Normal);
+    d.Field("m_FaceID", &PlimoEngine::RaycastHit::m_FaceID);
+    d.Field("m_Distance", &PlimoEngine::RaycastHit::m_Distance);
+    d.Field("m_UV", &PlimoEngine::RaycastHit::m_UV);
+    d.Field("m_Collider", &PlimoEngine::RaycastHit::m_Collider);
+    d.Method("get_point", &PlimoEngine::RaycastHit::get_point);
+    d.Method("get_collider", &PlimoEngine::RaycastHit::get_collider);
 }

@@ -3,57 +3,74 @@
 #include "Managed/PlimoEngine/Core/Object.h"
 #include "Managed/PlimoEngine/Math/Ray.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
+#include "Platform/Brenic/Describe.h" // PLIMO_DECLARE_ENUM
 
 #include <cstdint>
 
-// The wrappers of the physics system's engine objects and the scene queries. Their members come with
-// the scripts that use them; the engine calls reach them through the internal calls.
+// The scene's ray casts. The overloads differ only in the defaults they fill in: every layer but the
+// one that ray casts ignore, an unbounded distance and the trigger choice of the physics settings.
 
 namespace PlimoEngine
 {
-class Collider : public Component
+// Whether a query hits triggers: as the physics settings say, never, or always.
+enum class QueryTriggerInteraction : int32_t
 {
-    PLIMO_CLASS(Collider, Component)
-};
-
-class BoxCollider : public Collider
-{
-    PLIMO_CLASS(BoxCollider, Collider)
-};
-
-class SphereCollider : public Collider
-{
-    PLIMO_CLASS(SphereCollider, Collider)
-};
-
-class CapsuleCollider : public Collider
-{
-    PLIMO_CLASS(CapsuleCollider, Collider)
-};
-
-class MeshCollider : public Collider
-{
-    PLIMO_CLASS(MeshCollider, Collider)
-};
-
-class Rigidbody : public Component
-{
-    PLIMO_CLASS(Rigidbody, Component)
-};
-
-class PhysicMaterial : public Object
-{
-    PLIMO_CLASS(PhysicMaterial, Object)
+    UseGlobal = 0,
+    Ignore = 1,
+    Collide = 2,
 };
 
 class Physics : public System::Object
 {
     PLIMO_CLASS(Physics, System::Object)
 public:
-    // Whether anything on the layers lies along the ray within maxDistance, triggers as the settings say.
+    static constexpr int32_t kDefaultRaycastLayers = -5;
+
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask);
-    // Every hit along the ray within maxDistance.
-    static brenic::Ref<brenic::Array<RaycastHit>> RaycastAll(Vector3 origin, Vector3 direction,
-                                                             float maxDistance, int32_t layerMask);
+    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance);
+    static bool Raycast(Vector3 origin, Vector3 direction);
+    static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                        QueryTriggerInteraction queryTriggerInteraction);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
+                        int32_t layerMask);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
+                        int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction);
+    static bool Raycast(Ray ray, float maxDistance, int32_t layerMask);
+    static bool Raycast(Ray ray, float maxDistance);
+    static bool Raycast(Ray ray);
+    static bool Raycast(Ray ray, float maxDistance, int32_t layerMask,
+                        QueryTriggerInteraction queryTriggerInteraction);
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask);
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance);
+    static bool Raycast(Ray ray, RaycastHit& hitInfo);
+    static bool Raycast(Ray ray, RaycastHit& hitInfo, float maxDistance, int32_t layerMask,
+                        QueryTriggerInteraction queryTriggerInteraction);
+
+    // A new array on every call, empty when nothing is hit.
+    typedef brenic::Array<RaycastHit> HitArray;
+    static brenic::Ref<HitArray> RaycastAll(Ray ray, float maxDistance, int32_t layerMask);
+    static brenic::Ref<HitArray> RaycastAll(Ray ray, float maxDistance);
+    static brenic::Ref<HitArray> RaycastAll(Ray ray);
+    static brenic::Ref<HitArray> RaycastAll(Ray ray, float maxDistance, int32_t layerMask,
+                                            QueryTriggerInteraction queryTriggerInteraction);
+    static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int32_t layerMask,
+                                            QueryTriggerInteraction queryTriggerInteraction);
+    static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int32_t layerMask);
+    static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance);
+    static brenic::Ref<HitArray> RaycastAll(Vector3 origin, Vector3 direction);
+
+private:
+    static bool Internal_Raycast(Vector3 origin, Vector3 direction, RaycastHit& hitInfo, float maxDistance,
+                                 int32_t layerMask, QueryTriggerInteraction queryTriggerInteraction);
+    static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float maxDistance, int32_t layerMask,
+                                     QueryTriggerInteraction queryTriggerInteraction);
+
+    friend struct brenic::Describe<Physics>;
 };
 } // namespace PlimoEngine
+
+PLIMO_DECLARE_ENUM(PlimoEngine::QueryTriggerInteraction)

@@ -225,7 +225,7 @@ TEST(PlimoEngineSkeleton, ClassesHaveTheirRealBases)
 TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
 {
     const char* const later[] = {
-        "Application",      "Camera",          "Display",
+        "Application",      "Camera",
         "RectTransform",    "SendMouseEvents", "Native",       "RenderPipelineManager",
         "PlayableAsset",    "SceneManager",    "SpriteAtlasManager"};
     // Zero values and null references: the skeletons read none of them.
@@ -256,5 +256,5 @@ TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
         }
         ++called;
     }
-    EXPECT_EQ(called, 20);
+    EXPECT_EQ(called, 18);
 }

@@ -1,5 +1,7 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 
+#include "Platform/Brenic/Metadata.h"
+
 namespace brenic
 {
 PLIMO_GENERIC_DEFINITION(kListDefinition, kCorlibImage, "System.Collections.Generic", "List`1")
@@ -23,6 +25,53 @@ int32_t HashKey(const System::Object* key)
     return static_cast<int32_t>((address >> 4) & 0x7fffffff);
 }
 
+namespace
+{
+// Upper case of ASCII and Latin-1 letters; every other unit is itself.
+uint16_t FoldUnit(uint16_t unit)
+{
+    if (unit >= 'a' && unit <= 'z')
+        return static_cast<uint16_t>(unit - 32);
+    if (unit >= 0xe0 && unit <= 0xfe && unit != 0xf7)
+        return static_cast<uint16_t>(unit - 32);
+    if (unit == 0xff)
+        return 0x178;
+    return unit;
+}
+
+bool IgnoresCase(const System::Object* comparer)
+{
+    return static_cast<const System::StringComparer*>(comparer)->_ignoreCase;
+}
+} // namespace
+
+int32_t HashKeyWith(const System::Object* comparer, const System::Object* key)
+{
+    if (key == nullptr || !IgnoresCase(comparer) || key->GetClass() != ClassOf<System::String>())
+        return HashKey(key);
+    const System::String* text = static_cast<const System::String*>(key);
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < text->GetLength(); ++i)
+        hash = (hash ^ FoldUnit(text->GetChars()[i])) * 16777619u;
+    return static_cast<int32_t>(hash & 0x7fffffff);
+}
+
+bool KeysEqualWith(const System::Object* comparer, const System::Object* a, const System::Object* b)
+{
+    if (a == b || !IgnoresCase(comparer))
+        return KeysEqual(a, b);
+    if (a == nullptr || b == nullptr || a->GetClass() != ClassOf<System::String>() || b->GetClass() != a->GetClass())
+        return false;
+    const System::String* x = static_cast<const System::String*>(a);
+    const System::String* y = static_cast<const System::String*>(b);
+    if (x->GetLength() != y->GetLength())
+        return false;
+    for (int32_t i = 0; i < x->GetLength(); ++i)
+        if (FoldUnit(x->GetChars()[i]) != FoldUnit(y->GetChars()[i]))
+            return false;
+    return true;
+}
+
 bool KeysEqual(const System::Object* a, const System::Object* b)
 {
     if (a == b)
@@ -38,6 +87,50 @@ bool KeysEqual(const System::Object* a, const System::Object* b)
 
 using brenic::Ref;
 using System::Collections::Stack;
+using System::StringComparer;
+
+Ref<StringComparer> StringComparer::s_Ordinal;
+Ref<StringComparer> StringComparer::s_OrdinalIgnoreCase;
+
+void StringComparer::Cctor()
+{
+    s_Ordinal = brenic::New<StringComparer>();
+    s_OrdinalIgnoreCase = brenic::New<StringComparer>();
+    s_OrdinalIgnoreCase->_ignoreCase = true;
+}
+
+Ref<StringComparer> StringComparer::get_Ordinal()
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<StringComparer>());
+    return s_Ordinal;
+}
+
+Ref<StringComparer> StringComparer::get_OrdinalIgnoreCase()
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<StringComparer>());
+    return s_OrdinalIgnoreCase;
+}
+
+bool StringComparer::Equals(Ref<String> x, Ref<String> y)
+{
+    return brenic::KeysEqualWith(this, x.GetObject(), y.GetObject());
+}
+
+int32_t StringComparer::GetHashCode(Ref<String> text)
+{
+    if (!text)
+        brenic::RaiseNew(brenic::ClassOf<ArgumentNullException>(), "obj");
+    return brenic::HashKeyWith(this, text.GetObject());
+}
+
+PLIMO_DESCRIBE(StringComparer, brenic::kCorlibImage, "System", "StringComparer")
+{
+    d.Field("_ignoreCase", &StringComparer::_ignoreCase);
+    d.StaticField("s_Ordinal", &StringComparer::s_Ordinal);
+    d.StaticField("s_OrdinalIgnoreCase", &StringComparer::s_OrdinalIgnoreCase);
+    d.Method("get_Ordinal", &StringComparer::get_Ordinal);
+    d.Method("get_OrdinalIgnoreCase", &StringComparer::get_OrdinalIgnoreCase);
+}
 
 void Stack::CtorWithCapacity(int32_t initialCapacity)
 {

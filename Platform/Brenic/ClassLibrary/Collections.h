@@ -29,15 +29,17 @@ Ref<Array<T>> Unwrap(Ref<Array<T>> items, int32_t head, int32_t count, int32_t c
 }
 
 // Key hashing and equality of the dictionary: strings by their text, other references by identity,
-// values by their bytes.
+// values by their bytes. A comparer (a System.StringComparer, null for none) decides for reference keys.
 int32_t HashKey(const System::Object* key);
 bool KeysEqual(const System::Object* a, const System::Object* b);
+int32_t HashKeyWith(const System::Object* comparer, const System::Object* key);
+bool KeysEqualWith(const System::Object* comparer, const System::Object* a, const System::Object* b);
 
 template <typename K>
-int32_t HashOf(const K& key)
+int32_t HashOf(const K& key, const System::Object* comparer = nullptr)
 {
     if constexpr (IsRef<K>::value)
-        return HashKey(key.GetObject());
+        return comparer != nullptr ? HashKeyWith(comparer, key.GetObject()) : HashKey(key.GetObject());
     else
     {
         uint32_t hash = 2166136261u;
@@ -49,10 +51,11 @@ int32_t HashOf(const K& key)
 }
 
 template <typename K>
-bool Equal(const K& a, const K& b)
+bool Equal(const K& a, const K& b, const System::Object* comparer = nullptr)
 {
     if constexpr (IsRef<K>::value)
-        return KeysEqual(a.GetObject(), b.GetObject());
+        return comparer != nullptr ? KeysEqualWith(comparer, a.GetObject(), b.GetObject())
+                                   : KeysEqual(a.GetObject(), b.GetObject());
     else
         return std::memcmp(&a, &b, sizeof(K)) == 0;
 }
@@ -60,6 +63,28 @@ bool Equal(const K& a, const K& b)
 template <typename T>
 struct Describe;
 } // namespace brenic
+
+namespace System
+{
+// String equality and hashing for collections. The ordinal comparers compare UTF-16 units; the
+// case-insensitive one folds ASCII and Latin-1 letters to upper case first.
+class StringComparer : public Object
+{
+    PLIMO_CLASS(StringComparer, Object)
+public:
+    static void Cctor();
+    static brenic::Ref<StringComparer> get_Ordinal();
+    static brenic::Ref<StringComparer> get_OrdinalIgnoreCase();
+
+    bool Equals(brenic::Ref<String> x, brenic::Ref<String> y);
+    int32_t GetHashCode(brenic::Ref<String> text);
+
+    bool _ignoreCase;
+
+    static brenic::Ref<StringComparer> s_Ordinal;
+    static brenic::Ref<StringComparer> s_OrdinalIgnoreCase;
+};
+} // namespace System
 
 namespace System::Collections::Generic
 {
@@ -167,6 +192,15 @@ class Dictionary : public Object
 public:
     static constexpr bool kPlimoGenericInstance = true;
 
+    // Keys compared by the comparer (null: the default equality).
+    void CtorComparer(brenic::Ref<StringComparer> comparer) { _comparer = comparer; }
+    static brenic::Ref<Dictionary> New(brenic::Ref<StringComparer> comparer)
+    {
+        brenic::Ref<Dictionary> made = brenic::New<Dictionary>();
+        made->CtorComparer(comparer);
+        return made;
+    }
+
     int32_t get_Count() { return _count; }
 
     void Add(K key, V value)
@@ -209,12 +243,12 @@ public:
     {
         if (!_buckets)
             return false;
-        const int32_t bucket = brenic::HashOf(key) % _buckets->GetLength();
+        const int32_t bucket = brenic::HashOf(key, _comparer.GetObject()) % _buckets->GetLength();
         int32_t* link = &_buckets->Data()[bucket];
         while (*link >= 0)
         {
             const int32_t entry = *link;
-            if (brenic::Equal(_keys->Data()[entry], key))
+            if (brenic::Equal(_keys->Data()[entry], key, _comparer.GetObject()))
             {
                 *link = _next->Data()[entry];
                 // The last entry moves into the hole, so the arrays stay dense.
@@ -245,6 +279,7 @@ public:
     brenic::Ref<brenic::Array<int32_t>> _next;
     brenic::Ref<brenic::Array<K>> _keys;
     brenic::Ref<brenic::Array<V>> _values;
+    brenic::Ref<StringComparer> _comparer;
     int32_t _count;
     int32_t _version;
 
@@ -253,9 +288,10 @@ private:
     {
         if (!_buckets)
             return -1;
-        for (int32_t entry = _buckets->Data()[brenic::HashOf(key) % _buckets->GetLength()]; entry >= 0;
+        const System::Object* comparer = _comparer.GetObject();
+        for (int32_t entry = _buckets->Data()[brenic::HashOf(key, comparer) % _buckets->GetLength()]; entry >= 0;
              entry = _next->Data()[entry])
-            if (brenic::Equal(_keys->Data()[entry], key))
+            if (brenic::Equal(_keys->Data()[entry], key, comparer))
                 return entry;
         return -1;
     }
@@ -273,7 +309,8 @@ private:
 
     void Link(int32_t entry)
     {
-        int32_t& head = _buckets->Data()[brenic::HashOf(_keys->Data()[entry]) % _buckets->GetLength()];
+        int32_t& head =
+            _buckets->Data()[brenic::HashOf(_keys->Data()[entry], _comparer.GetObject()) % _buckets->GetLength()];
         _next->Data()[entry] = head;
         head = entry;
     }
@@ -281,7 +318,8 @@ private:
     void MoveEntry(int32_t from, int32_t to)
     {
         // Re-point whatever led to the moved entry.
-        int32_t* link = &_buckets->Data()[brenic::HashOf(_keys->Data()[from]) % _buckets->GetLength()];
+        int32_t* link =
+            &_buckets->Data()[brenic::HashOf(_keys->Data()[from], _comparer.GetObject()) % _buckets->GetLength()];
         while (*link != from)
             link = &_next->Data()[*link];
         *link = to;
@@ -577,8 +615,10 @@ struct brenic::Describe<System::Collections::Generic::Dictionary<K, V>>
         d.Field("_next", &D::_next);
         d.Field("_keys", &D::_keys);
         d.Field("_values", &D::_values);
+        d.Field("_comparer", &D::_comparer);
         d.Field("_count", &D::_count);
         d.Field("_version", &D::_version);
+        d.Method(".ctor", &D::CtorComparer);
         d.Method("get_Count", &D::get_Count);
         d.Method("Add", &D::Add);
         d.Method("set_Item", &D::set_Item);

@@ -2,6 +2,8 @@
 
 #include "Platform/Brenic/Describe.h"
 
+#include <ctime>
+
 namespace brenic
 {
 const ImageRecord kCorlibImage = {"mscorlib.dll"};
@@ -94,9 +96,73 @@ PLIMO_DESCRIBE(System::MulticastDelegate, kCorlibImage, "System", "MulticastDele
     d.Field("delegates", &System::MulticastDelegate::delegates);
 }
 
+namespace
+{
+const int64_t kTicksPerSecond = 10000000;
+// 1970-01-01 in ticks.
+const int64_t kUnixEpochTicks = 621355968000000000;
+
+// Days from 0001-01-01 to the date (Gregorian, months 1 to 12).
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // Days since 0000-03-01, moved to 0001-01-01.
+    return era * 146097 + dayOfEra - 306;
+}
+
+// The local zone's offset from universal time at the moment, in seconds.
+int64_t LocalOffsetSeconds(time_t moment)
+{
+    struct tm local;
+    if (localtime_r(&moment, &local) == nullptr)
+        return 0;
+    return local.tm_gmtoff;
+}
+
+int64_t FloorDivide(int64_t value, int64_t divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+} // namespace
+
+System::DateTime System::DateTime::FromDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                                            int32_t second, Kind kind)
+{
+    const int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return FromTicks(seconds * kTicksPerSecond, kind);
+}
+
+System::DateTime System::DateTime::get_Now()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t utcTicks = kUnixEpochTicks + int64_t(now.tv_sec) * kTicksPerSecond + now.tv_nsec / 100;
+    return FromTicks(utcTicks + LocalOffsetSeconds(now.tv_sec) * kTicksPerSecond, kLocal);
+}
+
+System::DateTime System::DateTime::ToUniversalTime() const
+{
+    if (get_Kind() == kUtc)
+        return *this;
+    // The offset in force at the local time taken as if it were universal is close enough to find the
+    // moment; the offset at that moment is then the one applied.
+    const int64_t ticks = get_Ticks();
+    const time_t guess = time_t(FloorDivide(ticks - kUnixEpochTicks, kTicksPerSecond));
+    const int64_t first = LocalOffsetSeconds(guess);
+    const int64_t offset = LocalOffsetSeconds(time_t(guess - first));
+    return FromTicks(ticks - offset * kTicksPerSecond, kUtc);
+}
+
 PLIMO_DESCRIBE_VALUE_TYPE(System::DateTime, kCorlibImage, "System", "DateTime")
 {
     d.Field("_dateData", &System::DateTime::_dateData);
+    d.Method("get_Ticks", &System::DateTime::get_Ticks);
+    d.Method("get_Now", &System::DateTime::get_Now);
+    d.Method("ToUniversalTime", &System::DateTime::ToUniversalTime);
 }
 
 PLIMO_DESCRIBE_INTERFACE(System::IDisposable, kCorlibImage, "System", "IDisposable")

@@ -122,10 +122,33 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<Delegate>>> delegates;
 };
 
+// Ticks (100 ns since 0001-01-01) in the low 62 bits, the kind in the top two.
 struct DateTime
 {
     PLIMO_VALUE_TYPE(DateTime)
 public:
+    enum Kind : int32_t
+    {
+        kUnspecified = 0,
+        kUtc = 1,
+        kLocal = 2,
+    };
+    static constexpr uint64_t kTicksMask = 0x3FFFFFFFFFFFFFFFull;
+
+    static DateTime FromTicks(int64_t ticks, Kind kind)
+    {
+        return DateTime{(static_cast<uint64_t>(ticks) & kTicksMask) | static_cast<uint64_t>(kind) << 62};
+    }
+    // The start of the day and time of the proleptic Gregorian calendar.
+    static DateTime FromDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                             Kind kind);
+    // This process's local time now.
+    static DateTime get_Now();
+    int64_t get_Ticks() const { return static_cast<int64_t>(_dateData & kTicksMask); }
+    Kind get_Kind() const { return static_cast<Kind>(_dateData >> 62); }
+    // Local and unspecified times are taken as local and moved by the zone's offset at that time.
+    DateTime ToUniversalTime() const;
+
     uint64_t _dateData;
 };
 

@@ -314,6 +314,58 @@ bool System::Type::IsAssignableFrom(Ref<Type> other)
     return other && brenic::IsSubclassOf(other->GetRecord(), GetRecord());
 }
 
+namespace
+{
+// A new instance on every query, as the attribute's constructor and arguments make it.
+System::Object* MakeAttribute(ClassRecord* klass, const brenic::AttributeSetup* setup)
+{
+    System::Object* attribute = brenic::NewObject(klass);
+    brenic::CallCtorOf(attribute);
+    if (setup != nullptr && setup->apply != nullptr)
+        setup->apply(setup->setup, attribute);
+    return attribute;
+}
+
+// The method of that name and parameter count a base class declares; null when none does.
+const MethodRecord* BaseMethodLike(const MethodRecord* method, ClassRecord* klass)
+{
+    for (int32_t i = 0; i < klass->methodCount; ++i)
+    {
+        const MethodRecord* candidate = klass->methods[i];
+        if (!candidate->genericInstance && candidate->parameterCount == method->parameterCount &&
+            std::strcmp(candidate->name, method->name) == 0)
+            return candidate;
+    }
+    return nullptr;
+}
+} // namespace
+
+Ref<brenic::Array<Ref<System::Object>>> System::Reflection::MethodBase::GetCustomAttributes(bool inherit)
+{
+    const MethodRecord* own = GetRecord();
+    auto forEachMethod = [&](auto visit)
+    {
+        visit(own);
+        if (inherit)
+            for (ClassRecord* klass = own->declaringClass->parent; klass != nullptr; klass = klass->parent)
+                if (const MethodRecord* base = BaseMethodLike(own, klass))
+                    visit(base);
+    };
+    int32_t count = 0;
+    forEachMethod([&](const MethodRecord* method) { count += method->attributeCount; });
+    Ref<brenic::Array<Ref<Object>>> result = brenic::NewArrayOf<Ref<Object>>(count);
+    int32_t next = 0;
+    forEachMethod(
+        [&](const MethodRecord* method)
+        {
+            for (int32_t i = 0; i < method->attributeCount; ++i)
+                result->Data()[next++] = Ref<Object>::FromObject(
+                    MakeAttribute(method->attributes[i],
+                                  method->attributeSetups != nullptr ? &method->attributeSetups[i] : nullptr));
+        });
+    return result;
+}
+
 Ref<System::Array> System::Type::GetCustomAttributes(Ref<Type> attributeType, bool inherit)
 {
     ClassRecord* wanted = RecordOfOrRaise(attributeType, "attributeType");
@@ -328,12 +380,8 @@ Ref<System::Array> System::Type::GetCustomAttributes(Ref<Type> attributeType, bo
         {
             if (!brenic::InheritsFrom(klass->attributes[i], wanted))
                 continue;
-            // A new instance on every query, as the attribute's constructor and arguments make it.
-            System::Object* attribute = brenic::NewObject(klass->attributes[i]);
-            brenic::CallCtorOf(attribute);
-            if (klass->attributeSetups != nullptr && klass->attributeSetups[i].apply != nullptr)
-                klass->attributeSetups[i].apply(klass->attributeSetups[i].setup, attribute);
-            brenic::ItemsOf(result.GetObject())[next++] = Ref<Object>::FromObject(attribute);
+            brenic::ItemsOf(result.GetObject())[next++] = Ref<Object>::FromObject(
+                MakeAttribute(klass->attributes[i], klass->attributeSetups != nullptr ? &klass->attributeSetups[i] : nullptr));
         }
     return result;
 }
@@ -692,6 +740,7 @@ PLIMO_DESCRIBE(System::Reflection::MethodBase, kCorlibImage, "System.Reflection"
     d.Method("get_Name", &System::Reflection::MethodBase::get_Name);
     d.Method("get_DeclaringType", &System::Reflection::MethodBase::get_DeclaringType);
     d.Method("GetParameters", &System::Reflection::MethodBase::GetParameters);
+    d.Method("GetCustomAttributes", &System::Reflection::MethodBase::GetCustomAttributes);
 }
 
 PLIMO_DESCRIBE(System::Reflection::MethodInfo, kCorlibImage, "System.Reflection", "MethodInfo")

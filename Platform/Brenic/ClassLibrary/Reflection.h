@@ -55,6 +55,9 @@ public:
     bool get_IsStatic();
     bool get_IsPublic();
     brenic::Ref<brenic::Array<brenic::Ref<ParameterInfo>>> GetParameters();
+    // New instances of the method's attributes in order; with inherit, then those of the methods of that
+    // name and parameter count in the base classes (the methods it overrides or hides).
+    brenic::Ref<brenic::Array<brenic::Ref<Object>>> GetCustomAttributes(bool inherit);
     // Runs the method on obj with the arguments (boxed values, references). An exception the method
     // raises comes wrapped in TargetInvocationException unless DoNotWrapExceptions is set.
     brenic::Ref<Object> Invoke(brenic::Ref<Object> obj, int32_t invokeAttr, brenic::Ref<Object> binder,

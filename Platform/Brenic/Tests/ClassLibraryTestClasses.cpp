@@ -49,11 +49,14 @@ PLIMO_DESCRIBE(Tagged, kBrenicTestImage, "BrenicTests", "Tagged")
 {
     d.ClassAttr<TagAttribute>([](TagAttribute* tag) { tag->level = 1; });
     d.ClassAttr<OtherAttribute>();
+    d.Method("Mark", &Tagged::Mark).Attr<TagAttribute>([](TagAttribute* tag) { tag->level = 3; }).Attr<OtherAttribute>();
+    d.Method("Plain", &Tagged::Plain);
 }
 
 PLIMO_DESCRIBE(TaggedChild, kBrenicTestImage, "BrenicTests", "TaggedChild")
 {
     d.ClassAttr<TagAttribute>([](TagAttribute* tag) { tag->level = 2; });
+    d.Method("Mark", &TaggedChild::Mark).Attr<TagAttribute>([](TagAttribute* tag) { tag->level = 4; });
 }
 
 PLIMO_DESCRIBE(Greeter, kBrenicTestImage, "BrenicTests", "Greeter")

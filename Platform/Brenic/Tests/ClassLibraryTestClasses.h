@@ -24,11 +24,16 @@ class OtherAttribute : public System::Attribute
 class Tagged : public System::Object
 {
     PLIMO_CLASS(Tagged, System::Object)
+public:
+    void Mark() {}
+    void Plain() {}
 };
 
 class TaggedChild : public Tagged
 {
     PLIMO_CLASS(TaggedChild, Tagged)
+public:
+    void Mark() {}
 };
 
 class Greeter : public System::Object

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <random>
+#include <string>
 
 using BrenicTesting::RaisedClass;
 using System::Collections::Generic::Dictionary;
@@ -85,4 +86,33 @@ TEST(BrenicCollections, StringKeysCompareByText)
               brenic::ClassOf<System::ArgumentException>());
     brenic::Collect();
     EXPECT_EQ(names->get_Item(brenic::NewString("beacon"))->value, 7) << "held through the value array";
+}
+
+// With the ordinal case-insensitive comparer, names differing only in letter case are one key: the
+// later store replaces the earlier value under the first key's text; removal and growth keep that.
+TEST(BrenicCollections, StringKeysThroughTheCaseInsensitiveComparer)
+{
+    typedef Dictionary<brenic::Ref<System::String>, int32_t> Map;
+    brenic::Ref<Map> map = Map::New(System::StringComparer::get_OrdinalIgnoreCase());
+    map->set_Item(brenic::NewString("Label"), 1);
+    map->set_Item(brenic::NewString("LABEL"), 2);
+    map->set_Item(brenic::NewString("\u00e9t\u00e9"), 3);
+    EXPECT_EQ(map->get_Count(), 2);
+    for (const char* probe : {"label", "Label", "lAbEl"})
+        EXPECT_EQ(map->get_Item(brenic::NewString(probe)), 2) << probe;
+    EXPECT_EQ(map->get_Item(brenic::NewString("\u00c9T\u00c9")), 3) << "Latin-1 letters fold too";
+    EXPECT_FALSE(map->ContainsKey(brenic::NewString("labels")));
+    for (int32_t i = 0; i < 40; ++i)
+        map->Add(brenic::NewString(("key" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(map->get_Item(brenic::NewString("KEY39")), 39);
+    EXPECT_TRUE(map->Remove(brenic::NewString("LaBeL")));
+    EXPECT_FALSE(map->ContainsKey(brenic::NewString("label")));
+    EXPECT_EQ(RaisedClass([&] { map->Add(brenic::NewString("Key0"), 0); }), brenic::ClassOf<System::ArgumentException>());
+
+    System::StringComparer* ordinal = System::StringComparer::get_Ordinal().Get();
+    System::StringComparer* folding = System::StringComparer::get_OrdinalIgnoreCase().Get();
+    EXPECT_FALSE(ordinal->Equals(brenic::NewString("a"), brenic::NewString("A")));
+    EXPECT_TRUE(folding->Equals(brenic::NewString("a"), brenic::NewString("A")));
+    EXPECT_EQ(folding->GetHashCode(brenic::NewString("abc")), folding->GetHashCode(brenic::NewString("ABC")));
+    EXPECT_EQ(RaisedClass([&] { folding->GetHashCode(nullptr); }), brenic::ClassOf<System::ArgumentNullException>());
 }

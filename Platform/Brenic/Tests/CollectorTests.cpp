@@ -48,6 +48,12 @@ __attribute__((noinline)) void MakeFinalizable(int count)
     for (int i = 0; i < count; ++i)
         brenic::New<Finalizable>()->id = i;
 }
+
+__attribute__((noinline)) void MakeFinalizableChildren(int count)
+{
+    for (int i = 0; i < count; ++i)
+        brenic::New<FinalizableChild>()->id = i;
+}
 } // namespace
 
 TEST(BrenicCollector, StrongHandlesKeepObjectsAndWeakOnesReadNullOnceCollected)
@@ -140,6 +146,14 @@ TEST(BrenicCollector, FinalizersRunOnlyAtTheDrain)
     EXPECT_EQ(Finalizable::s_Finalized, before) << "the collector itself runs no finaliser";
     brenic::DrainFinalizers();
     EXPECT_GT(Finalizable::s_Finalized - before, kObjects / 2);
+
+    // Instances of a subclass run the finaliser they inherit.
+    const int32_t beforeChildren = Finalizable::s_Finalized;
+    MakeFinalizableChildren(kObjects);
+    CollectClean();
+    CollectClean();
+    brenic::DrainFinalizers();
+    EXPECT_GT(Finalizable::s_Finalized - beforeChildren, kObjects / 2);
 }
 
 namespace

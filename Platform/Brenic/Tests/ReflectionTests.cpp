@@ -59,6 +59,32 @@ TEST(BrenicReflection, CustomAttributesAreMadeWithTheirArgumentsOwnOrInherited)
               ClassOf<System::ArgumentNullException>());
 }
 
+// A method's attributes in order, with their set-ups; inherited ones are those of the same-named method
+// of the bases, after the method's own.
+TEST(BrenicReflection, MethodAttributesOwnOrInherited)
+{
+    auto describe = [](Ref<System::Type> type, const char* name, bool inherit)
+    {
+        Ref<Reflection::MethodInfo> method = type->GetMethod(
+            Text(name), Reflection::kBindingInstance | Reflection::kBindingPublic | Reflection::kBindingNonPublic);
+        std::string text;
+        Ref<brenic::Array<Ref<System::Object>>> attributes = method->GetCustomAttributes(inherit);
+        for (int32_t i = 0; i < attributes->GetLength(); ++i)
+        {
+            System::Object* attribute = attributes->Data()[i].GetObject();
+            text += attribute->GetClass() == ClassOf<TagAttribute>()
+                        ? "tag" + std::to_string(static_cast<TagAttribute*>(attribute)->level) + " "
+                        : std::string(attribute->GetClass()->name) + " ";
+        }
+        return text;
+    };
+    EXPECT_EQ(describe(brenic::TypeObjectOf<Tagged>(), "Mark", false), "tag3 OtherAttribute ");
+    EXPECT_EQ(describe(brenic::TypeObjectOf<TaggedChild>(), "Mark", false), "tag4 ");
+    EXPECT_EQ(describe(brenic::TypeObjectOf<TaggedChild>(), "Mark", true), "tag4 tag3 OtherAttribute ");
+    // Found on the base through the derived class.
+    EXPECT_EQ(describe(brenic::TypeObjectOf<TaggedChild>(), "Plain", true), "");
+}
+
 TEST(BrenicReflection, TypeNamesAndBases)
 {
     Ref<System::Type> type = brenic::TypeObjectOf<LoudGreeter>();

@@ -69,6 +69,10 @@ PLIMO_DESCRIBE(Finalizable, kBrenicTestImage, "BrenicTests", "Finalizable")
     d.Field("id", &Finalizable::id);
 }
 
+PLIMO_DESCRIBE(FinalizableChild, kBrenicTestImage, "BrenicTests", "FinalizableChild")
+{
+}
+
 PLIMO_DESCRIBE(Counter, kBrenicTestImage, "BrenicTests", "Counter")
 {
     d.Implements<System::Collections::IEnumerator>();

@@ -82,6 +82,12 @@ public:
     int32_t id;
 };
 
+// Finalised through its base's finaliser.
+class FinalizableChild : public Finalizable
+{
+    PLIMO_CLASS(FinalizableChild, Finalizable)
+};
+
 class Counter : public System::Object, public System::Collections::IEnumerator
 {
     PLIMO_CLASS(Counter, System::Object)

@@ -1,6 +1,11 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
+
+#include <algorithm>
+#include <cmath>
 
 PLIMO_REGISTER_CLASS(Camera, 20, .flags1 = 1);
 
@@ -52,4 +57,72 @@ void Camera::RemoveImageFilter(Object* behaviour, ImageFilterCallback callback)
 {
     RemoveFrom(m_AfterOpaqueFilters, behaviour, callback);
     RemoveFrom(m_FinalFilters, behaviour, callback);
+}
+
+namespace
+{
+RenderTexture* FindRenderTexture(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? Object::IDToPointer(instanceID) : nullptr;
+    return object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
+}
+} // namespace
+
+RenderTexture* Camera::GetTargetTexture() const
+{
+    return FindRenderTexture(m_TargetTexture);
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    m_TargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
+RenderTexture* Camera::GetCurrentTargetTexture() const
+{
+    return FindRenderTexture(m_CurrentTargetTexture);
+}
+
+void Camera::SetCurrentTargetTexture(RenderTexture* texture)
+{
+    m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
+CameraRect Camera::GetPixelRect() const
+{
+    int width = 0;
+    int height = 0;
+    if (RenderTexture* target = GetTargetTexture())
+    {
+        width = target->GetDataWidth();
+        height = target->GetDataHeight();
+    }
+    else
+        GetScreenSizeForTargets(&width, &height);
+    // Not clipped to the target: a viewport may reach past its edges, and users clip what they copy.
+    const CameraRect& v = m_NormalizedViewportRect;
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    return {v.x * w, v.y * h, v.width * w, v.height * h};
+}
+
+CameraRect Camera::GetRenderRectangle() const
+{
+    if (RenderTexture* target = GetCurrentTargetTexture())
+        return {0.0f, 0.0f, static_cast<float>(target->GetDataWidth()), static_cast<float>(target->GetDataHeight())};
+    return GetPixelRect();
+}
+
+RectInt RoundRectToIntRect(const CameraRect& rect)
+{
+    const int x0 = static_cast<int>(std::floor(rect.x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(rect.y + 0.5f));
+    const int x1 = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
+    const int y1 = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int GetCameraRenderTextureFormat(bool hdr)
+{
+    return hdr ? kRTFormatDefaultHDR : kRTFormatDefault;
 }

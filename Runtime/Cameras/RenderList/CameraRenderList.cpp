@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 
+#include "Runtime/Cameras/Camera/Camera.h"
+
 CameraRenderList::CameraRenderList()
 {
     m_RenderObjectBehaviours.previous = m_RenderObjectBehaviours.next = &m_RenderObjectBehaviours;
@@ -29,4 +31,15 @@ CameraRenderList& GetCameraRenderList()
     // A list head only: nothing is allocated, and behaviours unlink themselves before they go.
     static CameraRenderList s_List;
     return s_List;
+}
+
+Camera* CameraRenderList::GetCurrentCamera() const
+{
+    Object* object = m_CurrentCamera != 0 ? Object::FindInstanceIDInMap(m_CurrentCamera) : nullptr;
+    return object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
+}
+
+void CameraRenderList::SetCurrentCamera(Camera* camera)
+{
+    m_CurrentCamera = camera != nullptr ? camera->GetInstanceID() : 0;
 }

@@ -2,7 +2,9 @@
 
 #include "Runtime/SceneGraph/Behaviours/BehaviourManager.h"
 
-// The cameras' shared render state. So far: the behaviours whose scripts draw in OnRenderObject, in
+class Camera;
+
+// The cameras' shared render state. So far: the current camera, and the behaviours whose scripts draw in OnRenderObject, in
 // the order they joined; the renderer calls them after each camera's scene.
 class CameraRenderList
 {
@@ -17,7 +19,12 @@ public:
     const BehaviourListNode& GetRenderObjectBehaviours() const { return m_RenderObjectBehaviours; }
     int GetRenderObjectBehaviourCount() const;
 
+    // The camera being rendered (or last set by a script), held by instance ID; null when none.
+    Camera* GetCurrentCamera() const;
+    void SetCurrentCamera(Camera* camera);
+
 private:
+    int32_t m_CurrentCamera = 0;
     BehaviourListNode m_RenderObjectBehaviours;
 };
 

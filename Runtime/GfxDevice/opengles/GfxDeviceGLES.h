@@ -191,6 +191,9 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, DepthBufferFormat format) override;
     void AliasRenderSurface(RenderSurfaceBase* surface, int textureID) override;
     void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    // The current context's back-buffer records, which its framebuffer state keeps.
+    RenderSurfaceHandle GetBackBufferColorSurface() override;
+    RenderSurfaceHandle GetBackBufferDepthSurface() override;
     RenderTextureFormat GetDefaultRenderTextureFormat() override;
     RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
 

@@ -297,6 +297,20 @@ void GfxDeviceGLES::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, Ren
     GfxDevice::SetBackBufferColorDepthSurface(color, depth);
 }
 
+RenderSurfaceHandle GfxDeviceGLES::GetBackBufferColorSurface()
+{
+    FramebufferStateGLES* framebuffers = GetFramebufferState();
+    return framebuffers != nullptr ? RenderSurfaceHandle(framebuffers->GetBackBufferColor())
+                                   : GfxDevice::GetBackBufferColorSurface();
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetBackBufferDepthSurface()
+{
+    FramebufferStateGLES* framebuffers = GetFramebufferState();
+    return framebuffers != nullptr ? RenderSurfaceHandle(framebuffers->GetBackBufferDepth())
+                                   : GfxDevice::GetBackBufferDepthSurface();
+}
+
 void GfxDeviceGLES::AttachDisplaySurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth,
                                           uint32_t framebuffer)
 {

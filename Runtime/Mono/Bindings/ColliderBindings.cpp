@@ -92,14 +92,7 @@ PLIMO_REGISTER_BINDING(Collider, INTERNAL_CALL_ClosestPointOnBounds,
 
 void Collider_INTERNAL_CALL_ClosestPoint(ScriptingObjectPtr self, Vector3f* position, Vector3f* out)
 {
-    Collider& collider = Scripting::RequireInstance<Collider>(self);
-    Vector3f worldPosition(0, 0, 0);
-    Quaternionf worldRotation = Quaternionf::Identity();
-    GameObject* gameObject = collider.GetGameObjectPtr();
-    if (Transform* transform =
-            gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr)
-        transform->GetPositionAndRotation(worldPosition, worldRotation);
-    *out = GetPhysicsQuery().ClosestPoint(collider, worldPosition, worldRotation, *position);
+    *out = GetPhysicsQuery().ClosestPoint(Scripting::RequireInstance<Collider>(self), *position);
 }
 PLIMO_REGISTER_BINDING(Collider, INTERNAL_CALL_ClosestPoint, Collider_INTERNAL_CALL_ClosestPoint)
 

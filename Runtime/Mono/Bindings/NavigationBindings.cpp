@@ -51,12 +51,17 @@ private:
 };
 
 // A managed List<NavMeshBuildSource>: its backing array's first element and its count, read in place.
+// The count never reaches past the backing array, whatever the list's size field says.
 const NavMeshBuildSource* ListElements(ScriptingObjectPtr list, size_t& count)
 {
+    count = 0;
+    if (list == nullptr)
+        return nullptr;
     char* fields = reinterpret_cast<char*>(list);
     ScriptingArrayPtr items = *reinterpret_cast<ScriptingArrayPtr*>(fields + 16);
     const int32_t size = *reinterpret_cast<int32_t*>(fields + 24);
-    count = items != nullptr && size > 0 ? size_t(size) : 0;
+    const int32_t capacity = items != nullptr ? GetScriptingArrayLength(items) : 0;
+    count = size > 0 ? size_t(size < capacity ? size : capacity) : 0;
     return items != nullptr ? static_cast<const NavMeshBuildSource*>(
                                   ScriptingArrayElementAddress(items, 0, sizeof(NavMeshBuildSource)))
                             : nullptr;
@@ -361,7 +366,7 @@ bool NavMeshBuilder_INTERNAL_CALL_UpdateNavMeshDataListInternal(ScriptingObjectP
 {
     size_t count = 0;
     const NavMeshBuildSource* elements = ListElements(sources, count);
-    NavMeshBuilder::UpdateNavMeshData(*Scripting::GetNativeObject<NavMeshData>(data), *settings, elements,
+    NavMeshBuilder::UpdateNavMeshData(Scripting::RequireInstance<NavMeshData>(data), *settings, elements,
                                       count, *localBounds, *debug);
     return true;
 }
@@ -375,7 +380,7 @@ ScriptingObjectPtr NavMeshBuilder_INTERNAL_CALL_UpdateNavMeshDataAsyncListIntern
     size_t count = 0;
     const NavMeshBuildSource* elements = ListElements(sources, count);
     NavMeshBuildOperation* operation = NavMeshBuildOperation::Create(
-        *Scripting::GetNativeObject<NavMeshData>(data), *settings, elements, count, *localBounds, *debug);
+        Scripting::RequireInstance<NavMeshData>(data), *settings, elements, count, *localBounds, *debug);
     ScriptingObjectPtr wrapper = ScriptingObjectNew(GetCoreScriptingClasses().asyncOperation);
     Scripting::SetNativeRecord(wrapper, operation);
     return wrapper;

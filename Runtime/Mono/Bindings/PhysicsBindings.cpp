@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // PlimoEngine.Physics: ray casts against the physics scene.
 
@@ -30,6 +31,13 @@ bool MakeRay(const Vector3f& origin, const Vector3f& direction, PhysicsRay& ray)
     ray.direction = direction / length;
     return true;
 }
+
+// The scene is given finite distances: an unbounded cast reaches as far as a float goes.
+float FiniteDistance(float maxDistance)
+{
+    return maxDistance == std::numeric_limits<float>::infinity() ? std::numeric_limits<float>::max()
+                                                                 : maxDistance;
+}
 } // namespace
 
 namespace Scripting
@@ -50,8 +58,8 @@ ScriptingArrayPtr Physics_INTERNAL_CALL_RaycastAll(Vector3f* origin, Vector3f* d
     PhysicsRay ray;
     if (!MakeRay(*origin, *direction, ray))
         return ScriptingArrayNew(hitClass, sizeof(RaycastHit), 0);
-    const dynamic_array<RaycastHit>& hits =
-        GetPhysicsQuery().RaycastAll(ray, maxDistance, layerMask, QueryTriggerInteraction(triggers));
+    const dynamic_array<RaycastHit>& hits = GetPhysicsQuery().RaycastAll(
+        ray, FiniteDistance(maxDistance), layerMask, QueryTriggerInteraction(triggers));
     const int32_t count = int32_t(hits.size());
     ScriptingArrayPtr array = ScriptingArrayNew(hitClass, sizeof(RaycastHit), count);
     if (count == 0)
@@ -72,7 +80,8 @@ bool Physics_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* directio
     if (!MakeRay(*origin, *direction, ray))
         return false;
     hit->collider = nullptr;
-    if (!GetPhysicsQuery().Raycast(ray, maxDistance, *hit, layerMask, QueryTriggerInteraction(triggers)))
+    if (!GetPhysicsQuery().Raycast(ray, FiniteDistance(maxDistance), *hit, layerMask,
+                                   QueryTriggerInteraction(triggers)))
         return false;
     Scripting::ConvertHitColliderToWrapper(*hit);
     return true;
@@ -85,7 +94,8 @@ bool Physics_INTERNAL_CALL_Internal_RaycastTest(Vector3f* origin, Vector3f* dire
     PhysicsRay ray;
     if (!MakeRay(*origin, *direction, ray))
         return false;
-    return GetPhysicsQuery().RaycastTest(ray, maxDistance, layerMask, QueryTriggerInteraction(triggers));
+    return GetPhysicsQuery().RaycastTest(ray, FiniteDistance(maxDistance), layerMask,
+                                         QueryTriggerInteraction(triggers));
 }
 PLIMO_REGISTER_BINDING(Physics, INTERNAL_CALL_Internal_RaycastTest,
                        Physics_INTERNAL_CALL_Internal_RaycastTest)

@@ -9,8 +9,8 @@
 class NavMeshData;
 class Transform;
 
-// Run-time building of navigation data from script-given sources. So far the sources are checked
-// and the build has no tiles to make: no voxel pipeline runs yet.
+// Run-time building of navigation data from script-given sources. So far the sources are checked and,
+// with no voxel pipeline yet, box sources give the data walkable rectangles.
 namespace NavMeshBuilder
 {
 // Gathers build sources from the loaded scene into out (cleared first); false only when colliders are
@@ -28,7 +28,7 @@ void UpdateNavMeshData(NavMeshData& data, const NavMeshBuildSettings& settings,
 } // namespace NavMeshBuilder
 
 // The asynchronous form of UpdateNavMeshData. The creator holds the first reference. With no tiles to
-// build the preparation is all there is, and it is done when the operation is made.
+// build the rectangles are made at once, and the operation is done when it is made.
 class NavMeshBuildOperation : public AsyncOperation
 {
 public:

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
-// The navigation-mesh tiles of one agent type with where they are placed. So far the placement and
-// agent type; the tiles come with the tile store.
+// A level walkable rectangle in the data's space: centre (its height included), half-sizes along x and z
+// and its navigation area. Until the tile store arrives a build makes these from box sources.
+struct NavMeshWalkableRect
+{
+    Vector3f center;
+    float halfWidth;
+    float halfDepth;
+    int32_t area;
+};
+
+// The navigation-mesh tiles of one agent type with where they are placed. So far the placement, the
+// agent type and walkable rectangles in place of tiles; the tiles come with the tile store.
 class NavMeshData : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(NavMeshData, NamedObject)
@@ -22,7 +33,11 @@ public:
     const Quaternionf& GetRotation() const { return m_Rotation; }
     void SetRotation(const Quaternionf& rotation) { m_Rotation = rotation; }
 
+    const dynamic_array<NavMeshWalkableRect>& GetWalkableRects() const { return m_WalkableRects; }
+    void SetWalkableRects(const NavMeshWalkableRect* rects, size_t count);
+
 private:
+    dynamic_array<NavMeshWalkableRect> m_WalkableRects;
     int32_t m_AgentTypeID;
     Vector3f m_Position;
     Quaternionf m_Rotation;

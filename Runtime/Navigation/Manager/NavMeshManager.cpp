@@ -1,6 +1,10 @@
 #include "Runtime/Navigation/Manager/NavMeshManager.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Navigation/Data/NavMeshData.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -10,6 +14,26 @@ namespace
 bool IsFinite(const Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A rectangle's polygon reference: the instance handle above, the rectangle's index plus one below.
+NavMeshPolyRef RectRef(int32_t handle, size_t index)
+{
+    return NavMeshPolyRef(uint32_t(handle)) << 32 | NavMeshPolyRef(index + 1);
+}
+
+NavMeshWalkableRect Placed(const NavMeshWalkableRect& rect, const Vector3f& position)
+{
+    NavMeshWalkableRect placed = rect;
+    placed.center = rect.center + position;
+    return placed;
+}
+
+Vector3f NearestOnRect(const NavMeshWalkableRect& rect, const Vector3f& point)
+{
+    return Vector3f(std::clamp(point.x, rect.center.x - rect.halfWidth, rect.center.x + rect.halfWidth),
+                    rect.center.y,
+                    std::clamp(point.z, rect.center.z - rect.halfDepth, rect.center.z + rect.halfDepth));
 }
 
 int32_t LinkHandle(int32_t index, uint32_t version)
@@ -25,26 +49,92 @@ NavMeshManager::NavMeshManager()
 
 NavMeshManager::~NavMeshManager() = default;
 
+NavMeshManager::Nearest NavMeshManager::FindNearest(const Vector3f& point, const Vector3f& extents,
+                                                    int32_t areaMask) const
+{
+    Nearest best{0, Vector3f(0, 0, 0), std::numeric_limits<float>::infinity(), 0};
+    for (const Instance& instance : m_Instances)
+    {
+        const NavMeshData* data = PPtr<NavMeshData>(instance.dataID);
+        if (data == nullptr)
+            continue;
+        const dynamic_array<NavMeshWalkableRect>& rects = data->GetWalkableRects();
+        for (size_t i = 0; i < rects.size(); ++i)
+        {
+            const NavMeshWalkableRect rect = Placed(rects[i], instance.position);
+            if (rect.area < 0 || rect.area >= QueryFilter::kAreaCount || (areaMask & (1 << rect.area)) == 0)
+                continue;
+            const Vector3f nearest = NearestOnRect(rect, point);
+            const Vector3f offset = nearest - point;
+            if (std::fabs(offset.x) > extents.x || std::fabs(offset.y) > extents.y ||
+                std::fabs(offset.z) > extents.z)
+                continue;
+            const float distance = Magnitude(offset);
+            if (distance < best.distance)
+                best = Nearest{RectRef(instance.handle, i), nearest, distance, rect.area};
+        }
+    }
+    return best;
+}
+
+bool NavMeshManager::FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect) const
+{
+    const Instance* instance = FindInstance(int32_t(uint32_t(polygon >> 32)));
+    const size_t index = size_t(uint32_t(polygon)) - 1;
+    const NavMeshData* data =
+        instance != nullptr ? static_cast<NavMeshData*>(PPtr<NavMeshData>(instance->dataID)) : nullptr;
+    if (data == nullptr || index >= data->GetWalkableRects().size())
+        return false;
+    rect = Placed(data->GetWalkableRects()[index], instance->position);
+    return true;
+}
+
 int NavMeshManager::CalculatePath(NavMeshPath& path, const Vector3f& source, const Vector3f& target,
                                   const QueryFilter& filter) const
 {
-    (void)path;
-    (void)filter;
     if (!m_HasMesh || !IsFinite(source) || !IsFinite(target))
         return 0;
-    // No tile holds polygons yet: neither end maps onto the mesh.
-    return 0;
+    const Nearest start = FindNearest(source, GetPathQueryExtents(), filter.areaMask);
+    const Nearest end = FindNearest(target, GetPathQueryExtents(), filter.areaMask);
+    if (start.polygon == 0 || end.polygon == 0)
+        return 0;
+    path.SetPolygonCount(1);
+    path.polygons[0] = start.polygon;
+    path.sourcePosition = start.point;
+    if (start.polygon == end.polygon)
+    {
+        path.targetPosition = end.point;
+        path.status = kPathComplete;
+    }
+    else
+    {
+        // No corridor leads between rectangles: the path ends on the start's edge nearest the target.
+        NavMeshWalkableRect rect;
+        FindRect(start.polygon, rect);
+        path.targetPosition = NearestOnRect(rect, target);
+        path.status = kPathPartial;
+    }
+    return 1;
 }
 
 bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
                                     float maxDistance) const
 {
-    (void)source;
-    (void)filter;
-    (void)maxDistance;
+    const Nearest nearest =
+        IsFinite(source) && maxDistance >= 0.0f
+            ? FindNearest(source, Vector3f(maxDistance, maxDistance, maxDistance), filter.areaMask)
+            : Nearest{0, Vector3f(0, 0, 0), 0.0f, 0};
+    hit.normal = Vector3f(0, 0, 0);
+    if (nearest.polygon != 0 && nearest.distance <= maxDistance)
+    {
+        hit.position = nearest.point;
+        hit.distance = nearest.distance;
+        hit.mask = int32_t(1u << nearest.area);
+        hit.hit = 1;
+        return true;
+    }
     const float infinity = std::numeric_limits<float>::infinity();
     hit.position = Vector3f(infinity, infinity, infinity);
-    hit.normal = Vector3f(0, 0, 0);
     hit.distance = infinity;
     hit.mask = 0;
     hit.hit = 0;
@@ -53,11 +143,13 @@ bool NavMeshManager::SamplePosition(NavMeshHit& hit, const Vector3f& source, con
 
 int NavMeshManager::CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const
 {
-    (void)corners;
-    if (capacity < 2 || path.GetPolygonCount() == 0 || !m_HasMesh)
+    NavMeshWalkableRect rect;
+    if (capacity < 2 || path.GetPolygonCount() == 0 || !m_HasMesh || !FindRect(path.polygons[0], rect))
         return 0;
-    // The corridor's polygons are not in any tile yet: nothing to straighten.
-    return 0;
+    // One rectangle is convex: the straight path runs from end to end.
+    corners[0] = path.sourcePosition;
+    corners[1] = path.targetPosition;
+    return 2;
 }
 
 NavMeshManager::Instance* NavMeshManager::FindInstance(int32_t handle)
@@ -80,7 +172,7 @@ int32_t NavMeshManager::AddNavMeshData(const NavMeshData* data, const Vector3f& 
         return 0;
     m_HasMesh = true;
     const int32_t handle = m_NextDataHandle++;
-    m_Instances.push_back(Instance{handle, data, position, rotation, 0});
+    m_Instances.push_back(Instance{handle, data->GetInstanceID(), position, rotation, 0});
     return handle;
 }
 
@@ -129,7 +221,8 @@ int32_t NavMeshManager::AddLink(const NavMeshLinkData& link, const Vector3f& pos
 {
     (void)position;
     (void)rotation;
-    if (!m_HasMesh)
+    // Area 1 is not walkable: such a link is never added.
+    if (!m_HasMesh || link.area == 1)
         return 0;
     int32_t index = m_FreeLink;
     if (index >= 0)

@@ -9,10 +9,12 @@
 #include <cstdint>
 
 class NavMeshData;
+struct NavMeshWalkableRect;
 
 // The process-wide navigation world: the navigation data instances added to it, the free-standing links
-// and the queries over them. So far it keeps the instances and links by handle; no tile store is built
-// from the data yet, so queries find no polygons.
+// and the queries over them. So far it keeps the instances and links by handle, and until the tile store
+// arrives the queries walk the data's walkable rectangles, moved by the instance's position (its rotation
+// is not applied): a path inside one rectangle is complete, one that leaves it ends partial at its edge.
 class NavMeshManager
 {
 public:
@@ -30,7 +32,8 @@ public:
     // Nearest mesh point within maxDistance; false with the point and distance at +infinity otherwise.
     bool SamplePosition(NavMeshHit& hit, const Vector3f& source, const QueryFilter& filter,
                         float maxDistance) const;
-    // The straightened path as at most capacity corners; 0 below 2, for an empty path or without a mesh.
+    // The straightened path as at most capacity corners; 0 below 2, for an empty path, without a mesh or
+    // when the path's polygons are gone.
     int CalculateCorners(Vector3f* corners, int capacity, const NavMeshPath& path) const;
 
     // Handle of the instance added, 0 when nothing was added; the mesh is made on first use.
@@ -49,11 +52,14 @@ public:
     bool HasMesh() const { return m_HasMesh; }
     HeightMeshQuery& GetHeightMeshQuery() { return m_HeightMeshQuery; }
 
+    // Half-size of the box in which a path's ends are mapped onto the mesh.
+    static Vector3f GetPathQueryExtents() { return Vector3f(2.0f, 4.0f, 2.0f); }
+
 private:
     struct Instance
     {
         int32_t handle;
-        const NavMeshData* data;
+        int32_t dataID; // resolved on use: the data may be destroyed while placed
         Vector3f position;
         Quaternionf rotation;
         int32_t ownerID;
@@ -65,6 +71,19 @@ private:
         int32_t ownerID;
         NavMeshLinkData link;
     };
+
+    struct Nearest
+    {
+        NavMeshPolyRef polygon;
+        Vector3f point;
+        float distance;
+        int32_t area;
+    };
+    // The nearest point of an allowed rectangle inside the box of half-size extents around the point;
+    // polygon 0 when there is none.
+    Nearest FindNearest(const Vector3f& point, const Vector3f& extents, int32_t areaMask) const;
+    // The placed rectangle a polygon reference names; false when it is gone.
+    bool FindRect(NavMeshPolyRef polygon, NavMeshWalkableRect& rect) const;
 
     Instance* FindInstance(int32_t handle);
     const Instance* FindInstance(int32_t handle) const;

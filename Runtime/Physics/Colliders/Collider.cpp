@@ -2,9 +2,14 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Physics/Bodies/PhysicMaterial.h"
+#include "Runtime/Physics/Colliders/PrimitiveShapes.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
+#include "Runtime/Physics/Scene/PrimitiveScene.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+
+#include <algorithm>
 
 PLIMO_REGISTER_CLASS(Collider, 56, .isAbstract = true, .flags1 = 1);
 
@@ -13,7 +18,16 @@ Collider::Collider(MemLabelIdentifier label, ObjectCreationMode mode)
 {
 }
 
-Collider::~Collider() = default;
+Collider::~Collider()
+{
+    GetPrimitiveScene().Remove(*this);
+}
+
+void Collider::PostLoad(PostLoadMode mode)
+{
+    Component::PostLoad(mode);
+    GetPrimitiveScene().Add(*this);
+}
 
 void Collider::SetEnabled(bool enabled)
 {
@@ -30,17 +44,9 @@ Rigidbody* Collider::GetAttachedRigidbody() const
     return nullptr;
 }
 
-Vector3f Collider::GetWorldPosition() const
-{
-    GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform =
-        gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
-    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
-}
-
 AABB Collider::GetBounds() const
 {
-    return AABB(GetWorldPosition(), Vector3f(0, 0, 0));
+    return GetPrimitiveBounds(GetPrimitiveShape(*this));
 }
 
 void Collider::SetContactOffset(float offset)
@@ -73,15 +79,17 @@ void Collider::SetMaterial(int32_t materialInstanceID)
 
 Vector3f Collider::ClosestPointOnBounds(const Vector3f& position) const
 {
-    (void)position;
-    return GetWorldPosition();
+    const AABB bounds = GetBounds();
+    const Vector3f min = bounds.GetMin();
+    const Vector3f max = bounds.GetMax();
+    return Vector3f(std::clamp(position.x, min.x, max.x), std::clamp(position.y, min.y, max.y),
+                    std::clamp(position.z, min.z, max.z));
 }
 
 bool Collider::Raycast(const PhysicsRay& ray, RaycastHit& hit, float maxDistance) const
 {
-    (void)ray;
-    (void)hit;
-    (void)maxDistance;
-    // No collider has a shape to cast against yet.
-    return false;
+    if (!RaycastPrimitive(GetPrimitiveShape(*this), ray, maxDistance, hit))
+        return false;
+    hit.collider = const_cast<Collider*>(this);
+    return true;
 }

@@ -11,13 +11,17 @@ struct RaycastHit;
 
 // The base of every collider kind: material, trigger and enabled flags and the contact offset. A
 // collider takes part in contacts and queries through its shape in the physics scene; no physics kit
-// runs yet, so no collider has a shape and the operations take their shapeless paths.
+// runs yet, so no collider has a kit shape: box and sphere colliders answer bounds, closest points and
+// ray casts from their primitives (PrimitiveShapes.h), the others take their shapeless paths.
 class Collider : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(Collider, Component)
 public:
     Collider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Collider() override;
+
+    // Awake colliders are in the primitive scene.
+    void PostLoad(PostLoadMode mode) override;
 
     bool GetEnabled() const override { return m_Enabled != 0; }
     // A change adds the collider to the physics scene or takes it out.
@@ -29,7 +33,7 @@ public:
     virtual bool SupportsMaterial() const { return true; }
 
     bool HasShape() const { return m_Shape != nullptr; }
-    // World box of the shape; without one, the transform's position and no extent.
+    // World box of the primitive; without one, the transform's position and no extent.
     AABB GetBounds() const;
     float GetContactOffset() const { return m_ContactOffset; }
     // 0 or less is reported and ignored; a shapeless collider keeps its offset.
@@ -37,15 +41,12 @@ public:
     int32_t GetMaterialInstanceID() const { return m_Material.GetInstanceID(); }
     PhysicMaterial* GetMaterial() const;
     void SetMaterial(int32_t materialInstanceID);
-    // Nearest point of the world bounds; without a shape, the transform's position.
+    // Nearest point of the world bounds.
     Vector3f ClosestPointOnBounds(const Vector3f& position) const;
-    // This collider alone; false without a shape.
+    // This collider alone, whatever its layer or trigger flag; false without a primitive.
     bool Raycast(const PhysicsRay& ray, RaycastHit& hit, float maxDistance) const;
 
 protected:
-    // The transform's world position; the origin when the collider is not attached.
-    Vector3f GetWorldPosition() const;
-
     PPtr<PhysicMaterial> m_Material;
     uint8_t m_IsTrigger;
     uint8_t m_Enabled;

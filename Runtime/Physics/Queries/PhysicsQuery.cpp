@@ -3,9 +3,16 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Colliders/PrimitiveShapes.h"
+#include "Runtime/Physics/Scene/PrimitiveScene.h"
 
-PhysicsQuery::PhysicsQuery() : m_Scene(nullptr), m_QueriesHitTriggers(true), m_Hits(kMemPhysics)
+PhysicsQuery::PhysicsQuery() : m_Scene(&GetPrimitiveScene()), m_QueriesHitTriggers(true), m_Hits(kMemPhysics)
 {
+}
+
+void PhysicsQuery::SetScene(PhysicsSceneQueries* scene)
+{
+    m_Scene = scene != nullptr ? scene : &GetPrimitiveScene();
 }
 
 bool PhysicsQuery::HitsTriggers(QueryTriggerInteraction triggers) const
@@ -16,16 +23,14 @@ bool PhysicsQuery::HitsTriggers(QueryTriggerInteraction triggers) const
 bool PhysicsQuery::Raycast(const PhysicsRay& ray, float maxDistance, RaycastHit& hit, int32_t layerMask,
                            QueryTriggerInteraction triggers) const
 {
-    return m_Scene != nullptr &&
-           m_Scene->Raycast(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), hit);
+    return m_Scene->Raycast(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), hit);
 }
 
 const dynamic_array<RaycastHit>& PhysicsQuery::RaycastAll(const PhysicsRay& ray, float maxDistance,
                                                           int32_t layerMask, QueryTriggerInteraction triggers)
 {
     m_Hits.clear();
-    if (m_Scene != nullptr)
-        m_Scene->RaycastAll(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), m_Hits);
+    m_Scene->RaycastAll(ray, maxDistance, uint32_t(layerMask), HitsTriggers(triggers), m_Hits);
     return m_Hits;
 }
 
@@ -36,11 +41,8 @@ bool PhysicsQuery::RaycastTest(const PhysicsRay& ray, float maxDistance, int32_t
     return Raycast(ray, maxDistance, hit, layerMask, triggers);
 }
 
-Vector3f PhysicsQuery::ClosestPoint(const Collider& collider, const Vector3f& position,
-                                    const Quaternionf& rotation, const Vector3f& point) const
+Vector3f PhysicsQuery::ClosestPoint(const Collider& collider, const Vector3f& point) const
 {
-    (void)position;
-    (void)rotation;
     const MeshCollider* mesh =
         collider.Is<MeshCollider>() ? static_cast<const MeshCollider*>(&collider) : nullptr;
     const bool supported = collider.Is<BoxCollider>() || collider.Is<SphereCollider>() ||
@@ -53,8 +55,8 @@ Vector3f PhysicsQuery::ClosestPoint(const Collider& collider, const Vector3f& po
             "convex MeshCollider.");
         return point;
     }
-    // Without a shape there is nothing to be nearer to.
-    return point;
+    // Capsules and convex meshes have no primitive yet: nothing to be nearer to.
+    return ClosestPointOnPrimitive(GetPrimitiveShape(collider), point);
 }
 
 PhysicsQuery& GetPhysicsQuery()

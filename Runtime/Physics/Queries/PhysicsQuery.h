@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -50,7 +49,8 @@ public:
                             dynamic_array<RaycastHit>& hits) = 0;
 };
 
-// The scene queries of the physics manager. No physics kit runs yet: without a scene nothing is hit.
+// The scene queries of the physics manager. No physics kit runs yet: unless a scene is set, the queries
+// cast against the colliders' box and sphere primitives.
 class PhysicsQuery
 {
 public:
@@ -63,14 +63,14 @@ public:
                                                 QueryTriggerInteraction triggers);
     bool RaycastTest(const PhysicsRay& ray, float maxDistance, int32_t layerMask,
                      QueryTriggerInteraction triggers) const;
-    // Nearest point on the collider's shape placed at the pose; the point itself when it lies inside or
-    // there is no shape. Other than box, sphere, capsule or convex mesh colliders are reported.
-    Vector3f ClosestPoint(const Collider& collider, const Vector3f& position, const Quaternionf& rotation,
-                          const Vector3f& point) const;
+    // Nearest point on the collider's shape; the point itself when it lies inside or there is no shape.
+    // Other than box, sphere, capsule or convex mesh colliders are reported.
+    Vector3f ClosestPoint(const Collider& collider, const Vector3f& point) const;
 
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
-    void SetScene(PhysicsSceneQueries* scene) { m_Scene = scene; }
+    // Null returns to the primitive scene.
+    void SetScene(PhysicsSceneQueries* scene);
 
 private:
     bool HitsTriggers(QueryTriggerInteraction triggers) const;

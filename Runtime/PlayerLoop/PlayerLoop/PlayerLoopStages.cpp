@@ -12,6 +12,7 @@
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <iterator>
 
@@ -104,6 +105,9 @@ void RendererVisibility()
 void TemporaryRenderTextures()
 {
     CallExtension(kSlotExtensionTextCache);
+    // Pooled render textures unused for 15 frames are destroyed.
+    if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+        pool->Expire(15);
 }
 
 void ProcessInput()

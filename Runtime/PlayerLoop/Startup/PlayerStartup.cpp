@@ -23,6 +23,7 @@
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/SceneGraph/Destruction/BatchDelete.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -40,6 +41,7 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <pthread.h>
 
@@ -259,6 +261,7 @@ bool InitializeEngineNoGraphics()
     ModuleRegistry::Get().initializeModules.Invoke();
     CreateScreenManagerOnce();
     GetTypeRegistry().CallClassInitializers();
+    CreateTemporaryRenderTexturePool();
     InstallPlayerLoopCallbacks();
     return true;
 }
@@ -356,6 +359,10 @@ void CleanupEngine()
 {
     if (GfxDevice* device = GetUncheckedGfxDevice())
         device->FinishRendering();
+    // The pool destroys its textures while the device still holds their surfaces; grab textures were
+    // the pool's.
+    ShaderLab::ForgetGrabTextures();
+    DestroyTemporaryRenderTexturePool();
     DestroyWorld();
     GetMessageHandler().Clear();
     GetTypeRegistry().CallClassCleanups();

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabLightMode.h"
 
@@ -24,6 +25,8 @@ bool TagTextContains(const TagMap& tags, ShaderTagID name, const char* word)
     return std::strstr(text.c_str(), word) != nullptr;
 }
 
+GrabPassHooks s_GrabPassHooks;
+
 void ReportUnsupportedPass(const core::string& shaderName, const core::string& passName, const char* stage)
 {
     ConsolePrintf("WARNING: Shader ");
@@ -31,6 +34,16 @@ void ReportUnsupportedPass(const core::string& shaderName, const core::string& p
                   stage);
 }
 } // namespace
+
+void SetGrabPassHooks(const GrabPassHooks& hooks)
+{
+    s_GrabPassHooks = hooks;
+}
+
+const GrabPassHooks& GetGrabPassHooks()
+{
+    return s_GrabPassHooks;
+}
 
 Pass::~Pass() = default;
 
@@ -88,12 +101,21 @@ bool Pass::IsSupported(const core::string& shaderName) const
 }
 
 int Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPassContext& context,
-                    Shader* shader, int, const void*, SubProgram** outPrograms)
+                    Shader* shader, int, const void* grabRecords, SubProgram** outPrograms)
 {
     CurrentGfxDevice().AddSetPassCallStat();
-    // Grab passes copy the screen (not done here yet) and then set no programs.
     if (m_Type == kPassNormal)
         return m_State.Apply(stateKey, local, context, shader, *this, outPrograms);
+    // A grab copies the target and publishes the copy in the context the pass is applied with; it sets
+    // no programs.
+    if (m_Type == kPassGrab)
+    {
+        ShaderPassContext& writable = const_cast<ShaderPassContext&>(context);
+        if (grabRecords != nullptr && s_GrabPassHooks.grabPrepared != nullptr)
+            s_GrabPassHooks.grabPrepared(grabTextureName, writable, grabRecords);
+        else if (grabRecords == nullptr && s_GrabPassHooks.grabImmediate != nullptr)
+            s_GrabPassHooks.grabImmediate(grabTextureName, writable);
+    }
     if (outPrograms != nullptr)
     {
         for (int stage = 0; stage < kProgramStageCount; ++stage)

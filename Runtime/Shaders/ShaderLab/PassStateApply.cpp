@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/PassState.h"
+#include "Runtime/Shaders/ShaderLab/ProgramStageParameters.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
 namespace ShaderLab
@@ -12,28 +13,13 @@ namespace
 {
 // Devices a render thread may drive take programs with their parameter values already written.
 void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs, const ShaderPropertySheet* local,
-                  const ShaderPropertySheet* global)
+                  const ShaderPassContext& context)
 {
     const GpuProgram* gpuPrograms[kProgramStageCount] = {};
     const GpuProgramParameters* parameters[kProgramStageCount] = {};
     const uint8_t* buffers[kProgramStageCount] = {};
-    dynamic_array<uint8_t> values[kProgramStageCount] = {
-        dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc),
-        dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc),
-        dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc)};
-    for (int stage = 0; stage < kProgramStageCount; ++stage)
-    {
-        const SubProgram* program = programs[stage];
-        if (program == nullptr)
-            continue;
-        gpuPrograms[stage] = program->GetGpuProgram();
-        parameters[stage] = program->GetParameters();
-        if (parameters[stage] != nullptr)
-        {
-            parameters[stage]->PrepareValues(local, global, values[stage], 0, nullptr, nullptr);
-            buffers[stage] = values[stage].data();
-        }
-    }
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    PrepareProgramStageParameters(values, programs, gpuPrograms, parameters, buffers, local, context);
     device.SetShadersThreadable(gpuPrograms, parameters, buffers);
 }
 } // namespace
@@ -51,7 +37,7 @@ int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const Shade
 
     GfxDevice& device = CurrentGfxDevice();
     if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
-        BindPrepared(*threadable, programs, local, &context.properties);
+        BindPrepared(*threadable, programs, local, context);
     else
         device.SetShadersMainThread(programs, local, &context.properties);
     device.ClearMatrixChangeFlags();

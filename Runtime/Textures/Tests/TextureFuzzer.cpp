@@ -10,6 +10,7 @@
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -21,7 +22,7 @@
 // Texture objects come from the player's data files: any bytes, natively, byte-swapped or through the
 // class's own tree, must read into a texture that holds only what the bytes described, without a
 // crash, and go through every later reader of its pixels on the null device. The first byte picks the
-// reader (its value mod 3), the class (divided by 3, mod 5) and readability (bit 7).
+// reader (its value mod 3), the class (divided by 3, mod 6) and readability (bit 7).
 
 namespace
 {
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterStaticClasses();
     registry.AssignRuntimeTypeIndices();
     Texture::InitializeClass();
+    RenderTexture::InitializeClass();
     // The null device: uploads run to the device interface.
     SetSelectedRenderingAPI(0);
     CreateGfxDevice(0);
@@ -75,8 +77,9 @@ const TypeRecord* ClassOf(uint8_t selector)
 {
     const TypeRecord* const classes[] = {Texture2D::GetClassTypeRecord(), Cubemap::GetClassTypeRecord(),
                                          Texture2DArray::GetClassTypeRecord(),
-                                         Texture3D::GetClassTypeRecord(), CubemapArray::GetClassTypeRecord()};
-    return classes[(selector & 0x7F) / 3 % 5];
+                                         Texture3D::GetClassTypeRecord(), CubemapArray::GetClassTypeRecord(),
+                                         RenderTexture::GetClassTypeRecord()};
+    return classes[(selector & 0x7F) / 3 % 6];
 }
 
 // The pixel readers after loading: mip rebuilds, pixel views, extraction and uploads.
@@ -105,6 +108,14 @@ void UsePixels(Object& object)
     {
         cubes->ExtractImage(destination, kBlitModeBilinear);
         cubes->Apply(true);
+    }
+    else if (RenderTexture* target = ObjectCast<RenderTexture>(&object))
+    {
+        // Loaded as the loader does it, then validated for creation; the null device makes no surfaces.
+        target->PostLoad(kPostLoadFromFile);
+        target->Create();
+        target->GetMemoryUsage();
+        target->Release();
     }
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
 #include "Runtime/Textures/Cubemap/CubemapArray.h"
+#include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
 #include "Runtime/Textures/Volume/Texture3D.h"
@@ -19,9 +20,9 @@
 #include <string>
 #include <vector>
 
-// Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array
-// a volume and a cube array made in code, once per reader selector (native, swapped, by tree; readable or
-// not).
+// Writes the sample bundle's texture objects, as the data writer lays them out, and a cubemap, an array,
+// a volume, a cube array and a render texture made in code, once per reader selector (native, swapped, by
+// tree; readable or not).
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -87,8 +88,16 @@ int main(int argc, char** argv)
     auto* cubes = static_cast<CubemapArray*>(
         Object::CreateObjectOfType(CubemapArray::GetClassTypeRecord(), 0, kMemTexture));
     cubes->InitTexture(2, 2, 2, kTexFormatRGBA32, true);
-    Object* const made[] = {cube, array, volume, cubes};
-    for (int i = 0; i < 4; ++i)
+    auto* target = static_cast<RenderTexture*>(
+        Object::CreateObjectOfType(RenderTexture::GetClassTypeRecord(), 0, kMemTexture));
+    RenderTextureDesc desc;
+    desc.width = 64;
+    desc.height = 32;
+    desc.flags = kRTFlagMipMap | kRTFlagSRGB | kRTFlagGenerateMips;
+    target->SetRenderTextureDesc(desc);
+    target->SetName("target");
+    Object* const made[] = {cube, array, volume, cubes, target};
+    for (int i = 0; i < 5; ++i)
     {
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         MemoryCacheWriter writer(bytes);

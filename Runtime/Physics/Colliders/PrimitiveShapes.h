@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+class Collider;
+struct PhysicsRay;
+struct RaycastHit;
+
+// A box or sphere collider placed in the world: what the primitive scene casts against until a physics
+// kit gives colliders shapes. The transform's rotation and lossy scale apply; other collider kinds have
+// no primitive.
+struct PrimitiveShape
+{
+    enum Kind
+    {
+        kNone,
+        kBox,
+        kSphere,
+    };
+    Kind kind;
+    Vector3f center;
+    Quaternionf rotation;
+    Vector3f halfExtents; // box
+    float radius;         // sphere
+};
+
+PrimitiveShape GetPrimitiveShape(const Collider& collider);
+// The nearest entry of a unit-direction ray within maxDistance; a ray starting inside hits at distance 0
+// facing back along the ray. The hit's collider is left as it was.
+bool RaycastPrimitive(const PrimitiveShape& shape, const PhysicsRay& ray, float maxDistance, RaycastHit& hit);
+AABB GetPrimitiveBounds(const PrimitiveShape& shape);
+// The point itself when it lies inside.
+Vector3f ClosestPointOnPrimitive(const PrimitiveShape& shape, const Vector3f& point);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DenseHashMap.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Textures/RenderTexture/RenderTextureDesc.h"
+
+#include <cstdint>
+
+class RenderTexture;
+
+// Render textures lent out by description for a few passes and taken back. A returned texture keeps its
+// surfaces and is handed out again to a matching request until it has been unused for too many frames.
+// Main thread only.
+class TemporaryRenderTexturePool
+{
+public:
+    TemporaryRenderTexturePool();
+    ~TemporaryRenderTexturePool();
+    TemporaryRenderTexturePool(const TemporaryRenderTexturePool&) = delete;
+    TemporaryRenderTexturePool& operator=(const TemporaryRenderTexturePool&) = delete;
+
+    // Null when the description cannot be served (the caller reports).
+    RenderTexture* GetTemporary(const RenderTextureDesc& desc);
+    // Options: bit 0 cube, bit 1 and 2 the pool and depth options, bit 4 random write, bit 5 2D array.
+    // Read-write 1 is linear (no sRGB). The low half of antiAliasingAndMemoryless is the sample count,
+    // the high half the memoryless mode.
+    RenderTexture* GetTempBuffer(int width, int height, int depthFormat, int colorFormat, uint32_t options,
+                                 int readWrite, uint64_t antiAliasingAndMemoryless);
+    void ReleaseTempBuffer(RenderTexture* texture);
+    // Counts a frame, then destroys free textures older than the given number of frames.
+    void Expire(int frames);
+    // Destroys every texture, taken or free.
+    void Clear();
+
+    int GetFreeCount() const { return m_FreeCount; }
+    int GetTakenCount() const { return static_cast<int>(m_Taken.size()); }
+    int GetCreatedCount() const { return m_CreatedCount; }
+    int GetFrame() const { return m_Frame; }
+    // Owned by the render loops.
+    bool GetRenderLoopFlag() const { return m_RenderLoopFlag; }
+    void SetRenderLoopFlag(bool value) { m_RenderLoopFlag = value; }
+
+private:
+    struct FreeEntry
+    {
+        FreeEntry* prev;
+        FreeEntry* next;
+        int32_t instanceID;
+        int32_t frame;
+        RenderTextureDesc desc;
+    };
+    void Unlink(FreeEntry* entry);
+    // Resolves the request in place, then lends a matching free texture or a new one.
+    RenderTexture* TakeTemporary(RenderTextureDesc& desc);
+    // The oldest free entry whose texture still exists and matches, with that texture.
+    FreeEntry* FindMatch(const RenderTextureDesc& desc, RenderTexture** texture);
+
+    // A circular list through the sentinel, oldest first.
+    FreeEntry m_Sentinel;
+    int m_FreeCount = 0;
+    dense_hash_map<int32_t, RenderTextureDesc> m_Taken;
+    bool m_RenderLoopFlag = false;
+    int32_t m_CreatedCount = 0;
+    int32_t m_Frame = 0;
+    MemoryPool m_EntryPool;
+};
+
+// The process's pool, made when the engine starts and destroyed at shutdown; null outside that span.
+TemporaryRenderTexturePool* GetTemporaryRenderTexturePool();
+void CreateTemporaryRenderTexturePool();
+void DestroyTemporaryRenderTexturePool();
+
+// A temporary texture for each eye, or one for both.
+class StereoRenderTexture
+{
+public:
+    StereoRenderTexture() = default;
+    ~StereoRenderTexture();
+    StereoRenderTexture(const StereoRenderTexture&) = delete;
+    StereoRenderTexture& operator=(const StereoRenderTexture&) = delete;
+
+    void Allocate(const RenderTextureDesc& desc);
+    void Release();
+    bool IsEmpty() const { return m_First == nullptr; }
+    RenderTexture* GetEye(int eye) const { return m_Second != nullptr && eye != 0 ? m_Second : m_First; }
+    // Forgets the textures without giving them back.
+    void Reset();
+
+private:
+    RenderTexture* m_First = nullptr;
+    RenderTexture* m_Second = nullptr;
+    bool m_Allocated = false;
+};
