@@ -323,8 +323,6 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     int32_t display = callerEvent.displayIndex;
     if (display < 0 || display >= kGUIDisplayCount)
         display = 0;
-    if (s_Hooks.makeMasterEventCurrent != nullptr)
-        s_Hooks.makeMasterEventCurrent(display);
     // Dispatches nest through OnGUI code; past the stack's room the event is refused.
     if (!PushGUIDisplay(display))
         return;
@@ -346,6 +344,9 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
         PopGUIDisplay();
         return;
     }
+    // The managed master event is made only for a display whose event reaches some OnGUI.
+    if (s_Hooks.makeMasterEventCurrent != nullptr)
+        s_Hooks.makeMasterEventCurrent(display);
     if (ScreenManager* screen = FindScreenManager(); screen != nullptr && screen->GetCursorLockMode() == 1)
         event.mousePosition = Vector2f(-10000.0f, -10000.0f);
 
