@@ -323,6 +323,11 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     int32_t display = callerEvent.displayIndex;
     if (display < 0 || display >= kGUIDisplayCount)
         display = 0;
+    // The managed master event is made only when some OnGUI may read it; it may replace the state's event,
+    // so it comes before the event is copied in.
+    BehaviourListNode& head = dispatcher.guiBehaviours;
+    if (head.next != &head && s_Hooks.makeMasterEventCurrent != nullptr)
+        s_Hooks.makeMasterEventCurrent(display);
     // Dispatches nest through OnGUI code; past the stack's room the event is refused.
     if (!PushGUIDisplay(display))
         return;
@@ -336,7 +341,6 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     event = callerEvent;
     MoveValuesIn(dispatcher, state, display);
 
-    BehaviourListNode& head = dispatcher.guiBehaviours;
     if (head.next == &head)
     {
         MoveValuesOut(dispatcher, state, display);
@@ -344,9 +348,6 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
         PopGUIDisplay();
         return;
     }
-    // The managed master event is made only for a display whose event reaches some OnGUI.
-    if (s_Hooks.makeMasterEventCurrent != nullptr)
-        s_Hooks.makeMasterEventCurrent(display);
     if (ScreenManager* screen = FindScreenManager(); screen != nullptr && screen->GetCursorLockMode() == 1)
         event.mousePosition = Vector2f(-10000.0f, -10000.0f);
 
