@@ -12,6 +12,7 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+#include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     for (long frame = 0; s_DisplayLinkRunning && (frames == 0 || frame < frames); ++frame)
     {
         PlatformBeforeFrame();
+        // The platform layer's touches drive the mouse and the GUI's mouse events.
+        SimulateMouseWithTouches(0);
         // Headless: the frame runs with rendering disabled, so nothing is drawn or presented, while
         // time, input, scripts and delayed calls go on.
         PlatformFrameStep(batchMode);

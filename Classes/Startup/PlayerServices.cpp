@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
+#include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
+#include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
@@ -84,6 +86,8 @@
 //   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
 //                                                        managed readers, attaching the kit's threads;
 //                                                        configuration changes reach AudioSettings
+//   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
+//                                                        the module itself fills the engine module slot
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -248,6 +252,9 @@ void InstallPlayerServices(const char* bundlePath)
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);
+    // The immediate-mode GUI runs script behaviours' OnGUI through the bridge.
+    SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
+    SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

@@ -34,6 +34,7 @@ enum
     kBuiltinMatrixView = 1,
     kBuiltinMatrixInverseView = 2,
     kBuiltinMatrixViewProjection = 3,
+    kBuiltinMatrixGUIClipTexture = 14,
 };
 
 // Bits of the matrix-change flags a back end reads before a draw.
@@ -467,6 +468,12 @@ public:
         m_BuiltinsDirty = true;
     }
     const Matrix4x4f& GetBuiltinMatrix(int index) const { return m_BuiltinMatrices[index]; }
+    // For systems that own a built-in matrix (the GUI clip): writes it and marks the built-ins changed.
+    void SetBuiltinMatrix(int index, const Matrix4x4f& value)
+    {
+        m_BuiltinMatrices[index] = value;
+        m_BuiltinsDirty = true;
+    }
     const BuiltinTextureValue& GetBuiltinTexture(int index) const { return m_BuiltinTextures[index]; }
     // For the built-in textures: writes a slot and marks the built-ins changed.
     void SetBuiltinTexture(int index, const BuiltinTextureValue& value)

@@ -8,10 +8,14 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +75,10 @@ struct GUIStateReset
 {
     ~GUIStateReset()
     {
-        DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
-        state.SetCurrentEvent(nullptr);
+        DisplayGUIState& state = GetGUIState(0);
+        SetStateEvent(state, nullptr);
         state.enabled = 1;
-        state.letAllEventsThrough = 0;
+        state.clip.mouseInsideClip = 0;
         state.changed = 0;
         state.keyboardControl = 0;
         state.guiDepth = 0;
@@ -105,7 +109,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     PlimoEngine::Event* event = NewManaged<PlimoEngine::Event>();
     init(event, 3);
-    GUIEventRecord& record = *static_cast<GUIEventRecord*>(event->m_Native);
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Native);
     EXPECT_EQ(record.type, 11);
     EXPECT_EQ(record.displayIndex, 3);
     EXPECT_EQ(Utf8(commandName(event)), "");
@@ -124,12 +128,12 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 
     // The type as the event's display presents it.
     setDisplay(event, 0);
-    DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
+    DisplayGUIState& state = GetGUIState(0);
     const struct
     {
         int32_t type;
         int32_t enabled;
-        int32_t letAll;
+        int32_t mouseInside;
         int32_t seen;
     } types[] = {{0, 1, 0, 11}, {0, 1, 1, 0},   {16, 1, 0, 11}, {4, 1, 0, 4},  {7, 0, 0, 7},
                  {8, 0, 0, 8},  {12, 0, 0, 12}, {0, 0, 1, 11},  {4, 0, 0, 11}, {9, 1, 1, 9}};
@@ -137,12 +141,12 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
     {
         record.type = c.type;
         state.enabled = c.enabled;
-        state.letAllEventsThrough = c.letAll;
-        EXPECT_EQ(type(event), c.seen) << c.type << " " << c.enabled << " " << c.letAll;
+        state.clip.mouseInsideClip = c.mouseInside;
+        EXPECT_EQ(type(event), c.seen) << c.type << " " << c.enabled << " " << c.mouseInside;
     }
 
     // The current event: made current without owning it; an owned one is freed when replaced.
-    state.event = PLIMO_NEW(GUIEventRecord, kMemEditorGui)(0);
+    state.event = PLIMO_NEW(InputEvent, kMemEditorGui)(0);
     state.ownsEvent = true;
     setNative(&record);
     EXPECT_EQ(state.event, &record);
@@ -152,7 +156,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
         setNative(nullptr);
         EXPECT_EQ(capture.Entries().size(), 1u);
     }
-    state.SetCurrentEvent(nullptr);
+    SetStateEvent(state, nullptr);
 
     // Cleanup frees the record and clears the pointer: a second Cleanup and the finaliser do nothing.
     cleanup(event);
@@ -171,7 +175,7 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
 TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
 {
     GUIStateReset reset;
-    DisplayGUIState& state = GetDisplayGUIState();
+    DisplayGUIState& state = GetCurrentGUIState();
     state.color = ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f);
     state.pixelsPerPoint = 2.0f;
     state.interaction->hotControl = 41;
@@ -190,7 +194,7 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     for (const char* material :
          {"PlimoEngine.GUI::get_blendMaterial()", "PlimoEngine.GUI::get_blitMaterial()",
           "PlimoEngine.GUI::get_roundedRectMaterial()"})
-        EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(),
+        EXPECT_NE(reinterpret_cast<ScriptingObjectPtr (*)()>(brenic::ResolveInternalCall(material))(),
                   nullptr)
             << material;
 
@@ -226,6 +230,53 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
                       ScriptingObjectPtr(*)(int32_t))(1),
               nullptr);
+}
+
+// The GUI's materials are hidden and made once each; whichever comes first makes the clip texture and
+// binds it globally. The sample has no GUI shaders: the materials are made all the same.
+TEST(GUIResources, TheFirstMaterialMakesAndBindsTheClipTexture)
+{
+    ResetGUIResources();
+    EXPECT_EQ(GetGUIClipTexture(), nullptr);
+    auto blit = BINDING("PlimoEngine.GUI::get_blitMaterial()", ScriptingObjectPtr(*)());
+    EXPECT_NE(blit(), nullptr);
+    Material* blitMaterial = GetGUITextureBlitMaterial();
+    ASSERT_NE(blitMaterial, nullptr);
+    EXPECT_EQ(blitMaterial->GetHideFlags(), 61u);
+    EXPECT_EQ(GetGUITextureBlitMaterial(), blitMaterial);
+    const Material* others[] = {GetGUITextureClipMaterial(), GetGUITextClipMaterial(), GetGUIRoundedRectMaterial()};
+    for (const Material* other : others)
+    {
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other, blitMaterial);
+    }
+
+    Texture2D* clip = GetGUIClipTexture();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip->GetName(), "PlimoGUIClip");
+    EXPECT_EQ(clip->GetDataWidth(), 16);
+    EXPECT_EQ(clip->GetDataHeight(), 16);
+    EXPECT_EQ(clip->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(clip->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(clip->GetSettings().m_WrapU, 1);
+    const uint8_t* pixels = clip->GetTextureData()->GetData();
+    const struct
+    {
+        int x, y;
+        uint8_t alpha;
+    } texels[] = {{0, 0, 0}, {1, 1, 255}, {14, 14, 255}, {15, 8, 0}, {8, 0, 0}, {8, 15, 0}, {7, 7, 255}};
+    for (const auto& t : texels)
+        EXPECT_EQ(pixels[t.y * 16 + t.x], t.alpha) << t.x << "," << t.y;
+
+    ShaderPassContext* context = GetDefaultPassContext();
+    ASSERT_NE(context, nullptr);
+    const int offset = context->properties.FindTextureValueOffset(FastPropertyName::IDFromString("_GUIClipTexture"));
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(context->properties.GetValueAt<ShaderPropertySheet::TexEnv>(offset)->textureID,
+              static_cast<int32_t>(clip->GetTextureID()));
+
+    // One skin, whatever the index.
+    EXPECT_EQ(GetDefaultSkin(3), GetDefaultSkin(0));
 }
 
 TEST(GUIStyleBindings, FieldsNameAndOffsets)
@@ -512,10 +563,10 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     GUIStyle& record = RecordOf(style);
     record.m_FixedWidth = 50.0f;
     record.m_FixedHeight = 20.0f;
-    DisplayGUIState& state = GetDisplayGUIState();
-    GUIEventRecord event(0);
+    DisplayGUIState& state = GetCurrentGUIState();
+    InputEvent event(0);
     event.mousePosition = Vector2f(15.0f, 15.0f);
-    state.SetCurrentEvent(&event);
+    SetStateEvent(state, &event);
 
     // The conversion reads the managed content's fields where the class lays them out.
     PlimoEngine::GUIContent* laidOut = Content("", "");

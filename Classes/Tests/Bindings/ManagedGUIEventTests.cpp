@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 #include "Runtime/Mono/ScriptingManager/ModuleScriptingClasses.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +107,9 @@ PLIMO_DESCRIBE(ChildPanel, kBindingTestImage, "BindingTests", "ChildPanel")
 
 namespace
 {
-GUIEventRecord& EventRecordOf(Ref<PE::Event> event)
+InputEvent& EventRecordOf(Ref<PE::Event> event)
 {
-    return *static_cast<GUIEventRecord*>(event->m_Native);
+    return *static_cast<InputEvent*>(event->m_Native);
 }
 
 
@@ -118,7 +118,7 @@ Ref<PE::Event> MakeEvent(int32_t type, int32_t modifiers = 0, int32_t keyCode = 
                          uint16_t character = 0, const char* command = nullptr)
 {
     Ref<PE::Event> event = PE::Event::New(0);
-    GUIEventRecord& record = EventRecordOf(event);
+    InputEvent& record = EventRecordOf(event);
     record.type = type;
     record.modifiers = static_cast<uint32_t>(modifiers);
     record.keyCode = static_cast<uint16_t>(keyCode);
@@ -132,7 +132,7 @@ Ref<PE::Event> MakeEvent(int32_t type, int32_t modifiers = 0, int32_t keyCode = 
 TEST(ManagedGUIEvents, PropertiesReadTheModulesRecord)
 {
     ManagedGUIStaticsReset reset;
-    GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
+    GetGUIState(0).clip.mouseInsideClip = 1;
     Ref<PE::Event> event = MakeEvent(0, 5, 0, Vector2f(12.5f, 40.0f), 0, nullptr);
     EXPECT_EQ(event->get_type(), 0);
     EXPECT_EQ(event->get_mousePosition().x, 12.5f);
@@ -150,10 +150,10 @@ TEST(ManagedGUIEvents, PropertiesReadTheModulesRecord)
     EXPECT_TRUE(key->get_isKey());
 
     // The type as the event's display presents it: a disabled display filters mouse events.
-    GetDisplayGUIStateByIndex(0).letAllEventsThrough = 0;
-    GetDisplayGUIStateByIndex(0).enabled = 0;
+    GetGUIState(0).clip.mouseInsideClip = 0;
+    GetGUIState(0).enabled = 0;
     EXPECT_EQ(event->get_type(), PE::kEventIgnore);
-    GetDisplayGUIStateByIndex(0).enabled = 1;
+    GetGUIState(0).enabled = 1;
 
     // A handle without a record.
     Ref<PE::Event> empty = Ref<PE::Event>::FromObject(brenic::NewObject(brenic::ClassOf<PE::Event>()));
@@ -192,7 +192,7 @@ TEST(ManagedGUIEvents, TheMasterEventIsMadeOnceAndReusedForEveryDisplay)
     Ref<PE::Event> first = PE::Event::get_current();
     ASSERT_TRUE(first);
     void* record = first->m_Native;
-    EXPECT_EQ(GetDisplayGUIStateByIndex(0).event, record);
+    EXPECT_EQ(GetGUIState(0).event, record);
     EXPECT_EQ(EventRecordOf(first).displayIndex, 0);
 
     makeCurrent(1);
@@ -200,8 +200,8 @@ TEST(ManagedGUIEvents, TheMasterEventIsMadeOnceAndReusedForEveryDisplay)
     EXPECT_EQ(second, first);
     EXPECT_EQ(second->m_Native, record);
     EXPECT_EQ(EventRecordOf(second).displayIndex, 1);
-    EXPECT_EQ(GetDisplayGUIStateByIndex(1).event, record);
-    EXPECT_FALSE(GetDisplayGUIStateByIndex(1).ownsEvent);
+    EXPECT_EQ(GetGUIState(1).event, record);
+    EXPECT_FALSE(GetGUIState(1).ownsEvent);
 
     // Between passes the current event stays; collections keep it.
     brenic::Collect();
@@ -213,7 +213,7 @@ TEST(ManagedGUIEvents, TheMasterEventIsMadeOnceAndReusedForEveryDisplay)
 TEST(ManagedGUIEvents, EqualityAndHashCodes)
 {
     ManagedGUIStaticsReset reset;
-    GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
+    GetGUIState(0).clip.mouseInsideClip = 1;
     struct Side
     {
         int32_t type;
@@ -274,7 +274,7 @@ TEST(ManagedGUIEvents, EqualityAndHashCodes)
 TEST(ManagedGUIEvents, TextForms)
 {
     ManagedGUIStaticsReset reset;
-    GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
+    GetGUIState(0).clip.mouseInsideClip = 1;
     const struct
     {
         Ref<PE::Event> event;

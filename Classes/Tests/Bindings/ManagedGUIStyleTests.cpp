@@ -18,7 +18,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Bindings/GUIBindingSupport.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 
 #include <gtest/gtest.h>
@@ -160,13 +160,13 @@ public:
     {
         PE::Event::Internal_MakeMasterEventCurrent(0);
         Record().type = type;
-        DisplayGUIState& state = GetDisplayGUIStateByIndex(0);
-        state.letAllEventsThrough = 1;
+        DisplayGUIState& state = GetGUIState(0);
+        state.clip.mouseInsideClip = 1;
         state.guiDepth = 1;
         PE::GUI::DoSetSkin(skin ? skin : NewSkin());
         Recorded() = DrawRecords();
     }
-    static GUIEventRecord& Record() { return *static_cast<GUIEventRecord*>(PE::Event::get_current()->m_Native); }
+    static InputEvent& Record() { return *static_cast<InputEvent*>(PE::Event::get_current()->m_Native); }
 };
 
 GUIStyle& StyleRecordOf(Ref<PE::GUIStyle> style)
@@ -353,8 +353,8 @@ TEST(ManagedGUIStyles, DrawArgumentsAndNullContent)
     EXPECT_EQ(records.controlDraws, 1);
 
     // Hover from the half-open rectangle: the minimum edges are inside, the maximum ones are not.
-    GetDisplayGUIStateByIndex(0).interaction->hotControl = 7;
-    GetDisplayGUIStateByIndex(0).keyboardControl = 7;
+    GetGUIState(0).interaction->hotControl = 7;
+    GetGUIState(0).keyboardControl = 7;
     const struct
     {
         Vector2f mouse;
@@ -395,7 +395,7 @@ TEST(ManagedGUIStyles, CursorColourBlinksUnderAControlledClock)
 
     // Outside a pass the skin cannot be read: a repaint raises, other events return first.
     PE::Event::Internal_MakeMasterEventCurrent(0);
-    GetDisplayGUIStateByIndex(0).letAllEventsThrough = 1;
+    GetGUIState(0).clip.mouseInsideClip = 1;
     GUIPass::Record().type = PE::kEventRepaint;
     const Raised outside = RaisedBy([&] { style->DrawCursor(PE::Rect{0, 0, 4, 4}, PE::GUIContent::get_none(), 1, 0); });
     EXPECT_EQ(outside.type, "System.ArgumentException");

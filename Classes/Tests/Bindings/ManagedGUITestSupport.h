@@ -15,9 +15,9 @@ struct ManagedGUIStaticsReset
     {
         for (int32_t display : {0, 1})
         {
-            DisplayGUIState& state = GetDisplayGUIStateByIndex(display);
-            state.SetCurrentEvent(nullptr);
-            state.letAllEventsThrough = 0;
+            DisplayGUIState& state = GetGUIState(display);
+            SetStateEvent(state, nullptr);
+            state.clip.mouseInsideClip = 0;
             state.enabled = 1;
             state.guiDepth = 0;
             state.keyboardControl = 0;

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -193,6 +194,8 @@ void RunFrames(int count)
         ScriptEvents().push_back("frame");
         s_Ticks += kFrameTicks;
         PlatformBeforeFrame();
+        // As the player's frame routine: the published touches drive the mouse.
+        SimulateMouseWithTouches(0);
         PlatformFrame();
     }
 }

@@ -13,6 +13,7 @@ using namespace ScriptTests;
 const brenic::ImageRecord kScriptComponentTestImage = {"ScriptComponentTests.dll"};
 
 GameObject* g_SpawnTarget = nullptr;
+std::function<void(::Object&)> g_GUIProbe;
 
 std::vector<std::string>& ScriptEvents()
 {
@@ -78,6 +79,12 @@ void ThrowingAwake::Awake()
     brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "awake failed");
 }
 
+void GUIProbe::OnGUI()
+{
+    if (::Object* native = Native(this); native != nullptr && g_GUIProbe)
+        g_GUIProbe(*native);
+}
+
 void DestroysItselfAgain::OnDestroy()
 {
     Record("OnDestroy");
@@ -103,6 +110,7 @@ PLIMO_TEST_SCRIPT(MachineState)
 PLIMO_TEST_SCRIPT(SharedMachineState)
 PLIMO_TEST_SCRIPT(PlainData)
 PLIMO_TEST_SCRIPT(DrawsGUI)
+PLIMO_TEST_SCRIPT(GUIProbe)
 #undef PLIMO_TEST_SCRIPT
 
 PLIMO_DESCRIBE(Resettable, kScriptComponentTestImage, "ScriptTests", "Resettable")

@@ -3,16 +3,20 @@
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class GameObject;
+class Object;
 
 // The test assembly "ScriptComponentTests.dll": scripts that log every message they receive.
 extern const brenic::ImageRecord kScriptComponentTestImage;
 
 // "<object name>.<message>" per message received, in order.
 std::vector<std::string>& ScriptEvents();
+// What a GUIProbe's OnGUI does, given its engine object.
+extern std::function<void(::Object&)> g_GUIProbe;
 // Where Spawner adds a Recorder when it starts.
 extern GameObject* g_SpawnTarget;
 
@@ -171,6 +175,14 @@ class DrawsGUI : public RecordingScript
     PLIMO_CLASS(DrawsGUI, RecordingScript)
 private:
     PLIMO_RECORDED(OnGUI)
+};
+
+// Hands each OnGUI call to g_GUIProbe.
+class GUIProbe : public RecordingScript
+{
+    PLIMO_CLASS(GUIProbe, RecordingScript)
+private:
+    void OnGUI();
 };
 
 // Neither a script nor named like an engine class.

@@ -265,21 +265,23 @@ TEST(ScriptLifecycleDeathTest, AnAwakeExceptionEndsThePlayer)
     TakeEvents();
 }
 
-// Without the immediate-mode GUI module OnGUI is never called, and each registration says so on the
-// console.
-TEST(ScriptLifecycle, OnGUIWithoutTheGUIModuleIsReportedAtEachRegistration)
+// With the immediate-mode GUI module a script with OnGUI joins the module's list at each registration
+// and leaves it when disabled; the console says nothing about a stripped module.
+TEST(ScriptLifecycle, OnGUIScriptsJoinTheGUIModule)
 {
     const std::string line = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
                              "stripped.\n";
     fstest::ConsoleCapture console;
     GameObject& a = NewGameObject("A");
     MonoBehaviour* script = AddScript(a, ClassOf<DrawsGUI>());
-    EXPECT_EQ(console.Count(line), 1);
+    EXPECT_TRUE(script->GetOnGUINode().IsInList());
     script->SetEnabled(false);
-    script->SetEnabled(true);
-    RunFrames(1);
-    EXPECT_EQ(console.Count(line), 2);
     EXPECT_FALSE(script->GetOnGUINode().IsInList());
+    script->SetEnabled(true);
+    EXPECT_TRUE(script->GetOnGUINode().IsInList());
+    // A frame lays the GUI out and repaints it.
+    RunFrames(1);
+    EXPECT_EQ(console.Count(line), 0);
     DestroyImmediate(&a);
-    EXPECT_EQ(TakeEvents(), Events{"frame"});
+    EXPECT_EQ(TakeEvents(), (Events{"frame", "A.OnGUI", "A.OnGUI"}));
 }

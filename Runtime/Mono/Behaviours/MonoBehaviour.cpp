@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Mono/Coroutines/ScriptCoroutine.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingClassLookup.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
+#include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
@@ -46,7 +48,7 @@ void InitNode(BehaviourListNode& node, Behaviour* owner)
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_Destroying(0),
-      m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_Name(kMemString),
+      m_ScriptCache(nullptr), m_Methods(nullptr), m_OnGUITarget(1), m_GUIRecord(nullptr), m_Name(kMemString),
       m_AudioCustomFilter(nullptr)
 {
     InitNode(m_UpdateNode, this);
@@ -66,6 +68,7 @@ MonoBehaviour::~MonoBehaviour()
     }
     LeaveLists();
     ReleaseScriptCache();
+    PLIMO_DELETE(m_GUIRecord, kMemEditorGui);
 }
 
 bool MonoBehaviour::IsInstanceAlive() const
@@ -268,9 +271,17 @@ void MonoBehaviour::JoinLists()
         LateBehaviourManagerInstance().Enlist(&m_LateUpdateNode, order);
     if (HasMethod(kRenderObject))
         GetCameraRenderList().AddRenderObjectBehaviour(m_RenderObjectNode);
-    if (HasMethod(kGUI) && GetIIMGUI() == nullptr)
-        ConsolePrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
-                      "stripped.\n");
+    if (HasMethod(kGUI))
+    {
+        if (IIMGUI* imgui = GetIIMGUI())
+        {
+            m_OnGUITarget = imgui->GetGUITargetDisplays(GetClass());
+            imgui->AddGUIBehaviour(&m_OnGUINode);
+        }
+        else
+            ConsolePrintf("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                          "stripped.\n");
+    }
 }
 
 void MonoBehaviour::LeaveLists()

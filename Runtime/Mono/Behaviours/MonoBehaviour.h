@@ -10,6 +10,7 @@
 
 class MonoScript;
 class MonoScriptCache;
+struct BehaviourGUIRecord;
 class Texture;
 struct ScriptCoroutine;
 template <class T>
@@ -92,6 +93,11 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
     int32_t GetOnGUITarget() const { return m_OnGUITarget; }
+    // The GUI entry: runs the script's OnGUI for the display's current GUI event (awaking and starting
+    // the script first when not yet done); whether the event was used.
+    bool DoGUI(int32_t usesLayout, int32_t skinIndex, int32_t displayIndex);
+    // Made on first use.
+    BehaviourGUIRecord* GetGUIRecord();
 
     // Calls a method of the class's table when it takes no parameters; false when it threw.
     bool InvokeNoArgMethod(ScriptingMethodPtr method);
@@ -169,6 +175,7 @@ private:
     BehaviourListNode m_OnGUINode;
     BehaviourListNode m_RenderObjectNode;
     int32_t m_OnGUITarget;
+    BehaviourGUIRecord* m_GUIRecord;
     core::string m_Name;
     void* m_AudioCustomFilter;
     CoroutineList m_ActiveCoroutines;

@@ -32,7 +32,7 @@ bool IsGUIRecordAddress(const void* address, const char* what)
     return false;
 }
 
-GUIContent& ConvertGUIContent(ScriptingObjectPtr managed, GUIContent& native)
+GUIContent& ConvertContent(ScriptingObjectPtr managed, GUIContent& native)
 {
     if (managed == nullptr)
     {
@@ -47,6 +47,11 @@ GUIContent& ConvertGUIContent(ScriptingObjectPtr managed, GUIContent& native)
     native.m_Image = Scripting::GetInstanceIDFromScriptingWrapper(
         FieldAt<ScriptingObjectPtr>(managed, kGUIContentImageOffset));
     return native;
+}
+
+GUIContent& ConvertContentToTemp(ScriptingObjectPtr managed)
+{
+    return ConvertContent(managed, s_ScratchContent);
 }
 
 GUIContent& GetScratchGUIContent()

@@ -19,7 +19,9 @@ struct GUIContent;
 bool IsGUIRecordAddress(const void* address, const char* what);
 
 // A null content logs "GUIContent is null. Use GUIContent.none." and converts as empty.
-GUIContent& ConvertGUIContent(ScriptingObjectPtr managed, GUIContent& native);
+GUIContent& ConvertContent(ScriptingObjectPtr managed, GUIContent& native);
+// Converts into the scratch content every GUI call shares.
+GUIContent& ConvertContentToTemp(ScriptingObjectPtr managed);
 // The content every GUI call converts into.
 GUIContent& GetScratchGUIContent();
 // The prefix label's own.

@@ -1,25 +1,26 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Bindings/GUIBindingSupport.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+#include "Runtime/Shaders/Materials/Material.h"
 
 // PlimoEngine.Event, GUI, GUILayoutUtility, GUISettings and GUIUtility: events as native records the
 // managed Event owns, and the GUI state of the current display.
 
 namespace
 {
-GUIEventRecord& EventOf(ScriptingObjectPtr self)
+InputEvent& EventOf(ScriptingObjectPtr self)
 {
-    return Scripting::RequireNativeRecord<GUIEventRecord>(self);
+    return Scripting::RequireNativeRecord<InputEvent>(self);
 }
 
-// Materials are no engine objects yet, and the GUI makes none: there is no wrapper to give.
+// The wrapper of the nearest managed class the material's type has.
 ScriptingObjectPtr GUIMaterialWrapper(Material* material)
 {
-    (void)material;
-    return nullptr;
+    return Scripting::GetOrCreateScriptingWrapper(material);
 }
 
 const float kCursorFlashSpeed = 2.0f;
@@ -29,14 +30,14 @@ namespace PlimoBindings
 {
 void Event_Init(ScriptingObjectPtr self, int32_t displayIndex)
 {
-    Scripting::SetNativeRecord(self, PLIMO_NEW(GUIEventRecord, kMemEditorGui)(displayIndex));
+    Scripting::SetNativeRecord(self, PLIMO_NEW(InputEvent, kMemEditorGui)(displayIndex));
 }
 PLIMO_REGISTER_BINDING(Event, Init, Event_Init)
 
 // The pointer is cleared too, so that a finaliser after an explicit Cleanup frees nothing twice.
 void Event_Cleanup(ScriptingObjectPtr self)
 {
-    GUIEventRecord* record = static_cast<GUIEventRecord*>(Scripting::GetNativeRecord(self));
+    InputEvent* record = static_cast<InputEvent*>(Scripting::GetNativeRecord(self));
     if (record == nullptr)
         return;
     Scripting::SetNativeRecord(self, nullptr);
@@ -46,8 +47,8 @@ PLIMO_REGISTER_BINDING(Event, Cleanup, Event_Cleanup)
 
 int32_t Event_get_type(ScriptingObjectPtr self)
 {
-    const GUIEventRecord& record = EventOf(self);
-    return GetDisplayGUIStateByIndex(record.displayIndex).GetEventType(record);
+    const InputEvent& record = EventOf(self);
+    return GetGUIEventType(GetGUIState(record.displayIndex), record);
 }
 PLIMO_REGISTER_BINDING(Event, get_type, Event_get_type)
 
@@ -86,8 +87,8 @@ void Event_Internal_SetNativeEvent(void* event)
 {
     if (!IsGUIRecordAddress(event, "event"))
         return;
-    GUIEventRecord* record = static_cast<GUIEventRecord*>(event);
-    GetDisplayGUIStateByIndex(record->displayIndex).SetCurrentEvent(record);
+    InputEvent* record = static_cast<InputEvent*>(event);
+    SetStateEvent(GetGUIState(record->displayIndex), record);
 }
 PLIMO_REGISTER_BINDING(Event, Internal_SetNativeEvent, Event_Internal_SetNativeEvent)
 
@@ -99,25 +100,25 @@ PLIMO_REGISTER_BINDING(Event, set_displayIndex, Event_set_displayIndex)
 
 void GUI_INTERNAL_get_color(ColorRGBA* color)
 {
-    *color = GetDisplayGUIState().color;
+    *color = GetCurrentGUIState().color;
 }
 PLIMO_REGISTER_BINDING(GUI, INTERNAL_get_color, GUI_INTERNAL_get_color)
 
 void GUI_set_changed(bool changed)
 {
-    GetDisplayGUIState().changed = changed ? 1 : 0;
+    GetCurrentGUIState().changed = changed ? 1 : 0;
 }
 PLIMO_REGISTER_BINDING(GUI, set_changed, GUI_set_changed)
 
 ScriptingObjectPtr GUI_get_blendMaterial()
 {
-    return GUIMaterialWrapper(GetGUIClipTextureMaterial());
+    return GUIMaterialWrapper(GetGUITextureClipMaterial());
 }
 PLIMO_REGISTER_BINDING(GUI, get_blendMaterial, GUI_get_blendMaterial)
 
 ScriptingObjectPtr GUI_get_blitMaterial()
 {
-    return GUIMaterialWrapper(GetGUIBlitMaterial());
+    return GUIMaterialWrapper(GetGUITextureBlitMaterial());
 }
 PLIMO_REGISTER_BINDING(GUI, get_blitMaterial, GUI_get_blitMaterial)
 
@@ -129,14 +130,14 @@ PLIMO_REGISTER_BINDING(GUI, get_roundedRectMaterial, GUI_get_roundedRectMaterial
 
 void GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect(int32_t windowID, Rectf* rect)
 {
-    *rect = GetDisplayGUIState().GetWindowRect(windowID);
+    *rect = GetCurrentGUIState().GetWindowRect(windowID);
 }
 PLIMO_REGISTER_BINDING(GUILayoutUtility, INTERNAL_CALL_Internal_GetWindowRect,
                        GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect)
 
 void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int32_t windowID, Rectf* rect)
 {
-    GetDisplayGUIState().MoveWindow(windowID, *rect);
+    GetCurrentGUIState().MoveWindow(windowID, *rect);
 }
 PLIMO_REGISTER_BINDING(GUILayoutUtility, INTERNAL_CALL_Internal_MoveWindow,
                        GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow)
@@ -149,20 +150,20 @@ PLIMO_REGISTER_BINDING(GUISettings, Internal_GetCursorFlashSpeed, GUISettings_In
 
 float GUIUtility_Internal_GetPixelsPerPoint()
 {
-    return GetDisplayGUIState().pixelsPerPoint;
+    return GetCurrentGUIState().pixelsPerPoint;
 }
 PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetPixelsPerPoint, GUIUtility_Internal_GetPixelsPerPoint)
 
 int32_t GUIUtility_Internal_GetHotControl()
 {
-    const GUIInteractionState* interaction = GetDisplayGUIState().interaction;
+    const GUIInteractionState* interaction = GetCurrentGUIState().interaction;
     return interaction != nullptr ? interaction->hotControl : 0;
 }
 PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetHotControl, GUIUtility_Internal_GetHotControl)
 
 int32_t GUIUtility_Internal_GetKeyboardControl()
 {
-    return GetDisplayGUIState().keyboardControl;
+    return GetCurrentGUIState().keyboardControl;
 }
 PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetKeyboardControl, GUIUtility_Internal_GetKeyboardControl)
 
@@ -170,7 +171,7 @@ PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetKeyboardControl, GUIUtility_Inter
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t skinMode)
 {
     (void)skinMode;
-    Object* skin = GetDefaultGUISkin();
+    Object* skin = GetDefaultSkin(0);
     return skin != nullptr ? static_cast<ScriptingObjectPtr>(skin->GetManagedObjectHandle().GetTarget())
                            : nullptr;
 }
@@ -183,7 +184,7 @@ PLIMO_REGISTER_BINDING(GUIUtility, Internal_ExitGUI, GUIUtility_Internal_ExitGUI
 
 int32_t GUIUtility_Internal_GetGUIDepth()
 {
-    return GetDisplayGUIState().guiDepth;
+    return GetCurrentGUIState().guiDepth;
 }
 PLIMO_REGISTER_BINDING(GUIUtility, Internal_GetGUIDepth, GUIUtility_Internal_GetGUIDepth)
 } // namespace PlimoBindings

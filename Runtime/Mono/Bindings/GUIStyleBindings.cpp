@@ -56,10 +56,6 @@ ScriptingObjectPtr WrapperWithoutLoading(int32_t instanceID)
                                                                      : nullptr);
 }
 
-GUIContent& ConvertToScratch(ScriptingObjectPtr content)
-{
-    return ConvertGUIContent(content, GetScratchGUIContent());
-}
 
 template <typename T>
 void FreeOwnedRecord(ScriptingObjectPtr self)
@@ -257,9 +253,9 @@ PLIMO_REGISTER_BINDING(GUIStyle, SetDefaultFont, GUIStyle_SetDefaultFont)
 
 void GUIStyle_Internal_Draw(ScriptingObjectPtr content, InternalDrawArguments* arguments)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     if (const GUIStyle* style = StyleAt(arguments->target))
-        style->Draw(GetDisplayGUIState(), arguments->position, native, arguments->isHover != 0,
+        style->Draw(GetCurrentGUIState(), arguments->position, native, arguments->isHover != 0,
                     arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_Draw, GUIStyle_Internal_Draw)
@@ -267,18 +263,18 @@ PLIMO_REGISTER_BINDING(GUIStyle, Internal_Draw, GUIStyle_Internal_Draw)
 void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* style, Rectf* position, ScriptingObjectPtr content,
                                            int32_t controlID, bool on)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawWithControlID(GetDisplayGUIState(), *position, native, controlID, on);
+        record->DrawWithControlID(GetCurrentGUIState(), *position, native, controlID, on);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_Draw2, GUIStyle_INTERNAL_CALL_Internal_Draw2)
 
 void GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel(void* style, Rectf* position, ScriptingObjectPtr content,
                                                      int32_t controlID, bool on)
 {
-    const GUIContent& native = ConvertGUIContent(content, GetPrefixLabelGUIContent());
+    const GUIContent& native = ConvertContent(content, GetPrefixLabelGUIContent());
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawWithControlID(GetDisplayGUIState(), *position, native, controlID, on);
+        record->DrawWithControlID(GetCurrentGUIState(), *position, native, controlID, on);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawPrefixLabel,
                        GUIStyle_INTERNAL_CALL_Internal_DrawPrefixLabel)
@@ -286,22 +282,22 @@ PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawPrefixLabel,
 void GUIStyle_INTERNAL_CALL_SetMouseTooltip(ScriptingStringPtr tooltip, Rectf* screenRect)
 {
     const UTF16String text(ToUTF8(tooltip).c_str(), kMemUTF16String);
-    GetDisplayGUIState().SetMouseTooltip(text, *screenRect);
+    GetCurrentGUIState().SetMouseTooltip(text, *screenRect);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_SetMouseTooltip, GUIStyle_INTERNAL_CALL_SetMouseTooltip)
 
 float GUIStyle_Internal_GetCursorFlashOffset()
 {
-    return GetGUICursorFlashOffset(GetCurrentGUIDisplayIndex());
+    return GetGUICursorFlashOffset(GetCurrentDisplay());
 }
 PLIMO_REGISTER_BINDING(GUIStyle, Internal_GetCursorFlashOffset, GUIStyle_Internal_GetCursorFlashOffset)
 
 void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* style, Rectf* position, ScriptingObjectPtr content,
                                                 int32_t index, ColorRGBA* cursorColor)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     if (const GUIStyle* record = StyleAt(style))
-        record->DrawCursor(GetDisplayGUIState(), *position, native, index, *cursorColor);
+        record->DrawCursor(GetCurrentGUIState(), *position, native, index, *cursorColor);
 }
 PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawCursor,
                        GUIStyle_INTERNAL_CALL_Internal_DrawCursor)
@@ -309,9 +305,9 @@ PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_DrawCursor,
 void GUIStyle_Internal_DrawWithTextSelection(ScriptingObjectPtr content,
                                              InternalDrawWithTextSelectionArguments* arguments)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     if (const GUIStyle* style = StyleAt(arguments->target))
-        style->DrawWithTextSelection(GetDisplayGUIState(), arguments->position, native,
+        style->DrawWithTextSelection(GetCurrentGUIState(), arguments->position, native,
                                      arguments->isHover != 0, arguments->isActive != 0, arguments->on != 0,
                                      arguments->hasKeyboardFocus != 0,
                                      arguments->drawSelectionAsComposition != 0, arguments->firstPos,
@@ -323,7 +319,7 @@ void GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(void* style, Rectf* 
                                                             ScriptingObjectPtr content, int32_t index,
                                                             Vector2f* result)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     *result =
         record != nullptr ? record->GetCursorPixelPosition(*position, native, index) : Vector2f(0.0f, 0.0f);
@@ -334,7 +330,7 @@ PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_GetCursorPixelPosition,
 int32_t GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(void* style, Rectf* position,
                                                              ScriptingObjectPtr content, Vector2f* point)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     return record != nullptr ? record->GetCursorStringIndex(*position, native, *point) : 0;
 }
@@ -355,7 +351,7 @@ PLIMO_REGISTER_BINDING(GUIStyle, Internal_GetNumCharactersThatFitWithinWidth,
 
 void GUIStyle_Internal_CalcSize(void* style, ScriptingObjectPtr content, Vector2f* size)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     *size = record != nullptr ? record->CalcSize(native) : Vector2f(0.0f, 0.0f);
 }
@@ -364,7 +360,7 @@ PLIMO_REGISTER_BINDING(GUIStyle, Internal_CalcSize, GUIStyle_Internal_CalcSize)
 void GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints(void* style, ScriptingObjectPtr content,
                                                              Vector2f* constraints, Vector2f* size)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     *size = record != nullptr ? record->CalcSizeWithConstraints(native, *constraints) : Vector2f(0.0f, 0.0f);
 }
@@ -373,7 +369,7 @@ PLIMO_REGISTER_BINDING(GUIStyle, INTERNAL_CALL_Internal_CalcSizeWithConstraints,
 
 float GUIStyle_Internal_CalcHeight(void* style, ScriptingObjectPtr content, float width)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     return record != nullptr ? record->CalcHeight(native, width) : 0.0f;
 }
@@ -382,7 +378,7 @@ PLIMO_REGISTER_BINDING(GUIStyle, Internal_CalcHeight, GUIStyle_Internal_CalcHeig
 void GUIStyle_Internal_CalcMinMaxWidth(void* style, ScriptingObjectPtr content, float* minWidth,
                                        float* maxWidth)
 {
-    const GUIContent& native = ConvertToScratch(content);
+    const GUIContent& native = ConvertContentToTemp(content);
     const GUIStyle* record = StyleAt(style);
     if (record != nullptr)
         record->CalcMinMaxWidth(native, minWidth, maxWidth);

@@ -109,7 +109,7 @@ void Input_INTERNAL_CALL_GetTouch(int32_t index, void* touch)
 {
     if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
         Scripting::RaiseArgumentException("Index out of bounds.");
-    if (!GetTouchRecord(static_cast<uint32_t>(index), touch))
+    if (!GetTouch(static_cast<uint32_t>(index), touch))
         Scripting::RaisePlimoException("Internal error.");
 }
 PLIMO_REGISTER_BINDING(Input, INTERNAL_CALL_GetTouch, Input_INTERNAL_CALL_GetTouch)

@@ -1,14 +1,19 @@
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 
 namespace
 {
+const int kDisplayStackRoom = 128;
+
 DisplayGUIState* s_GUIDisplays[kGUIDisplayCount] = {};
 GUIInteractionState* s_Interaction = nullptr;
 float s_CursorFlashOffsets[kGUIDisplayCount] = {};
+int32_t s_DisplayStack[kDisplayStackRoom];
+int s_DisplayStackTop = -1;
 
 void ReleaseGUIDisplayStates(void*)
 {
@@ -19,13 +24,13 @@ void ReleaseGUIDisplayStates(void*)
     }
     PLIMO_DELETE(s_Interaction, kMemEditorGui);
     s_Interaction = nullptr;
+    s_DisplayStackTop = -1;
 }
 
 RegisterRuntimeInitializeAndCleanup s_GUIDisplayCleanup(nullptr, &ReleaseGUIDisplayStates);
 
-// Event types that only pass while the state lets every event through: mouse down, up, move, drag,
-// scroll wheel and key down, key up.
-bool IsFilteredWhileEnabled(int32_t type)
+// Mouse presses and key presses: outside the clip they do not reach the controls.
+bool IsFilteredOutsideClip(int32_t type)
 {
     return type == 0 || type == 1 || type == 9 || type == 10 || type == 16;
 }
@@ -40,39 +45,43 @@ void FreeTooltip(UTF16String*& tooltip)
     PLIMO_DELETE(tooltip, kMemUTF16String);
     tooltip = nullptr;
 }
+
+const ColorRGBA kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 } // namespace
 
 DisplayGUIState::DisplayGUIState(int32_t display)
-    : color(1.0f, 1.0f, 1.0f, 1.0f), changed(0), enabled(1), letAllEventsThrough(0), pixelsPerPoint(1.0f),
-      keyboardControl(0), guiDepth(0), interaction(nullptr), event(nullptr), ownsEvent(false),
-      windows(kMemEditorGui), mouseTooltip(nullptr), mouseTooltipRect(0.0f, 0.0f, 0.0f, 0.0f),
-      keyboardTooltip(nullptr), displayIndex(display)
+    : keyboardControl(0), color(kWhite), backgroundColor(kWhite), contentColor(kWhite), enabled(1), changed(0),
+      depth(0), focusAllowed(1), mouseTooltip(nullptr), mouseTooltipRect(0.0f, 0.0f, 0.0f, 0.0f),
+      keyboardTooltip(nullptr), behaviourRecord(nullptr), mouseUsed(0), interaction(nullptr), event(nullptr),
+      ownsEvent(false), guiDepth(0), pixelsPerPoint(1.0f), displayIndex(display), windows(kMemEditorGui)
 {
 }
 
 DisplayGUIState::~DisplayGUIState()
 {
-    SetCurrentEvent(nullptr);
+    SetStateEvent(*this, nullptr);
     FreeTooltip(mouseTooltip);
     FreeTooltip(keyboardTooltip);
 }
 
-int32_t DisplayGUIState::GetEventType(const GUIEventRecord& record) const
+void DisplayGUIState::BeginGUI(BehaviourGUIRecord* record)
 {
-    const int32_t type = record.type;
-    if (enabled != 0)
-        return IsFilteredWhileEnabled(type) && letAllEventsThrough == 0 ? GUIEventRecord::kTypeIgnore : type;
-    return PassesWhileDisabled(type) ? type : GUIEventRecord::kTypeIgnore;
+    behaviourRecord = record;
+    color = backgroundColor = contentColor = kWhite;
+    enabled = 1;
+    changed = 0;
+    depth = 1;
+    if (record != nullptr)
+        record->Reset();
+    ++guiDepth;
 }
 
-void DisplayGUIState::SetCurrentEvent(GUIEventRecord* record)
+void DisplayGUIState::EndGUI()
 {
-    if (record == event)
-        return;
-    if (ownsEvent)
-        PLIMO_DELETE(event, kMemEditorGui);
-    event = record;
-    ownsEvent = false;
+    FreeTooltip(mouseTooltip);
+    FreeTooltip(keyboardTooltip);
+    behaviourRecord = nullptr;
+    --guiDepth;
 }
 
 Rectf DisplayGUIState::GetWindowRect(int32_t windowID) const
@@ -110,7 +119,27 @@ void DisplayGUIState::SetKeyboardTooltip(const UTF16String& tooltip)
     keyboardTooltip = PLIMO_NEW(UTF16String, kMemUTF16String)(tooltip, kMemUTF16String);
 }
 
-DisplayGUIState& GetDisplayGUIStateByIndex(int32_t display)
+void SetStateEvent(DisplayGUIState& state, InputEvent* event)
+{
+    if (event == state.event)
+        return;
+    if (state.ownsEvent)
+        PLIMO_DELETE(state.event, kMemEditorGui);
+    state.event = event;
+    state.ownsEvent = false;
+}
+
+int32_t GetGUIEventType(const DisplayGUIState& state, const InputEvent& event)
+{
+    const int32_t type = event.type;
+    if (state.enabled == 0)
+        return PassesWhileDisabled(type) ? type : InputEvent::kIgnore;
+    if (state.clip.mouseInsideClip != 0)
+        return type;
+    return IsFilteredOutsideClip(type) ? InputEvent::kIgnore : type;
+}
+
+DisplayGUIState& GetGUIState(int32_t display)
 {
     if (display < 0 || display >= kGUIDisplayCount)
         display = 0;
@@ -125,14 +154,32 @@ DisplayGUIState& GetDisplayGUIStateByIndex(int32_t display)
     return *state;
 }
 
-int32_t GetCurrentGUIDisplayIndex()
+int32_t GetCurrentDisplay()
 {
-    return 0;
+    return s_DisplayStackTop < 0 ? 0 : s_DisplayStack[s_DisplayStackTop];
 }
 
-DisplayGUIState& GetDisplayGUIState()
+bool PushGUIDisplay(int32_t display)
 {
-    return GetDisplayGUIStateByIndex(GetCurrentGUIDisplayIndex());
+    if (s_DisplayStackTop + 1 >= kDisplayStackRoom)
+    {
+        LogReport(kLogModeError, 0, "GUI dispatch nested more than %d deep; the event is skipped.",
+                  kDisplayStackRoom);
+        return false;
+    }
+    s_DisplayStack[++s_DisplayStackTop] = display;
+    return true;
+}
+
+void PopGUIDisplay()
+{
+    if (s_DisplayStackTop >= 0)
+        --s_DisplayStackTop;
+}
+
+DisplayGUIState& GetCurrentGUIState()
+{
+    return GetGUIState(GetCurrentDisplay());
 }
 
 float GetGUICursorFlashOffset(int32_t display)

@@ -4,10 +4,11 @@
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIClipStack.h"
 
 #include <cstdint>
 
-struct GUIEventRecord;
+struct InputEvent;
 
 // The immediate-mode GUI state of one display: what the GUI calls of the current OnGUI read and write.
 enum
@@ -15,10 +16,28 @@ enum
     kGUIDisplayCount = 8
 };
 
-// Shared by every display: the control the mouse holds.
+// Shared by every display.
 struct GUIInteractionState
 {
+    // The control that holds the mouse (0 = none).
     int32_t hotControl = 0;
+    // Controls show their hover look only while set.
+    uint8_t hoverAllowed = 1;
+    // While set no OnGUI call is made.
+    uint8_t skipOnGUI = 0;
+};
+
+// The keyboard-focus bookkeeping of one OnGUI (a script's, or a window's): reset at every BeginGUI and
+// filled by the controls that can take keyboard focus.
+struct BehaviourGUIRecord
+{
+    int32_t firstKeyboardControl = -1;
+    int32_t lastKeyboardControl = -1;
+    int32_t previousKeyboardControl = -1;
+    int32_t nextKeyboardControl = -1;
+    uint8_t hasKeyboardFocus = 0;
+
+    void Reset() { *this = BehaviourGUIRecord(); }
 };
 
 struct GUIWindowEntry
@@ -34,11 +53,6 @@ struct DisplayGUIState
     DisplayGUIState(const DisplayGUIState&) = delete;
     DisplayGUIState& operator=(const DisplayGUIState&) = delete;
 
-    // The event's type as this state presents it: mouse and key types read as "ignore" while disabled
-    // or while events do not all pass.
-    int32_t GetEventType(const GUIEventRecord& event) const;
-    // Makes the record current without owning it; a record this state owned is freed.
-    void SetCurrentEvent(GUIEventRecord* event);
     // (0, 0, 0, 0) when no window has the ID.
     Rectf GetWindowRect(int32_t windowID) const;
     void MoveWindow(int32_t windowID, const Rectf& rect);
@@ -46,31 +60,55 @@ struct DisplayGUIState
     void SetMouseTooltip(const UTF16String& tooltip, const Rectf& screenRect);
     void SetKeyboardTooltip(const UTF16String& tooltip);
 
-    ColorRGBA color;
-    int32_t changed;
-    int32_t enabled;
-    // Every event type passes GetEventType unchanged.
-    int32_t letAllEventsThrough;
-    float pixelsPerPoint;
+    // The start of an OnGUI call: white colours, enabled, unchanged, depth 1, the record reset.
+    void BeginGUI(BehaviourGUIRecord* record);
+    // Its end: tooltips freed, no record, one call less running.
+    void EndGUI();
+
     int32_t keyboardControl;
-    // Number of OnGUI calls running on this display.
-    int32_t guiDepth;
-    GUIInteractionState* interaction;
-    GUIEventRecord* event;
-    bool ownsEvent;
-    dynamic_array<GUIWindowEntry> windows;
+    ColorRGBA color;
+    ColorRGBA backgroundColor;
+    ColorRGBA contentColor;
+    int32_t enabled;
+    int32_t changed;
+    // The OnGUI's sorting depth, read back after its layout call.
+    int32_t depth;
+    // While 0 no control of this GUI is drawn as keyboard-focused.
+    int32_t focusAllowed;
     // Owned copies; null for none.
     UTF16String* mouseTooltip;
     Rectf mouseTooltipRect;
     UTF16String* keyboardTooltip;
+    BehaviourGUIRecord* behaviourRecord;
+    GUIClipStack clip;
+    // The GUI used a mouse event since the last repaint.
+    int32_t mouseUsed;
+    GUIInteractionState* interaction;
+    InputEvent* event;
+    bool ownsEvent;
+    // Number of OnGUI calls running on this display.
+    int32_t guiDepth;
+    float pixelsPerPoint;
     int32_t displayIndex;
+    dynamic_array<GUIWindowEntry> windows;
 };
 
-// The state of the current display (display 0 until displays are pushed) and of a given display;
-// made on first use and freed at engine clean-up. Main thread.
-DisplayGUIState& GetDisplayGUIState();
-DisplayGUIState& GetDisplayGUIStateByIndex(int32_t display);
-int32_t GetCurrentGUIDisplayIndex();
+// The state of the current display (the display stack's top, display 0 when empty) and of a given
+// display; made on first use and freed at engine clean-up. Main thread.
+DisplayGUIState& GetCurrentGUIState();
+DisplayGUIState& GetGUIState(int32_t display);
+int32_t GetCurrentDisplay();
+
+// The display whose event runs: dispatches nest through OnGUI code. A push past the stack's room is
+// refused (false) and logged.
+bool PushGUIDisplay(int32_t display);
+void PopGUIDisplay();
+
+// Makes the event current without owning it; an event the state owned is freed.
+void SetStateEvent(DisplayGUIState& state, InputEvent* event);
+// The event's type as GUI code sees it: while disabled only repaint, layout and used pass; with the
+// mouse outside the clip, mouse and key presses read as "ignore".
+int32_t GetGUIEventType(const DisplayGUIState& state, const InputEvent& event);
 
 // The blink phase of the text cursor, per display.
 float GetGUICursorFlashOffset(int32_t display);

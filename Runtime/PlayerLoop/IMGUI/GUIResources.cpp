@@ -3,18 +3,109 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPassContext.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Textures/Base/GLTextureSettings.h"
+#include "Runtime/Textures/Base/TexturePropertySheet.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
 
 namespace
 {
 const char kDefaultSkinName[] = "GameSkin/GameSkin.guiskin";
+// Hidden and not saved.
+const uint32_t kGUIMaterialHideFlags = 61;
+const int32_t kClipTextureSize = 16;
 
+enum GUIMaterialRole
+{
+    kTextureClip,
+    kTextureBlit,
+    kTextClip,
+    kRoundedRect,
+    kGUIMaterialCount
+};
+const char* const kShaderNames[kGUIMaterialCount] = {
+    "Hidden/Internal-GUITextureClip",
+    "Hidden/Internal-GUITextureBlit",
+    "Hidden/Internal-GUITextureClipText",
+    "Hidden/Internal-GUIRoundedRect",
+};
+
+int32_t s_Materials[kGUIMaterialCount] = {};
+int32_t s_ClipTexture = 0;
 int32_t s_DefaultSkin = 0;
 int32_t s_DefaultFont = 0;
+
+// Opaque inside, transparent on the one-pixel border: the clamped border masks what lies outside.
+void FillClipTexel(uint8_t* pixel, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    pixel[0] = x > 0 && x < width - 1 && y > 0 && y < height - 1 ? 255 : 0;
+}
+
+void EnsureGUIClipTexture()
+{
+    if (s_ClipTexture != 0)
+        return;
+    Texture2D* texture =
+        CreateBuiltinTexture("PlimoGUIClip", kClipTextureSize, kClipTextureSize, kTexFormatAlpha8, &FillClipTexel);
+    if (texture == nullptr)
+        return;
+    texture->SetFilterMode(kTexFilterNearest);
+    texture->SetWrapMode(kTexWrapClamp);
+    s_ClipTexture = texture->GetInstanceID();
+    if (ShaderPassContext* context = GetDefaultPassContext())
+        SetTexture(context->properties,
+                   ShaderPropertySheet::TexturePropertyNames(FastPropertyName::IDFromString("_GUIClipTexture")),
+                   texture);
+}
+
+Material* GetGUIMaterial(GUIMaterialRole role)
+{
+    if (Material* cached = static_cast<Material*>(Object::IDToPointer(s_Materials[role])))
+        return cached;
+    Shader* shader = nullptr;
+    if (ScriptMapper* mapper = GetScriptMapper())
+        shader = mapper->FindShader(kShaderNames[role]);
+    Material* material = Material::CreateMaterial(shader, kGUIMaterialHideFlags);
+    s_Materials[role] = material != nullptr ? material->GetInstanceID() : 0;
+    EnsureGUIClipTexture();
+    return material;
+}
 } // namespace
 
-Object* GetDefaultGUISkin()
+Material* GetGUITextureClipMaterial()
 {
-    if (s_DefaultSkin == 0)
+    return GetGUIMaterial(kTextureClip);
+}
+
+Material* GetGUITextureBlitMaterial()
+{
+    return GetGUIMaterial(kTextureBlit);
+}
+
+Material* GetGUITextClipMaterial()
+{
+    return GetGUIMaterial(kTextClip);
+}
+
+Material* GetGUIRoundedRectMaterial()
+{
+    return GetGUIMaterial(kRoundedRect);
+}
+
+Texture2D* GetGUIClipTexture()
+{
+    return static_cast<Texture2D*>(Object::IDToPointer(s_ClipTexture));
+}
+
+Object* GetDefaultSkin(int32_t index)
+{
+    // One skin: the index is not looked at.
+    (void)index;
+    if (s_DefaultSkin == 0 || Object::IDToPointer(s_DefaultSkin) == nullptr)
     {
         // The skin is a script object: its class is the script component's.
         const TypeRecord* type = GetTypeRegistry().FindTypeByName("MonoBehaviour");
@@ -33,17 +124,10 @@ void SetGUIDefaultFont(int32_t instanceID)
     s_DefaultFont = instanceID;
 }
 
-Material* GetGUIClipTextureMaterial()
+void ResetGUIResources()
 {
-    return nullptr;
-}
-
-Material* GetGUIBlitMaterial()
-{
-    return nullptr;
-}
-
-Material* GetGUIRoundedRectMaterial()
-{
-    return nullptr;
+    for (int32_t& material : s_Materials)
+        material = 0;
+    s_ClipTexture = 0;
+    s_DefaultSkin = 0;
 }

@@ -4,18 +4,30 @@
 
 class Material;
 class Object;
+class Texture2D;
 
-// What the immediate-mode GUI draws with: the default skin, the default font and its materials.
+// What the immediate-mode GUI draws with: four hidden materials, the clip texture that masks everything
+// outside the current clip, the default skin and the default font. Each is made on first use and kept
+// for the process. Main thread.
+
+// A missing shader still gives a material (it draws with the error shader). The first material asked
+// for also makes the clip texture and binds it as the global "_GUIClipTexture".
+Material* GetGUITextureClipMaterial();
+Material* GetGUITextureBlitMaterial();
+Material* GetGUITextClipMaterial();
+Material* GetGUIRoundedRectMaterial();
+
+// "PlimoGUIClip": 16 x 16 alpha, opaque inside a one-pixel transparent border; null until a material
+// was asked for.
+Texture2D* GetGUIClipTexture();
 
 // The built-in skin "GameSkin/GameSkin.guiskin", found on first use and then remembered by instance ID;
-// null when the built-in resources lack it.
-Object* GetDefaultGUISkin();
+// every index gives the one skin. Null when the built-in resources lack it.
+Object* GetDefaultSkin(int32_t index);
 
 // The font styles without one of their own fall back to (instance ID, 0 = none).
 int32_t GetGUIDefaultFont();
 void SetGUIDefaultFont(int32_t instanceID);
 
-// Null until materials can be made from the GUI shaders.
-Material* GetGUIClipTextureMaterial();
-Material* GetGUIBlitMaterial();
-Material* GetGUIRoundedRectMaterial();
+// Forgets the cached materials and texture (their objects are destroyed with the others at clean-up).
+void ResetGUIResources();

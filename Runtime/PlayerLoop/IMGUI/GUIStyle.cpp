@@ -3,7 +3,7 @@
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
-#include "Runtime/PlayerLoop/IMGUI/GUIEventRecord.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -281,7 +282,7 @@ void InputEndFrame()
 
 void ClearGUIEvents()
 {
-    // The GUI event queue is cleared here once the immediate-mode GUI exists.
+    GetGUIEventManager().Clear();
 }
 
 void DeferredShaderCleanup()

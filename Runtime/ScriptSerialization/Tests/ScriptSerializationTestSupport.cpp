@@ -31,6 +31,9 @@ class StandInIMGUI : public IIMGUI
 {
 public:
     void* GetGUIStyleClass() override { return brenic::ClassOf<SerializationStandIn::GUIStyle>(); }
+    bool CallOnGUI(int32_t, void*, int32_t, int32_t, void*, void*, int32_t) override { return false; }
+    void AddGUIBehaviour(void*) override {}
+    int32_t GetGUITargetDisplays(void*) override { return 1; }
 };
 StandInIMGUI s_IMGUI;
 } // namespace

@@ -61,7 +61,7 @@ struct BuiltinState
 
 BuiltinState s_State;
 
-typedef void (*FillFunction)(uint8_t* pixel, int32_t x, int32_t y, int32_t width, int32_t height);
+typedef BuiltinTexturePixelFunction FillFunction;
 
 uint8_t EncodeUnit(float value)
 {
@@ -464,4 +464,10 @@ void CleanupBuiltinTextures()
             Object::DestroyAndFree(texture);
     SetDefaultTextureIdQuery(nullptr);
     s_State = BuiltinState();
+}
+
+Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height, TextureFormat format,
+                                BuiltinTexturePixelFunction fill)
+{
+    return CreateTexture(name, width, height, format, 0, false, fill);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Images/TextureFormat.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 class Texture2D;
@@ -21,6 +22,12 @@ TextureID GetBlackTextureID();
 TextureID GetBlackCubeTextureID();
 TextureID GetDefaultTextureID(int dimension);
 const ShaderPropertySheet::TexEnv* GetDefaultTexEnv(int dimension);
+
+// A small texture made from code for an engine system: every pixel of level 0 filled by the function,
+// no mip maps, then uploaded. Hidden and not saved.
+typedef void (*BuiltinTexturePixelFunction)(uint8_t* pixel, int32_t x, int32_t y, int32_t width, int32_t height);
+Texture2D* CreateBuiltinTexture(const char* name, int32_t width, int32_t height, TextureFormat format,
+                                BuiltinTexturePixelFunction fill);
 
 // The table's textures by name order, for tests and tools: null before generation or when not made.
 Texture2D* GetBuiltinTexture2D(const char* name);

@@ -1,0 +1,343 @@
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
+#include "Platform/Brenic/Exceptions.h"
+#include "Platform/Touch/TouchTable.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
+#include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
+#include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ScriptTests;
+using brenic::ClassOf;
+
+namespace
+{
+typedef std::vector<std::string> Calls;
+
+// What each probe does in its OnGUI, by game object name.
+struct ProbeSettings
+{
+    int32_t depth = 1;
+    // The event type it uses (marks used), -1 none.
+    int32_t uses = -1;
+    BehaviourGUIRecord keys;
+    GameObject* destroys = nullptr;
+};
+
+// Probes on fresh game objects; each OnGUI call is logged as "<name>:<event type>".
+class GUIDispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetGUIEventManager().Clear();
+        g_GUIProbe = [this](::Object& self)
+        {
+            const std::string name = self.GetName();
+            DisplayGUIState& state = GetCurrentGUIState();
+            m_Calls.push_back(name + ":" + std::to_string(state.event->type));
+            ProbeSettings& settings = m_Settings[name];
+            state.depth = settings.depth;
+            if (state.behaviourRecord != nullptr && state.event->type != InputEvent::kLayout)
+                *state.behaviourRecord = settings.keys;
+            if (settings.uses == state.event->type)
+                state.event->type = InputEvent::kUsed;
+            if (settings.destroys != nullptr)
+            {
+                GameObject* target = settings.destroys;
+                settings.destroys = nullptr;
+                m_Objects.erase(target->GetName());
+                DestroyImmediate(target);
+            }
+        };
+    }
+    void TearDown() override
+    {
+        g_GUIProbe = nullptr;
+        for (auto& entry : m_Objects)
+            DestroyImmediate(entry.second);
+        GetGUIEventManager().Clear();
+        TakeEvents();
+    }
+    void Add(const char* name, ProbeSettings settings = ProbeSettings())
+    {
+        GameObject& object = NewGameObject(name);
+        AddScript(object, ClassOf<GUIProbe>());
+        m_Objects[name] = &object;
+        m_Settings[name] = settings;
+    }
+    static void Queue(int32_t type, int32_t display = 0, uint16_t character = 0, uint32_t modifiers = 0)
+    {
+        InputEvent event(display);
+        event.type = type;
+        event.character = character;
+        event.modifiers = modifiers;
+        event.mousePosition = Vector2f(5.0f, 6.0f);
+        GetGUIEventManager().Push(event);
+    }
+    // The input stage, then the frame's end clears the queue; what the stage left is kept.
+    void Process()
+    {
+        ProcessGUIInputEvents();
+        GUIEventManager& queue = GetGUIEventManager();
+        m_Left.clear();
+        for (int32_t i = 0; i < queue.Count(); ++i)
+            m_Left.push_back(queue.At(i).type);
+        queue.Clear();
+    }
+    Calls Take()
+    {
+        Calls calls;
+        calls.swap(m_Calls);
+        return calls;
+    }
+
+    Calls m_Calls;
+    std::vector<int32_t> m_Left;
+    std::map<std::string, ProbeSettings> m_Settings;
+    std::map<std::string, GameObject*> m_Objects;
+};
+} // namespace
+
+// Layout calls in list order; input from the lowest depth up, ties in layout order; repaint from the
+// highest depth down.
+TEST_F(GUIDispatch, BehavioursRunInDepthOrderWithStableTies)
+{
+    ProbeSettings front;
+    front.depth = 0;
+    Add("A");
+    Add("B", front);
+    Add("C");
+    Queue(InputEvent::kMouseDown);
+    Process();
+    EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "C:8", "B:0", "A:0", "C:0"}));
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "C:8", "C:7", "A:7", "B:7"}));
+    // Display 1's events reach a behaviour only when its display mask, asked of the managed GUI target
+    // query as it registered, holds display 1.
+    const int32_t mask = static_cast<MonoBehaviour&>(m_Objects["A"]->GetComponentAtIndex(1)).GetOnGUITarget();
+    Queue(InputEvent::kMouseDown, 1);
+    Process();
+    RepaintDisplay(1);
+    EXPECT_EQ(Take().empty(), (mask & 2) == 0) << mask;
+}
+
+// The whole path through frames: a published touch drives the mouse, the input stage hands the GUI
+// the queued move and down events (moves skipped), the render step repaints, and the frame's end
+// empties the queue.
+TEST_F(GUIDispatch, ATouchReachesOnGUIThroughTheFrame)
+{
+    Add("A");
+    TouchRecord touch{};
+    touch.position[0] = 40.0f;
+    touch.position[1] = 30.0f;
+    touch.tapCount = 1;
+    touch.phase = kTouchBegan;
+    std::vector<Vector2f> positions;
+    g_GUIProbe = [&positions, inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        positions.push_back(GetCurrentGUIState().event->mousePosition);
+    };
+    PublishTouches(&touch, 1);
+    RunFrames(1);
+    PublishTouches(nullptr, 0);
+    const Calls calls = Take();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "A:8");
+    EXPECT_EQ(calls[1], "A:0");
+    // GUI y counts down from the top of the screen.
+    EXPECT_EQ(positions[1], Vector2f(40.0f, static_cast<float>(GetScreenManager().GetHeight()) - 30.0f));
+    EXPECT_EQ(GetGUIEventManager().Count(), 0);
+    RunFrames(1);
+}
+
+// Used events leave the queue, others stay; moves never reach the GUI; the walk stops at the user.
+TEST_F(GUIDispatch, UsedEventsLeaveTheQueueAndMovesAreNeverDispatched)
+{
+    ProbeSettings user;
+    user.uses = InputEvent::kMouseDown;
+    Add("A", user);
+    Add("B");
+    Queue(InputEvent::kMouseMove);
+    Queue(InputEvent::kMouseDown);
+    Queue(InputEvent::kMouseUp);
+    Process();
+    EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "A:0", "A:8", "B:8", "A:1", "B:1"}));
+    EXPECT_EQ(m_Left, (std::vector<int32_t>{InputEvent::kMouseMove, InputEvent::kMouseUp}));
+    EXPECT_GT(GetLastInputTime(0), 0.0f);
+}
+
+// Only a mouse down that nothing used drops the keyboard focus.
+TEST_F(GUIDispatch, AnUnusedMouseDownClearsTheKeyboardFocus)
+{
+    Add("A");
+    DisplayGUIState& state = GetGUIState(0);
+    g_GUIProbe = [inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        if (GetCurrentGUIState().event->type == InputEvent::kKeyUp)
+            GetCurrentGUIState().keyboardControl = 7;
+    };
+    Queue(InputEvent::kKeyUp);
+    Process();
+    Queue(InputEvent::kMouseUp);
+    Process();
+    EXPECT_EQ(state.keyboardControl, 7);
+    m_Settings["A"].uses = InputEvent::kMouseDown;
+    Queue(InputEvent::kMouseDown);
+    Process();
+    EXPECT_EQ(state.keyboardControl, 7);
+    m_Settings["A"].uses = -1;
+    Queue(InputEvent::kMouseDown);
+    Process();
+    EXPECT_EQ(state.keyboardControl, 0);
+}
+
+TEST_F(GUIDispatch, TabMovesTheKeyboardFocusBothWaysAndWraps)
+{
+    ProbeSettings a, b;
+    a.keys.firstKeyboardControl = 1;
+    a.keys.lastKeyboardControl = 2;
+    b.keys.firstKeyboardControl = 3;
+    b.keys.lastKeyboardControl = 4;
+    b.keys.hasKeyboardFocus = 1;
+    Add("A", a);
+    Add("B", b);
+    DisplayGUIState& state = GetGUIState(0);
+    const struct
+    {
+        uint16_t character;
+        uint32_t modifiers;
+        int32_t focus;
+    } cases[] = {
+        // Forwards from the last control wraps to the first record's first control.
+        {9, 0, 1},
+        // Backwards from B visits A's last control.
+        {25, 1, 2},
+        // Any other character moves nothing.
+        {65, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        Queue(InputEvent::kKeyDown, 0, c.character, c.modifiers);
+        Process();
+        EXPECT_EQ(state.keyboardControl, c.focus) << c.character;
+    }
+    // The focused record's own neighbour wins.
+    m_Settings["B"].keys.nextKeyboardControl = 9;
+    Queue(InputEvent::kKeyDown, 0, 9);
+    Process();
+    EXPECT_EQ(state.keyboardControl, 9);
+}
+
+// The type GUI code reads: while disabled only repaint, layout and used pass.
+TEST_F(GUIDispatch, EventTypesReadWhileTheGUIIsDisabled)
+{
+    Add("A");
+    std::vector<int32_t> seen;
+    g_GUIProbe = [&seen](::Object&)
+    {
+        DisplayGUIState& state = GetCurrentGUIState();
+        state.enabled = 0;
+        seen.push_back(GetGUIEventType(state, *state.event));
+        state.enabled = 1;
+        seen.push_back(GetGUIEventType(state, *state.event));
+    };
+    Queue(InputEvent::kMouseDown);
+    Process();
+    RepaintDisplay(0);
+    EXPECT_EQ(seen, (std::vector<int32_t>{8, 8, 11, 0, 8, 8, 7, 7}));
+}
+
+// A behaviour destroyed by an earlier one during the walk is skipped.
+TEST_F(GUIDispatch, ABehaviourDestroyedDuringTheWalkIsSkipped)
+{
+    Add("A");
+    Add("B");
+    m_Settings["A"].depth = 0;
+    Queue(InputEvent::kMouseDown);
+    Process();
+    Take();
+    m_Settings["A"].destroys = m_Objects["B"];
+    RepaintDisplay(0);
+    // B's layout call still ran; its repaint did not.
+    EXPECT_EQ(Take(), (Calls{"A:8", "A:7"}));
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "A:7"}));
+}
+
+// The platform's cursor is never locked (lock mode 0): the GUI sees the mouse where it was delivered.
+TEST_F(GUIDispatch, AnUnlockedCursorKeepsTheGUIMouse)
+{
+    Add("A");
+    Vector2f position(0.0f, 0.0f);
+    g_GUIProbe = [&position](::Object&) { position = GetCurrentGUIState().event->mousePosition; };
+    ScreenManager& screen = GetScreenManager();
+    screen.SetAllowCursorLock(true);
+    screen.SetCursorLock(true);
+    ASSERT_EQ(screen.GetCursorLockMode(), 0);
+    Queue(InputEvent::kMouseDown);
+    Process();
+    EXPECT_EQ(position, Vector2f(5.0f, 6.0f));
+    screen.SetAllowCursorLock(false);
+}
+
+// An exception leaving OnGUI is logged under the behaviour, the GUI state is ended and the clip stack
+// cleared, and the dispatch goes on to the next behaviour.
+TEST_F(GUIDispatch, AnExceptionInOnGUIIsLoggedAndTheWalkGoesOn)
+{
+    Add("A");
+    Add("B");
+    g_GUIProbe = [inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        if (std::string(self.GetName()) == "A" && GetCurrentGUIState().event->type == InputEvent::kRepaint)
+            brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "gui failed");
+    };
+    LogCapture capture;
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "B:7", "A:7"}));
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "InvalidOperationException: gui failed");
+    EXPECT_EQ(capture.Entries()[0].instanceID, m_Objects["A"]->GetComponentAtIndex(1).GetInstanceID());
+    DisplayGUIState& state = GetGUIState(0);
+    EXPECT_EQ(state.guiDepth, 0);
+    EXPECT_TRUE(state.clip.entries.empty());
+    EXPECT_EQ(state.behaviourRecord, nullptr);
+}
+
+// OnGUI code that dispatches again nests; past the display stack's room the dispatch is refused.
+TEST_F(GUIDispatch, NestedDispatchesPastTheStackAreRefused)
+{
+    Add("A");
+    int calls = 0;
+    g_GUIProbe = [&calls](::Object&)
+    {
+        if (GetCurrentGUIState().event->type != InputEvent::kRepaint || ++calls > 200)
+            return;
+        InputEvent nested(0);
+        nested.type = InputEvent::kRepaint;
+        DispatchGUIEvent(nested, false);
+    };
+    LogCapture capture;
+    RepaintDisplay(0);
+    EXPECT_EQ(calls, 128);
+    // One refusal; the nested passes share the display's clip stack, so each enclosing pass finds it
+    // emptied and says so.
+    int refusals = 0;
+    for (const LogCapture::Entry& entry : capture.Entries())
+        refusals += entry.message == "GUI dispatch nested more than 128 deep; the event is skipped." ? 1 : 0;
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(GetCurrentDisplay(), 0);
+}

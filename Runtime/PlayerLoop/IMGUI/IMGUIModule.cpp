@@ -1,0 +1,462 @@
+#include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory/MemoryPool.h"
+#include "Runtime/Core/Modules/IIMGUI.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
+#include "Runtime/PlayerLoop/IMGUI/IMGUIScriptingHooks.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+#include "Runtime/PlayerLoop/Input/InputManager.h"
+#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+
+#include <algorithm>
+
+namespace
+{
+IMGUIScriptingHooks s_Hooks;
+
+// One behaviour taking part in the layout of the current event; taken from a fixed-size pool, as the
+// list is rebuilt on every event.
+struct OnGUICallback
+{
+    int32_t depth;
+    Behaviour* behaviour;
+    int32_t instanceID;
+};
+
+struct LayoutEntry
+{
+    Behaviour* behaviour;
+    int32_t instanceID;
+};
+
+// Values of a display that live between its events.
+struct DisplayValues
+{
+    int32_t keyboardControl = 0;
+    int32_t focusAllowed = 1;
+};
+
+struct IMGUIDispatcher
+{
+    BehaviourListNode guiBehaviours;
+    bool mouseUsed = false;
+    dynamic_array<OnGUICallback*> callbacks{kMemEditorGui};
+    float lastInputTime[kGUIDisplayCount] = {};
+    InputEvent lastEvent[kGUIDisplayCount];
+    DisplayValues displays[kGUIDisplayCount];
+
+    IMGUIDispatcher()
+    {
+        guiBehaviours.previous = guiBehaviours.next = &guiBehaviours;
+        for (int32_t d = 0; d < kGUIDisplayCount; ++d)
+            lastEvent[d].Init(d);
+    }
+};
+
+IMGUIDispatcher* s_Dispatcher = nullptr;
+// Dispatches running now: OnGUI code may dispatch again.
+int s_DispatchNesting = 0;
+MemoryPool* s_CallbackPool = nullptr;
+
+OnGUICallback* NewCallback()
+{
+    if (s_CallbackPool == nullptr)
+    {
+        s_CallbackPool = PLIMO_NEW(MemoryPool, kMemPoolAlloc)(kMemPoolAlloc, false, "mempoolalloc",
+                                                               sizeof(OnGUICallback), 32 * 1024);
+        MemoryPool::RegisterStaticPool(s_CallbackPool);
+    }
+    return static_cast<OnGUICallback*>(s_CallbackPool->Allocate());
+}
+
+void ClearCallbacks(IMGUIDispatcher& dispatcher)
+{
+    for (OnGUICallback* callback : dispatcher.callbacks)
+        s_CallbackPool->Deallocate(callback);
+    dispatcher.callbacks.clear();
+}
+
+// A behaviour destroyed meanwhile is skipped; the skip counts as not used.
+bool CallIfAlive(Behaviour* behaviour, int32_t instanceID, int32_t usesLayout, int32_t display)
+{
+    if (instanceID != 0 && Object::IDToPointer(instanceID) == nullptr)
+        return false;
+    return s_Hooks.callGUI != nullptr && s_Hooks.callGUI(behaviour, usesLayout, 0, display);
+}
+
+BehaviourGUIRecord* RecordOf(Behaviour* behaviour)
+{
+    return s_Hooks.guiRecord != nullptr ? s_Hooks.guiRecord(behaviour) : nullptr;
+}
+
+int32_t NextKeyboardControl(const dynamic_array<BehaviourGUIRecord*>& records, bool forward)
+{
+    const int n = static_cast<int>(records.size());
+    int focused = -1;
+    for (int i = 0; i < n; ++i)
+    {
+        if (records[i]->hasKeyboardFocus != 0)
+        {
+            focused = i;
+            break;
+        }
+    }
+    if (forward)
+    {
+        if (focused >= 0 && records[focused]->nextKeyboardControl != -1)
+            return records[focused]->nextKeyboardControl;
+        const int start = focused >= 0 ? (focused + 1) % n : 0;
+        for (int k = 0; k < n; ++k)
+        {
+            const int32_t control = records[(start + k) % n]->firstKeyboardControl;
+            if (control != -1)
+                return control;
+        }
+        return 0;
+    }
+    if (focused >= 0 && records[focused]->previousKeyboardControl != -1)
+        return records[focused]->previousKeyboardControl;
+    const int start = focused >= 0 ? focused - 1 : n - 1;
+    for (int k = 0; k < n; ++k)
+    {
+        const int32_t control = records[((start - k) % n + n) % n]->lastKeyboardControl;
+        if (control != -1)
+            return control;
+    }
+    return 0;
+}
+
+void MoveValuesIn(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display)
+{
+    state.keyboardControl = dispatcher.displays[display].keyboardControl;
+    state.focusAllowed = dispatcher.displays[display].focusAllowed;
+    state.pixelsPerPoint = 1.0f;
+}
+
+void MoveValuesOut(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display)
+{
+    dispatcher.displays[display].keyboardControl = state.keyboardControl;
+    dispatcher.displays[display].focusAllowed = state.focusAllowed;
+}
+
+void RepaintCurrentDisplay()
+{
+    RepaintDisplay(GetPlayerLoopDisplayIndex());
+}
+
+class IMGUIModule final : public IIMGUI
+{
+public:
+    bool CallOnGUI(int32_t displayIndex, void* behaviourRecord, int32_t usesLayout, int32_t skinIndex,
+                   void* method, void* methodInfo, int32_t instanceID) override;
+    void AddGUIBehaviour(void* behaviourListNode) override;
+    void* GetGUIStyleClass() override { return s_Hooks.guiStyleClass != nullptr ? s_Hooks.guiStyleClass() : nullptr; }
+    int32_t GetGUITargetDisplays(void* scriptClass) override
+    {
+        if (scriptClass == nullptr || s_Hooks.targetDisplays == nullptr)
+            return 1;
+        return s_Hooks.targetDisplays(scriptClass);
+    }
+};
+
+IMGUIModule* s_Module = nullptr;
+
+bool IMGUIModule::CallOnGUI(int32_t displayIndex, void* behaviourRecord, int32_t usesLayout,
+                            int32_t skinIndex, void* method, void* methodInfo, int32_t instanceID)
+{
+    BehaviourGUIRecord* record = static_cast<BehaviourGUIRecord*>(behaviourRecord);
+    DisplayGUIState& state = GetGUIState(displayIndex);
+    if (state.interaction->skipOnGUI != 0 || state.event == nullptr)
+        return false;
+    InputEvent& event = *state.event;
+    state.clip.BeginPass(event);
+    state.BeginGUI(record);
+    bool handled = false;
+    const bool completed = s_Hooks.runOnGUI == nullptr ||
+                           s_Hooks.runOnGUI(method, methodInfo, instanceID, skinIndex, usesLayout, handled);
+    if (!completed)
+    {
+        state.clip.Clear();
+        state.EndGUI();
+        if (!handled)
+            return false;
+    }
+    else
+    {
+        state.EndGUI();
+        state.clip.EndPass(event);
+    }
+    return event.type == InputEvent::kUsed;
+}
+
+void IMGUIModule::AddGUIBehaviour(void* behaviourListNode)
+{
+    BehaviourListNode* node = static_cast<BehaviourListNode*>(behaviourListNode);
+    if (s_Dispatcher == nullptr || node == &s_Dispatcher->guiBehaviours)
+        return;
+    node->RemoveFromList();
+    BehaviourListNode& head = s_Dispatcher->guiBehaviours;
+    node->previous = head.previous;
+    node->next = &head;
+    head.previous->next = node;
+    head.previous = node;
+}
+} // namespace
+
+void SetIMGUIScriptingHooks(const IMGUIScriptingHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const IMGUIScriptingHooks& GetIMGUIScriptingHooks()
+{
+    return s_Hooks;
+}
+
+void InitializeIMGUIModule()
+{
+    if (s_Module != nullptr)
+        return;
+    s_Module = PLIMO_NEW(IMGUIModule, kMemEditorGui)();
+    SetIIMGUI(s_Module);
+    PlayerLoopCallbacks[kSlotGUIInputEvents] = &ProcessGUIInputEvents;
+    PlayerLoopCallbacks[kSlotExtensionDisplayGUI] = &RepaintCurrentDisplay;
+    s_Dispatcher = PLIMO_NEW(IMGUIDispatcher, kMemEditorGui)();
+    for (int32_t d = 0; d < kGUIDisplayCount; ++d)
+    {
+        DisplayGUIState& state = GetGUIState(d);
+        if (state.event == nullptr)
+        {
+            state.event = PLIMO_NEW(InputEvent, kMemEditorGui)(d);
+            state.ownsEvent = true;
+        }
+    }
+}
+
+void CleanupIMGUIModule()
+{
+    if (s_Module == nullptr)
+        return;
+    PlayerLoopCallbacks[kSlotGUIInputEvents] = nullptr;
+    PlayerLoopCallbacks[kSlotExtensionDisplayGUI] = nullptr;
+    if (s_Dispatcher != nullptr)
+    {
+        // The behaviours keep their nodes: unlink them from the list that goes.
+        BehaviourListNode& head = s_Dispatcher->guiBehaviours;
+        while (head.next != &head)
+            head.next->RemoveFromList();
+        ClearCallbacks(*s_Dispatcher);
+        PLIMO_DELETE(s_Dispatcher, kMemEditorGui);
+        s_Dispatcher = nullptr;
+    }
+    for (int32_t d = 0; d < kGUIDisplayCount; ++d)
+        SetStateEvent(GetGUIState(d), nullptr);
+    SetIIMGUI(nullptr);
+    PLIMO_DELETE(s_Module, kMemEditorGui);
+    s_Module = nullptr;
+}
+
+float GetLastInputTime(int32_t display)
+{
+    if (s_Dispatcher == nullptr || display < 0 || display >= kGUIDisplayCount)
+        return 0.0f;
+    return s_Dispatcher->lastInputTime[display];
+}
+
+void ProcessGUIInputEvents()
+{
+    if (s_Dispatcher == nullptr)
+        return;
+    GUIEventManager& queue = GetGUIEventManager();
+    for (int32_t d = 0; d < kGUIDisplayCount; ++d)
+    {
+        if (InputEvent* newest = queue.FindLastForDisplay(d))
+            s_Dispatcher->lastEvent[d] = *newest;
+    }
+    dynamic_array<int32_t> used(kMemTempAlloc);
+    const int32_t count = queue.Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        InputEvent event = queue.At(i);
+        if (event.type == InputEvent::kMouseMove)
+            continue;
+        const int32_t display = event.displayIndex;
+        if ((event.type == InputEvent::kMouseDown || event.type == InputEvent::kMouseUp ||
+             event.type == InputEvent::kKeyDown) &&
+            display >= 0 && display < kGUIDisplayCount)
+        {
+            TimeManager* time = FindTimeManager();
+            s_Dispatcher->lastInputTime[display] =
+                time != nullptr ? static_cast<float>(time->GetRealtimeSinceStartup()) : 0.0f;
+        }
+        DispatchGUIEvent(event, true);
+        if (event.type == InputEvent::kUsed)
+            used.push_back(i);
+    }
+    for (size_t k = used.size(); k-- > 0;)
+        queue.EraseAt(used[k]);
+}
+
+void RepaintDisplay(int32_t display)
+{
+    if (s_Dispatcher == nullptr || display < 0 || display >= kGUIDisplayCount)
+        return;
+    if (InputManager* input = GetInputManager())
+        input->SetInputResetRequested(false);
+    InputEvent event = s_Dispatcher->lastEvent[display];
+    event.type = InputEvent::kRepaint;
+    event.displayIndex = display;
+    DispatchGUIEvent(event, false);
+}
+
+namespace
+{
+void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
+{
+    IMGUIDispatcher& dispatcher = *s_Dispatcher;
+    int32_t display = callerEvent.displayIndex;
+    if (display < 0 || display >= kGUIDisplayCount)
+        display = 0;
+    // The managed master event is made only when some OnGUI may read it; it may replace the state's event,
+    // so it comes before the event is copied in.
+    BehaviourListNode& head = dispatcher.guiBehaviours;
+    if (head.next != &head && s_Hooks.makeMasterEventCurrent != nullptr)
+        s_Hooks.makeMasterEventCurrent(display);
+    // Dispatches nest through OnGUI code; past the stack's room the event is refused.
+    if (!PushGUIDisplay(display))
+        return;
+    DisplayGUIState& state = GetGUIState(display);
+    if (state.event == nullptr)
+    {
+        state.event = PLIMO_NEW(InputEvent, kMemEditorGui)(display);
+        state.ownsEvent = true;
+    }
+    InputEvent& event = *state.event;
+    event = callerEvent;
+    MoveValuesIn(dispatcher, state, display);
+
+    if (head.next == &head)
+    {
+        MoveValuesOut(dispatcher, state, display);
+        dispatcher.mouseUsed = false;
+        PopGUIDisplay();
+        return;
+    }
+    if (ScreenManager* screen = FindScreenManager(); screen != nullptr && screen->GetCursorLockMode() == 1)
+        event.mousePosition = Vector2f(-10000.0f, -10000.0f);
+
+    const int32_t originalType = event.type;
+    int tab = 0;
+    if (originalType == InputEvent::kKeyDown && (event.character == 9 || event.character == 25))
+        tab = (event.modifiers & 1u) != 0 ? -1 : 1;
+
+    // The walk tolerates the current node leaving the list.
+    dynamic_array<LayoutEntry> layout(kMemTempAlloc);
+    bool used = false;
+    for (BehaviourListNode* node = head.next; node != &head;)
+    {
+        BehaviourListNode* next = node->next;
+        Behaviour* behaviour = node->owner;
+        const uint32_t mask = s_Hooks.guiDisplayMask != nullptr ? s_Hooks.guiDisplayMask(behaviour) : 1u;
+        if ((mask & (1u << display)) != 0)
+        {
+            if (s_Hooks.usesGUILayout != nullptr && s_Hooks.usesGUILayout(behaviour))
+                layout.push_back(LayoutEntry{behaviour, behaviour->GetInstanceID()});
+            else if (!used)
+                used = CallIfAlive(behaviour, behaviour->GetInstanceID(), 0, display);
+        }
+        node = node->IsInList() ? node->next : next;
+    }
+
+    ClearCallbacks(dispatcher);
+    if (!layout.empty())
+    {
+        event.type = InputEvent::kLayout;
+        for (const LayoutEntry& entry : layout)
+        {
+            if (Object::IDToPointer(entry.instanceID) == nullptr)
+                continue;
+            CallIfAlive(entry.behaviour, entry.instanceID, 1, display);
+            OnGUICallback* callback = NewCallback();
+            callback->depth = state.depth;
+            callback->behaviour = entry.behaviour;
+            callback->instanceID = entry.instanceID;
+            dispatcher.callbacks.push_back(callback);
+        }
+        state.clip.BeginPass(event);
+        state.clip.EndPass(event);
+        std::stable_sort(dispatcher.callbacks.begin(), dispatcher.callbacks.end(),
+                         [](const OnGUICallback* a, const OnGUICallback* b) { return a->depth < b->depth; });
+        event.type = originalType;
+    }
+
+    if (isInput)
+    {
+        state.mouseUsed = dispatcher.mouseUsed ? 1 : 0;
+        if (!used)
+        {
+            for (OnGUICallback* callback : dispatcher.callbacks)
+            {
+                used = CallIfAlive(callback->behaviour, callback->instanceID, 1, display);
+                if (used)
+                    break;
+            }
+        }
+        if (originalType == InputEvent::kMouseDown && !used)
+            state.keyboardControl = 0;
+        if (originalType == InputEvent::kMouseDown || originalType == InputEvent::kMouseUp)
+            state.mouseUsed = state.mouseUsed != 0 || used ? 1 : 0;
+    }
+    else
+    {
+        state.mouseUsed = 0;
+        dispatcher.mouseUsed = false;
+        for (size_t i = dispatcher.callbacks.size(); i-- > 0;)
+            CallIfAlive(dispatcher.callbacks[i]->behaviour, dispatcher.callbacks[i]->instanceID, 1, display);
+    }
+
+    if (tab != 0 && !used && !dispatcher.callbacks.empty())
+    {
+        dynamic_array<BehaviourGUIRecord*> records(kMemTempAlloc);
+        for (OnGUICallback* callback : dispatcher.callbacks)
+        {
+            if (BehaviourGUIRecord* record = RecordOf(callback->behaviour))
+                records.push_back(record);
+        }
+        if (!records.empty())
+            state.keyboardControl = NextKeyboardControl(records, tab == 1);
+    }
+
+    MoveValuesOut(dispatcher, state, display);
+    dispatcher.mouseUsed = state.mouseUsed != 0;
+    if (dispatcher.mouseUsed && s_Hooks.setMouseMoved != nullptr)
+        s_Hooks.setMouseMoved();
+    callerEvent.type = event.type;
+    PopGUIDisplay();
+}
+} // namespace
+
+void DispatchGUIEvent(InputEvent& callerEvent, bool isInput)
+{
+    if (s_Dispatcher == nullptr)
+        return;
+    // A nested dispatch keeps the callback list the enclosing one is walking.
+    dynamic_array<OnGUICallback*> enclosing(kMemEditorGui);
+    const bool nested = s_DispatchNesting > 0;
+    if (nested)
+        enclosing.swap(s_Dispatcher->callbacks);
+    ++s_DispatchNesting;
+    DispatchOnDisplay(callerEvent, isInput);
+    --s_DispatchNesting;
+    if (nested)
+    {
+        ClearCallbacks(*s_Dispatcher);
+        s_Dispatcher->callbacks.swap(enclosing);
+    }
+}

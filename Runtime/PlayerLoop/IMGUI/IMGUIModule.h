@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+struct InputEvent;
+
+// The immediate-mode GUI module: it owns the list of behaviours with OnGUI and feeds them every queued
+// input event (the player-loop stage) and one repaint per display (the render step's hook), in depth
+// order, with keyboard focus and Tab navigation. Main thread.
+
+// Engine module start and clean-up: publishes the module as the engine's IIMGUI and installs its stages.
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
+
+// The player-loop stage: every queued event except mouse moves reaches the GUI; used events leave the queue.
+void ProcessGUIInputEvents();
+// The repaint of one display, after its cameras.
+void RepaintDisplay(int32_t display);
+// One event through every GUI behaviour of its display; the caller's event takes the resulting type.
+void DispatchGUIEvent(InputEvent& event, bool isInput);
+
+// Per display, the real time of the last mouse-down, mouse-up or key-down event.
+float GetLastInputTime(int32_t display);
