@@ -24,6 +24,12 @@ struct PendingList
 Mutex s_PendingMutex;
 PendingList s_Pending;
 
+// A handful of classes at most: a fixed table, no allocation.
+constexpr int kMaxStaticRootReleases = 32;
+Mutex s_StaticRootMutex;
+void (*s_StaticRootReleases[kMaxStaticRootReleases])() = {};
+int s_StaticRootReleaseCount = 0;
+
 // Called by the collector inside GC_invoke_finalizers: a C frame, so it only queues the object.
 void QueueFinalizable(void* object, void*)
 {
@@ -56,6 +62,35 @@ System::Object* TakePending()
 void RegisterForFinalization(System::Object* object)
 {
     GC_REGISTER_FINALIZER_NO_ORDER(object, &QueueFinalizable, nullptr, nullptr, nullptr);
+}
+
+void RegisterStaticRootRelease(void (*release)())
+{
+    Mutex::AutoLock lock(s_StaticRootMutex);
+    for (int i = 0; i < s_StaticRootReleaseCount; ++i)
+    {
+        if (s_StaticRootReleases[i] == release)
+            return;
+    }
+    if (s_StaticRootReleaseCount == kMaxStaticRootReleases)
+    {
+        LogReport(kLogModeError, 0, "Too many classes release static roots at shutdown; one is kept alive.");
+        return;
+    }
+    s_StaticRootReleases[s_StaticRootReleaseCount++] = release;
+}
+
+void ReleaseStaticRoots()
+{
+    int count;
+    {
+        Mutex::AutoLock lock(s_StaticRootMutex);
+        count = s_StaticRootReleaseCount;
+    }
+    // Entries are only ever appended, so the first count stay valid without the lock; the functions
+    // may run managed code that registers more.
+    for (int i = 0; i < count; ++i)
+        s_StaticRootReleases[i]();
 }
 
 void DrainFinalizers()

@@ -146,7 +146,8 @@ TEST(GUIEventBindings, RecordFieldsTypesAndOwnership)
     }
 
     // The current event: made current without owning it; an owned one is freed when replaced.
-    state.event = PLIMO_NEW(InputEvent, kMemEditorGui)(0);
+    // The display already holds the module's own event: replace it so that one is freed too.
+    SetStateEvent(state, PLIMO_NEW(InputEvent, kMemEditorGui)(0));
     state.ownsEvent = true;
     setNative(&record);
     EXPECT_EQ(state.event, &record);

@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/GUI/NativeRecordOwner.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Runtime/Core/Math/Vector2.h"
@@ -149,6 +150,11 @@ void Event::Cctor()
 {
     s_Current = nullptr;
     s_MasterEvent = nullptr;
+    // The master event's record is the module's: it goes back when scripting shuts down.
+    brenic::RegisterStaticRootRelease([] {
+        s_Current = nullptr;
+        s_MasterEvent = nullptr;
+    });
 }
 
 void Event::CtorDisplay(int32_t displayIndex)

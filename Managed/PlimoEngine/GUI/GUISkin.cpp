@@ -10,6 +10,7 @@
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/InternalCalls.h"
 
 using brenic::Array;
@@ -108,6 +109,7 @@ void GUISkin::Cctor()
     ms_Error = nullptr;
     m_SkinChanged = nullptr;
     current = nullptr;
+    brenic::RegisterStaticRootRelease(&GUISkin::CleanupRoots);
 }
 
 void GUISkin::Ctor()

@@ -15,6 +15,7 @@
 #include "Managed/PlimoEngine/Rendering/Textures.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Rect.h"
@@ -152,6 +153,7 @@ void GUIStyle::Cctor()
 {
     showKeyboardFocus = true;
     s_None = nullptr;
+    brenic::RegisterStaticRootRelease(&GUIStyle::CleanupRoots);
 }
 
 void GUIStyle::Ctor()

@@ -5,6 +5,7 @@
 #include "Managed/PlimoEngine/Math/ValueSupport.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/InternalCalls.h"
 
 using brenic::Ref;
@@ -43,6 +44,12 @@ int32_t GUIUtility::get_hotControl()
 int32_t GUIUtility::get_keyboardControl()
 {
     return PLIMO_ICALL("PlimoEngine.GUIUtility::Internal_GetKeyboardControl()", int32_t(*)())();
+}
+
+void GUI::Cctor()
+{
+    s_Skin = nullptr;
+    brenic::RegisterStaticRootRelease([] { s_Skin = nullptr; });
 }
 
 Ref<GUISkin> GUI::get_skin()

@@ -30,7 +30,7 @@ class GUI : public System::Object
 {
     PLIMO_CLASS(GUI, System::Object)
 public:
-    static void Cctor() { s_Skin = nullptr; }
+    static void Cctor();
 
     static brenic::Ref<GUISkin> get_skin();
     static void set_skin(brenic::Ref<GUISkin> value);

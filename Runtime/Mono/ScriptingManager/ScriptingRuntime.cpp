@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 
+#include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Callbacks/CallbackList.h"
 #include "Runtime/Core/Logging/LogEntry.h"
@@ -171,7 +172,8 @@ void CleanupScriptingRuntime()
 {
     SetScriptingStackTraceHandler(nullptr);
     // A collection first: native records that unreachable managed objects still hold (a coroutine's)
-    // are given back by their finalisers.
+    // are given back by their finalisers, and so are those that classes kept in their statics.
+    brenic::ReleaseStaticRoots();
     brenic::Collect();
     brenic::DrainFinalizers();
 }
