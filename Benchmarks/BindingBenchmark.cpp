@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
+#include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Managed/PlimoEngine/GUI/GUIStyle.h"
 #include "Platform/Brenic/InternalCalls.h"
@@ -229,15 +230,8 @@ int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
-    RegisterCoreInternalCalls();
-    brenic::Initialize();
-    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
     ScriptingManager manager(kMemManager);
-    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll")};
-    SetScriptingManager(&manager);
-    manager.SetAssemblyImages(images, 1);
-    manager.BuildEngineTypeTables();
-    FillCoreScriptingClasses();
+    StartBenchmarkManagedImage(manager);
 
     s_Transform = static_cast<Transform*>(
         Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));

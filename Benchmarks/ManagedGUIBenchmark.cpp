@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
+#include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Managed/PlimoEngine/GUI/GUIContent.h"
 #include "Managed/PlimoEngine/GUI/GUISkin.h"
@@ -80,15 +81,8 @@ int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
-    RegisterCoreInternalCalls();
-    brenic::Initialize();
-    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
     ScriptingManager manager(kMemManager);
-    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll")};
-    SetScriptingManager(&manager);
-    manager.SetAssemblyImages(images, 1);
-    manager.BuildEngineTypeTables();
-    FillCoreScriptingClasses();
+    StartBenchmarkManagedImage(manager);
 
     // Kept alive by strong handles: the benchmark's globals are no roots of the collector.
     s_Style = PE::GUIStyle::New().Get();

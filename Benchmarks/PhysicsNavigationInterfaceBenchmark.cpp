@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
+#include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
 #include "Managed/PlimoEngine/Physics/Physics.h"
@@ -79,15 +80,8 @@ int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
-    RegisterCoreInternalCalls();
-    brenic::Initialize();
-    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
     ScriptingManager manager(kMemManager);
-    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll")};
-    SetScriptingManager(&manager);
-    manager.SetAssemblyImages(images, 1);
-    manager.BuildEngineTypeTables();
-    FillCoreScriptingClasses();
+    StartBenchmarkManagedImage(manager);
 
     // A few crates along the ray, the nearest hit.
     std::vector<GameObject*> crates;

@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
+#include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Managed/PlimoEngine/Animation/AnimationComponents.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
@@ -117,15 +118,8 @@ int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
-    RegisterCoreInternalCalls();
-    brenic::Initialize();
-    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
     ScriptingManager manager(kMemManager);
-    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll")};
-    SetScriptingManager(&manager);
-    manager.SetAssemblyImages(images, 1);
-    manager.BuildEngineTypeTables();
-    FillCoreScriptingClasses();
+    StartBenchmarkManagedImage(manager);
 
     // A character-like game object: its transform, an animator and the source asked for, last.
     s_GameObject = NewGameObjectWithComponents("Character", "Transform", "Animator", "AudioSource", nullptr);

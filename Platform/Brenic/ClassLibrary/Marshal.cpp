@@ -48,9 +48,14 @@ bool CheckLayout(ClassRecord* klass)
         else if (IsReferenceKind(field.type->kind) &&
                  !(field.type->klass != nullptr && (field.type->klass->traits & brenic::kClassValueType)))
         {
+            // An array field is named with the shorter text.
+            const bool array =
+                field.type->kind == brenic::kTypeSZArray || field.type->kind == brenic::kTypeArray;
             char message[512];
             std::snprintf(message, sizeof message,
-                          "Cannot marshal field '%s' of type '%s': Reference type field marshaling is not supported.",
+                          array ? "Cannot marshal field '%s' of type '%s'."
+                                : "Cannot marshal field '%s' of type '%s': Reference type field marshaling "
+                                  "is not supported.",
                           field.name, klass->name);
             brenic::RaiseNew(brenic::ClassOf<MarshalDirectiveException>(), message);
         }
@@ -79,7 +84,8 @@ void Marshal::StructureToPtr(Ref<Object> structure, void* ptr, bool)
         brenic::RaiseNew(brenic::ClassOf<System::ArgumentNullException>(), "structure");
     ClassRecord* klass = structure->GetClass();
     if (CheckLayout(klass))
-        brenic::RaiseNew(brenic::ClassOf<System::NotSupportedException>(), "String fields are not converted.");
+        brenic::RaiseNew(brenic::ClassOf<System::NotSupportedException>(),
+                         "String fields are not converted.");
     std::memcpy(ptr, reinterpret_cast<const char*>(structure.GetObject()) + brenic::kObjectHeaderSize,
                 static_cast<size_t>(klass->instanceSize - brenic::kObjectHeaderSize));
 }

@@ -7,7 +7,8 @@
 
 // Copying managed values to native memory by their layout. Only blittable layouts are copied: a class
 // with a field of a reference type other than string cannot be, and says so with the marshal-directive
-// error naming the first such field; strings would need converting, which nothing here does.
+// error naming the first such field (an array field with the shorter text); strings would need
+// converting, which nothing here does.
 
 namespace System::Runtime::InteropServices
 {
