@@ -179,12 +179,12 @@ PLAIN_PROPERTY(MeshCollider, bool, convex, "System.Boolean")
 PLAIN_PROPERTY(MeshCollider, bool, inflateMesh, "System.Boolean")
 PLAIN_PROPERTY(MeshCollider, float, skinWidth, "System.Single")
 
-Ref<Object> MeshCollider::get_sharedMesh()
+Ref<Mesh> MeshCollider::get_sharedMesh()
 {
-    return AsRef<Object>(COLLIDER_GET(System::Object*, "PlimoEngine.MeshCollider::get_sharedMesh()"));
+    return AsRef<Mesh>(COLLIDER_GET(System::Object*, "PlimoEngine.MeshCollider::get_sharedMesh()"));
 }
 
-void MeshCollider::set_sharedMesh(Ref<Object> value)
+void MeshCollider::set_sharedMesh(Ref<Mesh> value)
 {
     COLLIDER_SET(System::Object*, "PlimoEngine.MeshCollider::set_sharedMesh(PlimoEngine.Mesh)", value.Get());
 }

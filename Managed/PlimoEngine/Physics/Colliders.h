@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Math/Bounds.h"
 #include "Managed/PlimoEngine/Math/Ray.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
+#include "Managed/PlimoEngine/Rendering/Mesh.h"
 
 #include <cstdint>
 
@@ -93,8 +94,8 @@ class MeshCollider : public Collider
     PLIMO_CLASS(MeshCollider, Collider)
 public:
     // The mesh, typed as an engine object until the managed meshes arrive.
-    brenic::Ref<Object> get_sharedMesh();
-    void set_sharedMesh(brenic::Ref<Object> value);
+    brenic::Ref<Mesh> get_sharedMesh();
+    void set_sharedMesh(brenic::Ref<Mesh> value);
     bool get_convex();
     void set_convex(bool value);
     bool get_inflateMesh();
