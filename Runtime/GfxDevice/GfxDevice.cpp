@@ -118,8 +118,19 @@ GfxDevice::GfxDevice(MemLabelIdentifier label)
     m_BufferList->next = m_BufferList;
 }
 
+namespace
+{
+std::atomic<uint32_t> s_DestroyedDevices{0};
+}
+
+uint32_t GetGfxDeviceDestroyCount()
+{
+    return s_DestroyedDevices.load(std::memory_order_acquire);
+}
+
 GfxDevice::~GfxDevice()
 {
+    s_DestroyedDevices.fetch_add(1, std::memory_order_release);
     SyncAllGeometryJobs();
     ReleaseDynamicVBO();
     PLIMO_DELETE(m_GeometryJobs, m_MemLabel);

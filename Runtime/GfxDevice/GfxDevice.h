@@ -86,6 +86,10 @@ struct GfxDeviceState
     bool stateDirty;
 };
 
+// How many devices have been destroyed so far. Caches of objects a device made (vertex declarations kept
+// per vertex format) compare it with the count they were filled under, so none outlives its device.
+uint32_t GetGfxDeviceDestroyCount();
+
 // The one interface every rendering subsystem draws through. The operations keep one order (the
 // command stream and the threaded client call them by position); those without a body here are what
 // every concrete device supplies.

@@ -88,6 +88,20 @@ TEST_F(MeshVertexFormatFixture, DeclarationsAreCachedPerChannelSetAndSecondForma
     EXPECT_EQ(uv1.dimension, 2);
 }
 
+// A declaration belongs to the device that made it: once that device is gone the next device is asked.
+TEST_F(MeshVertexFormatFixture, DeclarationsOfADestroyedDeviceAreNotHandedOut)
+{
+    MeshVertexFormat* format = m_Manager.GetMeshVertexFormat(SingleStream(0x09));
+    {
+        DeclarationDevice earlier;
+        format->GetVertexDeclaration(earlier, 0x09);
+        ASSERT_EQ(earlier.layouts.size(), 1u);
+    }
+    format->GetVertexDeclaration(m_Device, 0x09);
+    EXPECT_EQ(m_Device.layouts.size(), 1u);
+    EXPECT_EQ(format->GetCachedDeclarationCount(), 1u);
+}
+
 TEST_F(MeshVertexFormatFixture, MissingChannelsMapToTexCoordZeroOrDefaultStreams)
 {
     VertexChannelsInfo twoStreams = SingleStream(0x09);

@@ -48,7 +48,7 @@ RegisterRuntimeInitializeAndCleanup s_ManagerRegistration(InitializeManager, Cle
 
 MeshVertexFormat::MeshVertexFormat(int32_t serialId, const VertexChannelsInfo& layout, bool useRealDevice)
     : m_SerialId(serialId), m_ChannelMask(0), m_Layout(layout), m_Cache(kMemVertexData),
-      m_UseRealDevice(useRealDevice)
+      m_CacheDeviceGeneration(GetGfxDeviceDestroyCount()), m_UseRealDevice(useRealDevice)
 {
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
@@ -112,6 +112,13 @@ VertexChannelsInfo MeshVertexFormat::BuildDeclarationLayout(uint32_t effective,
 VertexDeclaration* MeshVertexFormat::GetVertexDeclaration(GfxDevice& device, uint32_t requestedChannels,
                                                           const MeshVertexFormat* second)
 {
+    const uint32_t generation = GetGfxDeviceDestroyCount();
+    if (generation != m_CacheDeviceGeneration)
+    {
+        // The declarations belonged to a device that is gone.
+        m_Cache.clear();
+        m_CacheDeviceGeneration = generation;
+    }
     const uint32_t effective = GetEffectiveChannels(requestedChannels);
     const uint64_t key = uint64_t(effective) | (uint64_t(uint32_t(second != nullptr ? second->m_SerialId : 0)) << 32);
     CacheEntry* position = std::lower_bound(m_Cache.begin(), m_Cache.end(), key,

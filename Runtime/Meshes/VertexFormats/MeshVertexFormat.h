@@ -43,6 +43,8 @@ private:
     uint32_t m_ChannelMask;
     VertexChannelsInfo m_Layout;
     dynamic_array<CacheEntry> m_Cache;
+    // The device destroy count the cache was filled under.
+    uint32_t m_CacheDeviceGeneration;
     bool m_UseRealDevice;
 };
 
