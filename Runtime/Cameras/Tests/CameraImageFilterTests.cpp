@@ -26,27 +26,6 @@ PLIMO_REGISTER_CLASS(FilterBehaviour, 900101);
 
 namespace
 {
-class CamerasEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        TypeRegistry& registry = GetTypeRegistry();
-        RegisterBuiltinValueTypes(registry);
-        RegisterStaticClasses();
-        registry.AssignRuntimeTypeIndices();
-        GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
-        registry.CallClassInitializers();
-        GetMessageHandler().BuildSupportedBits();
-    }
-    void TearDown() override
-    {
-        GetMessageHandler().Clear();
-        GetTypeRegistry().CallClassCleanups();
-    }
-};
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new CamerasEnvironment);
-
 template <typename T>
 T* Make()
 {
