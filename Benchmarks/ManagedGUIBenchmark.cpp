@@ -92,7 +92,7 @@ int main(int argc, char** argv)
                                     brenic::Strings::FromUtf8("Open the bag"))
                     .Get();
     // The native side measures the content as the binding converts it.
-    ConvertGUIContent(s_Content, s_NativeContent);
+    ConvertContent(s_Content, s_NativeContent);
     s_Skin = PE::ScriptableObject::CreateInstance<PE::GUISkin>().Get();
     s_MixedCaseName = brenic::Strings::FromUtf8("HorizontalScrollbarThumb").Get();
     s_ExactName = brenic::Strings::FromUtf8("horizontalscrollbarthumb").Get();
