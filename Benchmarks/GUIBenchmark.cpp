@@ -1,4 +1,5 @@
 #include "Benchmarks/BenchmarkEngineStart.h"
+#include "Benchmarks/BenchmarkManagedImage.h"
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Platform/Brenic/Describe.h"
@@ -123,17 +124,6 @@ void BM_DirectOnGUICalls(benchmark::State& state)
         state.SkipWithError("OnGUI was not called");
 }
 BENCHMARK(BM_DirectOnGUICalls)->Arg(0)->Arg(1);
-
-void StartScripting(ScriptingManager& manager)
-{
-    brenic::Initialize();
-    SetScriptingHandleHooks(MakeBrenicScriptingHandleHooks());
-    const ScriptingImagePtr images[] = {brenic::FindImage("PlimoEngine.dll"), &kGUIBenchmarkImage};
-    SetScriptingManager(&manager);
-    manager.SetAssemblyImages(images, 2);
-    manager.BuildEngineTypeTables();
-    FillCoreScriptingClasses();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,7 +131,7 @@ int main(int argc, char** argv)
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
     StartBenchmarkMessages(registry);
     ScriptingManager manager(kMemManager);
-    StartScripting(manager);
+    StartBenchmarkManagedImage(manager, &kGUIBenchmarkImage);
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     InitializeIMGUIModule();
 
