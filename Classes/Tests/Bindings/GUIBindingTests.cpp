@@ -599,6 +599,7 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     auto prefix = BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,"
                           "PlimoEngine.Rect&,PlimoEngine.GUIContent,System.Int32,System.Boolean)",
                           void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, bool));
+    state.clip.mouseInsideClip = 1;
     Rectf outside(100.0f, 100.0f, 10.0f, 10.0f);
     draw2(&record, &outside, Content("Away", "never"), 5, false);
     EXPECT_EQ(state.mouseTooltip, nullptr);
@@ -610,10 +611,13 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Prefix tip");
     EXPECT_EQ(Utf8Of(&GetScratchGUIContent().m_Text), "OK");
     EXPECT_EQ(Utf8Of(&GetPrefixLabelGUIContent().m_Text), "Label");
-    // Another control holding the mouse keeps the tooltip from this one.
+    // With the mouse outside the clip only the control holding the mouse records its tooltip.
+    state.clip.mouseInsideClip = 0;
     state.interaction->hotControl = 9;
     draw2(&record, &inside, Content("OK", "Held elsewhere"), 5, false);
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Prefix tip");
+    draw2(&record, &outside, Content("OK", "Holding"), 9, false);
+    EXPECT_EQ(Utf8Of(state.mouseTooltip), "Holding");
 
     Rectf screen(1.0f, 2.0f, 3.0f, 4.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_SetMouseTooltip(System.String,PlimoEngine.Rect&)",

@@ -52,7 +52,7 @@ const TextGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& cont
                                        bool wordWrap, bool richText, const ColorRGBA8& color, int32_t fontSize,
                                        float scale, int32_t fontStyle, int32_t imagePosition)
 {
-    TextRendering::ITextRendering* module = GetITextRendering();
+    TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
         return nullptr;
     float wrapWidth = 0.0f;
@@ -330,7 +330,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
         *minWidth = *maxWidth = m_FixedWidth;
         return;
     }
-    TextRendering::ITextRendering* module = GetITextRendering();
+    TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
         return;
     TextRendering::TextGenerationSettings settings;
@@ -367,7 +367,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int32_t index) const
 {
     const TextGenerator* generator = GetGeneratorForMeasure(position, content);
-    TextRendering::ITextRendering* module = GetITextRendering();
+    TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return Vector2f(0.0f, 0.0f);
     return module->GetCursorPosition(*generator, m_Padding.Remove(position), index) + m_ContentOffset + m_ClipOffset;
@@ -376,7 +376,7 @@ Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIConten
 int32_t GUIStyle::GetCursorStringIndex(const Rectf& position, const GUIContent& content, const Vector2f& point) const
 {
     const TextGenerator* generator = GetGeneratorForMeasure(position, content);
-    TextRendering::ITextRendering* module = GetITextRendering();
+    TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return 0;
     return module->GetCursorIndex(*generator, m_Padding.Remove(position), point - (m_ContentOffset + m_ClipOffset));
@@ -384,7 +384,7 @@ int32_t GUIStyle::GetCursorStringIndex(const Rectf& position, const GUIContent& 
 
 int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const
 {
-    TextRendering::ITextRendering* module = GetITextRendering();
+    TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
         return 0;
     return module->GetCharactersThatFit(GetFont(), text, m_FontSize, m_FontStyle,

@@ -127,9 +127,18 @@ GUIWindowList::GUIWindowList()
 
 GUIWindowList::~GUIWindowList()
 {
+    Clear();
+}
+
+void GUIWindowList::Clear()
+{
     for (GUIWindow*& window : windows)
         DestroyWindow(window);
+    windows.clear();
     DestroyWindow(modalWindow);
+    focusedWindowId = -1;
+    needsSort = 0;
+    currentWindow = nullptr;
 }
 
 GUIWindow* GUIWindowList::FindWindow(int32_t id) const

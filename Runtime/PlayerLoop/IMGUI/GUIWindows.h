@@ -57,6 +57,8 @@ struct GUIWindowList
     GUIWindow* DeclareModalWindow(int32_t id);
     // By depth, front first; depths renumbered 0..n-1.
     void Sort();
+    // Destroys every window and the modal one; no focus.
+    void Clear();
 
     dynamic_array<GUIWindow*> windows;
     int32_t focusedWindowId;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/UTF16String.h"
-#include "Runtime/Core/Modules/ITextRendering.h"
+#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
 
@@ -11,7 +11,7 @@ class Texture2D;
 
 // A text module whose every glyph is 7 wide and whose lines are 14 high, so that sizes are exact numbers.
 // It breaks lines at newlines and, with a wrap width, at the last space; it keeps the last request.
-class FixedAdvanceText final : public TextRendering::ITextRendering
+class FixedAdvanceText final : public TextRendering::ITextRenderingModule
 {
 public:
     static constexpr float kAdvance = 7.0f;

@@ -94,7 +94,7 @@ protected:
     const TextGenerator& Generate(const char* text, const TextGenerationSettings& settings)
     {
         UTF16String string(text, kMemTempAlloc);
-        const TextGenerator* generator = GetITextRendering()->GetGenerator(string, settings);
+        const TextGenerator* generator = GetTextRenderingModule()->GetGenerator(string, settings);
         EXPECT_NE(generator, nullptr);
         return *generator;
     }
@@ -120,8 +120,8 @@ TEST_F(TextLayout, FontMetricsComeFromTheFace)
     TextGenerationSettings settings = Settings();
     settings.font = broken;
     UTF16String text("abc", kMemTempAlloc);
-    EXPECT_EQ(GetITextRendering()->GetGenerator(text, settings), nullptr);
-    EXPECT_EQ(GetITextRendering()->GetCharactersThatFit(broken, text, 0, 0, 100.0f), 0);
+    EXPECT_EQ(GetTextRenderingModule()->GetGenerator(text, settings), nullptr);
+    EXPECT_EQ(GetTextRenderingModule()->GetCharactersThatFit(broken, text, 0, 0, 100.0f), 0);
     Object::DestroyAndFree(broken);
 }
 
@@ -208,7 +208,7 @@ TEST_F(TextLayout, AnchorsAndCursors)
     // Centred text hangs half its width left of the anchor; the cursor of an index is placed from there.
     const TextGenerator& centred = Generate("Cursor", Settings(4));
     const float width = m_Face.Width("Cursor", kFontSize);
-    ITextRendering& module = *GetITextRendering();
+    ITextRenderingModule& module = *GetTextRenderingModule();
     const Vector2f start = module.GetCursorPosition(centred, rect, 0);
     EXPECT_FLOAT_EQ(start.x, 110.0f - width / 2.0f);
     const Vector2f third = module.GetCursorPosition(centred, rect, 3);
@@ -229,7 +229,7 @@ TEST_F(TextLayout, AnchorsAndCursors)
 
 TEST_F(TextLayout, CharactersThatFitAndTheCache)
 {
-    ITextRendering& module = *GetITextRendering();
+    ITextRenderingModule& module = *GetTextRenderingModule();
     UTF16String text("abcdef", kMemTempAlloc);
     const float abc = m_Face.Width("abc", kFontSize);
     EXPECT_EQ(module.GetCharactersThatFit(m_Font, text, 0, 0, abc), 3);

@@ -5,7 +5,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Modules/ITextRendering.h"
+#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 
 #include <cstdint>
 

@@ -42,7 +42,7 @@ struct CachedGenerator
     TextGenerator generator;
 };
 
-class TextRenderingModule final : public ITextRendering
+class TextRenderingModule final : public ITextRenderingModule
 {
 public:
     const TextGenerator* GetGenerator(const UTF16String& text, const TextGenerationSettings& settings) override;
@@ -159,3 +159,11 @@ void CleanupTextRenderingModule()
     PLIMO_DELETE(s_Module, kMemFont);
     s_Module = nullptr;
 }
+
+namespace TextRendering
+{
+ITextRenderingModule* GetTextRenderingModule()
+{
+    return static_cast<ITextRenderingModule*>(GetITextRendering());
+}
+} // namespace TextRendering
