@@ -147,7 +147,9 @@ TEST_F(GUIStyleMeasure, CalcSizeWithConstraintsFitsTheImage)
         ExpectSize(size, c.w, c.h, c.label);
         // Wherever the text itself fits, the image is made to fit beside or above it.
         if (c.constraints.x >= 14.0f)
+        {
             EXPECT_LE(size.x, c.constraints.x) << c.label;
+        }
     }
 }
 

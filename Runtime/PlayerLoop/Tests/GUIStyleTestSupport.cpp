@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 using TextRendering::TextGenerator;
