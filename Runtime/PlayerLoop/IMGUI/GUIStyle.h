@@ -66,10 +66,6 @@ Vector2f GUIAlignmentFactors(int32_t alignment);
 // The content image's size in pixels; (0, 0) without image or with a zero side.
 Vector2f GUIContentImageSize(const GUIContent& content);
 
-// The font of styles without one; the built-in font is absent until fonts are read from the built-in
-// resources: then it is logged each time it is asked for.
-TextRendering::Font* GetBuiltinDefaultFont();
-
 struct GUIStyle
 {
     // The record's states and rectangle offsets by index, in field order.

@@ -1,13 +1,10 @@
 #include "Runtime/Core/Containers/UTF16String.h"
-#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/RenderLoops/GUI/GUITexture.h"
-#include "Runtime/SceneGraph/Types/TypeRegistry.h"
-#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
 #include "Runtime/Textures/Base/Texture.h"
@@ -25,7 +22,6 @@ const float kAlignmentY[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.
 const float kMaxLineHeightFontSize = 500.0f;
 // A word-wrapped style can always be squeezed to this width.
 const float kWrappedMinWidth = 32.0f;
-int32_t s_BuiltinFont = 0;
 
 enum
 {
@@ -118,17 +114,6 @@ Vector2f GUIContentImageSize(const GUIContent& content)
     const float h = static_cast<float>(texture->GetDataHeight());
     // A zero side would divide by zero wherever the image is fitted: such an image is none.
     return w > 0.0f && h > 0.0f ? Vector2f(w, h) : Vector2f(0.0f, 0.0f);
-}
-
-Font* GetBuiltinDefaultFont()
-{
-    if (Font* font = ResolveFont(s_BuiltinFont))
-        return font;
-    s_BuiltinFont = GetBuiltinResourceManager().FindInstanceID(Font::GetClassTypeRecord(), "Arial.ttf");
-    Font* font = ResolveFont(s_BuiltinFont);
-    if (font == nullptr)
-        LogReport(kLogModeLog, 0, "Couldn't load default font or font material!");
-    return font;
 }
 
 void LayoutGUIContent(const Rectf& R, Vector2f& I, const Vector2f& T, int32_t imagePosition, int32_t alignment,
