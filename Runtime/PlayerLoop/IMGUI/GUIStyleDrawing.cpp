@@ -84,8 +84,7 @@ void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& gen
     material->SetColor(FastPropertyName::IDFromString("_Color"), ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
     if (TextRendering::Font* font = style.GetFont())
         material->SetTexture(FastPropertyName::IDFromString("_MainTex"), font->GetTexture());
-    ShaderPassContext* context = GetDefaultPassContext();
-    if (!IsGfxDevice() || context == nullptr)
+    if (!IsGfxDevice())
         return;
     GfxDevice& device = CurrentGfxDevice();
     const Matrix4x4f view = device.GetViewMatrix();
@@ -96,11 +95,14 @@ void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& gen
     translation.Get(0, 3) = position.x;
     translation.Get(1, 3) = position.y;
     device.SetViewMatrix(translation);
-    const int passes = material->GetPassCount();
-    for (int pass = 0; pass < passes; ++pass)
+    if (ShaderPassContext* context = GetDefaultPassContext())
     {
-        material->SetPass(pass, *context, 0);
-        DrawTextMesh(device, generator);
+        const int passes = material->GetPassCount();
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            material->SetPass(pass, *context, 0);
+            DrawTextMesh(device, generator);
+        }
     }
     device.SetViewMatrix(view);
     device.SetWorldMatrix(world);

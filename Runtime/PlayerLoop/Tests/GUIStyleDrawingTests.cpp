@@ -1,4 +1,8 @@
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIClipStack.h"
@@ -359,6 +363,62 @@ TEST_F(GUIStyleDraw, TextMaterialIsWhite)
     DrawGUITexture(Rectf(0.0f, 0.0f, 1.0f, 1.0f), nullptr, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0,
                    ColorRGBA8(255, 255, 255, 255), 1.0f, text, -1);
     EXPECT_TRUE(capture.Contains("DrawGUITexture: texture is null", kLogModeError));
+}
+
+namespace
+{
+// Remembers every view matrix it is given.
+class ViewRecordingDevice final : public NullGfxDevice
+{
+public:
+    void SetViewMatrix(const Matrix4x4f& view) override
+    {
+        views.push_back(view);
+        NullGfxDevice::SetViewMatrix(view);
+    }
+    std::vector<Matrix4x4f> views;
+};
+
+GfxDevice* MakeViewRecordingDevice(int)
+{
+    return PLIMO_NEW(ViewRecordingDevice, kMemGfxDevice)();
+}
+} // namespace
+
+// Text is drawn from its anchor point: the view matrix moves there for the text and is put back.
+TEST_F(GUIStyleDraw, TextMovesTheViewToItsAnchorAndRestoresIt)
+{
+    CreateJobSystemQueue();
+    SetGfxDeviceFactory(&MakeViewRecordingDevice);
+    SetSelectedRenderingAPI(3);
+    ASSERT_NE(nullptr, CreateGfxDevice(0));
+    ViewRecordingDevice& device = static_cast<ViewRecordingDevice&>(*GetUncheckedGfxDevice());
+    Matrix4x4f before;
+    before.SetIdentity();
+    before.Get(0, 3) = 7.0f;
+    device.SetViewMatrix(before);
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(1, 3) = 3.0f;
+    device.SetWorldMatrix(world);
+    device.views.clear();
+
+    GUIStyle style;
+    style.m_Alignment = 4;
+    OwnedContent content("abcd");
+    // The drawn rectangle snaps to (10, 20, 101, 40), the centred 28 x 14 text to (47, 33): its anchor is
+    // the middle of its top edge.
+    style.Draw(State(), Rectf(10.0f, 20.0f, 100.6f, 40.0f), content.content, false, false, false, false);
+    ASSERT_EQ(device.views.size(), 2u);
+    EXPECT_FLOAT_EQ(device.views[0].Get(0, 3), 61.0f);
+    EXPECT_FLOAT_EQ(device.views[0].Get(1, 3), 33.0f);
+    EXPECT_FLOAT_EQ(device.GetViewMatrix().Get(0, 3), 7.0f);
+    EXPECT_FLOAT_EQ(device.GetWorldMatrix().Get(1, 3), 3.0f);
+
+    DestroyGfxDevice();
+    SetGfxDeviceFactory(nullptr);
+    SetSelectedRenderingAPI(0);
+    DestroyJobSystemQueue();
 }
 
 TEST(GUIDrawingHelpers, PixelSnapAndIntersection)
