@@ -10,13 +10,18 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <cstring>
+
 // A label measured by a GUI style: CalcSize of a 20-character label through the text module's cached
-// generator, beside summing the same characters' advances with FreeType directly.
+// generator, beside summing the same characters' advances with FreeType directly; and the same for 32
+// labels in turn, more than the cache holds, so that every measure lays its label out again.
 namespace
 {
 const char kLabel[] = "Options and Settings";
 static_assert(sizeof(kLabel) - 1 == 20);
 const int32_t kFontSize = 14;
+const int kLabelCount = 32;
+char s_Labels[kLabelCount][21];
 
 TextRendering::Font* s_Font = nullptr;
 FT_Library s_Library = nullptr;
@@ -37,27 +42,63 @@ void BM_GUIStyleCalcSizeLabel(benchmark::State& state)
 BENCHMARK(BM_GUIStyleCalcSizeLabel);
 
 // Linear advances from the face's metrics table, without hinting: FreeType's fast path.
+FT_Fixed SumAdvances(const char* text)
+{
+    FT_Fixed width = 0;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        FT_Fixed advance = 0;
+        FT_Get_Advance(s_Face, FT_Get_Char_Index(s_Face, static_cast<FT_ULong>(*p)), FT_LOAD_NO_HINTING, &advance);
+        width += advance;
+    }
+    return width;
+}
+
 void BM_FreeTypeAdvancesSum(benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        FT_Fixed width = 0;
-        for (const char* p = kLabel; *p != 0; ++p)
-        {
-            FT_Fixed advance = 0;
-            FT_Get_Advance(s_Face, FT_Get_Char_Index(s_Face, static_cast<FT_ULong>(*p)), FT_LOAD_NO_HINTING,
-                           &advance);
-            width += advance;
-        }
-        benchmark::DoNotOptimize(width);
-    }
+        benchmark::DoNotOptimize(SumAdvances(kLabel));
 }
 BENCHMARK(BM_FreeTypeAdvancesSum);
+
+void BM_GUIStyleCalcSizeNewLabels(benchmark::State& state)
+{
+    GUIStyle style;
+    style.m_Font = s_Font->GetInstanceID();
+    GUIContent contents[kLabelCount];
+    for (int i = 0; i < kLabelCount; ++i)
+        new (&contents[i].m_Text) UTF16String(s_Labels[i], kMemUTF16String);
+    int next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(style.CalcSize(contents[next]));
+        next = (next + 1) % kLabelCount;
+    }
+}
+BENCHMARK(BM_GUIStyleCalcSizeNewLabels);
+
+void BM_FreeTypeAdvancesSumNewLabels(benchmark::State& state)
+{
+    int next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(SumAdvances(s_Labels[next]));
+        next = (next + 1) % kLabelCount;
+    }
+}
+BENCHMARK(BM_FreeTypeAdvancesSumNewLabels);
 } // namespace
 
 int main(int argc, char** argv)
 {
     TypeRegistry& registry = StartBenchmarkRuntime(argc, argv, BenchmarkClasses::kEngine);
+    // The label with its first two letters varied: "AAtions and Settings", "ABtions and Settings", ...
+    for (int i = 0; i < kLabelCount; ++i)
+    {
+        std::memcpy(s_Labels[i], kLabel, sizeof(kLabel));
+        s_Labels[i][0] = static_cast<char>('A' + i / 26);
+        s_Labels[i][1] = static_cast<char>('a' + i % 26);
+    }
     StartBenchmarkMessages(registry);
     s_Font = static_cast<TextRendering::Font*>(
         Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemBaseObject));
@@ -72,7 +113,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_GUIStyleCalcSizeLabel", "BM_FreeTypeAdvancesSum"}});
+    reporter.PrintRatios({{"BM_GUIStyleCalcSizeLabel", "BM_FreeTypeAdvancesSum"},
+                          {"BM_GUIStyleCalcSizeNewLabels", "BM_FreeTypeAdvancesSumNewLabels"}});
 
     CleanupTextRenderingModule();
     FT_Done_Face(s_Face);
