@@ -48,7 +48,8 @@ FT_Fixed SumAdvances(const char* text)
     for (const char* p = text; *p != 0; ++p)
     {
         FT_Fixed advance = 0;
-        FT_Get_Advance(s_Face, FT_Get_Char_Index(s_Face, static_cast<FT_ULong>(*p)), FT_LOAD_NO_HINTING, &advance);
+        FT_Get_Advance(s_Face, FT_Get_Char_Index(s_Face, static_cast<FT_ULong>(*p)), FT_LOAD_NO_HINTING,
+                       &advance);
         width += advance;
     }
     return width;

@@ -20,7 +20,6 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
-#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
@@ -43,6 +42,7 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -257,7 +257,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
     // Plain-text layout with FreeType fonts, which the GUI measures and draws text with.
-    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRenderingModule, &CleanupTextRenderingModule);
+    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRenderingModule,
+                             &CleanupTextRenderingModule);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

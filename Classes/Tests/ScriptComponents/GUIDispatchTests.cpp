@@ -7,8 +7,8 @@
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
-#include "Runtime/PlayerLoop/IMGUI/IMGUIScriptingHooks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
+#include "Runtime/PlayerLoop/IMGUI/IMGUIScriptingHooks.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -43,7 +43,8 @@ int s_WindowFunction = 0;
 
 void RecordWindowCall(void*, int32_t id, int32_t, void*, int32_t, float, float, void*)
 {
-    s_WindowCalls->push_back("W" + std::to_string(id) + ":" + std::to_string(GetCurrentGUIState().event->type));
+    s_WindowCalls->push_back("W" + std::to_string(id) + ":" +
+                             std::to_string(GetCurrentGUIState().event->type));
 }
 
 // Probes on fresh game objects; each OnGUI call is logged as "<name>:<event type>".
@@ -62,7 +63,8 @@ protected:
             state.depth = settings.depth;
             if (state.behaviourRecord != nullptr && state.event->type != InputEvent::kLayout)
                 *state.behaviourRecord = settings.keys;
-            if (settings.declaresWindow && state.event->type == InputEvent::kLayout && state.windows != nullptr)
+            if (settings.declaresWindow && state.event->type == InputEvent::kLayout &&
+                state.windows != nullptr)
             {
                 GUIWindow* window = state.windows->DeclareWindow(3);
                 window->rect = Rectf(0.0f, 0.0f, 20.0f, 20.0f);

@@ -37,5 +37,6 @@ TextRendering::Font* GetBuiltinDefaultFont();
 int32_t GetGUIDefaultFont();
 void SetGUIDefaultFont(int32_t instanceID);
 
-// Forgets the cached materials, texture, skin and built-in font (their objects are destroyed with the others at clean-up).
+// Forgets the cached materials, texture, skin and built-in font (their objects are destroyed with the others
+// at clean-up).
 void ResetGUIResources();

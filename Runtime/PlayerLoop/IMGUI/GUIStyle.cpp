@@ -1,6 +1,5 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 
-
 namespace
 {
 GUIStyleState GUIStyle::*const kStates[GUIStyle::kStateCount] = {

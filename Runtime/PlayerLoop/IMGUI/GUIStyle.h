@@ -32,7 +32,8 @@ struct RectOffset
     Rectf Remove(const Rectf& r) const
     {
         return Rectf(r.x + static_cast<float>(m_Left), r.y + static_cast<float>(m_Top),
-                     r.width - static_cast<float>(m_Left + m_Right), r.height - static_cast<float>(m_Top + m_Bottom));
+                     r.width - static_cast<float>(m_Left + m_Right),
+                     r.height - static_cast<float>(m_Top + m_Bottom));
     }
 };
 
@@ -85,7 +86,8 @@ struct GUIStyle
     float GetLineHeight() const;
     // Text laid out for the rectangle shrunk by the padding, coloured as the current display draws the
     // normal state, or as given; null without text module or font.
-    const TextRendering::TextGenerator* GetGeneratorForMeasure(const Rectf& rect, const GUIContent& content) const;
+    const TextRendering::TextGenerator* GetGeneratorForMeasure(const Rectf& rect,
+                                                               const GUIContent& content) const;
     const TextRendering::TextGenerator* GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
                                                             const ColorRGBA8& color) const;
     // Which of the eight states shows, by the control's flags and the GUI's enabled state.

@@ -46,11 +46,11 @@ Rectf Moved(const Rectf& r, const Vector2f& by)
     return Rectf(r.x + by.x, r.y + by.y, r.width, r.height);
 }
 
-void DrawTextureWithBorder(const Rectf& rect, Texture* texture, const ColorRGBA& color, int left, int right, int top,
-                           int bottom)
+void DrawTextureWithBorder(const Rectf& rect, Texture* texture, const ColorRGBA& color, int left, int right,
+                           int top, int bottom)
 {
-    DrawGUITexture(rect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), left, right, top, bottom, ToBytes(color), 1.0f,
-                   GetGUITextureClipMaterial(), -1);
+    DrawGUITexture(rect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), left, right, top, bottom, ToBytes(color),
+                   1.0f, GetGUITextureClipMaterial(), -1);
 }
 
 void DrawSolidRect(const Rectf& rect, const ColorRGBA& color)
@@ -108,7 +108,8 @@ void DrawText(const GUIStyle& style, const Rectf& rect, const TextGenerator& gen
     device.SetWorldMatrix(world);
 }
 
-void DrawBackground(const GUIStyle& style, const DisplayGUIState& S, const Rectf& r, const GUIStyleState& state)
+void DrawBackground(const GUIStyle& style, const DisplayGUIState& S, const Rectf& r,
+                    const GUIStyleState& state)
 {
     LoadClipTextureMatrix(S.clip.visibleRect);
     Texture* texture = BackgroundOf(state);
@@ -119,7 +120,8 @@ void DrawBackground(const GUIStyle& style, const DisplayGUIState& S, const Rectf
         color.a *= 0.5f;
     const RectOffset& o = style.m_Overflow;
     const Rectf grown(r.x - static_cast<float>(o.m_Left), r.y - static_cast<float>(o.m_Top),
-                      r.width + static_cast<float>(o.m_Left + o.m_Right), r.height + static_cast<float>(o.m_Top + o.m_Bottom));
+                      r.width + static_cast<float>(o.m_Left + o.m_Right),
+                      r.height + static_cast<float>(o.m_Top + o.m_Bottom));
     const RectOffset& b = style.m_Border;
     DrawTextureWithBorder(grown, texture, color, b.m_Left, b.m_Right, b.m_Top, b.m_Bottom);
 }
@@ -327,7 +329,8 @@ void GUIStyle::DrawWithControlID(DisplayGUIState& state, const Rectf& position, 
     }
     const bool hasKeyboardFocus =
         controlID == state.keyboardControl && state.enabled != 0 && state.focusAllowed != 0;
-    Draw(state, position, content, hoverLook, controlID == hot && over && state.enabled != 0, on, hasKeyboardFocus);
+    Draw(state, position, content, hoverLook, controlID == hot && over && state.enabled != 0, on,
+         hasKeyboardFocus);
     if (content.m_Tooltip.length == 0)
         return;
     if (controlID == hot || tipFromMouse)
@@ -338,8 +341,9 @@ void GUIStyle::DrawWithControlID(DisplayGUIState& state, const Rectf& position, 
 
 void GUIStyle::DrawWithTextSelection(DisplayGUIState& state, const Rectf& position, const GUIContent& content,
                                      bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
-                                     bool drawSelectionAsComposition, int32_t firstPosition, int32_t lastPosition,
-                                     const ColorRGBA& cursorColor, const ColorRGBA& selectionColor) const
+                                     bool drawSelectionAsComposition, int32_t firstPosition,
+                                     int32_t lastPosition, const ColorRGBA& cursorColor,
+                                     const ColorRGBA& selectionColor) const
 {
     const Rectf r = DrawingRect(*this, position);
     // The text field's own hover: the windows' hover gate does not apply.
@@ -357,8 +361,8 @@ void GUIStyle::DrawWithTextSelection(DisplayGUIState& state, const Rectf& positi
     DrawContent(*this, state, r, content, look);
 }
 
-void GUIStyle::DrawCursor(DisplayGUIState& state, const Rectf& position, const GUIContent& content, int32_t index,
-                          const ColorRGBA& cursorColor) const
+void GUIStyle::DrawCursor(DisplayGUIState& state, const Rectf& position, const GUIContent& content,
+                          int32_t index, const ColorRGBA& cursorColor) const
 {
     if (state.enabled == 0)
         return;

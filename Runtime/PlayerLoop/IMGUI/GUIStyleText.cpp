@@ -44,9 +44,10 @@ float MeasureScale(const DisplayGUIState& state)
     return state.pixelsPerPoint * transform;
 }
 
-const TextGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& content, Font* font, int32_t alignment,
-                                       bool wordWrap, bool richText, const ColorRGBA8& color, int32_t fontSize,
-                                       float scale, int32_t fontStyle, int32_t imagePosition)
+const TextGenerator* MakeTextGenerator(const Rectf& rect, const GUIContent& content, Font* font,
+                                       int32_t alignment, bool wordWrap, bool richText,
+                                       const ColorRGBA8& color, int32_t fontSize, float scale,
+                                       int32_t fontStyle, int32_t imagePosition)
 {
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (module == nullptr)
@@ -116,8 +117,8 @@ Vector2f GUIContentImageSize(const GUIContent& content)
     return w > 0.0f && h > 0.0f ? Vector2f(w, h) : Vector2f(0.0f, 0.0f);
 }
 
-void LayoutGUIContent(const Rectf& R, Vector2f& I, const Vector2f& T, int32_t imagePosition, int32_t alignment,
-                      const Vector2f& offset, GUIContentLayout& layout)
+void LayoutGUIContent(const Rectf& R, Vector2f& I, const Vector2f& T, int32_t imagePosition,
+                      int32_t alignment, const Vector2f& offset, GUIContentLayout& layout)
 {
     layout.imageRect = layout.textRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     layout.totalWidth = layout.totalHeight = 0.0f;
@@ -216,14 +217,16 @@ const TextGenerator* GUIStyle::GetGeneratorForDraw(const Rectf& rect, const GUIC
                                                    const ColorRGBA8& color) const
 {
     const DisplayGUIState& state = GetCurrentGUIState();
-    return MakeTextGenerator(PixelSnapRect(m_Padding.Remove(rect)), content, GetFont(), m_Alignment, m_WordWrap,
-                             m_RichText, color, m_FontSize, MeasureScale(state), m_FontStyle, m_ImagePosition);
+    return MakeTextGenerator(PixelSnapRect(m_Padding.Remove(rect)), content, GetFont(), m_Alignment,
+                             m_WordWrap, m_RichText, color, m_FontSize, MeasureScale(state), m_FontStyle,
+                             m_ImagePosition);
 }
 
 const TextGenerator* GUIStyle::GetGeneratorForMeasure(const Rectf& rect, const GUIContent& content) const
 {
     const DisplayGUIState& state = GetCurrentGUIState();
-    ColorRGBA color = MultiplyGUIColors(MultiplyGUIColors(state.color, state.contentColor), m_Normal.m_TextColor);
+    ColorRGBA color =
+        MultiplyGUIColors(MultiplyGUIColors(state.color, state.contentColor), m_Normal.m_TextColor);
     if (state.enabled == 0)
         color.a *= 0.5f;
     ColorRGBA8 color8;
@@ -252,7 +255,8 @@ Vector2f GUIStyle::CalcSizeWithConstraints(const GUIContent& content, const Vect
         // Fitted by whichever constraint is tighter, keeping the image's proportions.
         if (I.x > 0.0f)
         {
-            const float k = std::min(FitFactor(I.y, ch), cw > 0.0f && T.x + I.x > cw ? std::max(cw - T.x, 0.0f) / I.x : 1.0f);
+            const float k = std::min(FitFactor(I.y, ch),
+                                     cw > 0.0f && T.x + I.x > cw ? std::max(cw - T.x, 0.0f) / I.x : 1.0f);
             I = Vector2f(I.x * k, I.y * k);
         }
         size = Vector2f(T.x + I.x, std::max(I.y, T.y));
@@ -260,7 +264,8 @@ Vector2f GUIStyle::CalcSizeWithConstraints(const GUIContent& content, const Vect
     case kImageAbove:
         if (I.y > 0.0f)
         {
-            const float k = std::min(ch > 0.0f && T.y + I.y > ch ? std::max(ch - T.y, 0.0f) / I.y : 1.0f, FitFactor(I.x, cw));
+            const float k = std::min(ch > 0.0f && T.y + I.y > ch ? std::max(ch - T.y, 0.0f) / I.y : 1.0f,
+                                     FitFactor(I.x, cw));
             I = Vector2f(I.x * k, I.y * k);
         }
         size = Vector2f(std::max(I.x, T.x), T.y + I.y);
@@ -276,8 +281,10 @@ Vector2f GUIStyle::CalcSizeWithConstraints(const GUIContent& content, const Vect
     }
     if (m_ImagePosition != kImageOnly && !HasText(content) && GUIContentImageSize(content).x <= 0.0f)
         size.y = GetLineHeight();
-    size.x = m_FixedWidth != 0.0f ? m_FixedWidth : size.x + static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
-    size.y = m_FixedHeight != 0.0f ? m_FixedHeight : size.y + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
+    size.x = m_FixedWidth != 0.0f ? m_FixedWidth
+                                  : size.x + static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
+    size.y = m_FixedHeight != 0.0f ? m_FixedHeight
+                                   : size.y + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
     return size;
 }
 
@@ -349,22 +356,26 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
     *maxWidth = high + padding;
 }
 
-Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int32_t index) const
+Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIContent& content,
+                                          int32_t index) const
 {
     const TextGenerator* generator = GetGeneratorForMeasure(position, content);
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return Vector2f(0.0f, 0.0f);
-    return module->GetCursorPosition(*generator, m_Padding.Remove(position), index) + m_ContentOffset + m_ClipOffset;
+    return module->GetCursorPosition(*generator, m_Padding.Remove(position), index) + m_ContentOffset +
+           m_ClipOffset;
 }
 
-int32_t GUIStyle::GetCursorStringIndex(const Rectf& position, const GUIContent& content, const Vector2f& point) const
+int32_t GUIStyle::GetCursorStringIndex(const Rectf& position, const GUIContent& content,
+                                       const Vector2f& point) const
 {
     const TextGenerator* generator = GetGeneratorForMeasure(position, content);
     TextRendering::ITextRenderingModule* module = TextRendering::GetTextRenderingModule();
     if (generator == nullptr || module == nullptr)
         return 0;
-    return module->GetCursorIndex(*generator, m_Padding.Remove(position), point - (m_ContentOffset + m_ClipOffset));
+    return module->GetCursorIndex(*generator, m_Padding.Remove(position),
+                                  point - (m_ContentOffset + m_ClipOffset));
 }
 
 int32_t GUIStyle::GetNumCharactersThatFitWithinWidth(const UTF16String& text, float width) const

@@ -262,7 +262,8 @@ void BeginWindows(DisplayGUIState& state, bool withClipPass, bool noModal)
         state.clip.BeginPass(event);
     if (list.needsSort != 0)
         list.Sort();
-    if (GUIWindow* window = FindWindowForEvent(state, noModal); window != nullptr && window->function != nullptr)
+    if (GUIWindow* window = FindWindowForEvent(state, noModal);
+        window != nullptr && window->function != nullptr)
         CallWindow(list, *window, state);
     // Everything outside the modal window is cut off from what the window did not take.
     if (ModalApplies(list, noModal))

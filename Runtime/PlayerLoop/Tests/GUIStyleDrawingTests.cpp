@@ -1,9 +1,9 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIClipStack.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
@@ -39,10 +39,11 @@ struct DrawnQuad
 };
 std::vector<DrawnQuad> s_Drawn;
 
-void RecordQuad(const Rectf& rect, Texture* texture, const Rectf& source, int left, int right, int top, int bottom,
-                ColorRGBA8 color, float, Material* material, int pass)
+void RecordQuad(const Rectf& rect, Texture* texture, const Rectf& source, int left, int right, int top,
+                int bottom, ColorRGBA8 color, float, Material* material, int pass)
 {
-    s_Drawn.push_back({rect, texture, source, {left, right, top, bottom}, color, material, pass, GetCurrentGUIClipRect()});
+    s_Drawn.push_back(
+        {rect, texture, source, {left, right, top, bottom}, color, material, pass, GetCurrentGUIClipRect()});
 }
 
 void ExpectDrawnRect(const Rectf& r, float x, float y, float w, float h, const char* label = "")
@@ -62,7 +63,8 @@ protected:
         // Solid rectangles are drawn with the built-in white texture.
         GenerateBuiltinTextures();
         m_Previous = SetGUITextureDrawFunction(&RecordQuad);
-        m_Font = static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Font =
+            static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
         ASSERT_TRUE(m_Font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 14));
         SetGUIDefaultFont(m_Font->GetInstanceID());
         SetITextRendering(&m_Text);
@@ -279,8 +281,8 @@ TEST_F(GUIStyleDraw, SelectionCursorAndCompositionUnderline)
     auto select = [&](bool composition, int32_t first, int32_t last, bool focus = true)
     {
         s_Drawn.clear();
-        style.DrawWithTextSelection(State(), r, content.content, false, false, false, focus, composition, first,
-                                    last, cursor, selection);
+        style.DrawWithTextSelection(State(), r, content.content, false, false, false, focus, composition,
+                                    first, last, cursor, selection);
     };
 
     select(false, 1, 3);
@@ -309,15 +311,17 @@ TEST_F(GUIStyleDraw, SelectionCursorAndCompositionUnderline)
     const float thickness = std::max(K * 0.03f, 1.0f);
     const float drop = K * 0.95f - thickness;
     ASSERT_EQ(s_Drawn.size(), 3u);
-    ExpectDrawnRect(s_Drawn[0].rect, 19.0f, 12.0f + drop, 108.0f - 19.0f + 1.0f, thickness, "underline, first line");
-    ExpectDrawnRect(s_Drawn[1].rect, 12.0f, 12.0f + std::ceil(K) + drop, 26.0f - 12.0f + 1.0f, thickness, "underline, last");
+    ExpectDrawnRect(s_Drawn[0].rect, 19.0f, 12.0f + drop, 108.0f - 19.0f + 1.0f, thickness,
+                    "underline, first line");
+    ExpectDrawnRect(s_Drawn[1].rect, 12.0f, 12.0f + std::ceil(K) + drop, 26.0f - 12.0f + 1.0f, thickness,
+                    "underline, last");
     ExpectDrawnRect(s_Drawn[2].rect, 26.0f, 26.0f, 1.0f, K, "cursor after the composition");
 
     // A cursor after the last character at the right edge is drawn a pixel to the left.
     OwnedContent narrow("abcd");
     s_Drawn.clear();
-    style.DrawWithTextSelection(State(), Rectf(10.0f, 10.0f, 30.0f, 40.0f), narrow.content, false, false, false, true,
-                                false, 4, 4, cursor, selection);
+    style.DrawWithTextSelection(State(), Rectf(10.0f, 10.0f, 30.0f, 40.0f), narrow.content, false, false,
+                                false, true, false, 4, 4, cursor, selection);
     ASSERT_EQ(s_Drawn.size(), 1u);
     EXPECT_FLOAT_EQ(s_Drawn[0].rect.x, 12.0f + 28.0f - 1.0f);
     s_Drawn.clear();
@@ -339,8 +343,9 @@ TEST_F(GUIStyleDraw, NoUnderlineWithoutALineHeight)
     GUIStyle style;
     OwnedContent content("ab\ncd");
     LogCapture capture;
-    style.DrawWithTextSelection(State(), Rectf(0.0f, 0.0f, 100.0f, 40.0f), content.content, false, false, false, true,
-                                true, 0, 4, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f), ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
+    style.DrawWithTextSelection(State(), Rectf(0.0f, 0.0f, 100.0f, 40.0f), content.content, false, false,
+                                false, true, true, 0, 4, ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f),
+                                ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f));
     // Only the cursor at the end of the composition, zero high.
     ASSERT_EQ(s_Drawn.size(), 1u);
     EXPECT_EQ(s_Drawn[0].rect.height, 0.0f);

@@ -25,7 +25,8 @@ const float kLine = FixedAdvanceText::kLineHeight;
 
 Font* LoadDejaVu(int32_t size)
 {
-    Font* font = static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+    Font* font =
+        static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
     EXPECT_TRUE(font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, size));
     return font;
 }
@@ -250,7 +251,8 @@ TEST_F(GUIStyleMeasure, ColourScaleAndWrapWidthOfTheRequest)
     // Image only with word wrap: no layout is asked for.
     style.m_ImagePosition = 2;
     const int before = m_Text.requests;
-    EXPECT_EQ(style.GetCursorPixelPosition(Rectf(0.0f, 0.0f, 100.0f, 10.0f), content.content, 1), Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(style.GetCursorPixelPosition(Rectf(0.0f, 0.0f, 100.0f, 10.0f), content.content, 1),
+              Vector2f(0.0f, 0.0f));
     EXPECT_EQ(m_Text.requests, before);
 }
 
@@ -269,8 +271,8 @@ TEST_F(GUIStyleMeasure, AnImageWithAZeroSideIsNoImage)
 
     Vector2f image(8.0f, 0.0f);
     GUIContentLayout layout;
-    LayoutGUIContent(Rectf(0.0f, 0.0f, 100.0f, 30.0f), image, Vector2f(14.0f, 14.0f), 0, 0, Vector2f(0.0f, 0.0f),
-                     layout);
+    LayoutGUIContent(Rectf(0.0f, 0.0f, 100.0f, 30.0f), image, Vector2f(14.0f, 14.0f), 0, 0,
+                     Vector2f(0.0f, 0.0f), layout);
     EXPECT_EQ(image, Vector2f(0.0f, 0.0f));
     EXPECT_EQ(layout.imageRect.width, 0.0f);
     EXPECT_FLOAT_EQ(layout.totalWidth, 14.0f);
@@ -333,7 +335,8 @@ TEST_F(GUIStyleMeasure, CursorsWithContentAndClipOffsets)
     const Rectf rect(10.0f, 20.0f, 100.0f, 40.0f);
     // The text's top left is the padded corner (12, 23); both offsets are added.
     EXPECT_EQ(style.GetCursorPixelPosition(rect, content.content, 2), Vector2f(12 + 14 + 6.0f, 23 + 7.0f));
-    EXPECT_EQ(style.GetCursorPixelPosition(rect, content.content, 5), Vector2f(12 + 7 + 6.0f, 23 + 14 + 7.0f));
+    EXPECT_EQ(style.GetCursorPixelPosition(rect, content.content, 5),
+              Vector2f(12 + 7 + 6.0f, 23 + 14 + 7.0f));
     EXPECT_EQ(style.GetCursorStringIndex(rect, content.content, Vector2f(12 + 14 + 6.0f, 23 + 7.0f)), 2);
     EXPECT_EQ(style.GetCursorStringIndex(rect, content.content, Vector2f(12 + 7 + 6.0f, 23 + 14 + 7.0f)), 5);
     // Characters that fit: the width less the padding.
@@ -353,7 +356,8 @@ TEST_F(GUIStyleMeasure, LineHeightFontsAndTheDefaultFont)
         int32_t fontSize;
         float lineHeight;
     };
-    const Case cases[] = {{0, spacing}, {28, spacing * 2.0f}, {500, spacing * 500 / 14}, {600, spacing * 500 / 14}};
+    const Case cases[] = {
+        {0, spacing}, {28, spacing * 2.0f}, {500, spacing * 500 / 14}, {600, spacing * 500 / 14}};
     for (const Case& c : cases)
     {
         GUIStyle style;
@@ -395,10 +399,13 @@ float FaceWidth(const char* text, float size)
         const FT_UInt glyph = FT_Get_Char_Index(face, static_cast<FT_ULong>(*p));
         FT_Fixed advance = 0;
         FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance);
-        width += std::floor(static_cast<float>(advance) * size / static_cast<float>(face->units_per_EM) + 0.5f);
+        width +=
+            std::floor(static_cast<float>(advance) * size / static_cast<float>(face->units_per_EM) + 0.5f);
         FT_Vector kerning = {0, 0};
-        if (p != text && FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0 && kerning.x != 0)
-            width += std::floor(static_cast<float>(kerning.x) * size / static_cast<float>(face->units_per_EM) + 0.5f);
+        if (p != text && FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNSCALED, &kerning) == 0 &&
+            kerning.x != 0)
+            width += std::floor(
+                static_cast<float>(kerning.x) * size / static_cast<float>(face->units_per_EM) + 0.5f);
         previous = glyph;
     }
     FT_Done_Face(face);
@@ -426,7 +433,8 @@ TEST(GUIStyleMeasureFreeType, SizesComeFromTheFace)
     style.m_WordWrap = true;
     EXPECT_FLOAT_EQ(style.CalcHeight(label.content, FaceWidth("WAVE ", 14.0f) + 8.0f + 2.0f),
                     2.0f * font->GetLineSpacing() + 4.0f);
-    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(label.content.m_Text, FaceWidth("WAVE", 14.0f) + 8.0f), 4);
+    EXPECT_EQ(style.GetNumCharactersThatFitWithinWidth(label.content.m_Text, FaceWidth("WAVE", 14.0f) + 8.0f),
+              4);
     CleanupTextRenderingModule();
     SetGUIDefaultFont(0);
     Object::DestroyAndFree(font);

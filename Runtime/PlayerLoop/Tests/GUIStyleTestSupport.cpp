@@ -66,7 +66,8 @@ Vector2f FixedAdvanceText::GetCursorPosition(const TextGenerator& generator, con
     return TextRendering::TextAnchorPoint(generator, rect) + generator.cursorPositions[i];
 }
 
-int32_t FixedAdvanceText::GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point)
+int32_t FixedAdvanceText::GetCursorIndex(const TextGenerator& generator, const Rectf& rect,
+                                         const Vector2f& point)
 {
     const Vector2f local = point - TextRendering::TextAnchorPoint(generator, rect);
     int32_t best = 0;
@@ -74,14 +75,15 @@ int32_t FixedAdvanceText::GetCursorIndex(const TextGenerator& generator, const R
     {
         const Vector2f& p = generator.cursorPositions[i];
         const Vector2f& b = generator.cursorPositions[best];
-        if (std::floor(local.y / kLineHeight) * kLineHeight == p.y && std::fabs(p.x - local.x) < std::fabs(b.x - local.x))
+        if (std::floor(local.y / kLineHeight) * kLineHeight == p.y &&
+            std::fabs(p.x - local.x) < std::fabs(b.x - local.x))
             best = i;
     }
     return best;
 }
 
-int32_t FixedAdvanceText::GetCharactersThatFit(TextRendering::Font*, const UTF16String& text, int32_t, int32_t,
-                                               float width)
+int32_t FixedAdvanceText::GetCharactersThatFit(TextRendering::Font*, const UTF16String& text, int32_t,
+                                               int32_t, float width)
 {
     return std::clamp(static_cast<int32_t>(std::floor(width / kAdvance)), 0, text.length);
 }

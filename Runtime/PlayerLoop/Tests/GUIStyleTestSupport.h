@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/Core/Containers/UTF16String.h"
-#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 
 #include <string>
 
@@ -17,8 +17,8 @@ public:
     static constexpr float kAdvance = 7.0f;
     static constexpr float kLineHeight = 14.0f;
 
-    const TextRendering::TextGenerator* GetGenerator(const UTF16String& text,
-                                                     const TextRendering::TextGenerationSettings& settings) override;
+    const TextRendering::TextGenerator*
+    GetGenerator(const UTF16String& text, const TextRendering::TextGenerationSettings& settings) override;
     Vector2f GetCursorPosition(const TextRendering::TextGenerator& generator, const Rectf& rect,
                                int32_t index) override;
     int32_t GetCursorIndex(const TextRendering::TextGenerator& generator, const Rectf& rect,

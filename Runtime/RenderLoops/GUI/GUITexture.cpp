@@ -22,7 +22,8 @@ float Snap(float value)
 }
 
 // One quad with its texture coordinates; the colour is set once per draw.
-void EmitQuad(GfxDevice& device, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
+void EmitQuad(GfxDevice& device, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+              float v1)
 {
     if (x1 <= x0 || y1 <= y0)
         return;
@@ -43,22 +44,22 @@ void DrawSlices(GfxDevice& device, const Rectf& rect, const Texture& texture, co
 {
     const float tw = static_cast<float>(std::max(texture.GetDataWidth(), 1));
     const float th = static_cast<float>(std::max(texture.GetDataHeight(), 1));
-    const float xs[4] = {rect.x, rect.x + static_cast<float>(left), rect.GetXMax() - static_cast<float>(right),
-                         rect.GetXMax()};
-    const float ys[4] = {rect.y, rect.y + static_cast<float>(top), rect.GetYMax() - static_cast<float>(bottom),
-                         rect.GetYMax()};
+    const float xs[4] = {rect.x, rect.x + static_cast<float>(left),
+                         rect.GetXMax() - static_cast<float>(right), rect.GetXMax()};
+    const float ys[4] = {rect.y, rect.y + static_cast<float>(top),
+                         rect.GetYMax() - static_cast<float>(bottom), rect.GetYMax()};
     const float us[4] = {source.x, source.x + static_cast<float>(left) / tw,
                          source.GetXMax() - static_cast<float>(right) / tw, source.GetXMax()};
     const float vs[4] = {source.GetYMax(), source.GetYMax() - static_cast<float>(top) / th,
                          source.y + static_cast<float>(bottom) / th, source.y};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            EmitQuad(device, xs[column], ys[row], xs[column + 1], ys[row + 1], us[column], vs[row], us[column + 1],
-                     vs[row + 1]);
+            EmitQuad(device, xs[column], ys[row], xs[column + 1], ys[row + 1], us[column], vs[row],
+                     us[column + 1], vs[row + 1]);
 }
 
-void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right, int top,
-                    int bottom, ColorRGBA8 color, float, Material* material, int pass)
+void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
+                    int top, int bottom, ColorRGBA8 color, float, Material* material, int pass)
 {
     if (material == nullptr || !IsGfxDevice())
         return;
@@ -82,8 +83,8 @@ void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect
 GUITextureDrawFunction s_DrawFunction = &DrawWithDevice;
 } // namespace
 
-void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right, int top,
-                    int bottom, ColorRGBA8 color, float scale, Material* material, int pass)
+void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
+                    int top, int bottom, ColorRGBA8 color, float scale, Material* material, int pass)
 {
     if (texture == nullptr)
     {

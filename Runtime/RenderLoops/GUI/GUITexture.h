@@ -15,8 +15,8 @@ typedef void (*GUITextureDrawFunction)(const Rectf& rect, Texture* texture, cons
                                        Material* material, int pass);
 
 // Pass -1 draws every pass of the material. A null texture is logged and draws nothing.
-void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right, int top,
-                    int bottom, ColorRGBA8 color, float scale, Material* material, int pass);
+void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
+                    int top, int bottom, ColorRGBA8 color, float scale, Material* material, int pass);
 // What DrawGUITexture calls; null restores the device drawing. Gives the one in place before.
 GUITextureDrawFunction SetGUITextureDrawFunction(GUITextureDrawFunction function);
 

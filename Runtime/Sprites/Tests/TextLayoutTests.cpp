@@ -42,7 +42,8 @@ public:
     float Advance(char c, float size) const
     {
         FT_Fixed advance = 0;
-        FT_Get_Advance(m_Face, FT_Get_Char_Index(m_Face, static_cast<FT_ULong>(c)), FT_LOAD_NO_SCALE, &advance);
+        FT_Get_Advance(m_Face, FT_Get_Char_Index(m_Face, static_cast<FT_ULong>(c)), FT_LOAD_NO_SCALE,
+                       &advance);
         return Pixels(advance, size);
     }
     float Kerning(char a, char b, float size) const
@@ -74,7 +75,8 @@ class TextLayout : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Font = static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Font =
+            static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
         ASSERT_TRUE(m_Font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, kFontSize));
         InitializeTextRenderingModule();
     }
@@ -110,11 +112,13 @@ TEST_F(TextLayout, FontMetricsComeFromTheFace)
     EXPECT_FLOAT_EQ(m_Font->GetLineSpacing(), m_Face.LineSpacing(kFontSize));
     EXPECT_EQ(m_Font->GetTexture(), nullptr);
 
-    Font* broken = static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
+    Font* broken =
+        static_cast<Font*>(Object::CreateObjectOfType(Font::GetClassTypeRecord(), 0, kMemBaseObject));
     {
         LogCapture capture;
         EXPECT_FALSE(broken->LoadFromFile("/nonexistent/missing.ttf", 12));
-        EXPECT_TRUE(capture.Contains("Font: '/nonexistent/missing.ttf' is not a font that can be read.", kLogModeError));
+        EXPECT_TRUE(capture.Contains("Font: '/nonexistent/missing.ttf' is not a font that can be read.",
+                                     kLogModeError));
     }
     EXPECT_FALSE(broken->IsLoaded());
     TextGenerationSettings settings = Settings();

@@ -112,7 +112,8 @@ bool Font::LoadFromFile(const char* path, int32_t pixelSize)
     m_AscenderUnits = face->ascender;
     m_HeightUnits = face->height;
     m_HasKerning = FT_HAS_KERNING(face);
-    m_LineSpacing = static_cast<float>(m_HeightUnits) * static_cast<float>(pixelSize) / static_cast<float>(m_UnitsPerEM);
+    m_LineSpacing =
+        static_cast<float>(m_HeightUnits) * static_cast<float>(pixelSize) / static_cast<float>(m_UnitsPerEM);
     return true;
 }
 
@@ -156,7 +157,8 @@ int32_t Font::GetKerningUnits(uint16_t left, uint16_t right)
     if (m_Face == nullptr || !m_HasKerning)
         return 0;
     FT_Vector kerning = {0, 0};
-    if (FT_Get_Kerning(FaceOf(m_Face), GlyphIndex(left), GlyphIndex(right), FT_KERNING_UNSCALED, &kerning) != 0)
+    if (FT_Get_Kerning(FaceOf(m_Face), GlyphIndex(left), GlyphIndex(right), FT_KERNING_UNSCALED, &kerning) !=
+        0)
         return 0;
     return static_cast<int32_t>(kerning.x);
 }

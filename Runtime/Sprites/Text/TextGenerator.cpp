@@ -96,7 +96,8 @@ void TextGenerator::Populate(const UTF16String& text, const TextGenerationSettin
         float advance = ScaledAdvance(*font, c, pixelSize, scale);
         if (i > lineStart)
             advance += ScaledKerning(*font, text.text[i - 1], c, pixelSize, scale);
-        if (settings.wrapWidth > 0.0f && c != ' ' && pen + advance > settings.wrapWidth && lastBreak > lineStart)
+        if (settings.wrapWidth > 0.0f && c != ' ' && pen + advance > settings.wrapWidth &&
+            lastBreak > lineStart)
         {
             lineStarts.push_back(lineStart);
             lineWidths.push_back(widthAtBreak);
@@ -138,8 +139,8 @@ void TextGenerator::Populate(const UTF16String& text, const TextGenerationSettin
             const float x0 = cursorPositions[i].x;
             const float x1 = x0 + advances[i];
             const float y1 = top + lineHeight;
-            const Vector3f corners[4] = {Vector3f(x0, top, 0.0f), Vector3f(x1, top, 0.0f), Vector3f(x1, y1, 0.0f),
-                                         Vector3f(x0, y1, 0.0f)};
+            const Vector3f corners[4] = {Vector3f(x0, top, 0.0f), Vector3f(x1, top, 0.0f),
+                                         Vector3f(x1, y1, 0.0f), Vector3f(x0, y1, 0.0f)};
             for (const Vector3f& corner : corners)
                 vertices.push_back(TextVertex{corner, settings.color, Vector2f(0.0f, 0.0f)});
         }

@@ -47,16 +47,18 @@ public:
 
     // The laid-out text; cached, so it stays valid until a few other texts were asked for. Null without
     // a loaded font.
-    virtual const TextGenerator* GetGenerator(const UTF16String& text, const TextGenerationSettings& settings) = 0;
+    virtual const TextGenerator* GetGenerator(const UTF16String& text,
+                                              const TextGenerationSettings& settings) = 0;
     // Where the cursor before the character of the index stands, for the text placed in the rectangle.
     virtual Vector2f GetCursorPosition(const TextGenerator& generator, const Rectf& rect, int32_t index) = 0;
     // The cursor index nearest to a point, for the text placed in the rectangle.
-    virtual int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point) = 0;
+    virtual int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect,
+                                   const Vector2f& point) = 0;
     // Not used by the GUI.
     virtual void Reserved4() {}
     // How many characters from the start fit into the width on one line.
-    virtual int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize, int32_t fontStyle,
-                                         float width) = 0;
+    virtual int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize,
+                                         int32_t fontStyle, float width) = 0;
 };
 
 // The module in the engine's slot, or null.

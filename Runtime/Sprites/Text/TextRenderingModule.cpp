@@ -18,9 +18,10 @@ const int kCachedGenerators = 16;
 bool SameSettings(const TextGenerationSettings& a, const TextGenerationSettings& b)
 {
     return a.font == b.font && a.alignment == b.alignment && a.alignmentMode == b.alignmentMode &&
-           a.richText == b.richText && a.tabSize == b.tabSize && a.color == b.color && a.wrapWidth == b.wrapWidth &&
-           a.pixelCorrection == b.pixelCorrection && a.lineSpacing == b.lineSpacing && a.scale == b.scale &&
-           a.fontSize == b.fontSize && a.fontStyle == b.fontStyle;
+           a.richText == b.richText && a.tabSize == b.tabSize && a.color == b.color &&
+           a.wrapWidth == b.wrapWidth && a.pixelCorrection == b.pixelCorrection &&
+           a.lineSpacing == b.lineSpacing && a.scale == b.scale && a.fontSize == b.fontSize &&
+           a.fontStyle == b.fontStyle;
 }
 
 uint32_t HashText(const UTF16String& text)
@@ -45,7 +46,8 @@ struct CachedGenerator
 class TextRenderingModule final : public ITextRenderingModule
 {
 public:
-    const TextGenerator* GetGenerator(const UTF16String& text, const TextGenerationSettings& settings) override;
+    const TextGenerator* GetGenerator(const UTF16String& text,
+                                      const TextGenerationSettings& settings) override;
     Vector2f GetCursorPosition(const TextGenerator& generator, const Rectf& rect, int32_t index) override;
     int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point) override;
     int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize, int32_t fontStyle,
@@ -56,7 +58,8 @@ private:
     int m_Next = 0;
 };
 
-const TextGenerator* TextRenderingModule::GetGenerator(const UTF16String& text, const TextGenerationSettings& settings)
+const TextGenerator* TextRenderingModule::GetGenerator(const UTF16String& text,
+                                                       const TextGenerationSettings& settings)
 {
     if (settings.font == nullptr || !settings.font->IsLoaded())
         return nullptr;
@@ -66,7 +69,8 @@ const TextGenerator* TextRenderingModule::GetGenerator(const UTF16String& text, 
     {
         if (entry.used && entry.hash == hash && entry.fontID == fontID && entry.text.length == text.length &&
             SameSettings(entry.settings, settings) &&
-            (text.length == 0 || std::memcmp(entry.text.text, text.text, sizeof(uint16_t) * static_cast<size_t>(text.length)) == 0))
+            (text.length == 0 || std::memcmp(entry.text.text, text.text,
+                                             sizeof(uint16_t) * static_cast<size_t>(text.length)) == 0))
             return &entry.generator;
     }
     CachedGenerator& entry = m_Cache[m_Next];
@@ -81,7 +85,8 @@ const TextGenerator* TextRenderingModule::GetGenerator(const UTF16String& text, 
     return &entry.generator;
 }
 
-Vector2f TextRenderingModule::GetCursorPosition(const TextGenerator& generator, const Rectf& rect, int32_t index)
+Vector2f TextRenderingModule::GetCursorPosition(const TextGenerator& generator, const Rectf& rect,
+                                                int32_t index)
 {
     const Vector2f anchor = TextAnchorPoint(generator, rect);
     if (generator.cursorPositions.empty())
@@ -91,13 +96,15 @@ Vector2f TextRenderingModule::GetCursorPosition(const TextGenerator& generator, 
     return anchor + generator.cursorPositions[i];
 }
 
-int32_t TextRenderingModule::GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point)
+int32_t TextRenderingModule::GetCursorIndex(const TextGenerator& generator, const Rectf& rect,
+                                            const Vector2f& point)
 {
     if (generator.cursorPositions.empty() || generator.lineStarts.empty())
         return 0;
     const Vector2f local = point - TextAnchorPoint(generator, rect);
     const int32_t lines = static_cast<int32_t>(generator.lineStarts.size());
-    int32_t line = generator.lineHeight > 0.0f ? static_cast<int32_t>(std::floor(local.y / generator.lineHeight)) : 0;
+    int32_t line =
+        generator.lineHeight > 0.0f ? static_cast<int32_t>(std::floor(local.y / generator.lineHeight)) : 0;
     line = line < 0 ? 0 : (line >= lines ? lines - 1 : line);
     const int32_t begin = generator.lineStarts[line];
     // A line's positions end before the next line's first character; the last line's at the text's end.
@@ -116,8 +123,8 @@ int32_t TextRenderingModule::GetCursorIndex(const TextGenerator& generator, cons
     return best;
 }
 
-int32_t TextRenderingModule::GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize, int32_t,
-                                                  float width)
+int32_t TextRenderingModule::GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize,
+                                                  int32_t, float width)
 {
     if (font == nullptr || !font->IsLoaded())
         return 0;
