@@ -32,6 +32,13 @@ public:
 
     // Renames that only this read knows, checked before the global ones.
     void SetFieldNameConversions(const FieldNameConversionTable* table) { m_LocalRenames = table; }
+    // The children of the current field are looked up under the renames of this type from here on: a
+    // script component names its script class once the script is bound. The name must outlive the read.
+    void SetCurrentTypeName(const char* typeName)
+    {
+        if (!m_Positions.empty())
+            m_Positions[m_Positions.size() - 1].typeName = typeName;
+    }
 
     bool IsReading() const { return true; }
     bool IsTypeTreeReading() const { return true; }
