@@ -42,8 +42,8 @@ TypeTreeIterator ElementOf(const TypeTreeIterator& array)
 
 TypeTreeReadTransfer::TypeTreeReadTransfer() : m_Positions(kMemSerialization), m_Arrays(kMemSerialization)
 {
-    m_Positions.reserve(64);
-    m_Arrays.reserve(64);
+    m_Positions.assign_external(m_PositionStorage, m_PositionStorage, m_PositionStorage + kInlineDepth);
+    m_Arrays.assign_external(m_ArrayStorage, m_ArrayStorage, m_ArrayStorage + kInlineDepth);
 }
 
 void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher,
@@ -62,7 +62,7 @@ void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderB
     m_Cache.InitRead(cacher, basePosition, byteSize);
 }
 
-void TypeTreeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, uint64_t position)
+void TypeTreeReadTransfer::PushEntry(TypeTreeIterator node, const char* typeName, uint64_t position)
 {
     // Filled in place: a temporary copied in would cost more than the rest of the lookup.
     const size_t at = m_Positions.size();
@@ -84,7 +84,7 @@ bool TypeTreeReadTransfer::IsRenamed(const char* typeName, const char* storedNam
     return GetGlobalFieldNameConversions().Contains(typeName, name, storedName);
 }
 
-uint64_t TypeTreeReadTransfer::SkipNode(const TypeTreeIterator& node, uint64_t position)
+uint64_t TypeTreeReadTransfer::SkipNode(TypeTreeIterator node, uint64_t position)
 {
     if (m_Cache.HasError())
         return position;
