@@ -216,6 +216,9 @@ void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
     int seen;
     if (end <= ComputeWritableEnd(seen))
         return;
+    // The reader may be waiting for exactly what fills the ring: hand it over before waiting for room,
+    // or a run of writes longer than the ring without a submit would wait forever.
+    WriteSubmitData();
     for (int i = 0; i < m_SpinCount; ++i)
     {
         if (end <= ComputeWritableEnd(seen))
