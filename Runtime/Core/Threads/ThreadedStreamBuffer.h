@@ -97,6 +97,8 @@ public:
     }
     // Publishes how far the reader has got and wakes the writer.
     void ReadReleaseData();
+    // Wakes a reader that sleeps waiting for data, publishing nothing: it looks again and sleeps on.
+    void WakeReader();
     // A null destination skips the data.
     void ReadStreamingData(void* destination, int size, int alignment, int chunkSize);
 
@@ -163,7 +165,6 @@ private:
     int ComputeWritableEnd(int& seenReleased);
     int ComputeReadableEnd(int& seenPublished);
     void WakeWriter();
-    void WakeReader();
 
     Mode m_Mode;
     char* m_OwnedBuffer;

@@ -110,6 +110,13 @@ public:
 
     void SyncGeometryJob(uint32_t jobId) override;
     void SyncAllGeometryJobs() override;
+    void BeginDynamicBatch(uint32_t channelMask, uint32_t vertexChannels, uint32_t stride,
+                           VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                           GfxPrimitiveType topology) override;
+    void AddToDynamicBatch(const Matrix4x4f& matrix, const VertexStreams& streams, uint32_t firstVertex,
+                           uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                           uint32_t transformType, uint32_t channels) override;
+    void EndDynamicBatch(uint32_t transformType) override;
 
     void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
@@ -171,6 +178,16 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                              TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                TextureColorSpace colorSpace) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
+                                          int mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
 
     bool IsPresentAtEndOfFrame() override;
     void OnEndOfFrameCallbacks() override;
@@ -179,6 +196,15 @@ public:
     void PresentFrame() override { PresentFrameWithSync(-1); }
     void PresentFrameWithSync(int syncInterval) override;
     bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void WakeRenderThread() override;
+    void CopyStateFrom(const GfxDevice& other) override;
+    // Asked of the real device while this thread owns it.
+    void* GetNativeDevice() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
     void Flush() override;
     void FinishRendering() override;
     uint32_t InsertCPUFence() override;
@@ -192,6 +218,10 @@ public:
 
     void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
+                                        bool preResolved) override;
+    void UpdateComputeResources(const ComputeShaderKernel& kernel) override;
     void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override;
@@ -231,6 +261,7 @@ public:
     void IssueNativePluginEvent(NativePluginEventFunc callback, int eventId) override;
     void IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId, void* data,
                                        size_t dataSize) override;
+    void IssueNativePluginCustomEvent(NativePluginEventAndDataFunc callback, void* data) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
     void SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
@@ -327,6 +358,9 @@ private:
             direct(*m_Real);
         }
     }
+    // The answer of the real device asked while this thread owns it; empty without a real device.
+    template <typename Result, typename Ask>
+    Result AskRealDeviceOwned(Ask ask);
     // Waits for the worker's done signal (nothing to wait for without a worker).
     void WaitForWorker();
     void PumpWorker();
@@ -376,6 +410,8 @@ private:
     bool m_Wireframe = false;
     bool m_HasRandomWriteTargets = false;
     uint64_t m_FrameIdentifier = 0;
+    // Where the render thread writes a sparse texture's tile size when the request was recorded in a list.
+    SparseTextureInfo m_UnreadSparseTextureInfo;
     // The real buffers of a direct draw's streams; kept so that no draw allocates.
     dynamic_array<VertexStreamSource> m_RealStreams{kMemGfxDevice};
     const VertexStreamSource* RealStreams(const VertexStreamSource* streams, int count);
