@@ -32,24 +32,20 @@ inline void Simple(GfxCommandWriter& out, GfxCommand id) // a command without pa
 }
 inline void SetRendererLevel(GfxCommandWriter& out, uint32_t level)
 {
-    out.Command(kGfxCmd_SetRendererLevel);
-    out.U32(level);
+    out.CommandWith(kGfxCmd_SetRendererLevel, level);
 }
 void Clear(GfxCommandWriter& out, uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil);
 inline void SetUserBackfaceMode(GfxCommandWriter& out, bool invert)
 {
-    out.Command(kGfxCmd_SetUserBackfaceMode);
-    out.Bool(invert);
+    out.CommandWith(kGfxCmd_SetUserBackfaceMode, uint32_t(invert ? 1 : 0));
 }
 inline void SetForceCullMode(GfxCommandWriter& out, uint32_t cullMode)
 {
-    out.Command(kGfxCmd_SetForceCullMode);
-    out.U32(cullMode);
+    out.CommandWith(kGfxCmd_SetForceCullMode, cullMode);
 }
 inline void SetInvertProjectionY(GfxCommandWriter& out, bool invert)
 {
-    out.Command(kGfxCmd_SetInvertProjectionY);
-    out.Bool(invert);
+    out.CommandWith(kGfxCmd_SetInvertProjectionY, uint32_t(invert ? 1 : 0));
 }
 void CreateBlendState(GfxCommandWriter& out, ThreadedBlendState* record);
 void CreateDepthState(GfxCommandWriter& out, ThreadedDepthState* record);
@@ -78,24 +74,21 @@ inline void SetRasterState(GfxCommandWriter& out, const ThreadedRasterState* rec
 }
 inline void SetSRGBWrite(GfxCommandWriter& out, bool enable)
 {
-    out.Command(kGfxCmd_SetSRGBWrite);
-    out.Bool(enable);
+    out.CommandWith(kGfxCmd_SetSRGBWrite, uint32_t(enable ? 1 : 0));
 }
 void SetMatrix(GfxCommandWriter& out, GfxCommand id, const Matrix4x4f& matrix); // world, view or projection
 inline void SetInvertWinding(GfxCommandWriter& out, bool invert)
 {
-    out.Command(kGfxCmd_SetInvertWinding);
-    out.B8(invert ? 1 : 0);
+    // One byte in its 4-byte unit, the other three left as they are.
+    out.CommandWith(kGfxCmd_SetInvertWinding, uint8_t(invert ? 1 : 0));
 }
 inline void SetViewport(GfxCommandWriter& out, const RectInt& rect)
 {
-    out.Command(kGfxCmd_SetViewport);
-    out.Record(rect);
+    out.CommandWith(kGfxCmd_SetViewport, rect);
 }
 inline void SetScissorRect(GfxCommandWriter& out, const RectInt& rect)
 {
-    out.Command(kGfxCmd_SetScissorRect);
-    out.Record(rect);
+    out.CommandWith(kGfxCmd_SetScissorRect, rect);
 }
 void SetTextures(GfxCommandWriter& out, ShaderType stage, int count, const GfxTextureParam* textures);
 void SetShaderStageResources(GfxCommandWriter& out, ShaderType stage, int count, void* const* items);
@@ -111,8 +104,7 @@ void UpdateConstantBuffer(GfxCommandWriter& out, int bufferId, size_t size, cons
 void SetGlobalDepthBias(GfxCommandWriter& out, float bias, float slopeBias);
 inline void SetWireframe(GfxCommandWriter& out, bool wireframe)
 {
-    out.Command(kGfxCmd_SetWireframe);
-    out.Bool(wireframe);
+    out.CommandWith(kGfxCmd_SetWireframe, uint32_t(wireframe ? 1 : 0));
 }
 
 // Geometry jobs, dynamic batching and shared-data releases.
