@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
@@ -110,6 +111,12 @@ public:
 
     void SyncGeometryJob(uint32_t jobId) override;
     void SyncAllGeometryJobs() override;
+    void ScheduleGeometryJobs(GeometryJobFunc func, const GeometryJobInstruction* jobs, uint32_t count) override;
+    // Threaded: the caller's chunk is a new handle of this client's dynamic VBO, which draws the render
+    // thread's chunk the jobs fill.
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
+                                        GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk) override;
     void BeginDynamicBatch(uint32_t channelMask, uint32_t vertexChannels, uint32_t stride,
                            VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
                            GfxPrimitiveType topology) override;
@@ -415,6 +422,8 @@ private:
     // The real buffers of a direct draw's streams; kept so that no draw allocates.
     dynamic_array<VertexStreamSource> m_RealStreams{kMemGfxDevice};
     const VertexStreamSource* RealStreams(const VertexStreamSource* streams, int count);
+    // The instructions of a direct geometry-job schedule with the real buffers; kept so that no call allocates.
+    dynamic_array<GeometryJobInstruction> m_RealGeometryJobs{kMemGfxDevice};
     // A view of the stream's room for one stage's values; kept so that no call allocates.
     dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};
     dynamic_array<uint8_t> m_StageValues[kGfxShaderStageCount] = {

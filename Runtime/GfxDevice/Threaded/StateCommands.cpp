@@ -10,6 +10,7 @@
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace GfxCommandWrite
 {
@@ -402,8 +403,16 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         const int32_t count = in.I32();
         const void* jobs =
             count > 0 ? in.GetStream().GetReadDataPointer(kGeometryJobInstructionSize * count, 8) : nullptr;
-        device.ScheduleGeometryJobs(func, static_cast<const GeometryJobInstruction*>(jobs),
-                                    static_cast<uint32_t>(count));
+        // The instructions name the client's buffers: the device maps the render thread's.
+        m_GeometryJobs.resize_uninitialized(count > 0 ? size_t(count) : 0);
+        if (count > 0)
+            std::memcpy(m_GeometryJobs.data(), jobs, kGeometryJobInstructionSize * count);
+        for (GeometryJobInstruction& job : m_GeometryJobs)
+        {
+            job.vertexBuffer = job.vertexBuffer != nullptr ? BufferHandle(job.vertexBuffer)->real : nullptr;
+            job.indexBuffer = job.indexBuffer != nullptr ? BufferHandle(job.indexBuffer)->real : nullptr;
+        }
+        device.ScheduleGeometryJobs(func, m_GeometryJobs.data(), static_cast<uint32_t>(m_GeometryJobs.size()));
         in.Release();
         return true;
     }
@@ -415,9 +424,12 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         const int32_t count = in.I32();
         void* jobBlock = in.Ptr<void>();
         const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-        DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
+        const DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
+        // The device fills a chunk of its own; the main thread's handle later draws it.
+        DynamicVBOChunkHandle real = chunk;
         device.ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
-                                              static_cast<uint32_t>(count), topology, &chunk);
+                                              static_cast<uint32_t>(count), topology, &real);
+        RememberDynamicChunk(chunk, real);
         in.Release();
         return true;
     }
