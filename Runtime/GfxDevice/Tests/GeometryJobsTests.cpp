@@ -305,7 +305,7 @@ TEST_F(GeometryJobs, BufferJobsWriteIntoMappedRangesUntilSynced)
 namespace
 {
 DrawRecordingDevice* s_ClientRealDevice = nullptr;
-GfxDevice* MakeRecordingDevice(int)
+GfxDevice* MakeClientRealRecordingDevice(int)
 {
     s_ClientRealDevice = PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)();
     return s_ClientRealDevice;
@@ -319,7 +319,7 @@ TEST_F(GeometryJobs, JobsScheduledThroughAClientWriteTheRealBuffersAndTheirSyncE
     for (uint32_t flags : {0u, kGfxCreateThreaded | kGfxClientNoRenderThread, uint32_t(kGfxCreateThreaded)})
     {
         SCOPED_TRACE(testing::Message() << "flags " << flags);
-        SetGfxDeviceFactory(&MakeRecordingDevice);
+        SetGfxDeviceFactory(&MakeClientRealRecordingDevice);
         GfxDevice* client = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
         ASSERT_NE(client, nullptr);
         GfxBufferDesc desc;
