@@ -8,15 +8,21 @@
 #include <utility>
 #include <vector>
 
-// Console reporter that also remembers each run's time per iteration, so a benchmark program can
-// print how its engine paths compare with a baseline measured in the same run.
+// Console reporter that also remembers each run's time per iteration (the median of repetitions), so a
+// benchmark program can print how its engine paths compare with a baseline measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            // With repetitions the median stands for the benchmark: it comes after the repetitions.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -382,7 +382,8 @@ void BM_ThreadedMesaFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ThreadedMesaFrame)->Unit(benchmark::kMillisecond);
 
-// Remembers each run's main-thread (CPU) and wall time, to print the ratios against the baselines.
+// Remembers each run's main-thread (CPU) and wall time (the medians of repetitions), to print the ratios
+// against the baselines.
 class ThreadedRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -390,8 +391,13 @@ public:
     {
         for (const Run& run : runs)
         {
-            m_Cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            m_Real[run.benchmark_name()] = run.GetAdjustedRealTime();
+            // With repetitions the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = median ? run.run_name.str() : run.benchmark_name();
+            m_Cpu[name] = run.GetAdjustedCPUTime();
+            m_Real[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

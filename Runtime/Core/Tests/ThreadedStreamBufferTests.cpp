@@ -74,6 +74,35 @@ TEST(ThreadedStreamBuffer, WriterBlocksOnAFullRingUntilTheReaderReleases)
         EXPECT_EQ(c.stream.ReadValueType<int>(), i);
 }
 
+TEST(ThreadedStreamBuffer, WritesLongerThanTheRingReachTheReaderWithoutASubmit)
+{
+    struct Context
+    {
+        ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, 64, kMemThread};
+        int sum = 0;
+    } c;
+    c.stream.SetSpinCount(10);
+    Thread reader;
+    reader.Run(
+        [](void* user) -> void*
+        {
+            Context* c = static_cast<Context*>(user);
+            for (int i = 0; i < 100; ++i)
+            {
+                c->sum += c->stream.ReadValueType<int>();
+                c->stream.ReadReleaseData();
+            }
+            return nullptr;
+        },
+        &c);
+    // Six rings' worth of values and not one submit: a full ring hands what it holds to the reader.
+    for (int i = 0; i < 100; ++i)
+        c.stream.WriteValueType<int>(i);
+    c.stream.WriteSubmitData();
+    reader.WaitForExit();
+    EXPECT_EQ(c.sum, 4950);
+}
+
 TEST(ThreadedStreamBuffer, GrowableStreamGrowsByAtLeastTheStep)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemThread);

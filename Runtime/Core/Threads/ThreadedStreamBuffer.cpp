@@ -123,8 +123,13 @@ void ThreadedStreamBuffer::Destroy()
     SetDefaults();
 }
 
+// Callers publish with a full barrier before they look: a side raising its flag either sees that
+// position or has its flag seen here. Only a raised flag is claimed, so a side that is not waiting costs
+// the other no locked operation on the flags' shared line (which streaming would pay every chunk).
 void ThreadedStreamBuffer::WakeWriter()
 {
+    if (__atomic_load_n(&m_WriterWaiting, __ATOMIC_SEQ_CST) == 0)
+        return;
     int expected = 1;
     if (__atomic_compare_exchange_n(&m_WriterWaiting, &expected, 0, false, __ATOMIC_SEQ_CST,
                                     __ATOMIC_SEQ_CST))
@@ -133,6 +138,8 @@ void ThreadedStreamBuffer::WakeWriter()
 
 void ThreadedStreamBuffer::WakeReader()
 {
+    if (__atomic_load_n(&m_ReaderWaiting, __ATOMIC_SEQ_CST) == 0)
+        return;
     int expected = 1;
     if (__atomic_compare_exchange_n(&m_ReaderWaiting, &expected, 0, false, __ATOMIC_SEQ_CST,
                                     __ATOMIC_SEQ_CST))
@@ -216,6 +223,9 @@ void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
     int seen;
     if (end <= ComputeWritableEnd(seen))
         return;
+    // The reader may be waiting for exactly what fills the ring: hand it over before waiting for room,
+    // or a run of writes longer than the ring without a submit would wait forever.
+    WriteSubmitData();
     for (int i = 0; i < m_SpinCount; ++i)
     {
         if (end <= ComputeWritableEnd(seen))

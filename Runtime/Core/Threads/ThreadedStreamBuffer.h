@@ -60,6 +60,18 @@ public:
         m_Writer.position = end;
         return m_Writer.buffer + start;
     }
+    // Room for size bytes (rounded up to 4) at 4-byte alignment when it is there at once, without
+    // waiting, growing or wrapping; else null and nothing taken. Lets a writer fill several 4-byte values
+    // with one check where they land exactly where GetWriteDataPointer would put them one by one.
+    void* TryGetWriteDataPointer(int size)
+    {
+        const int end = m_Writer.position + RoundSize(size, 4);
+        if (end > m_Writer.writableEnd - m_WriteReserve)
+            return nullptr;
+        void* slot = m_Writer.buffer + m_Writer.position;
+        m_Writer.position = end;
+        return slot;
+    }
     void WriteData(const void* data, int size) { std::memcpy(GetWriteDataPointer(size, 4), data, size); }
     // Publishes what was written so far and wakes the reader.
     void WriteSubmitData();
@@ -97,6 +109,8 @@ public:
     }
     // Publishes how far the reader has got and wakes the writer.
     void ReadReleaseData();
+    // Wakes a reader that sleeps waiting for data, publishing nothing: it looks again and sleeps on.
+    void WakeReader();
     // A null destination skips the data.
     void ReadStreamingData(void* destination, int size, int alignment, int chunkSize);
 
@@ -163,7 +177,6 @@ private:
     int ComputeWritableEnd(int& seenReleased);
     int ComputeReadableEnd(int& seenPublished);
     void WakeWriter();
-    void WakeReader();
 
     Mode m_Mode;
     char* m_OwnedBuffer;

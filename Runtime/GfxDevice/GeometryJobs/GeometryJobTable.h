@@ -20,6 +20,8 @@ struct GeometryJobTable
         uint32_t vertexBytes;
         uint32_t indexBytes;
         JobDoneFence fence;
+        // The job the entry holds until it is synced; 0 once synced.
+        uint32_t jobId;
     };
 
     // The chunk is pending while sequence differs from syncedSequence.

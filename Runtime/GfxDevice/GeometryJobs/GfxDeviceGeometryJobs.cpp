@@ -51,6 +51,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc func, const GeometryJobInst
         if (entries.size() <= index)
             entries.resize_initialized(index + 1, GeometryJobTable::Entry());
         GeometryJobTable::Entry& entry = entries[index];
+        entry.jobId = job.jobId;
         GeometryJobOutput& output = *job.output;
         output = GeometryJobOutput();
         if (job.vertexBuffer != nullptr)
@@ -93,14 +94,23 @@ void GfxDevice::SyncGeometryJobEntry(uint32_t index)
         EndBufferWrite(entry.indexBuffer, entry.indexBytes);
     entry.vertexBuffer = nullptr;
     entry.indexBuffer = nullptr;
+    entry.jobId = 0;
 }
 
 void GfxDevice::SyncGeometryJob(uint32_t jobId)
 {
-    if (!m_GeometryJobIds.IsValid(jobId))
+    const uint32_t index = jobId & VersionedSlotAllocator::kIndexMask;
+    if (m_GeometryJobIds.IsValid(jobId))
+    {
+        m_GeometryJobIds.Free(jobId);
+        SyncGeometryJobEntry(index);
         return;
-    m_GeometryJobIds.Free(jobId);
-    SyncGeometryJobEntry(jobId & VersionedSlotAllocator::kIndexMask);
+    }
+    // A threaded client hands out the ids from its own pool and replays the schedule and the sync here:
+    // the entry still holding exactly that job is synced once.
+    const dynamic_array<GeometryJobTable::Entry>& entries = m_GeometryJobs->entries;
+    if (jobId != 0 && index < entries.size() && entries[index].jobId == jobId)
+        SyncGeometryJobEntry(index);
 }
 
 void GfxDevice::SyncAllGeometryJobs()

@@ -1,8 +1,10 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DrawRecordingDevice.h"
 #include "Runtime/GfxDevice/Tests/GameManagerScope.h"
+#include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/Serialization/Settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +300,79 @@ TEST_F(GeometryJobs, BufferJobsWriteIntoMappedRangesUntilSynced)
 
     m_Device.DeleteBuffer(vertices);
     m_Device.DeleteBuffer(indices);
+}
+
+namespace
+{
+DrawRecordingDevice* s_ClientRealDevice = nullptr;
+GfxDevice* MakeClientRealRecordingDevice(int)
+{
+    s_ClientRealDevice = PLIMO_NEW(DrawRecordingDevice, kMemGfxDevice)();
+    return s_ClientRealDevice;
+}
+} // namespace
+
+// The ids come from the client's pool, the table that holds the jobs is the real device's: a sync made
+// through the client, at once or on the render thread, still ends the writes the schedule began, once.
+TEST_F(GeometryJobs, JobsScheduledThroughAClientWriteTheRealBuffersAndTheirSyncEndsThem)
+{
+    for (uint32_t flags : {0u, kGfxCreateThreaded | kGfxClientNoRenderThread, uint32_t(kGfxCreateThreaded)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        SetGfxDeviceFactory(&MakeClientRealRecordingDevice);
+        GfxDevice* client = CreateGfxDeviceClient(kGfxRendererOpenGLES3x, flags);
+        ASSERT_NE(client, nullptr);
+        GfxBufferDesc desc;
+        desc.size = 64;
+        GfxBuffer* vertices = client->CreateBuffer(desc, nullptr);
+        const uint32_t id = client->GetGeometryJobIds().AllocateHandle();
+        GeometryJobOutput output;
+        GeometryJobInstruction job;
+        job.jobId = id;
+        job.output = &output;
+        job.vertexBuffer = vertices;
+        job.vertexOffset = 8;
+        job.vertexBytes = 16;
+        client->ScheduleGeometryJobs(WriteBuffers, &job, 1);
+        client->SyncGeometryJob(id);
+        client->SyncGeometryJob(id);
+        client->FinishRendering();
+        EXPECT_EQ((std::vector<std::string>{"begin:8:16", "end:16"}), s_ClientRealDevice->bufferWrites);
+        GfxBuffer* real = static_cast<ThreadedBuffer*>(vertices)->real;
+        ASSERT_NE(real, nullptr);
+        const auto& bytes = static_cast<DrawRecordingDevice::Buffer*>(real)->bytes;
+        EXPECT_EQ(0, bytes[7]);
+        EXPECT_EQ(0xAB, bytes[8]);
+        EXPECT_EQ(0xAB, bytes[23]);
+        EXPECT_EQ(0, bytes[24]);
+
+        // Jobs filling a dynamic-VBO chunk write the real device's chunk, which the caller's handle draws.
+        GeometryJobData jobs[1] = {};
+        jobs[0].vertexCount = 2;
+        jobs[0].vertexStride = 8;
+        jobs[0].indexCount = 3;
+        FillBlock block;
+        block.jobs = jobs;
+        DynamicVBOChunkHandle chunk;
+        client->ScheduleDynamicVBOGeometryJobs(FillJob, CountCleanup, nullptr, &block, 1, kPrimitiveTriangles,
+                                               &chunk);
+        const DynamicVBODrawRange range = {8, 0, 2, 0, 3};
+        client->GetDynamicVBO().SubmitChunk(chunk, 1, 1, nullptr, &range, 1);
+        client->FinishRendering();
+        EXPECT_EQ(1, block.ran.load());
+        EXPECT_EQ(1, block.cleanups.load());
+        RecordingDynamicVBO& vbo = s_ClientRealDevice->Vbo();
+        ASSERT_EQ(1u, vbo.Draws().size());
+        const RecordingDynamicVBO::Chunk drawn = vbo.ChunkCopy(vbo.Draws()[0].chunkId);
+        EXPECT_EQ(1, drawn.ends);
+        ASSERT_EQ(16u, drawn.vertices.size());
+        EXPECT_EQ(1, drawn.vertices[15]);
+        EXPECT_EQ((std::vector<uint16_t>{100, 100, 100}), drawn.indices);
+
+        client->DeleteBuffer(vertices);
+        PLIMO_DELETE(client, kMemGfxDevice);
+        SetGfxDeviceFactory(nullptr);
+    }
 }
 
 void SlowFlag(void* flag)

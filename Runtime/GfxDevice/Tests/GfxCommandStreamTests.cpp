@@ -158,3 +158,34 @@ TEST(GfxCommandStream, OnlyTheCommandIdsAreAssigned)
     for (const Case& c : cases)
         EXPECT_EQ(IsAssignedGfxCommand(c.id), c.assigned) << c.id;
 }
+
+// A command and its value are written with one room check when both fit before the ring's end, else one
+// after the other: either way the reader finds the id where the ring leaves it and the value after it,
+// at the start of the ring when it does not fit.
+TEST(GfxCommandStream, ACommandWhoseValuePassesTheRingsEndIsReadAsWrittenOneUnitAfterAnother)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 64, kMemGfxThread);
+    GfxCommandWriter out(stream, false);
+    for (int i = 0; i < 14; ++i)
+        out.U32(uint32_t(i));
+    out.Submit();
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(stream.ReadValueType<uint32_t>(), uint32_t(i));
+    stream.ReadReleaseData();
+
+    const RectInt rect{1, 2, 3, 4};
+    GfxCommandWrite::SetViewport(out, rect); // the id at 56, the rectangle at 0
+    GfxCommandWrite::SetWireframe(out, true); // both at once: 16 and 20
+    GfxCommandWrite::SetInvertWinding(out, true);
+    out.Submit();
+    EXPECT_EQ(stream.GetWritePosition(), 32);
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), uint32_t(kGfxCmd_SetViewport));
+    const RectInt read = stream.ReadValueType<RectInt>();
+    EXPECT_EQ(stream.GetReadPosition(), 16);
+    EXPECT_EQ(read.x, 1);
+    EXPECT_EQ(read.height, 4);
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), uint32_t(kGfxCmd_SetWireframe));
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), 1u);
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), uint32_t(kGfxCmd_SetInvertWinding));
+    EXPECT_EQ(*static_cast<const uint8_t*>(stream.GetReadDataPointer(1, 4)), 1);
+}

@@ -1,7 +1,9 @@
 #include "Platform/Metal/MetalDevice.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceClientFixture.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -897,6 +899,35 @@ void CallOneCommandOperations(GfxDevice& device)
     ComputeProgramHandle none;
     device.BeginComputePass(none);
     device.DispatchComputeProgramIndirect(none, 1, 0);
+    ComputeShaderKernel kernel;
+    device.ResolveComputeProgramResources(none, kernel, nullptr, 0, false);
+    device.UpdateComputeResources(kernel);
+    ComputeProgramHandle program = device.CreateComputeProgram(bytes, sizeof(bytes));
+    device.ResolveComputeProgramResources(program, kernel, nullptr, 0, true);
+    device.DestroyComputeProgram(program);
+
+    const uint8_t slices[24] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+    device.UploadTexture2DArray(14, slices, 8, 1, 2, 3, kFormatR8G8B8A8_UNorm, 1, 0, static_cast<TextureColorSpace>(1));
+    device.UploadTextureCubeArray(15, slices, 4, 1, 1, kFormatR8G8B8A8_UNorm, 1, 0, static_cast<TextureColorSpace>(0));
+    // The render thread's tile size comes back through the command.
+    const SparseTextureInfo tiles = device.CreateSparseTexture(16, kFormatR8G8B8A8_UNorm, 256, 128, 1);
+    EXPECT_EQ(tiles.tileWidth, 32);
+    EXPECT_EQ(tiles.tileHeight, 16);
+    device.UploadSparseTextureTile(16, 1, 2, 0, slices, 16, 8);
+    device.UploadSparseTextureTile(16, 3, 4, 0, nullptr, 0, 0);
+
+    GfxNativePluginCustomEventPayload event{};
+    event.words[0] = 77;
+    device.IssueNativePluginCustomEvent(nullptr, &event);
+
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(3, 0, 0));
+    uint8_t streams[96] = {};
+    streams[95] = 42;
+    const uint16_t indices[3] = {0, 1, 2};
+    device.BeginDynamicBatch(3, 3, 24, nullptr, 3, 3, kPrimitiveTriangles);
+    device.AddToDynamicBatch(matrix, *reinterpret_cast<const VertexStreams*>(streams), 0, 3, indices, 3, 0, 3);
+    device.EndDynamicBatch(0);
 }
 } // namespace
 
@@ -917,6 +948,15 @@ TEST(GfxDeviceClient, OneCommandOperationsReachTheDeviceAlikeInEveryMode)
             EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetSinglePassStereoMode(2)"), 1);
             EXPECT_NE(std::find(calls.begin(), calls.end(), "SetGlobalDepthBias(1.5,2.5)"), calls.end());
             EXPECT_NE(std::find(calls.begin(), calls.end(), "SetTextureName(12,grass)"), calls.end());
+            for (const char* call : {"UploadTexture2DArray(14,23,8,1,2,3", "UploadTextureCubeArray(15,23,4,1,1",
+                                     "CreateSparseTexture(16", "UploadSparseTextureTile(16,1,2,0,0,15,16,8)",
+                                     "UploadSparseTextureTile(16,3,4,0,1", "IssueNativePluginCustomEvent(",
+                                     "AddToDynamicBatch(3,42,0,3,P,3,0,3)", "EndDynamicBatch(0)",
+                                     "ResolveComputeProgramResources(P,P,0,0,1)", "UpdateComputeResources("})
+                EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                        [&](const std::string& c) { return c.rfind(call, 0) == 0; }),
+                          1)
+                    << call;
         }
         else
         {
@@ -944,4 +984,40 @@ TEST(GfxDeviceClient, NamesCopiesAndComputeDataMakeARecordingRunOnceOnly)
         EXPECT_EQ(list, nullptr);
         EXPECT_EQ(fixture.TakeCalls().size(), 1u);
     }
+}
+
+TEST(GfxDeviceClient, AnInvalidDeviceIsRecoveredOutsideTheFrameAndTheFrameGoesOn)
+{
+    for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        EXPECT_TRUE(device.HandleInvalidState());
+        device.BeginFrame();
+        fixture.TakeCalls();
+        fixture.real->valid = false;
+        EXPECT_TRUE(device.HandleInvalidState());
+        fixture.real->valid = true;
+        const std::vector<std::string> calls = fixture.TakeCalls();
+        EXPECT_EQ(calls, (std::vector<std::string>{"SyncAllGeometryJobs()", "EndFrame()", "BeginFrame()"}));
+        device.EndFrame();
+    }
+}
+
+TEST(GfxDeviceClient, CopiedStateForgetsTheTargetsAndTakesTheOtherSRGBWriteAndWakingRecordsNothing)
+{
+    ClientFixture source(kThreadedClient);
+    ClientFixture fixture(kThreadedClient);
+    source.device->SetSRGBWrite(true);
+    fixture.device->CopyStateFrom(*source.device);
+    EXPECT_TRUE(fixture.device->GetSRGBWrite());
+    EXPECT_EQ(fixture.device->GetActiveRenderTargetCount(), 0);
+    EXPECT_EQ(fixture.device->GetActiveRenderColorSurface(0).object, nullptr);
+    fixture.TakeCalls();
+    fixture.device->WakeRenderThread();
+    EXPECT_TRUE(fixture.TakeCalls().empty());
+    // Native objects are asked of the real device; a null buffer is answered without it.
+    EXPECT_EQ(fixture.device->GetNativeVertexBufferPointer(nullptr), 0);
+    EXPECT_EQ(fixture.device->GetNativeTexturePointer(12), 0);
 }

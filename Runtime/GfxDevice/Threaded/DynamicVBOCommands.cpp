@@ -34,6 +34,19 @@ GfxDeviceWorker::DynamicChunk* GfxDeviceWorker::FindDynamicChunk(const DynamicVB
     return nullptr;
 }
 
+void GfxDeviceWorker::RememberDynamicChunk(const DynamicVBOChunkHandle& chunk, const DynamicVBOChunkHandle& real)
+{
+    // The main thread's chunk numbers start again each frame: older ones are gone.
+    if (!m_DynamicChunks.empty() && m_DynamicChunks.back().stamp != chunk.stamp)
+        m_DynamicChunks.clear();
+    DynamicChunk* entry = FindDynamicChunk(chunk);
+    if (entry == nullptr)
+        entry = m_DynamicChunks.emplace_back();
+    entry->id = chunk.id;
+    entry->stamp = chunk.stamp;
+    entry->real = real;
+}
+
 bool GfxDeviceWorker::ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in)
 {
     GfxDevice& device = *m_Device;
@@ -42,9 +55,6 @@ bool GfxDeviceWorker::ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in
     case kGfxCmd_DynamicVBOReleaseChunk:
     {
         const GfxDynamicVBOReleasePayload release = in.Record<GfxDynamicVBOReleasePayload>();
-        // The main thread's chunk numbers start again each frame: older ones are gone.
-        if (!m_DynamicChunks.empty() && m_DynamicChunks.back().stamp != release.chunk.stamp)
-            m_DynamicChunks.clear();
         DynamicVBO* vbo = device.IsValidState() ? &device.GetDynamicVBO() : nullptr;
         DynamicVBOChunkHandle real;
         if (vbo != nullptr && !vbo->BeginChunk(release.stride, release.actualVertices, release.actualIndices,
@@ -58,12 +68,7 @@ bool GfxDeviceWorker::ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in
         if (vbo != nullptr)
         {
             vbo->EndChunk(real, release.actualVertices, release.actualIndices);
-            DynamicChunk* entry = FindDynamicChunk(release.chunk);
-            if (entry == nullptr)
-                entry = m_DynamicChunks.emplace_back();
-            entry->id = release.chunk.id;
-            entry->stamp = release.chunk.stamp;
-            entry->real = real;
+            RememberDynamicChunk(release.chunk, real);
         }
         in.Release();
         return true;

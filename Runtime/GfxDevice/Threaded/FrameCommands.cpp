@@ -4,11 +4,6 @@
 
 namespace GfxCommandWrite
 {
-void Simple(GfxCommandWriter& out, GfxCommand id)
-{
-    out.Command(id);
-}
-
 void PresentFrame(GfxCommandWriter& out, bool signalPresent, int syncInterval, uint32_t presentCount)
 {
     GfxPresentFramePayload present{};

@@ -35,6 +35,23 @@ public:
     bool IsRecording() const { return m_Recording; }
 
     void Command(GfxCommand id) { U32(id); }
+    // A command and one value of 4-byte alignment, with one room check when both fit before the ring's
+    // end; otherwise written one after the other, so the bytes are those the reader reads either way.
+    template <typename T>
+    void CommandWith(GfxCommand id, const T& value)
+    {
+        static_assert(alignof(T) <= 4, "values of wider alignment are padded after the id");
+        uint8_t* slot = static_cast<uint8_t*>(m_Stream->TryGetWriteDataPointer(4 + static_cast<int>(sizeof(T))));
+        if (slot == nullptr)
+        {
+            Command(id);
+            m_Stream->WriteValueType<T>(value);
+            return;
+        }
+        const uint32_t command = id;
+        std::memcpy(slot, &command, 4);
+        std::memcpy(slot + 4, &value, sizeof(T));
+    }
     void U32(uint32_t value) { m_Stream->WriteValueType<uint32_t>(value); }
     void I32(int32_t value) { m_Stream->WriteValueType<int32_t>(value); }
     void F32(float value) { m_Stream->WriteValueType<float>(value); }

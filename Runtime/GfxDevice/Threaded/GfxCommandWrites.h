@@ -25,25 +25,71 @@ typedef ThreadedStateRecord<GfxRasterState, DeviceRasterState> ThreadedRasterSta
 namespace GfxCommandWrite
 {
 // State, transforms and shader inputs.
-void Simple(GfxCommandWriter& out, GfxCommand id); // a command without payload
-void SetRendererLevel(GfxCommandWriter& out, uint32_t level);
+// The small state commands make up most of a frame's stream: they are written inline.
+inline void Simple(GfxCommandWriter& out, GfxCommand id) // a command without payload
+{
+    out.Command(id);
+}
+inline void SetRendererLevel(GfxCommandWriter& out, uint32_t level)
+{
+    out.CommandWith(kGfxCmd_SetRendererLevel, level);
+}
 void Clear(GfxCommandWriter& out, uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil);
-void SetUserBackfaceMode(GfxCommandWriter& out, bool invert);
-void SetForceCullMode(GfxCommandWriter& out, uint32_t cullMode);
-void SetInvertProjectionY(GfxCommandWriter& out, bool invert);
+inline void SetUserBackfaceMode(GfxCommandWriter& out, bool invert)
+{
+    out.CommandWith(kGfxCmd_SetUserBackfaceMode, uint32_t(invert ? 1 : 0));
+}
+inline void SetForceCullMode(GfxCommandWriter& out, uint32_t cullMode)
+{
+    out.CommandWith(kGfxCmd_SetForceCullMode, cullMode);
+}
+inline void SetInvertProjectionY(GfxCommandWriter& out, bool invert)
+{
+    out.CommandWith(kGfxCmd_SetInvertProjectionY, uint32_t(invert ? 1 : 0));
+}
 void CreateBlendState(GfxCommandWriter& out, ThreadedBlendState* record);
 void CreateDepthState(GfxCommandWriter& out, ThreadedDepthState* record);
 void CreateStencilState(GfxCommandWriter& out, ThreadedStencilState* record);
 void CreateRasterState(GfxCommandWriter& out, ThreadedRasterState* record);
-void SetBlendState(GfxCommandWriter& out, const ThreadedBlendState* record);
-void SetDepthState(GfxCommandWriter& out, const ThreadedDepthState* record);
-void SetStencilState(GfxCommandWriter& out, const ThreadedStencilState* record, int stencilRef);
-void SetRasterState(GfxCommandWriter& out, const ThreadedRasterState* record);
-void SetSRGBWrite(GfxCommandWriter& out, bool enable);
+inline void SetBlendState(GfxCommandWriter& out, const ThreadedBlendState* record)
+{
+    out.Command(kGfxCmd_SetBlendState);
+    out.Ptr(record);
+}
+inline void SetDepthState(GfxCommandWriter& out, const ThreadedDepthState* record)
+{
+    out.Command(kGfxCmd_SetDepthState);
+    out.Ptr(record);
+}
+inline void SetStencilState(GfxCommandWriter& out, const ThreadedStencilState* record, int stencilRef)
+{
+    out.Command(kGfxCmd_SetStencilState);
+    out.Ptr(record);
+    out.U32(static_cast<uint32_t>(stencilRef));
+}
+inline void SetRasterState(GfxCommandWriter& out, const ThreadedRasterState* record)
+{
+    out.Command(kGfxCmd_SetRasterState);
+    out.Ptr(record);
+}
+inline void SetSRGBWrite(GfxCommandWriter& out, bool enable)
+{
+    out.CommandWith(kGfxCmd_SetSRGBWrite, uint32_t(enable ? 1 : 0));
+}
 void SetMatrix(GfxCommandWriter& out, GfxCommand id, const Matrix4x4f& matrix); // world, view or projection
-void SetInvertWinding(GfxCommandWriter& out, bool invert);
-void SetViewport(GfxCommandWriter& out, const RectInt& rect);
-void SetScissorRect(GfxCommandWriter& out, const RectInt& rect);
+inline void SetInvertWinding(GfxCommandWriter& out, bool invert)
+{
+    // One byte in its 4-byte unit, the other three left as they are.
+    out.CommandWith(kGfxCmd_SetInvertWinding, uint8_t(invert ? 1 : 0));
+}
+inline void SetViewport(GfxCommandWriter& out, const RectInt& rect)
+{
+    out.CommandWith(kGfxCmd_SetViewport, rect);
+}
+inline void SetScissorRect(GfxCommandWriter& out, const RectInt& rect)
+{
+    out.CommandWith(kGfxCmd_SetScissorRect, rect);
+}
 void SetTextures(GfxCommandWriter& out, ShaderType stage, int count, const GfxTextureParam* textures);
 void SetShaderStageResources(GfxCommandWriter& out, ShaderType stage, int count, void* const* items);
 void SetTextureParams(GfxCommandWriter& out, TextureID texture, const GfxTextureParams& params);
@@ -56,7 +102,10 @@ void SetShaderPropertiesCopied(GfxCommandWriter& out, const ShaderPropertySheet&
 void DestroySubProgram(GfxCommandWriter& out, ShaderLab::SubProgram* subProgram);
 void UpdateConstantBuffer(GfxCommandWriter& out, int bufferId, size_t size, const void* data);
 void SetGlobalDepthBias(GfxCommandWriter& out, float bias, float slopeBias);
-void SetWireframe(GfxCommandWriter& out, bool wireframe);
+inline void SetWireframe(GfxCommandWriter& out, bool wireframe)
+{
+    out.CommandWith(kGfxCmd_SetWireframe, uint32_t(wireframe ? 1 : 0));
+}
 
 // Geometry jobs, dynamic batching and shared-data releases.
 void SyncGeometryJob(GfxCommandWriter& out, uint32_t jobId);

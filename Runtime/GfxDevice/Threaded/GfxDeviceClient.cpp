@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 
+#include <algorithm>
+#include <iterator>
+
 GfxDeviceClient::GfxDeviceClient(uint32_t flags, int mainStreamSize)
     : GfxDevice(kMemGfxDevice), m_Flags(flags), m_Threaded((flags & kGfxCreateThreaded) != 0),
       m_Serialize(m_Threaded)
@@ -213,6 +216,84 @@ bool GfxDeviceClient::IsPresentAtEndOfFrame()
 bool GfxDeviceClient::IsValidState()
 {
     return m_Real == nullptr || m_Real->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    // Recovery runs on the real device from this thread, outside a frame and with no job still writing.
+    SyncAllGeometryJobs();
+    const bool insideFrame = IsInsideFrame();
+    if (insideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool recovered = m_Real != nullptr && m_Real->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (insideFrame && recovered)
+        BeginFrame();
+    return recovered;
+}
+
+void GfxDeviceClient::WakeRenderThread()
+{
+    if (m_Threaded && m_Worker != nullptr)
+        m_Contexts[0].stream->WakeReader();
+}
+
+void GfxDeviceClient::CopyStateFrom(const GfxDevice& other)
+{
+    GfxDevice::CopyStateFrom(other);
+    std::fill(std::begin(m_ActiveColor), std::end(m_ActiveColor), nullptr);
+    m_ActiveDepth = nullptr;
+    m_ActiveColorCount = 0;
+    m_SRGBWrite = const_cast<GfxDevice&>(other).GetSRGBWrite();
+}
+
+// Native objects are asked of the real device while this thread owns it.
+
+template <typename Result, typename Ask>
+Result GfxDeviceClient::AskRealDeviceOwned(Ask ask)
+{
+    if (m_Real == nullptr)
+        return Result();
+    AcquireThreadOwnership();
+    const Result answer = ask(*m_Real);
+    ReleaseThreadOwnership();
+    return answer;
+}
+
+void* GfxDeviceClient::GetNativeDevice()
+{
+    return AskRealDeviceOwned<void*>([](GfxDevice& real) { return real.GetNativeDevice(); });
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    return AskRealDeviceOwned<intptr_t>([&](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
+}
+
+intptr_t GfxDeviceClient::GetNativeVertexBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return 0;
+    return AskRealDeviceOwned<intptr_t>([&](GfxDevice& real)
+                              { return real.GetNativeVertexBufferPointer(BufferHandle(buffer)->real); });
+}
+
+intptr_t GfxDeviceClient::GetNativeIndexBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return 0;
+    return AskRealDeviceOwned<intptr_t>([&](GfxDevice& real)
+                              { return real.GetNativeIndexBufferPointer(BufferHandle(buffer)->real); });
+}
+
+intptr_t GfxDeviceClient::GetNativeComputeBufferPointer(ComputeBufferID buffer)
+{
+    if (buffer == 0)
+        return 0;
+    return AskRealDeviceOwned<intptr_t>([&](GfxDevice& real) { return real.GetNativeComputeBufferPointer(buffer); });
 }
 
 void GfxDeviceClient::Flush()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandWrites.h"
@@ -110,6 +111,19 @@ public:
 
     void SyncGeometryJob(uint32_t jobId) override;
     void SyncAllGeometryJobs() override;
+    void ScheduleGeometryJobs(GeometryJobFunc func, const GeometryJobInstruction* jobs, uint32_t count) override;
+    // Threaded: the caller's chunk is a new handle of this client's dynamic VBO, which draws the render
+    // thread's chunk the jobs fill.
+    void ScheduleDynamicVBOGeometryJobs(GeometryJobForEachFunc jobFunc, GeometryJobCleanupFunc cleanup,
+                                        GeometryJobFenceFunc onScheduled, void* jobBlock, uint32_t count,
+                                        GfxPrimitiveType topology, DynamicVBOChunkHandle* outChunk) override;
+    void BeginDynamicBatch(uint32_t channelMask, uint32_t vertexChannels, uint32_t stride,
+                           VertexDeclaration* declaration, size_t vertexCount, size_t indexCount,
+                           GfxPrimitiveType topology) override;
+    void AddToDynamicBatch(const Matrix4x4f& matrix, const VertexStreams& streams, uint32_t firstVertex,
+                           uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                           uint32_t transformType, uint32_t channels) override;
+    void EndDynamicBatch(uint32_t transformType) override;
 
     void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
@@ -171,6 +185,16 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          GraphicsFormat format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                              TextureColorSpace colorSpace) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size, int count,
+                                GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                TextureColorSpace colorSpace) override;
+    SparseTextureInfo CreateSparseTexture(TextureID texture, GraphicsFormat format, int width, int height,
+                                          int mipCount) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
 
     bool IsPresentAtEndOfFrame() override;
     void OnEndOfFrameCallbacks() override;
@@ -179,6 +203,15 @@ public:
     void PresentFrame() override { PresentFrameWithSync(-1); }
     void PresentFrameWithSync(int syncInterval) override;
     bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void WakeRenderThread() override;
+    void CopyStateFrom(const GfxDevice& other) override;
+    // Asked of the real device while this thread owns it.
+    void* GetNativeDevice() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
     void Flush() override;
     void FinishRendering() override;
     uint32_t InsertCPUFence() override;
@@ -192,6 +225,10 @@ public:
 
     void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ConstantBufferHandle* out) override;
     void DestroyComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        ComputeShaderCB* constantBuffers, unsigned constantBufferCount,
+                                        bool preResolved) override;
+    void UpdateComputeResources(const ComputeShaderKernel& kernel) override;
     void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
                                       const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
                                       const int* bindPoints) override;
@@ -231,6 +268,7 @@ public:
     void IssueNativePluginEvent(NativePluginEventFunc callback, int eventId) override;
     void IssueNativePluginEventAndData(NativePluginEventAndDataFunc callback, int eventId, void* data,
                                        size_t dataSize) override;
+    void IssueNativePluginCustomEvent(NativePluginEventAndDataFunc callback, void* data) override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
     void SetColorSurfaceInUse(RenderSurfaceBase* surface, bool inUse) override;
@@ -327,6 +365,9 @@ private:
             direct(*m_Real);
         }
     }
+    // The answer of the real device asked while this thread owns it; empty without a real device.
+    template <typename Result, typename Ask>
+    Result AskRealDeviceOwned(Ask ask);
     // Waits for the worker's done signal (nothing to wait for without a worker).
     void WaitForWorker();
     void PumpWorker();
@@ -376,9 +417,13 @@ private:
     bool m_Wireframe = false;
     bool m_HasRandomWriteTargets = false;
     uint64_t m_FrameIdentifier = 0;
+    // Where the render thread writes a sparse texture's tile size when the request was recorded in a list.
+    SparseTextureInfo m_UnreadSparseTextureInfo;
     // The real buffers of a direct draw's streams; kept so that no draw allocates.
     dynamic_array<VertexStreamSource> m_RealStreams{kMemGfxDevice};
     const VertexStreamSource* RealStreams(const VertexStreamSource* streams, int count);
+    // The instructions of a direct geometry-job schedule with the real buffers; kept so that no call allocates.
+    dynamic_array<GeometryJobInstruction> m_RealGeometryJobs{kMemGfxDevice};
     // A view of the stream's room for one stage's values; kept so that no call allocates.
     dynamic_array<uint8_t> m_ValuesView{kMemGfxDevice};
     dynamic_array<uint8_t> m_StageValues[kGfxShaderStageCount] = {

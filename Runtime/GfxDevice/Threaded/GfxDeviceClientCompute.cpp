@@ -3,7 +3,8 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 
-// Compute constant buffers: the caller holds boxes that carry the real handle and the size asked for.
+// Compute constant buffers (the caller holds boxes that carry the real handle and the size asked for) and
+// the kernel resources of compute programs.
 
 namespace
 {
@@ -104,4 +105,34 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, ConstantBuffe
     for (unsigned i = 0; i < count; ++i)
         reals[i] = Box(buffers[i]) != nullptr ? Box(buffers[i])->real : ConstantBufferHandle();
     m_Real->UpdateComputeConstantBuffers(count, reals, dirtyMask, data, sizes, offsets, bindPoints);
+}
+
+void GfxDeviceClient::ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                                     ComputeShaderCB* constantBuffers,
+                                                     unsigned constantBufferCount, bool preResolved)
+{
+    if (!program.IsValid())
+        return;
+    ThreadedComputeProgram* cell = static_cast<ThreadedComputeProgram*>(program.object);
+    if (!m_Serialize)
+    {
+        if (m_Real != nullptr)
+            m_Real->ResolveComputeProgramResources(cell->program, kernel, constantBuffers, constantBufferCount,
+                                                   preResolved);
+        return;
+    }
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::ResolveComputeProgramResources(out, cell, &kernel, constantBuffers, constantBufferCount,
+                                                    preResolved);
+    // The render thread fills the caller's kernel: the caller reads it next. A recorded list resolves when
+    // it is played.
+    if (!IsRecording())
+        SubmitAndWait();
+}
+
+void GfxDeviceClient::UpdateComputeResources(const ComputeShaderKernel& kernel)
+{
+    RecordOrCall(
+        m_Serialize, [&](GfxCommandWriter& out) { GfxCommandWrite::UpdateComputeResources(out, kernel); },
+        [&](GfxDevice& real) { real.UpdateComputeResources(kernel); });
 }

@@ -474,3 +474,23 @@ void GfxDeviceClient::ImmediateEnd()
         },
         [](GfxDevice& real) { real.ImmediateEnd(); });
 }
+
+void GfxDeviceClient::IssueNativePluginCustomEvent(NativePluginEventAndDataFunc callback, void* data)
+{
+    // The 32-byte event record travels by value; its surface is the client's record until the device sees it.
+    GfxNativePluginCustomEventPayload event{};
+    if (data != nullptr)
+        std::memcpy(&event, data, sizeof(event));
+    RecordOrCall(
+        m_Serialize,
+        [&](GfxCommandWriter& out)
+        {
+            GfxCommandWrite::IssueNativePluginCustomEvent(out, callback, event);
+            out.Submit();
+        },
+        [&](GfxDevice& real)
+        {
+            event.surface = RealRenderSurface(event.surface);
+            real.IssueNativePluginCustomEvent(callback, &event);
+        });
+}

@@ -741,3 +741,103 @@ void GfxDeviceClient::SynchronizeStats()
         m_Stats = m_Real->GetFrameStats();
     }
 }
+
+void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                           int height, int depth, GraphicsFormat format, int mipCount,
+                                           uint32_t uploadFlags, TextureColorSpace colorSpace)
+{
+    if (!RecordsUploads())
+    {
+        if (m_Real != nullptr)
+            m_Real->UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount,
+                                         uploadFlags, colorSpace);
+        return;
+    }
+    MarkNotReplayable();
+    GfxUploadTexture2DArrayPayload upload{};
+    upload.texture = texture;
+    upload.elementSize = elementSize;
+    upload.width = static_cast<uint32_t>(width);
+    upload.height = static_cast<uint32_t>(height);
+    upload.depth = static_cast<uint32_t>(depth);
+    upload.format = static_cast<uint32_t>(format);
+    upload.mipCount = static_cast<uint32_t>(mipCount);
+    upload.uploadFlags = uploadFlags;
+    upload.colorSpace = static_cast<uint32_t>(colorSpace);
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::UploadTexture2DArray(out, upload, data);
+    out.Submit();
+}
+
+void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int size,
+                                             int count, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
+                                             TextureColorSpace colorSpace)
+{
+    if (!RecordsUploads())
+    {
+        if (m_Real != nullptr)
+            m_Real->UploadTextureCubeArray(texture, data, elementSize, size, count, format, mipCount, uploadFlags,
+                                           colorSpace);
+        return;
+    }
+    MarkNotReplayable();
+    GfxUploadTextureCubeArrayPayload upload{};
+    upload.texture = texture;
+    upload.elementSize = elementSize;
+    upload.size = static_cast<uint32_t>(size);
+    upload.count = static_cast<uint32_t>(count);
+    upload.format = static_cast<uint32_t>(format);
+    upload.mipCount = static_cast<uint32_t>(mipCount);
+    upload.uploadFlags = uploadFlags;
+    upload.colorSpace = static_cast<uint32_t>(colorSpace);
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::UploadTextureCubeArray(out, upload, data);
+    out.Submit();
+}
+
+SparseTextureInfo GfxDeviceClient::CreateSparseTexture(TextureID texture, GraphicsFormat format, int width,
+                                                       int height, int mipCount)
+{
+    if (!m_Serialize)
+        return m_Real != nullptr ? m_Real->CreateSparseTexture(texture, format, width, height, mipCount)
+                                 : SparseTextureInfo();
+    MarkNotReplayable();
+    // Filled by the render thread; a recording that never runs leaves the preset.
+    SparseTextureInfo result;
+    result.tileWidth = 1;
+    result.tileHeight = 1;
+    GfxCreateSparseTexturePayload request{};
+    request.texture = texture;
+    request.format = static_cast<uint32_t>(format);
+    request.width = static_cast<uint32_t>(width);
+    request.height = static_cast<uint32_t>(height);
+    request.mipCount = static_cast<uint32_t>(mipCount);
+    // A recorded list runs after this returns: its answer goes where nobody reads it.
+    request.result = IsRecording() ? &m_UnreadSparseTextureInfo : &result;
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::CreateSparseTexture(out, request);
+    if (!IsRecording())
+        SubmitAndWait();
+    return result;
+}
+
+void GfxDeviceClient::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mip, const uint8_t* data,
+                                              int dataSize, int rowPitch)
+{
+    if (!m_Serialize)
+    {
+        if (m_Real != nullptr)
+            m_Real->UploadSparseTextureTile(texture, tileX, tileY, mip, data, dataSize, rowPitch);
+        return;
+    }
+    MarkNotReplayable();
+    GfxUploadSparseTextureTilePayload tile{};
+    tile.texture = texture;
+    tile.tileX = static_cast<uint32_t>(tileX);
+    tile.tileY = static_cast<uint32_t>(tileY);
+    tile.mip = static_cast<uint32_t>(mip);
+    tile.dataSize = data != nullptr && dataSize > 0 ? static_cast<uint32_t>(dataSize) : 0;
+    tile.rowPitch = static_cast<uint32_t>(rowPitch);
+    GfxCommandWriter out = Out();
+    GfxCommandWrite::UploadSparseTextureTile(out, tile, data);
+}

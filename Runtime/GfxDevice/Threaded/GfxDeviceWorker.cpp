@@ -28,9 +28,8 @@ struct PlatformAutoreleasePool
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
     : m_TemporaryBytes(kMemDynamicArray), m_DynamicChunks(kMemGfxThread), m_DrawStreams(kMemGfxThread),
-      m_ComputeKernel(kMemGfxThread),
-      m_StatsCopy(), m_CurrentStream(mainStream), m_MainStream(mainStream),
-      m_MaxListDepth(maxDisplayListDepth)
+      m_GeometryJobs(kMemGfxThread), m_ComputeKernel(kMemGfxThread), m_StatsCopy(),
+      m_CurrentStream(mainStream), m_MainStream(mainStream), m_MaxListDepth(maxDisplayListDepth)
 {
     m_ListReaders = static_cast<ThreadedStreamBuffer**>(AllocateWithLabel(
         sizeof(ThreadedStreamBuffer*) * maxDisplayListDepth, alignof(void*), kMemGfxThread));

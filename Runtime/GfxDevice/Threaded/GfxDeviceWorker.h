@@ -5,6 +5,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
+#include "Runtime/GfxDevice/GeometryJobs/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Threaded/GfxCommandStream.h"
@@ -126,12 +127,15 @@ private:
         DynamicVBOChunkHandle real;
     };
     DynamicChunk* FindDynamicChunk(const DynamicVBOChunkHandle& chunk);
+    // Remembers the real chunk behind a main-thread chunk, forgetting those of earlier frames.
+    void RememberDynamicChunk(const DynamicVBOChunkHandle& chunk, const DynamicVBOChunkHandle& real);
 
     dynamic_array<uint8_t> m_TemporaryBytes;
     // The chunks released in the main thread's current frame.
     dynamic_array<DynamicChunk> m_DynamicChunks;
     // Rebuilt per command without new allocations once grown: draw streams and a compute kernel's bindings.
     dynamic_array<VertexStreamSource> m_DrawStreams;
+    dynamic_array<GeometryJobInstruction> m_GeometryJobs;
     ComputeShaderKernel m_ComputeKernel;
     Semaphore m_PresentSemaphore;
     Semaphore m_FenceSemaphore;

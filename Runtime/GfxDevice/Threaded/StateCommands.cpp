@@ -10,15 +10,10 @@
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace GfxCommandWrite
 {
-void SetRendererLevel(GfxCommandWriter& out, uint32_t level)
-{
-    out.Command(kGfxCmd_SetRendererLevel);
-    out.U32(level);
-}
-
 void Clear(GfxCommandWriter& out, uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
     GfxClearPayload clear{};
@@ -28,24 +23,6 @@ void Clear(GfxCommandWriter& out, uint32_t clearFlags, const ColorRGBA& color, f
     clear.stencil = stencil;
     out.Command(kGfxCmd_Clear);
     out.Record(clear);
-}
-
-void SetUserBackfaceMode(GfxCommandWriter& out, bool invert)
-{
-    out.Command(kGfxCmd_SetUserBackfaceMode);
-    out.Bool(invert);
-}
-
-void SetForceCullMode(GfxCommandWriter& out, uint32_t cullMode)
-{
-    out.Command(kGfxCmd_SetForceCullMode);
-    out.U32(cullMode);
-}
-
-void SetInvertProjectionY(GfxCommandWriter& out, bool invert)
-{
-    out.Command(kGfxCmd_SetInvertProjectionY);
-    out.Bool(invert);
 }
 
 namespace
@@ -73,52 +50,10 @@ void CreateRasterState(GfxCommandWriter& out, ThreadedRasterState* record)
 {
     PointerCommand(out, kGfxCmd_CreateRasterState, record);
 }
-void SetBlendState(GfxCommandWriter& out, const ThreadedBlendState* record)
-{
-    PointerCommand(out, kGfxCmd_SetBlendState, record);
-}
-void SetDepthState(GfxCommandWriter& out, const ThreadedDepthState* record)
-{
-    PointerCommand(out, kGfxCmd_SetDepthState, record);
-}
-void SetStencilState(GfxCommandWriter& out, const ThreadedStencilState* record, int stencilRef)
-{
-    PointerCommand(out, kGfxCmd_SetStencilState, record);
-    out.U32(static_cast<uint32_t>(stencilRef));
-}
-void SetRasterState(GfxCommandWriter& out, const ThreadedRasterState* record)
-{
-    PointerCommand(out, kGfxCmd_SetRasterState, record);
-}
-
-void SetSRGBWrite(GfxCommandWriter& out, bool enable)
-{
-    out.Command(kGfxCmd_SetSRGBWrite);
-    out.Bool(enable);
-}
-
 void SetMatrix(GfxCommandWriter& out, GfxCommand id, const Matrix4x4f& matrix)
 {
     out.Command(id);
     out.Record(matrix);
-}
-
-void SetInvertWinding(GfxCommandWriter& out, bool invert)
-{
-    out.Command(kGfxCmd_SetInvertWinding);
-    out.B8(invert ? 1 : 0);
-}
-
-void SetViewport(GfxCommandWriter& out, const RectInt& rect)
-{
-    out.Command(kGfxCmd_SetViewport);
-    out.Record(rect);
-}
-
-void SetScissorRect(GfxCommandWriter& out, const RectInt& rect)
-{
-    out.Command(kGfxCmd_SetScissorRect);
-    out.Record(rect);
 }
 
 void SetTextures(GfxCommandWriter& out, ShaderType stage, int count, const GfxTextureParam* textures)
@@ -195,12 +130,6 @@ void SetGlobalDepthBias(GfxCommandWriter& out, float bias, float slopeBias)
     out.Command(kGfxCmd_SetGlobalDepthBias);
     out.F32(bias);
     out.F32(slopeBias);
-}
-
-void SetWireframe(GfxCommandWriter& out, bool wireframe)
-{
-    out.Command(kGfxCmd_SetWireframe);
-    out.Bool(wireframe);
 }
 
 void SyncGeometryJob(GfxCommandWriter& out, uint32_t jobId)
@@ -474,8 +403,16 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         const int32_t count = in.I32();
         const void* jobs =
             count > 0 ? in.GetStream().GetReadDataPointer(kGeometryJobInstructionSize * count, 8) : nullptr;
-        device.ScheduleGeometryJobs(func, static_cast<const GeometryJobInstruction*>(jobs),
-                                    static_cast<uint32_t>(count));
+        // The instructions name the client's buffers: the device maps the render thread's.
+        m_GeometryJobs.resize_uninitialized(count > 0 ? size_t(count) : 0);
+        if (count > 0)
+            std::memcpy(m_GeometryJobs.data(), jobs, kGeometryJobInstructionSize * count);
+        for (GeometryJobInstruction& job : m_GeometryJobs)
+        {
+            job.vertexBuffer = job.vertexBuffer != nullptr ? BufferHandle(job.vertexBuffer)->real : nullptr;
+            job.indexBuffer = job.indexBuffer != nullptr ? BufferHandle(job.indexBuffer)->real : nullptr;
+        }
+        device.ScheduleGeometryJobs(func, m_GeometryJobs.data(), static_cast<uint32_t>(m_GeometryJobs.size()));
         in.Release();
         return true;
     }
@@ -487,9 +424,12 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         const int32_t count = in.I32();
         void* jobBlock = in.Ptr<void>();
         const GfxPrimitiveType topology = static_cast<GfxPrimitiveType>(in.I32());
-        DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
+        const DynamicVBOChunkHandle chunk = in.Record<DynamicVBOChunkHandle>();
+        // The device fills a chunk of its own; the main thread's handle later draws it.
+        DynamicVBOChunkHandle real = chunk;
         device.ScheduleDynamicVBOGeometryJobs(jobFunc, cleanup, onScheduled, jobBlock,
-                                              static_cast<uint32_t>(count), topology, &chunk);
+                                              static_cast<uint32_t>(count), topology, &real);
+        RememberDynamicChunk(chunk, real);
         in.Release();
         return true;
     }

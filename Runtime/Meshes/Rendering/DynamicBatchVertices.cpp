@@ -11,23 +11,28 @@ namespace
 const uint32_t kTransformedChannels =
     (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
 
+// Component by component, so each is one scalar load or store rather than a trip through the stack.
 Vector3f Read3(const uint8_t* p)
 {
-    float v[3];
-    std::memcpy(v, p, sizeof(v));
-    return Vector3f(v[0], v[1], v[2]);
+    Vector3f v;
+    std::memcpy(&v.x, p, 4);
+    std::memcpy(&v.y, p + 4, 4);
+    std::memcpy(&v.z, p + 8, 4);
+    return v;
 }
 
 void Write3(uint8_t* p, const Vector3f& v)
 {
-    const float out[3] = {v.x, v.y, v.z};
-    std::memcpy(p, out, sizeof(out));
+    std::memcpy(p, &v.x, 4);
+    std::memcpy(p + 4, &v.y, 4);
+    std::memcpy(p + 8, &v.z, 4);
 }
 
+// One division per vertex rather than three: the divider is what bounds this loop.
 Vector3f NormalizeSafe(const Vector3f& v)
 {
     const float length = Magnitude(v);
-    return length > 1e-20f ? v / length : v;
+    return length > 1e-20f ? v * (1.0f / length) : v;
 }
 } // namespace
 
@@ -148,34 +153,46 @@ void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, c
         }
     }
 
-    uint8_t* vertex = destination;
-    for (uint32_t v = 0; v < vertexCount; ++v, vertex += format.stride)
+    // Channel by channel with the matrix held locally: the writes go through byte pointers, which the
+    // compiler must otherwise assume may change the matrix, and each channel's operation is chosen once.
+    const Matrix4x4f local = matrix;
+    const uint32_t stride = format.stride;
+    for (int i = 0; i < stepCount; ++i)
     {
-        for (int i = 0; i < stepCount; ++i)
+        const ChannelStep& step = steps[i];
+        const uint8_t* in = step.source;
+        uint8_t* out = destination + step.destOffset;
+        const bool inPlace = out == in;
+        switch (step.op)
         {
-            const ChannelStep& step = steps[i];
-            const uint8_t* in = step.source + size_t(v) * step.sourceStride;
-            uint8_t* out = vertex + step.destOffset;
-            switch (step.op)
+        case kPoint:
+            for (uint32_t v = 0; v < vertexCount; ++v, in += step.sourceStride, out += stride)
             {
-            case kPoint:
-                Write3(out, matrix.MultiplyPoint3(Read3(in)));
-                if (step.bytes > 12 && out != in)
+                Write3(out, local.MultiplyPoint3(Read3(in)));
+                if (step.bytes > 12 && !inPlace)
                     std::memcpy(out + 12, in + 12, step.bytes - 12);
-                break;
-            case kDirection:
-            case kTangent:
-                if (step.bytes > 12 && out != in)
-                    std::memcpy(out + 12, in + 12, step.bytes - 12);
-                Write3(out, NormalizeSafe(matrix.MultiplyVector3(Read3(in))));
-                if (step.op == kTangent && flip)
-                    FlipTangentW(out);
-                break;
-            default:
-                if (out != in)
-                    std::memcpy(out, in, step.bytes);
-                break;
             }
+            break;
+        case kDirection:
+        case kTangent:
+        {
+            const bool flipW = step.op == kTangent && flip;
+            for (uint32_t v = 0; v < vertexCount; ++v, in += step.sourceStride, out += stride)
+            {
+                if (step.bytes > 12 && !inPlace)
+                    std::memcpy(out + 12, in + 12, step.bytes - 12);
+                Write3(out, NormalizeSafe(local.MultiplyVector3(Read3(in))));
+                if (flipW)
+                    FlipTangentW(out);
+            }
+            break;
+        }
+        default:
+            if (inPlace)
+                break;
+            for (uint32_t v = 0; v < vertexCount; ++v, in += step.sourceStride, out += stride)
+                std::memcpy(out, in, step.bytes);
+            break;
         }
     }
 }

@@ -83,12 +83,22 @@ size_t WriteQuadsAsTriangles(uint16_t* dst, const uint16_t* src, uint32_t count,
 struct GroupBuilder
 {
     DynamicBatchJobBlock* block = nullptr;
+    // The shared mesh data the group's instances read, held until the group is drawn.
+    MeshGeometry* references[kDynamicBatchGroupSize];
+    uint32_t referenceCount = 0;
     uint32_t blockCount = 0;
     uint32_t instanceCount = 0;
     uint32_t vertices = 0;
     uint32_t indices = 0;
     uint32_t blockIndices = 0;
     int32_t lastIndex = -1;
+
+    void Reset()
+    {
+        block = nullptr;
+        referenceCount = blockCount = instanceCount = vertices = indices = blockIndices = 0;
+        lastIndex = -1;
+    }
 };
 
 DynamicBatchJobBlock* AllocateJobBlock(const DynamicBatchFormat& format, GfxPrimitiveType topology)
@@ -171,16 +181,88 @@ void DynamicBatchJobCleanup(void* jobBlock)
     FreeWithLabel(jobBlock, kMemTempJobAlloc);
 }
 
+namespace
+{
+struct GroupInputs
+{
+    const RenderNodeQueue& queue;
+    const BatchItem* items;
+    size_t count;
+    const DynamicBatchFormat& format;
+    GfxPrimitiveType topology;
+    uint32_t jobIndexLimit;
+    uint32_t transformFlags;
+    bool oddScaleMatters;
+};
+
+// Collects the items from next on into one group's job block, up to 88 items or the index limit;
+// returns the item after the group.
+size_t BuildGroup(const GroupInputs& in, size_t next, GroupBuilder& group)
+{
+    const bool strip = in.topology == kPrimitiveTriangleStrip;
+    group.block = AllocateJobBlock(in.format, in.topology);
+    for (; next < in.count && group.instanceCount < kDynamicBatchGroupSize; ++next)
+    {
+        const RenderNode& node = in.queue.nodes[size_t(in.items[next].nodeIndex)];
+        MeshGeometry& mesh = *node.meshData->sharedData;
+        const int lastSub = int(mesh.subMeshes.size()) - 1;
+        if (lastSub < 0)
+            continue;
+        const SubMesh& sub = mesh.subMeshes[size_t(std::min(in.items[next].subMeshIndex, lastSub))];
+        const uint32_t indexCount = InstanceIndexCount(in.topology, sub.indexCount, group.instanceCount != 0);
+        if (group.instanceCount != 0 && group.indices + indexCount >= kDynamicBatchMaxIndices)
+            break;
+        // Neighbours drawing the same mesh share one reference: the count's cache line is read by the
+        // jobs of the group before, and touching it for every copy would bounce it between the threads.
+        if (group.referenceCount == 0 || group.references[group.referenceCount - 1] != &mesh)
+        {
+            mesh.AddRef();
+            group.references[group.referenceCount++] = &mesh;
+        }
+
+        const bool newBlock =
+            group.blockCount == 0 ||
+            group.block->blocks[group.blockCount - 1].instanceCount >= kDynamicBatchBlockInstances ||
+            group.blockIndices >= in.jobIndexLimit;
+        if (newBlock)
+        {
+            CloseBlock(group, in.format.stride);
+            group.block->blocks[group.blockCount++] = BatchBlock{group.instanceCount, 0, group.lastIndex};
+            group.blockIndices = 0;
+        }
+        BatchInstance& instance = group.block->instances[group.instanceCount++];
+        instance.world = node.worldMatrix;
+        instance.source = &mesh.vertexData;
+        instance.indices = mesh.GetIndices() + sub.firstByte / 2;
+        instance.flags = in.transformFlags;
+        if (in.oddScaleMatters && (node.transformFlags & kRenderNodeOddNegativeScale) != 0)
+            instance.flags |= kTransformOddNegativeScale;
+        instance.firstVertex = sub.firstVertex;
+        instance.vertexCount = sub.vertexCount;
+        instance.indexCount = sub.indexCount;
+        instance.destVertex = group.vertices;
+        group.block->blocks[group.blockCount - 1].instanceCount++;
+        group.vertices += sub.vertexCount;
+        group.indices += indexCount;
+        group.blockIndices += indexCount;
+        // The strip's last index as written, which the next block joins to.
+        if (strip && sub.indexCount != 0)
+            group.lastIndex =
+                int32_t(instance.indices[sub.indexCount - 1] + instance.destVertex - sub.firstVertex);
+    }
+    CloseBlock(group, in.format.stride);
+    return next;
+}
+} // namespace
+
 void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem* items, size_t count,
                       uint32_t channelMask, uint32_t transformChannelMask, const DynamicBatchFormat& format,
                       GfxPrimitiveType topology)
 {
     device.SetDrawSourceMarker(kDrawSourceDynamicBatch);
     DynamicVBO& vbo = device.GetDynamicVBO();
-    const uint32_t jobIndexLimit = GetDynamicBatchJobIndexLimit(GetJobWorkerCount());
     // Quads are written as triangles.
     const GfxPrimitiveType drawTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
-    const bool strip = topology == kPrimitiveTriangleStrip;
     VertexDeclaration* declaration = device.GetVertexDeclaration(format.layout);
     const RenderNode& firstNode = queue.nodes[size_t(items[0].nodeIndex)];
     const bool oddScaleMatters = (transformChannelMask & (1u << kVertexChannelTangent)) != 0;
@@ -189,66 +271,27 @@ void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem
         transformFlags |= kTransformNormals;
     if (oddScaleMatters)
         transformFlags |= kTransformTangents;
+    const uint32_t jobIndexLimit = GetDynamicBatchJobIndexLimit(GetJobWorkerCount());
+    const GroupInputs inputs = {queue,    items,         count,          format,
+                                topology, jobIndexLimit, transformFlags, oddScaleMatters};
 
-    size_t next = 0;
-    while (next < count)
+    // The next group is built while the jobs write the one before it, so the calling thread does not sit
+    // out their run; the groups are still scheduled and drawn one after another, as the chunk is one.
+    GroupBuilder groups[2];
+    size_t next = count != 0 ? BuildGroup(inputs, 0, groups[0]) : count;
+    for (int current = 0; groups[current].block != nullptr; current ^= 1)
     {
-        MeshGeometry* references[kDynamicBatchGroupSize];
-        uint32_t referenceCount = 0;
-        GroupBuilder group;
-        group.block = AllocateJobBlock(format, topology);
-        for (; next < count && group.instanceCount < kDynamicBatchGroupSize; ++next)
-        {
-            const RenderNode& node = queue.nodes[size_t(items[next].nodeIndex)];
-            MeshGeometry& mesh = *node.meshData->sharedData;
-            const int lastSub = int(mesh.subMeshes.size()) - 1;
-            if (lastSub < 0)
-                continue;
-            const SubMesh& sub = mesh.subMeshes[size_t(std::min(items[next].subMeshIndex, lastSub))];
-            const uint32_t indexCount =
-                InstanceIndexCount(topology, sub.indexCount, group.instanceCount != 0);
-            if (group.instanceCount != 0 && group.indices + indexCount >= kDynamicBatchMaxIndices)
-                break;
-            mesh.AddRef();
-            references[referenceCount++] = &mesh;
-
-            const bool newBlock =
-                group.blockCount == 0 ||
-                group.block->blocks[group.blockCount - 1].instanceCount >= kDynamicBatchBlockInstances ||
-                group.blockIndices >= jobIndexLimit;
-            if (newBlock)
-            {
-                CloseBlock(group, format.stride);
-                group.block->blocks[group.blockCount++] = BatchBlock{group.instanceCount, 0, group.lastIndex};
-                group.blockIndices = 0;
-            }
-            BatchInstance& instance = group.block->instances[group.instanceCount++];
-            instance.world = node.worldMatrix;
-            instance.source = &mesh.vertexData;
-            instance.indices = mesh.GetIndices() + sub.firstByte / 2;
-            instance.flags = transformFlags;
-            if (oddScaleMatters && (node.transformFlags & kRenderNodeOddNegativeScale) != 0)
-                instance.flags |= kTransformOddNegativeScale;
-            instance.firstVertex = sub.firstVertex;
-            instance.vertexCount = sub.vertexCount;
-            instance.indexCount = sub.indexCount;
-            instance.destVertex = group.vertices;
-            group.block->blocks[group.blockCount - 1].instanceCount++;
-            group.vertices += sub.vertexCount;
-            group.indices += indexCount;
-            group.blockIndices += indexCount;
-            // The strip's last index as written, which the next block joins to.
-            if (strip && sub.indexCount != 0)
-                group.lastIndex =
-                    int32_t(instance.indices[sub.indexCount - 1] + instance.destVertex - sub.firstVertex);
-        }
-        CloseBlock(group, format.stride);
-
+        GroupBuilder& group = groups[current];
+        GroupBuilder& following = groups[current ^ 1];
+        DynamicVBOChunkHandle chunk;
         if (group.blockCount != 0)
-        {
-            DynamicVBOChunkHandle chunk;
             device.ScheduleDynamicVBOGeometryJobs(DynamicBatchJob, DynamicBatchJobCleanup, nullptr,
                                                   group.block, group.blockCount, drawTopology, &chunk);
+        following.Reset();
+        if (next < count)
+            next = BuildGroup(inputs, next, following);
+        if (group.blockCount != 0)
+        {
             if (firstNode.sharedProperties != nullptr)
                 device.SetShaderPropertiesShared(*firstNode.sharedProperties);
             Matrix4x4f identity;
@@ -259,8 +302,9 @@ void DrawDynamicBatch(GfxDevice& device, RenderNodeQueue& queue, const BatchItem
         }
         else
             DynamicBatchJobCleanup(group.block);
-        for (uint32_t i = 0; i < referenceCount; ++i)
-            device.ReleaseSharedRenderData(references[i]);
+        for (uint32_t i = 0; i < group.referenceCount; ++i)
+            device.ReleaseSharedRenderData(group.references[i]);
+        group.block = nullptr;
     }
     device.SetDrawSourceMarker(0);
 }
