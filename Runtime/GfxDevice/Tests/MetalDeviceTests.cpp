@@ -1,11 +1,13 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/CapsMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,12 @@ int PresentedDrawables(const std::vector<std::string>& log)
     for (const std::string& line : log)
         count += line.rfind("presentDrawable ", 0) == 0 ? 1 : 0;
     return count;
+}
+
+std::vector<int32_t> s_DeviceEvents;
+void RecordDeviceEvent(int32_t eventCode)
+{
+    s_DeviceEvents.push_back(eventCode);
 }
 } // namespace
 
@@ -116,7 +124,12 @@ TEST_F(MetalDeviceTest, WithoutAPlatformDeviceNoDeviceIsMade)
 
 TEST_F(MetalDeviceTest, ConstructionSetsTheBaseAndDestructionReleasesEveryLayerObject)
 {
+    // Plug-ins hear of the device once it is made and before it goes, as the Metal renderer.
+    s_DeviceEvents.clear();
+    EngineCallbackHub::Get().graphicsDeviceEvent.Register(&RecordDeviceEvent);
     GfxDeviceMetal& device = Device();
+    EXPECT_EQ(std::vector<int32_t>{kPluginDeviceInitialized}, s_DeviceEvents);
+    EXPECT_EQ(int32_t(kGfxRendererMetal), GetCurrentPluginRenderer());
     EXPECT_EQ(kGfxRendererMetal, device.GetRenderer());
     EXPECT_TRUE(device.IsStateDirty());
     EXPECT_TRUE(device.IsValidState());
@@ -138,6 +151,8 @@ TEST_F(MetalDeviceTest, ConstructionSetsTheBaseAndDestructionReleasesEveryLayerO
     device.BeginFrame();
     device.DestroyRenderSurface(surface);
     DestroyDevice();
+    EngineCallbackHub::Get().graphicsDeviceEvent.Unregister(&RecordDeviceEvent);
+    EXPECT_EQ((std::vector<int32_t>{kPluginDeviceInitialized, kPluginDeviceShutdown}), s_DeviceEvents);
     // The fixture checks that the live object count is back where it started.
 }
 

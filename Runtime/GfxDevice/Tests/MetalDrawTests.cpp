@@ -116,7 +116,7 @@ TEST_F(MetalDrawTest, TwoIdenticalDrawsMakeAndSetOnePipeline)
 {
     Draw({Range(kPrimitiveTriangles, 3)});
     Draw({Range(kPrimitiveTriangles, 3)});
-    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setVertexBuffer Vertices 0 0",
+    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setStencilReferenceValue 0", "setVertexBuffer Vertices 0 0",
                                                "drawPrimitives 3 0 3 1", "setVertexBuffer Vertices 0 0",
                                                "drawPrimitives 3 0 3 1"};
     EXPECT_EQ(expected, DrawLog(Layer().CommandLog()));
@@ -134,7 +134,7 @@ TEST_F(MetalDrawTest, StreamsBindPerBaseVertexAndMissingChannelsReadTheOnesStrea
     Draw({Range(kPrimitiveTriangles, 3, 0), Range(kPrimitiveTriangles, 3, 0),
           Range(kPrimitiveTriangles, 3, 100)},
          (1u << 0) | (1u << 3));
-    const std::vector<std::string> expected = {"setRenderPipelineState Draw",
+    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setStencilReferenceValue 0",
                                                "setVertexBuffer Vertices 0 0",
                                                "setVertexBuffer DefaultVertexStream 0 4",
                                                "drawPrimitives 3 0 3 1",

@@ -18,8 +18,12 @@ public:
 
     mtl::Buffer* GetMetalBuffer() const { return m_Buffer; }
     uint32_t GetOffset() const { return m_Offset; }
+    // The frame in which the GPU last used the buffer: its memory may be rewritten once that frame completed.
+    uint32_t GetLastUseFrame() const { return m_LastUseFrame; }
+    void StampUse(uint32_t frame) { m_LastUseFrame = frame; }
 
 private:
+    uint32_t m_LastUseFrame = 0;
     mtl::Buffer* m_Buffer;
     uint32_t m_Offset;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 
@@ -155,12 +156,91 @@ bool GfxDeviceMetal::PrepareDraw(VertexDeclaration* declaration, const VertexStr
     mtl::RenderPipelineState* pipeline = m_Pipelines->LookupRenderPipelineState(key);
     if (pipeline == nullptr)
         return false;
+    BeforeDrawCall();
     if (pipeline != m_CurrentPipeline)
     {
         m_CurrentPipeline = pipeline;
         encoder->setRenderPipelineState(pipeline);
     }
+    ApplyDrawState(encoder);
     return true;
+}
+
+void GfxDeviceMetal::ApplyDrawState(mtl::RenderCommandEncoder* encoder)
+{
+    if (m_DepthStencilDirty)
+    {
+        m_DepthStencilDirty = false;
+        const RenderSurfaceMetal* depth = static_cast<const RenderSurfaceMetal*>(m_ActiveTargets.depth.object);
+        const bool hasDepth = depth != nullptr && GetMetalSurfacePixelFormat(depth) != 0;
+        const bool hasStencil = depth != nullptr && GetMetalSurfaceStencilPixelFormat(depth) != 0;
+        MetalDepthStencilKey key;
+        std::memset(&key, 0, sizeof(key));
+        key.depth = m_DepthState;
+        key.stencil = m_StencilState;
+        key.frontFaceFlipped = m_InvertProjectionY ? 1 : 0;
+        key.hasDepth = hasDepth ? 1 : 0;
+        key.hasStencil = hasStencil ? 1 : 0;
+        mtl::DepthStencilState* state = m_Pipelines->LookupDepthStencilState(key);
+        if (hasDepth)
+            encoder->setDepthStencilState(state);
+        // After invalidation the reference is -1 until a stencil state is set; the encoder gets 0 then.
+        encoder->setStencilReferenceValue(uint32_t(std::max(m_StencilRef, 0)));
+    }
+    if (m_RasterDirty && m_RasterState != nullptr)
+    {
+        m_RasterDirty = false;
+        const int cull = m_ForceCullMode != -1 ? m_ForceCullMode : m_RasterState->cullMode;
+        const uint32_t metalCull = cull == 1 ? mtl::kCullModeFront : cull == 2 ? mtl::kCullModeBack : mtl::kCullModeNone;
+        encoder->setCullMode(metalCull);
+        const bool counterClockwise =
+            metalCull != mtl::kCullModeNone && ((m_InvertWinding ^ m_UserBackfaceMode ^ true) == m_InvertProjectionY);
+        encoder->setFrontFacingWinding(counterClockwise ? mtl::kWindingCounterClockwise : mtl::kWindingClockwise);
+        encoder->setDepthBias(-(float(m_RasterState->depthBias) + m_GlobalDepthBias),
+                              -(m_RasterState->slopeScaledDepthBias + m_GlobalSlopeDepthBias), 0.0f);
+        encoder->setTriangleFillMode(m_Wireframe ? mtl::kTriangleFillModeLines : mtl::kTriangleFillModeFill);
+    }
+}
+
+void GfxDeviceMetal::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    MetalRenderPipelineKey key;
+    if (!PrepareDraw(nullptr, nullptr, 0, 0, key))
+        return;
+    const uint32_t instances = uint32_t(std::max(instanceCount, 1));
+    const uint32_t count = uint32_t(std::max(vertexCount, 0));
+    m_Commands.renderEncoder->drawPrimitives(MetalPrimitive(topology), 0, count, instances);
+    CountDraw(topology, count, count, instances, true);
+}
+
+void GfxDeviceMetal::DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                             int instanceCount, int firstIndex)
+{
+    if (indexBuffer == nullptr)
+        return;
+    MetalRenderPipelineKey key;
+    if (!PrepareDraw(nullptr, nullptr, 0, 0, key))
+        return;
+    BufferMetal* index = static_cast<BufferMetal*>(indexBuffer);
+    index->StampUse(GetMetalFrameCounter());
+    const uint32_t instances = uint32_t(std::max(instanceCount, 1));
+    const uint32_t count = uint32_t(std::max(indexCount, 0));
+    m_Commands.renderEncoder->drawIndexedPrimitives(MetalPrimitive(topology), count, mtl::kIndexTypeUInt16,
+                                                    index->GetMetalBuffer(),
+                                                    index->GetOffset() + 2 * size_t(std::max(firstIndex, 0)),
+                                                    instances, 0);
+    CountDraw(topology, count, 0, instances, true);
+}
+
+void GfxDeviceMetal::CountDraw(GfxPrimitiveType topology, uint32_t primitiveSource, uint32_t vertexCount,
+                               uint32_t instances, bool firstOfBatch)
+{
+    GfxDeviceStats::DrawStats& stats = m_Stats.GetDraw();
+    stats.calls += 1;
+    stats.triangles += int32_t(instances * PrimitiveCount(topology, primitiveSource));
+    stats.vertices += int32_t(instances * vertexCount);
+    if (firstOfBatch)
+        stats.batches += 1;
 }
 
 void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
@@ -174,7 +254,12 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
         return;
     mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
     const int firstStream = int(key.packed >> 1 & 0x1F);
-    GfxDeviceStats::DrawStats& stats = m_Stats.GetDraw();
+    const uint32_t frame = GetMetalFrameCounter();
+    if (indexBuffer != nullptr)
+        static_cast<BufferMetal*>(indexBuffer)->StampUse(frame);
+    for (int j = 0; j < streamCount; ++j)
+        if (streams[j].buffer != nullptr)
+            static_cast<BufferMetal*>(streams[j].buffer)->StampUse(frame);
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
@@ -207,10 +292,6 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
             encoder->drawPrimitives(primitive, range.firstVertex, range.vertexCount, instances);
             n = range.vertexCount;
         }
-        stats.calls += 1;
-        stats.triangles += int32_t(instances * PrimitiveCount(range.topology, n));
-        stats.vertices += int32_t(instances * range.vertexCount);
-        if (r == 0)
-            stats.batches += 1;
+        CountDraw(range.topology, n, range.vertexCount, instances, r == 0);
     }
 }

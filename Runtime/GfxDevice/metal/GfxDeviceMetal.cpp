@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
+#include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -24,31 +25,6 @@ namespace
 {
 // The platform's Metal device, kept retained while the back end's device lives.
 mtl::Device* s_MetalDevice = nullptr;
-
-// The sixteen descriptor classes, looked up by name when the device is made.
-const char* const kDescriptorClassNames[] = {"MTLDepthStencilDescriptor",
-                                             "MTLStencilDescriptor",
-                                             "MTLRenderPipelineDescriptor",
-                                             "MTLComputePipelineDescriptor",
-                                             "MTLRenderPipelineColorAttachmentDescriptor",
-                                             "MTLRenderPassDescriptor",
-                                             "MTLRenderPassAttachmentDescriptor",
-                                             "MTLRenderPassColorAttachmentDescriptor",
-                                             "MTLRenderPassDepthAttachmentDescriptor",
-                                             "MTLRenderPassStencilAttachmentDescriptor",
-                                             "MTLSamplerDescriptor",
-                                             "MTLVertexDescriptor",
-                                             "MTLVertexAttributeDescriptor",
-                                             "MTLVertexBufferLayoutDescriptor",
-                                             "MTLTextureDescriptor",
-                                             "MTLCompileOptions"};
-const mtl::Class* s_DescriptorClasses[16];
-
-void ResolveMetalDescriptorClasses()
-{
-    for (int i = 0; i < 16; ++i)
-        s_DescriptorClasses[i] = mtl::ClassNamed(kDescriptorClassNames[i]);
-}
 
 int PhysicalMemoryMB()
 {
@@ -63,7 +39,7 @@ int PhysicalMemoryMB()
 
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display)
     : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice), m_Device(mtl::Retain(device)),
-      m_Display(display), m_InFlight(0, kFramesInFlight)
+      m_Display(display), m_InFlight(0, kFramesInFlight), m_ScratchValues(kMemGfxDevice)
 {
     m_RendererId = kGfxRendererMetal;
     m_GlobalDepthBias = 0.0f;
@@ -101,10 +77,12 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
     m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
     m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
     m_ActiveTargets.colorCount = 1;
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceInitialized);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     // The GPU finishes what it was given before anything it may read goes.
     FinishRendering();
     ReleaseDeviceResources();
@@ -131,31 +109,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (s_MetalDevice == m_Device)
         mtl::Clear(s_MetalDevice);
     mtl::Clear(m_Device);
-}
-
-void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
-                                          const GpuProgramParameters* const* params, const uint8_t* const*)
-{
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
-    {
-        m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
-        m_ProgramParams[stage] = params != nullptr ? params[stage] : nullptr;
-    }
-}
-
-void GfxDeviceMetal::InvalidateCachedState()
-{
-    m_StateObjectsDirty = true;
-    m_StencilRef = -1;
-    m_CurrentPipeline = nullptr;
-}
-
-void GfxDeviceMetal::SetInvertProjectionY(bool invert)
-{
-    if (invert == m_InvertProjectionY)
-        return;
-    GfxDevice::SetInvertProjectionY(invert);
-    m_StateObjectsDirty = true;
 }
 
 void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
@@ -233,6 +186,15 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface
 
 void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
+    // A surface going away must not stay an active target: its pass ends and the back buffer takes over.
+    bool active = m_ActiveTargets.depth.object == surface;
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
+        active = active || m_ActiveTargets.color[i].object == surface;
+    if (active)
+    {
+        EndMetalRenderPass();
+        ResetActiveTargetsToBackBuffer();
+    }
     if (surface->textureID != 0)
         for (auto& stage : m_TextureBinding.textures)
             for (TextureID& id : stage)

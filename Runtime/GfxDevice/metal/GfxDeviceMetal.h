@@ -2,9 +2,13 @@
 
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/metal/ConstantRingMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 #include "Runtime/GfxDevice/metal/ScratchBufferMetal.h"
+#include "Runtime/GfxDevice/metal/StateObjectsMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
 #include <cstdint>
@@ -14,6 +18,7 @@ namespace mtl
 class Buffer;
 class CommandBuffer;
 class ComputeCommandEncoder;
+class ComputePipelineState;
 class Device;
 class RenderCommandEncoder;
 class RenderPassDescriptor;
@@ -22,12 +27,30 @@ struct MetalDisplaySurface;
 class GpuProgramMetal;
 class MetalPipelineCache;
 class VertexDeclarationCacheMetal;
-struct MetalBlendState;
-struct MetalRenderPipelineKey;
+struct BuiltinMatrixSlot;
 namespace mtl
 {
 class RenderPipelineState;
 }
+
+enum
+{
+    kMetalMatrixObjectToWorld,
+    kMetalMatrixWorldToObject,
+    kMetalMatrixView,
+    kMetalMatrixInverseView,
+    kMetalMatrixProjection,
+    kMetalMatrixViewProjection,
+    kMetalBuiltinMatrixCount
+};
+
+// Which stages use a built-in matrix, where in their parameters it is, and the slot of its constant buffer.
+struct MetalBuiltinMatrixRecord
+{
+    uint8_t stageMask = 0;
+    const BuiltinMatrixSlot* entries[kShaderTypeCount] = {};
+    int bindIndex[kShaderTypeCount] = {-1, -1, -1, -1, -1, -1};
+};
 
 // The current command buffer and encoders of the frame.
 struct MetalCommandHolder
@@ -61,6 +84,29 @@ public:
 
     void InvalidateCachedState() override;
     void SetInvertProjectionY(bool invert) override;
+
+    // State objects: one per distinct description; blend goes into the pipeline key, the others are set
+    // at the next draw when they changed.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetInvertWinding(bool invert) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Writes the built-in matrices into the constant ring and binds every stage's constants.
+    void BeforeDrawCall() override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int firstIndex) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
@@ -124,10 +170,11 @@ public:
 
     // Passes open lazily: the first clear or draw opens one, and a clear then rides on its load actions.
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    // The caller's rectangles are kept as given; on the back buffer they are drawn upside down.
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override { m_ScissorEnabled = false; }
+    void DisableScissor() override;
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
 
@@ -167,6 +214,11 @@ public:
                      uint32_t channelMask, MetalRenderPipelineKey& key);
     // The blend state record draws use (interned: one object per distinct record).
     void SetCurrentBlendState(const MetalBlendState* blend) { m_BlendState = blend; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    // Stage bits (bit s-1 for stage s) of a built-in matrix: 0 object-to-world ... 5 view-projection.
+    uint8_t GetBuiltinMatrixStages(int index) const { return m_BuiltinMatrixTable[index].stageMask; }
+    int GetBuiltinMatrixBindIndex(int index, int stage) const { return m_BuiltinMatrixTable[index].bindIndex[stage]; }
     // The attachment-format id the next draw uses; -1 until it is looked up again.
     int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
@@ -176,6 +228,16 @@ public:
 
 private:
     void NewCommandBuffer();
+    RectInt FlipForTarget(const RectInt& rect) const;
+    void ResetActiveTargetsToBackBuffer();
+    void ApplyPassViewport();
+    void ApplyPassScissor();
+    void RebuildBuiltinMatrixTable();
+    void WriteBuiltinMatrix(int index, const Matrix4x4f& matrix);
+    // Sets depth-stencil and raster state that changed since the last draw.
+    void ApplyDrawState(mtl::RenderCommandEncoder* encoder);
+    void CountDraw(GfxPrimitiveType topology, uint32_t primitiveSource, uint32_t vertexCount, uint32_t instances,
+                   bool firstOfBatch);
     void GenerateAutomaticMips();
     void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
     void ApplyViewportAndScissor();
@@ -207,7 +269,24 @@ private:
     mtl::Buffer* m_DefaultVertexStream = nullptr;
     const GpuProgram* m_Programs[kShaderTypeCount] = {};
     int32_t m_StencilRef = -1;
-    bool m_StateObjectsDirty = true;
+
+    MetalStateCache<GfxBlendState, MetalBlendState> m_BlendStates;
+    MetalStateCache<GfxDepthState, MetalDepthState> m_DepthStates;
+    MetalStateCache<GfxStencilState, MetalStencilState> m_StencilStates;
+    MetalStateCache<GfxRasterState, MetalRasterState> m_RasterStates;
+    const MetalRasterState* m_RasterState = nullptr;
+    const MetalDepthState* m_DepthState = nullptr;
+    const MetalStencilState* m_StencilState = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_Wireframe = false;
+    bool m_InvertWinding = false;
+    mtl::ComputePipelineState* m_CurrentComputePipeline = nullptr;
+    // What the pass code applies: the caller's rectangles, flipped on the back buffer.
+    RectInt m_PassViewport = {0, 0, 0, 0};
+    RectInt m_PassScissor = {0, 0, 0, 0};
+    MetalBuiltinMatrixRecord m_BuiltinMatrixTable[kMetalBuiltinMatrixCount];
+    dynamic_array<uint8_t> m_ScratchValues;
 };
 
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
 #include <cmath>
 #include <cstring>
@@ -202,8 +203,9 @@ mtl::Library* CompileMetalLibrary(const char* source, size_t length, bool fastMa
     if (device == nullptr)
         return nullptr;
     mtl::AutoreleasePool pool;
-    mtl::CompileOptions* options = new mtl::CompileOptions();
-    options->setFastMathEnabled(fastMath);
+    mtl::CompileOptions* options = NewMetalDescriptor<mtl::CompileOptions>(kMetalCompileOptionsClass);
+    if (options != nullptr)
+        options->setFastMathEnabled(fastMath);
     mtl::String* text = mtl::String::initWithBytes(source, length, mtl::kASCIIStringEncoding);
     mtl::Error* error = nullptr;
     mtl::Library* library = text != nullptr ? device->newLibraryWithSource(text, options, &error) : nullptr;
@@ -217,7 +219,7 @@ mtl::Library* CompileMetalLibrary(const char* source, size_t length, bool fastMa
         PrintLongTextToConsole(whole.c_str());
     }
     mtl::Release(text);
-    options->release();
+    mtl::Release(options);
     return library;
 }
 
