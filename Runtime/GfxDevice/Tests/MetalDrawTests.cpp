@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,4 +217,228 @@ TEST_F(MetalDrawTest, IdenticalTargetsChangeNothingAndDestroyedProgramsTakeTheir
     Device().DestroyGpuProgram(programs[1]);
     programs[1] = nullptr;
     EXPECT_EQ(0u, Device().GetPipelines().RenderPipelines().LiveCount());
+}
+
+namespace
+{
+std::vector<std::string> LinesStarting(const std::vector<std::string>& log, const char* prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+TEST_F(MetalDrawTest, StateObjectsAreOnePerDescriptionAndMarkStateOnlyWhenTheyChange)
+{
+    GfxDeviceMetal& device = Device();
+    GfxBlendState blend;
+    std::memset(&blend, 0, sizeof(blend));
+    blend.renderTarget[0].writeMask = 15;
+    GfxBlendState same = blend;
+    GfxBlendState flagged = blend;
+    flagged.flags = 4; // a flag no Metal pipeline reads still makes another description
+    EXPECT_EQ(device.CreateBlendState(blend), device.CreateBlendState(same));
+    EXPECT_NE(device.CreateBlendState(blend), device.CreateBlendState(flagged));
+
+    const GfxRasterState backCull = {2, 0, 0.0f};
+    const DeviceRasterState* raster = device.CreateRasterState(backCull);
+    GfxStencilState stencilDesc;
+    std::memset(&stencilDesc, 0, sizeof(stencilDesc));
+    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    device.SetRasterState(raster);
+    device.SetStencilState(stencil, 3);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    EXPECT_FALSE(device.IsRasterDirty());
+    EXPECT_FALSE(device.IsDepthStencilDirty());
+    device.SetRasterState(raster);
+    EXPECT_FALSE(device.IsRasterDirty());
+    device.SetStencilState(stencil, 3);
+    EXPECT_FALSE(device.IsDepthStencilDirty());
+    device.SetStencilState(stencil, 4);
+    EXPECT_TRUE(device.IsDepthStencilDirty());
+    device.SetWireframe(true);
+    EXPECT_TRUE(device.IsRasterDirty());
+}
+
+// Raster state reaches the encoder at the next draw, and only when something changed; culling off always
+// winds clockwise.
+TEST_F(MetalDrawTest, RasterStateIsSetAtTheDrawAfterItChanged)
+{
+    GfxDeviceMetal& device = Device();
+    const GfxRasterState backCull = {2, 1, 0.5f};
+    device.SetRasterState(device.CreateRasterState(backCull));
+    device.SetGlobalDepthBias(2.0f, 1.0f);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 2"}, LinesStarting(log, "setCullMode"));
+    EXPECT_EQ(std::vector<std::string>{"setFrontFacingWinding 0"}, LinesStarting(log, "setFrontFacingWinding"));
+    EXPECT_EQ(std::vector<std::string>{"setDepthBias -3 -1.5 0"}, LinesStarting(log, "setDepthBias"));
+    EXPECT_EQ(std::vector<std::string>{"setTriangleFillMode 0"}, LinesStarting(log, "setTriangleFillMode"));
+
+    // The forced mode wins; off gives clockwise whatever the winding switches say.
+    const struct
+    {
+        int forced;
+        bool userBackface;
+        bool invertWinding;
+        const char* cull;
+        const char* winding;
+    } cases[] = {
+        {0, false, false, "setCullMode 0", "setFrontFacingWinding 0"},
+        {0, true, false, "setCullMode 0", "setFrontFacingWinding 0"},
+        {1, false, false, "setCullMode 1", "setFrontFacingWinding 0"},
+        {1, true, false, "setCullMode 1", "setFrontFacingWinding 1"},
+        {2, false, true, "setCullMode 2", "setFrontFacingWinding 1"},
+        {2, true, true, "setCullMode 2", "setFrontFacingWinding 0"},
+    };
+    for (const auto& c : cases)
+    {
+        Layer().ClearCommandLog();
+        device.SetForceCullMode(c.forced);
+        device.SetUserBackfaceMode(c.userBackface);
+        device.SetInvertWinding(c.invertWinding);
+        device.SetWireframe(!device.GetWireframe());
+        Draw({Range(kPrimitiveTriangles, 3)});
+        const std::vector<std::string> lines = Layer().CommandLog();
+        EXPECT_EQ(std::vector<std::string>{c.cull}, LinesStarting(lines, "setCullMode")) << c.forced;
+        EXPECT_EQ(std::vector<std::string>{c.winding}, LinesStarting(lines, "setFrontFacingWinding")) << c.forced;
+    }
+    device.SetForceCullMode(-1);
+    device.SetUserBackfaceMode(false);
+    device.SetInvertWinding(false);
+}
+
+// Depth-stencil state: set at the draw after it changed, compare mirrored, with the reference every time.
+TEST_F(MetalDrawTest, DepthStencilStateIsSetWithItsReferenceAfterAChange)
+{
+    GfxDeviceMetal& device = Device();
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, 1, kTexDim2D, 2, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    // A new pass forgets the encoder's state, the stencil reference with it: states follow the pass.
+    device.Clear(kGfxClearDepth, ColorRGBA{0, 0, 0, 0}, 1.0f, 0);
+    const GfxDepthState less = {1, 2};
+    device.SetDepthState(device.CreateDepthState(less));
+    GfxStencilState stencilDesc;
+    std::memset(&stencilDesc, 0, sizeof(stencilDesc));
+    device.SetStencilState(device.CreateStencilState(stencilDesc), 5);
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    ASSERT_EQ(1u, LinesStarting(log, "setDepthStencilState").size());
+    EXPECT_EQ(std::vector<std::string>{"setStencilReferenceValue 5"}, LinesStarting(log, "setStencilReferenceValue"));
+    const std::vector<std::string> pipelines = LinesStarting(log, "setRenderPipelineState");
+    ASSERT_EQ(1u, pipelines.size());
+    // The state made for the draw compares "greater": depth is stored reversed.
+    EXPECT_EQ(1u, Device().GetPipelines().DepthStencilCount());
+    device.FinishRendering();
+    device.DestroyRenderSurface(depth);
+}
+
+// The caller's rectangles are kept; on the back buffer they are applied upside down, clipped at the top.
+TEST_F(MetalDrawTest, ViewportsAndScissorsFlipOnTheBackBufferOnly)
+{
+    GfxDeviceMetal& device = Device();
+    const RectInt rect = {0, 0, 4, 2};
+    device.SetViewport(rect);
+    device.SetScissorRect(rect);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ("setViewport 0 0 4 2 0 1", LinesStarting(log, "setViewport").back());
+    EXPECT_EQ("setScissorRect 0 0 4 2", LinesStarting(log, "setScissorRect").back());
+
+    GfxRenderTargetSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.depth = device.GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    device.SetRenderTargets(back);
+    const int height = back.color[0].object->height;
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
+    device.SetViewport(RectInt{0, 0, 10, 5});
+    device.SetScissorRect(RectInt{1, height - 2, 3, 10});
+    log = Layer().CommandLog();
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "setViewport 0 %d 10 5 0 1", height - 5);
+    EXPECT_EQ(expected, LinesStarting(log, "setViewport").back());
+    // Reaching above the top: clipped to what is left, never a negative height.
+    EXPECT_EQ("setScissorRect 1 0 3 2", LinesStarting(log, "setScissorRect").back());
+    EXPECT_EQ((RectInt{0, 0, 10, 5}), device.GetViewport());
+    EXPECT_EQ((RectInt{1, height - 2, 3, 10}), device.GetScissorRect());
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+}
+
+// Programs bound with their parameters lay their constant buffers out in the ring; the built-in matrices a
+// program names are written into its buffer before each draw, the others nowhere.
+TEST_F(MetalDrawTest, BuiltInMatricesAreWrittenIntoTheRingAtTheirOffsets)
+{
+    GfxDeviceMetal& device = Device();
+    GpuProgramParameters vertexParams;
+    ConstantBuffer globals;
+    globals.name = 7;
+    globals.size = 128;
+    globals.bindIndex = 0;
+    vertexParams.GetConstantBuffers().push_back(globals);
+    vertexParams.AddMatrixParam("plimo_ObjectToWorld", 0, 0, 0, 4, 4, 0, 0, nullptr);
+    vertexParams.AddMatrixParam("plimo_MatrixVP", 64, 0, 0, 4, 4, 0, 0, nullptr);
+    GpuProgramParameters fragmentParams;
+    const GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = programs[0];
+    bound[kShaderFragment] = programs[1];
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    params[kShaderVertex] = &vertexParams;
+    params[kShaderFragment] = &fragmentParams;
+    device.SetShadersThreadable(bound, params, nullptr);
+    EXPECT_EQ(1u, device.GetBuiltinMatrixStages(kMetalMatrixObjectToWorld));
+    EXPECT_EQ(1u, device.GetBuiltinMatrixStages(kMetalMatrixViewProjection));
+    EXPECT_EQ(0u, device.GetBuiltinMatrixStages(kMetalMatrixView));
+    EXPECT_EQ(0, device.GetBuiltinMatrixBindIndex(kMetalMatrixObjectToWorld, kShaderVertex));
+
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.m_Data[12] = 5.0f;
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.m_Data[0] = 2.0f;
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f view;
+    view.SetIdentity();
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    // The next draw starts from a copy of this one's block: the values are there as they were written.
+    const float* written = reinterpret_cast<const float*>(device.GetConstantRing().GetSlotData(kShaderVertex, 0));
+    EXPECT_EQ(5.0f, written[12]);
+    EXPECT_EQ(2.0f, written[16]);
+    EXPECT_EQ(1u, LinesStarting(Layer().CommandLog(), "setVertexBuffer ScratchBuffer0").size());
+    device.SetShadersThreadable(nullptr, nullptr, nullptr);
+    EXPECT_EQ(0u, device.GetBuiltinMatrixStages(kMetalMatrixObjectToWorld));
+}
+
+// The frame's first pass on the screen clears it; a later pass in the same frame keeps what it drew.
+TEST_F(MetalDrawTest, TheScreenClearsAtItsFirstPassOfAFrame)
+{
+    GfxDeviceMetal& device = Device();
+    device.FinishRendering();
+    device.PresentFrame();
+    device.BeginFrame();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const mtl::RenderPassDescriptor* first = device.GetCommandHolder().passDescriptor;
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionClear), first->colorAttachment(0)->loadAction);
+    device.EndMetalRenderPass();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const mtl::RenderPassDescriptor* second = device.GetCommandHolder().passDescriptor;
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionLoad), second->colorAttachment(0)->loadAction);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
@@ -98,8 +99,13 @@ int GfxDeviceMetal::LookupCurrentFormatId()
     key.colorCount = uint8_t(std::max(count, 0));
     for (int i = 0; i < count; ++i)
         if (const RenderSurfaceBase* surface = m_ActiveTargets.color[i].object)
-            key.colors[i] =
-                uint16_t(GetMetalSurfacePixelFormat(static_cast<const RenderSurfaceMetal*>(surface)));
+        {
+            uint32_t format = GetMetalSurfacePixelFormat(static_cast<const RenderSurfaceMetal*>(surface));
+            // The screen draws into the drawable's texture, which has the display layer's format.
+            if (format == 0 && surface->backBuffer != 0 && m_Display != nullptr && m_Display->layer != nullptr)
+                format = m_Display->layer->pixelFormat();
+            key.colors[i] = uint16_t(format);
+        }
     if (const RenderSurfaceBase* depth = m_ActiveTargets.depth.object)
     {
         const RenderSurfaceMetal* metal = static_cast<const RenderSurfaceMetal*>(depth);

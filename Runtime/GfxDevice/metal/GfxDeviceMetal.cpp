@@ -329,10 +329,17 @@ void GfxDeviceMetal::BeginFrame()
         {
             // The back-buffer records stand for the display's; the drawable's texture joins at the first
             // pass.
+            // The records' load and store bytes are the device's: the frame start set them.
+            const uint8_t load[2] = {m_BackBufferColorRecord.loadAction, m_BackBufferDepthRecord.loadAction};
+            const uint8_t store[2] = {m_BackBufferColorRecord.storeAction, m_BackBufferDepthRecord.storeAction};
             std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color,
                         sizeof(RenderColorSurfaceMetal));
             std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth,
                         sizeof(RenderDepthSurfaceMetal));
+            m_BackBufferColorRecord.loadAction = load[0];
+            m_BackBufferDepthRecord.loadAction = load[1];
+            m_BackBufferColorRecord.storeAction = store[0];
+            m_BackBufferDepthRecord.storeAction = store[1];
             m_BackBufferColorRecord.backBuffer = 1;
             m_BackBufferDepthRecord.backBuffer = 1;
         }
@@ -408,10 +415,15 @@ void GfxDeviceMetal::BeginMetalFrame()
     AdvanceMetalFrameCounter();
     NewCommandBuffer();
     m_BackBufferColorRecord.displaySurface = m_Display;
-    m_ActiveTargets = GfxRenderTargetSetup();
-    m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
-    m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
-    m_ActiveTargets.colorCount = 1;
+    // The frame's first pass on the screen clears it.
+    m_BackBufferColorRecord.loadAction = 1;
+    m_BackBufferDepthRecord.loadAction = 1;
+    if (GetGraphicsCaps().metal.hasFamily3Features)
+    {
+        SetMetalSurfaceFlagsWord(&m_BackBufferColorRecord, 0);
+        SetMetalSurfaceFlagsWord(&m_BackBufferDepthRecord, 0);
+    }
+    ResetActiveTargetsToBackBuffer();
     m_ConstantRing.Begin();
     m_Scratch->OnFrame();
     ReleaseRetiredChunks(m_RetiredChunks, false);

@@ -236,6 +236,13 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
     }
     if (!any)
         return nullptr;
+    // A surface's load action is spent on the pass that took it: the next pass on it keeps what this one
+    // drew (else the frame's later passes on the screen would clear it again).
+    for (int i = 0; i < m_ActiveTargets.colorCount && i < kMaxColorRenderTargets; ++i)
+        if (RenderSurfaceBase* surface = m_ActiveTargets.color[i].object)
+            surface->loadAction = 0;
+    if (RenderSurfaceBase* surface = m_ActiveTargets.depth.object)
+        surface->loadAction = 0;
 
     if (m_Commands.computeEncoder != nullptr)
     {
