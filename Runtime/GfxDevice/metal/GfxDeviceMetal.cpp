@@ -3,6 +3,7 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Platform/OSVersion/PlatformOSVersion.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
+#include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/Serialization/Plugins/NativePluginEvents.h"
@@ -25,6 +27,15 @@ namespace
 {
 // The platform's Metal device, kept retained while the back end's device lives.
 mtl::Device* s_MetalDevice = nullptr;
+
+// Plug-ins find the device's interface in the registry once the runtime has initialised.
+struct RegisterMetalPluginInterfaceWithProcess
+{
+    RegisterMetalPluginInterfaceWithProcess()
+    {
+        RegisterMetalPluginInterfaceRecord(RegisterRuntimeInitializeAndCleanup::GetTable());
+    }
+} s_RegisterMetalPluginInterface;
 
 int PhysicalMemoryMB()
 {
