@@ -4,6 +4,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
@@ -397,4 +398,71 @@ TEST(MetalRenderTargetFormats, ConfigurationsPastTheKeysEightBitsAreRefusedNotAl
     EXPECT_EQ(256, formats.Count());
     EXPECT_EQ(uint16_t(200), formats.Get(199)->colors[0]);
     EXPECT_EQ(nullptr, formats.Get(256));
+}
+
+namespace
+{
+mtl::Texture* NewTexture(mtl::Device& device, mtl::PixelFormat format, size_t size, size_t levels)
+{
+    mtl::TextureDescriptor descriptor;
+    descriptor.pixelFormat = format;
+    descriptor.width = descriptor.height = size;
+    descriptor.mipmapLevelCount = levels;
+    descriptor.usage = mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
+    return device.newTextureWithDescriptor(&descriptor);
+}
+
+int CountLines(const std::vector<std::string>& log, const char* prefix)
+{
+    int count = 0;
+    for (const std::string& line : log)
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// The final blit's pipeline is made for the target's format, again only when a target of another format
+// comes; a source that is not a whole 2-D texture is drawn through a view, or skipped without views.
+TEST_F(MetalDeviceTest, TheFinalBlitRebuildsOnlyForANewFormatAndViewsPartsOfSources)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    mtl::Texture* bgra = NewTexture(Layer(), mtl::kPixelFormatBGRA8Unorm, 8, 1);
+    mtl::Texture* bgra2 = NewTexture(Layer(), mtl::kPixelFormatBGRA8Unorm, 8, 1);
+    mtl::Texture* rgba = NewTexture(Layer(), mtl::kPixelFormatRGBA8Unorm, 8, 1);
+    mtl::Texture* source = NewTexture(Layer(), mtl::kPixelFormatRGBA8Unorm, 8, 3);
+    MetalFinalBlit& blit = GetMetalFinalBlit();
+    ASSERT_TRUE(blit.Prepare(bgra));
+    mtl::RenderPipelineState* first = blit.GetPipeline();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Final Blit", first->label());
+    EXPECT_TRUE(blit.Prepare(bgra2));
+    EXPECT_EQ(first, blit.GetPipeline());
+    EXPECT_TRUE(blit.Prepare(rgba));
+    EXPECT_NE(first, blit.GetPipeline());
+    EXPECT_EQ(mtl::kPixelFormatRGBA8Unorm, blit.GetPipeline()->formats().colors[0]);
+
+    Layer().ClearCommandLog();
+    blit.Blit(device, source, 0, 0, 0, 0);
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1, CountLines(log, "setRenderPipelineState Final Blit"));
+    EXPECT_EQ(1, CountLines(log, "drawIndexedPrimitives 3 6 0"));
+
+    // Level 1 of the source: a view of it where the device has such views.
+    Layer().ClearCommandLog();
+    blit.Blit(device, source, 0, 1, 0, 0);
+    EXPECT_EQ(1, CountLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    GetGraphicsCaps().metal.hasTextureViewsWithTypeLevelsSlices = false;
+    Layer().ClearCommandLog();
+    {
+        ConsoleCapture console;
+        blit.Blit(device, source, 0, 1, 0, 0);
+        EXPECT_EQ("Metal: device doesn't support creating texture view with specific slice and level, skipping blit\n",
+                  console.Get());
+    }
+    EXPECT_EQ(0, CountLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    device.FinishRendering();
+    // The blit holds its last target: the device lets it all go.
+    for (mtl::Texture* texture : {bgra, bgra2, rgba, source})
+        texture->release();
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/CapsMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
@@ -96,6 +97,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     // The GPU finishes what it was given before anything it may read goes.
     FinishRendering();
+    ReleaseMetalFinalBlit();
     ReleaseDeviceResources();
     ReleaseDynamicVBO();
     m_ConstantRing.Shutdown();

@@ -33,10 +33,6 @@ bool KeyIs(const MetalRenderPipelineKey& key, uint8_t fill)
     return true;
 }
 
-const char* Text(const mtl::String* string)
-{
-    return string != nullptr ? string->UTF8String() : "";
-}
 
 bool BlendEntryIsDefault(const uint8_t* entry)
 {
@@ -103,6 +99,11 @@ const char* const kDescriptorClassNames[kMetalDescriptorClassCount] = {
     "MTLCompileOptions"};
 const mtl::Class* s_DescriptorClasses[kMetalDescriptorClassCount];
 } // namespace
+
+const char* MetalStringText(const mtl::String* string)
+{
+    return string != nullptr ? string->UTF8String() : "";
+}
 
 void ResolveMetalDescriptorClasses()
 {
@@ -455,8 +456,8 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
     {
         char message[1024];
         std::snprintf(message, sizeof(message), "Metal: Error creating pipeline state (%s): %s\n%s",
-                      Text(key.vertexProgram->GetName()), Text(error->localizedDescription()),
-                      Text(error->localizedFailureReason()));
+                      MetalStringText(key.vertexProgram->GetName()), MetalStringText(error->localizedDescription()),
+                      MetalStringText(error->localizedFailureReason()));
         ConsolePrintf("%s", message);
     }
     m_RenderPipelines.Insert(key, state);
@@ -484,7 +485,7 @@ mtl::ComputePipelineState* MetalPipelineCache::LookupComputePipelineState(mtl::F
     {
         char message[1024];
         std::snprintf(message, sizeof(message), "Metal: Error creating compute pipeline state: %s\n%s\n",
-                      Text(error->localizedDescription()), Text(error->localizedFailureReason()));
+                      MetalStringText(error->localizedDescription()), MetalStringText(error->localizedFailureReason()));
         ConsolePrintf("%s", message);
     }
     m_Compute.insert(std::make_pair(function, state));

@@ -14,6 +14,7 @@ namespace mtl
 {
 class Buffer;
 class Class;
+class String;
 class Object;
 class ComputePipelineState;
 class DepthStencilState;
@@ -54,6 +55,8 @@ T* NewMetalDescriptor(MetalDescriptorClass which)
 {
     return static_cast<T*>(NewMetalDescriptorObject(which));
 }
+// A platform string's text for messages; "" for none.
+const char* MetalStringText(const mtl::String* string);
 // newBufferWithBytes:length:options: with bytes, else newBufferWithLength:options:, options 0.
 mtl::Buffer* NewMetalBuffer(mtl::Device* device, const void* bytes, size_t length);
 
