@@ -442,3 +442,50 @@ TEST_F(MetalDrawTest, TheScreenClearsAtItsFirstPassOfAFrame)
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(uint32_t(mtl::kLoadActionLoad), second->colorAttachment(0)->loadAction);
 }
+
+// Clear then draw is one pass whose colour load action clears; a second clear inside that pass draws the
+// far-plane quad with the clear programs, and the programs, states and matrices are as before afterwards.
+TEST_F(MetalDrawTest, ASecondClearInsideThePassIsDrawnAndPutsEverythingBack)
+{
+    GfxDeviceMetal& device = Device();
+    // Binding the programs opened a pass: start from none on the target.
+    device.EndMetalRenderPass();
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor, ColorRGBA{0.25f, 0.5f, 0.75f, 1.0f}, 1.0f, 0);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1u, LinesStarting(log, "renderCommandEncoder").size());
+    ASSERT_NE(nullptr, device.GetCommandHolder().passDescriptor);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionClear), device.GetCommandHolder().passDescriptor->colorAttachment(0)->loadAction);
+
+    const GfxRasterState cullFront = {1, 0, 0.0f};
+    device.SetRasterState(device.CreateRasterState(cullFront));
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.m_Data[13] = 3.0f;
+    device.SetWorldMatrix(world);
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA{1, 0, 0, 1}, 1.0f, 0);
+    log = Layer().CommandLog();
+    EXPECT_EQ(0u, LinesStarting(log, "renderCommandEncoder").size());
+    EXPECT_EQ(std::vector<std::string>{"setRenderPipelineState Hidden/InternalClearMetal"},
+              LinesStarting(log, "setRenderPipelineState"));
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 0"}, LinesStarting(log, "setCullMode"));
+    EXPECT_EQ(1u, LinesStarting(log, "drawIndexedPrimitives").size() + LinesStarting(log, "drawPrimitives").size());
+    ASSERT_NE(nullptr, device.GetClearProgram(0));
+
+    // Everything is back: the next draw uses the bound programs with the front culling set before.
+    EXPECT_EQ(programs[0], device.GetCurrentProgram(kShaderVertex));
+    EXPECT_EQ(programs[1], device.GetCurrentProgram(kShaderFragment));
+    EXPECT_EQ(3.0f, device.GetWorldMatrix().m_Data[13]);
+    EXPECT_FALSE(device.GetWireframe());
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    log = Layer().CommandLog();
+    EXPECT_EQ(std::vector<std::string>{"setRenderPipelineState Draw"}, LinesStarting(log, "setRenderPipelineState"));
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 1"}, LinesStarting(log, "setCullMode"));
+}

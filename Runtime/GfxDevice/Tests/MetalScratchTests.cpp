@@ -364,7 +364,8 @@ TEST_F(MetalScratchTest, DynamicChunksDrawWithRangesRebasedToTheirAllocation)
         EXPECT_EQ(48u, gfx.vertexOffset);
         EXPECT_EQ(2u, gfx.drawn[0].baseVertex);
         EXPECT_EQ(144u, gfx.drawn[0].firstIndexByte);
-        EXPECT_EQ(1u, vbo->GetRecordCount(2));
+        // Handle ids run on across buffers: the record array reaches the handle's.
+        EXPECT_EQ(size_t(handle.id) + 1, vbo->GetRecordCount(2));
         EXPECT_EQ(2u, vbo->GetAllocationCount());
         EXPECT_EQ(4u * 24u + 12u, vbo->GetAllocatedBytes());
 

@@ -97,6 +97,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     // The GPU finishes what it was given before anything it may read goes.
     FinishRendering();
+    ReleaseClearResources();
     ReleaseMetalFinalBlit();
     ReleaseDeviceResources();
     ReleaseDynamicVBO();

@@ -102,6 +102,8 @@ public:
     void SetInvertWinding(bool invert) override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // The clear drawing programs bound now, or null.
+    const GpuProgramMetal* GetClearProgram(int index) const { return m_ClearPrograms[index]; }
     // Writes the built-in matrices into the constant ring and binds every stage's constants.
     void BeforeDrawCall() override;
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
@@ -230,6 +232,9 @@ private:
     void NewCommandBuffer();
     RectInt FlipForTarget(const RectInt& rect) const;
     void ResetActiveTargetsToBackBuffer();
+    void CreateClearResources();
+    void ReleaseClearResources();
+    void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
     void ApplyPassViewport();
     void ApplyPassScissor();
     void RebuildBuiltinMatrixTable();
@@ -287,6 +292,9 @@ private:
     RectInt m_PassScissor = {0, 0, 0, 0};
     MetalBuiltinMatrixRecord m_BuiltinMatrixTable[kMetalBuiltinMatrixCount];
     dynamic_array<uint8_t> m_ScratchValues;
+    // The programs of the clear drawn inside a pass (vertex, fragment), made at the first such clear.
+    GpuProgramMetal* m_ClearPrograms[2] = {};
+    GpuProgramParameters* m_ClearParams[2] = {};
 };
 
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
 
 #include "Platform/Metal/MetalCommands.h"
+#include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Plugins/PluginInterface.h"

@@ -274,5 +274,6 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBA& color, float de
 {
     if (m_Commands.renderEncoder == nullptr)
         BeginMetalRenderPass(clearFlags, color, stencil, depth);
-    // Inside an open pass the clear is drawn; that needs the draw path, which this device lacks yet.
+    else
+        ClearByDrawing(clearFlags, color);
 }
