@@ -221,6 +221,7 @@ TEST_F(MetalScratchTest, ThreadsAllocatingTogetherGetDisjointMemoryThread)
     work(0);
     other.join();
     for (int thread = 0; thread < 2; ++thread)
+    {
         for (size_t i = 0; i < blocks[thread].size(); ++i)
         {
             const Block& block = blocks[thread][i];
@@ -229,8 +230,11 @@ TEST_F(MetalScratchTest, ThreadsAllocatingTogetherGetDisjointMemoryThread)
             for (int b = 0; b < 100; ++b)
                 ASSERT_EQ(1 + thread, block.memory[b]) << "block " << i << " of thread " << thread;
             if (i > 0 && blocks[thread][i - 1].allocation.buffer == block.allocation.buffer)
+            {
                 EXPECT_GE(block.allocation.offset, blocks[thread][i - 1].allocation.offset + 100);
+            }
         }
+    }
     // A new frame never bumps on through last frame's range.
     MetalScratchAllocation before, after;
     pool->Allocate(100, &before, 16);
