@@ -28,10 +28,16 @@ class GpuProgramMetal;
 class MetalPipelineCache;
 class VertexDeclarationCacheMetal;
 struct BuiltinMatrixSlot;
+struct MetalComputeProgram;
 namespace mtl
 {
 class RenderPipelineState;
 }
+
+enum
+{
+    kMetalRandomWriteTargets = 8,
+};
 
 enum
 {
@@ -102,6 +108,19 @@ public:
     void SetInvertWinding(bool invert) override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Compute programs and the random-write targets fragment programs write during draws.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void BeginComputePass(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override { return m_RandomWriteHighest != -1; }
+    int GetRandomWriteHighestIndex() const { return m_RandomWriteHighest; }
+    TextureID GetRandomWriteTexture(int index) const { return m_RandomWriteTextures[index]; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const { return m_RandomWriteBuffers[index]; }
+
     // The clear drawing programs bound now, or null.
     const GpuProgramMetal* GetClearProgram(int index) const { return m_ClearPrograms[index]; }
     // Writes the built-in matrices into the constant ring and binds every stage's constants.
@@ -235,6 +254,7 @@ private:
     void CreateClearResources();
     void ReleaseClearResources();
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
+    void BindRandomWriteTargets();
     void ApplyPassViewport();
     void ApplyPassScissor();
     void RebuildBuiltinMatrixTable();
@@ -295,6 +315,10 @@ private:
     // The programs of the clear drawn inside a pass (vertex, fragment), made at the first such clear.
     GpuProgramMetal* m_ClearPrograms[2] = {};
     GpuProgramParameters* m_ClearParams[2] = {};
+    MetalComputeProgram* m_CurrentComputeProgram = nullptr;
+    TextureID m_RandomWriteTextures[kMetalRandomWriteTargets] = {};
+    ComputeBufferID m_RandomWriteBuffers[kMetalRandomWriteTargets] = {};
+    int m_RandomWriteHighest = -1;
 };
 
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows

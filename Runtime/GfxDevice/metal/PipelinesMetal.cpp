@@ -492,6 +492,20 @@ mtl::ComputePipelineState* MetalPipelineCache::LookupComputePipelineState(mtl::F
     return state;
 }
 
+void MetalPipelineCache::ForgetComputePipeline(const mtl::ComputePipelineState* state)
+{
+    for (auto it = m_Compute.begin(); it != m_Compute.end();)
+    {
+        if (it->second == state)
+        {
+            mtl::Release(it->second);
+            it = m_Compute.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
 mtl::DepthStencilState* MetalPipelineCache::LookupDepthStencilState(const MetalDepthStencilKey& key)
 {
     auto it = m_DepthStencil.find(key);

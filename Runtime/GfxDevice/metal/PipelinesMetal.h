@@ -237,6 +237,8 @@ public:
     mtl::RenderPipelineState* LookupRenderPipelineState(const MetalRenderPipelineKey& key);
     mtl::ComputePipelineState* LookupComputePipelineState(mtl::Function* function);
     mtl::DepthStencilState* LookupDepthStencilState(const MetalDepthStencilKey& key);
+    // Compute pipelines that are this state go with it.
+    void ForgetComputePipeline(const mtl::ComputePipelineState* state);
     // Pipelines naming a program go with it.
     void ForgetProgram(const GpuProgramMetal* program) { m_RenderPipelines.EraseProgram(program); }
 

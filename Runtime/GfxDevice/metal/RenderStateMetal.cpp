@@ -323,4 +323,5 @@ void GfxDeviceMetal::BeforeDrawCall()
     }
     // The next draw starts from a copy, so this draw's block stays as the GPU will read it.
     m_ConstantRing.CopyBlockForward();
+    BindRandomWriteTargets();
 }

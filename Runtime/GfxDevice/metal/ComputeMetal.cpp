@@ -1,0 +1,180 @@
+// Compute on the Metal device: programs from compiled kernels with their thread-group size, compute
+// passes and dispatches, and the random-write targets fragment programs write during draws.
+
+#include "Platform/Metal/MetalDevice.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// The kernel's thread-group size follows the library in the blob.
+const size_t kThreadGroupBytes = 12;
+} // namespace
+
+struct MetalComputeProgram
+{
+    mtl::ComputePipelineState* pipeline;
+    uint32_t threadGroup[3];
+};
+
+ComputeProgramHandle GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, size_t codeSize)
+{
+    ComputeProgramHandle handle;
+    if ((GetGraphicsCaps().shaderCapsFlags & kShaderCapsCompute) == 0)
+        return handle;
+    // A blob without room for the thread-group size holds no library either.
+    if (code == nullptr || codeSize < kThreadGroupBytes)
+    {
+        ConsolePrintf("Metal: Failed to create compute library\n");
+        return handle;
+    }
+    mtl::Library* library = CompileMetalLibrary(reinterpret_cast<const char*>(code), codeSize - kThreadGroupBytes, true);
+    if (library == nullptr)
+    {
+        ConsolePrintf("Metal: Failed to create compute library\n");
+        return handle;
+    }
+    mtl::Function* function = nullptr;
+    {
+        mtl::AutoreleasePool pool;
+        function = library->newFunctionWithName(mtl::String::stringWithUTF8String("computeMain"));
+    }
+    library->release();
+    if (function == nullptr)
+    {
+        ConsolePrintf("Metal: Failed to get shader entry point\n");
+        return handle;
+    }
+    mtl::ComputePipelineState* pipeline = m_Pipelines->LookupComputePipelineState(function);
+    function->release();
+    if (pipeline == nullptr)
+        return handle;
+    uint32_t size[3];
+    std::memcpy(size, code + codeSize - kThreadGroupBytes, sizeof(size));
+    // In 64 bits: a product that wraps in 32 must not pass the limit.
+    const uint64_t threads = uint64_t(size[0]) * uint64_t(size[1]) * uint64_t(size[2]);
+    const size_t limit = pipeline->maxTotalThreadsPerThreadgroup();
+    if (threads > limit)
+    {
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Metal: Compute shader has %llu threads in a threadgroup which is more than the supported "
+                      "max of %d in this device\n",
+                      static_cast<unsigned long long>(threads), int(limit));
+        ConsolePrintf("%s", message);
+        return handle;
+    }
+    MetalComputeProgram* program = PLIMO_NEW(MetalComputeProgram, kMemGfxDevice)();
+    program->pipeline = mtl::Retain(pipeline);
+    std::memcpy(program->threadGroup, size, sizeof(size));
+    handle.object = program;
+    return handle;
+}
+
+void GfxDeviceMetal::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
+    if (program == nullptr)
+        return;
+    m_Pipelines->ForgetComputePipeline(program->pipeline);
+    if (m_CurrentComputePipeline == program->pipeline)
+        m_CurrentComputePipeline = nullptr;
+    if (m_CurrentComputeProgram == program)
+        m_CurrentComputeProgram = nullptr;
+    mtl::Release(program->pipeline);
+    PLIMO_DELETE(program, kMemGfxDevice);
+    handle.object = nullptr;
+}
+
+void GfxDeviceMetal::BeginComputePass(ComputeProgramHandle& handle)
+{
+    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
+    if (program == nullptr)
+        return;
+    EndMetalRenderPass();
+    EndEncoders();
+    if (m_Commands.commandBuffer == nullptr)
+        NewCommandBuffer();
+    if (m_Commands.commandBuffer == nullptr)
+        return;
+    mtl::AutoreleasePool pool;
+    mtl::Assign(m_Commands.computeEncoder, m_Commands.commandBuffer->computeCommandEncoder());
+    InvalidateCachedState();
+    m_CurrentComputeProgram = program;
+    m_CurrentComputePipeline = nullptr;
+}
+
+void GfxDeviceMetal::DispatchComputeProgram(ComputeProgramHandle handle, unsigned x, unsigned y, unsigned z)
+{
+    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
+    if (program == nullptr)
+        return;
+    if (mtl::ComputeCommandEncoder* encoder = m_Commands.computeEncoder)
+    {
+        if (m_CurrentComputePipeline != program->pipeline)
+        {
+            m_CurrentComputePipeline = program->pipeline;
+            encoder->setComputePipelineState(program->pipeline);
+        }
+        encoder->dispatchThreadgroups(mtl::Size{x, y, z}, mtl::Size{program->threadGroup[0], program->threadGroup[1],
+                                                                    program->threadGroup[2]});
+    }
+    // Each dispatch ends the compute encoder: the next one needs a new begin.
+    if (m_Commands.computeEncoder != nullptr)
+    {
+        m_Commands.computeEncoder->endEncoding();
+        mtl::Clear(m_Commands.computeEncoder);
+    }
+}
+
+// Random-write targets.
+
+void GfxDeviceMetal::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    if (index < 0 || index >= kMetalRandomWriteTargets)
+    {
+        LogReport(kLogModeWarning, 0, "Random write target index out of bounds");
+        return;
+    }
+    m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
+    m_RandomWriteTextures[index] = texture;
+    m_RandomWriteBuffers[index] = 0;
+}
+
+void GfxDeviceMetal::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
+{
+    if (index < 0 || index >= kMetalRandomWriteTargets)
+    {
+        LogReport(kLogModeWarning, 0, "Random write target index out of bounds");
+        return;
+    }
+    m_RandomWriteHighest = std::max(m_RandomWriteHighest, index);
+    m_RandomWriteBuffers[index] = buffer;
+    m_RandomWriteTextures[index] = 0;
+}
+
+void GfxDeviceMetal::ClearRandomWriteTargets()
+{
+    for (int i = 0; i < kMetalRandomWriteTargets; ++i)
+    {
+        m_RandomWriteTextures[i] = 0;
+        m_RandomWriteBuffers[i] = 0;
+    }
+    m_RandomWriteHighest = -1;
+}
+
+void GfxDeviceMetal::BindRandomWriteTargets()
+{
+    // Textures bind as fragment textures without a sampler; buffers wait for the compute-buffer table.
+    for (int i = 0; i <= m_RandomWriteHighest; ++i)
+        if (m_RandomWriteTextures[i] != 0)
+            BindTexture(kShaderFragment, m_RandomWriteTextures[i], i, -1);
+}
