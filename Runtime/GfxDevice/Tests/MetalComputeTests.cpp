@@ -23,14 +23,6 @@ std::vector<uint8_t> ComputeBlob(const char* source, uint32_t x, uint32_t y, uin
     blob.insert(blob.end(), bytes, bytes + sizeof(size));
     return blob;
 }
-
-int CountLines(const std::vector<std::string>& log, const char* prefix)
-{
-    int count = 0;
-    for (const std::string& line : log)
-        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    return count;
-}
 } // namespace
 
 // Programs whose blob cannot hold a library, whose entry point is missing or whose thread groups are too
@@ -75,8 +67,8 @@ TEST_F(MetalDeviceTest, DispatchesEndTheirComputeEncoder)
     EXPECT_EQ(nullptr, device.GetCommandHolder().computeEncoder);
     device.DispatchComputeProgram(program, 3, 2, 1);
     const std::vector<std::string> log = Layer().CommandLog();
-    EXPECT_EQ(1, CountLines(log, "setComputePipelineState"));
-    EXPECT_EQ(1, CountLines(log, "dispatchThreadgroups 3 2 1 8 4 2"));
+    EXPECT_EQ(1, CountLogLines(log, "setComputePipelineState"));
+    EXPECT_EQ(1, CountLogLines(log, "dispatchThreadgroups 3 2 1 8 4 2"));
     device.FinishRendering();
     device.DestroyComputeProgram(program);
     EXPECT_FALSE(program.IsValid());

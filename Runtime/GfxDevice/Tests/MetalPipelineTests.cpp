@@ -411,14 +411,6 @@ mtl::Texture* NewTexture(mtl::Device& device, mtl::PixelFormat format, size_t si
     descriptor.usage = mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
     return device.newTextureWithDescriptor(&descriptor);
 }
-
-int CountLines(const std::vector<std::string>& log, const char* prefix)
-{
-    int count = 0;
-    for (const std::string& line : log)
-        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    return count;
-}
 } // namespace
 
 // The final blit's pipeline is made for the target's format, again only when a target of another format
@@ -445,13 +437,13 @@ TEST_F(MetalDeviceTest, TheFinalBlitRebuildsOnlyForANewFormatAndViewsPartsOfSour
     Layer().ClearCommandLog();
     blit.Blit(device, source, 0, 0, 0, 0);
     std::vector<std::string> log = Layer().CommandLog();
-    EXPECT_EQ(1, CountLines(log, "setRenderPipelineState Final Blit"));
-    EXPECT_EQ(1, CountLines(log, "drawIndexedPrimitives 3 6 0"));
+    EXPECT_EQ(1, CountLogLines(log, "setRenderPipelineState Final Blit"));
+    EXPECT_EQ(1, CountLogLines(log, "drawIndexedPrimitives 3 6 0"));
 
     // Level 1 of the source: a view of it where the device has such views.
     Layer().ClearCommandLog();
     blit.Blit(device, source, 0, 1, 0, 0);
-    EXPECT_EQ(1, CountLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    EXPECT_EQ(1, CountLogLines(Layer().CommandLog(), "drawIndexedPrimitives"));
     GetGraphicsCaps().metal.hasTextureViewsWithTypeLevelsSlices = false;
     Layer().ClearCommandLog();
     {
@@ -460,7 +452,7 @@ TEST_F(MetalDeviceTest, TheFinalBlitRebuildsOnlyForANewFormatAndViewsPartsOfSour
         EXPECT_EQ("Metal: device doesn't support creating texture view with specific slice and level, skipping blit\n",
                   console.Get());
     }
-    EXPECT_EQ(0, CountLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    EXPECT_EQ(0, CountLogLines(Layer().CommandLog(), "drawIndexedPrimitives"));
     device.FinishRendering();
     // The blit holds its last target: the device lets it all go.
     for (mtl::Texture* texture : {bgra, bgra2, rgba, source})

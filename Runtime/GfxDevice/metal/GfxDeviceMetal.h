@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
 #include <cstdint>
+#include <map>
 
 namespace mtl
 {
@@ -29,6 +30,7 @@ class MetalPipelineCache;
 class VertexDeclarationCacheMetal;
 struct BuiltinMatrixSlot;
 struct MetalComputeProgram;
+class BufferMetal;
 namespace mtl
 {
 class RenderPipelineState;
@@ -108,6 +110,25 @@ public:
     void SetInvertWinding(bool invert) override;
     void SetGlobalDepthBias(float bias, float slopeBias) override;
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Buffers with pools of their own; compute buffers by their id, the CPU waiting only for the command
+    // buffer that wrote them.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void RegisterComputeBuffer(ComputeBufferID id, BufferMetal* buffer);
+    void UnregisterComputeBuffer(ComputeBufferID id, BufferMetal* buffer);
+    BufferMetal* FindComputeBuffer(ComputeBufferID id) const;
+
     // Compute programs and the random-write targets fragment programs write during draws.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
@@ -255,6 +276,7 @@ private:
     void ReleaseClearResources();
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
     void BindRandomWriteTargets();
+    void WaitForWriter(BufferMetal& buffer, bool counter);
     void ApplyPassViewport();
     void ApplyPassScissor();
     void RebuildBuiltinMatrixTable();
@@ -319,6 +341,9 @@ private:
     TextureID m_RandomWriteTextures[kMetalRandomWriteTargets] = {};
     ComputeBufferID m_RandomWriteBuffers[kMetalRandomWriteTargets] = {};
     int m_RandomWriteHighest = -1;
+    std::map<ComputeBufferID, BufferMetal*, std::less<ComputeBufferID>,
+             stl_allocator<std::pair<const ComputeBufferID, BufferMetal*>, kMemGfxDevice>>
+        m_ComputeBuffers;
 };
 
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows
