@@ -98,3 +98,32 @@ TEST_F(MetalDeviceTest, RandomWriteTargetsKeepOneKindPerIndex)
     EXPECT_FALSE(device.HasRandomWriteTargets());
     EXPECT_EQ(-1, device.GetRandomWriteHighestIndex());
 }
+
+TEST_F(MetalDeviceTest, IndirectDispatchesTakeTheirGroupCountsFromTheBuffer)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    const std::vector<uint8_t> blob = ComputeBlob(kKernelSource, 4, 4, 1);
+    ComputeProgramHandle program = device.CreateComputeProgram(blob.data(), blob.size());
+    GfxBufferDesc desc;
+    desc.size = 12;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = 31;
+    GfxBuffer* arguments = device.CreateBuffer(desc, nullptr);
+    const uint32_t counts[3] = {5, 6, 7};
+    device.SetComputeBufferData(31, counts, sizeof(counts), 0);
+    for (bool native : {true, false})
+    {
+        GetGraphicsCaps().metal.hasNativeIndirect = native;
+        Layer().ClearCommandLog();
+        device.BeginComputePass(program);
+        device.DispatchComputeProgramIndirect(program, 31, 0);
+        EXPECT_EQ(nullptr, device.GetCommandHolder().computeEncoder);
+        const std::vector<std::string> log = Layer().CommandLog();
+        EXPECT_EQ(native ? 1 : 0, CountLogLines(log, "dispatchThreadgroupsWithIndirectBuffer Compute_31"));
+        EXPECT_EQ(native ? 0 : 1, CountLogLines(log, "dispatchThreadgroups 5 6 7 4 4 1"));
+    }
+    device.FinishRendering();
+    device.DeleteBuffer(arguments);
+    device.DestroyComputeProgram(program);
+}

@@ -489,3 +489,42 @@ TEST_F(MetalDrawTest, ASecondClearInsideThePassIsDrawnAndPutsEverythingBack)
     EXPECT_EQ(std::vector<std::string>{"setRenderPipelineState Draw"}, LinesStarting(log, "setRenderPipelineState"));
     EXPECT_EQ(std::vector<std::string>{"setCullMode 1"}, LinesStarting(log, "setCullMode"));
 }
+
+// Indirect draws take their arguments on the GPU where it can, else from the buffer's bytes here; a missing
+// argument buffer draws nothing. Indirect draws add nothing to the statistics.
+TEST_F(MetalDrawTest, IndirectDrawsReadTheirArgumentsWhereTheGpuCannot)
+{
+    GfxDeviceMetal& device = Device();
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = 21;
+    desc.flags = kGfxBufferFlagIndirectArgs;
+    GfxBuffer* arguments = device.CreateBuffer(desc, nullptr);
+    const uint32_t words[4] = {6, 2, 3, 0};
+    device.SetComputeBufferData(21, words, sizeof(words), 4);
+    const int callsBefore = device.GetFrameStats().GetDraw().calls;
+    for (bool native : {true, false})
+    {
+        GetGraphicsCaps().metal.hasNativeIndirect = native;
+        Layer().ClearCommandLog();
+        device.DrawBuffersIndirect(nullptr, &stream, 1, declaration, kPrimitiveTriangles, 21, 4);
+        device.DrawNullGeometryIndirect(kPrimitiveLines, 21, 4);
+        device.DrawBuffersIndirect(nullptr, &stream, 1, declaration, kPrimitiveTriangles, 99, 0);
+        const std::vector<std::string> log = Layer().CommandLog();
+        if (native)
+        {
+            // The arguments start after the counter word: region offset + 4 + 4.
+            EXPECT_EQ(1, CountLogLines(log, "drawPrimitives 3 indirect Compute_21"));
+            EXPECT_EQ(1, CountLogLines(log, "drawPrimitives 1 indirect Compute_21"));
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<std::string>{"drawPrimitives 3 3 6 2"}, LinesStarting(log, "drawPrimitives 3"));
+            EXPECT_EQ(std::vector<std::string>{"drawPrimitives 1 3 6 2"}, LinesStarting(log, "drawPrimitives 1"));
+        }
+    }
+    EXPECT_EQ(callsBefore, device.GetFrameStats().GetDraw().calls);
+    device.FinishRendering();
+    device.DeleteBuffer(arguments);
+}

@@ -5,7 +5,9 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
@@ -112,27 +114,57 @@ void GfxDeviceMetal::BeginComputePass(ComputeProgramHandle& handle)
     m_CurrentComputePipeline = nullptr;
 }
 
-void GfxDeviceMetal::DispatchComputeProgram(ComputeProgramHandle handle, unsigned x, unsigned y, unsigned z)
+mtl::ComputeCommandEncoder* GfxDeviceMetal::ComputeEncoderFor(const MetalComputeProgram& program)
 {
-    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
-    if (program == nullptr)
-        return;
-    if (mtl::ComputeCommandEncoder* encoder = m_Commands.computeEncoder)
+    mtl::ComputeCommandEncoder* encoder = m_Commands.computeEncoder;
+    if (encoder != nullptr && m_CurrentComputePipeline != program.pipeline)
     {
-        if (m_CurrentComputePipeline != program->pipeline)
-        {
-            m_CurrentComputePipeline = program->pipeline;
-            encoder->setComputePipelineState(program->pipeline);
-        }
-        encoder->dispatchThreadgroups(mtl::Size{x, y, z}, mtl::Size{program->threadGroup[0], program->threadGroup[1],
-                                                                    program->threadGroup[2]});
+        m_CurrentComputePipeline = program.pipeline;
+        encoder->setComputePipelineState(program.pipeline);
     }
+    return encoder;
+}
+
+void GfxDeviceMetal::EndComputeEncoder()
+{
     // Each dispatch ends the compute encoder: the next one needs a new begin.
     if (m_Commands.computeEncoder != nullptr)
     {
         m_Commands.computeEncoder->endEncoding();
         mtl::Clear(m_Commands.computeEncoder);
     }
+}
+
+void GfxDeviceMetal::DispatchComputeProgram(ComputeProgramHandle handle, unsigned x, unsigned y, unsigned z)
+{
+    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
+    if (program == nullptr)
+        return;
+    if (mtl::ComputeCommandEncoder* encoder = ComputeEncoderFor(*program))
+        encoder->dispatchThreadgroups(mtl::Size{x, y, z}, mtl::Size{program->threadGroup[0], program->threadGroup[1],
+                                                                    program->threadGroup[2]});
+    EndComputeEncoder();
+}
+
+void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset)
+{
+    MetalComputeProgram* program = static_cast<MetalComputeProgram*>(handle.object);
+    if (program == nullptr)
+        return;
+    BufferMetal* arguments = FindComputeBuffer(args);
+    mtl::ComputeCommandEncoder* encoder = arguments != nullptr ? ComputeEncoderFor(*program) : nullptr;
+    if (encoder != nullptr)
+    {
+        const mtl::Size group = {program->threadGroup[0], program->threadGroup[1], program->threadGroup[2]};
+        arguments->StampUse(GetMetalFrameCounter());
+        uint32_t counts[3];
+        if (GetGraphicsCaps().metal.hasNativeIndirect)
+            encoder->dispatchThreadgroupsWithIndirectBuffer(
+                arguments->GetMetalBuffer(), arguments->GetOffset() + arguments->GetDataOffset() + offset, group);
+        else if (ReadIndirectArguments(*arguments, offset, counts, 3))
+            encoder->dispatchThreadgroups(mtl::Size{counts[0], counts[1], counts[2]}, group);
+    }
+    EndComputeEncoder();
 }
 
 // Random-write targets.

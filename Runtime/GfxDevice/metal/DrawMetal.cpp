@@ -249,6 +249,113 @@ void GfxDeviceMetal::CountDraw(GfxPrimitiveType topology, uint32_t primitiveSour
         stats.batches += 1;
 }
 
+void GfxDeviceMetal::StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                  BufferMetal* arguments)
+{
+    const uint32_t frame = GetMetalFrameCounter();
+    if (indexBuffer != nullptr)
+        static_cast<BufferMetal*>(indexBuffer)->StampUse(frame);
+    for (int j = 0; j < streamCount; ++j)
+        if (streams[j].buffer != nullptr)
+            static_cast<BufferMetal*>(streams[j].buffer)->StampUse(frame);
+    if (arguments != nullptr)
+        arguments->StampUse(frame);
+}
+
+void GfxDeviceMetal::BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex,
+                                 const MetalRenderPipelineKey& key)
+{
+    mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
+    const int firstStream = int(key.packed >> 1 & 0x1F);
+    for (int j = 0; j < streamCount; ++j)
+    {
+        const BufferMetal* buffer = static_cast<const BufferMetal*>(streams[j].buffer);
+        encoder->setVertexBuffer(buffer != nullptr ? buffer->GetMetalBuffer() : nullptr,
+                                 (buffer != nullptr ? buffer->GetOffset() : 0) + size_t(baseVertex) * streams[j].stride,
+                                 size_t(firstStream + j));
+    }
+    if ((key.packed & 1) != 0)
+        encoder->setVertexBuffer(m_DefaultVertexStream, 0, size_t(firstStream + kMetalDefaultStream));
+}
+
+bool GfxDeviceMetal::ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t* words, int count)
+{
+    const size_t room = arguments.GetRegionSize() - arguments.GetDataOffset();
+    if (arguments.GetRegionContents() == nullptr || offset > room || room - offset < size_t(count) * 4)
+        return false;
+    std::memcpy(words, arguments.GetRegionContents() + arguments.GetDataOffset() + offset, size_t(count) * 4);
+    return true;
+}
+
+void GfxDeviceMetal::DrawIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, BufferMetal& arguments,
+                                  uint32_t offset)
+{
+    mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
+    const uint32_t primitive = MetalPrimitive(topology);
+    const BufferMetal* index = static_cast<const BufferMetal*>(indexBuffer);
+    if (GetGraphicsCaps().metal.hasNativeIndirect)
+    {
+        const size_t at = arguments.GetOffset() + arguments.GetDataOffset() + offset;
+        if (index != nullptr)
+            encoder->drawIndexedPrimitives(primitive, mtl::kIndexTypeUInt16, index->GetMetalBuffer(), index->GetOffset(),
+                                           arguments.GetMetalBuffer(), at);
+        else
+            encoder->drawPrimitives(primitive, arguments.GetMetalBuffer(), at);
+        return;
+    }
+    // Without indirect draws the arguments are read here: counts, instances and (unindexed) the first vertex.
+    uint32_t words[3];
+    if (!ReadIndirectArguments(arguments, offset, words, index != nullptr ? 2 : 3))
+        return;
+    if (index != nullptr)
+        encoder->drawIndexedPrimitives(primitive, words[0], mtl::kIndexTypeUInt16, index->GetMetalBuffer(),
+                                       index->GetOffset(), words[1], 0);
+    else
+        encoder->drawPrimitives(primitive, words[2], words[0], words[1]);
+}
+
+void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                         VertexDeclaration* declaration, GfxPrimitiveType topology,
+                                         ComputeBufferID argsBuffer, uint32_t argsOffset)
+{
+    BufferMetal* arguments = FindComputeBuffer(argsBuffer);
+    if (arguments == nullptr || declaration == nullptr)
+        return;
+    // The channels the layout has are the ones the draw feeds.
+    const MetalVertexLayout& layout = static_cast<VertexDeclarationMetal*>(declaration)->GetLayout();
+    uint32_t channelMask = 0;
+    for (int i = 0; i < kMetalVertexChannels; ++i)
+        if ((layout.channels[i] >> 24) != 0)
+            channelMask |= 1u << i;
+    MetalRenderPipelineKey key;
+    if (!PrepareDraw(declaration, streams, streamCount, channelMask, key))
+        return;
+    StampBuffers(indexBuffer, streams, streamCount, arguments);
+    BindStreams(streams, streamCount, 0, key);
+    DrawIndirect(indexBuffer, topology, *arguments, argsOffset);
+}
+
+void GfxDeviceMetal::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID argsBuffer, uint32_t offset)
+{
+    BufferMetal* arguments = FindComputeBuffer(argsBuffer);
+    MetalRenderPipelineKey key;
+    if (arguments == nullptr || !PrepareDraw(nullptr, nullptr, 0, 0, key))
+        return;
+    StampBuffers(nullptr, nullptr, 0, arguments);
+    DrawIndirect(nullptr, topology, *arguments, offset);
+}
+
+void GfxDeviceMetal::DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer,
+                                                     ComputeBufferID argsBuffer, uint32_t offset)
+{
+    BufferMetal* arguments = FindComputeBuffer(argsBuffer);
+    MetalRenderPipelineKey key;
+    if (arguments == nullptr || indexBuffer == nullptr || !PrepareDraw(nullptr, nullptr, 0, 0, key))
+        return;
+    StampBuffers(indexBuffer, nullptr, 0, arguments);
+    DrawIndirect(indexBuffer, topology, *arguments, offset);
+}
+
 void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                                  const DrawBuffersRange* ranges, int rangeCount,
                                  VertexDeclaration* declaration, uint32_t channelMask)
@@ -259,29 +366,12 @@ void GfxDeviceMetal::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSourc
     if (!PrepareDraw(declaration, streams, streamCount, channelMask, key) || rangeCount <= 0)
         return;
     mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
-    const int firstStream = int(key.packed >> 1 & 0x1F);
-    const uint32_t frame = GetMetalFrameCounter();
-    if (indexBuffer != nullptr)
-        static_cast<BufferMetal*>(indexBuffer)->StampUse(frame);
-    for (int j = 0; j < streamCount; ++j)
-        if (streams[j].buffer != nullptr)
-            static_cast<BufferMetal*>(streams[j].buffer)->StampUse(frame);
+    StampBuffers(indexBuffer, streams, streamCount, nullptr);
     for (int r = 0; r < rangeCount; ++r)
     {
         const DrawBuffersRange& range = ranges[r];
         if (r == 0 || range.baseVertex != ranges[r - 1].baseVertex)
-        {
-            for (int j = 0; j < streamCount; ++j)
-            {
-                const BufferMetal* buffer = static_cast<const BufferMetal*>(streams[j].buffer);
-                encoder->setVertexBuffer(buffer != nullptr ? buffer->GetMetalBuffer() : nullptr,
-                                         (buffer != nullptr ? buffer->GetOffset() : 0) +
-                                             size_t(range.baseVertex) * streams[j].stride,
-                                         size_t(firstStream + j));
-            }
-            if ((key.packed & 1) != 0)
-                encoder->setVertexBuffer(m_DefaultVertexStream, 0, size_t(firstStream + kMetalDefaultStream));
-        }
+            BindStreams(streams, streamCount, range.baseVertex, key);
         const uint32_t instances = std::max<uint32_t>(range.instanceCount, 1);
         const uint32_t primitive = MetalPrimitive(range.topology);
         uint32_t n;

@@ -134,6 +134,7 @@ public:
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
     void BeginComputePass(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
     void SetRandomWriteTargetTexture(int index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
@@ -149,6 +150,13 @@ public:
     void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
     void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
                                  int instanceCount, int firstIndex) override;
+    // Indirect draws: native where the GPU has them, else with the arguments read from the buffer here.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
@@ -277,6 +285,13 @@ private:
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
     void BindRandomWriteTargets();
     void WaitForWriter(BufferMetal& buffer, bool counter);
+    mtl::ComputeCommandEncoder* ComputeEncoderFor(const MetalComputeProgram& program);
+    void EndComputeEncoder();
+    void StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, BufferMetal* arguments);
+    void BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex,
+                     const MetalRenderPipelineKey& key);
+    static bool ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t* words, int count);
+    void DrawIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, BufferMetal& arguments, uint32_t offset);
     void ApplyPassViewport();
     void ApplyPassScissor();
     void RebuildBuiltinMatrixTable();
