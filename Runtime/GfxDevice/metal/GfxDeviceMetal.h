@@ -129,6 +129,20 @@ public:
     void UnregisterComputeBuffer(ComputeBufferID id, BufferMetal* buffer);
     BufferMetal* FindComputeBuffer(ComputeBufferID id) const;
 
+    // Copies by blit where the formats agree, else by drawing; region copies through a view.
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+    void SetRenderSurfaceOption(RenderSurfaceHandle handle, int option) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
     // Compute programs and the random-write targets fragment programs write during draws.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
     void DestroyComputeProgram(ComputeProgramHandle& program) override;
@@ -285,6 +299,17 @@ private:
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
     void BindRandomWriteTargets();
     void WaitForWriter(BufferMetal& buffer, bool counter);
+    // What a texture copy takes: zero counts and sizes mean all of the source.
+    struct TexturePairArgs
+    {
+        TextureID source = 0, destination = 0;
+        bool forceView = false;
+        size_t sourceSlice = 0, sourceLevel = 0, destinationSlice = 0, destinationLevel = 0;
+        size_t sourceX = 0, sourceY = 0, destinationX = 0, destinationY = 0;
+        size_t width = 0, height = 0;
+        size_t slices = 0, levels = 0;
+    };
+    void CopyPair(const TexturePairArgs& args);
     mtl::ComputeCommandEncoder* ComputeEncoderFor(const MetalComputeProgram& program);
     void EndComputeEncoder();
     void StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, BufferMetal* arguments);
