@@ -1,7 +1,9 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +127,52 @@ TEST_F(MetalDeviceTest, IndirectDispatchesTakeTheirGroupCountsFromTheBuffer)
     }
     device.FinishRendering();
     device.DeleteBuffer(arguments);
+    device.DestroyComputeProgram(program);
+}
+
+// Constants go into the ring and are bound at their index; a buffer a dispatch writes makes a read of it
+// submit the recording command buffer and wait for it.
+TEST_F(MetalDeviceTest, ComputeConstantsAndWrittenBuffersBindAndReadsWaitForTheDispatch)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    const std::vector<uint8_t> blob = ComputeBlob(kKernelSource, 8, 8, 1);
+    ComputeProgramHandle program = device.CreateComputeProgram(blob.data(), blob.size());
+    GfxBufferDesc desc;
+    desc.size = 64;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = 71;
+    GfxBuffer* output = device.CreateBuffer(desc, nullptr);
+
+    Layer().ClearCommandLog();
+    device.BeginComputePass(program);
+    const float constants[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint32_t sizes[2] = {16, 16};
+    const uint32_t offsets[2] = {0, 16};
+    const int bindPoints[2] = {-1, 2};
+    device.UpdateComputeConstantBuffers(2, nullptr, 3, reinterpret_cast<const uint8_t*>(constants), sizes, offsets,
+                                        bindPoints);
+    ComputeShaderKernel kernel;
+    kernel.randomWriteTargets.push_back(ComputeShaderResource{0, 1});
+    kernel.ResizeBindings();
+    kernel.bindings.randomWriteTargets[0] = 71;
+    device.UpdateComputeResources(kernel);
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1, CountLogLines(log, "setBuffer ScratchBuffer0_"));
+    EXPECT_EQ(1, CountLogLines(log, "setBuffer Compute_71"));
+    device.DispatchComputeProgram(program, 1, 1, 1);
+    BufferMetal* buffer = device.FindComputeBuffer(71);
+    ASSERT_NE(nullptr, buffer->GetWriter(false));
+    mtl::CommandBuffer* recording = device.GetCommandHolder().commandBuffer;
+    EXPECT_EQ(recording, buffer->GetWriter(false));
+
+    const uint64_t committed = Layer().CommittedCount();
+    uint8_t out[4];
+    device.GetComputeBufferData(71, out, 4, 0);
+    EXPECT_GT(Layer().CommittedCount(), committed);
+    EXPECT_EQ(nullptr, buffer->GetWriter(false));
+    EXPECT_NE(nullptr, device.GetCommandHolder().commandBuffer);
+    device.FinishRendering();
+    device.DeleteBuffer(output);
     device.DestroyComputeProgram(program);
 }

@@ -4,6 +4,7 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -209,4 +210,81 @@ void GfxDeviceMetal::BindRandomWriteTargets()
     for (int i = 0; i <= m_RandomWriteHighest; ++i)
         if (m_RandomWriteTextures[i] != 0)
             BindTexture(kShaderFragment, m_RandomWriteTextures[i], i, -1);
+}
+
+void GfxDeviceMetal::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle*, uint32_t, const uint8_t* data,
+                                                  const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints)
+{
+    if (data == nullptr || m_Commands.computeEncoder == nullptr)
+        return;
+    // All buffers are laid out before any is written, so the block has room for every one.
+    bool any = false;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (bindPoints[i] < 0 || bindPoints[i] >= MetalConstantRing::kSlotCount)
+            continue;
+        if (!any)
+            m_ConstantRing.NextBlock();
+        any = true;
+        m_ConstantRing.AddSlot(0, sizes[i], bindPoints[i]);
+    }
+    if (!any)
+        return;
+    m_ConstantRing.FinishBlock();
+    if (m_ConstantRing.GetCpuBase() == nullptr)
+        return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        if (bindPoints[i] < 0 || bindPoints[i] >= MetalConstantRing::kSlotCount)
+            continue;
+        std::memcpy(m_ConstantRing.GetSlotData(0, bindPoints[i]), data + offsets[i], sizes[i]);
+        m_ConstantRing.BindSlot(0, bindPoints[i],
+                                [](void* device, int stage, mtl::Buffer* buffer, uint32_t offset, int slot)
+                                { static_cast<GfxDeviceMetal*>(device)->SetStageBuffer(stage, buffer, offset, slot); },
+                                this);
+    }
+    m_ConstantRing.CopyBlockForward();
+}
+
+void GfxDeviceMetal::UpdateComputeResources(const ComputeShaderKernel& kernel)
+{
+    if (m_CurrentComputeProgram == nullptr)
+        return;
+    mtl::ComputeCommandEncoder* encoder = ComputeEncoderFor(*m_CurrentComputeProgram);
+    if (encoder == nullptr)
+        return;
+    const ComputeKernelBindings& bindings = kernel.bindings;
+    const uint32_t frame = GetMetalFrameCounter();
+    for (size_t i = 0; i < kernel.textures.size() && i < bindings.textureIds.size(); ++i)
+        if (bindings.textureIds[i] != 0)
+        {
+            const uint32_t word = uint32_t(kernel.textures[i].bindPoint);
+            BindTexture(0, bindings.textureIds[i], int(word & 0xFFFF), int(word >> 16));
+        }
+    for (size_t i = 0; i < kernel.buffers.size() && i < bindings.buffers.size(); ++i)
+        if (BufferMetal* buffer = FindComputeBuffer(bindings.buffers[i]))
+        {
+            buffer->StampUse(frame);
+            encoder->setBuffer(buffer->GetMetalBuffer(), buffer->GetOffset(), size_t(kernel.buffers[i].bindPoint));
+        }
+    for (size_t i = 0; i < kernel.randomWriteTargets.size() && i < bindings.randomWriteTargets.size(); ++i)
+    {
+        const uint32_t target = bindings.randomWriteTargets[i];
+        const int index = kernel.randomWriteTargets[i].bindPoint;
+        if ((target & kComputeRandomWriteTextureBit) != 0)
+        {
+            BindTexture(0, target & ~kComputeRandomWriteTextureBit, index, -1);
+            continue;
+        }
+        BufferMetal* buffer = FindComputeBuffer(target);
+        if (buffer == nullptr)
+            continue;
+        buffer->StampUse(frame);
+        encoder->setBuffer(buffer->GetMetalBuffer(), buffer->GetOffset(), size_t(index));
+        // Written by this command buffer: the CPU waits for it before reading.
+        buffer->SetWritePending(true);
+        buffer->SetWriter(m_Commands.commandBuffer, false);
+        if (buffer->HasCounter())
+            buffer->SetWriter(m_Commands.commandBuffer, true);
+    }
 }

@@ -149,6 +149,10 @@ public:
     void BeginComputePass(ComputeProgramHandle& program) override;
     void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
     void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeShaderKernel& kernel) override;
     void SetRandomWriteTargetTexture(int index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
     void ClearRandomWriteTargets() override;
