@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,14 +97,15 @@ TEST_F(MetalScratchTest, AFullQueueRenewsTheOldestChunkAndATooSmallOneGrows)
     // Sixteen chunks: fifteen queued and the current one.
     TakeChunks(*pool, kChunk, 16);
     ASSERT_EQ(15u, pool->GetQueuedCount());
-    const mtl::Buffer* oldest = pool->GetQueuedChunk(0)->buffer;
+    // By label: a new buffer may well be made at the address the released one had.
+    const std::string oldest = pool->GetQueuedChunk(0)->buffer->label();
     const MetalScratchChunk* oldestChunk = pool->GetQueuedChunk(0);
     // With the current one queued there are sixteen and none has completed: the oldest leaves the queue
     // with a new buffer.
     TakeChunks(*pool, kChunk, 1);
     EXPECT_EQ(15u, pool->GetQueuedCount());
     EXPECT_EQ(oldestChunk, pool->GetCurrentChunk());
-    EXPECT_NE(oldest, pool->GetCurrentChunk()->buffer);
+    EXPECT_EQ("ScratchBuffer0_0", oldest);
     EXPECT_EQ("ScratchBuffer0_16", pool->GetCurrentChunk()->buffer->label());
     delete pool;
 
