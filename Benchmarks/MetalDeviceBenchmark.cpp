@@ -8,6 +8,10 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/VertexChannelsInfo.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
+#include "Runtime/Images/GraphicsFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +20,9 @@
 #include <vector>
 
 // The Metal device's per-draw constant writing (16 vectors and 4 matrices from a values buffer into the
-// constant ring) against a memcpy of the same value bytes, and 256-byte scratch allocations against
-// malloc + free.
+// constant ring) against a memcpy of the same value bytes, 256-byte scratch allocations against
+// malloc + free, and draws whose pipeline comes from the cache against the encoder calls they make,
+// issued directly.
 
 namespace
 {
@@ -129,6 +134,130 @@ void ScratchAllocate256(benchmark::State& state)
     }
 }
 
+const char kDrawSource[] = "#include <metal_stdlib>\n"
+                           "struct V { float4 pos [[position]]; };\n"
+                           "vertex V vdraw(float4 p [[attribute(0)]]) { V v; v.pos = p; return v; }\n"
+                           "fragment half4 fdraw(V in [[stage_in]]) { return half4(1); }\n";
+
+std::vector<uint8_t> ProgramBlob(const char* entry)
+{
+    std::vector<uint8_t> blob(4);
+    blob.insert(blob.end(), entry, entry + std::strlen(entry) + 1);
+    const uint32_t offset = static_cast<uint32_t>(blob.size());
+    std::memcpy(blob.data(), &offset, 4);
+    blob.insert(blob.end(), kDrawSource, kDrawSource + sizeof(kDrawSource) - 1);
+    return blob;
+}
+
+// A render target, two programs, a vertex layout and a vertex buffer on the device; one draw made first so
+// that the pipeline is cached.
+struct DrawFixture
+{
+    MetalFixture& base = Fixture();
+    RenderSurfaceHandle target;
+    GpuProgramMetal* programs[2] = {};
+    VertexDeclaration* declaration = nullptr;
+    BufferMetal* vertices = nullptr;
+    VertexStreamSource stream;
+    DrawBuffersRange range;
+
+    DrawFixture()
+    {
+        GfxDeviceMetal& device = *base.device;
+        device.BeginFrame();
+        target = device.CreateRenderColorSurface(0, 64, 64, 1, 1, kTexDim2D,
+                                                 GetGraphicsFormatFromRenderTextureFormat(0, false), 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = target;
+        setup.colorCount = 1;
+        device.SetRenderTargets(setup);
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::vector<uint8_t> blob = ProgramBlob(i == 0 ? "vdraw" : "fdraw");
+            programs[i] = CreateGpuProgramMetal(23 + i, blob.data(), blob.size());
+        }
+        programs[0]->SetVertexInputIndex(0, 0);
+        const GpuProgram* bound[kShaderTypeCount] = {};
+        bound[kShaderVertex] = programs[0];
+        bound[kShaderFragment] = programs[1];
+        device.SetShadersThreadable(bound, nullptr, nullptr);
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = ChannelInfo{0, 0, 0, 3};
+        declaration = device.GetVertexDeclaration(channels);
+        mtl::Buffer* metal = device.GetMetalDevice()->newBufferWithLength(4096, 0);
+        GfxBufferDesc desc;
+        desc.size = 4096;
+        vertices = PLIMO_NEW(BufferMetal, kMemGfxDevice)(desc, metal, 0);
+        metal->release();
+        stream.buffer = vertices;
+        stream.stride = 12;
+        range = DrawBuffersRange();
+        range.topology = kPrimitiveTriangles;
+        range.vertexCount = 3;
+        Draw();
+    }
+    ~DrawFixture()
+    {
+        GfxDeviceMetal& device = *base.device;
+        device.FinishRendering();
+        device.SetShadersThreadable(nullptr, nullptr, nullptr);
+        device.DestroyRenderSurface(target);
+        PLIMO_DELETE(vertices, kMemGfxDevice);
+        for (GpuProgramMetal* program : programs)
+        {
+            device.DestroyGpuProgram(program);
+        }
+    }
+    void Draw() { base.device->DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, 1); }
+};
+
+DrawFixture& Draws()
+{
+    static DrawFixture fixture;
+    return fixture;
+}
+
+// The encoder logs every call: both sides drop the log at the same pace.
+const int kDrawsPerLog = 4096;
+
+void DrawsWithCachedPipeline(benchmark::State& state)
+{
+    DrawFixture& fixture = Draws();
+    mtl::Device& layer = *fixture.base.device->GetMetalDevice();
+    int count = 0;
+    for (auto _ : state)
+    {
+        fixture.Draw();
+        if (++count == kDrawsPerLog)
+        {
+            count = 0;
+            layer.ClearCommandLog();
+        }
+    }
+}
+
+// What the device issues for each of those draws once the pipeline is set: the stream and the draw.
+void SameEncoderCallsDirect(benchmark::State& state)
+{
+    DrawFixture& fixture = Draws();
+    GfxDeviceMetal& device = *fixture.base.device;
+    mtl::Device& layer = *device.GetMetalDevice();
+    mtl::RenderCommandEncoder* encoder = device.EnsureRenderEncoder();
+    mtl::Buffer* buffer = fixture.vertices->GetMetalBuffer();
+    int count = 0;
+    for (auto _ : state)
+    {
+        encoder->setVertexBuffer(buffer, 0, 0);
+        encoder->drawPrimitives(mtl::kPrimitiveTypeTriangle, 0, 3, 1);
+        if (++count == kDrawsPerLog)
+        {
+            count = 0;
+            layer.ClearCommandLog();
+        }
+    }
+}
+
 void MallocFree256(benchmark::State& state)
 {
     for (auto _ : state)
@@ -144,6 +273,8 @@ BENCHMARK(WriteProgramConstants16Vectors4Matrices);
 BENCHMARK(MemcpySameValueBytes);
 BENCHMARK(ScratchAllocate256);
 BENCHMARK(MallocFree256);
+BENCHMARK(DrawsWithCachedPipeline);
+BENCHMARK(SameEncoderCallsDirect);
 
 int main(int argc, char** argv)
 {
@@ -155,7 +286,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"WriteProgramConstants16Vectors4Matrices", "MemcpySameValueBytes"},
-                          {"ScratchAllocate256", "MallocFree256"}});
+                          {"ScratchAllocate256", "MallocFree256"},
+                          {"DrawsWithCachedPipeline", "SameEncoderCallsDirect"}});
     benchmark::Shutdown();
     return 0;
 }

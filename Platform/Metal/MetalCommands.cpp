@@ -331,6 +331,35 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, size_t indexCoun
         Args(" %zu %zu %ld", indexBufferOffset, instanceCount, static_cast<long>(baseVertex)));
 }
 
+void RenderCommandEncoder::drawPrimitives(uint32_t type, Buffer* indirectBuffer, size_t indirectBufferOffset)
+{
+    if (!CheckDraw("drawPrimitives"))
+        return;
+    if (indirectBuffer == nullptr || indirectBufferOffset > indirectBuffer->length() ||
+        indirectBuffer->length() - indirectBufferOffset < 16)
+    {
+        ReportViolation("drawPrimitives: indirect arguments outside their buffer");
+        return;
+    }
+    Log(Args("drawPrimitives %u indirect ", type) + LogName(indirectBuffer) + Args(" %zu", indirectBufferOffset));
+}
+
+void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexType, Buffer* indexBuffer,
+                                                 size_t indexBufferOffset, Buffer* indirectBuffer,
+                                                 size_t indirectBufferOffset)
+{
+    if (!CheckDraw("drawIndexedPrimitives"))
+        return;
+    if (indexBuffer == nullptr || indirectBuffer == nullptr || indirectBufferOffset > indirectBuffer->length() ||
+        indirectBuffer->length() - indirectBufferOffset < 20)
+    {
+        ReportViolation("drawIndexedPrimitives: indirect arguments or index buffer missing");
+        return;
+    }
+    Log("drawIndexedPrimitives " + Args("%u indirect %u ", type, indexType) + LogName(indexBuffer) +
+        Args(" %zu ", indexBufferOffset) + LogName(indirectBuffer) + Args(" %zu", indirectBufferOffset));
+}
+
 void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel,
                                          Origin sourceOrigin, Size size, Texture* destination,
                                          size_t destinationSlice, size_t destinationLevel,
@@ -480,6 +509,27 @@ void ComputeCommandEncoder::dispatchThreadgroups(Size groups, Size threadsPerGro
                         m_Pipeline->maxTotalThreadsPerThreadgroup());
     Log(Args("dispatchThreadgroups %zu %zu %zu %zu %zu %zu", groups.width, groups.height, groups.depth,
              threadsPerGroup.width, threadsPerGroup.height, threadsPerGroup.depth));
+}
+
+void ComputeCommandEncoder::dispatchThreadgroupsWithIndirectBuffer(Buffer* indirectBuffer,
+                                                                   size_t indirectBufferOffset, Size threadsPerGroup)
+{
+    if (!CheckOpen("dispatchThreadgroupsWithIndirectBuffer"))
+        return;
+    if (m_Pipeline == nullptr)
+    {
+        ReportViolation("dispatchThreadgroupsWithIndirectBuffer without a compute pipeline state");
+        return;
+    }
+    if (indirectBuffer == nullptr || indirectBufferOffset > indirectBuffer->length() ||
+        indirectBuffer->length() - indirectBufferOffset < 12)
+    {
+        ReportViolation("dispatchThreadgroupsWithIndirectBuffer: arguments outside their buffer");
+        return;
+    }
+    Log("dispatchThreadgroupsWithIndirectBuffer " + LogName(indirectBuffer) +
+        Args(" %zu %zu %zu %zu", indirectBufferOffset, threadsPerGroup.width, threadsPerGroup.height,
+             threadsPerGroup.depth));
 }
 
 CommandBuffer::CommandBuffer(CommandQueue* queue) : m_Queue(Retain(queue))

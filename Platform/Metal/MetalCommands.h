@@ -107,6 +107,10 @@ public:
     void drawPrimitives(uint32_t type, size_t start, size_t count, size_t instanceCount);
     void drawIndexedPrimitives(uint32_t type, size_t indexCount, uint32_t indexType, Buffer* indexBuffer,
                                size_t indexBufferOffset, size_t instanceCount, intptr_t baseVertex);
+    // Arguments read by the GPU from the buffer at the offset.
+    void drawPrimitives(uint32_t type, Buffer* indirectBuffer, size_t indirectBufferOffset);
+    void drawIndexedPrimitives(uint32_t type, uint32_t indexType, Buffer* indexBuffer, size_t indexBufferOffset,
+                               Buffer* indirectBuffer, size_t indirectBufferOffset);
     const AttachmentFormats& passFormats() const { return m_PassFormats; }
     const char* kindName() const override { return "RenderCommandEncoder"; }
 
@@ -144,6 +148,8 @@ public:
     void setTexture(Texture* texture, size_t index);
     void setSamplerState(SamplerState* sampler, size_t index);
     void dispatchThreadgroups(Size groups, Size threadsPerGroup);
+    void dispatchThreadgroupsWithIndirectBuffer(Buffer* indirectBuffer, size_t indirectBufferOffset,
+                                                Size threadsPerGroup);
     const char* kindName() const override { return "ComputeCommandEncoder"; }
 
 private:

@@ -153,6 +153,13 @@ ComputePipelineState* Device::newComputePipelineStateWithFunction(Function* func
     return new ComputePipelineState(function, m_Settings.maxTotalThreadsPerThreadgroup);
 }
 
+ComputePipelineState* Device::newComputePipelineStateWithDescriptor(const ComputePipelineDescriptor* descriptor,
+                                                                    uint32_t, void*, Error** error)
+{
+    return newComputePipelineStateWithFunction(descriptor != nullptr ? descriptor->computeFunction() : nullptr,
+                                               error);
+}
+
 DepthStencilState* Device::newDepthStencilStateWithDescriptor(const DepthStencilDescriptor* descriptor)
 {
     if (descriptor == nullptr)

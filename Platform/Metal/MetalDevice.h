@@ -66,6 +66,9 @@ public:
     RenderPipelineState* newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor* descriptor,
                                                               Error** error);
     ComputePipelineState* newComputePipelineStateWithFunction(Function* function, Error** error);
+    // The descriptor form; no reflection is produced (reflection must be null).
+    ComputePipelineState* newComputePipelineStateWithDescriptor(const ComputePipelineDescriptor* descriptor,
+                                                                uint32_t options, void* reflection, Error** error);
     DepthStencilState* newDepthStencilStateWithDescriptor(const DepthStencilDescriptor* descriptor);
 
     DeviceSettings& settings() { return m_Settings; }

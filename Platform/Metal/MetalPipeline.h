@@ -50,6 +50,9 @@ public:
     static VertexDescriptor* vertexDescriptor();
     VertexAttributeDescriptor* attribute(int index) const { return m_Attributes[index]; }
     VertexBufferLayoutDescriptor* layout(int index) const { return m_Layouts[index]; }
+    // Stores a copy-in of the caller's descriptor at the index, as the platform's arrays do.
+    void setAttribute(int index, VertexAttributeDescriptor* attribute) { Assign(m_Attributes[index], attribute); }
+    void setLayout(int index, VertexBufferLayoutDescriptor* layout) { Assign(m_Layouts[index], layout); }
     const char* kindName() const override { return "VertexDescriptor"; }
 
 private:
@@ -69,6 +72,10 @@ public:
     Function* fragmentFunction() const { return m_FragmentFunction; }
     VertexDescriptor* vertexDescriptor() const { return m_VertexDescriptor; }
     RenderPipelineColorAttachmentDescriptor* colorAttachment(int index) const { return m_Colors[index]; }
+    void setColorAttachment(int index, RenderPipelineColorAttachmentDescriptor* color)
+    {
+        Assign(m_Colors[index], color);
+    }
     const char* kindName() const override { return "RenderPipelineDescriptor"; }
 
     PixelFormat depthAttachmentPixelFormat = kPixelFormatInvalid;

@@ -57,6 +57,21 @@ void SetMissing(const std::string& key, bool missing)
 }
 } // namespace
 
+Bundle* FrameworkBundle()
+{
+    // Made with the process, so it is live before any case counts the layer's objects.
+    static Bundle* bundle = new Bundle();
+    return bundle;
+}
+
+namespace
+{
+struct MakeBundleAtStart
+{
+    MakeBundleAtStart() { FrameworkBundle(); }
+} s_MakeBundleAtStart;
+} // namespace
+
 const Class* ClassNamed(const char* name)
 {
     if (name == nullptr || IsMissing(std::string("class ") + name))

@@ -21,6 +21,15 @@ private:
     Maker m_Maker;
 };
 
+// The framework bundle the platform loaded: process-wide, never released.
+class Bundle : public Object
+{
+public:
+    const char* kindName() const override { return "Bundle"; }
+    ~Bundle() override = default;
+};
+Bundle* FrameworkBundle();
+
 // The class of that name from the framework bundle; null when the bundle lacks it.
 const Class* ClassNamed(const char* name);
 bool ProtocolDeclaresMethod(const char* protocol, const char* selector);

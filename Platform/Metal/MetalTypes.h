@@ -94,6 +94,25 @@ enum PrimitiveType : uint32_t
     kPrimitiveTypeTriangleStrip = 4,
 };
 
+enum CullMode : uint32_t
+{
+    kCullModeNone = 0,
+    kCullModeFront = 1,
+    kCullModeBack = 2,
+};
+
+enum Winding : uint32_t
+{
+    kWindingClockwise = 0,
+    kWindingCounterClockwise = 1,
+};
+
+enum TriangleFillMode : uint32_t
+{
+    kTriangleFillModeFill = 0,
+    kTriangleFillModeLines = 1,
+};
+
 enum IndexType : uint32_t
 {
     kIndexTypeUInt16 = 0,

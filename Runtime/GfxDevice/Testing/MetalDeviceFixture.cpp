@@ -65,3 +65,11 @@ std::vector<uint8_t> MetalProgramBlob(const char* entry, const char* source)
     blob.insert(blob.end(), source, source + std::strlen(source));
     return blob;
 }
+
+int CountLogLines(const std::vector<std::string>& log, const char* prefix)
+{
+    int count = 0;
+    for (const std::string& line : log)
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}

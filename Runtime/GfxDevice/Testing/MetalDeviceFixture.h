@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A Metal device on the layer, with the test's GPU clock; at the end every layer object the case made
@@ -33,6 +34,9 @@ private:
     bool m_CreatedTextureMap = false;
     std::unique_ptr<GraphicsCaps> m_SavedCaps;
 };
+
+// How many lines of a command log start with the prefix.
+int CountLogLines(const std::vector<std::string>& log, const char* prefix);
 
 // A Metal program blob: the source offset, the entry-point name and the source.
 std::vector<uint8_t> MetalProgramBlob(const char* entry, const char* source);

@@ -1,11 +1,16 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Plugins/PluginInterface.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/CapsMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
+#include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
+#include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
+#include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,12 @@ int PresentedDrawables(const std::vector<std::string>& log)
     for (const std::string& line : log)
         count += line.rfind("presentDrawable ", 0) == 0 ? 1 : 0;
     return count;
+}
+
+std::vector<int32_t> s_DeviceEvents;
+void RecordDeviceEvent(int32_t eventCode)
+{
+    s_DeviceEvents.push_back(eventCode);
 }
 } // namespace
 
@@ -116,7 +127,12 @@ TEST_F(MetalDeviceTest, WithoutAPlatformDeviceNoDeviceIsMade)
 
 TEST_F(MetalDeviceTest, ConstructionSetsTheBaseAndDestructionReleasesEveryLayerObject)
 {
+    // Plug-ins hear of the device once it is made and before it goes, as the Metal renderer.
+    s_DeviceEvents.clear();
+    EngineCallbackHub::Get().graphicsDeviceEvent.Register(&RecordDeviceEvent);
     GfxDeviceMetal& device = Device();
+    EXPECT_EQ(std::vector<int32_t>{kPluginDeviceInitialized}, s_DeviceEvents);
+    EXPECT_EQ(int32_t(kGfxRendererMetal), GetCurrentPluginRenderer());
     EXPECT_EQ(kGfxRendererMetal, device.GetRenderer());
     EXPECT_TRUE(device.IsStateDirty());
     EXPECT_TRUE(device.IsValidState());
@@ -138,6 +154,8 @@ TEST_F(MetalDeviceTest, ConstructionSetsTheBaseAndDestructionReleasesEveryLayerO
     device.BeginFrame();
     device.DestroyRenderSurface(surface);
     DestroyDevice();
+    EngineCallbackHub::Get().graphicsDeviceEvent.Unregister(&RecordDeviceEvent);
+    EXPECT_EQ((std::vector<int32_t>{kPluginDeviceInitialized, kPluginDeviceShutdown}), s_DeviceEvents);
     // The fixture checks that the live object count is back where it started.
 }
 
@@ -236,4 +254,44 @@ TEST_F(MetalDeviceTest, FramesReachTheDeviceBehindTheThreadedClientAndDirectThre
         PLIMO_DELETE(device, kMemGfxDevice);
         EXPECT_EQ(nullptr, GetMetalPlatformDevice());
     }
+}
+
+// Plug-ins fetch the device's record from the registry; its entries answer as the engine's state is.
+TEST_F(MetalDeviceTest, PluginsReachTheDeviceThroughTheRegistry)
+{
+    const PluginMetalInterface* metal = static_cast<const PluginMetalInterface*>(
+        GetPluginInterfaceTable()->LookupInterfaceByHalves(PLUGIN_METAL_INTERFACE_GUID_HIGH, PLUGIN_METAL_INTERFACE_GUID_LOW));
+    ASSERT_NE(nullptr, metal);
+    EXPECT_NE(nullptr, metal->PluginFrameworkBundle());
+    GfxDeviceMetal& device = Device();
+    EXPECT_EQ(static_cast<void*>(device.GetMetalDevice()), metal->PluginDevice());
+
+    device.BeginFrame();
+    EXPECT_EQ(static_cast<void*>(device.GetCommandHolder().commandBuffer), metal->PluginCommandBuffer());
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(0, 8, 8, 4, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, 1, kTexDim2D, 2, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    device.Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
+    ASSERT_NE(nullptr, metal->PluginRenderEncoder());
+    // Ending the pass as before blits: no encoder until the engine opens its next pass, the screen active.
+    metal->PluginEndRenderPass();
+    EXPECT_EQ(nullptr, metal->PluginRenderEncoder());
+    EXPECT_EQ(device.GetBackBufferColorSurface().object, device.GetActiveRenderColorSurface(0).object);
+
+    EXPECT_EQ(static_cast<void*>(color.object), metal->PluginRealSurface(color.object));
+    const RenderSurfaceMetal* colorMetal = static_cast<const RenderSurfaceMetal*>(color.object);
+    const RenderSurfaceMetal* depthMetal = static_cast<const RenderSurfaceMetal*>(depth.object);
+    EXPECT_EQ(static_cast<void*>(colorMetal->texture), metal->PluginSurfaceMainTexture(color.object));
+    EXPECT_EQ(static_cast<void*>(colorMetal->secondTexture), metal->PluginSurfaceResolveTexture(color.object));
+    EXPECT_NE(nullptr, metal->PluginSurfaceResolveTexture(color.object));
+    EXPECT_EQ(nullptr, metal->PluginSurfaceResolveTexture(depth.object));
+    EXPECT_EQ(static_cast<void*>(depthMetal->secondTexture), metal->PluginSurfaceStencilTexture(depth.object));
+    EXPECT_EQ(nullptr, metal->PluginSurfaceStencilTexture(color.object));
+    device.FinishRendering();
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
 }

@@ -2,6 +2,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,7 +118,7 @@ TEST_F(MetalDrawTest, TwoIdenticalDrawsMakeAndSetOnePipeline)
 {
     Draw({Range(kPrimitiveTriangles, 3)});
     Draw({Range(kPrimitiveTriangles, 3)});
-    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setVertexBuffer Vertices 0 0",
+    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setStencilReferenceValue 0", "setVertexBuffer Vertices 0 0",
                                                "drawPrimitives 3 0 3 1", "setVertexBuffer Vertices 0 0",
                                                "drawPrimitives 3 0 3 1"};
     EXPECT_EQ(expected, DrawLog(Layer().CommandLog()));
@@ -134,7 +136,7 @@ TEST_F(MetalDrawTest, StreamsBindPerBaseVertexAndMissingChannelsReadTheOnesStrea
     Draw({Range(kPrimitiveTriangles, 3, 0), Range(kPrimitiveTriangles, 3, 0),
           Range(kPrimitiveTriangles, 3, 100)},
          (1u << 0) | (1u << 3));
-    const std::vector<std::string> expected = {"setRenderPipelineState Draw",
+    const std::vector<std::string> expected = {"setRenderPipelineState Draw", "setStencilReferenceValue 0",
                                                "setVertexBuffer Vertices 0 0",
                                                "setVertexBuffer DefaultVertexStream 0 4",
                                                "drawPrimitives 3 0 3 1",
@@ -215,4 +217,314 @@ TEST_F(MetalDrawTest, IdenticalTargetsChangeNothingAndDestroyedProgramsTakeTheir
     Device().DestroyGpuProgram(programs[1]);
     programs[1] = nullptr;
     EXPECT_EQ(0u, Device().GetPipelines().RenderPipelines().LiveCount());
+}
+
+namespace
+{
+std::vector<std::string> LinesStarting(const std::vector<std::string>& log, const char* prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+} // namespace
+
+TEST_F(MetalDrawTest, StateObjectsAreOnePerDescriptionAndMarkStateOnlyWhenTheyChange)
+{
+    GfxDeviceMetal& device = Device();
+    GfxBlendState blend;
+    std::memset(&blend, 0, sizeof(blend));
+    blend.renderTarget[0].writeMask = 15;
+    GfxBlendState same = blend;
+    GfxBlendState flagged = blend;
+    flagged.flags = 4; // a flag no Metal pipeline reads still makes another description
+    EXPECT_EQ(device.CreateBlendState(blend), device.CreateBlendState(same));
+    EXPECT_NE(device.CreateBlendState(blend), device.CreateBlendState(flagged));
+
+    const GfxRasterState backCull = {2, 0, 0.0f};
+    const DeviceRasterState* raster = device.CreateRasterState(backCull);
+    GfxStencilState stencilDesc;
+    std::memset(&stencilDesc, 0, sizeof(stencilDesc));
+    const DeviceStencilState* stencil = device.CreateStencilState(stencilDesc);
+    device.SetRasterState(raster);
+    device.SetStencilState(stencil, 3);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    EXPECT_FALSE(device.IsRasterDirty());
+    EXPECT_FALSE(device.IsDepthStencilDirty());
+    device.SetRasterState(raster);
+    EXPECT_FALSE(device.IsRasterDirty());
+    device.SetStencilState(stencil, 3);
+    EXPECT_FALSE(device.IsDepthStencilDirty());
+    device.SetStencilState(stencil, 4);
+    EXPECT_TRUE(device.IsDepthStencilDirty());
+    device.SetWireframe(true);
+    EXPECT_TRUE(device.IsRasterDirty());
+}
+
+// Raster state reaches the encoder at the next draw, and only when something changed; culling off always
+// winds clockwise.
+TEST_F(MetalDrawTest, RasterStateIsSetAtTheDrawAfterItChanged)
+{
+    GfxDeviceMetal& device = Device();
+    const GfxRasterState backCull = {2, 1, 0.5f};
+    device.SetRasterState(device.CreateRasterState(backCull));
+    device.SetGlobalDepthBias(2.0f, 1.0f);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 2"}, LinesStarting(log, "setCullMode"));
+    EXPECT_EQ(std::vector<std::string>{"setFrontFacingWinding 0"}, LinesStarting(log, "setFrontFacingWinding"));
+    EXPECT_EQ(std::vector<std::string>{"setDepthBias -3 -1.5 0"}, LinesStarting(log, "setDepthBias"));
+    EXPECT_EQ(std::vector<std::string>{"setTriangleFillMode 0"}, LinesStarting(log, "setTriangleFillMode"));
+
+    // The forced mode wins; off gives clockwise whatever the winding switches say.
+    const struct
+    {
+        int forced;
+        bool userBackface;
+        bool invertWinding;
+        const char* cull;
+        const char* winding;
+    } cases[] = {
+        {0, false, false, "setCullMode 0", "setFrontFacingWinding 0"},
+        {0, true, false, "setCullMode 0", "setFrontFacingWinding 0"},
+        {1, false, false, "setCullMode 1", "setFrontFacingWinding 0"},
+        {1, true, false, "setCullMode 1", "setFrontFacingWinding 1"},
+        {2, false, true, "setCullMode 2", "setFrontFacingWinding 1"},
+        {2, true, true, "setCullMode 2", "setFrontFacingWinding 0"},
+    };
+    for (const auto& c : cases)
+    {
+        Layer().ClearCommandLog();
+        device.SetForceCullMode(c.forced);
+        device.SetUserBackfaceMode(c.userBackface);
+        device.SetInvertWinding(c.invertWinding);
+        device.SetWireframe(!device.GetWireframe());
+        Draw({Range(kPrimitiveTriangles, 3)});
+        const std::vector<std::string> lines = Layer().CommandLog();
+        EXPECT_EQ(std::vector<std::string>{c.cull}, LinesStarting(lines, "setCullMode")) << c.forced;
+        EXPECT_EQ(std::vector<std::string>{c.winding}, LinesStarting(lines, "setFrontFacingWinding")) << c.forced;
+    }
+    device.SetForceCullMode(-1);
+    device.SetUserBackfaceMode(false);
+    device.SetInvertWinding(false);
+}
+
+// Depth-stencil state: set at the draw after it changed, compare mirrored, with the reference every time.
+TEST_F(MetalDrawTest, DepthStencilStateIsSetWithItsReferenceAfterAChange)
+{
+    GfxDeviceMetal& device = Device();
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, 1, kTexDim2D, 2, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    // A new pass forgets the encoder's state, the stencil reference with it: states follow the pass.
+    device.Clear(kGfxClearDepth, ColorRGBA{0, 0, 0, 0}, 1.0f, 0);
+    const GfxDepthState less = {1, 2};
+    device.SetDepthState(device.CreateDepthState(less));
+    GfxStencilState stencilDesc;
+    std::memset(&stencilDesc, 0, sizeof(stencilDesc));
+    device.SetStencilState(device.CreateStencilState(stencilDesc), 5);
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    ASSERT_EQ(1u, LinesStarting(log, "setDepthStencilState").size());
+    EXPECT_EQ(std::vector<std::string>{"setStencilReferenceValue 5"}, LinesStarting(log, "setStencilReferenceValue"));
+    const std::vector<std::string> pipelines = LinesStarting(log, "setRenderPipelineState");
+    ASSERT_EQ(1u, pipelines.size());
+    // The state made for the draw compares "greater": depth is stored reversed.
+    EXPECT_EQ(1u, Device().GetPipelines().DepthStencilCount());
+    device.FinishRendering();
+    device.DestroyRenderSurface(depth);
+}
+
+// The caller's rectangles are kept; on the back buffer they are applied upside down, clipped at the top.
+TEST_F(MetalDrawTest, ViewportsAndScissorsFlipOnTheBackBufferOnly)
+{
+    GfxDeviceMetal& device = Device();
+    const RectInt rect = {0, 0, 4, 2};
+    device.SetViewport(rect);
+    device.SetScissorRect(rect);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ("setViewport 0 0 4 2 0 1", LinesStarting(log, "setViewport").back());
+    EXPECT_EQ("setScissorRect 0 0 4 2", LinesStarting(log, "setScissorRect").back());
+
+    GfxRenderTargetSetup back;
+    back.color[0] = device.GetBackBufferColorSurface();
+    back.depth = device.GetBackBufferDepthSurface();
+    back.colorCount = 1;
+    device.SetRenderTargets(back);
+    const int height = back.color[0].object->height;
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor, ColorRGBA{0, 0, 0, 1}, 1.0f, 0);
+    device.SetViewport(RectInt{0, 0, 10, 5});
+    device.SetScissorRect(RectInt{1, height - 2, 3, 10});
+    log = Layer().CommandLog();
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "setViewport 0 %d 10 5 0 1", height - 5);
+    EXPECT_EQ(expected, LinesStarting(log, "setViewport").back());
+    // Reaching above the top: clipped to what is left, never a negative height.
+    EXPECT_EQ("setScissorRect 1 0 3 2", LinesStarting(log, "setScissorRect").back());
+    EXPECT_EQ((RectInt{0, 0, 10, 5}), device.GetViewport());
+    EXPECT_EQ((RectInt{1, height - 2, 3, 10}), device.GetScissorRect());
+    device.DisableScissor();
+    EXPECT_FALSE(device.IsScissorEnabled());
+}
+
+// Programs bound with their parameters lay their constant buffers out in the ring; the built-in matrices a
+// program names are written into its buffer before each draw, the others nowhere.
+TEST_F(MetalDrawTest, BuiltInMatricesAreWrittenIntoTheRingAtTheirOffsets)
+{
+    GfxDeviceMetal& device = Device();
+    GpuProgramParameters vertexParams;
+    ConstantBuffer globals;
+    globals.name = 7;
+    globals.size = 128;
+    globals.bindIndex = 0;
+    vertexParams.GetConstantBuffers().push_back(globals);
+    vertexParams.AddMatrixParam("plimo_ObjectToWorld", 0, 0, 0, 4, 4, 0, 0, nullptr);
+    vertexParams.AddMatrixParam("plimo_MatrixVP", 64, 0, 0, 4, 4, 0, 0, nullptr);
+    GpuProgramParameters fragmentParams;
+    const GpuProgram* bound[kShaderTypeCount] = {};
+    bound[kShaderVertex] = programs[0];
+    bound[kShaderFragment] = programs[1];
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    params[kShaderVertex] = &vertexParams;
+    params[kShaderFragment] = &fragmentParams;
+    device.SetShadersThreadable(bound, params, nullptr);
+    EXPECT_EQ(1u, device.GetBuiltinMatrixStages(kMetalMatrixObjectToWorld));
+    EXPECT_EQ(1u, device.GetBuiltinMatrixStages(kMetalMatrixViewProjection));
+    EXPECT_EQ(0u, device.GetBuiltinMatrixStages(kMetalMatrixView));
+    EXPECT_EQ(0, device.GetBuiltinMatrixBindIndex(kMetalMatrixObjectToWorld, kShaderVertex));
+
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.m_Data[12] = 5.0f;
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.m_Data[0] = 2.0f;
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f view;
+    view.SetIdentity();
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    // The next draw starts from a copy of this one's block: the values are there as they were written.
+    const float* written = reinterpret_cast<const float*>(device.GetConstantRing().GetSlotData(kShaderVertex, 0));
+    EXPECT_EQ(5.0f, written[12]);
+    EXPECT_EQ(2.0f, written[16]);
+    EXPECT_EQ(1u, LinesStarting(Layer().CommandLog(), "setVertexBuffer ScratchBuffer0").size());
+    device.SetShadersThreadable(nullptr, nullptr, nullptr);
+    EXPECT_EQ(0u, device.GetBuiltinMatrixStages(kMetalMatrixObjectToWorld));
+}
+
+// The frame's first pass on the screen clears it; a later pass in the same frame keeps what it drew.
+TEST_F(MetalDrawTest, TheScreenClearsAtItsFirstPassOfAFrame)
+{
+    GfxDeviceMetal& device = Device();
+    device.FinishRendering();
+    device.PresentFrame();
+    device.BeginFrame();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const mtl::RenderPassDescriptor* first = device.GetCommandHolder().passDescriptor;
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionClear), first->colorAttachment(0)->loadAction);
+    device.EndMetalRenderPass();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const mtl::RenderPassDescriptor* second = device.GetCommandHolder().passDescriptor;
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionLoad), second->colorAttachment(0)->loadAction);
+}
+
+// Clear then draw is one pass whose colour load action clears; a second clear inside that pass draws the
+// far-plane quad with the clear programs, and the programs, states and matrices are as before afterwards.
+TEST_F(MetalDrawTest, ASecondClearInsideThePassIsDrawnAndPutsEverythingBack)
+{
+    GfxDeviceMetal& device = Device();
+    // Binding the programs opened a pass: start from none on the target.
+    device.EndMetalRenderPass();
+    GfxRenderTargetSetup setup;
+    setup.color[0] = target;
+    setup.colorCount = 1;
+    device.SetRenderTargets(setup);
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor, ColorRGBA{0.25f, 0.5f, 0.75f, 1.0f}, 1.0f, 0);
+    Draw({Range(kPrimitiveTriangles, 3)});
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1u, LinesStarting(log, "renderCommandEncoder").size());
+    ASSERT_NE(nullptr, device.GetCommandHolder().passDescriptor);
+    EXPECT_EQ(uint32_t(mtl::kLoadActionClear), device.GetCommandHolder().passDescriptor->colorAttachment(0)->loadAction);
+
+    const GfxRasterState cullFront = {1, 0, 0.0f};
+    device.SetRasterState(device.CreateRasterState(cullFront));
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.m_Data[13] = 3.0f;
+    device.SetWorldMatrix(world);
+    Layer().ClearCommandLog();
+    device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBA{1, 0, 0, 1}, 1.0f, 0);
+    log = Layer().CommandLog();
+    EXPECT_EQ(0u, LinesStarting(log, "renderCommandEncoder").size());
+    EXPECT_EQ(std::vector<std::string>{"setRenderPipelineState Hidden/InternalClearMetal"},
+              LinesStarting(log, "setRenderPipelineState"));
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 0"}, LinesStarting(log, "setCullMode"));
+    EXPECT_EQ(1u, LinesStarting(log, "drawIndexedPrimitives").size() + LinesStarting(log, "drawPrimitives").size());
+    ASSERT_NE(nullptr, device.GetClearProgram(0));
+
+    // Everything is back: the next draw uses the bound programs with the front culling set before.
+    EXPECT_EQ(programs[0], device.GetCurrentProgram(kShaderVertex));
+    EXPECT_EQ(programs[1], device.GetCurrentProgram(kShaderFragment));
+    EXPECT_EQ(3.0f, device.GetWorldMatrix().m_Data[13]);
+    EXPECT_FALSE(device.GetWireframe());
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    log = Layer().CommandLog();
+    EXPECT_EQ(std::vector<std::string>{"setRenderPipelineState Draw"}, LinesStarting(log, "setRenderPipelineState"));
+    EXPECT_EQ(std::vector<std::string>{"setCullMode 1"}, LinesStarting(log, "setCullMode"));
+}
+
+// Indirect draws take their arguments on the GPU where it can, else from the buffer's bytes here; a missing
+// argument buffer draws nothing. Indirect draws add nothing to the statistics.
+TEST_F(MetalDrawTest, IndirectDrawsReadTheirArgumentsWhereTheGpuCannot)
+{
+    GfxDeviceMetal& device = Device();
+    GfxBufferDesc desc;
+    desc.size = 32;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = 21;
+    desc.flags = kGfxBufferFlagIndirectArgs;
+    GfxBuffer* arguments = device.CreateBuffer(desc, nullptr);
+    const uint32_t words[4] = {6, 2, 3, 0};
+    device.SetComputeBufferData(21, words, sizeof(words), 4);
+    const int callsBefore = device.GetFrameStats().GetDraw().calls;
+    for (bool native : {true, false})
+    {
+        GetGraphicsCaps().metal.hasNativeIndirect = native;
+        Layer().ClearCommandLog();
+        device.DrawBuffersIndirect(nullptr, &stream, 1, declaration, kPrimitiveTriangles, 21, 4);
+        device.DrawNullGeometryIndirect(kPrimitiveLines, 21, 4);
+        device.DrawBuffersIndirect(nullptr, &stream, 1, declaration, kPrimitiveTriangles, 99, 0);
+        const std::vector<std::string> log = Layer().CommandLog();
+        if (native)
+        {
+            // The arguments start after the counter word: region offset + 4 + 4.
+            EXPECT_EQ(1, CountLogLines(log, "drawPrimitives 3 indirect Compute_21"));
+            EXPECT_EQ(1, CountLogLines(log, "drawPrimitives 1 indirect Compute_21"));
+        }
+        else
+        {
+            EXPECT_EQ(std::vector<std::string>{"drawPrimitives 3 3 6 2"}, LinesStarting(log, "drawPrimitives 3"));
+            EXPECT_EQ(std::vector<std::string>{"drawPrimitives 1 3 6 2"}, LinesStarting(log, "drawPrimitives 1"));
+        }
+    }
+    EXPECT_EQ(callsBefore, device.GetFrameStats().GetDraw().calls);
+    device.FinishRendering();
+    device.DeleteBuffer(arguments);
 }

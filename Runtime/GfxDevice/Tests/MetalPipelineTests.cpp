@@ -1,7 +1,10 @@
 #include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalRuntime.h"
+#include "Platform/OSVersion/PlatformOSVersion.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
@@ -304,15 +307,81 @@ TEST_F(MetalPipelineTest, DepthComparesMirrorAndStencilFacesFollowTheRecord)
     EXPECT_FALSE(bare->depthWriteEnabled());
     EXPECT_EQ(nullptr, bare->frontFaceStencil());
 
-    // Older systems take flipped faces' stencils swapped.
-    cache->SetSwapFlippedStencil(true);
+    EXPECT_EQ(2u, cache->DepthStencilCount());
+}
+
+// Systems before 8.1 take a flipped key's stencil faces the other way round; later ones do not.
+TEST_F(MetalDeviceTest, FlippedStencilFacesSwapOnlyOnSystemsBefore8_1)
+{
+    const MetalDepthState depth = {0, 8};
+    const MetalStencilState stencil = {{0, 0xFF, 0xFF, 0, 2, 0, 0, 0, 0, 0, 0, 0}}; // front less only
+    MetalDepthStencilKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.depth = &depth;
+    key.stencil = &stencil;
     key.hasStencil = 1;
     key.frontFaceFlipped = 1;
-    mtl::DepthStencilState* flipped = cache->LookupDepthStencilState(key);
-    EXPECT_EQ(nullptr, flipped->frontFaceStencil());
-    ASSERT_NE(nullptr, flipped->backFaceStencil());
-    EXPECT_EQ(1u, flipped->backFaceStencil()->stencilCompareFunction);
-    EXPECT_EQ(3u, cache->DepthStencilCount());
+    const struct
+    {
+        int version;
+        bool swapped;
+    } cases[] = {{80005, true}, {80100, false}, {100000, false}};
+    for (const auto& c : cases)
+    {
+        SetOSVersionNumber(c.version);
+        mtl::DepthStencilState* state = Device().GetPipelines().LookupDepthStencilState(key);
+        ASSERT_NE(nullptr, state);
+        const mtl::StencilDescriptor* withTest = c.swapped ? state->backFaceStencil() : state->frontFaceStencil();
+        const mtl::StencilDescriptor* without = c.swapped ? state->frontFaceStencil() : state->backFaceStencil();
+        ASSERT_NE(nullptr, withTest) << c.version;
+        EXPECT_EQ(1u, withTest->stencilCompareFunction);
+        EXPECT_EQ(nullptr, without) << c.version;
+        // Unflipped keys keep their faces on every system.
+        key.frontFaceFlipped = 0;
+        EXPECT_NE(nullptr, Device().GetPipelines().LookupDepthStencilState(key)->frontFaceStencil());
+        key.frontFaceFlipped = 1;
+        DestroyDevice();
+    }
+    SetOSVersionNumber(0);
+}
+
+// A class the framework lacks leaves its slot empty, and what would be made from it is not made.
+TEST_F(MetalDeviceTest, DescriptorClassesMissingFromTheFrameworkGiveEmptySlots)
+{
+    mtl::SetClassMissing("MTLRenderPipelineDescriptor", true);
+    mtl::SetClassMissing("MTLDepthStencilDescriptor", true);
+    GfxDeviceMetal& device = Device();
+    for (int i = 0; i < kMetalDescriptorClassCount; ++i)
+    {
+        const MetalDescriptorClass which = MetalDescriptorClass(i);
+        const bool missing =
+            which == kMetalRenderPipelineDescriptorClass || which == kMetalDepthStencilDescriptorClass;
+        EXPECT_EQ(missing, GetMetalDescriptorClass(which) == nullptr) << i;
+    }
+    EXPECT_STREQ("MTLVertexDescriptor", GetMetalDescriptorClass(kMetalVertexDescriptorClass)->name());
+    const MetalDepthState depth = {1, 2};
+    MetalDepthStencilKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.depth = &depth;
+    EXPECT_EQ(nullptr, device.GetPipelines().LookupDepthStencilState(key));
+
+    GpuProgramMetal* vertex = PipelineProgram(23, "vprog");
+    GpuProgramMetal* fragment = PipelineProgram(24, "fprog");
+    const int formatId = device.GetPipelines().Formats().Lookup(SingleColorFormat(80));
+    MetalRenderPipelineKey pipelineKey;
+    std::memset(&pipelineKey, 0, sizeof(pipelineKey));
+    pipelineKey.vertexProgram = vertex;
+    pipelineKey.fragmentProgram = fragment;
+    pipelineKey.packed = PackMetalPipelineWord(false, 0, 0, formatId);
+    EXPECT_EQ(nullptr, device.GetPipelines().LookupRenderPipelineState(pipelineKey));
+    device.GetPipelines().RenderPipelines().Clear();
+    PLIMO_DELETE(vertex, kMemGfxDevice);
+    PLIMO_DELETE(fragment, kMemGfxDevice);
+    DestroyDevice();
+    mtl::ResetRuntimeSettings();
+    // Found again by the next device.
+    EXPECT_NE(nullptr, Device().GetPipelines().LookupDepthStencilState(key));
+    EXPECT_NE(nullptr, GetMetalDescriptorClass(kMetalRenderPipelineDescriptorClass));
 }
 
 TEST(MetalRenderTargetFormats, ConfigurationsPastTheKeysEightBitsAreRefusedNotAliased)
@@ -329,4 +398,63 @@ TEST(MetalRenderTargetFormats, ConfigurationsPastTheKeysEightBitsAreRefusedNotAl
     EXPECT_EQ(256, formats.Count());
     EXPECT_EQ(uint16_t(200), formats.Get(199)->colors[0]);
     EXPECT_EQ(nullptr, formats.Get(256));
+}
+
+namespace
+{
+mtl::Texture* NewTexture(mtl::Device& device, mtl::PixelFormat format, size_t size, size_t levels)
+{
+    mtl::TextureDescriptor descriptor;
+    descriptor.pixelFormat = format;
+    descriptor.width = descriptor.height = size;
+    descriptor.mipmapLevelCount = levels;
+    descriptor.usage = mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
+    return device.newTextureWithDescriptor(&descriptor);
+}
+} // namespace
+
+// The final blit's pipeline is made for the target's format, again only when a target of another format
+// comes; a source that is not a whole 2-D texture is drawn through a view, or skipped without views.
+TEST_F(MetalDeviceTest, TheFinalBlitRebuildsOnlyForANewFormatAndViewsPartsOfSources)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    mtl::Texture* bgra = NewTexture(Layer(), mtl::kPixelFormatBGRA8Unorm, 8, 1);
+    mtl::Texture* bgra2 = NewTexture(Layer(), mtl::kPixelFormatBGRA8Unorm, 8, 1);
+    mtl::Texture* rgba = NewTexture(Layer(), mtl::kPixelFormatRGBA8Unorm, 8, 1);
+    mtl::Texture* source = NewTexture(Layer(), mtl::kPixelFormatRGBA8Unorm, 8, 3);
+    MetalFinalBlit& blit = GetMetalFinalBlit();
+    ASSERT_TRUE(blit.Prepare(bgra));
+    mtl::RenderPipelineState* first = blit.GetPipeline();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Final Blit", first->label());
+    EXPECT_TRUE(blit.Prepare(bgra2));
+    EXPECT_EQ(first, blit.GetPipeline());
+    EXPECT_TRUE(blit.Prepare(rgba));
+    EXPECT_NE(first, blit.GetPipeline());
+    EXPECT_EQ(mtl::kPixelFormatRGBA8Unorm, blit.GetPipeline()->formats().colors[0]);
+
+    Layer().ClearCommandLog();
+    blit.Blit(device, source, 0, 0, 0, 0);
+    std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1, CountLogLines(log, "setRenderPipelineState Final Blit"));
+    EXPECT_EQ(1, CountLogLines(log, "drawIndexedPrimitives 3 6 0"));
+
+    // Level 1 of the source: a view of it where the device has such views.
+    Layer().ClearCommandLog();
+    blit.Blit(device, source, 0, 1, 0, 0);
+    EXPECT_EQ(1, CountLogLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    GetGraphicsCaps().metal.hasTextureViewsWithTypeLevelsSlices = false;
+    Layer().ClearCommandLog();
+    {
+        ConsoleCapture console;
+        blit.Blit(device, source, 0, 1, 0, 0);
+        EXPECT_EQ("Metal: device doesn't support creating texture view with specific slice and level, skipping blit\n",
+                  console.Get());
+    }
+    EXPECT_EQ(0, CountLogLines(Layer().CommandLog(), "drawIndexedPrimitives"));
+    device.FinishRendering();
+    // The blit holds its last target: the device lets it all go.
+    for (mtl::Texture* texture : {bgra, bgra2, rgba, source})
+        texture->release();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
+#include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -225,5 +227,25 @@ TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage
     EXPECT_EQ(-1, readInt(96));
     EXPECT_EQ(0, readInt(100));
     EXPECT_EQ(9.0f, readFloat(112 + 48));
+    PLIMO_DELETE(program, kMemGfxDevice);
+}
+
+// The program factory fills the vertex-input table from the stored program; pipelines read it from there.
+TEST_F(MetalDeviceTest, ProgramsMadeByTheFactoryReadTheirVertexInputsFromTheStoredTable)
+{
+    Device();
+    const std::vector<uint8_t> blob = Blob("xlatMtlMain", kSource);
+    const core::string source(reinterpret_cast<const char*>(blob.data()), blob.size());
+    CreateGpuProgramOutput output;
+    output.channelMap[0] = 0;
+    output.channelMap[2] = 1;
+    output.channelMap[5] = 3;
+    GpuProgram* program = CreateGpuProgramForRenderer(kGfxRendererMetal, GetGraphicsCaps(), 23, source, output);
+    ASSERT_NE(nullptr, program);
+    const GpuProgramMetal* metal = static_cast<const GpuProgramMetal*>(program);
+    const int expected[8] = {0, -1, 1, -1, -1, 3, -1, -1};
+    for (int channel = 0; channel < 8; ++channel)
+        EXPECT_EQ(expected[channel], metal->GetVertexInputIndex(channel)) << channel;
+    EXPECT_EQ(-1, metal->GetVertexInputIndex(8));
     PLIMO_DELETE(program, kMemGfxDevice);
 }

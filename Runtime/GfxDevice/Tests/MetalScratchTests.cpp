@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -95,14 +97,15 @@ TEST_F(MetalScratchTest, AFullQueueRenewsTheOldestChunkAndATooSmallOneGrows)
     // Sixteen chunks: fifteen queued and the current one.
     TakeChunks(*pool, kChunk, 16);
     ASSERT_EQ(15u, pool->GetQueuedCount());
-    const mtl::Buffer* oldest = pool->GetQueuedChunk(0)->buffer;
+    // By label: a new buffer may well be made at the address the released one had.
+    const std::string oldest = pool->GetQueuedChunk(0)->buffer->label();
     const MetalScratchChunk* oldestChunk = pool->GetQueuedChunk(0);
     // With the current one queued there are sixteen and none has completed: the oldest leaves the queue
     // with a new buffer.
     TakeChunks(*pool, kChunk, 1);
     EXPECT_EQ(15u, pool->GetQueuedCount());
     EXPECT_EQ(oldestChunk, pool->GetCurrentChunk());
-    EXPECT_NE(oldest, pool->GetCurrentChunk()->buffer);
+    EXPECT_EQ("ScratchBuffer0_0", oldest);
     EXPECT_EQ("ScratchBuffer0_16", pool->GetCurrentChunk()->buffer->label());
     delete pool;
 
@@ -191,6 +194,57 @@ TEST_F(MetalScratchTest, RetiredChunksAreFreedOnEveryTenthFrameOnceCompleted)
     EXPECT_EQ(2u, retired.size());
     ReleaseRetiredChunks(retired, true);
     EXPECT_TRUE(retired.empty());
+}
+
+// Small requests on the device pool are bumped through ranges each thread reserves: allocations of two
+// threads at once never overlap, and within a thread they stay in request order.
+TEST_F(MetalScratchTest, ThreadsAllocatingTogetherGetDisjointMemoryThread)
+{
+    MetalScratchBuffer* pool = NewPool(0x400000);
+    const int kCount = 2000;
+    struct Block
+    {
+        uint8_t* memory;
+        MetalScratchAllocation allocation;
+    };
+    std::vector<Block> blocks[2];
+    auto work = [&](int thread)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            Block block;
+            block.memory = pool->Allocate(100, &block.allocation, 16);
+            ASSERT_NE(nullptr, block.memory);
+            std::memset(block.memory, 1 + thread, 100);
+            blocks[thread].push_back(block);
+        }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    for (int thread = 0; thread < 2; ++thread)
+    {
+        for (size_t i = 0; i < blocks[thread].size(); ++i)
+        {
+            const Block& block = blocks[thread][i];
+            EXPECT_EQ(block.allocation.contents + block.allocation.offset, block.memory);
+            EXPECT_EQ(0u, block.allocation.offset % 16);
+            for (int b = 0; b < 100; ++b)
+                ASSERT_EQ(1 + thread, block.memory[b]) << "block " << i << " of thread " << thread;
+            if (i > 0 && blocks[thread][i - 1].allocation.buffer == block.allocation.buffer)
+            {
+                EXPECT_GE(block.allocation.offset, blocks[thread][i - 1].allocation.offset + 100);
+            }
+        }
+    }
+    // A new frame never bumps on through last frame's range.
+    MetalScratchAllocation before, after;
+    pool->Allocate(100, &before, 16);
+    AdvanceMetalFrameCounter();
+    pool->Allocate(100, &after, 16);
+    EXPECT_NE(before.buffer, after.buffer);
+    EXPECT_EQ(0u, after.offset);
+    delete pool;
 }
 
 namespace
@@ -316,7 +370,8 @@ TEST_F(MetalScratchTest, DynamicChunksDrawWithRangesRebasedToTheirAllocation)
         EXPECT_EQ(48u, gfx.vertexOffset);
         EXPECT_EQ(2u, gfx.drawn[0].baseVertex);
         EXPECT_EQ(144u, gfx.drawn[0].firstIndexByte);
-        EXPECT_EQ(1u, vbo->GetRecordCount(2));
+        // Handle ids run on across buffers: the record array reaches the handle's.
+        EXPECT_EQ(size_t(handle.id) + 1, vbo->GetRecordCount(2));
         EXPECT_EQ(2u, vbo->GetAllocationCount());
         EXPECT_EQ(4u * 24u + 12u, vbo->GetAllocatedBytes());
 

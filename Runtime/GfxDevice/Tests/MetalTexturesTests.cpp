@@ -4,6 +4,7 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/metal/PixelFormatsMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
@@ -102,6 +103,8 @@ TEST(MetalPixelFormats, TablesTranslateEngineFormats)
 
 TEST(MetalSamplers, StatesAreMadeOncePerKeyWithTheirLabel)
 {
+    // Without a graphics device, the descriptor classes are looked up here.
+    ResolveMetalDescriptorClasses();
     mtl::DeviceSettings settings;
     settings.clock = mtl::kGpuClockManual;
     mtl::Device* device = new mtl::Device(settings);

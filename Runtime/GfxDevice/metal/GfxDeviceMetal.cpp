@@ -3,6 +3,7 @@
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
 #include "Platform/OSVersion/PlatformOSVersion.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -12,10 +13,13 @@
 #include "Runtime/GfxDevice/metal/CapsMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/DynamicVBOMetal.h"
+#include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFrames.h"
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
+#include "Runtime/GfxDevice/metal/PluginInterfaceMetal.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Images/GraphicsFormat.h"
+#include "Runtime/Serialization/Plugins/NativePluginEvents.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -25,30 +29,14 @@ namespace
 // The platform's Metal device, kept retained while the back end's device lives.
 mtl::Device* s_MetalDevice = nullptr;
 
-// The sixteen descriptor classes, looked up by name when the device is made.
-const char* const kDescriptorClassNames[] = {"MTLDepthStencilDescriptor",
-                                             "MTLStencilDescriptor",
-                                             "MTLRenderPipelineDescriptor",
-                                             "MTLComputePipelineDescriptor",
-                                             "MTLRenderPipelineColorAttachmentDescriptor",
-                                             "MTLRenderPassDescriptor",
-                                             "MTLRenderPassAttachmentDescriptor",
-                                             "MTLRenderPassColorAttachmentDescriptor",
-                                             "MTLRenderPassDepthAttachmentDescriptor",
-                                             "MTLRenderPassStencilAttachmentDescriptor",
-                                             "MTLSamplerDescriptor",
-                                             "MTLVertexDescriptor",
-                                             "MTLVertexAttributeDescriptor",
-                                             "MTLVertexBufferLayoutDescriptor",
-                                             "MTLTextureDescriptor",
-                                             "MTLCompileOptions"};
-const mtl::Class* s_DescriptorClasses[16];
-
-void ResolveMetalDescriptorClasses()
+// Plug-ins find the device's interface in the registry once the runtime has initialised.
+struct RegisterMetalPluginInterfaceWithProcess
 {
-    for (int i = 0; i < 16; ++i)
-        s_DescriptorClasses[i] = mtl::ClassNamed(kDescriptorClassNames[i]);
-}
+    RegisterMetalPluginInterfaceWithProcess()
+    {
+        RegisterMetalPluginInterfaceRecord(RegisterRuntimeInitializeAndCleanup::GetTable());
+    }
+} s_RegisterMetalPluginInterface;
 
 int PhysicalMemoryMB()
 {
@@ -63,7 +51,7 @@ int PhysicalMemoryMB()
 
 GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display)
     : NullDeviceOperations<GfxThreadableDevice>(kMemGfxDevice), m_Device(mtl::Retain(device)),
-      m_Display(display), m_InFlight(0, kFramesInFlight)
+      m_Display(display), m_InFlight(0, kFramesInFlight), m_ScratchValues(kMemGfxDevice)
 {
     m_RendererId = kGfxRendererMetal;
     m_GlobalDepthBias = 0.0f;
@@ -101,12 +89,16 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device, MetalDisplaySurface* display
     m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
     m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
     m_ActiveTargets.colorCount = 1;
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceInitialized);
 }
 
 GfxDeviceMetal::~GfxDeviceMetal()
 {
+    SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
     // The GPU finishes what it was given before anything it may read goes.
     FinishRendering();
+    ReleaseClearResources();
+    ReleaseMetalFinalBlit();
     ReleaseDeviceResources();
     ReleaseDynamicVBO();
     m_ConstantRing.Shutdown();
@@ -131,31 +123,6 @@ GfxDeviceMetal::~GfxDeviceMetal()
     if (s_MetalDevice == m_Device)
         mtl::Clear(s_MetalDevice);
     mtl::Clear(m_Device);
-}
-
-void GfxDeviceMetal::SetShadersThreadable(const GpuProgram* const* programs,
-                                          const GpuProgramParameters* const* params, const uint8_t* const*)
-{
-    for (int stage = 0; stage < kShaderTypeCount; ++stage)
-    {
-        m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
-        m_ProgramParams[stage] = params != nullptr ? params[stage] : nullptr;
-    }
-}
-
-void GfxDeviceMetal::InvalidateCachedState()
-{
-    m_StateObjectsDirty = true;
-    m_StencilRef = -1;
-    m_CurrentPipeline = nullptr;
-}
-
-void GfxDeviceMetal::SetInvertProjectionY(bool invert)
-{
-    if (invert == m_InvertProjectionY)
-        return;
-    GfxDevice::SetInvertProjectionY(invert);
-    m_StateObjectsDirty = true;
 }
 
 void GfxDeviceMetal::SetTextures(ShaderType stage, int count, const GfxTextureParam* textures)
@@ -233,6 +200,15 @@ bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface
 
 void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 {
+    // A surface going away must not stay an active target: its pass ends and the back buffer takes over.
+    bool active = m_ActiveTargets.depth.object == surface;
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
+        active = active || m_ActiveTargets.color[i].object == surface;
+    if (active)
+    {
+        EndMetalRenderPass();
+        ResetActiveTargetsToBackBuffer();
+    }
     if (surface->textureID != 0)
         for (auto& stage : m_TextureBinding.textures)
             for (TextureID& id : stage)
@@ -367,10 +343,17 @@ void GfxDeviceMetal::BeginFrame()
         {
             // The back-buffer records stand for the display's; the drawable's texture joins at the first
             // pass.
+            // The records' load and store bytes are the device's: the frame start set them.
+            const uint8_t load[2] = {m_BackBufferColorRecord.loadAction, m_BackBufferDepthRecord.loadAction};
+            const uint8_t store[2] = {m_BackBufferColorRecord.storeAction, m_BackBufferDepthRecord.storeAction};
             std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color,
                         sizeof(RenderColorSurfaceMetal));
             std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth,
                         sizeof(RenderDepthSurfaceMetal));
+            m_BackBufferColorRecord.loadAction = load[0];
+            m_BackBufferDepthRecord.loadAction = load[1];
+            m_BackBufferColorRecord.storeAction = store[0];
+            m_BackBufferDepthRecord.storeAction = store[1];
             m_BackBufferColorRecord.backBuffer = 1;
             m_BackBufferDepthRecord.backBuffer = 1;
         }
@@ -446,10 +429,15 @@ void GfxDeviceMetal::BeginMetalFrame()
     AdvanceMetalFrameCounter();
     NewCommandBuffer();
     m_BackBufferColorRecord.displaySurface = m_Display;
-    m_ActiveTargets = GfxRenderTargetSetup();
-    m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
-    m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
-    m_ActiveTargets.colorCount = 1;
+    // The frame's first pass on the screen clears it.
+    m_BackBufferColorRecord.loadAction = 1;
+    m_BackBufferDepthRecord.loadAction = 1;
+    if (GetGraphicsCaps().metal.hasFamily3Features)
+    {
+        SetMetalSurfaceFlagsWord(&m_BackBufferColorRecord, 0);
+        SetMetalSurfaceFlagsWord(&m_BackBufferDepthRecord, 0);
+    }
+    ResetActiveTargetsToBackBuffer();
     m_ConstantRing.Begin();
     m_Scratch->OnFrame();
     ReleaseRetiredChunks(m_RetiredChunks, false);

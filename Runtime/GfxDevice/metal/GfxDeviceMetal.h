@@ -2,18 +2,24 @@
 
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/GfxDevice/metal/ConstantRingMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
 #include "Runtime/GfxDevice/metal/ScratchBufferMetal.h"
+#include "Runtime/GfxDevice/metal/StateObjectsMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
 #include <cstdint>
+#include <map>
 
 namespace mtl
 {
 class Buffer;
 class CommandBuffer;
 class ComputeCommandEncoder;
+class ComputePipelineState;
 class Device;
 class RenderCommandEncoder;
 class RenderPassDescriptor;
@@ -22,12 +28,37 @@ struct MetalDisplaySurface;
 class GpuProgramMetal;
 class MetalPipelineCache;
 class VertexDeclarationCacheMetal;
-struct MetalBlendState;
-struct MetalRenderPipelineKey;
+struct BuiltinMatrixSlot;
+struct MetalComputeProgram;
+class BufferMetal;
 namespace mtl
 {
 class RenderPipelineState;
 }
+
+enum
+{
+    kMetalRandomWriteTargets = 8,
+};
+
+enum
+{
+    kMetalMatrixObjectToWorld,
+    kMetalMatrixWorldToObject,
+    kMetalMatrixView,
+    kMetalMatrixInverseView,
+    kMetalMatrixProjection,
+    kMetalMatrixViewProjection,
+    kMetalBuiltinMatrixCount
+};
+
+// Which stages use a built-in matrix, where in their parameters it is, and the slot of its constant buffer.
+struct MetalBuiltinMatrixRecord
+{
+    uint8_t stageMask = 0;
+    const BuiltinMatrixSlot* entries[kShaderTypeCount] = {};
+    int bindIndex[kShaderTypeCount] = {-1, -1, -1, -1, -1, -1};
+};
 
 // The current command buffer and encoders of the frame.
 struct MetalCommandHolder
@@ -61,6 +92,89 @@ public:
 
     void InvalidateCachedState() override;
     void SetInvertProjectionY(bool invert) override;
+
+    // State objects: one per distinct description; blend goes into the pipeline key, the others are set
+    // at the next draw when they changed.
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetUserBackfaceMode(bool invert) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetWireframe(bool wireframe) override;
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetInvertWinding(bool invert) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Buffers with pools of their own; compute buffers by their id, the CPU waiting only for the command
+    // buffer that wrote them.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc, const void* initialData) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    intptr_t GetNativeVertexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeIndexBufferPointer(GfxBuffer* buffer) override;
+    intptr_t GetNativeComputeBufferPointer(ComputeBufferID buffer) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    void CopyComputeBufferCount(ComputeBufferID src, ComputeBufferID dst, uint32_t dstOffset) override;
+    void RegisterComputeBuffer(ComputeBufferID id, BufferMetal* buffer);
+    void UnregisterComputeBuffer(ComputeBufferID id, BufferMetal* buffer);
+    BufferMetal* FindComputeBuffer(ComputeBufferID id) const;
+
+    // Copies by blit where the formats agree, else by drawing; region copies through a view.
+    void CopyTexture(TextureID src, TextureID dst) override;
+    void CopyTextureElement(TextureID src, int srcElement, int srcMip, TextureID dst, int dstElement,
+                            int dstMip) override;
+    void CopyTextureRegion(TextureID src, int srcElement, int srcMip, int srcX, int srcY, int width, int height,
+                           TextureID dst, int dstElement, int dstMip, int dstX, int dstY) override;
+    void GenerateMips(RenderSurfaceBase* colorSurface) override;
+    void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
+    void DiscardContents(RenderSurfaceHandle& handle) override;
+    void SetRenderSurfaceOption(RenderSurfaceHandle handle, int option) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    // Compute programs and the random-write targets fragment programs write during draws.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void BeginComputePass(ComputeProgramHandle& program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, unsigned x, unsigned y, unsigned z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle program, ComputeBufferID args, uint32_t offset) override;
+    void UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int* bindPoints) override;
+    void UpdateComputeResources(const ComputeShaderKernel& kernel) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() override { return m_RandomWriteHighest != -1; }
+    int GetRandomWriteHighestIndex() const { return m_RandomWriteHighest; }
+    TextureID GetRandomWriteTexture(int index) const { return m_RandomWriteTextures[index]; }
+    ComputeBufferID GetRandomWriteBuffer(int index) const { return m_RandomWriteBuffers[index]; }
+
+    // The clear drawing programs bound now, or null.
+    const GpuProgramMetal* GetClearProgram(int index) const { return m_ClearPrograms[index]; }
+    // Writes the built-in matrices into the constant ring and binds every stage's constants.
+    void BeforeDrawCall() override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(GfxPrimitiveType topology, GfxBuffer* indexBuffer, int indexCount,
+                                 int instanceCount, int firstIndex) override;
+    // Indirect draws: native where the GPU has them, else with the arguments read from the buffer here.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             VertexDeclaration* declaration, GfxPrimitiveType topology, ComputeBufferID argsBuffer,
+                             uint32_t argsOffset) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID args, uint32_t offset) override;
+    void DrawIndexedNullGeometryIndirect(GfxPrimitiveType topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t offset) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetTextures(ShaderType stage, int count, const GfxTextureParam* textures) override;
@@ -124,10 +238,11 @@ public:
 
     // Passes open lazily: the first clear or draw opens one, and a clear then rides on its load actions.
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
+    // The caller's rectangles are kept as given; on the back buffer they are drawn upside down.
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
     void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override { m_ScissorEnabled = false; }
+    void DisableScissor() override;
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
 
@@ -167,6 +282,11 @@ public:
                      uint32_t channelMask, MetalRenderPipelineKey& key);
     // The blend state record draws use (interned: one object per distinct record).
     void SetCurrentBlendState(const MetalBlendState* blend) { m_BlendState = blend; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    // Stage bits (bit s-1 for stage s) of a built-in matrix: 0 object-to-world ... 5 view-projection.
+    uint8_t GetBuiltinMatrixStages(int index) const { return m_BuiltinMatrixTable[index].stageMask; }
+    int GetBuiltinMatrixBindIndex(int index, int stage) const { return m_BuiltinMatrixTable[index].bindIndex[stage]; }
     // The attachment-format id the next draw uses; -1 until it is looked up again.
     int GetCurrentFormatId() const { return m_CurrentFormatId; }
     void EndEncoders();
@@ -176,6 +296,39 @@ public:
 
 private:
     void NewCommandBuffer();
+    RectInt FlipForTarget(const RectInt& rect) const;
+    void ResetActiveTargetsToBackBuffer();
+    void CreateClearResources();
+    void ReleaseClearResources();
+    void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
+    void BindRandomWriteTargets();
+    void WaitForWriter(BufferMetal& buffer, bool counter);
+    // What a texture copy takes: zero counts and sizes mean all of the source.
+    struct TexturePairArgs
+    {
+        TextureID source = 0, destination = 0;
+        bool forceView = false;
+        size_t sourceSlice = 0, sourceLevel = 0, destinationSlice = 0, destinationLevel = 0;
+        size_t sourceX = 0, sourceY = 0, destinationX = 0, destinationY = 0;
+        size_t width = 0, height = 0;
+        size_t slices = 0, levels = 0;
+    };
+    void CopyPair(const TexturePairArgs& args);
+    mtl::ComputeCommandEncoder* ComputeEncoderFor(const MetalComputeProgram& program);
+    void EndComputeEncoder();
+    void StampBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, BufferMetal* arguments);
+    void BindStreams(const VertexStreamSource* streams, int streamCount, uint32_t baseVertex,
+                     const MetalRenderPipelineKey& key);
+    static bool ReadIndirectArguments(BufferMetal& arguments, uint32_t offset, uint32_t* words, int count);
+    void DrawIndirect(GfxBuffer* indexBuffer, GfxPrimitiveType topology, BufferMetal& arguments, uint32_t offset);
+    void ApplyPassViewport();
+    void ApplyPassScissor();
+    void RebuildBuiltinMatrixTable();
+    void WriteBuiltinMatrix(int index, const Matrix4x4f& matrix);
+    // Sets depth-stencil and raster state that changed since the last draw.
+    void ApplyDrawState(mtl::RenderCommandEncoder* encoder);
+    void CountDraw(GfxPrimitiveType topology, uint32_t primitiveSource, uint32_t vertexCount, uint32_t instances,
+                   bool firstOfBatch);
     void GenerateAutomaticMips();
     void SetFullViewport(const RenderSurfaceBase* surface, int mipLevel);
     void ApplyViewportAndScissor();
@@ -207,7 +360,34 @@ private:
     mtl::Buffer* m_DefaultVertexStream = nullptr;
     const GpuProgram* m_Programs[kShaderTypeCount] = {};
     int32_t m_StencilRef = -1;
-    bool m_StateObjectsDirty = true;
+
+    MetalStateCache<GfxBlendState, MetalBlendState> m_BlendStates;
+    MetalStateCache<GfxDepthState, MetalDepthState> m_DepthStates;
+    MetalStateCache<GfxStencilState, MetalStencilState> m_StencilStates;
+    MetalStateCache<GfxRasterState, MetalRasterState> m_RasterStates;
+    const MetalRasterState* m_RasterState = nullptr;
+    const MetalDepthState* m_DepthState = nullptr;
+    const MetalStencilState* m_StencilState = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_Wireframe = false;
+    bool m_InvertWinding = false;
+    mtl::ComputePipelineState* m_CurrentComputePipeline = nullptr;
+    // What the pass code applies: the caller's rectangles, flipped on the back buffer.
+    RectInt m_PassViewport = {0, 0, 0, 0};
+    RectInt m_PassScissor = {0, 0, 0, 0};
+    MetalBuiltinMatrixRecord m_BuiltinMatrixTable[kMetalBuiltinMatrixCount];
+    dynamic_array<uint8_t> m_ScratchValues;
+    // The programs of the clear drawn inside a pass (vertex, fragment), made at the first such clear.
+    GpuProgramMetal* m_ClearPrograms[2] = {};
+    GpuProgramParameters* m_ClearParams[2] = {};
+    MetalComputeProgram* m_CurrentComputeProgram = nullptr;
+    TextureID m_RandomWriteTextures[kMetalRandomWriteTargets] = {};
+    ComputeBufferID m_RandomWriteBuffers[kMetalRandomWriteTargets] = {};
+    int m_RandomWriteHighest = -1;
+    std::map<ComputeBufferID, BufferMetal*, std::less<ComputeBufferID>,
+             stl_allocator<std::pair<const ComputeBufferID, BufferMetal*>, kMemGfxDevice>>
+        m_ComputeBuffers;
 };
 
 // Reads a region (engine coordinates, y up) of a surface into a new image of its read-back format, rows

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
 #include <cmath>
 #include <cstring>
@@ -80,26 +81,40 @@ size_t ConvertValues(int type, const float* values, size_t count, uint8_t* out)
     }
 }
 
-// Writes one record of count elements of a parameter at its byte offset.
-inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const uint8_t* record,
-                        uint32_t elementBytes, uint8_t* destination)
+// Values that need no conversion: floats other than two-row vectors, stored exactly as the stream holds them.
+inline bool IsPlainCopy(const ValueParameter& parameter)
 {
-    const float* values = reinterpret_cast<const float*>(record);
-    if (parameter.valueType == kTypeFloat &&
-        ((parameter.flags & ValueParameter::kMatrix) != 0 || parameter.rowCount != 2))
+    return parameter.valueType == kTypeFloat &&
+           ((parameter.flags & ValueParameter::kMatrix) != 0 || parameter.rowCount != 2);
+}
+
+// Plain records copied in fixed-size pieces the compiler turns into vector moves; vectors and matrices,
+// the usual records, take one branch each.
+inline void CopyPlainRecord(uint8_t* target, const uint8_t* record, size_t bytes)
+{
+    if (bytes == 16)
     {
-        // Scalars, three- and four-row vectors and matrices are stored exactly as the buffer holds them.
-        // In fixed-size pieces, which the compiler turns into plain moves: no library call per value.
-        uint8_t* target = destination + parameter.index;
-        const size_t bytes = size_t(elementBytes) * count;
-        if ((bytes & 15) == 0)
-            for (size_t offset = 0; offset < bytes; offset += 16)
-                std::memcpy(target + offset, record + offset, 16);
-        else
-            for (size_t offset = 0; offset < bytes; offset += 4)
-                std::memcpy(target + offset, record + offset, 4);
+        std::memcpy(target, record, 16);
         return;
     }
+    if (bytes == 64)
+    {
+        std::memcpy(target, record, 64);
+        return;
+    }
+    size_t offset = 0;
+    for (; offset + 16 <= bytes; offset += 16)
+        std::memcpy(target + offset, record + offset, 16);
+    for (; offset < bytes; offset += 4)
+        std::memcpy(target + offset, record + offset, 4);
+}
+
+// Records that convert (ints, bools, halves, shorts) or gather (two-row vectors); kept out of line so the
+// plain path stays small.
+__attribute__((noinline)) void WriteConvertedRecord(const ValueParameter& parameter, uint32_t count,
+                                                    const uint8_t* record, uint8_t* destination)
+{
+    const float* values = reinterpret_cast<const float*>(record);
     const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
     const bool twoRows = !matrix && parameter.rowCount == 2;
     const size_t floats = matrix                    ? 16u * count
@@ -128,6 +143,16 @@ inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const u
         FreeWithLabel(area, kMemTempAlloc);
 }
 
+// Writes one record of count elements of a parameter at its byte offset.
+inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const uint8_t* record,
+                        uint32_t elementBytes, uint8_t* destination)
+{
+    if (IsPlainCopy(parameter))
+        CopyPlainRecord(destination + parameter.index, record, size_t(elementBytes) * count);
+    else
+        WriteConvertedRecord(parameter, count, record, destination);
+}
+
 // Walks one value section; with a destination, writes each record at its parameter's byte offset.
 const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParameter>* parameters,
                             uint8_t* destination)
@@ -135,8 +160,10 @@ const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParamete
     const ValueParameter* list = parameters->data();
     const size_t listSize = parameters->size();
     // A buffer prepared for the whole list holds every parameter in order: their sizes say where each
-    // record is, so the walk does not wait on each header to find the next one.
+    // record is, so the walk does not wait on each header to find the next one. The headers are all checked
+    // before anything is stored, so no header read waits behind a store it might alias.
     size_t i = 0;
+    const uint8_t* start = at;
     for (; i < listSize; ++i)
     {
         const ValueParameter& parameter = list[i];
@@ -145,10 +172,19 @@ const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParamete
         std::memcpy(&header, at, 4);
         if (header != ((count << 16) | uint32_t(i)))
             break;
-        const uint32_t elementBytes = StreamElementBytes(parameter);
-        if (destination != nullptr)
-            WriteRecord(parameter, count, at + 4, elementBytes, destination);
-        at += 4 + size_t(elementBytes) * count;
+        at += 4 + size_t(StreamElementBytes(parameter)) * count;
+    }
+    if (destination != nullptr)
+    {
+        const uint8_t* record = start;
+        for (size_t j = 0; j < i; ++j)
+        {
+            const ValueParameter& parameter = list[j];
+            const uint32_t count = parameter.GetElementCount();
+            const uint32_t elementBytes = StreamElementBytes(parameter);
+            WriteRecord(parameter, count, record + 4, elementBytes, destination);
+            record += 4 + size_t(elementBytes) * count;
+        }
     }
     for (;;)
     {
@@ -202,8 +238,9 @@ mtl::Library* CompileMetalLibrary(const char* source, size_t length, bool fastMa
     if (device == nullptr)
         return nullptr;
     mtl::AutoreleasePool pool;
-    mtl::CompileOptions* options = new mtl::CompileOptions();
-    options->setFastMathEnabled(fastMath);
+    mtl::CompileOptions* options = NewMetalDescriptor<mtl::CompileOptions>(kMetalCompileOptionsClass);
+    if (options != nullptr)
+        options->setFastMathEnabled(fastMath);
     mtl::String* text = mtl::String::initWithBytes(source, length, mtl::kASCIIStringEncoding);
     mtl::Error* error = nullptr;
     mtl::Library* library = text != nullptr ? device->newLibraryWithSource(text, options, &error) : nullptr;
@@ -217,7 +254,7 @@ mtl::Library* CompileMetalLibrary(const char* source, size_t length, bool fastMa
         PrintLongTextToConsole(whole.c_str());
     }
     mtl::Release(text);
-    options->release();
+    mtl::Release(options);
     return library;
 }
 

@@ -25,15 +25,16 @@ public:
     mtl::String* GetName() const { return m_Name; }
     int GetStage() const { return m_Stage; }
     void SetName(const char* name);
-    // The Metal vertex attribute reading each vertex channel, -1 when the program does not read it.
+    // The Metal vertex attribute reading each vertex channel, -1 when the program does not read it: the
+    // base's channel map, which the program factory fills from the stored program.
     int GetVertexInputIndex(int channel) const
     {
-        return channel >= 0 && channel < 8 ? m_VertexInputs[channel] : -1;
+        return channel >= 0 && channel < 8 ? m_ChannelMap[channel] : -1;
     }
     void SetVertexInputIndex(int channel, int attribute)
     {
         if (channel >= 0 && channel < 8)
-            m_VertexInputs[channel] = attribute;
+            m_ChannelMap[channel] = attribute;
     }
 
     // Compiles the source and takes the entry point; false (and not supported) when either fails.
@@ -44,7 +45,6 @@ private:
     mtl::String* m_Name = nullptr;
     mtl::Function* m_Function = nullptr;
     int m_Stage = 0;
-    int m_VertexInputs[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // For program types 23 (vertex) and 24 (fragment): always a program, marked not supported when it failed.

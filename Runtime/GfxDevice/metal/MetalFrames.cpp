@@ -2,20 +2,19 @@
 
 #include <atomic>
 
+namespace MetalFramesDetail
+{
+std::atomic<uint32_t> g_FrameCounter{0};
+} // namespace MetalFramesDetail
+
 namespace
 {
-std::atomic<uint32_t> s_FrameCounter{0};
 std::atomic<int32_t> s_LastCompletedFrame{-1};
 } // namespace
 
-uint32_t GetMetalFrameCounter()
-{
-    return s_FrameCounter.load(std::memory_order_acquire);
-}
-
 uint32_t AdvanceMetalFrameCounter()
 {
-    return s_FrameCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
+    return MetalFramesDetail::g_FrameCounter.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 int32_t GetMetalLastCompletedFrame()
@@ -30,6 +29,6 @@ void SetMetalLastCompletedFrame(int32_t frame)
 
 void ResetMetalFrames(uint32_t frame, int32_t completed)
 {
-    s_FrameCounter.store(frame, std::memory_order_release);
+    MetalFramesDetail::g_FrameCounter.store(frame, std::memory_order_release);
     s_LastCompletedFrame.store(completed, std::memory_order_release);
 }

@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
 #include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalRuntime.h"
 #include "Runtime/Core/Hash/CityHash.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 
 #include <cstdio>
@@ -31,19 +33,45 @@ bool KeyIs(const MetalRenderPipelineKey& key, uint8_t fill)
     return true;
 }
 
-const char* Text(const mtl::String* string)
-{
-    return string != nullptr ? string->UTF8String() : "";
-}
 
 bool BlendEntryIsDefault(const uint8_t* entry)
 {
     return entry[1] == 1 && entry[2] == 0 && entry[3] == 1 && entry[4] == 0 && entry[5] == 0 && entry[6] == 0;
 }
 
+// Blending is on when any factor or operation differs from one/zero/add, or the write mask is not all.
+void SetBlending(mtl::RenderPipelineColorAttachmentDescriptor& color, const uint8_t* entry)
+{
+    if (BlendEntryIsDefault(entry) && entry[0] == 15)
+        return;
+    color.blendingEnabled = true;
+    color.rgbBlendOperation = MetalBlendOperation(entry[5]);
+    color.alphaBlendOperation = MetalBlendOperation(entry[6]);
+    color.sourceRGBBlendFactor = MetalBlendFactor(entry[1]);
+    color.destinationRGBBlendFactor = MetalBlendFactor(entry[2]);
+    color.sourceAlphaBlendFactor = MetalBlendFactor(entry[3]);
+    color.destinationAlphaBlendFactor = MetalBlendFactor(entry[4]);
+    color.writeMask = entry[0];
+}
+
+void SetVertexLayout(mtl::VertexDescriptor& vertex, int index, size_t stride, uint32_t step, size_t rate)
+{
+    mtl::VertexBufferLayoutDescriptor* layout =
+        NewMetalDescriptor<mtl::VertexBufferLayoutDescriptor>(kMetalVertexBufferLayoutDescriptorClass);
+    if (layout == nullptr)
+        return;
+    layout->stride = stride;
+    layout->stepFunction = step;
+    layout->stepRate = rate;
+    vertex.setLayout(index, layout);
+    layout->release();
+}
+
 mtl::StencilDescriptor* NewStencilDescriptor(const MetalStencilState& stencil, int first)
 {
-    mtl::StencilDescriptor* descriptor = new mtl::StencilDescriptor();
+    mtl::StencilDescriptor* descriptor = NewMetalDescriptor<mtl::StencilDescriptor>(kMetalStencilDescriptorClass);
+    if (descriptor == nullptr)
+        return nullptr;
     descriptor->stencilCompareFunction = MetalStencilCompare(stencil.values[first]);
     descriptor->depthStencilPassOperation = stencil.values[first + 1];
     descriptor->stencilFailureOperation = stencil.values[first + 2];
@@ -52,7 +80,52 @@ mtl::StencilDescriptor* NewStencilDescriptor(const MetalStencilState& stencil, i
     descriptor->writeMask = stencil.values[2];
     return descriptor;
 }
+const char* const kDescriptorClassNames[kMetalDescriptorClassCount] = {
+    "MTLDepthStencilDescriptor",
+    "MTLStencilDescriptor",
+    "MTLRenderPipelineDescriptor",
+    "MTLComputePipelineDescriptor",
+    "MTLRenderPipelineColorAttachmentDescriptor",
+    "MTLRenderPassDescriptor",
+    "MTLRenderPassAttachmentDescriptor",
+    "MTLRenderPassColorAttachmentDescriptor",
+    "MTLRenderPassDepthAttachmentDescriptor",
+    "MTLRenderPassStencilAttachmentDescriptor",
+    "MTLSamplerDescriptor",
+    "MTLVertexDescriptor",
+    "MTLVertexAttributeDescriptor",
+    "MTLVertexBufferLayoutDescriptor",
+    "MTLTextureDescriptor",
+    "MTLCompileOptions"};
+const mtl::Class* s_DescriptorClasses[kMetalDescriptorClassCount];
 } // namespace
+
+const char* MetalStringText(const mtl::String* string)
+{
+    return string != nullptr ? string->UTF8String() : "";
+}
+
+void ResolveMetalDescriptorClasses()
+{
+    for (int i = 0; i < kMetalDescriptorClassCount; ++i)
+        s_DescriptorClasses[i] = mtl::ClassNamed(kDescriptorClassNames[i]);
+}
+
+const mtl::Class* GetMetalDescriptorClass(MetalDescriptorClass which)
+{
+    return s_DescriptorClasses[which];
+}
+
+mtl::Object* NewMetalDescriptorObject(MetalDescriptorClass which)
+{
+    const mtl::Class* type = s_DescriptorClasses[which];
+    return type != nullptr ? type->make() : nullptr;
+}
+
+mtl::Buffer* NewMetalBuffer(mtl::Device* device, const void* bytes, size_t length)
+{
+    return bytes != nullptr ? device->newBufferWithBytes(bytes, length, 0) : device->newBufferWithLength(length, 0);
+}
 
 uint32_t MakeMetalChannelWord(int stream, int offset, int format, int dimension)
 {
@@ -306,7 +379,17 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
     if (formats == nullptr)
         return nullptr;
 
-    mtl::RenderPipelineDescriptor* descriptor = new mtl::RenderPipelineDescriptor();
+    mtl::RenderPipelineDescriptor* descriptor =
+        NewMetalDescriptor<mtl::RenderPipelineDescriptor>(kMetalRenderPipelineDescriptorClass);
+    mtl::VertexDescriptor* vertex = NewMetalDescriptor<mtl::VertexDescriptor>(kMetalVertexDescriptorClass);
+    if (descriptor == nullptr || vertex == nullptr)
+    {
+        // Without the framework's descriptor classes nothing can be made: kept as a failed key.
+        mtl::Release(descriptor);
+        mtl::Release(vertex);
+        m_RenderPipelines.Insert(key, nullptr);
+        return nullptr;
+    }
     descriptor->depthAttachmentPixelFormat = mtl::PixelFormat(formats->depth);
     descriptor->stencilAttachmentPixelFormat = mtl::PixelFormat(formats->stencil);
     descriptor->sampleCount = formats->sampleCount;
@@ -314,29 +397,21 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
         formats->sampleCount >= 2 && key.blend != nullptr && (key.blend->flags & 2) != 0;
     for (int i = 0; i < formats->colorCount && i < mtl::kMaxColorAttachments; ++i)
     {
-        mtl::RenderPipelineColorAttachmentDescriptor* color = descriptor->colorAttachment(i);
+        mtl::RenderPipelineColorAttachmentDescriptor* color =
+            NewMetalDescriptor<mtl::RenderPipelineColorAttachmentDescriptor>(
+                kMetalRenderPipelineColorAttachmentDescriptorClass);
+        if (color == nullptr)
+            continue;
         color->pixelFormat = mtl::PixelFormat(formats->colors[i]);
-        if (key.blend == nullptr || formats->colors[i] == 0)
-            continue;
-        const uint8_t* entry = key.blend->entries[(key.blend->flags & 1) != 0 ? i : 0];
-        const bool blending = !BlendEntryIsDefault(entry) || entry[0] != 15;
-        if (!blending)
-            continue;
-        color->blendingEnabled = true;
-        color->rgbBlendOperation = MetalBlendOperation(entry[5]);
-        color->alphaBlendOperation = MetalBlendOperation(entry[6]);
-        color->sourceRGBBlendFactor = MetalBlendFactor(entry[1]);
-        color->destinationRGBBlendFactor = MetalBlendFactor(entry[2]);
-        color->sourceAlphaBlendFactor = MetalBlendFactor(entry[3]);
-        color->destinationAlphaBlendFactor = MetalBlendFactor(entry[4]);
-        color->writeMask = entry[0];
-    }
-    descriptor->setVertexFunction(key.vertexProgram->GetFunction());
+        if (key.blend != nullptr && formats->colors[i] != 0)
+            SetBlending(*color, key.blend->entries[(key.blend->flags & 1) != 0 ? i : 0]);
+        descriptor->setColorAttachment(i, color);
+        color->release();
+    }    descriptor->setVertexFunction(key.vertexProgram->GetFunction());
     descriptor->setFragmentFunction(key.fragmentProgram->GetFunction());
     if (key.fragmentProgram->GetName() != nullptr)
         descriptor->setLabel(key.fragmentProgram->GetName()->UTF8String());
 
-    mtl::VertexDescriptor* vertex = mtl::VertexDescriptor::vertexDescriptor();
     const int base = int(key.packed >> 1 & 0x1F);
     const uint32_t mask = key.packed >> 6 & 0xFF;
     bool streamUsed[kMetalVertexStreams + 1] = {};
@@ -351,10 +426,15 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
         if (attribute < 0 || attribute >= mtl::VertexDescriptor::kSlots)
             continue;
         const int stream = int(word & 0xFF);
-        mtl::VertexAttributeDescriptor* attr = vertex->attribute(attribute);
-        attr->format = MetalVertexFormat(int(word >> 16 & 0xFF), int(word >> 24));
-        attr->offset = word >> 8 & 0xFF;
-        attr->bufferIndex = size_t(base + stream);
+        if (mtl::VertexAttributeDescriptor* attr =
+                NewMetalDescriptor<mtl::VertexAttributeDescriptor>(kMetalVertexAttributeDescriptorClass))
+        {
+            attr->format = MetalVertexFormat(int(word >> 16 & 0xFF), int(word >> 24));
+            attr->offset = word >> 8 & 0xFF;
+            attr->bufferIndex = size_t(base + stream);
+            vertex->setAttribute(attribute, attr);
+            attr->release();
+        }
         if (stream <= kMetalDefaultStream)
             streamUsed[stream] = true;
     }
@@ -362,19 +442,12 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
     {
         if (key.strides[s] == 0 || !streamUsed[s] || base + s >= mtl::VertexDescriptor::kSlots)
             continue;
-        mtl::VertexBufferLayoutDescriptor* layout = vertex->layout(base + s);
-        layout->stride = key.strides[s];
-        layout->stepFunction = 1;
-        layout->stepRate = 1;
+        SetVertexLayout(*vertex, base + s, key.strides[s], 1, 1);
     }
     if (streamUsed[kMetalDefaultStream] && base + kMetalDefaultStream < mtl::VertexDescriptor::kSlots)
-    {
-        mtl::VertexBufferLayoutDescriptor* layout = vertex->layout(base + kMetalDefaultStream);
-        layout->stride = 16;
-        layout->stepFunction = 0;
-        layout->stepRate = 0;
-    }
+        SetVertexLayout(*vertex, base + kMetalDefaultStream, 16, 0, 0);
     descriptor->setVertexDescriptor(vertex);
+    vertex->release();
 
     mtl::Error* error = nullptr;
     state = m_Device->newRenderPipelineStateWithDescriptor(descriptor, &error);
@@ -383,8 +456,8 @@ mtl::RenderPipelineState* MetalPipelineCache::LookupRenderPipelineState(const Me
     {
         char message[1024];
         std::snprintf(message, sizeof(message), "Metal: Error creating pipeline state (%s): %s\n%s",
-                      Text(key.vertexProgram->GetName()), Text(error->localizedDescription()),
-                      Text(error->localizedFailureReason()));
+                      MetalStringText(key.vertexProgram->GetName()), MetalStringText(error->localizedDescription()),
+                      MetalStringText(error->localizedFailureReason()));
         ConsolePrintf("%s", message);
     }
     m_RenderPipelines.Insert(key, state);
@@ -396,21 +469,41 @@ mtl::ComputePipelineState* MetalPipelineCache::LookupComputePipelineState(mtl::F
     auto it = m_Compute.find(function);
     if (it != m_Compute.end())
         return it->second;
-    mtl::ComputePipelineDescriptor* descriptor = new mtl::ComputePipelineDescriptor();
+    mtl::AutoreleasePool pool;
+    mtl::ComputePipelineDescriptor* descriptor =
+        NewMetalDescriptor<mtl::ComputePipelineDescriptor>(kMetalComputePipelineDescriptorClass);
+    if (descriptor == nullptr)
+    {
+        m_Compute.insert(std::make_pair(function, nullptr));
+        return nullptr;
+    }
     descriptor->setComputeFunction(function);
     mtl::Error* error = nullptr;
-    mtl::ComputePipelineState* state =
-        m_Device->newComputePipelineStateWithFunction(descriptor->computeFunction(), &error);
+    mtl::ComputePipelineState* state = m_Device->newComputePipelineStateWithDescriptor(descriptor, 0, nullptr, &error);
     mtl::Release(descriptor);
     if (error != nullptr)
     {
         char message[1024];
         std::snprintf(message, sizeof(message), "Metal: Error creating compute pipeline state: %s\n%s\n",
-                      Text(error->localizedDescription()), Text(error->localizedFailureReason()));
+                      MetalStringText(error->localizedDescription()), MetalStringText(error->localizedFailureReason()));
         ConsolePrintf("%s", message);
     }
     m_Compute.insert(std::make_pair(function, state));
     return state;
+}
+
+void MetalPipelineCache::ForgetComputePipeline(const mtl::ComputePipelineState* state)
+{
+    for (auto it = m_Compute.begin(); it != m_Compute.end();)
+    {
+        if (it->second == state)
+        {
+            mtl::Release(it->second);
+            it = m_Compute.erase(it);
+        }
+        else
+            ++it;
+    }
 }
 
 mtl::DepthStencilState* MetalPipelineCache::LookupDepthStencilState(const MetalDepthStencilKey& key)
@@ -427,10 +520,19 @@ mtl::DepthStencilState* MetalPipelineCache::LookupDepthStencilState(const MetalD
         if (key.stencil->values[8] != 0)
             back = NewStencilDescriptor(*key.stencil, 8);
     }
-    mtl::DepthStencilDescriptor* descriptor = new mtl::DepthStencilDescriptor();
+    mtl::DepthStencilDescriptor* descriptor =
+        NewMetalDescriptor<mtl::DepthStencilDescriptor>(kMetalDepthStencilDescriptorClass);
+    if (descriptor == nullptr)
+    {
+        mtl::Release(front);
+        mtl::Release(back);
+        m_DepthStencil.insert(std::make_pair(key, nullptr));
+        return nullptr;
+    }
     descriptor->depthCompareFunction = MetalDepthCompare(key.depth != nullptr ? key.depth->compare : 0);
     descriptor->depthWriteEnabled = key.hasDepth != 0 && key.depth != nullptr && key.depth->write != 0;
-    const bool swap = m_SwapFlippedStencil && key.frontFaceFlipped != 0;
+    // Systems before 8.1 take the faces the other way round when the projection flips them.
+    const bool swap = GetGraphicsCaps().metal.systemOlderThan8_1 && key.frontFaceFlipped != 0;
     descriptor->setFrontFaceStencil(swap ? back : front);
     descriptor->setBackFaceStencil(swap ? front : back);
     mtl::Release(front);

@@ -12,6 +12,10 @@
 
 namespace mtl
 {
+class Buffer;
+class Class;
+class String;
+class Object;
 class ComputePipelineState;
 class DepthStencilState;
 class Device;
@@ -19,6 +23,42 @@ class Function;
 class RenderPipelineState;
 } // namespace mtl
 class GpuProgramMetal;
+
+// The descriptor classes, looked up by name from the framework when the device is made. Every descriptor
+// of the back end is made through these slots; a class the framework lacks leaves its slot null.
+enum MetalDescriptorClass
+{
+    kMetalDepthStencilDescriptorClass,
+    kMetalStencilDescriptorClass,
+    kMetalRenderPipelineDescriptorClass,
+    kMetalComputePipelineDescriptorClass,
+    kMetalRenderPipelineColorAttachmentDescriptorClass,
+    kMetalRenderPassDescriptorClass,
+    kMetalRenderPassAttachmentDescriptorClass,
+    kMetalRenderPassColorAttachmentDescriptorClass,
+    kMetalRenderPassDepthAttachmentDescriptorClass,
+    kMetalRenderPassStencilAttachmentDescriptorClass,
+    kMetalSamplerDescriptorClass,
+    kMetalVertexDescriptorClass,
+    kMetalVertexAttributeDescriptorClass,
+    kMetalVertexBufferLayoutDescriptorClass,
+    kMetalTextureDescriptorClass,
+    kMetalCompileOptionsClass,
+    kMetalDescriptorClassCount
+};
+void ResolveMetalDescriptorClasses();
+const mtl::Class* GetMetalDescriptorClass(MetalDescriptorClass which);
+// A new (+1) object of the slot's class; null when the slot is empty.
+mtl::Object* NewMetalDescriptorObject(MetalDescriptorClass which);
+template <class T>
+T* NewMetalDescriptor(MetalDescriptorClass which)
+{
+    return static_cast<T*>(NewMetalDescriptorObject(which));
+}
+// A platform string's text for messages; "" for none.
+const char* MetalStringText(const mtl::String* string);
+// newBufferWithBytes:length:options: with bytes, else newBufferWithLength:options:, options 0.
+mtl::Buffer* NewMetalBuffer(mtl::Device* device, const void* bytes, size_t length);
 
 enum
 {
@@ -45,7 +85,15 @@ const uint32_t kMetalDefaultChannelWord = 0x04000004u;
 struct MetalBlendState
 {
     uint8_t entries[8][8];
-    uint8_t flags;
+    // The low byte is read; the description's whole flag word is kept so equal records compare whole.
+    uint32_t flags;
+};
+
+struct MetalRasterState
+{
+    int32_t cullMode;
+    int32_t depthBias;
+    float slopeScaledDepthBias;
 };
 
 struct MetalDepthState
@@ -189,14 +237,14 @@ public:
     mtl::RenderPipelineState* LookupRenderPipelineState(const MetalRenderPipelineKey& key);
     mtl::ComputePipelineState* LookupComputePipelineState(mtl::Function* function);
     mtl::DepthStencilState* LookupDepthStencilState(const MetalDepthStencilKey& key);
+    // Compute pipelines that are this state go with it.
+    void ForgetComputePipeline(const mtl::ComputePipelineState* state);
     // Pipelines naming a program go with it.
     void ForgetProgram(const GpuProgramMetal* program) { m_RenderPipelines.EraseProgram(program); }
 
     MetalRenderTargetFormats& Formats() { return m_Formats; }
     MetalRenderPipelineTable& RenderPipelines() { return m_RenderPipelines; }
     size_t DepthStencilCount() const { return m_DepthStencil.size(); }
-    // Swaps front and back stencil descriptors of flipped keys, as systems before 8.1 need.
-    void SetSwapFlippedStencil(bool swap) { m_SwapFlippedStencil = swap; }
 
 private:
     mtl::Device* m_Device;
@@ -208,5 +256,4 @@ private:
     std::map<MetalDepthStencilKey, mtl::DepthStencilState*, std::less<MetalDepthStencilKey>,
              stl_allocator<std::pair<const MetalDepthStencilKey, mtl::DepthStencilState*>, kMemGfxDevice>>
         m_DepthStencil;
-    bool m_SwapFlippedStencil = false;
 };

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
 #include <algorithm>
 
@@ -53,6 +54,8 @@ void GfxDeviceMetal::SetFullViewport(const RenderSurfaceBase* surface, int mipLe
     const int height = surface != nullptr ? surface->height >> mipLevel : 0;
     m_Viewport = RectInt{0, 0, width, height};
     m_Scissor = m_Viewport;
+    m_PassViewport = m_Viewport;
+    m_PassScissor = m_Viewport;
 }
 
 void GfxDeviceMetal::ApplyRenderTargets(const GfxRenderTargetSetup& setup)
@@ -114,12 +117,17 @@ void GfxDeviceMetal::EndMetalRenderPass()
     if (!m_RenderPassOpen && m_Commands.renderEncoder == nullptr)
         return;
     EndEncoders();
+    ResetActiveTargetsToBackBuffer();
+    m_RenderPassOpen = false;
+}
+
+void GfxDeviceMetal::ResetActiveTargetsToBackBuffer()
+{
     m_ActiveTargets = GfxRenderTargetSetup();
     m_ActiveTargets.color[0] = RenderSurfaceHandle(m_BackBufferColor);
     m_ActiveTargets.depth = RenderSurfaceHandle(m_BackBufferDepth);
     m_ActiveTargets.colorCount = 1;
     SetFullViewport(m_BackBufferColor, 0);
-    m_RenderPassOpen = false;
     m_CurrentFormatId = -1;
 }
 
@@ -139,7 +147,10 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
         return nullptr;
     const GraphicsCapsMetal& caps = GetGraphicsCaps().metal;
     mtl::AutoreleasePool pool;
-    mtl::RenderPassDescriptor* pass = mtl::RenderPassDescriptor::renderPassDescriptor();
+    mtl::RenderPassDescriptor* pass = NewMetalDescriptor<mtl::RenderPassDescriptor>(kMetalRenderPassDescriptorClass);
+    if (pass == nullptr)
+        return nullptr;
+    pass->autorelease();
     bool any = false;
     for (int i = 0; i < m_ActiveTargets.colorCount && i < kMaxColorRenderTargets; ++i)
     {
@@ -225,6 +236,13 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
     }
     if (!any)
         return nullptr;
+    // A surface's load action is spent on the pass that took it: the next pass on it keeps what this one
+    // drew (else the frame's later passes on the screen would clear it again).
+    for (int i = 0; i < m_ActiveTargets.colorCount && i < kMaxColorRenderTargets; ++i)
+        if (RenderSurfaceBase* surface = m_ActiveTargets.color[i].object)
+            surface->loadAction = 0;
+    if (RenderSurfaceBase* surface = m_ActiveTargets.depth.object)
+        surface->loadAction = 0;
 
     if (m_Commands.computeEncoder != nullptr)
     {
@@ -245,35 +263,17 @@ mtl::RenderCommandEncoder* GfxDeviceMetal::BeginMetalRenderPass(uint32_t clearFl
 
 void GfxDeviceMetal::ApplyViewportAndScissor()
 {
-    mtl::RenderCommandEncoder* encoder = m_Commands.renderEncoder;
-    if (encoder == nullptr)
+    if (m_Commands.renderEncoder == nullptr)
         return;
-    encoder->setViewport(m_Viewport.x, m_Viewport.y, m_Viewport.width, m_Viewport.height, 0.0, 1.0);
+    ApplyPassViewport();
     if (m_ScissorEnabled)
-        encoder->setScissorRect(size_t(std::max(m_Scissor.x, 0)), size_t(std::max(m_Scissor.y, 0)),
-                                size_t(std::max(m_Scissor.width, 0)), size_t(std::max(m_Scissor.height, 0)));
-}
-
-void GfxDeviceMetal::SetViewport(const RectInt& rect)
-{
-    m_Viewport = rect;
-    if (m_Commands.renderEncoder != nullptr)
-        m_Commands.renderEncoder->setViewport(rect.x, rect.y, rect.width, rect.height, 0.0, 1.0);
-}
-
-void GfxDeviceMetal::SetScissorRect(const RectInt& rect)
-{
-    m_ScissorEnabled = true;
-    m_Scissor = rect;
-    if (m_Commands.renderEncoder != nullptr)
-        m_Commands.renderEncoder->setScissorRect(size_t(std::max(rect.x, 0)), size_t(std::max(rect.y, 0)),
-                                                 size_t(std::max(rect.width, 0)),
-                                                 size_t(std::max(rect.height, 0)));
+        ApplyPassScissor();
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil)
 {
     if (m_Commands.renderEncoder == nullptr)
         BeginMetalRenderPass(clearFlags, color, stencil, depth);
-    // Inside an open pass the clear is drawn; that needs the draw path, which this device lacks yet.
+    else
+        ClearByDrawing(clearFlags, color);
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/PixelFormatsMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 
@@ -26,7 +27,9 @@ size_t FullMipCount(size_t width, size_t height, size_t depth)
 // The descriptor both surface kinds start from; creates the main texture when there is none yet.
 mtl::TextureDescriptor* SurfaceDescriptor(RenderSurfaceMetal* surface, mtl::PixelFormat format)
 {
-    mtl::TextureDescriptor* descriptor = new mtl::TextureDescriptor();
+    mtl::TextureDescriptor* descriptor = NewMetalDescriptor<mtl::TextureDescriptor>(kMetalTextureDescriptorClass);
+    if (descriptor == nullptr)
+        return nullptr;
     descriptor->arrayLength = 1;
     descriptor->depth = 1;
     const size_t samples =
@@ -95,6 +98,8 @@ void CreateMetalColorSurface(GfxDevice&, RenderColorSurfaceMetal* surface, Rende
     if ((surface->flags & kMetalSurfaceNoTextures) != 0)
         return;
     mtl::TextureDescriptor* descriptor = SurfaceDescriptor(surface, pixelFormat);
+    if (descriptor == nullptr)
+        return;
     mtl::Clear(surface->secondTexture);
     if (descriptor->sampleCount > 1)
         surface->secondTexture = MakeResolvedTexture(*descriptor, surface->texture);
@@ -109,6 +114,8 @@ void CreateMetalDepthSurface(GfxDevice& device, RenderDepthSurfaceMetal* surface
     if ((surface->flags & kMetalSurfaceNoTextures) == 0)
     {
         mtl::TextureDescriptor* descriptor = SurfaceDescriptor(surface, MetalDepthPixelFormat(depthFormat));
+        if (descriptor == nullptr)
+            return;
         mtl::Clear(surface->secondTexture);
         mtl::Clear(surface->singleSampleDepth);
         mtl::Clear(surface->singleSampleStencil);
@@ -136,6 +143,8 @@ void CreateSingleSampleDepthTextures(GfxDevice&, RenderDepthSurfaceMetal* surfac
         (surface->flagsWord & kMetalSurfaceWordSingleSample) == 0)
         return;
     mtl::TextureDescriptor* descriptor = SurfaceDescriptor(surface, MetalDepthPixelFormat(depthFormat));
+    if (descriptor == nullptr)
+        return;
     mtl::Clear(surface->singleSampleDepth);
     surface->singleSampleDepth = GetMetalPlatformDevice()->newTextureWithDescriptor(descriptor);
     if (surface->singleSampleDepth != nullptr && surface->texture != nullptr)

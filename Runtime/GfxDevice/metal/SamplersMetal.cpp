@@ -2,6 +2,7 @@
 
 #include "Platform/Metal/MetalDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +41,10 @@ mtl::SamplerState* MetalSamplerCache::Get(mtl::Device* device, const MetalSample
     auto found = m_States.find(key);
     if (found != m_States.end())
         return found->second;
-    mtl::SamplerDescriptor descriptor;
+    mtl::SamplerDescriptor* made = NewMetalDescriptor<mtl::SamplerDescriptor>(kMetalSamplerDescriptorClass);
+    if (made == nullptr)
+        return nullptr;
+    mtl::SamplerDescriptor& descriptor = *made;
     const uint32_t linear =
         key.filter != 0 ? mtl::kSamplerMinMagFilterLinear : mtl::kSamplerMinMagFilterNearest;
     descriptor.minFilter = descriptor.magFilter = linear;
@@ -54,7 +58,8 @@ mtl::SamplerState* MetalSamplerCache::Get(mtl::Device* device, const MetalSample
     std::snprintf(label, sizeof(label), "Sampler_flt%i_wrap%i%i%i", key.filter, key.wrapU, key.wrapV,
                   key.wrapW);
     descriptor.setLabel(label);
-    mtl::SamplerState* state = device->newSamplerStateWithDescriptor(&descriptor);
+    mtl::SamplerState* state = device->newSamplerStateWithDescriptor(made);
+    made->release();
     m_States.emplace(key, state);
     return state;
 }

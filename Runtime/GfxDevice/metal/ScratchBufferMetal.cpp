@@ -30,6 +30,25 @@ bool IsIdle(const MetalScratchChunk& chunk)
     return chunk.frame < GetMetalLastCompletedFrame();
 }
 
+std::atomic<uint64_t> s_NextPoolId{1};
+
+inline uint32_t AlignUp(uint32_t used, uint32_t alignment)
+{
+    return MetalScratchAlignUp(used, alignment);
+}
+
+inline void FillAllocation(MetalScratchAllocation* allocation, mtl::Buffer* buffer, uint8_t* contents,
+                           uint32_t offset, uint32_t size, uint32_t frame)
+{
+    if (allocation == nullptr)
+        return;
+    allocation->buffer = buffer;
+    allocation->contents = contents;
+    allocation->offset = offset;
+    allocation->size = size;
+    allocation->frame = frame;
+}
+
 class ScopedLock
 {
 public:
@@ -42,6 +61,8 @@ private:
     MetalScratchLock& m_Lock;
 };
 } // namespace
+
+constinit thread_local MetalScratchThreadRange t_MetalScratchRange;
 
 void MetalScratchLock::Yield()
 {
@@ -73,7 +94,8 @@ void ReleaseRetiredChunks(MetalChunkQueue& queue, bool force)
 MetalScratchBuffer::MetalScratchBuffer(mtl::Device* device, int32_t ownerId, uint32_t defaultChunkSize,
                                        uint32_t maxQueued, uint32_t minKept)
     : m_Device(device), m_OwnerId(ownerId), m_DefaultChunkSize(defaultChunkSize), m_MaxQueued(maxQueued),
-      m_MinKept(minKept), m_TrimLimit(maxQueued), m_Clock(&SteadySeconds)
+      m_MinKept(minKept), m_TrimLimit(maxQueued), m_Clock(&SteadySeconds),
+      m_Id(s_NextPoolId.fetch_add(1, std::memory_order_relaxed))
 {
     m_WindowStart = m_Clock();
 }
@@ -89,6 +111,7 @@ MetalScratchBuffer::~MetalScratchBuffer()
 void MetalScratchBuffer::Reset(MetalChunkQueue& retired)
 {
     ScopedLock lock(m_Lock);
+    m_Epoch.fetch_add(1, std::memory_order_relaxed);
     for (MetalScratchChunk* chunk : m_Queue)
         FreeScratchChunk(chunk);
     m_Queue.clear();
@@ -173,34 +196,48 @@ void MetalScratchBuffer::NewChunk(uint32_t size)
     ++m_FrameTakes;
 }
 
-uint8_t* MetalScratchBuffer::Allocate(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment)
+uint8_t* MetalScratchBuffer::AllocateSlow(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment)
+{
+    if (m_DefaultChunkSize >= kThreadRangeMinChunk && uint64_t(size) + alignment <= kThreadRangeBytes / 4)
+        return AllocateFromThreadRange(size, allocation, alignment);
+    return AllocateLocked(size, allocation, alignment);
+}
+
+uint8_t* MetalScratchBuffer::AllocateFromThreadRange(uint32_t size, MetalScratchAllocation* allocation,
+                                                     uint32_t alignment)
+{
+    // A new range for this thread from the current chunk, aligned for any request it will serve.
+    MetalScratchAllocation reserved;
+    MetalScratchThreadRange& range = t_MetalScratchRange;
+    if (AllocateLocked(kThreadRangeBytes, &reserved, 256, &range.epoch) == nullptr)
+        return nullptr;
+    range.poolId = m_Id;
+    range.frame = int32_t(reserved.frame);
+    range.buffer = reserved.buffer;
+    range.contents = reserved.contents;
+    range.end = reserved.offset + kThreadRangeBytes;
+    const uint32_t offset = AlignUp(reserved.offset, alignment);
+    range.next = offset + size;
+    FillAllocation(allocation, range.buffer, range.contents, offset, size, reserved.frame);
+    return range.contents + offset;
+}
+
+uint8_t* MetalScratchBuffer::AllocateLocked(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment,
+                                            uint32_t* epoch)
 {
     ScopedLock lock(m_Lock);
-    auto alignedOffset = [alignment](uint32_t used)
-    {
-        if (alignment <= 1)
-            return used;
-        if ((alignment & (alignment - 1)) == 0)
-            return (used + alignment - 1) & ~(alignment - 1);
-        return (used + alignment - 1) / alignment * alignment;
-    };
-    uint32_t offset = m_Current != nullptr ? alignedOffset(m_Current->used) : 0;
+    if (epoch != nullptr)
+        *epoch = m_Epoch.load(std::memory_order_relaxed);
+    uint32_t offset = m_Current != nullptr ? AlignUp(m_Current->used, alignment) : 0;
     if (m_Current == nullptr || m_Current->frame != static_cast<int32_t>(GetMetalFrameCounter()) ||
         uint64_t(m_Current->length) < uint64_t(offset) + size)
     {
         NewChunk(size);
-        offset = alignedOffset(m_Current->used);
+        offset = AlignUp(m_Current->used, alignment);
     }
     if (uint64_t(m_Current->length) < uint64_t(offset) + size)
         return nullptr;
-    if (allocation != nullptr)
-    {
-        allocation->buffer = m_Current->buffer;
-        allocation->contents = m_Current->contents;
-        allocation->offset = offset;
-        allocation->size = size;
-        allocation->frame = GetMetalFrameCounter();
-    }
+    FillAllocation(allocation, m_Current->buffer, m_Current->contents, offset, size, GetMetalFrameCounter());
     m_Current->used = offset + size;
     return m_Current->contents + offset;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/GfxDevice/metal/MetalFrames.h"
 
 #include <atomic>
 
@@ -58,6 +59,29 @@ private:
     std::atomic<bool> m_Held{false};
 };
 
+inline uint32_t MetalScratchAlignUp(uint32_t used, uint32_t alignment)
+{
+    if (alignment <= 1)
+        return used;
+    if ((alignment & (alignment - 1)) == 0)
+        return (used + alignment - 1) & ~(alignment - 1);
+    return (used + alignment - 1) / alignment * alignment;
+}
+
+// The range of one pool's current chunk that a thread may bump through without the pool's lock. It stays
+// that thread's alone: the chunk counts it as used, and it is recycled only after its frame completed.
+struct MetalScratchThreadRange
+{
+    uint64_t poolId = 0;
+    uint32_t epoch = 0;
+    int32_t frame = -1;
+    mtl::Buffer* buffer = nullptr;
+    uint8_t* contents = nullptr;
+    uint32_t next = 0;
+    uint32_t end = 0;
+};
+extern constinit thread_local MetalScratchThreadRange t_MetalScratchRange;
+
 // Per-frame GPU memory: chunks are taken for a frame, queued while the GPU may read them, and reused once
 // their frame has completed; statistics over ten-second windows trim the queue.
 class MetalScratchBuffer
@@ -71,8 +95,27 @@ public:
     MetalScratchBuffer(const MetalScratchBuffer&) = delete;
     MetalScratchBuffer& operator=(const MetalScratchBuffer&) = delete;
 
-    // Thread-safe. Null only when the platform could not make a buffer of the size.
-    uint8_t* Allocate(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment);
+    // Thread-safe. Null only when the platform could not make a buffer of the size. Small requests on pools
+    // of large chunks are served from a range of the current chunk reserved for the calling thread, so the
+    // lock is taken once per range rather than once per allocation.
+    uint8_t* Allocate(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment)
+    {
+        MetalScratchThreadRange& range = t_MetalScratchRange;
+        if (range.poolId == m_Id)
+        {
+            const uint32_t frame = GetMetalFrameCounter();
+            const uint32_t offset = MetalScratchAlignUp(range.next, alignment);
+            if (range.frame == int32_t(frame) && uint64_t(offset) + size <= range.end &&
+                range.epoch == m_Epoch.load(std::memory_order_relaxed))
+            {
+                range.next = offset + size;
+                if (allocation != nullptr)
+                    *allocation = MetalScratchAllocation{range.buffer, range.contents, offset, size, frame};
+                return range.contents + offset;
+            }
+        }
+        return AllocateSlow(size, allocation, alignment);
+    }
     void OnFrame();
     void Commit();
     // Frees the queue; a current chunk still in flight goes to retired instead.
@@ -90,6 +133,17 @@ public:
     uint32_t GetTargetCount() const { return m_TargetCount; }
 
 private:
+    enum
+    {
+        // Ranges reserved per thread; only pools whose chunks hold many of them use ranges.
+        kThreadRangeBytes = 16384,
+        kThreadRangeMinChunk = 0x10000,
+    };
+    // epoch: the pool's epoch read under the lock, for a thread's new range.
+    uint8_t* AllocateLocked(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment,
+                            uint32_t* epoch = nullptr);
+    uint8_t* AllocateSlow(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment);
+    uint8_t* AllocateFromThreadRange(uint32_t size, MetalScratchAllocation* allocation, uint32_t alignment);
     void NewChunk(uint32_t size);
     void MakeBuffer(MetalScratchChunk& chunk, uint32_t size);
 
@@ -113,6 +167,9 @@ private:
     MetalChunkQueue m_Queue;
     MetalScratchLock m_Lock;
     ClockFunc m_Clock;
+    // Names the pool in threads' reserved ranges; a reset moves the epoch on, which drops them all.
+    uint64_t m_Id;
+    std::atomic<uint32_t> m_Epoch{0};
 };
 
 void FreeScratchChunk(MetalScratchChunk* chunk);

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/metal/PipelinesMetal.h"
 #include "Runtime/GfxDevice/metal/PixelFormatsMetal.h"
 #include "Runtime/Images/Decompression/TextureDecompression.h"
 #include "Runtime/Images/GraphicsFormat.h"
@@ -263,7 +264,13 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
     const int levels = MetalUploadLevelCount(dimension, upload, mipCount);
     const bool arrayed = dimension == kTexDim2DArray || dimension == kTexDimCubeArray;
 
-    mtl::TextureDescriptor descriptor;
+    mtl::TextureDescriptor* made = NewMetalDescriptor<mtl::TextureDescriptor>(kMetalTextureDescriptorClass);
+    if (made == nullptr)
+    {
+        DeleteMetalTexture(id);
+        return;
+    }
+    mtl::TextureDescriptor& descriptor = *made;
     descriptor.width = size_t(std::max(width, 1));
     descriptor.height = size_t(std::max(height, 1));
     descriptor.depth = arrayed ? 1 : size_t(std::max(depth, 1));
@@ -274,7 +281,8 @@ void UploadMetalTexture(mtl::Device* device, TextureID id, TextureDimension dime
         descriptor.usage =
             mtl::kTextureUsageShaderRead | mtl::kTextureUsageRenderTarget | mtl::kTextureUsagePixelFormatView;
     descriptor.textureType = TextureTypeFor(dimension);
-    mtl::Texture* texture = device->newTextureWithDescriptor(&descriptor);
+    mtl::Texture* texture = device->newTextureWithDescriptor(made);
+    made->release();
     if (texture == nullptr)
     {
         DeleteMetalTexture(id);
