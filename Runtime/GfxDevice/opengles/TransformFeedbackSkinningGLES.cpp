@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -80,8 +81,9 @@ VertexChannelsInfo JobLayout(int bonesPerVertex, uint32_t channelMask)
     }
     return layout;
 }
+} // namespace
 
-uint32_t SkinStreamStride(int bonesPerVertex)
+uint32_t TransformFeedbackSkinningGLES::SkinStreamStride(int bonesPerVertex)
 {
     switch (bonesPerVertex)
     {
@@ -96,21 +98,25 @@ uint32_t SkinStreamStride(int bonesPerVertex)
     }
 }
 
+namespace
+{
 // Three rows of each matrix: row r holds elements r, r + 4, r + 8 and r + 12; the last row is always
-// (0, 0, 0, 1) and is left out.
+// (0, 0, 0, 1) and is left out. A pose is written every frame per renderer: the rows come from one
+// transpose of the four columns.
 void WriteBoneRows(float* rows, const Matrix4x4f* matrices, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const float* m = matrices[i].m_Data;
+        __m128 c0 = _mm_loadu_ps(m + 0);
+        __m128 c1 = _mm_loadu_ps(m + 4);
+        __m128 c2 = _mm_loadu_ps(m + 8);
+        __m128 c3 = _mm_loadu_ps(m + 12);
+        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
         float* out = rows + i * kFloatsPerBone;
-        for (int r = 0; r < 3; ++r)
-        {
-            out[r * 4 + 0] = m[r];
-            out[r * 4 + 1] = m[r + 4];
-            out[r * 4 + 2] = m[r + 8];
-            out[r * 4 + 3] = m[r + 12];
-        }
+        _mm_storeu_ps(out + 0, c0);
+        _mm_storeu_ps(out + 4, c1);
+        _mm_storeu_ps(out + 8, c2);
     }
 }
 

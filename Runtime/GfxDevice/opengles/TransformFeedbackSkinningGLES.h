@@ -148,7 +148,12 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, const VertexStreamSource& skin,
                    TransformFeedbackSkinPoseBuffer& pose, BufferGLES& output, int vertexCount,
                    int bonesPerVertex, uint32_t channelMask, bool flush);
+    // Draws every queued job now.
+    void RunPendingJobs() { RunJobs(); }
     void DestroyTransformFeedbackPrograms();
+
+    // Bytes per vertex of the skin stream: weights, then 32-bit indices.
+    static uint32_t SkinStreamStride(int bonesPerVertex);
 
     static uint64_t ProgramKey(int bonesPerVertex, uint32_t channelMask, int kind, uint32_t boneCount);
     std::string BuildVertexSource(int bonesPerVertex, uint32_t channelMask, int kind,
