@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 namespace
 {
@@ -101,23 +101,51 @@ uint32_t TransformFeedbackSkinningGLES::SkinStreamStride(int bonesPerVertex)
 namespace
 {
 // Three rows of each matrix: row r holds elements r, r + 4, r + 8 and r + 12; the last row is always
-// (0, 0, 0, 1) and is left out. A pose is written every frame per renderer: the rows come from one
-// transpose of the four columns.
-void WriteBoneRows(float* rows, const Matrix4x4f* matrices, int count)
+// (0, 0, 0, 1) and is left out. A pose is written every frame per renderer, so the rows come from
+// shuffles of whole columns rather than element by element.
+void WriteBoneRowsSSE(float* rows, const Matrix4x4f* matrices, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const float* m = matrices[i].m_Data;
-        __m128 c0 = _mm_loadu_ps(m + 0);
-        __m128 c1 = _mm_loadu_ps(m + 4);
-        __m128 c2 = _mm_loadu_ps(m + 8);
-        __m128 c3 = _mm_loadu_ps(m + 12);
-        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        const __m128 c0 = _mm_loadu_ps(m + 0);
+        const __m128 c1 = _mm_loadu_ps(m + 4);
+        const __m128 c2 = _mm_loadu_ps(m + 8);
+        const __m128 c3 = _mm_loadu_ps(m + 12);
+        const __m128 low01 = _mm_unpacklo_ps(c0, c1);
+        const __m128 low23 = _mm_unpacklo_ps(c2, c3);
+        const __m128 high01 = _mm_unpackhi_ps(c0, c1);
+        const __m128 high23 = _mm_unpackhi_ps(c2, c3);
         float* out = rows + i * kFloatsPerBone;
-        _mm_storeu_ps(out + 0, c0);
-        _mm_storeu_ps(out + 4, c1);
-        _mm_storeu_ps(out + 8, c2);
+        _mm_storeu_ps(out + 0, _mm_movelh_ps(low01, low23));
+        _mm_storeu_ps(out + 4, _mm_movehl_ps(low23, low01));
+        _mm_storeu_ps(out + 8, _mm_movelh_ps(high01, high23));
     }
+}
+
+// Two columns per register: one lane-crossing permute per half of the matrix pairs each row's elements,
+// and the 64-bit interleaves give rows 0 and 2, and row 1.
+__attribute__((target("avx2"))) void WriteBoneRowsAVX2(float* rows, const Matrix4x4f* matrices, int count)
+{
+    const __m256i pairs = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int i = 0; i < count; ++i)
+    {
+        const float* m = matrices[i].m_Data;
+        const __m256d c01 = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_loadu_ps(m + 0), pairs));
+        const __m256d c23 = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_loadu_ps(m + 8), pairs));
+        const __m256 rows02 = _mm256_castpd_ps(_mm256_unpacklo_pd(c01, c23));
+        const __m256 rows13 = _mm256_castpd_ps(_mm256_unpackhi_pd(c01, c23));
+        float* out = rows + i * kFloatsPerBone;
+        _mm_storeu_ps(out + 0, _mm256_castps256_ps128(rows02));
+        _mm_storeu_ps(out + 4, _mm256_castps256_ps128(rows13));
+        _mm_storeu_ps(out + 8, _mm256_extractf128_ps(rows02, 1));
+    }
+}
+
+bool UseAVX2BoneRows()
+{
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
 }
 
 std::string Number(long long value)
@@ -125,6 +153,15 @@ std::string Number(long long value)
     return std::to_string(value);
 }
 } // namespace
+
+void TransformFeedbackSkinningGLES::WritePoseRows(float* rows, const Matrix4x4f* matrices, int count,
+                                                  bool wide)
+{
+    if (wide && UseAVX2BoneRows())
+        WriteBoneRowsAVX2(rows, matrices, count);
+    else
+        WriteBoneRowsSSE(rows, matrices, count);
+}
 
 float* UniformTFMethod::BeginUpdate(int floatCount)
 {
@@ -295,7 +332,7 @@ void TransformFeedbackSkinningGLES::UpdateSkinPoseBuffer(TransformFeedbackSkinPo
     }
     float* rows = pose.m_Method->BeginUpdate(bones * kFloatsPerBone);
     if (rows != nullptr)
-        WriteBoneRows(rows, matrices, std::min(bones, count));
+        WritePoseRows(rows, matrices, std::min(bones, count), true);
     pose.m_Method->EndUpdate();
 }
 
