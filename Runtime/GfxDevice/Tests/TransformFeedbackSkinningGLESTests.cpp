@@ -106,22 +106,25 @@ std::vector<float> ReadFloats(BufferGLES& buffer, size_t count)
 }
 } // namespace
 
-// Both builds of the pose writer (the wide one only where the processor has it) store rows 0 to 2 of
-// each matrix and nothing past the last bone.
+// Every build of the pose writer (the wider ones where the processor has them) stores rows 0 to 2 of each
+// matrix and nothing past the last bone.
 TEST(TransformFeedbackPoseRows, EveryBuildWritesThreeRowsPerBone)
 {
     const int kBones = 5;
     const std::vector<Matrix4x4f> bones = MakeBones(kBones);
-    for (bool wide : {false, true})
+    for (TransformFeedbackSkinningGLES::PoseRowsBuild build :
+         {TransformFeedbackSkinningGLES::kPoseRowsSSE, TransformFeedbackSkinningGLES::kPoseRowsAVX2,
+          TransformFeedbackSkinningGLES::kPoseRowsAVX512})
     {
         std::vector<float> rows(kBones * 12 + 4, -7.0f);
-        TransformFeedbackSkinningGLES::WritePoseRows(rows.data(), bones.data(), kBones, wide);
+        TransformFeedbackSkinningGLES::WritePoseRows(rows.data(), bones.data(), kBones, build);
         for (int b = 0; b < kBones; ++b)
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 4; ++c)
                     EXPECT_EQ(rows[size_t(b * 12 + r * 4 + c)], bones[size_t(b)].m_Data[r + 4 * c])
-                        << "wide " << wide << ", bone " << b << ", row " << r << ", column " << c;
-        EXPECT_EQ(rows[kBones * 12], -7.0f);
+                        << "build " << build << ", bone " << b << ", row " << r << ", column " << c;
+        for (int extra = 0; extra < 4; ++extra)
+            EXPECT_EQ(rows[size_t(kBones * 12 + extra)], -7.0f) << "build " << build;
     }
 }
 

@@ -142,10 +142,27 @@ __attribute__((target("avx2"))) void WriteBoneRowsAVX2(float* rows, const Matrix
     }
 }
 
-bool UseAVX2BoneRows()
+// The whole matrix in one register: a single permute lines its rows up, and the first three are stored.
+__attribute__((target("avx512f"))) void WriteBoneRowsAVX512(float* rows, const Matrix4x4f* matrices,
+                                                            int count)
 {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    const __m512i transpose = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int i = 0; i < count; ++i)
+    {
+        const __m512 m = _mm512_loadu_ps(matrices[i].m_Data);
+        _mm512_mask_storeu_ps(rows + i * kFloatsPerBone, 0x0FFF,
+                              _mm512_maskz_permutexvar_ps(0x0FFF, transpose, m));
+    }
+}
+
+// The widest build of the pose writer this processor runs.
+TransformFeedbackSkinningGLES::PoseRowsBuild SupportedPoseRowsBuild()
+{
+    static const TransformFeedbackSkinningGLES::PoseRowsBuild build =
+        __builtin_cpu_supports("avx512f") ? TransformFeedbackSkinningGLES::kPoseRowsAVX512
+        : __builtin_cpu_supports("avx2")  ? TransformFeedbackSkinningGLES::kPoseRowsAVX2
+                                          : TransformFeedbackSkinningGLES::kPoseRowsSSE;
+    return build;
 }
 
 std::string Number(long long value)
@@ -155,12 +172,20 @@ std::string Number(long long value)
 } // namespace
 
 void TransformFeedbackSkinningGLES::WritePoseRows(float* rows, const Matrix4x4f* matrices, int count,
-                                                  bool wide)
+                                                  PoseRowsBuild widest)
 {
-    if (wide && UseAVX2BoneRows())
+    switch (std::min(widest, SupportedPoseRowsBuild()))
+    {
+    case kPoseRowsAVX512:
+        WriteBoneRowsAVX512(rows, matrices, count);
+        break;
+    case kPoseRowsAVX2:
         WriteBoneRowsAVX2(rows, matrices, count);
-    else
+        break;
+    default:
         WriteBoneRowsSSE(rows, matrices, count);
+        break;
+    }
 }
 
 float* UniformTFMethod::BeginUpdate(int floatCount)
@@ -332,7 +357,7 @@ void TransformFeedbackSkinningGLES::UpdateSkinPoseBuffer(TransformFeedbackSkinPo
     }
     float* rows = pose.m_Method->BeginUpdate(bones * kFloatsPerBone);
     if (rows != nullptr)
-        WritePoseRows(rows, matrices, std::min(bones, count), true);
+        WritePoseRows(rows, matrices, std::min(bones, count), kPoseRowsAVX512);
     pose.m_Method->EndUpdate();
 }
 
