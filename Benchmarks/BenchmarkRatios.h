@@ -9,14 +9,20 @@
 #include <vector>
 
 // Console reporter that also remembers each run's time per iteration, so a benchmark program can
-// print how its engine paths compare with a baseline measured in the same run.
+// print how its engine paths compare with a baseline measured in the same run. With repetitions the
+// median of each benchmark's runs stands for it.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            if (run.run_type != Run::RT_Aggregate)
+                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
