@@ -433,6 +433,8 @@ DrawFixture& GetDrawFixture()
     return fixture;
 }
 
+void DrawThroughDevice(GfxDeviceGLES& device, DrawFixture& draw, int variant);
+
 bool SetUpDraws(GfxDeviceGLES& device)
 {
     DrawFixture& draw = GetDrawFixture();
@@ -485,6 +487,9 @@ bool SetUpDraws(GfxDeviceGLES& device)
     const char* uniforms[8] = {"_A", "_B", "_C", "_D", "_E", "_F", "plimo_ObjectToWorld", "plimo_MatrixVP"};
     for (int i = 0; i < 8; ++i)
         draw.locations[i] = gl.glGetUniformLocation(draw.program->m_Program, uniforms[i]);
+    // The driver builds its pipeline on the first draw; keep that out of the first timed iteration.
+    DrawThroughDevice(device, draw, 0);
+    gl.glFinish();
     return true;
 }
 

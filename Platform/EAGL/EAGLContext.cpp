@@ -6,6 +6,9 @@
 namespace
 {
 thread_local EGLint t_LastError = EGL_SUCCESS;
+// Contexts become current only through EAGLSetCurrentContext, so the thread knows its own without asking
+// EGL, whose query costs a system call per frame.
+thread_local EGLContext t_Current = EGL_NO_CONTEXT;
 
 struct SurfacelessDisplay
 {
@@ -98,7 +101,7 @@ void EAGLDestroyContext(EAGLNativeContext context)
 {
     if (context == nullptr || !EAGLIsAvailable())
         return;
-    if (eglGetCurrentContext() == static_cast<EGLContext>(context))
+    if (t_Current == static_cast<EGLContext>(context))
         EAGLSetCurrentContext(nullptr);
     if (!eglDestroyContext(GetDisplay().display, static_cast<EGLContext>(context)))
         Fail(eglGetError());
@@ -112,14 +115,14 @@ bool EAGLSetCurrentContext(EAGLNativeContext context)
     const EGLContext egl = context ? static_cast<EGLContext>(context) : EGL_NO_CONTEXT;
     if (!eglMakeCurrent(display.display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl))
         return Fail(eglGetError());
+    t_Current = egl;
     t_LastError = EGL_SUCCESS;
     return true;
 }
 
 EAGLNativeContext EAGLGetCurrentContext()
 {
-    const EGLContext context = eglGetCurrentContext();
-    return context == EGL_NO_CONTEXT ? nullptr : context;
+    return t_Current == EGL_NO_CONTEXT ? nullptr : t_Current;
 }
 
 int EAGLGetLastError()

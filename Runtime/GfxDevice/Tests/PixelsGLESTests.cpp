@@ -9,12 +9,16 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TranslationTablesGLES.h"
 #include "Runtime/Images/ImageReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -266,6 +270,134 @@ TEST_F(PixelsOnMesa, FourSampleResolveReadsBack)
     }
 }
 
+// What the target's store actions let go is discarded before the resolve reads it, and not again when the
+// target is left; the resolved colour is whole.
+TEST_F(PixelsOnMesa, AResolveFirstDiscardsWhatTheTargetLetsGo)
+{
+    MakeBackBuffer(8, 8);
+    GetGraphicsCaps().hasMultiSampleRenderToTexture = false;
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasFramebufferInvalidate);
+    const GraphicsFormat depthFormat = kGraphicsFormatD24S8;
+    RenderSurfaceGLES source = ColorSurface(0, kPixelsRGBA8, 16, 16, 4);
+    RenderSurfaceGLES depth = {};
+    depth.width = 16;
+    depth.height = 16;
+    depth.depth = 1;
+    depth.samples = 4;
+    depth.dim = 2;
+    depth.format = depthFormat;
+    depth.renderbufferOnly = 1;
+    depth.renderbuffer = CreateRenderbuffer(Layer(), 4, depthFormat, 16, 16);
+    RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 16, 16);
+    device->ApplyRenderTargets(MakeRenderTargetSetup(&source, &depth));
+    device->SetViewport({0, 0, 16, 16});
+    device->Clear(kGfxClearAll, ColorRGBA(0, 1, 0, 1), 1.0f, 0);
+    RenderSurfaceHandle depthHandle(&depth);
+    device->DiscardContents(depthHandle);
+    ASSERT_EQ(depth.storeAction, kSurfaceStoreDiscard);
+
+    RecorderGLES& recorder = StartRecording();
+    device->ResolveColorSurface(RenderSurfaceHandle(&source), RenderSurfaceHandle(&destination));
+    const std::vector<std::string> calls = recorder.Calls();
+    const auto invalidate = std::find(calls.begin(), calls.end(), "glInvalidateFramebuffer");
+    const auto blit = std::find(calls.begin(), calls.end(), "glBlitFramebuffer");
+    ASSERT_NE(invalidate, calls.end());
+    EXPECT_LT(invalidate, blit);
+    EXPECT_EQ(recorder.Count("glInvalidateFramebuffer"), 1);
+    // Depth and stencil of the framebuffer object; the colour being resolved is kept.
+    EXPECT_EQ(recorder.Arguments("glInvalidateFramebuffer")[0][1], 2.0);
+    EXPECT_EQ(depth.storeAction, kSurfaceStoreKeep);
+    EXPECT_EQ(source.storeAction, kSurfaceStoreKeep);
+
+    recorder.Clear();
+    device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
+    EXPECT_EQ(recorder.Count("glInvalidateFramebuffer"), 0);
+    this->recorder.reset();
+    EXPECT_EQ(
+        ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 16, 16),
+        Repeat({0, 255, 0, 255}, 256));
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    DeleteRenderbuffer(Layer(), depth.renderbuffer);
+}
+
+// Level 1's resolve through GL_APPLE_framebuffer_multisample: Mesa has no such extension, so its entry point
+// is a stand-in here that notes the bindings it is called with. The extension's own pixels cannot be checked
+// on this machine; which framebuffers it reads and writes, and what is bound afterwards, can.
+class PixelsAtLevelOne : public PixelsOnMesa
+{
+protected:
+    static CallLayerGLES* s_Layer;
+    static std::vector<std::pair<ContextNameGLES, ContextNameGLES>> s_Resolves;
+    static void GL_APIENTRY ResolveStandIn()
+    {
+        s_Resolves.emplace_back(s_Layer->GetBoundFramebuffer(kFramebufferRead),
+                                s_Layer->GetBoundFramebuffer(kFramebufferDraw));
+    }
+};
+CallLayerGLES* PixelsAtLevelOne::s_Layer = nullptr;
+std::vector<std::pair<ContextNameGLES, ContextNameGLES>> PixelsAtLevelOne::s_Resolves;
+INSTANTIATE_TEST_SUITE_P(LevelOne, PixelsAtLevelOne, testing::Values(kContextLevelES20));
+
+TEST_P(PixelsAtLevelOne, MultisampleResolveReadsTheCurrentTargetIntoTheDestination)
+{
+    MakeBackBuffer(8, 8);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.hasMSAARenderTargets = true;
+    caps.hasMultiSampleRenderToTexture = false;
+    caps.gles.hasBlitFramebuffer = false;
+    caps.gles.hasMSAAResolve = true;
+    // What detection makes of a level-1 driver listing the extension: separate read and draw bindings.
+    FillTranslationTables(Layer().Tables(), caps, kContextLevelES20);
+    ASSERT_EQ(GetFramebufferTarget(Layer().Tables(), kFramebufferRead),
+              static_cast<uint32_t>(GL_READ_FRAMEBUFFER));
+    s_Layer = &Layer();
+    s_Resolves.clear();
+    GL().glResolveMultisampleFramebufferAPPLE = &ResolveStandIn;
+
+    // The stand-in resolves nothing, so the source needs only a record that says it has four samples.
+    RenderSurfaceGLES source = ColorSurface(kSourceId, kPixelsRGBA8, 8, 8);
+    source.textureID = 0;
+    source.renderbufferOnly = 1;
+    source.samples = 4;
+    source.renderbuffer = CreateRenderbuffer(Layer(), 1, kPixelsRGBA8, 8, 8);
+    RenderSurfaceGLES destination = ColorSurface(kDestinationId, kPixelsRGBA8, 8, 8);
+    device->ApplyRenderTargets(MakeRenderTargetSetup(&source, nullptr));
+    device->Clear(kGfxClearColor, ColorRGBA(1, 0, 0, 1), 1.0f, 0);
+    FramebufferStateGLES& framebuffers = *device->GetFramebufferState();
+    const ContextNameGLES current = framebuffers.GetBoundFramebuffer();
+    const ContextNameGLES target = framebuffers.GetFramebufferForColorSurface(&destination);
+    const ContextNameGLES readBefore = Layer().GetBoundFramebuffer(kFramebufferRead);
+    RecorderGLES& recorder = StartRecording();
+    device->ResolveColorSurface(RenderSurfaceHandle(&source), RenderSurfaceHandle(&destination));
+    EXPECT_EQ(recorder.Count("glResolveMultisampleFramebufferAPPLE"), 1);
+    EXPECT_EQ(recorder.Count("glBlitFramebuffer"), 0);
+    const std::vector<Args> binds = recorder.Arguments("glBindFramebuffer");
+    EXPECT_NE(std::find(binds.begin(), binds.end(), Args{GL_READ_FRAMEBUFFER, double(current.name)}),
+              binds.end());
+    EXPECT_NE(std::find(binds.begin(), binds.end(), Args{GL_DRAW_FRAMEBUFFER, double(target.name)}),
+              binds.end());
+    this->recorder.reset();
+    ASSERT_EQ(s_Resolves.size(), 1u);
+    EXPECT_EQ(s_Resolves[0].first, current);
+    EXPECT_EQ(s_Resolves[0].second, target);
+    // Both bindings are as before, the current target bound for drawing.
+    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferRead), readBefore);
+    EXPECT_EQ(Layer().GetBoundFramebuffer(kFramebufferDraw), current);
+
+    // A single-sampled source takes no resolve of that kind, and without blits nothing else resolves.
+    RenderSurfaceGLES single = source;
+    single.samples = 1;
+    Record();
+    device->ResolveColorSurface(RenderSurfaceHandle(&single), RenderSurfaceHandle(&destination));
+    EXPECT_EQ(this->recorder->Count("glResolveMultisampleFramebufferAPPLE"), 0);
+    EXPECT_EQ(this->recorder->Count("glBlitFramebuffer"), 0);
+    this->recorder.reset();
+    GL().glResolveMultisampleFramebufferAPPLE = nullptr;
+    DrainGLErrors();
+    device->ApplyRenderTargets(framebuffers.GetBackBufferSetup());
+    DeleteRenderbuffer(Layer(), source.renderbuffer);
+}
+
 TEST_F(PixelsOnMesa, ReadbackOfHalfFloatTargetByImageFormat)
 {
     MakeBackBuffer(8, 8);
@@ -429,9 +561,19 @@ TEST_F(PixelsOnMesa, GrabAcrossCopyClassesDrawsOrResolvesIntoTheDestinationForma
             ReadTextureLevelGLES(GL(), FindTextureRecord(kDestinationId)->name, GL_TEXTURE_2D, 0, 0, 4, 4),
             Repeat({64, 128, 255, 255}, 16));
         EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        ReleaseBlitProgram(Layer(), device->GetFramebufferState()->GetCopyBlitProgram());
         device->ApplyRenderTargets(device->GetFramebufferState()->GetBackBufferSetup());
     }
+
+    // The copy program lives as long as the framebuffer state of its context.
+    BlitProgramGLES& copy = device->GetFramebufferState()->GetCopyBlitProgram();
+    ASSERT_NE(copy.program, 0u);
+    RecorderGLES& recorder = StartRecording();
+    device->GetFramebufferState()->ReleaseFramebufferState();
+    EXPECT_EQ(recorder.Count("glDeleteProgram"), 1);
+    EXPECT_EQ(recorder.Count("glDeleteBuffers"), 2);
+    this->recorder.reset();
+    EXPECT_EQ(copy.program, 0u);
+    EXPECT_EQ(copy.vertexBuffer, 0u);
 }
 
 // The current target's depth is blitted into a framebuffer holding the surface's depth texture.

@@ -1,9 +1,11 @@
 // Skinning on the GPU through transform feedback on Mesa, with the GPU-skinning capability forced on:
 // which method holds the matrices, the program cache, the generated programs, the captured results
 // against the same skinning on the CPU, the job queue and the failure messages.
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -103,6 +105,28 @@ std::vector<float> ReadFloats(BufferGLES& buffer, size_t count)
     return values;
 }
 } // namespace
+
+// Every build of the pose writer (the wider ones where the processor has them) stores rows 0 to 2 of each
+// matrix and nothing past the last bone.
+TEST(TransformFeedbackPoseRows, EveryBuildWritesThreeRowsPerBone)
+{
+    const int kBones = 5;
+    const std::vector<Matrix4x4f> bones = MakeBones(kBones);
+    for (TransformFeedbackSkinningGLES::PoseRowsBuild build :
+         {TransformFeedbackSkinningGLES::kPoseRowsSSE, TransformFeedbackSkinningGLES::kPoseRowsAVX2,
+          TransformFeedbackSkinningGLES::kPoseRowsAVX512})
+    {
+        std::vector<float> rows(kBones * 12 + 4, -7.0f);
+        TransformFeedbackSkinningGLES::WritePoseRows(rows.data(), bones.data(), kBones, build);
+        for (int b = 0; b < kBones; ++b)
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(rows[size_t(b * 12 + r * 4 + c)], bones[size_t(b)].m_Data[r + 4 * c])
+                        << "build " << build << ", bone " << b << ", row " << r << ", column " << c;
+        for (int extra = 0; extra < 4; ++extra)
+            EXPECT_EQ(rows[size_t(kBones * 12 + extra)], -7.0f) << "build " << build;
+    }
+}
 
 TEST_F(SkinningOnMesa, PoseBuffersExistOnlyWithTheCapability)
 {
@@ -381,4 +405,107 @@ TEST_F(SkinningOnMesa, FailuresArePrintedAndQueueNothing)
               std::string::npos);
     EXPECT_EQ(desktop.GetPendingJobCount(), 0u);
     EXPECT_EQ(desktop.GetProgramCount(), 0u);
+}
+
+namespace
+{
+struct PaletteJob
+{
+    std::vector<Matrix4x4f>* palette;
+    std::vector<Matrix4x4f> bones;
+};
+
+void FillPalette(void* data)
+{
+    PaletteJob& job = *static_cast<PaletteJob*>(data);
+    *job.palette = job.bones;
+}
+
+void CountRelease(void* owner)
+{
+    ++*static_cast<int*>(owner);
+}
+} // namespace
+
+// The device's operations on a skin record: the pose comes from the record's palette once its job is done,
+// the record is let go once, jobs wait for the last of the frame, and channels that are not skinned neither
+// make programs of their own nor move the skinned ones.
+TEST_F(SkinningOnMesa, DeviceSkinsFromTheSkinRecord)
+{
+    const int kBones = 3;
+    const int kVertices = 3;
+    SetLimits(1024, 65536);
+    CreateJobSystemQueue();
+    std::vector<Matrix4x4f> palette(kBones);
+    PaletteJob paletteJob = {&palette, MakeBones(kBones)};
+    int releases = 0;
+    SkinMeshInfo info;
+    info.poses = palette.data();
+    info.boneCount = kBones;
+    info.bonesPerVertex = 2;
+    info.vertexCount = kVertices;
+    // Position, normal and the first texture coordinate.
+    info.channelMask = kPosition | kNormal | 8;
+    info.release = &CountRelease;
+    info.owner = &releases;
+    EnqueueJob(&info.boneJobFence, &FillPalette, &paletteJob);
+
+    // Position, normal, then two texture coordinates the skinning leaves alone.
+    const float source[kVertices][8] = {{0.1f, 0.2f, 0.3f, 0, 0, 1, 9, 9},
+                                        {1.0f, -0.5f, 0.25f, 0, 1, 0, 9, 9},
+                                        {-0.75f, 0.5f, 2.0f, 1, 0, 0, 9, 9}};
+    struct Influence
+    {
+        float weights[2];
+        int32_t indices[2];
+    };
+    const Influence skin[kVertices] = {
+        {{0.75f, 0.25f}, {1, 2}}, {{1.0f, 0.0f}, {2, 0}}, {{0.5f, 0.5f}, {2, 1}}};
+    BufferGLES* vertices = MakeBuffer(false, source, sizeof(source));
+    info.influences = MakeBuffer(false, skin, sizeof(skin));
+    BufferGLES* output = MakeBuffer(false, nullptr, kVertices * 24);
+
+    GPUSkinPoseBuffer* pose = &Pose();
+    device->UpdateSkinPoseBuffer(pose, info);
+    DestroyJobSystemQueue();
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(pose->GetBoneCount(), 8u);
+
+    Record();
+    device->SkinOnGPU({vertices, sizeof(source[0])}, info, pose, output, false);
+    EXPECT_EQ(skinning->GetPendingJobCount(), 1u);
+    EXPECT_EQ(recorder->Count("glDrawArrays"), 0);
+    device->SkinOnGPU({vertices, sizeof(source[0])}, info, pose, output, true);
+    EXPECT_EQ(recorder->Count("glDrawArrays"), 2);
+    EXPECT_EQ(skinning->GetPendingJobCount(), 0u);
+    EXPECT_EQ(skinning->GetProgramCount(), 1u);
+    EXPECT_NE(skinning->FindProgram(
+                  TransformFeedbackSkinningGLES::ProgramKey(2, kPosition | kNormal, TFMethod::kUniforms, 8)),
+              nullptr);
+
+    const std::vector<float> captured = ReadFloats(*output, kVertices * 6);
+    for (int v = 0; v < kVertices; ++v)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            float position = 0.0f, normal = 0.0f;
+            for (int i = 0; i < 2; ++i)
+            {
+                const float* m = paletteJob.bones[size_t(skin[v].indices[i])].m_Data;
+                const float w = skin[v].weights[i];
+                position +=
+                    w * (m[r] * source[v][0] + m[4 + r] * source[v][1] + m[8 + r] * source[v][2] + m[12 + r]);
+                normal += w * (m[r] * source[v][3] + m[4 + r] * source[v][4] + m[8 + r] * source[v][5]);
+            }
+            EXPECT_NEAR(captured[size_t(v * 6 + r)], position, 1e-4f) << "vertex " << v << " row " << r;
+            EXPECT_NEAR(captured[size_t(v * 6 + 3 + r)], normal, 1e-4f) << "vertex " << v << " row " << r;
+        }
+    }
+
+    // A record without its buffers queues nothing, but as the frame's last it still draws the queue.
+    recorder->Clear();
+    device->SkinOnGPU({vertices, sizeof(source[0])}, info, pose, output, false);
+    device->SkinOnGPU({vertices, sizeof(source[0])}, info, pose, nullptr, true);
+    EXPECT_EQ(recorder->Count("glDrawArrays"), 1);
+    EXPECT_EQ(skinning->GetPendingJobCount(), 0u);
 }

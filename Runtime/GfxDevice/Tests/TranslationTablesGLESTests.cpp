@@ -19,6 +19,7 @@ struct CapsFlags
     bool nonlinearDepth = false;
     bool vivante = false;
     bool blit = false;
+    bool resolve = false;
 };
 
 std::unique_ptr<TranslationTablesGLES> Fill(const CapsFlags& flags, GLContextLevel level)
@@ -32,6 +33,7 @@ std::unique_ptr<TranslationTablesGLES> Fill(const CapsFlags& flags, GLContextLev
     caps->gles.hasNVDepthNonlinear = flags.nonlinearDepth;
     caps->gles.isVivante = flags.vivante;
     caps->gles.hasBlitFramebuffer = flags.blit;
+    caps->gles.hasMSAAResolve = flags.resolve;
     auto tables = std::make_unique<TranslationTablesGLES>();
     FillTranslationTables(*tables, *caps, level);
     return tables;
@@ -191,14 +193,28 @@ TEST(TranslationTablesGLES, VertexFormatsByLevel)
     }
 }
 
-TEST(TranslationTablesGLES, FramebufferTargetsSeparateOnlyWithBlits)
+// Level 1's multisample resolve reads one binding into the other, so it needs them separate as blits do.
+TEST(TranslationTablesGLES, FramebufferTargetsSeparateWithBlitsOrResolves)
 {
-    const auto separate = Fill({.blit = true}, kContextLevelES30);
-    EXPECT_EQ(GetFramebufferTarget(*separate, kFramebufferDraw), static_cast<uint32_t>(GL_DRAW_FRAMEBUFFER));
-    EXPECT_EQ(GetFramebufferTarget(*separate, kFramebufferRead), static_cast<uint32_t>(GL_READ_FRAMEBUFFER));
-    const auto shared = Fill({}, kContextLevelES20);
-    EXPECT_EQ(GetFramebufferTarget(*shared, kFramebufferDraw), static_cast<uint32_t>(GL_FRAMEBUFFER));
-    EXPECT_EQ(GetFramebufferTarget(*shared, kFramebufferRead), static_cast<uint32_t>(GL_FRAMEBUFFER));
+    struct Case
+    {
+        CapsFlags flags;
+        GLContextLevel level;
+        bool separate;
+    };
+    const Case cases[] = {
+        {{.blit = true}, kContextLevelES30, true},
+        {{.resolve = true}, kContextLevelES20, true},
+        {{}, kContextLevelES20, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto tables = Fill(c.flags, c.level);
+        const GLenum draw = c.separate ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
+        const GLenum read = c.separate ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
+        EXPECT_EQ(GetFramebufferTarget(*tables, kFramebufferDraw), static_cast<uint32_t>(draw)) << c.level;
+        EXPECT_EQ(GetFramebufferTarget(*tables, kFramebufferRead), static_cast<uint32_t>(read)) << c.level;
+    }
 }
 
 TEST(TranslationTablesGLES, SamplerTypesAndTextureTargets)

@@ -330,6 +330,16 @@ void FramebufferStateGLES::LabelFramebuffer(ContextNameGLES framebuffer, const G
 
 void FramebufferStateGLES::SetRenderTargetSetup(const GfxRenderTargetSetup& setup)
 {
+    ApplyPendingDiscards();
+    m_PendingSetup = setup;
+    m_BindingDirty = true;
+    m_PendingViewport = FullRect(setup);
+    m_PendingScissor = m_PendingViewport;
+    m_PendingFramebuffer = GetOrCreateFramebuffer(m_PendingSetup);
+}
+
+void FramebufferStateGLES::ApplyPendingDiscards()
+{
     uint32_t colorMarks = 0;
     for (int i = 0; i < m_ActiveSetup.colorCount; ++i)
     {
@@ -349,12 +359,6 @@ void FramebufferStateGLES::SetRenderTargetSetup(const GfxRenderTargetSetup& setu
     }
     if (colorMarks != 0 || depthMarked)
         InvalidateAttachments(colorMarks, depthMarked);
-
-    m_PendingSetup = setup;
-    m_BindingDirty = true;
-    m_PendingViewport = FullRect(setup);
-    m_PendingScissor = m_PendingViewport;
-    m_PendingFramebuffer = GetOrCreateFramebuffer(m_PendingSetup);
 }
 
 void FramebufferStateGLES::MakeSetupPending(SetupSlotGLES which, bool discard)
@@ -690,4 +694,5 @@ void FramebufferStateGLES::ResetBackBuffer(RenderSurfaceGLES** color, RenderSurf
 void FramebufferStateGLES::ReleaseFramebufferState()
 {
     m_Framebuffers.clear();
+    ReleaseBlitProgram(m_Layer, m_CopyBlit);
 }

@@ -51,6 +51,9 @@ public:
 
     // Leaves the active setup (discarding what its store actions let go) and makes the setup pending.
     void SetRenderTargetSetup(const GfxRenderTargetSetup& setup);
+    // Discards now what the active setup's store actions let go, as leaving it would; a resolve does this
+    // first, so attachments nobody keeps are not written back around it.
+    void ApplyPendingDiscards();
     // With discard, the setup's first colour and its depth surface need not keep their contents.
     void MakeSetupPending(SetupSlotGLES which, bool discard);
     // Binds the pending setup when it still has to be, and applies its load actions.
@@ -76,7 +79,8 @@ public:
     void ProcessDeferredDeletions();
     // This context became current again: the back buffer anew, everything bound forgotten.
     void ResetBackBuffer(RenderSurfaceGLES** color = nullptr, RenderSurfaceGLES** depth = nullptr);
-    // Forgets the cached framebuffers without GL calls (the context is going away).
+    // Forgets the cached framebuffers without GL calls (the context is going away) and releases the copy
+    // blit program.
     void ReleaseFramebufferState();
 
     ContextNameGLES GetDefaultFramebuffer() const { return m_DefaultFramebuffer; }

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO/GenericDynamicVBO.h"
@@ -7,6 +8,8 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/CreateGfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
@@ -668,4 +671,39 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
 void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     PLIMO_DELETE(buffer, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info)
+{
+    JobDoneFence fence = info.boneJobFence;
+    if (!fence.IsEmpty())
+        WaitForJobFence(fence);
+    if (buffer != nullptr && m_TFSkinning != nullptr && info.poses != nullptr)
+        m_TFSkinning->UpdateSkinPoseBuffer(*static_cast<TransformFeedbackSkinPoseBuffer*>(buffer), info.poses,
+                                           info.boneCount);
+    if (info.release != nullptr)
+        info.release(info.owner);
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info,
+                              GPUSkinPoseBuffer* pose, GfxBuffer* destination, bool lastThisFrame)
+{
+    if (m_TFSkinning == nullptr)
+        return;
+    if (pose == nullptr || destination == nullptr || source.buffer == nullptr || info.influences == nullptr)
+    {
+        // A job that cannot run still ends the frame's queue when it is the last.
+        if (lastThisFrame)
+            m_TFSkinning->RunPendingJobs();
+        return;
+    }
+    // Only the channels the programs transform tell programs apart; the others ride along in the source.
+    typedef TransformFeedbackSkinningGLES Skinning;
+    const uint32_t skinned = Skinning::kChannelNormal | Skinning::kChannelTangent;
+    const uint32_t mask = Skinning::kChannelPosition | (info.channelMask & skinned);
+    const VertexStreamSource skin = {info.influences, Skinning::SkinStreamStride(info.bonesPerVertex)};
+    TransformFeedbackSkinPoseBuffer& poseBuffer = *static_cast<TransformFeedbackSkinPoseBuffer*>(pose);
+    BufferGLES& output = *static_cast<BufferGLES*>(destination);
+    m_TFSkinning->SkinOnGPU(source, skin, poseBuffer, output, info.vertexCount, info.bonesPerVertex, mask,
+                            lastThisFrame);
 }

@@ -130,6 +130,11 @@ public:
     // allow GPU skinning.
     GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
     void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    // Waits for the job that computes the pose, uploads it and lets the skin record go.
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const SkinMeshInfo& info) override;
+    // Queues the record's job; the last of the frame draws every queued job.
+    void SkinOnGPU(const VertexStreamSource& source, const SkinMeshInfo& info, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, bool lastThisFrame) override;
     // Null until the device has a context.
     class TransformFeedbackSkinningGLES* GetTransformFeedbackSkinning() const { return m_TFSkinning; }
 

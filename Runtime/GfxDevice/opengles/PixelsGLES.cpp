@@ -150,6 +150,7 @@ void ResolveSurfaceGLES(GfxDeviceGLES& device, RenderSurfaceGLES& destination, R
     FramebufferStateGLES* framebuffers = device.GetFramebufferState();
     if (!caps.gles.hasMSAARenderTargets || caps.hasMultiSampleRenderToTexture || framebuffers == nullptr)
         return;
+    framebuffers->ApplyPendingDiscards();
     CallLayerGLES& layer = device.GetCallLayer();
     const GfxRenderTargetSetup& active = framebuffers->GetActiveSetup();
     int attachment = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 
 namespace
 {
@@ -80,8 +81,9 @@ VertexChannelsInfo JobLayout(int bonesPerVertex, uint32_t channelMask)
     }
     return layout;
 }
+} // namespace
 
-uint32_t SkinStreamStride(int bonesPerVertex)
+uint32_t TransformFeedbackSkinningGLES::SkinStreamStride(int bonesPerVertex)
 {
     switch (bonesPerVertex)
     {
@@ -96,22 +98,71 @@ uint32_t SkinStreamStride(int bonesPerVertex)
     }
 }
 
+namespace
+{
 // Three rows of each matrix: row r holds elements r, r + 4, r + 8 and r + 12; the last row is always
-// (0, 0, 0, 1) and is left out.
-void WriteBoneRows(float* rows, const Matrix4x4f* matrices, int count)
+// (0, 0, 0, 1) and is left out. A pose is written every frame per renderer, so the rows come from
+// shuffles of whole columns rather than element by element.
+void WriteBoneRowsSSE(float* rows, const Matrix4x4f* matrices, int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const float* m = matrices[i].m_Data;
+        const __m128 c0 = _mm_loadu_ps(m + 0);
+        const __m128 c1 = _mm_loadu_ps(m + 4);
+        const __m128 c2 = _mm_loadu_ps(m + 8);
+        const __m128 c3 = _mm_loadu_ps(m + 12);
+        const __m128 low01 = _mm_unpacklo_ps(c0, c1);
+        const __m128 low23 = _mm_unpacklo_ps(c2, c3);
+        const __m128 high01 = _mm_unpackhi_ps(c0, c1);
+        const __m128 high23 = _mm_unpackhi_ps(c2, c3);
         float* out = rows + i * kFloatsPerBone;
-        for (int r = 0; r < 3; ++r)
-        {
-            out[r * 4 + 0] = m[r];
-            out[r * 4 + 1] = m[r + 4];
-            out[r * 4 + 2] = m[r + 8];
-            out[r * 4 + 3] = m[r + 12];
-        }
+        _mm_storeu_ps(out + 0, _mm_movelh_ps(low01, low23));
+        _mm_storeu_ps(out + 4, _mm_movehl_ps(low23, low01));
+        _mm_storeu_ps(out + 8, _mm_movelh_ps(high01, high23));
     }
+}
+
+// Two columns per register: one lane-crossing permute per half of the matrix pairs each row's elements,
+// and the 64-bit interleaves give rows 0 and 2, and row 1.
+__attribute__((target("avx2"))) void WriteBoneRowsAVX2(float* rows, const Matrix4x4f* matrices, int count)
+{
+    const __m256i pairs = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int i = 0; i < count; ++i)
+    {
+        const float* m = matrices[i].m_Data;
+        const __m256d c01 = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_loadu_ps(m + 0), pairs));
+        const __m256d c23 = _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_loadu_ps(m + 8), pairs));
+        const __m256 rows02 = _mm256_castpd_ps(_mm256_unpacklo_pd(c01, c23));
+        const __m256 rows13 = _mm256_castpd_ps(_mm256_unpackhi_pd(c01, c23));
+        float* out = rows + i * kFloatsPerBone;
+        _mm_storeu_ps(out + 0, _mm256_castps256_ps128(rows02));
+        _mm_storeu_ps(out + 4, _mm256_castps256_ps128(rows13));
+        _mm_storeu_ps(out + 8, _mm256_extractf128_ps(rows02, 1));
+    }
+}
+
+// The whole matrix in one register: a single permute lines its rows up, and the first three are stored.
+__attribute__((target("avx512f"))) void WriteBoneRowsAVX512(float* rows, const Matrix4x4f* matrices,
+                                                            int count)
+{
+    const __m512i transpose = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int i = 0; i < count; ++i)
+    {
+        const __m512 m = _mm512_loadu_ps(matrices[i].m_Data);
+        _mm512_mask_storeu_ps(rows + i * kFloatsPerBone, 0x0FFF,
+                              _mm512_maskz_permutexvar_ps(0x0FFF, transpose, m));
+    }
+}
+
+// The widest build of the pose writer this processor runs.
+TransformFeedbackSkinningGLES::PoseRowsBuild SupportedPoseRowsBuild()
+{
+    static const TransformFeedbackSkinningGLES::PoseRowsBuild build =
+        __builtin_cpu_supports("avx512f") ? TransformFeedbackSkinningGLES::kPoseRowsAVX512
+        : __builtin_cpu_supports("avx2")  ? TransformFeedbackSkinningGLES::kPoseRowsAVX2
+                                          : TransformFeedbackSkinningGLES::kPoseRowsSSE;
+    return build;
 }
 
 std::string Number(long long value)
@@ -119,6 +170,23 @@ std::string Number(long long value)
     return std::to_string(value);
 }
 } // namespace
+
+void TransformFeedbackSkinningGLES::WritePoseRows(float* rows, const Matrix4x4f* matrices, int count,
+                                                  PoseRowsBuild widest)
+{
+    switch (std::min(widest, SupportedPoseRowsBuild()))
+    {
+    case kPoseRowsAVX512:
+        WriteBoneRowsAVX512(rows, matrices, count);
+        break;
+    case kPoseRowsAVX2:
+        WriteBoneRowsAVX2(rows, matrices, count);
+        break;
+    default:
+        WriteBoneRowsSSE(rows, matrices, count);
+        break;
+    }
+}
 
 float* UniformTFMethod::BeginUpdate(int floatCount)
 {
@@ -289,7 +357,7 @@ void TransformFeedbackSkinningGLES::UpdateSkinPoseBuffer(TransformFeedbackSkinPo
     }
     float* rows = pose.m_Method->BeginUpdate(bones * kFloatsPerBone);
     if (rows != nullptr)
-        WriteBoneRows(rows, matrices, std::min(bones, count));
+        WritePoseRows(rows, matrices, std::min(bones, count), kPoseRowsAVX512);
     pose.m_Method->EndUpdate();
 }
 

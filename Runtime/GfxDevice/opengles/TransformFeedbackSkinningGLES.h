@@ -148,7 +148,22 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, const VertexStreamSource& skin,
                    TransformFeedbackSkinPoseBuffer& pose, BufferGLES& output, int vertexCount,
                    int bonesPerVertex, uint32_t channelMask, bool flush);
+    // Draws every queued job now.
+    void RunPendingJobs() { RunJobs(); }
     void DestroyTransformFeedbackPrograms();
+
+    // Bytes per vertex of the skin stream: weights, then 32-bit indices.
+    static uint32_t SkinStreamStride(int bonesPerVertex);
+    // Builds of the pose writer, narrowest first.
+    enum PoseRowsBuild
+    {
+        kPoseRowsSSE = 0,
+        kPoseRowsAVX2 = 1,
+        kPoseRowsAVX512 = 2,
+    };
+    // Three rows of four floats per matrix, through the widest build up to the given one that the
+    // processor has.
+    static void WritePoseRows(float* rows, const Matrix4x4f* matrices, int count, PoseRowsBuild widest);
 
     static uint64_t ProgramKey(int bonesPerVertex, uint32_t channelMask, int kind, uint32_t boneCount);
     std::string BuildVertexSource(int bonesPerVertex, uint32_t channelMask, int kind,

@@ -431,8 +431,9 @@ void FillTranslationTables(TranslationTablesGLES& tables, const GraphicsCaps& ca
     BuildSamplerTypes(tables);
     BuildVertexFormats(tables.vertexFormats, level);
     std::copy(kLabelObjectTypes, kLabelObjectTypes + kLabelObjectTypeCount, tables.labelObjectTypes);
-    // Separate draw and read bindings come with framebuffer blits.
-    const bool separate = caps.gles.hasBlitFramebuffer;
+    // Separate draw and read bindings come with framebuffer blits, and with the multisample resolve of
+    // level 1, which reads the read binding into the draw binding.
+    const bool separate = caps.gles.hasBlitFramebuffer || caps.gles.hasMSAAResolve;
     tables.framebufferTargets[kFramebufferDraw] = separate ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     tables.framebufferTargets[kFramebufferRead] = separate ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
 }
