@@ -98,8 +98,8 @@ public:
     bool IsSupported() const;
 
     // The normal-pass branch of Pass::ApplyPass, on the current device.
-    int Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
-              Shader* shader, SubProgram** outPrograms);
+    int Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local,
+              const ShaderPassContext& context, Shader* shader, SubProgram** outPrograms);
 
     // Programs per stage.
     void SetProgram(int stage, Program* program);

@@ -14,8 +14,9 @@ namespace
 {
 // Devices a render thread may drive take programs with their parameter values already written. Out of
 // line: its value buffer would otherwise weigh on every apply on the main thread.
-__attribute__((noinline)) void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs, const ShaderPropertySheet* local,
-                  const ShaderPassContext& context)
+__attribute__((noinline)) void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs,
+                                            const ShaderPropertySheet* local,
+                                            const ShaderPassContext& context)
 {
     const GpuProgram* gpuPrograms[kProgramStageCount] = {};
     const GpuProgramParameters* parameters[kProgramStageCount] = {};
@@ -28,8 +29,8 @@ __attribute__((noinline)) void BindPrepared(GfxThreadableDevice& device, SubProg
 
 // The per-apply path: the memo of the last program choice and the state entry, kept beside Apply.
 inline void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& context,
-                                const ShaderPropertySheet* local, const PassStateObjects& entry,
-                                const StateValue& reference) const
+                                       const ShaderPropertySheet* local, const PassStateObjects& entry,
+                                       const StateValue& reference) const
 {
     device.SetBlendState(entry.blend);
     device.SetDepthState(entry.depth);
