@@ -24,6 +24,8 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -412,6 +414,16 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     int apis[4] = {};
     EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
     EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
+
+    // The global managers bring the shader name map, which finds the built-in shaders by name.
+    ScriptMapper* mapper = GetScriptMapperIfExists();
+    ASSERT_NE(nullptr, mapper);
+    for (const char* name : {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored"})
+    {
+        const Shader* shader = mapper->FindShader(core::string(name));
+        ASSERT_NE(nullptr, shader) << name;
+        EXPECT_EQ(name, std::string(shader->GetNameString().c_str())) << name;
+    }
 
     // The built-in textures are made once the device exists, and are the defaults of texture properties.
     Texture2D* white = GetWhiteTexture();
