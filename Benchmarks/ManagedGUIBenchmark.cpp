@@ -14,12 +14,16 @@
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingManager.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
+#include "Runtime/Sprites/Text/Font.h"
+#include "Runtime/Sprites/Text/TextRenderingModule.h"
 
 #include <cstdio>
 
-// The managed GUI's measuring and style look-up: GUIStyle.CalcSize from managed code (the internal call,
-// the content converted on the way) beside the module measuring the same record and content itself;
+// The managed GUI's measuring and style look-up: GUIStyle.CalcSize of a label from managed code (the
+// internal call, the content converted on the way) beside the module measuring the same record and
+// content itself, both through the text module with DejaVu Sans;
 // a skin's GetStyle by a name in another letter case beside a plain dictionary hit on the exact name.
 namespace
 {
@@ -84,10 +88,16 @@ int main(int argc, char** argv)
     ScriptingManager manager(kMemManager);
     StartBenchmarkManagedImage(manager);
 
+    // Labels are measured with the GUI's default font.
+    TextRendering::Font* font = static_cast<TextRendering::Font*>(
+        Object::CreateObjectOfType(TextRendering::Font::GetClassTypeRecord(), 0, kMemBaseObject));
+    if (!font->LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 14))
+        return 1;
+    SetGUIDefaultFont(font->GetInstanceID());
+    InitializeTextRenderingModule();
+
     // Kept alive by strong handles: the benchmark's globals are no roots of the collector.
     s_Style = PE::GUIStyle::New().Get();
-    s_Style->set_fixedWidth(120.0f);
-    s_Style->set_fixedHeight(18.0f);
     s_Content = PE::GUIContent::New(brenic::Strings::FromUtf8("Inventory"), nullptr,
                                     brenic::Strings::FromUtf8("Open the bag"))
                     .Get();
@@ -113,6 +123,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_GUIStyleCalcSizeManaged", "BM_GUIStyleCalcSizeNative"},
                           {"BM_GUISkinGetStyleByName", "BM_PlainDictionaryExactName"}});
+    CleanupTextRenderingModule();
+    SetGUIDefaultFont(0);
+    Object::DestroyAndFree(font);
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();

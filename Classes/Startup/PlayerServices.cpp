@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
@@ -255,6 +256,9 @@ void InstallPlayerServices(const char* bundlePath)
     // The immediate-mode GUI runs script behaviours' OnGUI through the bridge.
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
+    // Plain-text layout with FreeType fonts, which the GUI measures and draws text with.
+    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRenderingModule,
+                             &CleanupTextRenderingModule);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

@@ -223,6 +223,19 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
                                     bool (*)(PlayableHandle*, int32_t, int32_t));
     auto play = CONTROLLER_CALL("INTERNAL_CALL_PlayInternal", ",System.Int32,System.Int32,System.Single",
                                 void (*)(PlayableHandle*, int32_t, int32_t, float));
+    auto playFixed =
+        CONTROLLER_CALL("INTERNAL_CALL_PlayInFixedTimeInternal", ",System.Int32,System.Int32,System.Single",
+                        void (*)(PlayableHandle*, int32_t, int32_t, float));
+    auto crossFade = CONTROLLER_CALL("INTERNAL_CALL_CrossFadeInternal",
+                                     ",System.Int32,System.Single,System.Int32,System.Single",
+                                     void (*)(PlayableHandle*, int32_t, float, int32_t, float));
+    auto crossFadeFixed = CONTROLLER_CALL("INTERNAL_CALL_CrossFadeInFixedTimeInternal",
+                                          ",System.Int32,System.Single,System.Int32,System.Single",
+                                          void (*)(PlayableHandle*, int32_t, float, int32_t, float));
+    auto nextState = CONTROLLER_CALL("INTERNAL_CALL_GetNextAnimatorStateInfoInternal", ",System.Int32",
+                                     AnimatorStateInfo(*)(PlayableHandle*, int32_t));
+    auto nextClipsOf = CONTROLLER_CALL("INTERNAL_CALL_GetNextAnimatorClipInfoInternal", ",System.Int32",
+                                       ScriptingArrayPtr(*)(PlayableHandle*, int32_t));
     auto parameterCount =
         CONTROLLER_CALL("INTERNAL_CALL_GetParameterCountInternal", "", int32_t(*)(PlayableHandle*));
     auto parameters = CONTROLLER_CALL("INTERNAL_CALL_GetParametersArrayInternal", "",
@@ -271,10 +284,35 @@ TEST(AnimatorControllerPlayableBindings, LayersStatesClipsAndParameterRecords)
         ASSERT_EQ(capture.Entries().size(), 1u) << c.layer;
         EXPECT_EQ(capture.Entries()[0].message, "Invalid Layer Index '" + std::to_string(c.layer) + "'");
     }
+    // A controller without states: every state request warns once and is dropped; an uninitialised one is
+    // silent.
+    const std::function<void(PlayableHandle*)> stateRequests[] = {
+        [&](PlayableHandle* p) { play(p, ControllerHash("Run"), 0, 0.0f); },
+        [&](PlayableHandle* p) { playFixed(p, ControllerHash("Run"), 0, 0.5f); },
+        [&](PlayableHandle* p) { crossFade(p, ControllerHash("Run"), 0.25f, 0, 0.0f); },
+        [&](PlayableHandle* p) { crossFadeFixed(p, ControllerHash("Run"), 0.25f, 0, 0.5f); },
+    };
+    for (const std::function<void(PlayableHandle*)>& request : stateRequests)
     {
         LogCapture capture;
-        play(h, ControllerHash("Run"), 0, 0.0f);
+        request(h);
+        request(none);
+        ASSERT_EQ(capture.Entries().size(), 1u);
         EXPECT_TRUE(capture.Contains("Animator.GotoState: State could not be found", kLogModeWarning));
+    }
+    {
+        // Valid layers with no state to be in: nothing to report.
+        LogCapture capture;
+        EXPECT_FALSE(hasState(h, 0, ControllerHash("Run")));
+        EXPECT_FALSE(inTransition(h, 0));
+        EXPECT_EQ(clipCount(h, 0, true), 0);
+        EXPECT_EQ(clipCount(h, 0, false), 0);
+        ScriptingArrayPtr nextClips = nextClipsOf(h, 0);
+        ASSERT_NE(nextClips, nullptr);
+        EXPECT_EQ(GetScriptingArrayLength(nextClips), 0);
+        for (int32_t word : nextState(h, 0).words)
+            EXPECT_EQ(word, 0);
+        EXPECT_TRUE(capture.Entries().empty());
     }
     const AnimatorStateInfo state = currentState(h, 0);
     const AnimatorTransitionInfo noTransition = transition(h, 0);

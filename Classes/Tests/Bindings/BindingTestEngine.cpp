@@ -69,6 +69,7 @@ public:
         managers.replace(at, std::strlen("Marrowtide.dll"), "BindingTests.dll");
         AddResourceEntry(managers);
         files["globalgamemanagers"] = Serialize(managers);
+        files[kStoredScriptDataFile] = Serialize(kStoredScriptData);
         m_Bundle = MakeBundle("Bindings-" + std::to_string(getpid()), files, false);
         // The preferences and other per-user files stay in the test's own folder.
         m_UserData = m_Bundle / "UserData";

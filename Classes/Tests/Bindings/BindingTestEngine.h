@@ -19,6 +19,10 @@ class Transform;
 
 #define BINDING(Signature, ...) PLIMO_ICALL(Signature, __VA_ARGS__)
 
+// A data-writer file of the bundle with stored script components, in the description language.
+extern const char kStoredScriptDataFile[];
+extern const char kStoredScriptData[];
+
 void RunFrames(int count);
 GameObject& NewGameObject(const char* name);
 Transform& TransformOf(GameObject& gameObject);

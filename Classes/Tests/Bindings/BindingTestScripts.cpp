@@ -33,6 +33,11 @@ void Probe::Ping()
     ProbeCalls().push_back("Ping");
 }
 
+void Probe::Count(int32_t n)
+{
+    ProbeCalls().push_back("Count " + std::to_string(n));
+}
+
 Ref<System::Collections::IEnumerator> Probe::Twice()
 {
     return Steps::Make("Twice", 2);
@@ -64,7 +69,14 @@ PLIMO_DESCRIBE(Steps, kBindingTestImage, "BindingTests", "Steps")
 PLIMO_DESCRIBE(Probe, kBindingTestImage, "BindingTests", "Probe")
 {
     d.Method("Ping", &Probe::Ping);
+    d.Method("Count", &Probe::Count);
     d.Method("Twice", &Probe::Twice);
+}
+
+PLIMO_DESCRIBE(Announcer, kBindingTestImage, "BindingTests", "Announcer")
+{
+    d.Field("onPing", &Announcer::onPing, brenic::kFieldPublic);
+    d.Field("style", &Announcer::style, brenic::kFieldPublic);
 }
 
 PLIMO_DESCRIBE(Settings, kBindingTestImage, "BindingTests", "Settings")

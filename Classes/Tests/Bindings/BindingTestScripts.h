@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
+#include "Managed/PlimoEngine/Events/PlimoEventBase.h"
+#include "Managed/PlimoEngine/GUI/GUIStyle.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ class Probe : public PlimoEngine::MonoBehaviour
     PLIMO_CLASS(Probe, PlimoEngine::MonoBehaviour)
 public:
     void Ping();
+    // Logs "Count <n>".
+    void Count(int32_t n);
     brenic::Ref<System::Collections::IEnumerator> Twice();
 };
 
@@ -46,6 +50,15 @@ public:
 
 private:
     void OnDestroy();
+};
+
+// A script with an event and a style among its fields, read from stored data.
+class Announcer : public PlimoEngine::MonoBehaviour
+{
+    PLIMO_CLASS(Announcer, PlimoEngine::MonoBehaviour)
+public:
+    brenic::Ref<PlimoEngine::Events::PlimoEvent<>> onPing;
+    brenic::Ref<PlimoEngine::GUIStyle> style;
 };
 
 class Settings : public PlimoEngine::ScriptableObject

@@ -10,6 +10,7 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -85,7 +86,7 @@ struct GUIStateReset
         state.pixelsPerPoint = 1.0f;
         state.color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
         state.interaction->hotControl = 0;
-        state.windows.clear_dealloc();
+        state.windows = nullptr;
     }
 };
 } // namespace
@@ -182,7 +183,9 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     state.interaction->hotControl = 41;
     state.keyboardControl = 42;
     state.guiDepth = 3;
-    state.windows.push_back({7, Rectf(1.0f, 2.0f, 30.0f, 40.0f)});
+    GUIWindowList windows;
+    windows.DeclareWindow(7)->rect = Rectf(1.0f, 2.0f, 30.0f, 40.0f);
+    state.windows = &windows;
 
     ColorRGBA color(0.0f, 0.0f, 0.0f, 0.0f);
     BINDING("PlimoEngine.GUI::INTERNAL_get_color(PlimoEngine.Color&)", void (*)(ColorRGBA*))(&color);
@@ -218,7 +221,8 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     windowRect(8, &rect);
     EXPECT_EQ(rect.x, 0.0f);
     EXPECT_EQ(rect.width, 0.0f);
-    EXPECT_EQ(state.windows.size(), 1u);
+    EXPECT_EQ(windows.windows.size(), 1u);
+    EXPECT_EQ(windows.windows[0]->moved, 1);
 
     EXPECT_EQ(BINDING("PlimoEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)())(), 2.0f);
     EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetPixelsPerPoint()", float (*)())(), 2.0f);
@@ -595,6 +599,7 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     auto prefix = BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_Internal_DrawPrefixLabel(System.IntPtr,"
                           "PlimoEngine.Rect&,PlimoEngine.GUIContent,System.Int32,System.Boolean)",
                           void (*)(void*, Rectf*, ScriptingObjectPtr, int32_t, bool));
+    state.clip.mouseInsideClip = 1;
     Rectf outside(100.0f, 100.0f, 10.0f, 10.0f);
     draw2(&record, &outside, Content("Away", "never"), 5, false);
     EXPECT_EQ(state.mouseTooltip, nullptr);
@@ -606,10 +611,13 @@ TEST(GUIStyleBindings, DrawingAndMeasuringThroughContents)
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Prefix tip");
     EXPECT_EQ(Utf8Of(&GetScratchGUIContent().m_Text), "OK");
     EXPECT_EQ(Utf8Of(&GetPrefixLabelGUIContent().m_Text), "Label");
-    // Another control holding the mouse keeps the tooltip from this one.
+    // With the mouse outside the clip only the control holding the mouse records its tooltip.
+    state.clip.mouseInsideClip = 0;
     state.interaction->hotControl = 9;
     draw2(&record, &inside, Content("OK", "Held elsewhere"), 5, false);
     EXPECT_EQ(Utf8Of(state.mouseTooltip), "Prefix tip");
+    draw2(&record, &outside, Content("OK", "Holding"), 9, false);
+    EXPECT_EQ(Utf8Of(state.mouseTooltip), "Holding");
 
     Rectf screen(1.0f, 2.0f, 3.0f, 4.0f);
     BINDING("PlimoEngine.GUIStyle::INTERNAL_CALL_SetMouseTooltip(System.String,PlimoEngine.Rect&)",

@@ -9,9 +9,11 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Platform/OpenURL/OpenURL.h"
 #include "Platform/UserDefaults/PreferenceStore.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -150,6 +152,26 @@ TEST(ManagedInterfaceCore, ApplicationAndScreenAnswerFromTheEngine)
     EXPECT_EQ(PlimoEngine::Application::get_platform(), 8);
     EXPECT_EQ(PlimoEngine::Screen::get_width(), GetScreenManager().GetCurrentResolution().width);
     EXPECT_EQ(PlimoEngine::Screen::get_height(), GetScreenManager().GetCurrentResolution().height);
+}
+
+// The URL is handed over as it is: with no opener configured nothing runs.
+TEST(ManagedInterfaceCore, OpenURLAndQualityLevelReachThePlatformAndTheQualitySettings)
+{
+    const char* const url = "https://example.invalid/?q=$(touch x)&r=`id`;|\"'";
+    PlimoEngine::Application::OpenURL(S(url));
+    EXPECT_STREQ(GetLastOpenedURL(), url);
+
+    // The loaded settings have one level: any request selects it and is kept in the preferences.
+    QualitySettings& quality = GetQualitySettings();
+    ASSERT_EQ(quality.GetLevelCount(), 1);
+    for (int32_t level : {3, -1})
+    {
+        ::PlayerPrefs::SetInt("PlimoGraphicsQuality", 9);
+        PlimoEngine::QualitySettings::SetQualityLevel(level, level > 0);
+        EXPECT_EQ(quality.GetCurrentIndex(), 0) << level;
+        EXPECT_EQ(::PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 0) << level;
+    }
+    ::PlayerPrefs::DeleteKey("PlimoGraphicsQuality");
 }
 
 TEST(ManagedInterfaceCore, EngineObjectHandlesFollowTheirNativeObjects)

@@ -3,6 +3,7 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Platform/Brenic/ClassRecord.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <unistd.h>
@@ -534,4 +536,64 @@ TEST(PlayableHandleBindings, PlayablesAndOutputsMadeAndChangedThroughTheirHandle
 
     PlayableHandle defaultHandle{nullptr, 0};
     EXPECT_FALSE(isValid(&defaultHandle));
+}
+
+TEST(PlayableHandleBindings, TheManagedHandleValuesHaveTheEngineLayout)
+{
+    struct LayoutCase
+    {
+        brenic::ClassRecord* klass;
+        size_t size;
+        size_t versionOffset;
+    };
+    const LayoutCase cases[] = {
+        {ClassOf<PlimoEngine::Playables::PlayableHandle>(), sizeof(PlayableHandle),
+         offsetof(PlayableHandle, version)},
+        {ClassOf<PlimoEngine::Playables::PlayableOutputHandle>(), sizeof(PlayableOutputHandle),
+         offsetof(PlayableOutputHandle, version)},
+        {ClassOf<PlimoEngine::Playables::PlayableGraph>(), sizeof(PlayableGraphHandle),
+         offsetof(PlayableGraphHandle, version)},
+    };
+    const int32_t header = 16;
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(c.klass->name);
+        EXPECT_EQ(c.klass->instanceSize - header, static_cast<int32_t>(c.size));
+        ASSERT_NE(brenic::FindField(c.klass, "m_Handle"), nullptr);
+        ASSERT_NE(brenic::FindField(c.klass, "m_Version"), nullptr);
+        EXPECT_EQ(brenic::FindField(c.klass, "m_Handle")->offset, header);
+        EXPECT_EQ(brenic::FindField(c.klass, "m_Version")->offset,
+                  header + static_cast<int32_t>(c.versionOffset));
+    }
+    // The wrappers hold one handle each.
+    for (brenic::ClassRecord* wrapper :
+         {ClassOf<PlimoEngine::Playables::Playable>(), ClassOf<PlimoEngine::Playables::PlayableOutput>(),
+          ClassOf<PlimoEngine::Playables::ScriptPlayableOutput>()})
+    {
+        EXPECT_EQ(wrapper->instanceSize - header, static_cast<int32_t>(sizeof(PlayableHandle)))
+            << wrapper->name;
+        ASSERT_NE(brenic::FindField(wrapper, "m_Handle"), nullptr);
+        EXPECT_EQ(brenic::FindField(wrapper, "m_Handle")->offset, header);
+    }
+
+    // Managed values go through the bindings by address, as the engine's handles.
+    auto createPlayable =
+        BINDING("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
+                "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
+                bool (*)(PlayableGraphHandle*, PlayableHandle*));
+    auto isValid = BINDING("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_IsValidInternal(PlimoEngine."
+                           "Playables.PlayableHandle&)",
+                           bool (*)(PlayableHandle*));
+    GraphFixture fixture;
+    const PlayableGraphHandle native = fixture.graph->GetHandle();
+    PlimoEngine::Playables::PlayableGraph graph = {};
+    graph.m_Handle = native.node;
+    graph.m_Version = static_cast<int32_t>(native.version);
+    PlimoEngine::Playables::Playable playable = {};
+    ASSERT_TRUE(createPlayable(reinterpret_cast<PlayableGraphHandle*>(&graph),
+                               reinterpret_cast<PlayableHandle*>(&playable.m_Handle)));
+    EXPECT_EQ(playable.m_Handle.m_Handle, fixture.graph->GetPlayable(0)->GetHandle().node);
+    EXPECT_TRUE(isValid(reinterpret_cast<PlayableHandle*>(&playable.m_Handle)));
+    EXPECT_EQ(playable.m_Handle.m_Version,
+              static_cast<int32_t>(fixture.graph->GetPlayable(0)->GetHandle().version));
 }

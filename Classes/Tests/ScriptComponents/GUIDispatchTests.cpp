@@ -6,7 +6,9 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
+#include "Runtime/PlayerLoop/IMGUI/IMGUIScriptingHooks.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -32,7 +34,18 @@ struct ProbeSettings
     int32_t uses = -1;
     BehaviourGUIRecord keys;
     GameObject* destroys = nullptr;
+    // Declares window 3 over (0, 0, 20, 20) in layout events.
+    bool declaresWindow = false;
 };
+
+Calls* s_WindowCalls = nullptr;
+int s_WindowFunction = 0;
+
+void RecordWindowCall(void*, int32_t id, int32_t, void*, int32_t, float, float, void*)
+{
+    s_WindowCalls->push_back("W" + std::to_string(id) + ":" +
+                             std::to_string(GetCurrentGUIState().event->type));
+}
 
 // Probes on fresh game objects; each OnGUI call is logged as "<name>:<event type>".
 class GUIDispatch : public ::testing::Test
@@ -50,6 +63,13 @@ protected:
             state.depth = settings.depth;
             if (state.behaviourRecord != nullptr && state.event->type != InputEvent::kLayout)
                 *state.behaviourRecord = settings.keys;
+            if (settings.declaresWindow && state.event->type == InputEvent::kLayout &&
+                state.windows != nullptr)
+            {
+                GUIWindow* window = state.windows->DeclareWindow(3);
+                window->rect = Rectf(0.0f, 0.0f, 20.0f, 20.0f);
+                window->function = &s_WindowFunction;
+            }
             if (settings.uses == state.event->type)
                 state.event->type = InputEvent::kUsed;
             if (settings.destroys != nullptr)
@@ -63,6 +83,12 @@ protected:
     }
     void TearDown() override
     {
+        if (s_WindowCalls != nullptr)
+        {
+            GetGUIWindowList(0)->Clear();
+            SetIMGUIScriptingHooks(m_SavedHooks);
+            s_WindowCalls = nullptr;
+        }
         g_GUIProbe = nullptr;
         for (auto& entry : m_Objects)
             DestroyImmediate(entry.second);
@@ -95,6 +121,17 @@ protected:
             m_Left.push_back(queue.At(i).type);
         queue.Clear();
     }
+    // Window functions are recorded among the OnGUI calls.
+    void RecordWindows()
+    {
+        m_SavedHooks = GetIMGUIScriptingHooks();
+        IMGUIScriptingHooks hooks = m_SavedHooks;
+        hooks.callWindow = &RecordWindowCall;
+        SetIMGUIScriptingHooks(hooks);
+        s_WindowCalls = &m_Calls;
+        // The display's list, which window declarations fill.
+        GetGUIWindowList(0);
+    }
     Calls Take()
     {
         Calls calls;
@@ -103,6 +140,7 @@ protected:
     }
 
     Calls m_Calls;
+    IMGUIScriptingHooks m_SavedHooks;
     std::vector<int32_t> m_Left;
     std::map<std::string, ProbeSettings> m_Settings;
     std::map<std::string, GameObject*> m_Objects;
@@ -130,6 +168,32 @@ TEST_F(GUIDispatch, BehavioursRunInDepthOrderWithStableTies)
     Process();
     RepaintDisplay(1);
     EXPECT_EQ(Take().empty(), (mask & 2) == 0) << mask;
+}
+
+// Windows sit between depths 0 and 1: they take input before the behaviours behind them and are
+// painted over them; a window not declared at the next layout is gone.
+TEST_F(GUIDispatch, WindowsRunBetweenTheFrontAndTheBackBehaviours)
+{
+    RecordWindows();
+    ProbeSettings back;
+    back.declaresWindow = true;
+    ProbeSettings front;
+    front.depth = 0;
+    Add("Back", back);
+    Add("Front", front);
+    Queue(InputEvent::kMouseDown);
+    Process();
+    EXPECT_EQ(Take(), (Calls{"Back:8", "Front:8", "W3:8", "Front:0", "W3:0", "Back:0"}));
+    // The click focused the window; its record alone takes part in keyboard navigation.
+    EXPECT_EQ(GetGUIWindowList(0)->focusedWindowId, 3);
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"Back:8", "Front:8", "W3:8", "Back:7", "W3:7", "Front:7"}));
+    // Nobody declares it any more: removed at the layout, its focus with it.
+    m_Settings["Back"].declaresWindow = false;
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"Back:8", "Front:8", "Back:7", "Front:7"}));
+    EXPECT_TRUE(GetGUIWindowList(0)->windows.empty());
+    EXPECT_EQ(GetGUIWindowList(0)->focusedWindowId, -1);
 }
 
 // The whole path through frames: a published touch drives the mouse, the input stage hands the GUI
@@ -340,4 +404,28 @@ TEST_F(GUIDispatch, NestedDispatchesPastTheStackAreRefused)
         refusals += entry.message == "GUI dispatch nested more than 128 deep; the event is skipped." ? 1 : 0;
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(GetCurrentDisplay(), 0);
+}
+
+// A dispatch nested on the same display finds the window list lent already and leaves it with the
+// enclosing one, which gives it back.
+TEST_F(GUIDispatch, ANestedDispatchKeepsTheWindowList)
+{
+    GUIWindowList* list = GetGUIWindowList(0);
+    Add("A");
+    bool nestedOnce = false;
+    GUIWindowList* seenInside = nullptr;
+    g_GUIProbe = [&](::Object&)
+    {
+        if (GetCurrentGUIState().event->type != InputEvent::kRepaint || nestedOnce)
+            return;
+        nestedOnce = true;
+        InputEvent nested(0);
+        nested.type = InputEvent::kRepaint;
+        DispatchGUIEvent(nested, false);
+        seenInside = GetCurrentGUIState().windows;
+    };
+    RepaintDisplay(0);
+    EXPECT_EQ(seenInside, list);
+    EXPECT_EQ(GetGUIState(0).windows, nullptr);
+    EXPECT_EQ(GetGUIWindowList(0), list);
 }

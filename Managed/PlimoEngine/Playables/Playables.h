@@ -6,39 +6,54 @@
 
 #include <cstdint>
 
-// Playable graphs, handles, outputs and assets.
-// Skeleton: the classes the engine looks up exist here; their members come later.
+// Playable graphs, handles, outputs and assets. The handles are values in the engine's layout: a
+// pointer to the engine's handle record and the version it was made at. Their members come later.
 
 namespace PlimoEngine::Playables
 {
 struct PlayableHandle
 {
     PLIMO_VALUE_TYPE(PlayableHandle)
+public:
+    void* m_Handle;
+    int32_t m_Version;
 };
 
 struct PlayableOutputHandle
 {
     PLIMO_VALUE_TYPE(PlayableOutputHandle)
+public:
+    void* m_Handle;
+    int32_t m_Version;
 };
 
 struct PlayableGraph
 {
     PLIMO_VALUE_TYPE(PlayableGraph)
+public:
+    void* m_Handle;
+    int32_t m_Version;
 };
 
 struct Playable
 {
     PLIMO_VALUE_TYPE(Playable)
+public:
+    PlayableHandle m_Handle;
 };
 
 struct PlayableOutput
 {
     PLIMO_VALUE_TYPE(PlayableOutput)
+public:
+    PlayableOutputHandle m_Handle;
 };
 
 struct ScriptPlayableOutput
 {
     PLIMO_VALUE_TYPE(ScriptPlayableOutput)
+public:
+    PlayableOutputHandle m_Handle;
 };
 
 class PlayableBehaviour : public System::Object

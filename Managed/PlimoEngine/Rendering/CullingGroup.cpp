@@ -3,6 +3,7 @@
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
+#include "Platform/Brenic/InternalCalls.h"
 
 #include <cstring>
 
@@ -26,6 +27,27 @@ void CullingGroup::SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* even
     }
 }
 
+void CullingGroup::Dispose()
+{
+    PLIMO_ICALL("PlimoEngine.CullingGroup::Dispose()", void (*)(System::Object*))(this);
+}
+
+void CullingGroup::Finalize()
+{
+    // The base finaliser runs whatever the failure call does; what it raised goes on afterwards.
+    try
+    {
+        if (m_Group != nullptr)
+            PLIMO_ICALL("PlimoEngine.CullingGroup::FinalizerFailure()", void (*)(System::Object*))(this);
+    }
+    catch (const brenic::ManagedException&)
+    {
+        System::Object::Finalize();
+        throw;
+    }
+    System::Object::Finalize();
+}
+
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CullingStateRecord, kPlimoEngineImage, "PlimoEngine",
                           "CullingStateRecord")
 {
@@ -39,6 +61,7 @@ PLIMO_DESCRIBE(CullingGroup, kPlimoEngineImage, "PlimoEngine", "CullingGroup")
     d.Field("m_Group", &CullingGroup::m_Group);
     d.Field("m_OnStateChanged", &CullingGroup::m_OnStateChanged);
     d.Method("SendEvents", &CullingGroup::SendEvents);
+    d.Method("Dispose", &CullingGroup::Dispose);
 }
 
 PLIMO_DESCRIBE(CullingGroup::StateChangedHandler, kPlimoEngineImage, "PlimoEngine", "StateChangedHandler")

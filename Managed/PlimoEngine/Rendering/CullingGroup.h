@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Culling groups: the engine reports visibility and distance-band changes of their spheres in batches
-// of records, which reach the group's handler one by one. Disposal and the finaliser come with the
-// engine's culling-group calls.
+// of records, which reach the group's handler one by one. The engine's group lives until Dispose, or
+// until the finaliser reports the missed disposal and frees it.
 
 namespace PlimoEngine
 {
@@ -32,6 +32,8 @@ public:
     };
 
     static void SendEvents(brenic::Ref<CullingGroup> cullingGroup, void* eventsPtr, int32_t count);
+    void Dispose();
+    void Finalize() override;
 
     void* m_Group;
     brenic::Ref<StateChangedHandler> m_OnStateChanged;

@@ -12,6 +12,7 @@
 #include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,40 @@ TEST_F(EngineObject, AMissingCallRaisesOnEveryCallAndOverloadsKeepTheirOwnSlots)
     brenic::AddInternalCall("PlimoEngine.Object::DestroyObject", &RecordDestroyObject);
     Object::DestroyObject(handle);
     EXPECT_EQ(s_Destroyed, (std::vector<std::string>{"Destroy 2", "Destroy 0", "DestroyObject 0"}));
+}
+
+namespace
+{
+// A native side that writes only the first field of the value it is handed.
+void WriteOnlyX(System::Object*, Vector3f* value)
+{
+    value->x = 2.5f;
+}
+
+// Leaves the stack below the caller full of non-zero bytes, where the next call's locals will lie.
+[[gnu::noinline]] void DirtyStack()
+{
+    volatile unsigned char scratch[4096];
+    std::memset(const_cast<unsigned char*>(scratch), 0xA5, sizeof scratch);
+}
+
+[[gnu::noinline]] PlimoEngine::Vector3 LossyScaleOf(brenic::Ref<PlimoEngine::Transform> transform)
+{
+    return transform->get_lossyScale();
+}
+} // namespace
+
+// A value result comes back through a local zeroed before the call: fields the engine leaves alone read 0.
+TEST(InternalCallResults, AValueResultKeepsZeroInTheFieldsTheEngineDoesNotWrite)
+{
+    brenic::AddInternalCall("PlimoEngine.Transform::INTERNAL_get_lossyScale", &WriteOnlyX);
+    brenic::Ref<PlimoEngine::Transform> transform = brenic::New<PlimoEngine::Transform>();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        DirtyStack();
+        const PlimoEngine::Vector3 scale = LossyScaleOf(transform);
+        EXPECT_EQ(scale.x, 2.5f);
+        EXPECT_EQ(scale.y, 0.0f);
+        EXPECT_EQ(scale.z, 0.0f);
+    }
 }

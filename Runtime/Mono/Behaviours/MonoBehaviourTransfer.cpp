@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Behaviours/EventFieldRenames.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
@@ -109,6 +110,7 @@ void MonoBehaviour::InitializeTransfers()
 {
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    RegisterEventFieldRenames();
     IAnimationBindingRegistry* animation =
         GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
     if (animation != nullptr && s_EnabledBinding == nullptr)

@@ -129,6 +129,9 @@ void ScriptingManager::AddClassTypePair(ScriptingClassPtr klass, const TypeRecor
 
 void ScriptingManager::BuildEngineTypeTables()
 {
+    // Main thread: one count for all managers, so a manager made at a freed one's address differs too.
+    static uint32_t s_TablesBuilt = 0;
+    m_EngineTypeTablesVersion = ++s_TablesBuilt;
     TypeRegistry& registry = GetTypeRegistry();
     m_EngineTypeClasses.clear();
     m_ClassTypePairs.clear();

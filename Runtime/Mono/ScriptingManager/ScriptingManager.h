@@ -43,6 +43,9 @@ public:
     ScriptingClassPtr GetScriptingClassOfEngineType(const TypeRecord* type) const;
     // The engine type the class itself stands for (no base classes); null when none.
     const TypeRecord* FindEngineTypeOfClass(ScriptingClassPtr klass) const;
+    // Changes whenever any manager builds its tables, so answers kept from older tables can be told apart;
+    // 0 before the first build.
+    uint32_t GetEngineTypeTablesVersion() const { return m_EngineTypeTablesVersion; }
 
     // Script assets by instance ID, ascending; registering one twice keeps one entry.
     void RegisterScript(const MonoScript& script);
@@ -81,6 +84,7 @@ private:
     CommonScriptingClasses m_CommonClasses;
     dynamic_array<ScriptingClassPtr> m_EngineTypeClasses;
     dynamic_array<ClassTypePair> m_ClassTypePairs;
+    uint32_t m_EngineTypeTablesVersion = 0;
     ScriptCacheRegistry m_ScriptCaches;
 };
 

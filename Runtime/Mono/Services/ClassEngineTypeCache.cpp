@@ -17,8 +17,10 @@ const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingMa
         return engineType;
     Slot& slot = SlotOf(typeObject);
     slot.typeObject.store(nullptr, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     slot.klass.store(klass, std::memory_order_relaxed);
     slot.engineType.store(engineType, std::memory_order_relaxed);
+    slot.tablesVersion.store(manager.GetEngineTypeTablesVersion(), std::memory_order_relaxed);
     slot.typeObject.store(typeObject, std::memory_order_release);
     return engineType;
 }
@@ -54,6 +56,7 @@ void ForgetEngineTypesOfTypeObjects()
         slot.typeObject.store(nullptr, std::memory_order_relaxed);
         slot.klass.store(nullptr, std::memory_order_relaxed);
         slot.engineType.store(nullptr, std::memory_order_relaxed);
+        slot.tablesVersion.store(0, std::memory_order_relaxed);
     }
 }
 } // namespace Scripting

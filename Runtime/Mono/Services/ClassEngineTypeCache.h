@@ -12,20 +12,22 @@ struct TypeRecord;
 // The engine type a managed type object stands for, as the scripting manager pairs them. Typed component
 // lookups ask it every frame: the manager's table is searched once per type object, later calls read a
 // small direct-mapped table. A kept answer is trusted only while its type object still names the class
-// and the manager still pairs that class with the type, so replaced managers and reused addresses miss.
-// Classes without an engine type are not kept.
+// and the manager's tables are the ones it was read from, so rebuilt tables, replaced managers and
+// reused addresses miss. Classes without an engine type are not kept.
 namespace Scripting
 {
 namespace ClassEngineTypeCache
 {
 constexpr uint32_t kSlotCount = 64;
 
-// Written and read field by field without a lock: a torn entry fails the checks and costs a search.
+// Written and read field by field without a lock, as a sequence lock: the type object is cleared before
+// the fields are written and set after; a reader that finds it unchanged around its reads has one entry.
 struct Slot
 {
     std::atomic<ScriptingObjectPtr> typeObject;
     std::atomic<ScriptingClassPtr> klass;
     std::atomic<const TypeRecord*> engineType;
+    std::atomic<uint32_t> tablesVersion;
 };
 extern Slot g_Slots[kSlotCount];
 
@@ -53,8 +55,12 @@ inline const TypeRecord* EngineTypeOfTypeObject(ScriptingObjectPtr typeObject)
         // The address may since have been reused, for a type object of another class.
         ScriptingClassPtr klass = slot.klass.load(std::memory_order_relaxed);
         const TypeRecord* engineType = slot.engineType.load(std::memory_order_relaxed);
-        if (klass != nullptr && static_cast<System::RuntimeType*>(typeObject)->m_Impl == klass &&
-            manager->GetScriptingClassOfEngineType(engineType) == klass)
+        const uint32_t tablesVersion = slot.tablesVersion.load(std::memory_order_relaxed);
+        // Still the same entry after the fields were read: no writer was between them.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot.typeObject.load(std::memory_order_relaxed) == typeObject && klass != nullptr &&
+            static_cast<System::RuntimeType*>(typeObject)->m_Impl == klass &&
+            tablesVersion == manager->GetEngineTypeTablesVersion())
             return engineType;
     }
     return SearchAndKeep(typeObject, *manager);

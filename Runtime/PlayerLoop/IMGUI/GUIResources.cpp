@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
 
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
@@ -7,6 +8,7 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Textures/Base/GLTextureSettings.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
@@ -38,6 +40,7 @@ int32_t s_Materials[kGUIMaterialCount] = {};
 int32_t s_ClipTexture = 0;
 int32_t s_DefaultSkin = 0;
 int32_t s_DefaultFont = 0;
+int32_t s_BuiltinFont = 0;
 
 // Opaque inside, transparent on the one-pixel border: the clamped border masks what lies outside.
 void FillClipTexel(uint8_t* pixel, int32_t x, int32_t y, int32_t width, int32_t height)
@@ -114,6 +117,23 @@ Object* GetDefaultSkin(int32_t index)
     return s_DefaultSkin != 0 ? Object::IDToPointer(s_DefaultSkin) : nullptr;
 }
 
+TextRendering::Font* GetBuiltinDefaultFont()
+{
+    using TextRendering::Font;
+    Object* object = Object::IDToPointer(s_BuiltinFont);
+    if (object == nullptr || !object->Is<Font>())
+    {
+        s_BuiltinFont = GetBuiltinResourceManager().FindInstanceID(Font::GetClassTypeRecord(), "Arial.ttf");
+        object = Object::IDToPointer(s_BuiltinFont);
+    }
+    if (object == nullptr || !object->Is<Font>())
+    {
+        LogReport(kLogModeLog, 0, "Couldn't load default font or font material!");
+        return nullptr;
+    }
+    return static_cast<Font*>(object);
+}
+
 int32_t GetGUIDefaultFont()
 {
     return s_DefaultFont;
@@ -130,4 +150,5 @@ void ResetGUIResources()
         material = 0;
     s_ClipTexture = 0;
     s_DefaultSkin = 0;
+    s_BuiltinFont = 0;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIScriptingHooks.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Input/InputManager.h"
@@ -40,6 +41,8 @@ struct DisplayValues
 {
     int32_t keyboardControl = 0;
     int32_t focusAllowed = 1;
+    // Lent to the display's state while an event of the display runs.
+    GUIWindowList* windows = nullptr;
 };
 
 struct IMGUIDispatcher
@@ -132,17 +135,42 @@ int32_t NextKeyboardControl(const dynamic_array<BehaviourGUIRecord*>& records, b
     return 0;
 }
 
-void MoveValuesIn(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display)
+// Whether this dispatch took the window list: a dispatch nested on the same display finds it lent
+// already and keeps it where it is, so that the list is not lost when the inner one ends.
+bool MoveValuesIn(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display)
 {
-    state.keyboardControl = dispatcher.displays[display].keyboardControl;
-    state.focusAllowed = dispatcher.displays[display].focusAllowed;
+    DisplayValues& values = dispatcher.displays[display];
+    state.keyboardControl = values.keyboardControl;
+    state.focusAllowed = values.focusAllowed;
     state.pixelsPerPoint = 1.0f;
+    if (values.windows == nullptr)
+        return false;
+    state.windows = values.windows;
+    values.windows = nullptr;
+    return true;
 }
 
-void MoveValuesOut(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display)
+// The windows' managed references are let go: the next declarations supply them again.
+void MoveValuesOut(IMGUIDispatcher& dispatcher, DisplayGUIState& state, int32_t display, bool tookWindows)
 {
-    dispatcher.displays[display].keyboardControl = state.keyboardControl;
-    dispatcher.displays[display].focusAllowed = state.focusAllowed;
+    DisplayValues& values = dispatcher.displays[display];
+    values.keyboardControl = state.keyboardControl;
+    values.focusAllowed = state.focusAllowed;
+    if (state.windows != nullptr)
+        ReleaseWindowReferences(*state.windows);
+    if (tookWindows)
+    {
+        values.windows = state.windows;
+        state.windows = nullptr;
+    }
+}
+
+// The window end step runs in a clip pass of its own.
+void EndWindowsInPass(DisplayGUIState& state, bool noModal)
+{
+    state.clip.BeginPass(*state.event);
+    EndWindows(state, noModal);
+    state.clip.EndPass(*state.event);
 }
 
 void RepaintCurrentDisplay()
@@ -252,6 +280,8 @@ void CleanupIMGUIModule()
         while (head.next != &head)
             head.next->RemoveFromList();
         ClearCallbacks(*s_Dispatcher);
+        for (DisplayValues& values : s_Dispatcher->displays)
+            PLIMO_DELETE(values.windows, kMemEditorGui);
         PLIMO_DELETE(s_Dispatcher, kMemEditorGui);
         s_Dispatcher = nullptr;
     }
@@ -260,6 +290,19 @@ void CleanupIMGUIModule()
     SetIIMGUI(nullptr);
     PLIMO_DELETE(s_Module, kMemEditorGui);
     s_Module = nullptr;
+}
+
+GUIWindowList* GetGUIWindowList(int32_t display)
+{
+    if (s_Dispatcher == nullptr || display < 0 || display >= kGUIDisplayCount)
+        return nullptr;
+    DisplayGUIState& state = GetGUIState(display);
+    if (state.windows != nullptr)
+        return state.windows;
+    GUIWindowList*& list = s_Dispatcher->displays[display].windows;
+    if (list == nullptr)
+        list = PLIMO_NEW(GUIWindowList, kMemEditorGui)();
+    return list;
 }
 
 float GetLastInputTime(int32_t display)
@@ -339,11 +382,11 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     }
     InputEvent& event = *state.event;
     event = callerEvent;
-    MoveValuesIn(dispatcher, state, display);
+    const bool tookWindows = MoveValuesIn(dispatcher, state, display);
 
     if (head.next == &head)
     {
-        MoveValuesOut(dispatcher, state, display);
+        MoveValuesOut(dispatcher, state, display, tookWindows);
         dispatcher.mouseUsed = false;
         PopGUIDisplay();
         return;
@@ -374,10 +417,12 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
         node = node->IsInList() ? node->next : next;
     }
 
+    const bool hasModal = state.windows != nullptr && state.windows->modalWindow != nullptr;
     ClearCallbacks(dispatcher);
     if (!layout.empty())
     {
         event.type = InputEvent::kLayout;
+        BeginWindows(state, true, !hasModal);
         for (const LayoutEntry& entry : layout)
         {
             if (Object::IDToPointer(entry.instanceID) == nullptr)
@@ -389,8 +434,7 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
             callback->instanceID = entry.instanceID;
             dispatcher.callbacks.push_back(callback);
         }
-        state.clip.BeginPass(event);
-        state.clip.EndPass(event);
+        EndWindowsInPass(state, !hasModal);
         std::stable_sort(dispatcher.callbacks.begin(), dispatcher.callbacks.end(),
                          [](const OnGUICallback* a, const OnGUICallback* b) { return a->depth < b->depth; });
         event.type = originalType;
@@ -401,11 +445,25 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
         state.mouseUsed = dispatcher.mouseUsed ? 1 : 0;
         if (!used)
         {
-            for (OnGUICallback* callback : dispatcher.callbacks)
+            // Windows sit between depths 0 and 1: they take the event before the callbacks at depth 1 or
+            // more, or before the last one, and before any callback while a modal window is up.
+            bool windowsRan = false;
+            const size_t count = dispatcher.callbacks.size();
+            for (size_t i = 0; i < count && !used; ++i)
             {
+                OnGUICallback* callback = dispatcher.callbacks[i];
+                const bool last = i + 1 == count;
+                bool runWindows = false;
+                if (!windowsRan)
+                    runWindows = (!hasModal && !last) ? callback->depth >= 1 : true;
+                if (runWindows)
+                {
+                    windowsRan = true;
+                    BeginWindows(state, true, !hasModal);
+                }
                 used = CallIfAlive(callback->behaviour, callback->instanceID, 1, display);
-                if (used)
-                    break;
+                if (runWindows)
+                    EndWindowsInPass(state, !hasModal);
             }
         }
         if (originalType == InputEvent::kMouseDown && !used)
@@ -417,23 +475,46 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     {
         state.mouseUsed = 0;
         dispatcher.mouseUsed = false;
+        BeginWindows(state, true, !hasModal);
+        // Back to front; the windows are painted once, before the first callback below depth 1 and
+        // after the one with the highest depth at the latest.
+        bool windowsPainted = false;
         for (size_t i = dispatcher.callbacks.size(); i-- > 0;)
+        {
             CallIfAlive(dispatcher.callbacks[i]->behaviour, dispatcher.callbacks[i]->instanceID, 1, display);
+            const bool lastPainted = i == 0;
+            if (!windowsPainted && (lastPainted || dispatcher.callbacks[i - 1]->depth < 1))
+            {
+                windowsPainted = true;
+                EndWindowsInPass(state, !hasModal);
+            }
+        }
+        if (hasModal)
+        {
+            state.clip.BeginPass(event);
+            PaintModalWindow(state);
+            state.clip.EndPass(event);
+        }
     }
 
     if (tab != 0 && !used && !dispatcher.callbacks.empty())
     {
         dynamic_array<BehaviourGUIRecord*> records(kMemTempAlloc);
-        for (OnGUICallback* callback : dispatcher.callbacks)
+        if (GUIWindow* focused = FocusedWindow(state))
+            records.push_back(&focused->record);
+        else
         {
-            if (BehaviourGUIRecord* record = RecordOf(callback->behaviour))
-                records.push_back(record);
+            for (OnGUICallback* callback : dispatcher.callbacks)
+            {
+                if (BehaviourGUIRecord* record = RecordOf(callback->behaviour))
+                    records.push_back(record);
+            }
         }
         if (!records.empty())
             state.keyboardControl = NextKeyboardControl(records, tab == 1);
     }
 
-    MoveValuesOut(dispatcher, state, display);
+    MoveValuesOut(dispatcher, state, display, tookWindows);
     dispatcher.mouseUsed = state.mouseUsed != 0;
     if (dispatcher.mouseUsed && s_Hooks.setMouseMoved != nullptr)
         s_Hooks.setMouseMoved();

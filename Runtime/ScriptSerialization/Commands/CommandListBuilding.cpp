@@ -9,6 +9,7 @@
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/ScriptSerialization/Commands/ArrayElementClass.h"
 #include "Runtime/ScriptSerialization/Commands/TransferCommandList.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,8 @@ bool IsObjectClass(ScriptingClassPtr klass, const CoreScriptingClasses& engine)
 
 bool IsExposedReferenceClass(ScriptingClassPtr klass, const CoreScriptingClasses& engine)
 {
-    return engine.exposedReference != nullptr && NameIs(klass, ScriptingClassGetName(engine.exposedReference));
+    return engine.exposedReference != nullptr &&
+           NameIs(klass, ScriptingClassGetName(engine.exposedReference));
 }
 
 int32_t DepthWarningInstanceID(ScriptingFieldPtr field)
@@ -61,10 +63,11 @@ void ReportDepthLimit(const FieldAnalysis& analysis)
     {
         hierarchy += Format("%i: %s\n", level, GetFieldHierarchyName(*a).c_str());
     }
-    LogReport(kLogModeWarning, DepthWarningInstanceID(analysis.field),
-              "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one or "
-              "more of your serialized classes.\n\nSerialization hierarchy:\n%s",
-              static_cast<int>(kMaxSerializationDepth), GetFieldHierarchyName(analysis).c_str(), hierarchy.c_str());
+    LogReport(
+        kLogModeWarning, DepthWarningInstanceID(analysis.field),
+        "Serialization depth limit %i exceeded at '%s'. There may be an object composition cycle in one or "
+        "more of your serialized classes.\n\nSerialization hierarchy:\n%s",
+        static_cast<int>(kMaxSerializationDepth), GetFieldHierarchyName(analysis).c_str(), hierarchy.c_str());
 }
 
 void FillFieldInfo(CommandFieldInfo& info, const FieldAnalysis& analysis)
@@ -76,6 +79,13 @@ void FillFieldInfo(CommandFieldInfo& info, const FieldAnalysis& analysis)
     info.typeKind = analysis.typeKind;
     info.fieldOffset = static_cast<uint32_t>(ScriptingFieldGetOffset(analysis.field));
     info.valueTypeField = analysis.fieldClass != nullptr && ScriptingClassIsValueType(analysis.fieldClass);
+    // An inherited field is read inside its subclass: its former names are kept under the declaring class.
+    const char* declaring = ScriptingClassGetName(ScriptingFieldGetParent(analysis.field));
+    size_t cursor = 0;
+    info.renamedIn = declaring != nullptr && GetGlobalFieldNameConversions().NextOldName(
+                                                 declaring, info.fieldName, &cursor) != nullptr
+                         ? declaring
+                         : nullptr;
 }
 
 void AppendList(TransferCommandList& list, const TransferCommandList& nested)
@@ -89,7 +99,8 @@ void AddCallbackMethodCommand(const CommandBuildContext& context, TransferComman
 {
     const CoreScriptingClasses& engine = *context.engineClasses;
     const ScriptingMethodPtr interfaceMethod = before ? engine.onBeforeSerialize : engine.onAfterDeserialize;
-    if (engine.iSerializationCallbackReceiver == nullptr || !interfaceMethod || context.table->callbackMethodCommand == nullptr)
+    if (engine.iSerializationCallbackReceiver == nullptr || !interfaceMethod ||
+        context.table->callbackMethodCommand == nullptr)
         return;
     if (!ScriptingClassIsSubclassOf(context.klass, engine.iSerializationCallbackReceiver))
         return;
@@ -113,8 +124,8 @@ bool ReferencesOnly(const CommandBuildContext& context)
 }
 
 // Builds a nested class into its own list and appends it behind its owning command.
-void AddNestedCommands(const CommandBuildContext& context, TransferCommandList& list, ScriptingClassPtr nestedClass,
-                       const FieldAnalysis& parent, TransferCommand owner)
+void AddNestedCommands(const CommandBuildContext& context, TransferCommandList& list,
+                       ScriptingClassPtr nestedClass, const FieldAnalysis& parent, TransferCommand owner)
 {
     TransferCommandList nested;
     nested.depthLimitReported = list.depthLimitReported;
@@ -133,7 +144,8 @@ void AddNestedCommands(const CommandBuildContext& context, TransferCommandList& 
     AppendList(list, nested);
 }
 
-void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& list, const FieldAnalysis& analysis)
+void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& list,
+                      const FieldAnalysis& analysis)
 {
     const TransferCommandTable& table = *context.table;
     const CoreScriptingClasses& engine = *context.engineClasses;
@@ -148,7 +160,8 @@ void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& l
         if (elementClass == nullptr || table.arrayFieldCommand == nullptr)
             return;
         const uint32_t elementKind = ScriptingTypeGetKind(ScriptingClassGetType(elementClass));
-        const TransferCommandTableEntry* entry = FindCommandTableEntry(table, elementClass, analysis.field, engine);
+        const TransferCommandTableEntry* entry =
+            FindCommandTableEntry(table, elementClass, analysis.field, engine);
         if (entry != nullptr && entry->arrayCommand != nullptr)
         {
             if (referencesOnly && entry->holdsReferences == 0)
@@ -180,7 +193,8 @@ void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& l
     const CommonScriptingClasses* common =
         GetScriptingManagerPtr() != nullptr ? &GetScriptingManagerPtr()->GetCommonClasses() : nullptr;
     if (analysis.typeKind == kScriptingTypeValueType && analysis.parent != nullptr && common != nullptr &&
-        common->fixedBufferAttribute != nullptr && ScriptingFieldHasAttribute(analysis.field, common->fixedBufferAttribute))
+        common->fixedBufferAttribute != nullptr &&
+        ScriptingFieldHasAttribute(analysis.field, common->fixedBufferAttribute))
     {
         ScriptingFieldPtr elementField = ScriptingClassGetField(fieldClass, "FixedElementField");
         ScriptingClassPtr elementClass =
@@ -201,7 +215,8 @@ void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& l
         return;
     }
 
-    if (const TransferCommandTableEntry* entry = FindCommandTableEntry(table, fieldClass, analysis.field, engine))
+    if (const TransferCommandTableEntry* entry =
+            FindCommandTableEntry(table, fieldClass, analysis.field, engine))
     {
         if (entry->singleCommand == nullptr || (referencesOnly && entry->holdsReferences == 0))
             return;
@@ -213,9 +228,9 @@ void AddFieldCommands(const CommandBuildContext& context, TransferCommandList& l
         return;
     }
 
-    const bool nestedKind = analysis.typeKind == kScriptingTypeValueType || analysis.typeKind == kScriptingTypeClass ||
-                            (analysis.typeKind == kScriptingTypeGenericInstance &&
-                             IsExposedReferenceClass(fieldClass, engine));
+    const bool nestedKind =
+        analysis.typeKind == kScriptingTypeValueType || analysis.typeKind == kScriptingTypeClass ||
+        (analysis.typeKind == kScriptingTypeGenericInstance && IsExposedReferenceClass(fieldClass, engine));
     if (!nestedKind || !IsSerializableScriptClass(fieldClass) || table.nestedClassCommand == nullptr)
         return;
     command.function = table.nestedClassCommand;
@@ -246,7 +261,8 @@ core::string GetFieldHierarchyName(const FieldAnalysis& analysis)
 bool IsSerializableScriptClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr || (ScriptingClassGetFlags(klass) & kTypeSerializableFlag) == 0 ||
-        ScriptingClassIsAbstract(klass) || ScriptingClassIsInterface(klass) || ScriptingClassIsGenericDefinition(klass))
+        ScriptingClassIsAbstract(klass) || ScriptingClassIsInterface(klass) ||
+        ScriptingClassIsGenericDefinition(klass))
         return false;
     ScriptingImagePtr image = ScriptingClassGetImage(klass);
     if (image == ScriptingGetCorlibImage())
@@ -255,8 +271,9 @@ bool IsSerializableScriptClass(ScriptingClassPtr klass)
     return manager != nullptr && manager->GetAssemblyIndex(image) >= 0;
 }
 
-const TransferCommandTableEntry* FindCommandTableEntry(const TransferCommandTable& table, ScriptingClassPtr klass,
-                                                       ScriptingFieldPtr field, const CoreScriptingClasses& engineClasses)
+const TransferCommandTableEntry* FindCommandTableEntry(const TransferCommandTable& table,
+                                                       ScriptingClassPtr klass, ScriptingFieldPtr field,
+                                                       const CoreScriptingClasses& engineClasses)
 {
     if (klass == nullptr)
         return nullptr;
@@ -281,13 +298,14 @@ const TransferCommandTableEntry* FindCommandTableEntry(const TransferCommandTabl
         if (entry.klass == lookup)
             return &entry;
     }
-    if (ScriptingTypeGetKind(ScriptingClassGetType(lookup)) == kScriptingTypeClass && IsObjectClass(lookup, engineClasses))
+    if (ScriptingTypeGetKind(ScriptingClassGetType(lookup)) == kScriptingTypeClass &&
+        IsObjectClass(lookup, engineClasses))
         return &table.objectReferenceEntry;
     return nullptr;
 }
 
-bool IsFieldSerialized(TransferCommandList& list, ScriptingClassPtr walkedClass, int32_t depth, FieldAnalysis& analysis,
-                       const CoreScriptingClasses& engineClasses)
+bool IsFieldSerialized(TransferCommandList& list, ScriptingClassPtr walkedClass, int32_t depth,
+                       FieldAnalysis& analysis, const CoreScriptingClasses& engineClasses)
 {
     analysis.metaFlags = 0;
     if ((analysis.fieldFlags & (kFieldStaticFlag | kFieldInitOnlyFlag | kFieldNotSerializedFlag)) != 0 ||
@@ -296,7 +314,8 @@ bool IsFieldSerialized(TransferCommandList& list, ScriptingClassPtr walkedClass,
     if (analysis.typeKind == kScriptingTypeClass)
     {
         const ScriptingManager* manager = GetScriptingManagerPtr();
-        ScriptingClassPtr delegateClass = manager != nullptr ? manager->GetCommonClasses().multicastDelegate : nullptr;
+        ScriptingClassPtr delegateClass =
+            manager != nullptr ? manager->GetCommonClasses().multicastDelegate : nullptr;
         if (delegateClass != nullptr && ScriptingClassIsSubclassOf(analysis.fieldClass, delegateClass))
             return false;
         if (ScriptingFieldGetParent(analysis.field) == analysis.fieldClass &&
@@ -333,8 +352,8 @@ void BuildTransferCommandList(const CommandBuildContext& context, TransferComman
         AddCallbackMethodCommand(context, list, true);
 
     ScriptingClassPtr base = ScriptingClassGetParent(context.klass);
-    if (base != nullptr && base != engine.monoBehaviour && base != engine.scriptableObject && base != engine.object &&
-        !IsGenericDictionaryClass(base))
+    if (base != nullptr && base != engine.monoBehaviour && base != engine.scriptableObject &&
+        base != engine.object && !IsGenericDictionaryClass(base))
     {
         CommandBuildContext baseContext = context;
         baseContext.klass = base;

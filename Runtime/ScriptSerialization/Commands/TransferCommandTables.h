@@ -80,6 +80,8 @@ struct CommandFieldInfo
     // The commands right after this one that belong to it.
     uint32_t subCommandCount;
     bool valueTypeField;
+    // The class that declares the field, when it registered former names for it; null otherwise.
+    const char* renamedIn;
     ScriptingMethodPtr method;
     bool beforeSerialize;
     bool afterDeserialize;

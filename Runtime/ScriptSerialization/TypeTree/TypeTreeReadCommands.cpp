@@ -20,6 +20,19 @@ TypeTreeReadTransfer& ReaderOf(const CommandContext& context)
     return *static_cast<TypeTreeReadTransfer*>(context.transfer);
 }
 
+// The name the stored data has the field under: its own, else the first former name the data holds.
+const char* StoredName(const TypeTreeReadTransfer& reader, const CommandFieldInfo& info)
+{
+    if (info.renamedIn == nullptr || reader.HasStoredField(info.fieldName))
+        return info.fieldName;
+    const FieldNameConversionTable& renames = GetGlobalFieldNameConversions();
+    size_t cursor = 0;
+    while (const char* former = renames.NextOldName(info.renamedIn, info.fieldName, &cursor))
+        if (reader.HasStoredField(former))
+            return former;
+    return info.fieldName;
+}
+
 // Looks the field up; found, read supplies the value; stored as another type, the registered conversion
 // does. Answers the lookup's result.
 template <typename Read>
@@ -68,7 +81,7 @@ bool ReadVectorElements(const CommandFieldInfo& info, CommandContext& context, E
 {
     TypeTreeReadTransfer& reader = ReaderOf(context);
     ConversionFunction conversion = nullptr;
-    if (reader.BeginTransfer(info.fieldName, "vector", &conversion, true) == 0)
+    if (reader.BeginTransfer(StoredName(reader, info), "vector", &conversion, true) == 0)
         return false;
     int32_t count = 0;
     const bool present = reader.BeginArrayTransfer("Array", "Array", count);
@@ -100,7 +113,7 @@ struct ValueReadCommands
 
     static void Single(const CommandFieldInfo& info, CommandContext& context)
     {
-        ReadValue(ReaderOf(context), info.fieldName, FieldAt<Value>(info, context));
+        ReadValue(ReaderOf(context), StoredName(ReaderOf(context), info), FieldAt<Value>(info, context));
     }
 
     // Numbers stored with this very type lie side by side: one block read; any other stored type goes
@@ -174,7 +187,7 @@ struct ValueReadCommands
     // Straight into the managed array, reused when it has the stored length.
     static void Array(const CommandFieldInfo& info, CommandContext& context)
     {
-        ReadElements(ReaderOf(context), info.fieldName,
+        ReadElements(ReaderOf(context), StoredName(ReaderOf(context), info),
                      [&](int32_t count) -> Value*
                      {
                          if (!SizeArray(context.array, info.valueClass, count) || count == 0)
@@ -192,7 +205,7 @@ struct ValueReadCommands
     {
         dynamic_array<Value> local(kMemTempAlloc);
         ReadElements(
-            ReaderOf(context), info.fieldName,
+            ReaderOf(context), StoredName(ReaderOf(context), info),
             [&](int32_t count) -> Value*
             {
                 if (!serialize_detail::ResizeForRead(local, static_cast<size_t>(count), kMemTempAlloc))
@@ -214,7 +227,7 @@ struct StringReadCommands
     {
         TypeTreeReadTransfer& reader = ReaderOf(context);
         core::string text(kMemTempAlloc);
-        reader.TransferWithTypeString(text, info.fieldName, "string");
+        reader.TransferWithTypeString(text, StoredName(reader, info), "string");
         // Also when the stored field had another type: the field then holds the empty string.
         if (reader.DidReadLastField())
             FieldAt<ScriptingStringPtr>(info, context) = ScriptingStringNew(text.c_str());
@@ -257,7 +270,7 @@ struct EngineValueReadCommands
     {
         TypeTreeReadTransfer& reader = ReaderOf(context);
         Value value;
-        ReadValueAnyType(reader, info.fieldName, SerializeTraits<Value>::GetTypeString(), value);
+        ReadValueAnyType(reader, StoredName(reader, info), SerializeTraits<Value>::GetTypeString(), value);
         if (!reader.DidReadLastField())
             return;
         ScriptingObjectPtr& slot = FieldAt<ScriptingObjectPtr>(info, context);
@@ -301,7 +314,7 @@ struct ReferenceReadCommands
     {
         TypeTreeReadTransfer& reader = ReaderOf(context);
         int32_t instanceID = 0;
-        if (ReadInstanceID(reader, info.fieldName, instanceID))
+        if (ReadInstanceID(reader, StoredName(reader, info), instanceID))
             FieldAt<ScriptingObjectPtr>(info, context) =
                 ReferenceFromInstanceID(instanceID, reader.GetFlags(), info.valueClass);
     }
@@ -380,7 +393,7 @@ void ReadNestedClass(const CommandFieldInfo& info, CommandContext& context)
     CommandContext nested;
     const bool made = MakeNestedContext(info, context, nested);
     ConversionFunction conversion = nullptr;
-    if (reader.BeginTransfer(info.fieldName, info.className, &conversion, true) == 0)
+    if (reader.BeginTransfer(StoredName(reader, info), info.className, &conversion, true) == 0)
         return;
     if (made)
         RunSubCommands(sub, context.transfer, nested);
@@ -395,7 +408,7 @@ void ReadNestedClassArray(const CommandFieldInfo& info, CommandContext& context)
     CommandCursor elements = TakeSubCommands(info, context);
     const char* elementType = info.elementClassName != nullptr ? info.elementClassName : "Generic Mono";
     ConversionFunction conversion = nullptr;
-    if (reader.BeginTransfer(info.fieldName, elementType, &conversion, true) == 0)
+    if (reader.BeginTransfer(StoredName(reader, info), elementType, &conversion, true) == 0)
         return;
     int32_t count = 0;
     if (reader.BeginArrayTransfer("Array", "Array", count))

@@ -136,6 +136,17 @@ bool TypeTreeReadTransfer::CheckCount(int32_t count, const TypeTreeIterator& ele
     return m_Cache.CheckBounds(position, needed);
 }
 
+bool TypeTreeReadTransfer::HasStoredField(const char* name) const
+{
+    if (m_Positions.empty())
+        return false;
+    for (TypeTreeIterator child = m_Positions[m_Positions.size() - 1].node.Children(); !child.IsNull();
+         child = child.Next())
+        if (std::strcmp(child.Name(), name) == 0)
+            return true;
+    return false;
+}
+
 int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
                                         ConversionFunction* conversion, bool allowTypeMismatch)
 {
@@ -355,7 +366,8 @@ bool FieldNameConversionTable::Contains(const char* typeName, const char* newNam
     return false;
 }
 
-const char* FieldNameConversionTable::NextOldName(const char* typeName, const char* newName, size_t* cursor) const
+const char* FieldNameConversionTable::NextOldName(const char* typeName, const char* newName,
+                                                  size_t* cursor) const
 {
     for (; *cursor < m_Entries.size(); ++*cursor)
     {

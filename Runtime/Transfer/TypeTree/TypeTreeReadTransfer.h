@@ -59,6 +59,8 @@ public:
     bool IsVersionEqual(int version) const;
     bool IsVersionSmallerOrEqual(int version) const;
     bool DidReadLastField() const { return m_DidReadLastField; }
+    // Whether the stored node being read has a field of that name (no rename applies).
+    bool HasStoredField(const char* name) const;
 
     template <typename T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferFlags)

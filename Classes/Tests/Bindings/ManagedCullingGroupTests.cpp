@@ -1,0 +1,62 @@
+#include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Managed/PlimoEngine/Rendering/CullingGroup.h"
+#include "Platform/Brenic/Runtime.h"
+#include "Runtime/Cameras/Culling/CullingGroup.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+const char kNotDisposed[] =
+    "Culling group was not disposed. You have to call Dispose explicitly from the main "
+    "thread. This will likely result in a crash.";
+
+// An engine group that culls, so that it is listed until freed.
+CullingGroup* NewEngineGroup()
+{
+    CullingGroup* group = PLIMO_NEW(CullingGroup, kMemCulling)();
+    group->SetEnabled(true);
+    return group;
+}
+
+// Nothing of a dropped group may stay behind on the stack the collector scans.
+[[gnu::noinline]] void CollectAndFinalize()
+{
+    volatile char scratch[16384];
+    std::memset(const_cast<char*>(scratch), 0, sizeof scratch);
+    brenic::Collect();
+    brenic::DrainFinalizers();
+}
+} // namespace
+
+TEST(ManagedCullingGroups, DisposeFreesTheEngineGroupOnceAndTheFinaliserReportsAMissedDisposal)
+{
+    const size_t registered = GetCullingGroupRegistry().size();
+    LogCapture log;
+    {
+        brenic::Ref<PlimoEngine::CullingGroup> group = brenic::New<PlimoEngine::CullingGroup>();
+        group->m_Group = NewEngineGroup();
+        EXPECT_EQ(GetCullingGroupRegistry().size(), registered + 1);
+        group->Dispose();
+        EXPECT_EQ(group->m_Group, nullptr);
+        EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+        group->Dispose();
+    }
+    // The disposed group is collected without a word.
+    CollectAndFinalize();
+    EXPECT_EQ(log.Count(kNotDisposed), 0);
+
+    // One not disposed: its finaliser logs once and frees it; run again, it finds nothing to free.
+    brenic::Ref<PlimoEngine::CullingGroup> dropped = brenic::New<PlimoEngine::CullingGroup>();
+    dropped->m_Group = NewEngineGroup();
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered + 1);
+    dropped->Finalize();
+    EXPECT_EQ(dropped->m_Group, nullptr);
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+    dropped->Finalize();
+    EXPECT_EQ(log.Count(kNotDisposed), 1);
+    EXPECT_TRUE(log.Contains(kNotDisposed, kLogModeError));
+}
