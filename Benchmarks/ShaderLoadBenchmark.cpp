@@ -167,18 +167,18 @@ BENCHMARK(BM_Lz4DecompressShaderBlobs);
 
 constexpr uint32_t kEntryCount = 1000;
 
+// Into one kept record, as a shader build reads the entries of a stage's variants.
 void BM_ParseThousandBlobEntries(benchmark::State& state)
 {
     for (auto _ : state)
     {
+        SerializedSubProgram program;
         for (uint32_t index = 0; index < kEntryCount; ++index)
         {
             const uint8_t* start = nullptr;
             const uint8_t* end = nullptr;
             ProgramBlob::FindEntry(g_EntryBlob->data(), g_EntryBlob->size(), index, &start, &end);
-            SerializedSubProgram* program = ProgramBlob::ReadProgramBlobEntry(start, end);
-            benchmark::DoNotOptimize(program);
-            PLIMO_DELETE(program, kMemShader);
+            benchmark::DoNotOptimize(ProgramBlob::ReadProgramBlobEntry(start, end, program));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 
+#include "Classes/EngineClasses/StandInSettingsManagers.h"
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
@@ -165,6 +166,7 @@ void AddRecord(TypeRegistry& registry, TypeRecord& home, const char* name, int32
     descriptor.record.isAbstract = options.isAbstract ? 1 : 0;
     descriptor.record.flags1 = options.flags1;
     descriptor.record.flags2 = options.flags2;
+    descriptor.postInitializer = options.postInitializer;
     descriptor.home = &home;
     registry.RegisterType(descriptor);
 }
@@ -226,7 +228,8 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Animator());
     AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, renderer);
     Add(r, GetClassRegistration_DelayedCallManager());
-    AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager);
+    AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager,
+              {.postInitializer = &RenderSettingsPostInitialize});
     AddRecord(r, c.Light, "Light", 108, behaviour, flagged);
     AddRecord(r, c.Animation, "Animation", 111, behaviour);
     Add(r, GetClassRegistration_MonoBehaviour());

@@ -10,3 +10,7 @@ class GraphicsSettings : public GlobalGameManager
 public:
     GraphicsSettings(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 };
+
+// The render settings' class post-initialisation, run at graphics start-up while their class is still to
+// come: makes the built-in textures once a device exists.
+void RenderSettingsPostInitialize();

@@ -24,6 +24,9 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
 
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -175,6 +179,16 @@ std::vector<std::string> RunPlayerInChild()
         steps.push_back(line);
     return steps;
 }
+// The loaded two-dimensional textures, without the built-in ones the engine makes from code.
+dynamic_array<int32_t> LoadedTextures2D()
+{
+    dynamic_array<int32_t> textures(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    textures.erase(std::remove_if(textures.begin(), textures.end(),
+                                  [](int32_t id) { return !Object::IDToPointer(id)->IsPersistent(); }),
+                   textures.end());
+    return textures;
+}
 } // namespace
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
@@ -213,8 +227,8 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
-    dynamic_array<int32_t> textures(kMemTempAlloc);
-    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    // Beside it live only the built-in textures, made from code.
+    const dynamic_array<int32_t> textures = LoadedTextures2D();
     ASSERT_EQ(1u, textures.size());
     const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
     EXPECT_STREQ("Crate Planks", planks->GetName());
@@ -264,8 +278,7 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
     ASSERT_TRUE(IsGfxDevice());
     ASSERT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
     PlatformLoadFirstScene();
-    dynamic_array<int32_t> textures(kMemTempAlloc);
-    Object::FindInstanceIDsOfType(Texture2D::GetClassTypeRecord(), textures);
+    const dynamic_array<int32_t> textures = LoadedTextures2D();
     ASSERT_EQ(1u, textures.size());
     const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
     EXPECT_STREQ("Crate Planks", planks->GetName());
@@ -283,6 +296,13 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
             expected.insert(expected.end(), {0xb8, 0xa8, 0x90, 0xff});
     }
     EXPECT_EQ(expected, pixels);
+    // The built-in textures went up at graphics start-up.
+    const Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(nullptr, white);
+    const TextureRecordGLES* whiteRecord = FindTextureRecord(white->GetTextureID());
+    ASSERT_NE(nullptr, whiteRecord);
+    EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xff),
+              ReadTextureLevelGLES(gl, whiteRecord->name, whiteRecord->target, 0, 0, 4, 4));
     PlayerShutdown();
     SetSelectedRenderingAPI(0);
 }
@@ -394,7 +414,24 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     int apis[4] = {};
     EXPECT_EQ((std::vector<int>{3, 2}), std::vector<int>(apis, apis + SelectRenderingAPIs(4, apis)));
     EXPECT_EQ(kAutoRotation, GetScreenManager().GetRequestedOrientation());
+
+    // The global managers bring the shader name map, which finds the built-in shaders by name.
+    ScriptMapper* mapper = GetScriptMapperIfExists();
+    ASSERT_NE(nullptr, mapper);
+    for (const char* name : {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored"})
+    {
+        const Shader* shader = mapper->FindShader(core::string(name));
+        ASSERT_NE(nullptr, shader) << name;
+        EXPECT_EQ(name, std::string(shader->GetNameString().c_str())) << name;
+    }
+
+    // The built-in textures are made once the device exists, and are the defaults of texture properties.
+    Texture2D* white = GetWhiteTexture();
+    ASSERT_NE(nullptr, white);
+    EXPECT_STREQ("PlimoWhite", white->GetName());
+    EXPECT_NE(0u, GetDefaultTextureID(kTexDim2D));
     PlayerShutdown();
+    EXPECT_EQ(nullptr, GetWhiteTexture());
 }
 
 TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)

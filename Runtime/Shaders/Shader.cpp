@@ -107,11 +107,22 @@ void Shader::SetShaderLabShader(ShaderLab::RuntimeShader* shader)
     m_OwnsShaderLabShader = false;
 }
 
+Shader::OneEntryCache& Shader::GetOneEntryCache()
+{
+    static OneEntryCache cache;
+    return cache;
+}
+
 void Shader::ReleaseShaderLabShader()
 {
-    if (m_OwnsShaderLabShader && m_ShaderLabShader != nullptr &&
-        m_ShaderLabShader != s_DefaultShaderLabShader)
-        PLIMO_DELETE(m_ShaderLabShader, kMemShader);
+    if (m_ShaderLabShader != nullptr && m_ShaderLabShader != s_DefaultShaderLabShader)
+    {
+        OneEntryCache& cache = GetOneEntryCache();
+        if (cache.instanceID == GetInstanceID())
+            cache.value = -1;
+        if (m_OwnsShaderLabShader)
+            PLIMO_DELETE(m_ShaderLabShader, kMemShader);
+    }
     m_ShaderLabShader = nullptr;
     m_OwnsShaderLabShader = false;
     m_ShadowCasterPass = nullptr;

@@ -108,6 +108,15 @@ public:
     static void QueueForReplacement(Shader* shader);
     static dynamic_array<int>& GetRevalidationQueue();
     static dynamic_array<int>& GetReplacementQueue();
+
+    // One shader's instance ID with a value its reader derived from that shader's shader-lab form (main
+    // thread). Whenever that form is freed, the value becomes -1 and the reader derives it again.
+    struct OneEntryCache
+    {
+        int32_t instanceID = 0;
+        int32_t value = -1;
+    };
+    static OneEntryCache& GetOneEntryCache();
     // A shader by name. Baked: only among the given dependencies, where an old built-in name matches the
     // shader carrying its new one. Otherwise through the shader name map, and the shader found is
     // recorded among the dependencies. A found shader still waiting for its build is built first.
@@ -120,10 +129,12 @@ public:
 
     // A shader-lab sub-program for one stored variant, or null when the variant does not run here
     // (another hardware tier, an unusable program type, too many textures or random-write targets).
-    // Code kept in the owner's program blob is read from there. The owner may be null.
+    // Code kept in the owner's program blob is read from there, into entryStorage when given (a record
+    // the caller keeps across the variants it creates). The owner may be null.
     static ShaderLab::SubProgram* CreateSubProgram(const SerializedSubProgram& serialized,
                                                    dynamic_array<int32_t>* passProgramPropertyIDs,
-                                                   Shader* owner);
+                                                   Shader* owner,
+                                                   SerializedSubProgram* entryStorage = nullptr);
     static bool IsGpuProgramTypeUsable(int32_t programType);
 
     // The shader-lab shader of a stored description, or null (with its console lines, unless the

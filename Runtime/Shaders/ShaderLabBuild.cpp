@@ -161,9 +161,12 @@ ShaderLab::Program* Shader::BuildStageProgramList(const SerializedProgram& seria
         PLIMO_NEW(ShaderLab::Program, kMemShader)(kMemShader, static_cast<int>(subPrograms.size()), stage);
     program->gpuProgramID = gpuProgramID;
     bool first = true;
+    // Blob entries are read into one record for the whole list.
+    SerializedSubProgram entryStorage;
     for (const SerializedSubProgram& variant : subPrograms)
     {
-        ShaderLab::SubProgram* subProgram = CreateSubProgram(variant, passProgramPropertyIDs, owner);
+        ShaderLab::SubProgram* subProgram =
+            CreateSubProgram(variant, passProgramPropertyIDs, owner, &entryStorage);
         if (subProgram == nullptr)
             continue;
         // The first variant's device program is made now; the others when a draw needs them.

@@ -119,7 +119,8 @@ bool Shader::IsGpuProgramTypeUsable(int32_t programType)
 }
 
 ShaderLab::SubProgram* Shader::CreateSubProgram(const SerializedSubProgram& serialized,
-                                                dynamic_array<int32_t>* passProgramPropertyIDs, Shader* owner)
+                                                dynamic_array<int32_t>* passProgramPropertyIDs, Shader* owner,
+                                                SerializedSubProgram* entryStorage)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (serialized.m_ShaderHardwareTier <= kHighestSpecificTier &&
@@ -142,7 +143,13 @@ ShaderLab::SubProgram* Shader::CreateSubProgram(const SerializedSubProgram& seri
             const uint32_t type = ProgramBlob::PeekProgramBlobEntryType(start, end);
             if (type != 0 && !IsGpuProgramTypeUsable(static_cast<int32_t>(type)))
                 return nullptr;
-            if (SerializedSubProgram* entry = ProgramBlob::ReadProgramBlobEntry(start, end))
+            if (entryStorage != nullptr)
+            {
+                // Entries carry no blob index, so the record is never read into again below.
+                if (ProgramBlob::ReadProgramBlobEntry(start, end, *entryStorage))
+                    return CreateSubProgram(*entryStorage, passProgramPropertyIDs, owner);
+            }
+            else if (SerializedSubProgram* entry = ProgramBlob::ReadProgramBlobEntry(start, end))
             {
                 ShaderLab::SubProgram* result = CreateSubProgram(*entry, passProgramPropertyIDs, owner);
                 PLIMO_DELETE(entry, kMemShader);

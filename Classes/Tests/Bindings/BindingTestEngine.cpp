@@ -39,15 +39,21 @@ void AddResourceEntry(std::string& managers)
     const char* const kNoFields = "\"fields\": []";
     const size_t fields = managers.find(kNoFields, manager);
     ASSERT_NE(fields, std::string::npos);
+    // The resources file joins the end of the managers' external files, so their references stay.
+    const size_t list = managers.find("\"externals\": [");
+    ASSERT_NE(list, std::string::npos);
+    const size_t close = managers.find(']', list);
+    int fileID = 1;
+    for (size_t at = managers.find("\"path\"", list); at < close; at = managers.find("\"path\"", at + 1))
+        ++fileID;
     managers.replace(
         fields, std::strlen(kNoFields),
         R"("fields": [{"name": "m_Container", "type": "map", "element": {"type": "pair", "fields": [
                          {"name": "first", "type": "string"}, {"name": "second", "type": "PPtr<Object>"}]},
-                         "value": [{"first": "props/lantern", "second": {"fileID": 1, "pathID": 2}}]}])");
-    const size_t objects = managers.find("\"objects\"");
-    ASSERT_NE(objects, std::string::npos);
-    managers.insert(objects,
-                    R"("externals": [{"path": "resources.assets", "guid": [0, 0, 0, 0], "type": 0}], )");
+                         "value": [{"first": "props/lantern", "second": {"fileID": )" +
+            std::to_string(fileID) + R"(, "pathID": 2}}]}])");
+    managers.insert(managers.find(']', list),
+                    R"(, {"path": "resources.assets", "guid": [0, 0, 0, 0], "type": 0})");
 }
 
 class BindingEngine : public testing::Environment

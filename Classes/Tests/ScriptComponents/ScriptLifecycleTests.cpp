@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 using namespace ScriptTests;
@@ -307,5 +309,8 @@ TEST(ScriptLifecycle, ShutdownDisablesScriptableObjectsBeforeDestroyingThem)
             event.rfind("C.", 0) == 0)
             ours.push_back(event);
     }
-    EXPECT_EQ(ours, (Events{"A.OnDisable", "A.OnDestroy", "S.OnDisable", "C.OnDisable"}));
+    // The scriptable objects go in the order of the live-object table, which is no creation order.
+    ASSERT_EQ(ours.size(), 4u);
+    std::sort(ours.begin() + 2, ours.end());
+    EXPECT_EQ(ours, (Events{"A.OnDisable", "A.OnDestroy", "C.OnDisable", "S.OnDisable"}));
 }

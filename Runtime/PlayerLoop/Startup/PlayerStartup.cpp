@@ -41,6 +41,7 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
+#include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <pthread.h>
@@ -363,6 +364,9 @@ void CleanupEngine()
     // the pool's.
     ShaderLab::ForgetGrabTextures();
     DestroyTemporaryRenderTexturePool();
+    // The built-in textures go before the world, so that the device's default-texture query never names
+    // a freed texture and a later start makes them afresh.
+    CleanupBuiltinTextures();
     DestroyWorld();
     GetMessageHandler().Clear();
     GetTypeRegistry().CallClassCleanups();

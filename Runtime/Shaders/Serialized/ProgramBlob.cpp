@@ -80,7 +80,11 @@ bool ReadCode(EntryReader& reader, SerializedSubProgram& program)
     uint32_t length = 0;
     if (!reader.Word(length) || length > Remaining(reader.cursor, reader.end))
         return false;
-    program.m_Code.assign(reader.cursor, reader.cursor + length);
+    // One block copy: the code is most of an entry's bytes.
+    if (!program.m_Code.resize_uninitialized(length))
+        return false;
+    if (length != 0)
+        std::memcpy(program.m_Code.data(), reader.cursor, length);
     // The padding may be missing at the very end: the next read then fails on its own.
     const uint64_t padded = PaddedLength(length);
     reader.cursor +=
@@ -240,23 +244,31 @@ bool ReadBlobString(const uint8_t*& cursor, const uint8_t* end, core::string& ou
     return true;
 }
 
+bool ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end, SerializedSubProgram& into)
+{
+    into.ClearKeepingStorage();
+    if (start == nullptr || start > end)
+        return false;
+    EntryReader reader{start, end};
+    uint32_t header[2 + kSkippedWords];
+    const bool read = reader.Words(header, 2 + kSkippedWords) && header[0] == kEntryMagic &&
+                      ReadKeywords(reader, into) && ReadCode(reader, into) && ReadChannels(reader, into) &&
+                      ReadBlocks(reader, into) && ReadBindings(reader, into);
+    if (read)
+        into.m_GpuProgramType = static_cast<int32_t>(header[1]);
+    return read;
+}
+
 SerializedSubProgram* ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end)
 {
     if (start == nullptr || start > end)
         return nullptr;
     SerializedSubProgram* program = PLIMO_NEW(SerializedSubProgram, kMemShader)();
-    EntryReader reader{start, end};
-    uint32_t header[2 + kSkippedWords];
-    const bool read = reader.Words(header, 2 + kSkippedWords) && header[0] == kEntryMagic &&
-                      ReadKeywords(reader, *program) && ReadCode(reader, *program) &&
-                      ReadChannels(reader, *program) && ReadBlocks(reader, *program) &&
-                      ReadBindings(reader, *program);
-    if (!read)
+    if (!ReadProgramBlobEntry(start, end, *program))
     {
         PLIMO_DELETE(program, kMemShader);
         return nullptr;
     }
-    program->m_GpuProgramType = static_cast<int32_t>(header[1]);
     return program;
 }
 } // namespace ProgramBlob

@@ -35,4 +35,7 @@ bool ReadBlobString(const uint8_t*& cursor, const uint8_t* end, core::string& ou
 // A new sub-program (label kMemShader; the caller deletes it with PLIMO_DELETE) filled from the entry,
 // or null when the entry is malformed.
 SerializedSubProgram* ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end);
+// The same into a kept record, cleared first and reused from entry to entry; false when the entry is
+// malformed (the record then holds a partial read).
+bool ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end, SerializedSubProgram& into);
 } // namespace ProgramBlob

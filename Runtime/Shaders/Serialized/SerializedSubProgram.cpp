@@ -32,6 +32,26 @@ SerializedSubProgram::SerializedSubProgram()
     m_TextureParams.reserve(4);
 }
 
+void SerializedSubProgram::ClearKeepingStorage()
+{
+    m_BlobIndex = kNoBlobEntry;
+    m_Channels.m_Channels.clear();
+    m_Channels.m_SourceMap = 0;
+    m_KeywordIndices.clear();
+    m_ShaderHardwareTier = 3;
+    m_GpuProgramType = 0;
+    m_VectorParams.clear();
+    m_MatrixParams.clear();
+    m_TextureParams.clear();
+    m_BufferParams.clear();
+    m_ConstantBuffers.clear();
+    m_ConstantBufferBindings.clear();
+    m_UAVParams.clear();
+    m_Samplers.clear();
+    m_Code.clear();
+    m_KeywordSet.Reset();
+}
+
 const char* SerializedSubProgram::AddConstantBuffer(const core::string& name, int32_t size)
 {
     ConstantBuffer& buffer = *m_ConstantBuffers.emplace_back();

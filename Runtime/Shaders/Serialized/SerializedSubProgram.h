@@ -253,6 +253,10 @@ struct SerializedSubProgram
         transfer.Align();
     }
 
+    // Back to the state of a new record, keeping the storage of every list, so that a reader filling one
+    // record entry after entry allocates only while its lists still grow.
+    void ClearKeepingStorage();
+
     // Builders used by the blob reader; each returns the stored name's characters.
     const char* AddConstantBuffer(const core::string& name, int32_t size);
     const char* AddConstantBufferBinding(const core::string& name, int32_t index);

@@ -103,9 +103,10 @@ bool Pass::IsSupported(const core::string& shaderName) const
 int Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPassContext& context,
                     Shader* shader, int, const void* grabRecords, SubProgram** outPrograms)
 {
-    CurrentGfxDevice().AddSetPassCallStat();
+    GfxDevice& device = CurrentGfxDevice();
+    device.AddSetPassCallStat();
     if (m_Type == kPassNormal)
-        return m_State.Apply(stateKey, local, context, shader, *this, outPrograms);
+        return m_State.Apply(device, stateKey, local, context, shader, outPrograms);
     // A grab copies the target and publishes the copy in the context the pass is applied with; it sets
     // no programs.
     if (m_Type == kPassGrab)

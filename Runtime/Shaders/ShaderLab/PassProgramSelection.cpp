@@ -44,29 +44,6 @@ void UseErrorShaderPrograms(SubProgram** out)
 }
 } // namespace
 
-bool PassState::ReadSelectionMemo(const ShaderKeywordSet& requested, SubProgram** out) const
-{
-    const uint32_t sequence = m_SelectionMemo.sequence.load(std::memory_order_acquire);
-    if (sequence == 0 || (sequence & 1) != 0)
-        return false;
-    if (m_SelectionMemo.generation.load(std::memory_order_relaxed) != Program::GetVariantChoiceGeneration())
-        return false;
-    for (int w = 0; w < 4; ++w)
-    {
-        if (m_SelectionMemo.keywords[w].load(std::memory_order_relaxed) != requested.words[w])
-            return false;
-    }
-    SubProgram* programs[kProgramStageCount];
-    for (int stage = 0; stage < kProgramStageCount; ++stage)
-        programs[stage] = m_SelectionMemo.programs[stage].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (m_SelectionMemo.sequence.load(std::memory_order_relaxed) != sequence)
-        return false;
-    for (int stage = 0; stage < kProgramStageCount; ++stage)
-        out[stage] = programs[stage];
-    return true;
-}
-
 void PassState::WriteSelectionMemo(const ShaderKeywordSet& requested, SubProgram* const* programs,
                                    uint32_t generation)
 {

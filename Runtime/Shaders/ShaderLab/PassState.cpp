@@ -177,30 +177,6 @@ bool PassState::PrepareStateObjects(uint32_t key, const ShaderPropertySheet* loc
     return true;
 }
 
-const PassStateObjects* PassState::FindStateObjects(uint32_t key) const
-{
-    for (const PassStateObjects& entry : m_StateObjects)
-    {
-        if (entry.key == key)
-            return &entry;
-    }
-    return m_StateObjects.empty() ? nullptr : &m_StateObjects[0];
-}
-
-void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& context,
-                                const ShaderPropertySheet* local, const PassStateObjects& entry,
-                                const StateValue& reference) const
-{
-    device.SetBlendState(entry.blend);
-    device.SetDepthState(entry.depth);
-    device.SetRasterState(entry.raster);
-    const int stencilReference = TruncateStateValue(reference.Resolve(local, &context.properties));
-    if (context.applyStencilState)
-        device.SetStencilState(entry.stencil, stencilReference);
-    else
-        device.SetStencilRef(stencilReference);
-}
-
 void PassState::CollectPropertyReferences(const ShaderPropertySheet* defaults,
                                           dynamic_array<int32_t>& shaderIDs)
 {

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Threads/SpinReaderWriterLock.h"
 #include "Runtime/GfxDevice/GfxRenderStates.h"
 #include "Runtime/ShaderProperties/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/StateValue.h"
 
 #include <atomic>
@@ -96,9 +97,9 @@ public:
     void CollectPropertyReferences(const ShaderPropertySheet* defaults, dynamic_array<int32_t>& shaderIDs);
     bool IsSupported() const;
 
-    // The normal-pass branch of Pass::ApplyPass.
-    int Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
-              Shader* shader, const Pass& pass, SubProgram** outPrograms);
+    // The normal-pass branch of Pass::ApplyPass, on the current device.
+    int Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local,
+              const ShaderPassContext& context, Shader* shader, SubProgram** outPrograms);
 
     // Programs per stage.
     void SetProgram(int stage, Program* program);
@@ -153,4 +154,34 @@ private:
     dynamic_array<ShaderKeywordSet> m_UnsupportedVariants;
     mutable SpinReaderWriterLock m_UnsupportedLock;
 };
+
+// Both run on every pass applied, so they are inline.
+inline bool PassState::ReadSelectionMemo(const ShaderKeywordSet& requested, SubProgram** out) const
+{
+    const uint32_t sequence = m_SelectionMemo.sequence.load(std::memory_order_acquire);
+    if (sequence == 0 || (sequence & 1) != 0)
+        return false;
+    if (m_SelectionMemo.generation.load(std::memory_order_relaxed) != Program::GetVariantChoiceGeneration())
+        return false;
+    for (int w = 0; w < 4; ++w)
+    {
+        if (m_SelectionMemo.keywords[w].load(std::memory_order_relaxed) != requested.words[w])
+            return false;
+    }
+    // Straight into the caller's array: on a torn read the caller selects afresh and overwrites it.
+    for (int stage = 0; stage < kProgramStageCount; ++stage)
+        out[stage] = m_SelectionMemo.programs[stage].load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return m_SelectionMemo.sequence.load(std::memory_order_relaxed) == sequence;
+}
+
+inline const PassStateObjects* PassState::FindStateObjects(uint32_t key) const
+{
+    for (const PassStateObjects& entry : m_StateObjects)
+    {
+        if (entry.key == key)
+            return &entry;
+    }
+    return m_StateObjects.empty() ? nullptr : &m_StateObjects[0];
+}
 } // namespace ShaderLab

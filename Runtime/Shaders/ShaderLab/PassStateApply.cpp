@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderLab/PassState.h"
+#include "Runtime/Shaders/ShaderLab/Program.h"
 #include "Runtime/Shaders/ShaderLab/ProgramStageParameters.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 
@@ -11,9 +12,11 @@ namespace ShaderLab
 {
 namespace
 {
-// Devices a render thread may drive take programs with their parameter values already written.
-void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs, const ShaderPropertySheet* local,
-                  const ShaderPassContext& context)
+// Devices a render thread may drive take programs with their parameter values already written. Out of
+// line: its value buffer would otherwise weigh on every apply on the main thread.
+__attribute__((noinline)) void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs,
+                                            const ShaderPropertySheet* local,
+                                            const ShaderPassContext& context)
 {
     const GpuProgram* gpuPrograms[kProgramStageCount] = {};
     const GpuProgramParameters* parameters[kProgramStageCount] = {};
@@ -24,18 +27,29 @@ void BindPrepared(GfxThreadableDevice& device, SubProgram* const* programs, cons
 }
 } // namespace
 
-int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
-                     Shader* shader, const Pass&, SubProgram** outPrograms)
+// The per-apply path: the memo of the last program choice and the state entry, kept beside Apply.
+inline void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContext& context,
+                                       const ShaderPropertySheet* local, const PassStateObjects& entry,
+                                       const StateValue& reference) const
 {
-    SubProgram* programs[kProgramStageCount];
-    SelectSubPrograms(shader, programs, context);
-    if (outPrograms != nullptr)
-    {
-        for (int stage = 0; stage < kProgramStageCount; ++stage)
-            outPrograms[stage] = programs[stage];
-    }
+    device.SetBlendState(entry.blend);
+    device.SetDepthState(entry.depth);
+    device.SetRasterState(entry.raster);
+    const int stencilReference = TruncateStateValue(reference.Resolve(local, &context.properties));
+    if (context.applyStencilState)
+        device.SetStencilState(entry.stencil, stencilReference);
+    else
+        device.SetStencilRef(stencilReference);
+}
 
-    GfxDevice& device = CurrentGfxDevice();
+int PassState::Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local,
+                     const ShaderPassContext& context, Shader* shader, SubProgram** outPrograms)
+{
+    SubProgram* chosen[kProgramStageCount];
+    SubProgram** programs = outPrograms != nullptr ? outPrograms : chosen;
+    if (!ReadSelectionMemo(context.keywords, programs))
+        SelectSubPrograms(shader, programs, context);
+
     if (GfxThreadableDevice* threadable = device.GetThreadableDevice())
         BindPrepared(*threadable, programs, local, context);
     else

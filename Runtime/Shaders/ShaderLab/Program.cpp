@@ -35,8 +35,6 @@ bool ContainsSet(const dynamic_array<ShaderKeywordSet>& sets, const ShaderKeywor
     return false;
 }
 
-std::atomic<uint32_t> s_VariantChoiceGeneration{0};
-
 // Native shader-extension plug-ins do not exist on this platform: no keyword or stage is theirs.
 bool IsPluginKeywordRequest(const ShaderKeywordSet&, int)
 {
@@ -176,11 +174,6 @@ void Program::RemoveVariantsIn(const dynamic_array<ShaderKeywordSet>& sets)
             m_VariantKeywords.pop_back();
         }
     }
-}
-
-uint32_t Program::GetVariantChoiceGeneration()
-{
-    return s_VariantChoiceGeneration.load(std::memory_order_acquire);
 }
 
 void Program::InvalidateVariantChoices()

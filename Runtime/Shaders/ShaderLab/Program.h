@@ -41,7 +41,10 @@ public:
     static uint32_t HashKeywordSet(const ShaderKeywordSet& keywords);
     // Changes whenever a variant cache is reset or a pass gets another program, so that choices
     // remembered outside the caches (PassState) can tell they are stale.
-    static uint32_t GetVariantChoiceGeneration();
+    static uint32_t GetVariantChoiceGeneration()
+    {
+        return s_VariantChoiceGeneration.load(std::memory_order_acquire);
+    }
     static void InvalidateVariantChoices();
     SubProgram* FindBestSubProgram(const ShaderKeywordSet& keywords) const;
     static int FindBestVariantIndex(const ShaderKeywordSet& keywords,
@@ -63,6 +66,8 @@ public:
     int gpuProgramID = -1;
 
 private:
+    // Read on every pass applied, so it is read in place.
+    static inline std::atomic<uint32_t> s_VariantChoiceGeneration{0};
     struct CacheBucket
     {
         ShaderKeywordSet keywords;

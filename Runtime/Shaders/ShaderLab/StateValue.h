@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 class ShaderPropertySheet;
 
@@ -23,12 +24,26 @@ struct StateValue
     bool IsPlainProperty() const { return static_cast<uint32_t>(name) < 0x40000000u; }
 
     // The constant, or the property's first float (0 when missing).
-    float Resolve(const ShaderPropertySheet* local, const ShaderPropertySheet* global) const;
+    float Resolve(const ShaderPropertySheet* local, const ShaderPropertySheet* global) const
+    {
+        return name == -1 ? constant : ResolveProperty(local, global);
+    }
+    float ResolveProperty(const ShaderPropertySheet* local, const ShaderPropertySheet* global) const;
 };
 
 // Float to integer the engine's way: truncated toward zero, NaN 0, out-of-range values saturated to the
-// int32 limits.
-int32_t TruncateStateValue(float value);
+// int32 limits. Inline: every pass applied truncates its stencil reference.
+inline int32_t TruncateStateValue(float value)
+{
+    if (value != value)
+        return 0;
+    // 2^31 is exactly representable; anything at or beyond it saturates.
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
 // Truncated as above, then clamped to [low, high].
 int32_t ClampStateValue(float value, int32_t low, int32_t high);
 } // namespace ShaderLab

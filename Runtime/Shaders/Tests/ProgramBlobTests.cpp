@@ -145,6 +145,44 @@ TEST(ProgramBlobEntry, TheSmallestEntryCarriesOnlyItsType)
     EXPECT_EQ(read->m_ShaderHardwareTier, 3);
 }
 
+// One record read into entry after entry holds each entry as a new record would, nothing of the last.
+TEST(ProgramBlobEntry, AKeptRecordReadsEachEntryAfresh)
+{
+    dynamic_array<uint8_t> full(kMemShader);
+    ProgramBlob::WriteProgramBlobEntry(FullProgram(), full);
+    dynamic_array<uint8_t> smallest(kMemShader);
+    EntryBuilder builder(smallest);
+    Header(builder, 7);
+    for (int i = 0; i < 6; ++i)
+        builder.Word(0);
+
+    SerializedSubProgram kept;
+    kept.m_BlobIndex = 5;
+    kept.m_ShaderHardwareTier = 1;
+    ASSERT_TRUE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + full.size(), kept));
+    ASSERT_TRUE(ProgramBlob::ReadProgramBlobEntry(smallest.data(), smallest.data() + smallest.size(), kept));
+    EXPECT_EQ(kept.m_GpuProgramType, 7);
+    EXPECT_TRUE(kept.m_Code.empty());
+    EXPECT_EQ(kept.m_KeywordSet, ShaderKeywordSet());
+    EXPECT_EQ(kept.m_Channels.m_SourceMap, 0);
+    EXPECT_TRUE(kept.m_Channels.m_Channels.empty());
+    EXPECT_EQ(kept.m_BlobIndex, SerializedSubProgram::kNoBlobEntry);
+    EXPECT_EQ(kept.m_ShaderHardwareTier, 3);
+    EXPECT_TRUE(kept.m_VectorParams.empty() && kept.m_MatrixParams.empty() && kept.m_TextureParams.empty());
+    EXPECT_TRUE(kept.m_BufferParams.empty() && kept.m_ConstantBuffers.empty() &&
+                kept.m_ConstantBufferBindings.empty() && kept.m_UAVParams.empty() && kept.m_Samplers.empty());
+
+    // Read again, the full entry writes back byte for byte.
+    ASSERT_TRUE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + full.size(), kept));
+    dynamic_array<uint8_t> rewritten(kMemShader);
+    ProgramBlob::WriteProgramBlobEntry(kept, rewritten);
+    EXPECT_EQ(std::vector<uint8_t>(full.begin(), full.end()),
+              std::vector<uint8_t>(rewritten.begin(), rewritten.end()));
+
+    // A malformed entry reports failure.
+    EXPECT_FALSE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + 20, kept));
+}
+
 TEST(ProgramBlobEntry, MagicAndLengthAreCheckedBeforeAnythingIsRead)
 {
     dynamic_array<uint8_t> entry(kMemShader);

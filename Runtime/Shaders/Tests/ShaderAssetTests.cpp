@@ -146,12 +146,17 @@ TEST_F(ShaderAsset, AnUnsupportedShaderDrawsWithTheDefaultShaderLabShader)
 TEST_F(ShaderAsset, PendingChangesAreDrainedOncePerFrame)
 {
     TestShader healthy("");
+    healthy->ThreadedPostLoad();
     AddStoredPass(*healthy->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
     healthy->PostLoad();
     TestShader replaced("");
+    replaced->ThreadedPostLoad();
     AddStoredPass(*replaced->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
     replaced->PostLoad();
     const ShaderLab::RuntimeShader* own = healthy->GetShaderLabShader();
+    // Both built their own, so the replacement below is seen.
+    ASSERT_NE(own, errorRuntime);
+    ASSERT_NE(replaced->GetShaderLabShader(), errorRuntime);
 
     Shader::QueueForRevalidation(&healthy);
     Shader::QueueForRevalidation(nullptr);
@@ -168,6 +173,45 @@ TEST_F(ShaderAsset, PendingChangesAreDrainedOncePerFrame)
     // Nothing queued: nothing changes.
     Shader::ProcessPendingShaderChanges();
     EXPECT_EQ(healthy->GetShaderLabShader(), own);
+}
+
+// The one-entry cache loses its value whenever its shader's shader-lab form goes (replaced by the
+// default one, or released); another shader's going leaves it alone.
+TEST_F(ShaderAsset, TheOneEntryCacheForgetsItsShadersFreedForm)
+{
+    Shader::OneEntryCache& cache = Shader::GetOneEntryCache();
+    const auto built = [this](TestShader& shader)
+    {
+        shader->ThreadedPostLoad();
+        AddStoredPass(*shader->GetParsedForm().m_SubShaders.emplace_back(), "ForwardBase");
+        shader->PostLoad();
+        ASSERT_NE(shader->GetShaderLabShader(), errorRuntime);
+    };
+    TestShader cached("");
+    built(cached);
+    TestShader other("");
+    built(other);
+    cache = {cached->GetInstanceID(), 7};
+
+    Shader::QueueForReplacement(&other);
+    Shader::ProcessPendingShaderChanges();
+    EXPECT_EQ(cache.value, 7);
+
+    Shader::QueueForReplacement(&cached);
+    Shader::ProcessPendingShaderChanges();
+    EXPECT_EQ(cache.value, -1) << "replaced by the default one";
+    // On the default shader-lab form there is nothing to free.
+    cache.value = 7;
+    Shader::QueueForReplacement(&cached);
+    Shader::ProcessPendingShaderChanges();
+    EXPECT_EQ(cache.value, 7);
+
+    TestShader released("");
+    built(released);
+    cache = {released->GetInstanceID(), 7};
+    released->OnWillDestroy();
+    EXPECT_EQ(cache.value, -1) << "released";
+    cache = {};
 }
 
 TEST_F(ShaderAsset, DependenciesComeFromTheNameMapOnceAndAreBuiltFirst)

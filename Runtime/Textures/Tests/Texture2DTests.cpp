@@ -51,6 +51,39 @@ TEST_F(Texture2DTest, InitTextureRefusesWithItsMessages)
     EXPECT_TRUE(texture->InitTexture(4096, 4096, kTexFormatRGBAFloat, 0, 1, 1));
 }
 
+// Half and float formats fall back to point filtering where the device cannot filter them; other
+// formats keep their filter whatever the device says of those two.
+TEST_F(Texture2DTest, SettingsFallBackToPointFilteringForFormatsTheDeviceCannotFilter)
+{
+    struct Case
+    {
+        TextureFormat format;
+        bool halfFilter, floatFilter;
+        int32_t expected;
+    } cases[] = {
+        {kTexFormatRHalf, false, true, kTexFilterNearest},
+        {kTexFormatRHalf, true, false, kTexFilterBilinear},
+        {kTexFormatRGBAHalf, false, true, kTexFilterNearest},
+        {kTexFormatRFloat, true, false, kTexFilterNearest},
+        {kTexFormatRGBAFloat, true, false, kTexFilterNearest},
+        {kTexFormatRGBAFloat, false, true, kTexFilterBilinear},
+        {kTexFormatRGBA32, false, false, kTexFilterBilinear},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.formatCaps[GetGraphicsFormatFromTextureFormat(c.format, false)] = ~0u;
+        caps.hasHalfFloatLinearFilter = c.halfFilter;
+        caps.hasFloatLinearFilter = c.floatFilter;
+        Texture2D* texture = Make();
+        ASSERT_TRUE(texture->InitTexture(4, 4, c.format, 0)) << c.format;
+        texture->GetSettings().m_FilterMode = kTexFilterBilinear;
+        texture->ApplySettings();
+        EXPECT_EQ(c.expected, texture->GetSettings().m_FilterMode)
+            << c.format << " half " << c.halfFilter << " float " << c.floatFilter;
+    }
+}
+
 TEST_F(Texture2DTest, GLSizeFollowsBlocksAndNonPowerOfTwoSupport)
 {
     struct Case

@@ -191,6 +191,63 @@ TEST_F(TextureLayoutTest, Version1DataDerivesTheChainAndSpreadsTheWrapMode)
     }
 }
 
+// A version-1 volume has an m_MipMap switch (or none) in place of the mip count.
+TEST_F(TextureLayoutTest, Version1VolumesDeriveTheirChainFromTheMipMapSwitch)
+{
+    struct Case
+    {
+        bool hasSwitch;
+        bool mipMap;
+        int32_t mipCount;
+    } cases[] = {{true, true, 3}, {true, false, 1}, {false, false, 1}};
+    for (const Case& c : cases)
+    {
+        TreeMaker maker;
+        maker.Add(0, "Texture3D", "Base", -1, 0, false, 1);
+        maker.Add(1, "string", "m_Name", -1, kMetaAlignAfter);
+        maker.Add(2, "Array", "Array", -1, 0, true);
+        maker.Add(3, "int", "size", 4);
+        maker.Add(3, "char", "data", 1);
+        maker.Add(1, "int", "m_Width", 4);
+        maker.Add(1, "int", "m_Height", 4);
+        maker.Add(1, "int", "m_Depth", 4);
+        maker.Add(1, "int", "m_Format", 4);
+        if (c.hasSwitch)
+            maker.Add(1, "bool", "m_MipMap", 1, kMetaAlignAfter);
+        maker.Add(1, "unsigned int", "m_DataSize", 4);
+        maker.Add(1, "GLTextureSettings", "m_TextureSettings", -1, 0, false, 1);
+        maker.Add(2, "int", "m_FilterMode", 4);
+        maker.Add(2, "int", "m_Aniso", 4);
+        maker.Add(2, "float", "m_MipBias", 4);
+        maker.Add(2, "int", "m_WrapMode", 4);
+        maker.Add(1, "bool", "m_IsReadable", 1, kMetaAlignAfter);
+        maker.Add(1, "TypelessData", "image data", -1, kMetaAlignAfter, true);
+        maker.Add(2, "int", "size", 4);
+        maker.Add(2, "UInt8", "data", 1);
+
+        // 4x4x4 RGBA32, with its 2x2x2 and 1x1x1 levels when mip-mapped.
+        const int32_t size = c.mipCount == 3 ? 256 + 32 + 4 : 256;
+        Bytes bytes;
+        bytes.Put<int32_t>(0).Put<int32_t>(4).Put<int32_t>(4).Put<int32_t>(4).Put<int32_t>(kTexFormatRGBA32);
+        if (c.hasSwitch)
+            bytes.Put<uint8_t>(c.mipMap).Align();
+        bytes.Put<uint32_t>(static_cast<uint32_t>(size));
+        bytes.Put<int32_t>(1).Put<int32_t>(2).Put<float>(0.0f).Put<int32_t>(kTexWrapClamp);
+        bytes.Put<uint8_t>(1).Align();
+        bytes.Put<int32_t>(size);
+        for (int32_t i = 0; i < size; ++i)
+            bytes.Put<uint8_t>(static_cast<uint8_t>(i));
+        Texture3D* volume = Make<Texture3D>();
+        ReadObjectByTree(maker.tree, bytes.data, *volume);
+        EXPECT_EQ(c.mipCount, volume->GetMipCount()) << c.hasSwitch << c.mipMap;
+        EXPECT_EQ(4, volume->GetDataWidth());
+        EXPECT_EQ(kTexWrapClamp, volume->GetSettings().m_WrapW);
+        ASSERT_NE(nullptr, volume->GetPixelData()) << c.hasSwitch << c.mipMap;
+        EXPECT_EQ(static_cast<uint64_t>(size), volume->GetDataSize());
+        EXPECT_EQ(static_cast<uint8_t>(size - 1), volume->GetPixelData()[size - 1]);
+    }
+}
+
 TEST_F(TextureLayoutTest, StreamedTexturesAllocateOnlyWhenReadable)
 {
     for (bool readable : {true, false})
