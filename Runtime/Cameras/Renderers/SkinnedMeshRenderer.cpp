@@ -145,7 +145,9 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 
 void SkinnedMeshRenderer::InitializeClass()
 {
-    g_Manager = PLIMO_NEW(SkinnedMeshRendererManager, kMemDefault)();
+    // A process may start the engine more than once without the class clean-up in between.
+    if (g_Manager == nullptr)
+        g_Manager = PLIMO_NEW(SkinnedMeshRendererManager, kMemDefault)();
     MessageDispatchTable& table = GetMessageHandler();
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMesh, &OnSkinnedMeshModified);
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete, &OnSkinnedMeshDeleted,
