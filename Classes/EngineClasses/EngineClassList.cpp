@@ -26,6 +26,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Terrain/Data/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
@@ -126,7 +127,6 @@ namespace
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
-    X(Font)                                                                                                  \
     X(NetworkView)                                                                                           \
     X(NetworkManager)                                                                                        \
     X(MasterServerInterface)                                                                                 \
@@ -234,7 +234,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_MonoManager());
     Add(r, GetClassRegistration_Texture3D());
     Add(r, GetClassRegistration_NavMeshProjectSettings());
-    AddRecord(r, c.Font, "Font", 128, named, {.classNamespace = "TextRendering"});
+    Add(r, TextRendering::GetClassRegistration_Font());
     Add(r, GetClassRegistration_PlayerSettings());
     Add(r, GetClassRegistration_NamedObject());
     Add(r, GetClassRegistration_PhysicMaterial());

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
+#include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/PlayerLoop/Startup/ArchiveFileReading.h"
@@ -255,6 +256,8 @@ void InstallPlayerServices(const char* bundlePath)
     // The immediate-mode GUI runs script behaviours' OnGUI through the bridge.
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     SetEngineModuleCallbacks(kModuleIMGUI, &InitializeIMGUIModule, &CleanupIMGUIModule);
+    // Plain-text layout with FreeType fonts, which the GUI measures and draws text with.
+    SetEngineModuleCallbacks(kModuleTextRendering, &InitializeTextRenderingModule, &CleanupTextRenderingModule);
     // Once, however often the services are installed.
     EngineCallbackHub& hub = EngineCallbackHub::Get();
     hub.initializedEngineNoGraphics.Unregister(&ManagedAttributeManager::Create);

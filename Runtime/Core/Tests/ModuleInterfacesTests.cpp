@@ -18,6 +18,20 @@ struct FakePhysics : IPhysics
 };
 struct FakeText : TextRendering::ITextRendering
 {
+    const TextRendering::TextGenerator* GetGenerator(const UTF16String&,
+                                                     const TextRendering::TextGenerationSettings&) override
+    {
+        return nullptr;
+    }
+    Vector2f GetCursorPosition(const TextRendering::TextGenerator&, const Rectf&, int32_t) override
+    {
+        return Vector2f(0.0f, 0.0f);
+    }
+    int32_t GetCursorIndex(const TextRendering::TextGenerator&, const Rectf&, const Vector2f&) override { return 0; }
+    int32_t GetCharactersThatFit(TextRendering::Font*, const UTF16String&, int32_t, int32_t, float) override
+    {
+        return 0;
+    }
 };
 
 TEST(ModuleInterfaces, SlotsAreEmptyUntilInstalledAndHoldTheLastModule)

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 
 namespace
@@ -53,7 +54,7 @@ DisplayGUIState::DisplayGUIState(int32_t display)
     : keyboardControl(0), color(kWhite), backgroundColor(kWhite), contentColor(kWhite), enabled(1), changed(0),
       depth(0), focusAllowed(1), mouseTooltip(nullptr), mouseTooltipRect(0.0f, 0.0f, 0.0f, 0.0f),
       keyboardTooltip(nullptr), behaviourRecord(nullptr), mouseUsed(0), interaction(nullptr), event(nullptr),
-      ownsEvent(false), guiDepth(0), pixelsPerPoint(1.0f), displayIndex(display), windows(kMemEditorGui)
+      ownsEvent(false), guiDepth(0), pixelsPerPoint(1.0f), displayIndex(display), windows(nullptr)
 {
 }
 
@@ -86,23 +87,20 @@ void DisplayGUIState::EndGUI()
 
 Rectf DisplayGUIState::GetWindowRect(int32_t windowID) const
 {
-    for (const GUIWindowEntry& window : windows)
-    {
-        if (window.id == windowID)
-            return window.rect;
-    }
-    return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    const GUIWindow* window = windows != nullptr ? windows->FindWindow(windowID) : nullptr;
+    return window != nullptr ? window->rect : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void DisplayGUIState::MoveWindow(int32_t windowID, const Rectf& rect)
 {
-    for (GUIWindowEntry& window : windows)
+    GUIWindow* window = windows != nullptr ? windows->FindWindow(windowID) : nullptr;
+    if (window == nullptr)
+        return;
+    const Rectf& old = window->rect;
+    if (old.x != rect.x || old.y != rect.y || old.width != rect.width || old.height != rect.height)
     {
-        if (window.id == windowID)
-        {
-            window.rect = rect;
-            return;
-        }
+        window->rect = rect;
+        window->moved = 1;
     }
 }
 

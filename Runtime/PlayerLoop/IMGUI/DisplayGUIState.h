@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct InputEvent;
+struct GUIWindowList;
 
 // The immediate-mode GUI state of one display: what the GUI calls of the current OnGUI read and write.
 enum
@@ -40,12 +41,6 @@ struct BehaviourGUIRecord
     void Reset() { *this = BehaviourGUIRecord(); }
 };
 
-struct GUIWindowEntry
-{
-    int32_t id;
-    Rectf rect;
-};
-
 struct DisplayGUIState
 {
     explicit DisplayGUIState(int32_t display);
@@ -55,6 +50,7 @@ struct DisplayGUIState
 
     // (0, 0, 0, 0) when no window has the ID.
     Rectf GetWindowRect(int32_t windowID) const;
+    // A rectangle that differs in any component is taken and the window marked moved.
     void MoveWindow(int32_t windowID, const Rectf& rect);
     // Copies the tooltip text.
     void SetMouseTooltip(const UTF16String& tooltip, const Rectf& screenRect);
@@ -90,7 +86,8 @@ struct DisplayGUIState
     int32_t guiDepth;
     float pixelsPerPoint;
     int32_t displayIndex;
-    dynamic_array<GUIWindowEntry> windows;
+    // Lent by the dispatcher for each event; null: the display has no windows.
+    GUIWindowList* windows;
 };
 
 // The state of the current display (the display stack's top, display 0 when empty) and of a given

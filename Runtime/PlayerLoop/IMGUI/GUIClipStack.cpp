@@ -6,6 +6,7 @@
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/RenderLoops/GUI/GUITexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace
 const Rectf kTopLevelRect(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
 
 Rectf s_CurrentClipRect(0.0f, 0.0f, 1.0f, 1.0f);
-float s_CurrentGUIScale = 1.0f;
 
 Matrix4x4f Identity()
 {
@@ -250,7 +250,7 @@ void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
     inverseFullMatrix = inverseGuiMatrix;
     const float scale = (ColumnLength(fullMatrix, 0) + ColumnLength(fullMatrix, 1)) * 0.5f;
     top.transformScale = scale;
-    s_CurrentGUIScale = scale;
+    SetGUIDrawingScale(scale);
     UpdateEventMouse(event);
 
     float minX = std::numeric_limits<float>::infinity(), minY = minX;
@@ -329,5 +329,5 @@ const Rectf& GetCurrentGUIClipRect()
 
 float GetCurrentGUIScale()
 {
-    return s_CurrentGUIScale;
+    return GetGUIDrawingScale();
 }

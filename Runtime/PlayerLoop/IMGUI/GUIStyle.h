@@ -8,12 +8,17 @@
 #include <cstdint>
 
 // The immediate-mode GUI's style record: how a control's box and text look in each of its states.
-// Textures and fonts are held as instance IDs (0 = none). Drawing and text measurement go through the
-// text and drawing systems; until those exist a style draws nothing and measures only its fixed size.
+// Textures and fonts are held as instance IDs (0 = none). Text is measured and laid out by the text
+// rendering module; without it text measures nothing.
 
 struct DisplayGUIState;
 struct GUIContent;
 class UTF16String;
+namespace TextRendering
+{
+class Font;
+class TextGenerator;
+} // namespace TextRendering
 
 // Space around or inside a rectangle, in pixels per side.
 struct RectOffset
@@ -22,7 +27,20 @@ struct RectOffset
     int32_t m_Right = 0;
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
+
+    // The rectangle shrunk by the offsets.
+    Rectf Remove(const Rectf& r) const
+    {
+        return Rectf(r.x + static_cast<float>(m_Left), r.y + static_cast<float>(m_Top),
+                     r.width - static_cast<float>(m_Left + m_Right), r.height - static_cast<float>(m_Top + m_Bottom));
+    }
 };
+
+// Component-wise product, as GUI colours combine.
+inline ColorRGBA MultiplyGUIColors(const ColorRGBA& a, const ColorRGBA& b)
+{
+    return ColorRGBA(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
 
 // The look of one state of a control (normal, hovered, active, focused and their "on" forms).
 struct GUIStyleState
@@ -30,6 +48,27 @@ struct GUIStyleState
     int32_t m_Background = 0;
     ColorRGBA m_TextColor = ColorRGBA(0.0f, 0.0f, 0.0f, 1.0f);
 };
+
+// Placement of a content's image and text inside a content rectangle. The image size is fitted in place
+// (scaled down, never up, to whole pixels); an image with a zero side counts as none.
+struct GUIContentLayout
+{
+    Rectf imageRect;
+    Rectf textRect;
+    float totalWidth;
+    float totalHeight;
+};
+void LayoutGUIContent(const Rectf& contentRect, Vector2f& imageSize, const Vector2f& textSize,
+                      int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset,
+                      GUIContentLayout& layout);
+// The alignment's factors across and down (0, 0.5 or 1); (0, 0) outside 0..8.
+Vector2f GUIAlignmentFactors(int32_t alignment);
+// The content image's size in pixels; (0, 0) without image or with a zero side.
+Vector2f GUIContentImageSize(const GUIContent& content);
+
+// The font of styles without one; the built-in font is absent until fonts are read from the built-in
+// resources: then it is logged each time it is asked for.
+TextRendering::Font* GetBuiltinDefaultFont();
 
 struct GUIStyle
 {
@@ -45,7 +84,17 @@ struct GUIStyle
     RectOffset& GetRectOffset(int index);
     const RectOffset& GetRectOffset(int index) const;
 
+    // m_Font, else the GUI's default font, else the built-in one; null when none resolves.
+    TextRendering::Font* GetFont() const;
     float GetLineHeight() const;
+    // Text laid out for the rectangle shrunk by the padding, coloured as the current display draws the
+    // normal state, or as given; null without text module or font.
+    const TextRendering::TextGenerator* GetGeneratorForMeasure(const Rectf& rect, const GUIContent& content) const;
+    const TextRendering::TextGenerator* GetGeneratorForDraw(const Rectf& rect, const GUIContent& content,
+                                                            const ColorRGBA8& color) const;
+    // Which of the eight states shows, by the control's flags and the GUI's enabled state.
+    const GUIStyleState& SelectState(const DisplayGUIState& state, bool isHover, bool isActive, bool on,
+                                     bool hasKeyboardFocus) const;
     void Draw(DisplayGUIState& state, const Rectf& position, const GUIContent& content, bool isHover,
               bool isActive, bool on, bool hasKeyboardFocus) const;
     // Hover, active and keyboard focus from the state and the control; records the tooltip.

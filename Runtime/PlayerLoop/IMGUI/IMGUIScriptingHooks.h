@@ -28,6 +28,14 @@ struct IMGUIScriptingHooks
     // The displays a script class's OnGUI serves (1 when unknown).
     int32_t (*targetDisplays)(void* scriptClass) = nullptr;
     void* (*guiStyleClass)() = nullptr;
+
+    // Windows: GUI.CallWindowDelegate for a window function (EndGUIFromException on an exception, which
+    // is logged when that did not handle it); the native record of a window's frame style; letting go
+    // of a window's managed reference.
+    void (*callWindow)(void* function, int32_t id, int32_t auxiliaryId, void* skin, int32_t callFlag, float width,
+                       float height, void* style) = nullptr;
+    const struct GUIStyle* (*windowStyleRecord)(void* style) = nullptr;
+    void (*releaseWindowReference)(void* reference) = nullptr;
 };
 
 void SetIMGUIScriptingHooks(const IMGUIScriptingHooks& hooks);

@@ -1,0 +1,6 @@
+#pragma once
+
+// The text rendering module: plain-text layout with FreeType fonts behind the module slot, with a small
+// cache of generators so that text measured and drawn in the same frame is laid out once.
+void InitializeTextRenderingModule();
+void CleanupTextRenderingModule();
