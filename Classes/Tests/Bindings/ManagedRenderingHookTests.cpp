@@ -9,14 +9,17 @@
 #include "Managed/PlimoEngine/Rendering/Font.h"
 #include "Managed/PlimoEngine/Rendering/Gizmos.h"
 #include "Managed/PlimoEngine/Rendering/Gradient.h"
+#include "Managed/PlimoEngine/Rendering/Mesh.h"
 #include "Managed/PlimoEngine/Terrain/TerrainAndParticles.h"
 #include "Managed/PlimoEngine/U2D/SpriteAtlasManager.h"
 #include "Platform/Brenic/ClassLibrary/AppDomain.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,21 @@ TEST(ManagedRenderingHooks, AtlasRequestsNeedAListenerAndShareOneAction)
               static_cast<void*>(brenic::FindMethod(brenic::ClassOf<SpriteAtlasManager>(), "Register", 1)));
     SpriteAtlasManager::atlasRequested = nullptr;
     Listeners::s_LastAction = nullptr;
+
+    // Register hands the engine only atlases: nothing, or an object of another class, registers nothing.
+    const size_t before = GetSpriteAtlasManager().GetRegisteredAtlases().size();
+    Ref<PE::Mesh> notAnAtlas = PE::Mesh::New();
+    for (System::Object* handed : {static_cast<System::Object*>(nullptr), notAnAtlas.GetObject()})
+    {
+        void* arguments[] = {handed};
+        System::Object* raised = nullptr;
+        brenic::InvokeMethod(static_cast<const brenic::MethodRecord*>(first->method_ptr), nullptr, arguments,
+                             &raised);
+        EXPECT_EQ(raised, nullptr);
+    }
+    EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(0));
+    EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(notAnAtlas->GetInstanceID()));
+    EXPECT_EQ(GetSpriteAtlasManager().GetRegisteredAtlases().size(), before);
 }
 
 TEST(ManagedRenderingHooks, TerrainLimitsAreReadOnceByTheClassInitialiser)
