@@ -114,6 +114,7 @@ stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --
 stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
 stage "clone benchmark (brief)" "$release"/Benchmarks/CloneBenchmark --benchmark_min_time=0.01
 stage "GUI dispatch benchmark (brief)" "$release"/Benchmarks/GUIBenchmark --benchmark_min_time=0.01
+stage "text measuring benchmark (brief)" "$release"/Benchmarks/TextMeasureBenchmark --benchmark_min_time=0.01
 stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01

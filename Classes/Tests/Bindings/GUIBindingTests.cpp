@@ -10,6 +10,7 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIContent.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIResources.h"
+#include "Runtime/PlayerLoop/IMGUI/GUIWindows.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIStyle.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
@@ -85,7 +86,7 @@ struct GUIStateReset
         state.pixelsPerPoint = 1.0f;
         state.color = ColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
         state.interaction->hotControl = 0;
-        state.windows.clear_dealloc();
+        state.windows = nullptr;
     }
 };
 } // namespace
@@ -182,7 +183,9 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     state.interaction->hotControl = 41;
     state.keyboardControl = 42;
     state.guiDepth = 3;
-    state.windows.push_back({7, Rectf(1.0f, 2.0f, 30.0f, 40.0f)});
+    GUIWindowList windows;
+    windows.DeclareWindow(7)->rect = Rectf(1.0f, 2.0f, 30.0f, 40.0f);
+    state.windows = &windows;
 
     ColorRGBA color(0.0f, 0.0f, 0.0f, 0.0f);
     BINDING("PlimoEngine.GUI::INTERNAL_get_color(PlimoEngine.Color&)", void (*)(ColorRGBA*))(&color);
@@ -218,7 +221,8 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     windowRect(8, &rect);
     EXPECT_EQ(rect.x, 0.0f);
     EXPECT_EQ(rect.width, 0.0f);
-    EXPECT_EQ(state.windows.size(), 1u);
+    EXPECT_EQ(windows.windows.size(), 1u);
+    EXPECT_EQ(windows.windows[0]->moved, 1);
 
     EXPECT_EQ(BINDING("PlimoEngine.GUISettings::Internal_GetCursorFlashSpeed()", float (*)())(), 2.0f);
     EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetPixelsPerPoint()", float (*)())(), 2.0f);
