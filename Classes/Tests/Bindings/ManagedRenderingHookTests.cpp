@@ -206,15 +206,10 @@ TEST(ManagedRenderingHooks, AtlasRequestsNeedAListenerAndShareOneAction)
 
     // Register hands the engine only atlases: nothing, or an object of another class, registers nothing.
     const size_t before = GetSpriteAtlasManager().GetRegisteredAtlases().size();
+    first->Invoke(nullptr);
     Ref<PE::Mesh> notAnAtlas = PE::Mesh::New();
-    for (System::Object* handed : {static_cast<System::Object*>(nullptr), notAnAtlas.GetObject()})
-    {
-        void* arguments[] = {handed};
-        System::Object* raised = nullptr;
-        brenic::InvokeMethod(static_cast<const brenic::MethodRecord*>(first->method_ptr), nullptr, arguments,
-                             &raised);
-        EXPECT_EQ(raised, nullptr);
-    }
+    BINDING("PlimoEngine.U2D.SpriteAtlasManager::Register(PlimoEngine.U2D.SpriteAtlas)",
+            void (*)(ScriptingObjectPtr))(notAnAtlas.Get());
     EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(0));
     EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(notAnAtlas->GetInstanceID()));
     EXPECT_EQ(GetSpriteAtlasManager().GetRegisteredAtlases().size(), before);
