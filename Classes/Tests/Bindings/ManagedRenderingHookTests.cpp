@@ -19,7 +19,10 @@
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Particles/System/ParticleSystem.h"
 #include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
+#include "Runtime/Terrain/Data/Terrain.h"
+#include "Runtime/Terrain/Data/TerrainData.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,34 @@ TEST(ManagedRenderingHooks, TerrainLimitsAreReadOnceByTheClassInitialiser)
     const int32_t expected[] = {34816, 8, 1000, 10000, 16, 2048, 16, 2048};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(limits[i], expected[i]) << i;
+}
+
+TEST(ManagedRenderingHooks, TerrainDataAndParticleEmissionThroughTheirWrappers)
+{
+    TerrainData& data = *static_cast<TerrainData*>(
+        Object::CreateObjectOfType(TerrainData::GetClassTypeRecord(), 0, kMemBaseObject));
+    data.GetHeightmap().SetResolution(257, 257);
+    data.GetHeightmap().SetScale(Vector3f(2, 100, 4));
+    data.SetAlphamapResolution(256);
+    ::Terrain& terrainNative = NewComponent<::Terrain>("Ground");
+    Ref<PE::Terrain> terrain = Ref<PE::Terrain>::FromObject(static_cast<System::Object*>(Wrapper(&terrainNative)));
+    EXPECT_FALSE(terrain->GetTerrainDataInternal());
+    terrainNative.SetTerrainData(&data);
+    Ref<PE::TerrainData> managed = terrain->GetTerrainDataInternal();
+    ASSERT_TRUE(static_cast<bool>(managed));
+    EXPECT_TRUE(PE::Vector3::op_Equality(managed->get_size(), PE::Vector3::New(512, 100, 1024)));
+    EXPECT_EQ(managed->GetAlphamapResolutionInternal(), 256.0f);
+
+    ::ParticleSystem& systemNative = NewComponent<::ParticleSystem>("Sparks");
+    Ref<PE::ParticleSystem> system =
+        Ref<PE::ParticleSystem>::FromObject(static_cast<System::Object*>(Wrapper(&systemNative)));
+    system->Emit(3);
+    system->Emit(2);
+    EXPECT_EQ(systemNative.GetParticleCount(), 5u);
+    DestroyImmediate(systemNative.GetGameObjectPtr());
+    EXPECT_EQ(RaisedBy([&] { system->Emit(1); }).type, "System.NullReferenceException");
+    DestroyImmediate(terrainNative.GetGameObjectPtr());
+    DestroyImmediate(&data);
 }
 
 TEST(ManagedRenderingHooks, PipelinesAreReusedReplacedWhenDisposedAndDroppedWithTheirAsset)
