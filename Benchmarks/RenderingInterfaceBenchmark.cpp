@@ -85,19 +85,21 @@ int main(int argc, char** argv)
     for (int32_t i = 0; i < kVertexCount; ++i)
         s_Positions->Data()[i] = PlimoEngine::Vector3::New(float(i % 64), float(i / 64), 0);
     s_Mesh->set_vertices(s_Positions);
-    Shader* shader = static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemBaseObject));
-    s_Material = brenic::Ref<PlimoEngine::Material>::FromObject(
-        static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(Material::CreateMaterial(shader, 0))));
+    Shader* shader =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemBaseObject));
+    s_Material = brenic::Ref<PlimoEngine::Material>::FromObject(static_cast<System::Object*>(
+        Scripting::GetOrCreateScriptingWrapper(Material::CreateMaterial(shader, 0))));
     s_PropertyName = brenic::Strings::FromUtf8("_Glossiness");
     std::vector<uint32_t> keep;
-    for (System::Object* object : {s_Mesh.GetObject(), s_Positions.GetObject(), s_Material.GetObject(),
-                                   s_PropertyName.GetObject()})
+    for (System::Object* object :
+         {s_Mesh.GetObject(), s_Positions.GetObject(), s_Material.GetObject(), s_PropertyName.GetObject()})
         keep.push_back(brenic::NewStrongHandle(object));
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_MeshSetVertices", "BM_MemcpyVertices"}, {"BM_SetFloatByName", "BM_SetFloatByID"}});
+    reporter.PrintRatios(
+        {{"BM_MeshSetVertices", "BM_MemcpyVertices"}, {"BM_SetFloatByName", "BM_SetFloatByID"}});
     for (uint32_t handle : keep)
         brenic::FreeHandle(handle);
     s_Mesh = nullptr;

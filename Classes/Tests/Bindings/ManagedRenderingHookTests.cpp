@@ -143,7 +143,8 @@ namespace ManagedRenderingHookTests
 template <typename D>
 Ref<D> Listener(const char* method, int32_t parameters)
 {
-    return brenic::NewDelegate<D>(nullptr, brenic::FindMethod(brenic::ClassOf<Listeners>(), method, parameters));
+    return brenic::NewDelegate<D>(nullptr,
+                                  brenic::FindMethod(brenic::ClassOf<Listeners>(), method, parameters));
 }
 
 TEST(ManagedRenderingHooks, GizmoCallsResolveAndDoNothing)
@@ -151,12 +152,15 @@ TEST(ManagedRenderingHooks, GizmoCallsResolveAndDoNothing)
     LogCapture log;
     const PE::Vector3 a = PE::Vector3::New(1, 2, 3);
     const PE::Vector3 b = PE::Vector3::New(4, 5, 6);
-    for (const Raised& raised : {RaisedBy([&] { PE::Gizmos::DrawLine(a, b); }),
-                                 RaisedBy([&] { PE::Gizmos::DrawWireSphere(a, 2.0f); }),
-                                 RaisedBy([&] { PE::Gizmos::DrawSphere(a, 2.0f); }),
-                                 RaisedBy([&] { PE::Gizmos::DrawWireCube(a, b); }),
-                                 RaisedBy([&] { PE::Gizmos::DrawCube(a, b); }),
-                                 RaisedBy([&] { PE::Gizmos::set_color(PE::Color{1, 0, 0, 1}); })})
+    for (const Raised& raised :
+         {RaisedBy([&] { PE::Gizmos::DrawLine(a, b); }),
+          RaisedBy([&] { PE::Gizmos::DrawWireSphere(a, 2.0f); }),
+          RaisedBy([&] { PE::Gizmos::DrawSphere(a, 2.0f); }),
+          RaisedBy([&] { PE::Gizmos::DrawWireCube(a, b); }), RaisedBy([&] { PE::Gizmos::DrawCube(a, b); }),
+          RaisedBy(
+              [&] {
+                  PE::Gizmos::set_color(PE::Color{1, 0, 0, 1});
+              })})
         EXPECT_EQ(raised.type, "");
     EXPECT_TRUE(log.Entries().empty());
 }
@@ -212,7 +216,8 @@ TEST(ManagedRenderingHooks, AtlasRequestsNeedAListenerAndShareOneAction)
     first->Invoke(nullptr);
     Ref<PE::Mesh> notAnAtlas = PE::Mesh::New();
     BINDING("PlimoEngine.U2D.SpriteAtlasManager::Register(PlimoEngine.U2D.SpriteAtlas)",
-            void (*)(ScriptingObjectPtr))(notAnAtlas.Get());
+            void (*)(ScriptingObjectPtr))
+    (notAnAtlas.Get());
     EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(0));
     EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(notAnAtlas->GetInstanceID()));
     EXPECT_EQ(GetSpriteAtlasManager().GetRegisteredAtlases().size(), before);
@@ -242,7 +247,8 @@ TEST(ManagedRenderingHooks, TerrainDataAndParticleEmissionThroughTheirWrappers)
     data.GetHeightmap().SetScale(Vector3f(2, 100, 4));
     data.SetAlphamapResolution(256);
     ::Terrain& terrainNative = NewComponent<::Terrain>("Ground");
-    Ref<PE::Terrain> terrain = Ref<PE::Terrain>::FromObject(static_cast<System::Object*>(Wrapper(&terrainNative)));
+    Ref<PE::Terrain> terrain =
+        Ref<PE::Terrain>::FromObject(static_cast<System::Object*>(Wrapper(&terrainNative)));
     EXPECT_FALSE(terrain->GetTerrainDataInternal());
     terrainNative.SetTerrainData(&data);
     Ref<PE::TerrainData> managed = terrain->GetTerrainDataInternal();
@@ -272,7 +278,8 @@ TEST(ManagedRenderingHooks, PipelinesAreReusedReplacedWhenDisposedAndDroppedWith
     Ref<PipelineAsset> first = PipelineAsset::Make("A");
     Ref<PipelineAsset> second = PipelineAsset::Make("B");
     Ref<Array<Ref<PE::Camera>>> cameras = brenic::NewArrayOf<Ref<PE::Camera>>(2);
-    const SRP::ScriptableRenderContext context = SRP::ScriptableRenderContext::New(reinterpret_cast<void*>(7));
+    const SRP::ScriptableRenderContext context =
+        SRP::ScriptableRenderContext::New(reinterpret_cast<void*>(7));
 
     const auto frame = [&](Ref<PipelineAsset> asset)
     { RenderPipelineManager::DoRenderLoop_Internal(PipelineAsset::AsAsset(asset), cameras, context); };
@@ -342,7 +349,8 @@ TEST(ManagedRenderingHooks, BoneRecordsConvertToFreshCopiesThatTheCleanUpFrees)
     PE::HumanBone::Native native = human.ToNative();
     ASSERT_NE(native.boneName, nullptr);
     EXPECT_STREQ(native.boneName, "Hips");
-    EXPECT_STREQ(native.humanName, "H\xc3\xbc" "fte");
+    EXPECT_STREQ(native.humanName, "H\xc3\xbc"
+                                   "fte");
     EXPECT_EQ(std::memcmp(&native.limit, &human.limit, sizeof native.limit), 0);
     PE::HumanBone::Native again = human.ToNative();
     EXPECT_NE(again.boneName, native.boneName) << "a fresh copy each time";

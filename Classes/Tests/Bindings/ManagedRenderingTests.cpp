@@ -271,9 +271,34 @@ TEST(ManagedMeshes, EveryChannelRoundTripsThroughTheTwoGenericPaths)
     ASSERT_TRUE(static_cast<bool>(noUV));
     EXPECT_EQ(noUV->GetLength(), 0);
 
+    // Arrays whose elements are narrower than what the engine reads for the channel would be read past
+    // their end: refused before anything changes.
+    const struct
+    {
+        Channel channel;
+        int32_t dim;
+        Ref<System::Array> values;
+    } narrow[] = {{Channel::Vertex, 2, brenic::NewArrayOf<PE::Vector2>(4)},
+                  {Channel::TexCoord2, 4, brenic::NewArrayOf<PE::Vector2>(4)},
+                  {Channel::Color, 4, brenic::NewArrayOf<PE::Color32>(4)}};
+    for (const auto& n : narrow)
+    {
+        const Raised raised = RaisedBy(
+            [&]
+            {
+                mesh->SetSizedArrayForChannel(n.channel, PE::Mesh::InternalVertexChannelType::Float, n.dim,
+                                              n.values, 4);
+            });
+        EXPECT_EQ(raised.type, "System.ArgumentException") << int(n.channel);
+    }
+    EXPECT_EQ(RaisedBy([&] { mesh->SetTrianglesImpl(-1, brenic::NewArrayOf<uint8_t>(6), 6); }).type,
+              "System.ArgumentException");
+    EXPECT_TRUE(Same(mesh->get_vertices()->Data()[1], positions[1]));
+    EXPECT_EQ(NativeMesh(mesh).GetSubMesh(0).indexCount, 6u);
+
     // An engine array of another element type is refused by the cast.
-    const Raised cast = RaisedBy([&]
-                                 { mesh->GetAllocArrayFromChannel<PE::Vector2>(Channel::Vertex, {}, 3); });
+    const Raised cast =
+        RaisedBy([&] { mesh->GetAllocArrayFromChannel<PE::Vector2>(Channel::Vertex, {}, 3); });
     EXPECT_EQ(cast.type, "System.InvalidCastException");
 }
 
@@ -320,7 +345,10 @@ TEST(ManagedMeshes, AnUnreadableMeshLogsPerChannelAndChangesNothing)
         {"uv", [](Ref<PE::Mesh> m) { m->set_uv(nullptr); }},
         {"uv2", [](Ref<PE::Mesh> m) { m->set_uv2(brenic::NewArrayOf<PE::Vector2>(4)); }},
         {"colors", [](Ref<PE::Mesh> m) { m->set_colors(brenic::NewArrayOf<PE::Color>(4)); }},
-        {"triangles/indices", [](Ref<PE::Mesh> m) { m->set_triangles(ArrayOf<int32_t>({0, 1, 2})); }},
+        {"triangles/indices",
+         [](Ref<PE::Mesh> m) {
+             m->set_triangles(ArrayOf<int32_t>({0, 1, 2}));
+         }},
     };
     for (const auto& w : writes)
     {
@@ -347,9 +375,10 @@ TEST(ManagedMeshes, EngineRefusalsClearTrianglesAndTheFilterCopy)
     {
         LogCapture log;
         fresh->set_triangles(ArrayOf<int32_t>({0, 1, 2}));
-        EXPECT_TRUE(log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices. "
-                                 "IndexCount: 3, VertexCount: 0",
-                                 kLogModeError));
+        EXPECT_TRUE(
+            log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices. "
+                         "IndexCount: 3, VertexCount: 0",
+                         kLogModeError));
     }
     {
         LogCapture log;
@@ -372,9 +401,10 @@ TEST(ManagedMeshes, EngineRefusalsClearTrianglesAndTheFilterCopy)
         EXPECT_EQ(big->get_vertexCount(), 65535);
         // Another channel must match the vertex count.
         big->set_colors(brenic::NewArrayOf<PE::Color>(3));
-        EXPECT_TRUE(log.Contains("Mesh.colors is out of bounds. The supplied array needs to be the same size as "
-                                 "the Mesh.vertices array.",
-                                 kLogModeError));
+        EXPECT_TRUE(
+            log.Contains("Mesh.colors is out of bounds. The supplied array needs to be the same size as "
+                         "the Mesh.vertices array.",
+                         kLogModeError));
     }
 
     // Null triangles: size 0 for the whole mesh as one sub-mesh.
@@ -446,7 +476,8 @@ TEST(ManagedMaterials, ByNameAndByIDAreTheSameAndOffsetAndScaleKeepEachOther)
     }
     // A vector is stored as a colour is.
     byName->SetVector(Text("_Wind"), PE::Vector4::New(1, 2, 3, 4));
-    EXPECT_EQ(NativeMaterial(byName).GetColor(PE::Shader::PropertyToID(Text("_Wind"))), ColorRGBA(1, 2, 3, 4));
+    EXPECT_EQ(NativeMaterial(byName).GetColor(PE::Shader::PropertyToID(Text("_Wind"))),
+              ColorRGBA(1, 2, 3, 4));
     byName->set_color(PE::Color{1, 0.5f, 0, 1});
     EXPECT_EQ(NativeMaterial(byName).GetColor(PE::Shader::PropertyToID(Text("_Color"))),
               ColorRGBA(1, 0.5f, 0, 1));
@@ -550,11 +581,12 @@ TEST(ManagedTextures, SizesPixelsByMipAndTheEngineRefusals)
     EXPECT_EQ(static_cast<::Texture2D*>(plain->GetNativeObject())->GetMipCount(), 1);
     plain->set_name(Text("Crate"));
     plain->Apply(false, true);
-    const std::string unreadable = "Texture 'Crate' is not readable, the texture memory can not be accessed from "
-                                   "scripts. You can make the texture readable in the Texture Import Settings.";
-    for (const Raised& raised : {RaisedBy([&] { plain->SetPixels(all); }),
-                                 RaisedBy([&] { plain->GetPixels(0, 0, 1, 1); }),
-                                 RaisedBy([&] { plain->Apply(); })})
+    const std::string unreadable =
+        "Texture 'Crate' is not readable, the texture memory can not be accessed from "
+        "scripts. You can make the texture readable in the Texture Import Settings.";
+    for (const Raised& raised :
+         {RaisedBy([&] { plain->SetPixels(all); }), RaisedBy([&] { plain->GetPixels(0, 0, 1, 1); }),
+          RaisedBy([&] { plain->Apply(); })})
     {
         EXPECT_EQ(raised.type, "PlimoEngine.PlimoException");
         EXPECT_EQ(raised.message, unreadable);

@@ -22,9 +22,11 @@ Ref<CameraCallback> Camera::onPreCull;
 Ref<CameraCallback> Camera::onPreRender;
 Ref<CameraCallback> Camera::onPostRender;
 
-#define CAMERA_GET(Type, Name) PLIMO_ICALL("PlimoEngine.Camera::get_" #Name "()", Type (*)(System::Object*))(this)
+#define CAMERA_GET(Type, Name)                                                                               \
+    PLIMO_ICALL("PlimoEngine.Camera::get_" #Name "()", Type (*)(System::Object*))(this)
 #define CAMERA_SET(Type, Name, ManagedType, value)                                                           \
-    PLIMO_ICALL("PlimoEngine.Camera::set_" #Name "(" ManagedType ")", void (*)(System::Object*, Type))(this, value)
+    PLIMO_ICALL("PlimoEngine.Camera::set_" #Name "(" ManagedType ")", void (*)(System::Object*, Type))       \
+    (this, value)
 
 void CameraCallback::Invoke(Ref<Camera> cam)
 {
@@ -79,7 +81,8 @@ int32_t Camera::get_eventMask()
 PlimoEngine::Rect Camera::get_pixelRect()
 {
     Rect result;
-    PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_get_pixelRect(PlimoEngine.Rect&)", void (*)(System::Object*, Rectf*))
+    PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_get_pixelRect(PlimoEngine.Rect&)",
+                void (*)(System::Object*, Rectf*))
     (this, AsNative<Rectf>(result));
     return result;
 }
@@ -101,9 +104,10 @@ void Camera::set_clearFlags(CameraClearFlags value)
 Vector3 Camera::WorldToScreenPoint(Vector3 position)
 {
     Vector3 result;
-    PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
-                "PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*, Vector3f*))
+    PLIMO_ICALL(
+        "PlimoEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
+        "PlimoEngine.Vector3&)",
+        void (*)(System::Object*, Vector3f*, Vector3f*))
     (this, AsNative<Vector3f>(position), AsNative<Vector3f>(result));
     return result;
 }
@@ -111,9 +115,10 @@ Vector3 Camera::WorldToScreenPoint(Vector3 position)
 Vector3 Camera::ScreenToWorldPoint(Vector3 position)
 {
     Vector3 result;
-    PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
-                "PlimoEngine.Vector3&)",
-                void (*)(System::Object*, Vector3f*, Vector3f*))
+    PLIMO_ICALL(
+        "PlimoEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(PlimoEngine.Camera,PlimoEngine.Vector3&,"
+        "PlimoEngine.Vector3&)",
+        void (*)(System::Object*, Vector3f*, Vector3f*))
     (this, AsNative<Vector3f>(position), AsNative<Vector3f>(result));
     return result;
 }
@@ -130,7 +135,7 @@ PlimoEngine::Ray Camera::ScreenPointToRay(Vector3 position)
 
 Ref<Camera> Camera::get_main()
 {
-    return Ref<Camera>::FromObject(PLIMO_ICALL("PlimoEngine.Camera::get_main()", System::Object* (*)())());
+    return Ref<Camera>::FromObject(PLIMO_ICALL("PlimoEngine.Camera::get_main()", System::Object * (*)())());
 }
 
 int32_t Camera::get_allCamerasCount()
@@ -140,8 +145,8 @@ int32_t Camera::get_allCamerasCount()
 
 int32_t Camera::GetAllCameras(Ref<Array<Ref<Camera>>> cameras)
 {
-    return PLIMO_ICALL("PlimoEngine.Camera::GetAllCameras(PlimoEngine.Camera[])", int32_t(*)(System::Array*))(
-        cameras.Get());
+    return PLIMO_ICALL("PlimoEngine.Camera::GetAllCameras(PlimoEngine.Camera[])",
+                       int32_t(*)(System::Array*))(cameras.Get());
 }
 
 namespace
@@ -171,17 +176,17 @@ Ref<GameObject> Camera::RaycastTry(Ray ray, float distance, int32_t layerMask)
     return Ref<GameObject>::FromObject(
         PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_CALL_RaycastTry(PlimoEngine.Camera,PlimoEngine.Ray&,System."
                     "Single,System.Int32)",
-                    System::Object* (*)(System::Object*, ::Ray*, float, int32_t))(this, AsNative<::Ray>(ray),
+                    System::Object * (*)(System::Object*, ::Ray*, float, int32_t))(this, AsNative<::Ray>(ray),
                                                                                    distance, layerMask));
 }
 
 Ref<GameObject> Camera::RaycastTry2D(Ray ray, float distance, int32_t layerMask)
 {
-    return Ref<GameObject>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Camera::INTERNAL_CALL_RaycastTry2D(PlimoEngine.Camera,PlimoEngine.Ray&,System."
-                    "Single,System.Int32)",
-                    System::Object* (*)(System::Object*, ::Ray*, float, int32_t))(this, AsNative<::Ray>(ray),
-                                                                                   distance, layerMask));
+    return Ref<GameObject>::FromObject(PLIMO_ICALL(
+        "PlimoEngine.Camera::INTERNAL_CALL_RaycastTry2D(PlimoEngine.Camera,PlimoEngine.Ray&,System."
+        "Single,System.Int32)",
+        System::Object * (*)(System::Object*, ::Ray*, float, int32_t))(this, AsNative<::Ray>(ray), distance,
+                                                                       layerMask));
 }
 
 PLIMO_DESCRIBE_ENUM(CameraClearFlags, kPlimoEngineImage, "PlimoEngine", "CameraClearFlags")

@@ -77,7 +77,6 @@ public:
     // The mouse-event dispatcher's casts: the object under the ray, or null.
     brenic::Ref<GameObject> RaycastTry(Ray ray, float distance, int32_t layerMask);
     brenic::Ref<GameObject> RaycastTry2D(Ray ray, float distance, int32_t layerMask);
-
 };
 } // namespace PlimoEngine
 PLIMO_DECLARE_ENUM(PlimoEngine::CameraClearFlags)

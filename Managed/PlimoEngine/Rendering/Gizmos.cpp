@@ -15,13 +15,15 @@ using PlimoEngine::Vector3;
 
 void Gizmos::DrawLine(Vector3 from, Vector3 to)
 {
-    GIZMOS_ICALL("INTERNAL_CALL_DrawLine(PlimoEngine.Vector3&,PlimoEngine.Vector3&)", void (*)(Vector3f*, Vector3f*))
+    GIZMOS_ICALL("INTERNAL_CALL_DrawLine(PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
+                 void (*)(Vector3f*, Vector3f*))
     (AsNative<Vector3f>(from), AsNative<Vector3f>(to));
 }
 
 void Gizmos::DrawWireSphere(Vector3 center, float radius)
 {
-    GIZMOS_ICALL("INTERNAL_CALL_DrawWireSphere(PlimoEngine.Vector3&,System.Single)", void (*)(Vector3f*, float))
+    GIZMOS_ICALL("INTERNAL_CALL_DrawWireSphere(PlimoEngine.Vector3&,System.Single)",
+                 void (*)(Vector3f*, float))
     (AsNative<Vector3f>(center), radius);
 }
 
@@ -40,7 +42,8 @@ void Gizmos::DrawWireCube(Vector3 center, Vector3 size)
 
 void Gizmos::DrawCube(Vector3 center, Vector3 size)
 {
-    GIZMOS_ICALL("INTERNAL_CALL_DrawCube(PlimoEngine.Vector3&,PlimoEngine.Vector3&)", void (*)(Vector3f*, Vector3f*))
+    GIZMOS_ICALL("INTERNAL_CALL_DrawCube(PlimoEngine.Vector3&,PlimoEngine.Vector3&)",
+                 void (*)(Vector3f*, Vector3f*))
     (AsNative<Vector3f>(center), AsNative<Vector3f>(size));
 }
 

@@ -19,8 +19,8 @@ const char* const Material::kMainTextureName = "_MainTex";
 
 int32_t Shader::PropertyToID(Ref<System::String> name)
 {
-    return PLIMO_ICALL("PlimoEngine.Shader::PropertyToID(System.String)", int32_t(*)(System::String*))(
-        name.Get());
+    return PLIMO_ICALL("PlimoEngine.Shader::PropertyToID(System.String)",
+                       int32_t(*)(System::String*))(name.Get());
 }
 
 void Material::set_color(Color value)
@@ -70,8 +70,9 @@ void Material::SetTextureImpl(int32_t nameID, Ref<Texture> value)
 
 Ref<Texture> Material::GetTextureImpl(int32_t nameID)
 {
-    return Ref<Texture>::FromObject(PLIMO_ICALL("PlimoEngine.Material::GetTextureImpl(System.Int32)",
-                                                System::Object* (*)(System::Object*, int32_t))(this, nameID));
+    return Ref<Texture>::FromObject(
+        PLIMO_ICALL("PlimoEngine.Material::GetTextureImpl(System.Int32)",
+                    System::Object * (*)(System::Object*, int32_t))(this, nameID));
 }
 
 void Material::SetTextureOffsetImpl(int32_t nameID, Vector2 offset)
@@ -103,7 +104,8 @@ PLIMO_DESCRIBE(Material, kPlimoEngineImage, "PlimoEngine", "Material")
     d.Method("SetColor", static_cast<void (Material::*)(Name, PlimoEngine::Color)>(&Material::SetColor));
     d.Method("SetColor", static_cast<void (Material::*)(int32_t, PlimoEngine::Color)>(&Material::SetColor));
     d.Method("SetVector", static_cast<void (Material::*)(Name, PlimoEngine::Vector4)>(&Material::SetVector));
-    d.Method("SetVector", static_cast<void (Material::*)(int32_t, PlimoEngine::Vector4)>(&Material::SetVector));
+    d.Method("SetVector",
+             static_cast<void (Material::*)(int32_t, PlimoEngine::Vector4)>(&Material::SetVector));
     d.Method("SetTexture", static_cast<void (Material::*)(Name, Ref<Texture>)>(&Material::SetTexture));
     d.Method("SetTexture", static_cast<void (Material::*)(int32_t, Ref<Texture>)>(&Material::SetTexture));
     d.Method("GetTexture", static_cast<Ref<Texture> (Material::*)(Name)>(&Material::GetTexture));

@@ -25,9 +25,15 @@ class Material : public Object
 {
     PLIMO_CLASS(Material, Object)
 public:
-    void SetFloat(brenic::Ref<System::String> name, float value) { SetFloat(Shader::PropertyToID(name), value); }
+    void SetFloat(brenic::Ref<System::String> name, float value)
+    {
+        SetFloat(Shader::PropertyToID(name), value);
+    }
     void SetFloat(int32_t nameID, float value) { SetFloatImpl(nameID, value); }
-    void SetColor(brenic::Ref<System::String> name, Color value) { SetColor(Shader::PropertyToID(name), value); }
+    void SetColor(brenic::Ref<System::String> name, Color value)
+    {
+        SetColor(Shader::PropertyToID(name), value);
+    }
     void SetColor(int32_t nameID, Color value) { SetColorImpl(nameID, value); }
     void SetVector(brenic::Ref<System::String> name, Vector4 value)
     {
@@ -39,7 +45,10 @@ public:
         SetTexture(Shader::PropertyToID(name), value);
     }
     void SetTexture(int32_t nameID, brenic::Ref<Texture> value) { SetTextureImpl(nameID, value); }
-    brenic::Ref<Texture> GetTexture(brenic::Ref<System::String> name) { return GetTexture(Shader::PropertyToID(name)); }
+    brenic::Ref<Texture> GetTexture(brenic::Ref<System::String> name)
+    {
+        return GetTexture(Shader::PropertyToID(name));
+    }
     brenic::Ref<Texture> GetTexture(int32_t nameID) { return GetTextureImpl(nameID); }
     void SetTextureOffset(brenic::Ref<System::String> name, Vector2 offset)
     {

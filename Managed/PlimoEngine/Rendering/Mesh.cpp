@@ -105,8 +105,8 @@ int32_t Mesh::DefaultDimensionForChannel(InternalShaderChannel channel)
     brenic::Raise(error);
 }
 
-void Mesh::SetSizedArrayForChannel(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim,
-                                   Ref<System::Array> values, int32_t valuesCount)
+void Mesh::SetSizedArrayForChannel(InternalShaderChannel channel, InternalVertexChannelType format,
+                                   int32_t dim, Ref<System::Array> values, int32_t valuesCount)
 {
     if (get_canAccess())
         SetArrayForChannelImpl(channel, format, dim, values, valuesCount);
@@ -114,8 +114,8 @@ void Mesh::SetSizedArrayForChannel(InternalShaderChannel channel, InternalVertex
         PrintErrorCantAccessMesh(channel);
 }
 
-void Mesh::SetArrayForChannelImpl(InternalShaderChannel channel, InternalVertexChannelType format, int32_t dim,
-                                  Ref<System::Array> values, int32_t arraySize)
+void Mesh::SetArrayForChannelImpl(InternalShaderChannel channel, InternalVertexChannelType format,
+                                  int32_t dim, Ref<System::Array> values, int32_t arraySize)
 {
     MESH_ICALL("SetArrayForChannelImpl(" MESH_CHANNEL_TYPE "," MESH_FORMAT_TYPE
                ",System.Int32,System.Array,System.Int32)",
@@ -128,20 +128,20 @@ Ref<System::Array> Mesh::GetAllocArrayFromChannelImpl(InternalShaderChannel chan
 {
     return Ref<System::Array>::FromObject(
         MESH_ICALL("GetAllocArrayFromChannelImpl(" MESH_CHANNEL_TYPE "," MESH_FORMAT_TYPE ",System.Int32)",
-                   System::Array* (*)(System::Object*, int32_t, int32_t, int32_t))(this, int32_t(channel),
-                                                                                   int32_t(format), dim));
+                   System::Array * (*)(System::Object*, int32_t, int32_t, int32_t))(this, int32_t(channel),
+                                                                                    int32_t(format), dim));
 }
 
 bool Mesh::HasChannel(InternalShaderChannel channel)
 {
-    return MESH_ICALL("HasChannel(" MESH_CHANNEL_TYPE ")", bool (*)(System::Object*, int32_t))(
-        this, int32_t(channel));
+    return MESH_ICALL("HasChannel(" MESH_CHANNEL_TYPE ")",
+                      bool (*)(System::Object*, int32_t))(this, int32_t(channel));
 }
 
 void Mesh::PrintErrorCantAccessMesh(InternalShaderChannel channel)
 {
-    MESH_ICALL("PrintErrorCantAccessMesh(" MESH_CHANNEL_TYPE ")", void (*)(System::Object*, int32_t))(
-        this, int32_t(channel));
+    MESH_ICALL("PrintErrorCantAccessMesh(" MESH_CHANNEL_TYPE ")", void (*)(System::Object*, int32_t))
+    (this, int32_t(channel));
 }
 
 void Mesh::PrintErrorCantAccessMeshForIndices()
@@ -161,7 +161,7 @@ void Mesh::SetTrianglesImpl(int32_t submesh, Ref<System::Array> triangles, int32
 
 Ref<Mesh> MeshFilter::get_mesh()
 {
-    return Ref<Mesh>::FromObject(FILTER_ICALL("get_mesh()", System::Object* (*)(System::Object*))(this));
+    return Ref<Mesh>::FromObject(FILTER_ICALL("get_mesh()", System::Object * (*)(System::Object*))(this));
 }
 
 void MeshFilter::set_mesh(Ref<Mesh> value)
@@ -171,13 +171,14 @@ void MeshFilter::set_mesh(Ref<Mesh> value)
 
 Ref<Mesh> MeshFilter::get_sharedMesh()
 {
-    return Ref<Mesh>::FromObject(FILTER_ICALL("get_sharedMesh()", System::Object* (*)(System::Object*))(this));
+    return Ref<Mesh>::FromObject(
+        FILTER_ICALL("get_sharedMesh()", System::Object * (*)(System::Object*))(this));
 }
 
 void MeshFilter::set_sharedMesh(Ref<Mesh> value)
 {
-    FILTER_ICALL("set_sharedMesh(PlimoEngine.Mesh)", void (*)(System::Object*, System::Object*))(this,
-                                                                                               value.Get());
+    FILTER_ICALL("set_sharedMesh(PlimoEngine.Mesh)", void (*)(System::Object*, System::Object*))
+    (this, value.Get());
 }
 
 PLIMO_DESCRIBE_ENUM(Mesh::InternalShaderChannel, kPlimoEngineImage, "PlimoEngine", "InternalShaderChannel")

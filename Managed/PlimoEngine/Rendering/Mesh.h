@@ -51,9 +51,18 @@ public:
     void RecalculateBounds();
     void RecalculateNormals();
 
-    brenic::Ref<brenic::Array<Vector3>> get_vertices() { return GetAllocArrayFromChannel<Vector3>(Channel::Vertex); }
-    void set_vertices(brenic::Ref<brenic::Array<Vector3>> value) { SetArrayForChannel(Channel::Vertex, value); }
-    brenic::Ref<brenic::Array<Vector2>> get_uv() { return GetAllocArrayFromChannel<Vector2>(Channel::TexCoord0); }
+    brenic::Ref<brenic::Array<Vector3>> get_vertices()
+    {
+        return GetAllocArrayFromChannel<Vector3>(Channel::Vertex);
+    }
+    void set_vertices(brenic::Ref<brenic::Array<Vector3>> value)
+    {
+        SetArrayForChannel(Channel::Vertex, value);
+    }
+    brenic::Ref<brenic::Array<Vector2>> get_uv()
+    {
+        return GetAllocArrayFromChannel<Vector2>(Channel::TexCoord0);
+    }
     void set_uv(brenic::Ref<brenic::Array<Vector2>> value) { SetArrayForChannel(Channel::TexCoord0, value); }
     void set_uv2(brenic::Ref<brenic::Array<Vector2>> value) { SetArrayForChannel(Channel::TexCoord1, value); }
     brenic::Ref<brenic::Array<Color>> get_colors() { return GetAllocArrayFromChannel<Color>(Channel::Color); }
@@ -67,8 +76,7 @@ public:
     void SetArrayForChannel(InternalShaderChannel channel, brenic::Ref<brenic::Array<T>> values)
     {
         const int32_t dim = DefaultDimensionForChannel(channel);
-        SetSizedArrayForChannel(channel, InternalVertexChannelType::Float, dim, values,
-                                SafeLength(values));
+        SetSizedArrayForChannel(channel, InternalVertexChannelType::Float, dim, values, SafeLength(values));
     }
     template <typename T>
     brenic::Ref<brenic::Array<T>> GetAllocArrayFromChannel(InternalShaderChannel channel)

@@ -16,13 +16,14 @@ bool Renderer::get_enabled()
 
 void Renderer::set_enabled(bool value)
 {
-    PLIMO_ICALL("PlimoEngine.Renderer::set_enabled(System.Boolean)", void (*)(System::Object*, bool))(this, value);
+    PLIMO_ICALL("PlimoEngine.Renderer::set_enabled(System.Boolean)", void (*)(System::Object*, bool))
+    (this, value);
 }
 
 Ref<Material> Renderer::get_material()
 {
     return Ref<Material>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Renderer::get_material()", System::Object* (*)(System::Object*))(this));
+        PLIMO_ICALL("PlimoEngine.Renderer::get_material()", System::Object * (*)(System::Object*))(this));
 }
 
 void Renderer::set_material(Ref<Material> value)
@@ -49,8 +50,8 @@ void Renderer::set_materials(Ref<Array<Ref<Material>>> value)
 Ref<Array<Ref<Material>>> Renderer::get_sharedMaterials()
 {
     brenic::ClassOf<Array<Ref<Material>>>(); // the engine's material arrays are then made as this view
-    return Ref<Array<Ref<Material>>>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Renderer::get_sharedMaterials()", System::Array* (*)(System::Object*))(this));
+    return Ref<Array<Ref<Material>>>::FromObject(PLIMO_ICALL("PlimoEngine.Renderer::get_sharedMaterials()",
+                                                             System::Array * (*)(System::Object*))(this));
 }
 
 PLIMO_DESCRIBE(Renderer, kPlimoEngineImage, "PlimoEngine", "Renderer")

@@ -110,7 +110,7 @@ Ref<Array<Color>> Texture2D::GetPixels(int32_t x, int32_t y, int32_t blockWidth,
     return Ref<Array<Color>>::FromObject(
         PLIMO_ICALL("PlimoEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,"
                     "System.Int32)",
-                    System::Array* (*)(System::Object*, int32_t, int32_t, int32_t, int32_t, int32_t))(
+                    System::Array * (*)(System::Object*, int32_t, int32_t, int32_t, int32_t, int32_t))(
             this, x, y, blockWidth, blockHeight, miplevel));
 }
 
@@ -174,12 +174,14 @@ PLIMO_DESCRIBE(Texture2D, kPlimoEngineImage, "PlimoEngine", "Texture2D")
 {
     using Colors = Ref<Array<Color>>;
     d.Method(".ctor", static_cast<void (Texture2D::*)(int32_t, int32_t)>(&Texture2D::Ctor));
-    d.Method(".ctor", static_cast<void (Texture2D::*)(int32_t, int32_t, TextureFormat, bool)>(&Texture2D::Ctor));
+    d.Method(".ctor",
+             static_cast<void (Texture2D::*)(int32_t, int32_t, TextureFormat, bool)>(&Texture2D::Ctor));
     d.Method("Internal_Create", &Texture2D::Internal_Create);
-    d.Method("SetPixels", static_cast<void (Texture2D::*)(int32_t, int32_t, int32_t, int32_t, Colors, int32_t)>(
-                              &Texture2D::SetPixels));
     d.Method("SetPixels",
-             static_cast<void (Texture2D::*)(int32_t, int32_t, int32_t, int32_t, Colors)>(&Texture2D::SetPixels));
+             static_cast<void (Texture2D::*)(int32_t, int32_t, int32_t, int32_t, Colors, int32_t)>(
+                 &Texture2D::SetPixels));
+    d.Method("SetPixels", static_cast<void (Texture2D::*)(int32_t, int32_t, int32_t, int32_t, Colors)>(
+                              &Texture2D::SetPixels));
     d.Method("SetPixels", static_cast<void (Texture2D::*)(Colors, int32_t)>(&Texture2D::SetPixels));
     d.Method("SetPixels", static_cast<void (Texture2D::*)(Colors)>(&Texture2D::SetPixels));
     d.Method("GetPixels", static_cast<Colors (Texture2D::*)(int32_t, int32_t, int32_t, int32_t, int32_t)>(

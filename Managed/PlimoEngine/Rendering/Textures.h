@@ -50,8 +50,8 @@ public:
     static brenic::Ref<Texture2D> New(int32_t width, int32_t height);
     static brenic::Ref<Texture2D> New(int32_t width, int32_t height, TextureFormat format, bool mipmap);
     // PlimoException when the engine refuses the parameters.
-    static void Internal_Create(brenic::Ref<Texture2D> mono, int32_t width, int32_t height, TextureFormat format,
-                                bool mipmap, bool linear, void* nativeTex);
+    static void Internal_Create(brenic::Ref<Texture2D> mono, int32_t width, int32_t height,
+                                TextureFormat format, bool mipmap, bool linear, void* nativeTex);
 
     // Unreadable textures raise PlimoException.
     void SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight,

@@ -20,7 +20,8 @@ int32_t TerrainData::kMaximumAlphamapResolution;
 int32_t TerrainData::kMinimumBaseMapResolution;
 int32_t TerrainData::kMaximumBaseMapResolution;
 
-#define TERRAIN_CONSTANT(Name) PLIMO_ICALL("PlimoEngine.TerrainData::Internal_Get" #Name "()", int32_t(*)())()
+#define TERRAIN_CONSTANT(Name)                                                                               \
+    PLIMO_ICALL("PlimoEngine.TerrainData::Internal_Get" #Name "()", int32_t (*)())()
 
 void TerrainData::Cctor()
 {
@@ -45,14 +46,14 @@ PlimoEngine::Vector3 TerrainData::get_size()
 
 float TerrainData::GetAlphamapResolutionInternal()
 {
-    return PLIMO_ICALL("PlimoEngine.TerrainData::GetAlphamapResolutionInternal()", float (*)(System::Object*))(
-        this);
+    return PLIMO_ICALL("PlimoEngine.TerrainData::GetAlphamapResolutionInternal()",
+                       float (*)(System::Object*))(this);
 }
 
 Ref<TerrainData> Terrain::GetTerrainDataInternal()
 {
-    return Ref<TerrainData>::FromObject(
-        PLIMO_ICALL("PlimoEngine.Terrain::GetTerrainDataInternal()", System::Object* (*)(System::Object*))(this));
+    return Ref<TerrainData>::FromObject(PLIMO_ICALL("PlimoEngine.Terrain::GetTerrainDataInternal()",
+                                                    System::Object * (*)(System::Object*))(this));
 }
 
 void ParticleSystem::Emit(int32_t count)
