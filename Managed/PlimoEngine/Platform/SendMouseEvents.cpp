@@ -132,7 +132,8 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRTCameras)
                                  : HitInfo{};
             }
 
-            if (camera->get_eventMask() == 0)
+            const int32_t eventMask = camera->get_eventMask();
+            if (eventMask == 0)
                 continue;
             const Ray ray = camera->ScreenPointToRay(mousePosition);
             const float z = ray.m_Direction.z;
@@ -140,7 +141,7 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipRTCameras)
                 Mathf::Approximately(0.0f, z)
                     ? std::numeric_limits<float>::infinity()
                     : std::fabs((camera->get_farClipPlane() - camera->get_nearClipPlane()) / z);
-            const int32_t mask = camera->get_cullingMask() & camera->get_eventMask();
+            const int32_t mask = camera->get_cullingMask() & eventMask;
             const bool clears = ClearsEarlierHits(camera->get_clearFlags());
 
             Ref<GameObject> hit3D = camera->RaycastTry(ray, distance, mask);
