@@ -5,6 +5,7 @@
 #include "Managed/PlimoEngine/Platform/Input.h"
 #include "Managed/PlimoEngine/Platform/SendMouseEvents.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
+#include "Managed/PlimoEngine/iOS/Notifications.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
@@ -65,6 +66,12 @@ public:
     int32_t label;
     bool destroyOnUpAsButton;
 };
+TEST(ManagedInput, TheKeyboardsFinaliserFreesItOnce)
+{
+    Ref<PE::TouchScreenKeyboard> keyboard = brenic::New<PE::TouchScreenKeyboard>();
+    EXPECT_EQ(RaisedBy([&] { keyboard->Finalize(); }).type, "") << "no keyboard behind it: nothing to free";
+    EXPECT_EQ(keyboard->m_Ptr, nullptr);
+}
 } // namespace ManagedInputTests
 
 PLIMO_DESCRIBE(ManagedInputTests::MouseProbe, kBindingTestImage, "BindingTests", "MouseProbe")
@@ -343,6 +350,18 @@ TEST_F(MouseDispatch, AHandlerThatDestroysItsObjectEndsItsMessagesOnly)
     EXPECT_EQ(Take(), (std::vector<std::string>{"B Down", "B Enter", "B Over"}));
     Frame(rightPoint, false);
     EXPECT_EQ(Take(), (std::vector<std::string>{"B UpAsButton", "B Up", "B Over"}));
+}
+
+TEST_F(MouseDispatch, ThePlayerLoopDispatchesOnceAFrame)
+{
+    GetInputManager()->SetMousePosition(leftPoint.x, leftPoint.y);
+    RunFrames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A Enter", "A Over"}));
+    RunFrames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A Over", "A Over"}));
+    GetInputManager()->SetMousePosition(rightPoint.x, rightPoint.y);
+    RunFrames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A Exit", "B Enter", "B Over"}));
 }
 
 TEST_F(MouseDispatch, AfterTheFirstFrameADispatchAllocatesNothing)
