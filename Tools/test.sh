@@ -106,6 +106,7 @@ stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_TH
 stage "binding benchmark (brief)" "$release"/Benchmarks/BindingBenchmark --benchmark_min_time=0.01
 stage "plug-in registry benchmark (brief)" "$release"/Benchmarks/PluginRegistryBenchmark --benchmark_min_time=0.01
 stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --benchmark_min_time=0.01
+stage "behaviour benchmark (brief)" "$release"/Benchmarks/BehaviourBenchmark --benchmark_min_time=0.01
 stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
 stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01
 stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01

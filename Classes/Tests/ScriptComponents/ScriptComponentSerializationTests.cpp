@@ -12,6 +12,7 @@
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +99,90 @@ TEST(ScriptComponentSerialization, ReadingTheSameScriptUpdatesTheLiveInstanceInP
     EXPECT_EQ(FieldsOf(*behaviour)->count, 42);
 }
 
-TEST(ScriptComponentSerialization, OldFieldNamesAreRegistered)
+// A field stored under an old name reads into its new one under the type that renamed it, and only there.
+TEST(ScriptComponentSerialization, OldFieldNamesReadIntoTheirNewFields)
 {
-    const FieldNameConversionTable& renames = GetGlobalFieldNameConversions();
-    EXPECT_TRUE(renames.Contains("MonoBehaviour", "m_ScriptingClassIdentifier", "m_EditorClassIdentifier"));
-    EXPECT_TRUE(renames.Contains("GUISkin", "m_CustomStyles", "customStyles"));
+    struct Case
+    {
+        const char* type;
+        const char* oldName;
+        const char* newName;
+        bool renamed;
+    };
+    const Case cases[] = {{"MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier", true},
+                          {"GUISkin", "customStyles", "m_CustomStyles", true},
+                          {"Behaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier", false}};
+    for (const Case& test : cases)
+    {
+        core::string stored("Game.Units::Archer");
+        TypeTree tree(kMemTypeTree);
+        {
+            TypeTreeBuildTransfer build(tree, 0);
+            build.BeginTransfer("Base", test.type, nullptr, 0);
+            build.Transfer(stored, test.oldName);
+            build.EndTransfer();
+        }
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        {
+            MemoryCacheWriter cacher(bytes);
+            BlockWriteTransfer write(0);
+            write.SetCacheWriter(cacher);
+            write.Transfer(stored, test.oldName);
+            write.CompleteWriting();
+        }
+        core::string read("unread");
+        MemoryCacheReader cacher(bytes);
+        TypeTreeReadTransfer reader;
+        reader.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemTempAlloc);
+        ASSERT_NE(reader.BeginTransfer("Base", test.type, nullptr, false), 0);
+        reader.Transfer(read, test.newName);
+        reader.EndTransfer();
+        EXPECT_EQ(read, test.renamed ? stored : core::string("unread")) << test.type;
+    }
+}
+
+// Once the script is bound, script fields are looked up under the renames of the script class; the
+// component's own renames no longer reach them.
+TEST(ScriptComponentSerialization, ScriptFieldsReadUnderTheRenamesOfTheirClass)
+{
+    MonoBehaviour* behaviour = SceneScript("Scripted");
+    ASSERT_NE(behaviour, nullptr);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTreeForObject(*behaviour, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer write(0);
+        write.SetCacheWriter(cacher);
+        behaviour->VirtualRedirectTransfer(write);
+        write.CompleteWriting();
+    }
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+    {
+        if (std::string(child.Name()) == "count")
+            tree.SetName(child, "formerCount");
+    }
+    struct Case
+    {
+        const char* renamedIn;
+        int32_t count;
+    };
+    for (const Case& test : {Case{"SceneFields", 42}, Case{"MonoBehaviour", 1}})
+    {
+        FieldsOf(*behaviour)->count = 1;
+        FieldNameConversionTable renames;
+        renames.Register(test.renamedIn, "formerCount", "count");
+        MemoryCacheReader cacher(bytes);
+        TypeTreeReadTransfer reader;
+        reader.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemTempAlloc);
+        reader.SetFieldNameConversions(&renames);
+        ASSERT_NE(reader.BeginTransfer("Base", "MonoBehaviour", nullptr, false), 0);
+        behaviour->VirtualRedirectTransfer(reader);
+        reader.EndTransfer();
+        EXPECT_FALSE(reader.HasError());
+        EXPECT_EQ(FieldsOf(*behaviour)->count, test.count) << test.renamedIn;
+    }
+    FieldsOf(*behaviour)->count = 42;
 }
 
 namespace

@@ -137,6 +137,7 @@ const char kScriptedObjects[] = R"(,
 )";
 
 std::vector<std::string> s_SceneLoadEvents;
+bool s_EngineShutDown = false;
 
 class ScriptComponentEngine : public testing::Environment
 {
@@ -170,8 +171,7 @@ public:
     }
     void TearDown() override
     {
-        // The player's shutdown, short of releasing the memory manager under the test framework.
-        PlayerShutdown();
+        ShutDownEngine();
         fs::remove_all(m_Bundle);
     }
 
@@ -236,4 +236,13 @@ MonoBehaviour& NewScriptableObject(const char* name, ScriptingClassPtr klass, bo
 void DestroyImmediate(void* object)
 {
     DestroyObjectImmediateChecked(static_cast<Object*>(object), false);
+}
+
+void ShutDownEngine()
+{
+    if (s_EngineShutDown)
+        return;
+    s_EngineShutDown = true;
+    // The player's shutdown, short of releasing the memory manager under the test framework.
+    PlayerShutdown();
 }

@@ -24,3 +24,5 @@ MonoBehaviour* AddScript(GameObject& gameObject, ScriptingClassPtr klass);
 // A scriptable object made at run time, as scripts create them.
 MonoBehaviour& NewScriptableObject(const char* name, ScriptingClassPtr klass, bool persistent = false);
 void DestroyImmediate(void* object);
+// The player's shutdown, once; the environment's tear-down then has nothing left to do.
+void ShutDownEngine();

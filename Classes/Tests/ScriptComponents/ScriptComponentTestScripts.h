@@ -144,6 +144,9 @@ class Resettable : public RecordingScript
     PLIMO_CLASS(Resettable, RecordingScript)
 public:
     void Reset() { Record("Reset"); }
+
+private:
+    PLIMO_RECORDED(Awake)
 };
 
 class RecordedAsset : public PlimoEngine::ScriptableObject

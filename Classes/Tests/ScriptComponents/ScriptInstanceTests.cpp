@@ -14,10 +14,12 @@
 #include "Runtime/SceneGraph/Cloning/CloneObject.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ScriptTests;
@@ -143,10 +145,18 @@ TEST_F(ScriptInstance, BindingAClassWithoutScriptAssetKeepsNoScript)
     EXPECT_TRUE(script.GetUpdateNode().IsInList());
 }
 
-TEST_F(ScriptInstance, ResetIsNotSentWhileTheWorldRuns)
+// Reset is an editing aid: a component added while the world is stopped hears it once; while the world
+// runs, never.
+TEST_F(ScriptInstance, ResetIsSentOnlyWhileTheWorldIsStopped)
 {
     AddScript(a, ClassOf<Resettable>());
-    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_EQ(TakeEvents(), Events{"A.Awake"});
+    SetPlayModeActive(false);
+    AddScript(a, ClassOf<Resettable>());
+    SetPlayModeActive(true);
+    Events events = TakeEvents();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (Events{"A.Awake", "A.Reset"}));
 }
 
 TEST_F(ScriptInstance, AClonedScriptComponentGetsItsOwnInstanceOfTheSameScript)

@@ -1,3 +1,4 @@
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -284,4 +285,27 @@ TEST(ScriptLifecycle, OnGUIScriptsJoinTheGUIModule)
     EXPECT_EQ(console.Count(line), 0);
     DestroyImmediate(&a);
     EXPECT_EQ(TakeEvents(), (Events{"frame", "A.OnGUI", "A.OnGUI"}));
+}
+
+// Shutdown destroys the scene first, then gives scriptable objects their OnDisable before they go, as
+// unloading does; the asset's own copy of a state-machine behaviour stays asleep.
+TEST(ScriptLifecycle, ShutdownDisablesScriptableObjectsBeforeDestroyingThem)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    GameObject& a = NewGameObject("A");
+    AddScript(a, ClassOf<Recorder>());
+    NewScriptableObject("S", ClassOf<RecordedAsset>());
+    NewScriptableObject("P", ClassOf<MachineState>(), true);
+    NewScriptableObject("C", ClassOf<MachineState>());
+    TakeEvents();
+    ShutDownEngine();
+    Events ours;
+    for (const std::string& event : TakeEvents())
+    {
+        if (event.rfind("A.", 0) == 0 || event.rfind("S.", 0) == 0 || event.rfind("P.", 0) == 0 ||
+            event.rfind("C.", 0) == 0)
+            ours.push_back(event);
+    }
+    EXPECT_EQ(ours, (Events{"A.OnDisable", "A.OnDestroy", "S.OnDisable", "C.OnDisable"}));
 }

@@ -340,10 +340,11 @@ void MonoBehaviour::CallStartOnce()
 
 void MonoBehaviour::InvokePerFrame(int methodIndex)
 {
+    // Run for every listed script every frame: the checks read the object's own fields first.
     ScriptingObjectPtr instance = GetInstance();
-    if (instance == nullptr || IsStateMachineBehaviour())
+    if (instance == nullptr || m_ScriptCache == nullptr || m_ScriptCache->isStateMachineBehaviour)
         return;
-    if (m_DidStart == 0)
+    if (m_DidStart == 0) [[unlikely]]
     {
         CallStartOnce();
         if (!StillAlive(instance))
@@ -351,7 +352,10 @@ void MonoBehaviour::InvokePerFrame(int methodIndex)
     }
     // List membership stands for the enabled flag.
     ScriptingMethodPtr method = m_Methods[methodIndex];
-    if (method.method == nullptr || !IsOnActiveGameObject())
+    if (method.method == nullptr)
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     ScriptingObjectPtr exception = nullptr;
     ManagedCall::InvokeWithoutArguments(instance, method, GetInstanceID(), &exception);

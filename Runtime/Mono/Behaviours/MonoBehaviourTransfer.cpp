@@ -7,10 +7,13 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/Behaviours/ScriptLayerTransfer.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
 #include "Runtime/Mono/Scripts/MonoScriptCache.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
+
+#include <type_traits>
 
 namespace
 {
@@ -55,6 +58,12 @@ void MonoBehaviour::ReadTransfer(TransferFunction& transfer,
     PPtr<MonoScript> script(m_Script);
     TransferEngineLayer(transfer, script);
     SetScript(script.GetInstanceID());
+    // The script fields were stored under the script class: its renames apply, not the component's.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeReadTransfer>)
+    {
+        if (GetInstance() != nullptr && m_ScriptCache != nullptr && m_ScriptCache->klass != nullptr)
+            transfer.SetCurrentTypeName(ScriptingClassGetName(m_ScriptCache->klass));
+    }
     TransferScriptLayer(transfer, function);
 }
 

@@ -153,19 +153,9 @@ void HandleCurrent(ScriptCoroutine& record)
 {
     ScriptingObjectPtr enumerator = EnumeratorOf(record);
     ScriptingObjectPtr exception = nullptr;
-    ScriptingObjectPtr yielded;
-    if (ScriptingClassIsValueType(ScriptingObjectGetClass(enumerator)))
-    {
-        ManagedCall call(ScriptingObjectUnbox(enumerator), record.current);
-        call.SetContextInstanceID(OwnerID(record));
-        yielded = call.Invoke(&exception);
-    }
-    else
-    {
-        ManagedCall call(enumerator, record.current);
-        call.SetContextInstanceID(OwnerID(record));
-        yielded = call.Invoke(&exception);
-    }
+    void* target = record.valueType != 0 ? ScriptingObjectUnbox(enumerator) : static_cast<void*>(enumerator);
+    ScriptingObjectPtr yielded =
+        ManagedCall::InvokeWithArguments(target, record.current, nullptr, OwnerID(record), &exception);
     if (exception != nullptr)
         return;
     if (yielded == nullptr)
@@ -232,11 +222,11 @@ int Step(ScriptCoroutine& record, bool* thrown)
     ++record.refCount;
     uint8_t more = 0;
     ScriptingObjectPtr exception = nullptr;
-    ManagedCall call(GetCoreScriptingClasses().invokeMoveNext);
-    call.SetContextInstanceID(OwnerID(record));
-    call.AddObject(EnumeratorOf(record));
-    call.AddIntPtr(reinterpret_cast<intptr_t>(&more));
-    call.Invoke(&exception);
+    // The enumerator, and the address of the flag MoveNext's answer goes to, passed as a native int.
+    intptr_t moreAddress = reinterpret_cast<intptr_t>(&more);
+    void* arguments[] = {EnumeratorOf(record), &moreAddress};
+    ManagedCall::InvokeWithArguments(nullptr, GetCoreScriptingClasses().invokeMoveNext, arguments,
+                                     OwnerID(record), &exception);
     const bool stepped = exception == nullptr && more != 0;
 
     // A count of 1 means this release frees the record: nothing of it may be touched afterwards.
@@ -372,6 +362,7 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     record->refCount = 1;
     record->managedReference = 0;
     record->done = record->nested = record->stranded = 0;
+    record->valueType = ScriptingClassIsValueType(ScriptingObjectGetClass(enumerator)) ? 1 : 0;
     record->waiter = record->waitingFor = nullptr;
     record->operation = nullptr;
     behaviour.GetActiveCoroutines().PushBack(*record);

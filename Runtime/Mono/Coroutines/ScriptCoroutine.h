@@ -30,6 +30,8 @@ struct ScriptCoroutine : CoroutineListNode
     uint8_t nested;
     // Its wait can never be resumed (a nested enumerator that would not start): stopping releases it.
     uint8_t stranded;
+    // The enumerator is a boxed value: its Current is read on the unboxed value.
+    uint8_t valueType;
     ScriptCoroutine* waiter;
     ScriptCoroutine* waitingFor;
     AsyncOperation* operation;

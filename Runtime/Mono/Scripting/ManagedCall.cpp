@@ -148,7 +148,13 @@ ScriptingObjectPtr ManagedCall::InvokeWithoutArguments(ScriptingObjectPtr target
                                                        int32_t contextInstanceID,
                                                        ScriptingObjectPtr* exception)
 {
-    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, nullptr, exception);
+    return InvokeWithArguments(target, method, nullptr, contextInstanceID, exception);
+}
+
+ScriptingObjectPtr ManagedCall::InvokeWithArguments(void* target, ScriptingMethodPtr method, void** arguments,
+                                                    int32_t contextInstanceID, ScriptingObjectPtr* exception)
+{
+    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception);
     if (*exception == nullptr)
         return result;
     HandleEscapedException(*exception, contextInstanceID, true);

@@ -144,6 +144,11 @@ public:
     static ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method,
                                                      int32_t contextInstanceID,
                                                      ScriptingObjectPtr* exception);
+    // The same with arguments laid out as the record lays them out (objects by pointer, values by the
+    // address of the value) and a target that may be an unboxed value: calls made every frame for every
+    // coroutine build no record.
+    static ScriptingObjectPtr InvokeWithArguments(void* target, ScriptingMethodPtr method, void** arguments,
+                                                  int32_t contextInstanceID, ScriptingObjectPtr* exception);
 
 private:
     // Logs (when asked) an exception that escaped; with fatal script exceptions the process ends here.

@@ -395,6 +395,10 @@ void DestroyWorld()
     dynamic_array<int32_t> ids(kMemTempAlloc);
     DestroyRootGameObjects(ids, true);
     DestroyRootGameObjects(ids, false);
+    // Scriptable objects hear OnDisable before they go, as when unused assets are unloaded.
+    ids.clear();
+    Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
+    WillUnloadScriptComponents(ids.data(), ids.size());
 
     Object::LockInstanceIDMap();
     const TypeRecord* managerType = GameManager::GetClassTypeRecord();

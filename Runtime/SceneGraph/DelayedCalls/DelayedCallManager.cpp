@@ -83,9 +83,28 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.instanceID = instanceID;
     entry.mode = mode;
     entry.stamp = m_PassCounter;
+    Insert(entry);
+}
+
+void DelayedCallManager::Insert(const DelayedCallEntry& entry)
+{
     // Equal due times go after the ones already there: first in, first out. Most calls are due last, so
     // the end is tried first.
-    m_Entries.insert(m_Entries.end(), entry);
+    if (m_SpareNode.empty())
+    {
+        m_Entries.insert(m_Entries.end(), entry);
+        return;
+    }
+    m_SpareNode.value() = entry;
+    m_Entries.insert(m_Entries.end(), std::move(m_SpareNode));
+}
+
+void DelayedCallManager::Recycle(Container::iterator it)
+{
+    if (m_SpareNode.empty())
+        m_SpareNode = m_Entries.extract(it);
+    else
+        m_Entries.erase(it);
 }
 
 template <typename Predicate>
@@ -184,7 +203,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallEntry single = entry;
             if (m_Next == it)
                 ++m_Next;
-            m_Entries.erase(it);
+            Recycle(it);
             if (single.callback(object, single.userData) == 1 && single.cleanup != nullptr)
                 single.cleanup(single.userData);
         }
@@ -194,7 +213,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             void* userData = entry.userData;
             if (m_Next == it)
                 ++m_Next;
-            m_Entries.erase(it);
+            Recycle(it);
             if (cleanup != nullptr)
                 cleanup(userData);
         }

@@ -79,10 +79,15 @@ private:
         Container;
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
+    void Insert(const DelayedCallEntry& entry);
+    // Takes the entry out, keeping its node for the next insertion when none is kept yet.
+    void Recycle(Container::iterator it);
 
     Container m_Entries;
     Container::iterator m_Next;
     int32_t m_PassCounter;
+    // A call that runs and schedules its next step (a coroutine's resumption) reuses the node it left.
+    Container::node_type m_SpareNode;
 };
 
 DelayedCallManager* GetDelayedCallManager();

@@ -344,30 +344,36 @@ void MarkObjects(GarbageCollectorObjectMapping& collector)
 
 void DeleteObjects(GarbageCollectorObjectMapping& collector)
 {
-    const TypeRecord* monoBehaviour = FindClass("MonoBehaviour");
     dynamic_array<int32_t> unused(kMemDynamicArray);
-    dynamic_array<int32_t> behaviours(kMemDynamicArray);
     for (const GarbageCollectorEntry& entry : collector.objects)
     {
-        if ((entry.flags & kMarkedBit) != 0)
-            continue;
-        unused.push_back(entry.object->GetInstanceID());
-        if (IsExactly(*entry.object, monoBehaviour))
-            behaviours.push_back(entry.object->GetInstanceID());
+        if ((entry.flags & kMarkedBit) == 0)
+            unused.push_back(entry.object->GetInstanceID());
     }
-    if (s_ScriptingHooks.willUnloadScriptComponent != nullptr)
-    {
-        for (int32_t id : behaviours)
-        {
-            // A script's pre-unload step may have destroyed another behaviour.
-            Object* behaviour = Object::FindInstanceIDInMap(id);
-            if (behaviour != nullptr)
-                s_ScriptingHooks.willUnloadScriptComponent(*behaviour);
-        }
-    }
+    WillUnloadScriptComponents(unused.data(), unused.size());
     BatchDeleteObjectsByInstanceID(unused.data(), static_cast<int>(unused.size()));
 }
 } // namespace
+
+void WillUnloadScriptComponents(const int32_t* instanceIDs, size_t count)
+{
+    if (s_ScriptingHooks.willUnloadScriptComponent == nullptr)
+        return;
+    const TypeRecord* monoBehaviour = FindClass("MonoBehaviour");
+    dynamic_array<int32_t> behaviours(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Object* object = Object::FindInstanceIDInMap(instanceIDs[i]);
+        if (object != nullptr && IsExactly(*object, monoBehaviour))
+            behaviours.push_back(instanceIDs[i]);
+    }
+    for (int32_t id : behaviours)
+    {
+        // A script's pre-unload step may have destroyed another behaviour.
+        if (Object* behaviour = Object::FindInstanceIDInMap(id))
+            s_ScriptingHooks.willUnloadScriptComponent(*behaviour);
+    }
+}
 
 void UnloadUnusedAssetsImmediate(bool includeScripting)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Object;
@@ -46,3 +47,7 @@ struct GarbageCollectorScriptingHooks
     void (*willUnloadScriptComponent)(Object& behaviour) = nullptr;
 };
 void SetGarbageCollectorScriptingHooks(const GarbageCollectorScriptingHooks& hooks);
+
+// The pre-unload step of each script component among the objects, before they are deleted; asset
+// unloading and engine shutdown both run it. An object a step destroyed is skipped.
+void WillUnloadScriptComponents(const int32_t* instanceIDs, size_t count);

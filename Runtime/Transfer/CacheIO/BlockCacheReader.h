@@ -46,6 +46,17 @@ public:
     // Sets the cursor to position, then reads.
     void ReadAt(void* destination, uint64_t size, uint64_t position)
     {
+        // Inside the locked block, which ends at the stream end at the latest: nothing to check again.
+        const uint64_t blockStart = static_cast<uint64_t>(m_Block) * m_BlockSize;
+        if (!m_Error && m_Block >= 0 && position >= blockStart && position >= m_StreamStart &&
+            position - blockStart <= static_cast<uint64_t>(m_End - m_Begin) &&
+            size <= static_cast<uint64_t>(m_End - m_Begin) - (position - blockStart)) [[likely]]
+        {
+            m_Cursor = m_Begin + (position - blockStart);
+            std::memcpy(destination, m_Cursor, size);
+            m_Cursor += size;
+            return;
+        }
         SetPosition(position);
         Read(destination, size);
     }

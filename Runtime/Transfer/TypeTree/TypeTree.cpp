@@ -68,19 +68,6 @@ uint32_t TypeTree::GetStringOffset(const char* name)
     return static_cast<uint32_t>(result);
 }
 
-const char* TypeTree::GetString(uint32_t offset) const
-{
-    if ((offset & kCommonStringOffsetBit) != 0)
-    {
-        const uint32_t common = offset & ~kCommonStringOffsetBit;
-        return common < kCommonTypeNameTableSize ? GetCommonTypeNameTableBegin() + common
-                                                 : GetCommonTypeName(kCommonStringEmpty);
-    }
-    // Read trees are checked to end their buffer with a terminator.
-    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset
-                                          : GetCommonTypeName(kCommonStringEmpty);
-}
-
 void TypeTree::SetType(const TypeTreeIterator& node, const char* name)
 {
     const uint32_t offset = GetStringOffset(name);
@@ -98,14 +85,6 @@ void TypeTree::SetByteOffset(const TypeTreeIterator& node, int32_t offset)
     if (m_ByteOffsets.size() < m_Nodes.size())
         m_ByteOffsets.resize_initialized(m_Nodes.size(), -1);
     m_ByteOffsets[node.GetIndex()] = offset;
-}
-
-TypeTreeIterator TypeTreeIterator::Children() const
-{
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
-    if (m_Index + 1 < nodes.size() && nodes[m_Index + 1].m_Level == nodes[m_Index].m_Level + 1)
-        return TypeTreeIterator(m_Tree, m_Index + 1);
-    return TypeTreeIterator();
 }
 
 TypeTreeIterator TypeTreeIterator::Next() const
@@ -143,21 +122,6 @@ TypeTreeIterator TypeTreeIterator::Last() const
     for (TypeTreeIterator next = child.Next(); !next.IsNull(); next = next.Next())
         child = next;
     return child;
-}
-
-const TypeTreeNode& TypeTreeIterator::GetNode() const
-{
-    return m_Tree->GetNodes()[m_Index];
-}
-
-const char* TypeTreeIterator::Type() const
-{
-    return m_Tree->GetString(GetNode().m_TypeStrOffset);
-}
-
-const char* TypeTreeIterator::Name() const
-{
-    return m_Tree->GetString(GetNode().m_NameStrOffset);
 }
 
 int32_t TypeTreeIterator::ByteOffset() const

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Strings/CommonTypeNameTable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,43 @@ private:
     dynamic_array<char> m_StringBuffer;
     dynamic_array<int32_t> m_ByteOffsets;
 };
+
+// Read for every field a reader looks up: inline.
+inline const TypeTreeNode& TypeTreeIterator::GetNode() const
+{
+    return m_Tree->GetNodes()[m_Index];
+}
+
+inline const char* TypeTree::GetString(uint32_t offset) const
+{
+    if ((offset & kCommonStringOffsetBit) != 0)
+    {
+        const uint32_t common = offset & ~kCommonStringOffsetBit;
+        return common < kCommonTypeNameTableSize ? GetCommonTypeNameTableBegin() + common
+                                                 : GetCommonTypeName(kCommonStringEmpty);
+    }
+    // Read trees are checked to end their buffer with a terminator.
+    return offset < m_StringBuffer.size() ? m_StringBuffer.data() + offset
+                                          : GetCommonTypeName(kCommonStringEmpty);
+}
+
+inline const char* TypeTreeIterator::Type() const
+{
+    return m_Tree->GetString(GetNode().m_TypeStrOffset);
+}
+
+inline const char* TypeTreeIterator::Name() const
+{
+    return m_Tree->GetString(GetNode().m_NameStrOffset);
+}
+
+inline TypeTreeIterator TypeTreeIterator::Children() const
+{
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->GetNodes();
+    if (m_Index + 1 < nodes.size() && nodes[m_Index + 1].m_Level == nodes[m_Index].m_Level + 1)
+        return TypeTreeIterator(m_Tree, m_Index + 1);
+    return TypeTreeIterator();
+}
 
 // Same sizes, versions, names, types and align-after bits, node by node; index and other flags are
 // not compared.

@@ -18,6 +18,20 @@ bool HasFixedLayout(const TypeTreeNode& node)
     return node.m_ByteSize != -1 && (node.m_MetaFlag & kAlignFlags) == 0;
 }
 
+// Field and type names are short: an inline walk beats a library call for each of the several
+// comparisons every lookup makes.
+bool SameText(const char* a, const char* b)
+{
+    while (*a == *b)
+    {
+        if (*a == '\0')
+            return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
 // The array's element node: the child after "size".
 TypeTreeIterator ElementOf(const TypeTreeIterator& array)
 {
@@ -28,8 +42,8 @@ TypeTreeIterator ElementOf(const TypeTreeIterator& array)
 
 TypeTreeReadTransfer::TypeTreeReadTransfer() : m_Positions(kMemSerialization), m_Arrays(kMemSerialization)
 {
-    m_Positions.reserve(64);
-    m_Arrays.reserve(64);
+    m_Positions.assign_external(m_PositionStorage, m_PositionStorage, m_PositionStorage + kInlineDepth);
+    m_Arrays.assign_external(m_ArrayStorage, m_ArrayStorage, m_ArrayStorage + kInlineDepth);
 }
 
 void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher,
@@ -48,9 +62,19 @@ void TypeTreeReadTransfer::Init(const TypeTreeIterator& storedRoot, CacheReaderB
     m_Cache.InitRead(cacher, basePosition, byteSize);
 }
 
-void TypeTreeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, uint64_t position)
+void TypeTreeReadTransfer::PushEntry(TypeTreeIterator node, const char* typeName, uint64_t position)
 {
-    m_Positions.push_back(PositionEntry{node, typeName, position, 1, node.Children(), position});
+    // Filled in place: a temporary copied in would cost more than the rest of the lookup.
+    const size_t at = m_Positions.size();
+    if (!m_Positions.resize_uninitialized(at + 1))
+        return;
+    PositionEntry& entry = m_Positions[at];
+    entry.node = node;
+    entry.typeName = typeName;
+    entry.position = position;
+    entry.version = 1;
+    entry.lastChild = node.Children();
+    entry.lastChildPosition = position;
 }
 
 bool TypeTreeReadTransfer::IsRenamed(const char* typeName, const char* storedName, const char* name) const
@@ -60,7 +84,7 @@ bool TypeTreeReadTransfer::IsRenamed(const char* typeName, const char* storedNam
     return GetGlobalFieldNameConversions().Contains(typeName, name, storedName);
 }
 
-uint64_t TypeTreeReadTransfer::SkipNode(const TypeTreeIterator& node, uint64_t position)
+uint64_t TypeTreeReadTransfer::SkipNode(TypeTreeIterator node, uint64_t position)
 {
     if (m_Cache.HasError())
         return position;
@@ -135,7 +159,7 @@ int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
     uint64_t position = current.lastChildPosition;
     for (TypeTreeIterator child = current.lastChild; !child.IsNull(); child = child.Next())
     {
-        if (std::strcmp(child.Name(), name) == 0)
+        if (SameText(child.Name(), name))
         {
             match = child;
             matchPosition = position;
@@ -150,7 +174,7 @@ int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
         for (TypeTreeIterator child = current.node.Children(); !child.IsNull(); child = child.Next())
         {
             const char* storedName = child.Name();
-            if (std::strcmp(storedName, name) == 0 || IsRenamed(current.typeName, storedName, name))
+            if (SameText(storedName, name) || IsRenamed(current.typeName, storedName, name))
             {
                 match = child;
                 matchPosition = position;
@@ -195,7 +219,7 @@ int TypeTreeReadTransfer::BeginTransfer(const char* name, const char* typeName,
 
     PushEntry(match, typeName, matchPosition);
 
-    if (!allowTypeMismatch && std::strcmp(match.Type(), typeName) != 0)
+    if (!allowTypeMismatch && !SameText(match.Type(), typeName))
     {
         if (conversion != nullptr)
             *conversion = FindConversion(match.Type(), typeName);

@@ -23,6 +23,9 @@ class TypeTreeReadTransfer : public TransferBase
 {
 public:
     TypeTreeReadTransfer();
+    // The entry stacks start in storage of the reader's own.
+    TypeTreeReadTransfer(const TypeTreeReadTransfer&) = delete;
+    TypeTreeReadTransfer& operator=(const TypeTreeReadTransfer&) = delete;
 
     void Init(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher, uint64_t basePosition,
               uint64_t byteSize, uint32_t flags, MemLabelIdentifier label);
@@ -32,6 +35,13 @@ public:
 
     // Renames that only this read knows, checked before the global ones.
     void SetFieldNameConversions(const FieldNameConversionTable* table) { m_LocalRenames = table; }
+    // The children of the current field are looked up under the renames of this type from here on: a
+    // script component names its script class once the script is bound. The name must outlive the read.
+    void SetCurrentTypeName(const char* typeName)
+    {
+        if (!m_Positions.empty())
+            m_Positions[m_Positions.size() - 1].typeName = typeName;
+    }
 
     bool IsReading() const { return true; }
     bool IsTypeTreeReading() const { return true; }
@@ -214,9 +224,10 @@ private:
         }
     }
 
-    uint64_t SkipNode(const TypeTreeIterator& node, uint64_t position);
+    // Iterators by value: they travel in registers.
+    uint64_t SkipNode(TypeTreeIterator node, uint64_t position);
     bool IsRenamed(const char* typeName, const char* storedName, const char* name) const;
-    void PushEntry(const TypeTreeIterator& node, const char* typeName, uint64_t position);
+    void PushEntry(TypeTreeIterator node, const char* typeName, uint64_t position);
     // A count read from the data must fit the bytes left from position; else the reader fails.
     bool CheckCount(int32_t count, const TypeTreeIterator& element, uint64_t position);
 
@@ -224,6 +235,10 @@ private:
     uint64_t m_BasePosition = 0;
     uint64_t m_ByteSize = 0;
     TypeTreeIterator m_StoredRoot;
+    // Most reads nest no deeper than this: no allocation for them; deeper ones grow onto the heap.
+    static constexpr size_t kInlineDepth = 16;
+    PositionEntry m_PositionStorage[kInlineDepth];
+    ArrayEntry m_ArrayStorage[kInlineDepth];
     dynamic_array<PositionEntry> m_Positions;
     dynamic_array<ArrayEntry> m_Arrays;
     bool m_DidReadLastField = false;
