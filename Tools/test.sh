@@ -121,6 +121,8 @@ stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSeria
     --benchmark_min_time=0.01
 stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
 stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfaceBenchmark --benchmark_min_time=0.01
+stage "rendering interface benchmark (brief)" "$release"/Benchmarks/RenderingInterfaceBenchmark \
+    --benchmark_min_time=0.01
 stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBenchmark --benchmark_min_time=0.01
 stage "platform benchmark (brief)" "$release"/Benchmarks/PlatformBenchmark --benchmark_min_time=0.01
 stage "navigation benchmark (brief)" "$release"/Benchmarks/NavigationBenchmark --benchmark_min_time=0.01

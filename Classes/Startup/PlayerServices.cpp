@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
+#include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -89,6 +90,8 @@
 //                                                        configuration changes reach AudioSettings
 //   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
 //                                                        the module itself fills the engine module slot
+//   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
+//                                                        render into textures skipped
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -192,6 +195,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
+    SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

@@ -2,6 +2,7 @@
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Metadata.h"
 
 PLIMO_DESCRIBE(PlimoEngine::HideInInspector, kPlimoEngineImage, "PlimoEngine", "HideInInspector")
 {
@@ -26,9 +27,16 @@ PLIMO_DESCRIBE_INTERFACE(PlimoEngine::ISerializationCallbackReceiver, kPlimoEngi
     d.Method("OnAfterDeserialize", &PlimoEngine::ISerializationCallbackReceiver::OnAfterDeserialize);
 }
 
+// The engine Object class is initialised first, as any object constructor makes sure of.
+void PlimoEngine::FailedToLoadScriptObject::Ctor()
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<Object>());
+}
+
 PLIMO_DESCRIBE(PlimoEngine::FailedToLoadScriptObject, kPlimoEngineImage, "PlimoEngine",
                "FailedToLoadScriptObject")
 {
+    d.Method(".ctor", &PlimoEngine::FailedToLoadScriptObject::Ctor);
 }
 
 bool PlimoEngine::TrackedReference::op_Equality(brenic::Ref<TrackedReference> x,

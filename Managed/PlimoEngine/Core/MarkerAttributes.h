@@ -39,9 +39,12 @@ public:
     virtual void OnAfterDeserialize() = 0;
 };
 
+// What the engine makes in place of a script object whose class could not be loaded.
 class FailedToLoadScriptObject : public Object
 {
     PLIMO_CLASS(FailedToLoadScriptObject, Object)
+public:
+    void Ctor();
 };
 
 // A handle to a native object without an instance ID: equal by pointer, and a dead handle equals null

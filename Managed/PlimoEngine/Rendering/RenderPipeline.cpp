@@ -32,12 +32,3 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Experimental::Rendering::VisibleReflectio
                           "PlimoEngine.Experimental.Rendering", "VisibleReflectionProbe")
 {
 }
-
-PLIMO_DESCRIBE(PlimoEngine::Experimental::Rendering::RenderPipelineManager, kPlimoEngineImage,
-               "PlimoEngine.Experimental.Rendering", "RenderPipelineManager")
-{
-    d.Method("CleanupRenderPipeline",
-             &PlimoEngine::Experimental::Rendering::RenderPipelineManager::CleanupRenderPipeline);
-    d.Method("DoRenderLoop_Internal",
-             &PlimoEngine::Experimental::Rendering::RenderPipelineManager::DoRenderLoop_Internal);
-}

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The scriptable render pipeline's records and the manager the engine calls.
+// The scriptable render pipeline's records.
 // Skeleton: the classes the engine looks up exist here; their members come later.
 
 namespace PlimoEngine::Experimental::Rendering
@@ -39,14 +39,4 @@ struct VisibleReflectionProbe
     PLIMO_VALUE_TYPE(VisibleReflectionProbe)
 };
 
-class RenderPipelineManager : public System::Object
-{
-    PLIMO_CLASS(RenderPipelineManager, System::Object)
-public:
-    static void CleanupRenderPipeline() {} // skeleton
-    static void DoRenderLoop_Internal([[maybe_unused]] brenic::Ref<System::Object> pipe,
-                                      [[maybe_unused]] void* loopPtr)
-    {
-    } // skeleton
-};
 } // namespace PlimoEngine::Experimental::Rendering

@@ -281,6 +281,25 @@ PLIMO_DESCRIBE(PlimoEngine::iOS::OnDemandResourcesRequest, kPlimoEngineImage, "P
 {
 }
 
+void PlimoEngine::TouchScreenKeyboard::Destroy(brenic::Ref<TouchScreenKeyboard> self)
+{
+    PLIMO_ICALL("PlimoEngine.TouchScreenKeyboard::Destroy()", void (*)(System::Object*))(self.Get());
+}
+
+void PlimoEngine::TouchScreenKeyboard::Finalize()
+{
+    try
+    {
+        Destroy(brenic::Ref<TouchScreenKeyboard>(this));
+    }
+    catch (const brenic::ManagedException&)
+    {
+        System::Object::Finalize();
+        throw;
+    }
+    System::Object::Finalize();
+}
+
 PLIMO_DESCRIBE(PlimoEngine::TouchScreenKeyboard, kPlimoEngineImage, "PlimoEngine", "TouchScreenKeyboard")
 {
     d.Field("m_Ptr", &PlimoEngine::TouchScreenKeyboard::m_Ptr);

@@ -94,6 +94,10 @@ class TouchScreenKeyboard : public System::Object
 {
     PLIMO_CLASS(TouchScreenKeyboard, System::Object)
 public:
+    // Frees the platform's keyboard; the base finaliser runs even when that raises.
+    void Finalize() override;
+    static void Destroy(brenic::Ref<TouchScreenKeyboard> self);
+
     void* m_Ptr;
 };
 } // namespace PlimoEngine

@@ -33,6 +33,17 @@ void CheckElementCount(const char* call, ScriptingArrayPtr array, int32_t count)
                                           count, length);
 }
 
+// The elements must be as wide as what the engine reads for each, or it would read past the array.
+void CheckElementSize(const char* call, ScriptingArrayPtr array, int32_t count, uint32_t expected)
+{
+    if (count <= 0)
+        return;
+    const int32_t size = GetScriptingArrayElementSize(array);
+    if (expected == 0 || size != int32_t(expected))
+        Scripting::RaiseArgumentException(
+            "%s: the array's elements are %d bytes, the engine reads %u for each", call, size, expected);
+}
+
 void LogCantAccess(const Mesh& mesh, const char* what)
 {
     LogReport(
@@ -144,6 +155,8 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
         Scripting::RaiseArgumentException("SetArrayForChannelImpl: %d is not a vertex channel (0 to 7)",
                                           channel);
     CheckElementCount("SetArrayForChannelImpl", values, count);
+    CheckElementSize("SetArrayForChannelImpl", values, count,
+                     GetMeshChannelSourceElementSize(channel, format, dimension));
     SetMeshChannelArray(mesh, channel, format, dimension, values, count);
 }
 PLIMO_REGISTER_BINDING(Mesh, SetArrayForChannelImpl, Mesh_SetArrayForChannelImpl)
@@ -155,6 +168,7 @@ bool Mesh_SetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, ScriptingAr
     if (subMesh < -1)
         Scripting::RaiseArgumentException("SetTrianglesImpl: the sub-mesh %d is below -1", subMesh);
     CheckElementCount("SetTrianglesImpl", triangles, count);
+    CheckElementSize("SetTrianglesImpl", triangles, count, sizeof(int32_t));
     return SetMeshTrianglesFromArray(mesh, subMesh, triangles, count, calculateBounds);
 }
 PLIMO_REGISTER_BINDING(Mesh, SetTrianglesImpl, Mesh_SetTrianglesImpl)

@@ -1,7 +1,9 @@
 #include "Runtime/Mono/Bindings/MeshChannelArrays.h"
 
+#include "Platform/Brenic/ObjectModel.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshChannelAccess.h"
+#include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/ScriptingManager/CoreScriptingClasses.h"
 
@@ -30,6 +32,32 @@ const void* FirstElement(ScriptingArrayPtr array)
     return array != nullptr ? ScriptingArrayElementAddress(array, 0, 0) : nullptr;
 }
 } // namespace
+
+uint32_t GetMeshChannelSourceElementSize(int channel, int channelType, int dimension)
+{
+    switch (channel)
+    {
+    case kVertexChannelPosition:
+    case kVertexChannelNormal:
+        return 12;
+    case kVertexChannelColor:
+        return channelType != 0 ? 4 : 16;
+    case kVertexChannelTangent:
+        return 16;
+    case kVertexChannelTexCoord0:
+    case kVertexChannelTexCoord1:
+    case kVertexChannelTexCoord2:
+    case kVertexChannelTexCoord3:
+        return dimension >= 2 && dimension <= 4 ? uint32_t(dimension) * 4 : 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t GetScriptingArrayElementSize(ScriptingArrayPtr array)
+{
+    return ScriptingClassGetElementSize(ScriptingObjectGetClass(array));
+}
 
 ScriptingArrayPtr GetMeshChannelArray(Mesh& mesh, int channel, int channelType, int dimension)
 {

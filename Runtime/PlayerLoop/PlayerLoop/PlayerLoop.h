@@ -85,6 +85,11 @@ bool IsPlayerLoopRunning();
 void InstallPlayerLoopCallbacks();
 void ClearPlayerLoopCallbacks();
 
+// The per-frame mouse dispatch to scripts (the scripting bridge's; filled in InstallPlayerServices). The
+// frame calls it while the world plays and the build uses mouse events.
+typedef void (*MouseEventsDispatch)();
+void SetMouseEventsDispatch(MouseEventsDispatch dispatch);
+
 bool IsWorldPlayingThisFrame();
 bool IsPlayerRenderingEnabled();
 void SetPlayerRenderingEnabled(bool enabled);

@@ -12,6 +12,7 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
@@ -155,9 +156,14 @@ void SampleInputReset()
     s_InputResetSample = input != nullptr && input->IsInputResetRequested();
 }
 
+MouseEventsDispatch s_MouseEventsDispatch = nullptr;
+
 void SendMouseEvents()
 {
-    // The scripting bridge sends the mouse events to scripts that use them.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (s_MouseEventsDispatch != nullptr && IsWorldPlayingThisFrame() && build != nullptr &&
+        build->usesOnMouseEvents)
+        s_MouseEventsDispatch();
 }
 
 void BehaviourUpdate()
@@ -333,6 +339,11 @@ const InstalledStage kCoreStages[] = {
 // clang-format on
 static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages");
 } // namespace
+
+void SetMouseEventsDispatch(MouseEventsDispatch dispatch)
+{
+    s_MouseEventsDispatch = dispatch;
+}
 
 bool IsForcedPresent()
 {
