@@ -90,7 +90,7 @@ Ref<LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindo
 {
     MathSupport::EnsureInitialized<GUILayoutUtility>();
     Ref<CacheMap> store = isWindow ? s_StoredWindows : s_StoredLayouts;
-    Ref<LayoutCache> cache;
+    Ref<LayoutCache> cache = nullptr;
     if (!store->TryGetValue(instanceID, cache))
     {
         cache = LayoutCache::New();

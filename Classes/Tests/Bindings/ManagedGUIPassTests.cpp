@@ -1,0 +1,271 @@
+#include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Classes/Tests/Bindings/BindingTestScripts.h"
+#include "Classes/Tests/Bindings/ManagedGUITestSupport.h"
+#include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/GUI/Event.h"
+#include "Managed/PlimoEngine/GUI/GUILayoutUtility.h"
+#include "Managed/PlimoEngine/GUI/GUIUtility.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
+#include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The managed side of a GUI pass: its start and end around OnGUI, the end after an exception, and
+// window functions run with their own layout group and skin.
+
+using brenic::Ref;
+namespace PE = PlimoEngine;
+
+namespace PassCases
+{
+// A window function's target: notes each call with the skin then installed; raises when asked.
+class WindowProbe : public System::Object
+{
+    PLIMO_CLASS(WindowProbe, System::Object)
+public:
+    void Run(int32_t id)
+    {
+        ++calls;
+        lastID = id;
+        lastSkin = PE::GUI::get_skin();
+        if (raise)
+            brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "window failed");
+    }
+
+    bool raise;
+    int32_t calls;
+    int32_t lastID;
+    Ref<PE::GUISkin> lastSkin;
+};
+} // namespace PassCases
+
+PLIMO_DESCRIBE(PassCases::WindowProbe, kBindingTestImage, "PassCases", "WindowProbe")
+{
+    d.Field("raise", &PassCases::WindowProbe::raise);
+    d.Field("lastSkin", &PassCases::WindowProbe::lastSkin);
+    d.Method("Run", &PassCases::WindowProbe::Run);
+}
+
+namespace
+{
+int s_Exits = 0;
+void (*s_RealExit)() = nullptr;
+void CountedExit()
+{
+    ++s_Exits;
+    s_RealExit();
+}
+
+// Counts the native exits from the GUI state; installed once, before any managed call reaches it.
+void CountExits()
+{
+    static const bool installed = []
+    {
+        s_RealExit = reinterpret_cast<void (*)()>(brenic::ResolveInternalCallOrRaise("PlimoEngine.GUIUtility::Internal_ExitGUI"));
+        brenic::AddInternalCall("PlimoEngine.GUIUtility::Internal_ExitGUI", &CountedExit);
+        return true;
+    }();
+    (void)installed;
+    s_Exits = 0;
+}
+
+// A pass of display 0 as the module opens one: the master event current with the given type and the
+// GUI depth positive.
+struct OpenPass : ManagedGUIStaticsReset
+{
+    explicit OpenPass(int32_t type)
+    {
+        CountExits();
+        PE::Event::Internal_MakeMasterEventCurrent(0);
+        SetType(type);
+        DisplayGUIState& state = GetGUIState(0);
+        state.guiDepth = 1;
+        state.pixelsPerPoint = 2.0f;
+    }
+    ~OpenPass()
+    {
+        GetGUIState(0).pixelsPerPoint = 1.0f;
+        PE::GUI::s_FallbackSkin = nullptr;
+        PE::GUILayoutUtility::CleanupRoots();
+    }
+    static void SetType(int32_t type) { static_cast<InputEvent*>(PE::Event::get_current()->m_Native)->type = type; }
+};
+
+Ref<PE::GUILayoutEntry> AddEntry(Ref<PE::GUILayoutGroup> group)
+{
+    Ref<PE::GUIStyle> style = PE::GUIStyle::New();
+    style->set_stretchWidth(false);
+    Ref<PE::GUILayoutEntry> entry = PE::GUILayoutEntry::New(10, 10, 10, 10, style);
+    group->entries->Add(entry);
+    return entry;
+}
+
+Ref<System::Exception> Wrapped(Ref<System::Exception> inner)
+{
+    Ref<System::Exception> wrapper = Ref<System::Exception>::FromObject(
+        brenic::NewObject(brenic::ClassOf<System::Reflection::TargetInvocationException>()));
+    wrapper->CtorMessageInner(brenic::Strings::FromUtf8("wrapped"), inner);
+    return wrapper;
+}
+
+Ref<System::Exception> NewException(brenic::ClassRecord* klass)
+{
+    return Ref<System::Exception>::FromObject(brenic::CreateException(klass, "x"));
+}
+} // namespace
+
+TEST(ManagedGUIPasses, OutsideAPassEverythingRaises)
+{
+    ManagedGUIStaticsReset reset;
+    for (auto call : std::vector<void (*)()>{[] { PE::GUIUtility::CheckOnGUI(); }, [] { PE::GUI::get_skin(); },
+                                             [] { PE::GUIUtility::BeginGUI(0, 1, 0); }})
+    {
+        const Raised raised = RaisedBy(call);
+        EXPECT_EQ(raised.type, "System.ArgumentException");
+        EXPECT_EQ(raised.message, "GUI functions can only be called from inside OnGUI.");
+    }
+}
+
+TEST(ManagedGUIPasses, BeginInstallsASkinEvenWithoutTheBuiltInOne)
+{
+    OpenPass pass(8);
+    LogCapture capture;
+    PE::GUIUtility::guiIsExiting = true;
+    GetGUIState(0).changed = 1;
+    PE::GUIUtility::BeginGUI(3, 77, 0);
+    EXPECT_EQ(PE::GUIUtility::s_SkinMode, 3);
+    EXPECT_EQ(PE::GUIUtility::s_PassOwnerID, 77);
+    EXPECT_FALSE(PE::GUIUtility::guiIsExiting);
+    EXPECT_EQ(GetGUIState(0).changed, 0);
+    // The test bundle has no built-in skin: one error, and the same empty skin in every pass.
+    Ref<PE::GUISkin> skin = PE::GUI::get_skin();
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(PE::GUISkin::current, skin);
+    PE::GUIUtility::BeginGUI(0, 77, 0);
+    EXPECT_EQ(PE::GUI::get_skin(), skin);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "The built-in GUI skin is missing; an empty skin is used instead.");
+}
+
+TEST(ManagedGUIPasses, EndLaysOutOnlyTheLayoutPass)
+{
+    const struct
+    {
+        int32_t eventType;
+        int32_t layoutType;
+        float width;
+    } cases[] = {
+        {8, 0, 0.0f}, {8, 1, 10.0f}, {8, 2, -1.0f}, {8, 5, 0.0f}, {7, 1, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "event " << c.eventType << " layout " << c.layoutType);
+        OpenPass pass(8);
+        PE::GUIUtility::BeginGUI(0, 5, 1);
+        Ref<PE::GUILayoutGroup> topLevel = PE::GUILayoutUtility::current->topLevel;
+        Ref<PE::GUILayoutEntry> entry = AddEntry(topLevel);
+        PE::GUIContent::Temp(brenic::Strings::FromUtf8("cached"));
+        OpenPass::SetType(c.eventType);
+        PE::GUIUtility::EndGUI(c.layoutType);
+        EXPECT_EQ(s_Exits, 1);
+        EXPECT_FALSE(PE::GUIContent::s_Text->m_Text);
+        const float expected = c.width >= 0.0f ? c.width : static_cast<float>(PE::Screen::get_width()) / 2.0f;
+        EXPECT_EQ(topLevel->rect.width, expected);
+        EXPECT_EQ(entry->rect.width, c.width == 0.0f ? 0.0f : 10.0f);
+    }
+
+    // Later passes read back the tree the layout pass built; the end selects the owner's cache again.
+    OpenPass pass(8);
+    PE::GUIUtility::BeginGUI(0, 6, 1);
+    Ref<PE::GUILayoutGroup> built = PE::GUILayoutUtility::current->topLevel;
+    PE::GUILayoutUtility::SelectIDList(99, false);
+    PE::GUIUtility::EndGUI(0);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel, built);
+    OpenPass::SetType(7);
+    PE::GUIUtility::BeginGUI(0, 6, 1);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel, built);
+
+    // Without a current event the end raises, but still leaves the GUI state first.
+    s_Exits = 0;
+    PE::Event::s_Current = nullptr;
+    EXPECT_EQ(RaisedBy([] { PE::GUIUtility::EndGUI(1); }).type, "System.NullReferenceException");
+    EXPECT_EQ(s_Exits, 1);
+}
+
+TEST(ManagedGUIPasses, EndFromExceptionSeesThroughWrappers)
+{
+    OpenPass pass(7);
+    Ref<System::Exception> exitGUI = NewException(brenic::ClassOf<PE::ExitGUIException>());
+    Ref<System::Exception> other = NewException(brenic::ClassOf<System::InvalidOperationException>());
+    Ref<System::Exception> emptyWrapper = Wrapped(nullptr);
+    const struct
+    {
+        Ref<System::Exception> exception;
+        bool exits;
+    } cases[] = {
+        {exitGUI, true}, {Wrapped(Wrapped(exitGUI)), true}, {other, false}, {Wrapped(other), false},
+        {emptyWrapper, false}, {nullptr, false},
+    };
+    for (const auto& c : cases)
+    {
+        s_Exits = 0;
+        EXPECT_EQ(PE::GUIUtility::EndGUIFromException(c.exception), c.exits);
+        EXPECT_EQ(s_Exits, 1);
+    }
+    // No handlers are ever set.
+    EXPECT_FALSE(PE::GUIUtility::EndContainerGUIFromException(other));
+    EXPECT_FALSE(PE::GUIUtility::ProcessEvent(1, 0));
+    PE::GUIUtility::TakeCapture();
+    PE::GUIUtility::RemoveCapture();
+}
+
+TEST(ManagedGUIPasses, WindowFunctionsRunWithTheirOwnGroupAndSkin)
+{
+    OpenPass pass(8);
+    PE::GUIUtility::BeginGUI(0, 9, 1);
+    Ref<PE::GUISkin> passSkin = PE::GUI::get_skin();
+    Ref<PE::GUISkin> windowSkin = PE::ScriptableObject::CreateInstance<PE::GUISkin>();
+    Ref<PassCases::WindowProbe> probe = brenic::New<PassCases::WindowProbe>();
+    Ref<PE::WindowFunction> function = brenic::CastClass<PE::WindowFunction>(System::Delegate::CreateDelegate(
+        brenic::TypeObjectOf<PE::WindowFunction>(), probe,
+        brenic::TypeObjectOf<PassCases::WindowProbe>()->GetMethod(brenic::Strings::FromUtf8("Run"), 1)));
+    Ref<PE::GUIStyle> style = PE::GUIStyle::New();
+
+    // Forced size in the layout pass: the window group takes it as fixed options.
+    PE::GUI::CallWindowDelegate(function, 4, 0, windowSkin, 1, 120.0f, 80.0f, style);
+    EXPECT_EQ(probe->calls, 1);
+    EXPECT_EQ(probe->lastID, 4);
+    EXPECT_EQ(probe->lastSkin, windowSkin);
+    EXPECT_EQ(PE::GUI::get_skin(), passSkin);
+    Ref<PE::GUILayoutGroup> window = PE::GUILayoutUtility::current->topLevel;
+    EXPECT_EQ(window->windowID, 4);
+    EXPECT_EQ(window->get_style(), style);
+    EXPECT_EQ(window->rect.width, 120.0f);
+    EXPECT_EQ(window->rect.height, 80.0f);
+
+    // Unforced: no options. Another pass: the built tree is read back with the empty style untouched.
+    PE::GUI::CallWindowDelegate(function, 5, 0, windowSkin, 0, 120.0f, 80.0f, style);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel->rect.width, 0.0f);
+    OpenPass::SetType(7);
+    PE::GUI::CallWindowDelegate(function, 4, 0, windowSkin, 1, 1.0f, 1.0f, style);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel, window);
+
+    // A raising window function: the pass's skin comes back and the exception goes on.
+    probe->raise = true;
+    EXPECT_EQ(RaisedBy([&] { PE::GUI::CallWindowDelegate(function, 4, 0, windowSkin, 0, 1.0f, 1.0f, style); }).type,
+              "System.InvalidOperationException");
+    EXPECT_EQ(PE::GUI::get_skin(), passSkin);
+    EXPECT_EQ(PE::GUISkin::current, passSkin);
+    EXPECT_EQ(RaisedBy([&] { PE::GUI::CallWindowDelegate(nullptr, 4, 0, windowSkin, 0, 1.0f, 1.0f, style); }).type,
+              "System.NullReferenceException");
+    EXPECT_EQ(PE::GUI::get_skin(), passSkin);
+}
