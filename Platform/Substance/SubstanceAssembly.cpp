@@ -77,7 +77,7 @@ bool ParseSubstanceGraph(const void* data, size_t size, SubstanceGraphKind kind,
         output.generator = static_cast<SubstanceGenerator>(generator);
         if (output.generator == SubstanceGenerator::InputColour && output.inputIndex >= inputCount)
             return false;
-        if (output.mipmapCount > 16)
+        if (output.mipmapCount > 16 || !IsKnownSubstancePixelFormat(output.pixelFormat))
             return false;
     }
     for (const SubstanceGraphOutput& output : graph.outputs)
@@ -183,4 +183,11 @@ SubstanceGraphOutput* FindSubstanceOutput(SubstanceGraph& graph, uint32_t identi
 {
     return const_cast<SubstanceGraphOutput*>(
         FindSubstanceOutput(static_cast<const SubstanceGraph&>(graph), identifier));
+}
+
+bool IsKnownSubstancePixelFormat(uint32_t pixelFormat)
+{
+    return pixelFormat == kSubstancePixelRGBA || pixelFormat == kSubstancePixelDXT1 ||
+           pixelFormat == kSubstancePixelDXT5 || pixelFormat == kSubstancePixelPVRTC4 ||
+           pixelFormat == kSubstancePixelETC;
 }

@@ -65,7 +65,7 @@ constexpr size_t kSubstanceGraphInputSize = 32;
 constexpr size_t kSubstanceGraphOutputSize = 92;
 
 // False for a wrong magic, a size that does not match the counts, an unknown generator or input type,
-// an input index out of range or a shuffle source that names no output of the graph.
+// an input index out of range, an unknown pixel format or a shuffle source that names no output of the graph.
 bool ParseSubstanceGraph(const void* data, size_t size, SubstanceGraphKind kind, SubstanceGraph& graph);
 std::vector<uint8_t> WriteSubstanceGraph(const SubstanceGraph& graph, SubstanceGraphKind kind);
 // The output with that identifier, or null.
@@ -75,5 +75,6 @@ SubstanceGraphOutput* FindSubstanceOutput(SubstanceGraph& graph, uint32_t identi
 // Bytes of an output's pixels, all levels: raw RGBA 4 per pixel; DXT1 and ETC 8 and DXT5 16 per 4x4
 // block; PVRTC 32 per 8x8 block. A mipmap count of 0 means the full chain down to 1x1.
 size_t GetSubstanceOutputSize(uint32_t pixelFormat, uint32_t width, uint32_t height, uint32_t mipmapCount);
+bool IsKnownSubstancePixelFormat(uint32_t pixelFormat);
 // Levels of the full chain for a size.
 uint32_t GetSubstanceFullChainLevels(uint32_t width, uint32_t height);

@@ -25,12 +25,6 @@ struct SubstanceLinkerHandle
 namespace
 {
 
-bool IsKnownPixelFormat(uint32_t format)
-{
-    return format == kSubstancePixelRGBA || format == kSubstancePixelDXT1 || format == kSubstancePixelDXT5 ||
-           format == kSubstancePixelPVRTC4 || format == kSubstancePixelETC;
-}
-
 bool IdentifierInUse(const SubstanceGraph& graph, uint32_t identifier)
 {
     for (const SubstanceGraphInput& input : graph.inputs)
@@ -158,7 +152,7 @@ extern "C"
                 RecordSubstanceKitCall("substanceLinkerHandleCreateShuffledOutput", std::move(values)))
             return code;
         if (handle == nullptr || newIdentifier == nullptr || record == nullptr ||
-            mode != kSubstanceShuffleMode || !IsKnownPixelFormat(pixelFormat) || mipmapCount > 16)
+            mode != kSubstanceShuffleMode || !IsKnownSubstancePixelFormat(pixelFormat) || mipmapCount > 16)
             return kSubstanceErrorArgument;
         for (const SubstanceShuffleChannel& channel : record->channels)
         {
