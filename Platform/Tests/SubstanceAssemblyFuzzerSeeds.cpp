@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Writes the assembly fuzzer's seed inputs, a few of the stand-in kit's own graphs, into the folder
-// given as the one argument.
+// Writes the assembly fuzzer's seed inputs, a few of the stand-in kit's own graphs and linked data, into the
+// folder given as the one argument.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -33,9 +33,26 @@ int main(int argc, char** argv)
     outputsOnly.outputs = {SubstanceGraphOutput{}};
 
     int index = 0;
-    for (const SubstanceGraph* seed : {&empty, &graph, &outputsOnly})
+    SubstanceGraph linked = graph;
+    SubstanceGraphOutput shuffled;
+    shuffled.identifier = 22;
+    shuffled.flags = kSubstanceOutputShuffled | kSubstanceOutputSelected;
+    shuffled.pixelFormat = kSubstancePixelDXT5;
+    shuffled.mipmapCount = 0;
+    shuffled.shuffle = {{{20, 0, 0, 1}, {21, 1, 1, 0}, {20, 2, 0, 1}, {21, 3, 0, 1}}, 1};
+    linked.outputs.push_back(shuffled);
+    for (SubstanceGraphOutput& output : linked.outputs)
+        output.flags |= kSubstanceOutputSelected;
+    struct Seed
     {
-        std::vector<uint8_t> bytes = WriteSubstanceGraph(*seed, SubstanceGraphKind::Assembly);
+        const SubstanceGraph* graph;
+        SubstanceGraphKind kind;
+    };
+    for (Seed seed :
+         {Seed{&empty, SubstanceGraphKind::Assembly}, Seed{&graph, SubstanceGraphKind::Assembly},
+          Seed{&outputsOnly, SubstanceGraphKind::Assembly}, Seed{&linked, SubstanceGraphKind::Linked}})
+    {
+        std::vector<uint8_t> bytes = WriteSubstanceGraph(*seed.graph, seed.kind);
         const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr)

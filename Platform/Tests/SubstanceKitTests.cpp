@@ -235,6 +235,20 @@ TEST_F(SubstanceKit, PushedInputsChangeTheOutputs)
     EXPECT_EQ(gradient.pixels[0], 0);
     EXPECT_EQ(gradient.pixels[12], 255) << "red runs with x";
 
+    // The resources record is taken whole and recorded word by word after the flags.
+    SubstanceResources resources = {};
+    resources.bytes[4] = 9;
+    resources.bytes[5] = 1;
+    uint64_t budget = 1ull << 33;
+    std::memcpy(resources.bytes + 72, &budget, sizeof budget);
+    ASSERT_EQ(substanceHandleSetHardResources(m_Handle, 0, &resources, nullptr, 0), 0u);
+    std::vector<uint32_t> recorded = GetSubstanceKitCalls().back().values;
+    ASSERT_EQ(recorded.size(), 1u + 28u + 2u);
+    EXPECT_EQ(recorded[2], 0x0109u);
+    EXPECT_EQ(recorded[1 + 18], 0u);
+    EXPECT_EQ(recorded[1 + 19], 2u) << "the budget's upper word";
+    EXPECT_NE(substanceHandleSetHardResources(m_Handle, 1, &resources, nullptr, 0), 0u);
+
     // The wrong type and a string are refused; an index past the inputs too.
     int32_t seed[4] = {7, 0, 0, 0};
     EXPECT_NE(substanceHandlePushInput(m_Handle, 0, 2, kSubstanceInputFloat, seed), 0u);
