@@ -196,7 +196,7 @@ uint32_t ComputeOutput(SubstanceHandle& handle, const SubstanceGraphOutput& outp
     uint32_t width, height;
     OutputSize(handle, width, height);
     bool shuffled = (output.flags & kSubstanceOutputShuffled) != 0;
-    uint32_t pixelFormat = shuffled ? output.pixelFormat : kSubstancePixelRGBA;
+    uint32_t pixelFormat = shuffled ? output.pixelFormat : uint32_t{kSubstancePixelRGBA};
     uint32_t mipmapCount = shuffled ? output.mipmapCount : std::max(1u, output.mipmapCount);
     size_t size = GetSubstanceOutputSize(pixelFormat, width, height, mipmapCount);
     uint8_t* pixels = static_cast<uint8_t*>(callbacks.malloc(size, 16));
