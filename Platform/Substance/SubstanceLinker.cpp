@@ -4,6 +4,7 @@
 #include "Platform/Substance/SubstanceWords.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -36,7 +37,8 @@ bool IdentifierInUse(const SubstanceGraph& graph, uint32_t identifier)
     return false;
 }
 
-// Identifiers share one space; a fresh one is one above the highest in use.
+// Identifiers share one space; a fresh one is one above the highest in use, or the lowest free one once
+// the highest is the largest word.
 uint32_t FreshIdentifier(const SubstanceGraph& graph)
 {
     uint32_t highest = 0;
@@ -44,7 +46,12 @@ uint32_t FreshIdentifier(const SubstanceGraph& graph)
         highest = std::max(highest, input.identifier);
     for (const SubstanceGraphOutput& output : graph.outputs)
         highest = std::max(highest, output.identifier);
-    return highest + 1;
+    if (highest != UINT32_MAX)
+        return highest + 1;
+    uint32_t fresh = 1;
+    while (IdentifierInUse(graph, fresh))
+        ++fresh;
+    return fresh;
 }
 
 std::vector<uint32_t> RecordWords(const SubstanceShuffleRecord& record)

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -267,6 +269,16 @@ TEST_F(SubstanceKit, SecondPushOfAGraphReportsEveryReplacedIdentifier)
         seen.emplace_back(collision.kind, collision.oldIdentifier, collision.newIdentifier);
     EXPECT_EQ(seen, (std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
                         {0, 20, 22}, {0, 21, 23}, {1, 10, 24}, {1, 11, 25}, {1, 12, 26}}));
+
+    // At the top of the identifier space a clash takes the lowest free identifier instead of wrapping.
+    SubstanceGraph top;
+    top.outputs.resize(2);
+    top.outputs[0].identifier = top.outputs[1].identifier = UINT32_MAX;
+    m_Collisions.clear();
+    ASSERT_EQ(Push(top), 0u);
+    ASSERT_EQ(m_Collisions.size(), 1u);
+    EXPECT_EQ(m_Collisions[0].newIdentifier, 1u);
+
     LinkAndClose();
     OpenEngine();
     SubstanceInputDesc desc;
