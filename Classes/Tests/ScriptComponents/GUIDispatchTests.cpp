@@ -372,9 +372,14 @@ TEST_F(GUIDispatch, AnExceptionInOnGUIIsLoggedAndTheWalkGoesOn)
     LogCapture capture;
     RepaintDisplay(0);
     EXPECT_EQ(Take(), (Calls{"A:8", "B:8", "B:7", "A:7"}));
-    ASSERT_EQ(capture.Entries().size(), 1u);
-    EXPECT_EQ(capture.Entries()[0].message, "InvalidOperationException: gui failed");
-    EXPECT_EQ(capture.Entries()[0].instanceID, m_Objects["A"]->GetComponentAtIndex(1).GetInstanceID());
+    // The first pass of the process may also report that the test data has no built-in GUI skin.
+    std::vector<LogCapture::Entry> entries;
+    for (const LogCapture::Entry& entry : capture.Entries())
+        if (entry.message.rfind("The built-in GUI skin is missing", 0) != 0)
+            entries.push_back(entry);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: gui failed");
+    EXPECT_EQ(entries[0].instanceID, m_Objects["A"]->GetComponentAtIndex(1).GetInstanceID());
     DisplayGUIState& state = GetGUIState(0);
     EXPECT_EQ(state.guiDepth, 0);
     EXPECT_TRUE(state.clip.entries.empty());
