@@ -1,5 +1,6 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
+#include "Managed/PlimoEngine/Animation/AnimationPlayables.h"
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Brenic/Metadata.h"
@@ -330,3 +331,169 @@ PLIMO_DESCRIBE(PlayableInterfaceTests::CountingAsset, kBindingTestImage, "Bindin
                "CountingAsset")
 {
 }
+
+namespace AnimationPlayableInterfaceTests
+{
+using PlayableInterfaceTests::Checked;
+using PlayableInterfaceTests::Graph;
+namespace PA = PlimoEngine::Animations;
+
+// One case per wrapper: how it is made on a graph and one operation that reaches the engine.
+struct WrapperCase
+{
+    const char* name;
+    std::function<PP::PlayableHandle(PP::PlayableGraph)> create;
+    std::function<void(PP::PlayableHandle)> operate;
+    std::function<bool(PP::PlayableHandle)> isOwnType;
+};
+
+const WrapperCase kWrappers[] = {
+    {"clip", [](PP::PlayableGraph g) { return PA::AnimationClipPlayable::Create(g, nullptr).GetHandle(); },
+     [](PP::PlayableHandle h) { PA::AnimationClipPlayable::New(h).SetApplyFootIK(true); },
+     [](PP::PlayableHandle h) { return h.IsPlayableOfType<PA::AnimationClipPlayable>(); }},
+    {"mixer", [](PP::PlayableGraph g) { return PA::AnimationMixerPlayable::Create(g, 2, true).GetHandle(); },
+     [](PP::PlayableHandle h) { PP::PlayableExtensions::SetInputCount(PA::AnimationMixerPlayable::New(h), 1); },
+     [](PP::PlayableHandle h) { return h.IsPlayableOfType<PA::AnimationMixerPlayable>(); }},
+    {"layer mixer", [](PP::PlayableGraph g) { return PA::AnimationLayerMixerPlayable::Create(g, 2).GetHandle(); },
+     [](PP::PlayableHandle h) { PA::AnimationLayerMixerPlayable::New(h).IsLayerAdditive(0); },
+     [](PP::PlayableHandle h) { return h.IsPlayableOfType<PA::AnimationLayerMixerPlayable>(); }},
+    {"offset",
+     [](PP::PlayableGraph g)
+     {
+         return PA::AnimationOffsetPlayable::Create(g, PlimoEngine::Vector3::New(1, 2, 3),
+                                                    PlimoEngine::Quaternion{0, 0, 0, 1}, 1)
+             .GetHandle();
+     },
+     [](PP::PlayableHandle h) { PA::AnimationOffsetPlayable::New(h).GetPosition(); },
+     [](PP::PlayableHandle h) { return h.IsPlayableOfType<PA::AnimationOffsetPlayable>(); }},
+};
+
+TEST(ManagedAnimationPlayables, EachWrapperIsMadeTypedAndCheckedByTheEngine)
+{
+    Graph graph;
+    PP::PlayableHandle made[std::size(kWrappers)];
+    for (size_t i = 0; i < std::size(kWrappers); ++i)
+    {
+        made[i] = kWrappers[i].create(graph.managed);
+        EXPECT_TRUE(made[i].IsValid()) << kWrappers[i].name;
+    }
+    for (size_t i = 0; i < std::size(kWrappers); ++i)
+    {
+        SCOPED_TRACE(kWrappers[i].name);
+        // Its own type, no other wrapper's; a valid handle of another type is refused by the constructor.
+        for (size_t j = 0; j < std::size(kWrappers); ++j)
+            EXPECT_EQ(kWrappers[i].isOwnType(made[j]), i == j) << kWrappers[j].name;
+        const PP::PlayableHandle other = made[(i + 1) % std::size(kWrappers)];
+        EXPECT_EQ(Checked([&] { kWrappers[i].operate(other); }).type, "System.InvalidCastException");
+        EXPECT_EQ(Checked([&] { kWrappers[i].operate(made[i]); }).type, "");
+
+        // Invalid handles are stored untested and fail in the engine with its texts.
+        const struct
+        {
+            PP::PlayableHandle handle;
+            const char* type;
+            const char* message;
+        } invalid[] = {
+            {{nullptr, 0}, "System.ArgumentException", PlayableInterfaceTests::kPlayableInvalid},
+            {PP::PlayableHandle::get_Null(), "System.ArgumentNullException", PlayableInterfaceTests::kPlayableNull},
+            {{made[i].m_Handle, made[i].m_Version + 1}, "System.InvalidOperationException",
+             PlayableInterfaceTests::kPlayableDeleted},
+        };
+        for (const auto& c : invalid)
+        {
+            const Raised raised = Checked([&] { kWrappers[i].operate(c.handle); });
+            EXPECT_EQ(raised.type, c.type);
+            EXPECT_EQ(raised.message, c.message);
+        }
+    }
+
+    // The mixers and the offset set their input count once more after the engine made them.
+    EXPECT_EQ(made[1].GetInputCount(), 1);
+    EXPECT_EQ(made[2].GetInputCount(), 2);
+    EXPECT_EQ(made[3].GetInputCount(), 1);
+
+    const PA::AnimationOffsetPlayable offset = PA::AnimationOffsetPlayable::New(made[3]);
+    PA::AnimationOffsetPlayable copy = offset;
+    EXPECT_TRUE(offset.Equals(PA::AnimationOffsetPlayable::New(made[3])));
+    EXPECT_FALSE(offset.Equals(PA::AnimationOffsetPlayable::get_Null()));
+    EXPECT_EQ(copy.GetPosition().y, 2.0f);
+    copy.SetPosition(PlimoEngine::Vector3::New(4, 5, 6));
+    copy.SetRotation(PlimoEngine::Quaternion{0, 1, 0, 0});
+    EXPECT_EQ(copy.GetPosition().z, 6.0f);
+    EXPECT_EQ(copy.GetRotation().y, 1.0f);
+    const PP::Playable general = offset.op_Implicit();
+    EXPECT_TRUE(PA::AnimationOffsetPlayable::op_Explicit(general).Equals(offset));
+    EXPECT_EQ(Checked([&] { PA::AnimationLayerMixerPlayable::op_Explicit(general); }).type,
+              "System.InvalidCastException");
+    EXPECT_TRUE(PP::PlayableHandle::CompareVersion(PA::AnimationLayerMixerPlayable::get_Null().GetHandle(),
+                                                   PP::PlayableHandle::get_Null()));
+
+    PA::AnimationClipPlayable clip = PA::AnimationClipPlayable::New(made[0]);
+    EXPECT_FALSE(clip.GetAnimationClip());
+    EXPECT_TRUE(clip.GetApplyFootIK());
+    clip.SetRemoveStartOffset(false);
+    EXPECT_FALSE(clip.GetRemoveStartOffset());
+
+    // Stale once their graph is gone.
+    graph.Destroy();
+    for (size_t i = 0; i < std::size(kWrappers); ++i)
+        EXPECT_EQ(Checked([&] { kWrappers[i].operate(made[i]); }).message, PlayableInterfaceTests::kPlayableDeleted);
+}
+
+TEST(ManagedAnimationPlayables, LayerChecksReadTheInputCountAndReportTheIndexBeforeTheMask)
+{
+    Graph graph;
+    PA::AnimationLayerMixerPlayable none = PA::AnimationLayerMixerPlayable::Create(graph.managed, 0);
+    PA::AnimationLayerMixerPlayable two = PA::AnimationLayerMixerPlayable::Create(graph.managed, 2);
+    Ref<PlimoEngine::AvatarMask> noMask = nullptr;
+
+    struct LayerCase
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* type;
+        const char* text; // the message, or the parameter name of ArgumentNullException
+    };
+    const LayerCase cases[] = {
+        {"no inputs", [&] { none.IsLayerAdditive(0); }, "System.ArgumentOutOfRangeException",
+         "layerIndex 0 must be in the range of 0 to -1."},
+        {"the count", [&] { two.IsLayerAdditive(2); }, "System.ArgumentOutOfRangeException",
+         "layerIndex 2 must be in the range of 0 to 1."},
+        {"one below the count", [&] { two.SetLayerAdditive(1, true); }, "", ""},
+        {"largest unsigned", [&] { two.SetLayerAdditive(UINT32_MAX, true); }, "System.ArgumentOutOfRangeException",
+         "layerIndex 4294967295 must be in the range of 0 to 1."},
+        {"index and mask both wrong", [&] { two.SetLayerMaskFromAvatarMask(5, noMask); },
+         "System.ArgumentOutOfRangeException", "layerIndex 5 must be in the range of 0 to 1."},
+        {"mask null", [&] { two.SetLayerMaskFromAvatarMask(0, noMask); }, "System.ArgumentNullException", "mask"},
+    };
+    for (const LayerCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Raised raised = Checked(c.call);
+        EXPECT_EQ(raised.type, c.type);
+        if (raised.type == "System.ArgumentOutOfRangeException")
+            EXPECT_EQ(raised.message.find(c.text), 0u) << raised.message;
+        else
+            EXPECT_EQ(raised.message, c.text);
+    }
+    EXPECT_TRUE(two.IsLayerAdditive(1));
+    EXPECT_FALSE(two.IsLayerAdditive(0));
+}
+
+TEST(ManagedAnimationPlayables, TheOutputIsMadeWithItsTarget)
+{
+    Graph graph;
+    PA::AnimationPlayableOutput output = PA::AnimationPlayableOutput::Create(graph.managed, Text("pose"), nullptr);
+    PP::PlayableOutputHandle handle = output.GetHandle();
+    EXPECT_TRUE(handle.IsValid());
+    EXPECT_TRUE(handle.IsPlayableOutputOfType<PA::AnimationPlayableOutput>());
+    EXPECT_FALSE(handle.IsPlayableOutputOfType<PP::ScriptPlayableOutput>());
+    EXPECT_FALSE(output.GetTarget());
+    EXPECT_TRUE(PP::PlayableOutputHandle::CompareVersion(PA::AnimationPlayableOutput::get_Null().GetHandle(),
+                                                         PP::PlayableOutputHandle::get_Null()));
+    const PP::ScriptPlayableOutput script = PP::ScriptPlayableOutput::Create(graph.managed, Text("script"));
+    EXPECT_EQ(Checked([&] { PA::AnimationPlayableOutput::op_Explicit(script.op_Implicit()); }).type,
+              "System.InvalidCastException");
+    EXPECT_TRUE(PA::AnimationPlayableOutput::op_Explicit(output.op_Implicit()).Equals(output));
+}
+} // namespace AnimationPlayableInterfaceTests

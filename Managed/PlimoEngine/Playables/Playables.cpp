@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
@@ -41,6 +42,14 @@ void RaiseNotOfType(brenic::ClassRecord* wrapper)
     const std::string message =
         std::string("Incompatible handle: the playable is not of type ") + wrapper->name + ".";
     brenic::RaiseNew(brenic::ClassOf<System::InvalidCastException>(), message.c_str());
+}
+
+void RaiseArgumentNull(const char* parameter)
+{
+    System::ArgumentException* error = static_cast<System::ArgumentException*>(
+        brenic::CreateException(brenic::ClassOf<System::ArgumentNullException>(), "Value cannot be null."));
+    error->_paramName = brenic::Strings::FromUtf8(parameter);
+    brenic::Raise(error);
 }
 
 bool PlayableHandle::Equals(brenic::Ref<System::Object> other)

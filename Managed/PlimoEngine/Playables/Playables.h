@@ -113,6 +113,8 @@ struct Playable;
 struct PlayableOutput;
 
 [[noreturn]] void RaiseNotOfType(brenic::ClassRecord* wrapper);
+// ArgumentNullException naming the parameter.
+[[noreturn]] void RaiseArgumentNull(const char* parameter);
 
 // What every typed playable and output wrapper shares: W is the wrapper, H its handle type. The
 // checking constructor tests the type only of a valid handle, so null and never-created handles are
@@ -136,6 +138,8 @@ struct PlayableWrapper
         wrapper.m_Handle = handle;
         return wrapper;
     }
+    // What Create answers from the engine's creation call: the null wrapper when it failed.
+    static W Created(bool created, H handle) { return created ? New(handle) : Around(H::get_Null()); }
     H GetHandle() const { return Self().m_Handle; }
     bool Equals(W other) const { return H::CompareVersion(Self().m_Handle, other.m_Handle); }
     Generic op_Implicit() const { return Generic::New(Self().m_Handle); }
