@@ -1,6 +1,10 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/Animation/AnimationPlayables.h"
+#include "Managed/PlimoEngine/Audio/AudioPlayables.h"
+#include "Platform/Brenic/InternalCalls.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Brenic/Metadata.h"
@@ -16,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <vector>
 #include <string>
 
 // Playable handles, graphs and outputs as scripts hold them, on the engine's own graph: handles go stale
@@ -497,3 +503,156 @@ TEST(ManagedAnimationPlayables, TheOutputIsMadeWithItsTarget)
     EXPECT_TRUE(PA::AnimationPlayableOutput::op_Explicit(output.op_Implicit()).Equals(output));
 }
 } // namespace AnimationPlayableInterfaceTests
+
+namespace AudioPlayableInterfaceTests
+{
+using PlayableInterfaceTests::Checked;
+using PlayableInterfaceTests::Graph;
+namespace PAu = PlimoEngine::Audio;
+
+const char kIsPlaying[] =
+    "PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_GetIsPlayingInternal(PlimoEngine.Playables.PlayableHandle&)";
+
+// Whether a clip plays is the audio system's answer, and it is off here: the cases say it in its place.
+// Every other caller is forwarded to the engine's own call.
+bool (*g_EngineIsPlaying)(::PlayableHandle*) = nullptr;
+int g_Playing = -1; // -1: ask the engine
+bool IsPlayingStandIn(::PlayableHandle* handle)
+{
+    const bool engine = g_EngineIsPlaying(handle); // keeps the handle check
+    return g_Playing < 0 ? engine : g_Playing == 1;
+}
+
+void StandInForIsPlaying()
+{
+    if (g_EngineIsPlaying != nullptr)
+        return;
+    g_EngineIsPlaying = reinterpret_cast<bool (*)(::PlayableHandle*)>(brenic::ResolveInternalCall(kIsPlaying));
+    ASSERT_NE(g_EngineIsPlaying, nullptr);
+    brenic::AddInternalCall(kIsPlaying, &IsPlayingStandIn);
+}
+
+TEST(ManagedAudioPlayables, StartAndPauseDelaysWhilePlayingOrNot)
+{
+    StandInForIsPlaying();
+    Graph graph;
+    struct DelayCase
+    {
+        bool playing;
+        double current;
+        double next;
+        bool startWarns;
+        bool pauseRaises;
+    };
+    const DelayCase cases[] = {
+        {false, 0.0, 0.04, false, false},      {false, 0.04, 0.01, false, false},
+        {true, 0.0, 0.04, true, true},         {true, 0.0, 0.1, false, false},
+        {true, 0.000005, 0.1, false, true},    {true, 0.04, 0.1, true, true},
+        {true, 0.05, 0.05, false, false},      {true, 0.000005, 0.04, true, true},
+    };
+    for (const DelayCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "playing " << c.playing << " current " << c.current << " next " << c.next);
+        PAu::AudioClipPlayable clip = PAu::AudioClipPlayable::Create(graph.managed, nullptr, false);
+        g_Playing = -1;
+        // New playables play; the current delays are set while paused.
+        const Raised setUp = Checked([&] {
+            clip.GetHandle().SetPlayState(PP::PlayState::Paused);
+            clip.SetStartDelay(c.current);
+            clip.SetPauseDelay(c.current);
+        });
+        ASSERT_EQ(setUp.type, "") << setUp.message;
+        PP::PlayableHandle handle = clip.GetHandle();
+        handle.SetPlayState(c.playing ? PP::PlayState::Playing : PP::PlayState::Paused);
+        g_Playing = c.playing ? 1 : 0;
+        {
+            LogCapture capture;
+            clip.SetStartDelay(c.next);
+            const std::vector<LogCapture::Entry> entries = capture.Entries();
+            EXPECT_EQ(!entries.empty(), c.startWarns);
+            if (c.startWarns && !entries.empty())
+                EXPECT_NE(entries[0].message.find("current start delay is "), std::string::npos) << entries[0].message;
+        }
+        EXPECT_EQ(clip.GetStartDelay(), c.next);
+        const Raised raised = Checked([&] { clip.SetPauseDelay(c.next); });
+        EXPECT_EQ(raised.type, c.pauseRaises ? "System.ArgumentException" : "");
+        EXPECT_EQ(clip.GetPauseDelay(), c.pauseRaises ? c.current : c.next);
+        if (c.pauseRaises)
+            EXPECT_NE(raised.message.find("current pause delay is "), std::string::npos) << raised.message;
+    }
+    g_Playing = -1;
+}
+
+TEST(ManagedAudioPlayables, SeekCreateAndTheOutput)
+{
+    StandInForIsPlaying();
+    Graph graph;
+    struct SeekCase
+    {
+        double startTime, startDelay, duration;
+        double wantDuration, wantPause;
+    };
+    const SeekCase seeks[] = {
+        {1.0, 0.5, 0.0, std::numeric_limits<double>::max(), 0.0},
+        {1.0, 0.5, -2.0, std::numeric_limits<double>::max(), 0.0},
+        {1.0, 0.5, 2.0, 3.0, 2.5},
+    };
+    for (const SeekCase& c : seeks)
+    {
+        SCOPED_TRACE(c.duration);
+        PAu::AudioClipPlayable clip = PAu::AudioClipPlayable::Create(graph.managed, nullptr, true);
+        ::Playable* node = graph.engine->GetPlayable(graph.engine->GetPlayableCount() - 1);
+        const double defaultDuration = node->GetDuration();
+        clip.Seek(c.startTime, c.startDelay, c.duration);
+        EXPECT_EQ(node->GetDuration(), c.wantDuration);
+        EXPECT_EQ(clip.GetPauseDelay(), c.wantPause);
+        EXPECT_EQ(clip.GetStartDelay(), c.startDelay);
+        EXPECT_EQ(node->GetTime(), c.startTime);
+        EXPECT_EQ(clip.GetHandle().GetPlayState(), PP::PlayState::Playing);
+        EXPECT_TRUE(clip.GetLooped());
+        EXPECT_FALSE(clip.GetClip());
+        // Without a clip the engine's default duration stayed until the seek.
+        PP::Playable::Create(graph.managed, 0);
+        EXPECT_EQ(defaultDuration, graph.engine->GetPlayable(graph.engine->GetPlayableCount() - 1)->GetDuration());
+    }
+
+    // A live clip gives the playable its length.
+    ::AudioClip& clip = *static_cast<::AudioClip*>(
+        Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    clip.SetLength(2.5f);
+    Ref<PlimoEngine::AudioClip> managedClip = Ref<PlimoEngine::AudioClip>::FromObject(Wrapper(&clip));
+    PAu::AudioClipPlayable withClip = PAu::AudioClipPlayable::Create(graph.managed, managedClip, false);
+    EXPECT_EQ(graph.engine->GetPlayable(graph.engine->GetPlayableCount() - 1)->GetDuration(), 2.5);
+    EXPECT_EQ(withClip.GetClip().Get(), managedClip.Get());
+    PP::PlayableHandle clipHandle = withClip.GetHandle();
+    EXPECT_TRUE(PAu::AudioClipPlayable::ValidateType(clipHandle));
+    EXPECT_TRUE(clipHandle.IsPlayableOfType<PAu::AudioClipPlayable>());
+
+    PAu::AudioMixerPlayable mixer = PAu::AudioMixerPlayable::Create(graph.managed, 3, true);
+    PP::PlayableHandle mixerHandle = mixer.GetHandle();
+    EXPECT_EQ(mixerHandle.GetInputCount(), 3);
+    EXPECT_TRUE(mixer.GetAutoNormalize());
+    EXPECT_TRUE(mixerHandle.IsPlayableOfType<PAu::AudioMixerPlayable>());
+    EXPECT_FALSE(PAu::AudioClipPlayable::ValidateType(mixerHandle));
+    EXPECT_EQ(Checked([&] { PAu::AudioClipPlayable::New(mixerHandle); }).type, "System.InvalidCastException");
+    EXPECT_EQ(Checked([&] { PAu::AudioMixerPlayable::op_Explicit(withClip.op_Implicit()); }).type,
+              "System.InvalidCastException");
+    EXPECT_TRUE(PAu::AudioMixerPlayable::op_Explicit(mixer.op_Implicit()).Equals(mixer));
+
+    PAu::AudioPlayableOutput output = PAu::AudioPlayableOutput::Create(graph.managed, Text("sound"), nullptr);
+    PP::PlayableOutputHandle outputHandle = output.GetHandle();
+    EXPECT_TRUE(outputHandle.IsPlayableOutputOfType<PAu::AudioPlayableOutput>());
+    EXPECT_FALSE(output.GetTarget());
+    EXPECT_TRUE(PP::PlayableOutputHandle::CompareVersion(PAu::AudioPlayableOutput::get_Null().GetHandle(),
+                                                         PP::PlayableOutputHandle::get_Null()));
+
+    // Stale after the graph: the delays and the seek fail with the engine's text.
+    graph.Destroy();
+    for (const auto& call : {std::function<void()>([&] { withClip.SetStartDelay(1.0); }),
+                             std::function<void()>([&] { withClip.SetPauseDelay(1.0); }),
+                             std::function<void()>([&] { withClip.Seek(0.0, 1.0); }),
+                             std::function<void()>([&] { mixer.SetAutoNormalize(false); })})
+        EXPECT_EQ(Checked(call).message, PlayableInterfaceTests::kPlayableDeleted);
+    DestroyImmediate(&clip);
+}
+} // namespace AudioPlayableInterfaceTests
