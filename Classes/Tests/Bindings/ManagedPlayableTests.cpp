@@ -1,6 +1,8 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/Animation/AnimationPlayables.h"
+#include "Managed/PlimoEngine/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Managed/PlimoEngine/Audio/AudioPlayables.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
@@ -478,9 +480,13 @@ TEST(ManagedAnimationPlayables, LayerChecksReadTheInputCountAndReportTheIndexBef
         const Raised raised = Checked(c.call);
         EXPECT_EQ(raised.type, c.type);
         if (raised.type == "System.ArgumentOutOfRangeException")
+        {
             EXPECT_EQ(raised.message.find(c.text), 0u) << raised.message;
+        }
         else
+        {
             EXPECT_EQ(raised.message, c.text);
+        }
     }
     EXPECT_TRUE(two.IsLayerAdditive(1));
     EXPECT_FALSE(two.IsLayerAdditive(0));
@@ -571,14 +577,18 @@ TEST(ManagedAudioPlayables, StartAndPauseDelaysWhilePlayingOrNot)
             const std::vector<LogCapture::Entry> entries = capture.Entries();
             EXPECT_EQ(!entries.empty(), c.startWarns);
             if (c.startWarns && !entries.empty())
+            {
                 EXPECT_NE(entries[0].message.find("current start delay is "), std::string::npos) << entries[0].message;
+            }
         }
         EXPECT_EQ(clip.GetStartDelay(), c.next);
         const Raised raised = Checked([&] { clip.SetPauseDelay(c.next); });
         EXPECT_EQ(raised.type, c.pauseRaises ? "System.ArgumentException" : "");
         EXPECT_EQ(clip.GetPauseDelay(), c.pauseRaises ? c.current : c.next);
         if (c.pauseRaises)
+        {
             EXPECT_NE(raised.message.find("current pause delay is "), std::string::npos) << raised.message;
+        }
     }
     g_Playing = -1;
 }
@@ -656,3 +666,202 @@ TEST(ManagedAudioPlayables, SeekCreateAndTheOutput)
     DestroyImmediate(&clip);
 }
 } // namespace AudioPlayableInterfaceTests
+
+namespace ControllerPlayableInterfaceTests
+{
+using PlayableInterfaceTests::Checked;
+using PlayableInterfaceTests::Graph;
+namespace PA = PlimoEngine::Animations;
+
+// The state changes reach the engine through stand-ins that note the arguments and forward them.
+struct StateCall
+{
+    std::string name;
+    int32_t hash;
+    float duration; // NaN for the play forms
+    int32_t layer;
+    float time;
+};
+std::vector<StateCall> g_StateCalls;
+void (*g_CrossFade)(::PlayableHandle*, int32_t, float, int32_t, float);
+void (*g_CrossFadeFixed)(::PlayableHandle*, int32_t, float, int32_t, float);
+void (*g_Play)(::PlayableHandle*, int32_t, int32_t, float);
+void (*g_PlayFixed)(::PlayableHandle*, int32_t, int32_t, float);
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+#define CONTROLLER_SIGNATURE(Name, Arguments)                                                                   \
+    "PlimoEngine.Animations.AnimatorControllerPlayable::INTERNAL_CALL_" #Name                                   \
+    "(PlimoEngine.Playables.PlayableHandle&," Arguments ")"
+
+template <typename F>
+void StandIn(const char* signature, F*& engine, F* standIn)
+{
+    engine = reinterpret_cast<F*>(brenic::ResolveInternalCall(signature));
+    ASSERT_NE(engine, nullptr);
+    brenic::AddInternalCall(signature, standIn);
+}
+
+void StandInForStateChanges()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    StandIn(CONTROLLER_SIGNATURE(CrossFadeInternal, "System.Int32,System.Single,System.Int32,System.Single"),
+            g_CrossFade, +[](::PlayableHandle* h, int32_t hash, float d, int32_t layer, float t)
+            {
+                g_StateCalls.push_back({"CrossFade", hash, d, layer, t});
+                g_CrossFade(h, hash, d, layer, t);
+            });
+    StandIn(CONTROLLER_SIGNATURE(CrossFadeInFixedTimeInternal, "System.Int32,System.Single,System.Int32,System.Single"),
+            g_CrossFadeFixed, +[](::PlayableHandle* h, int32_t hash, float d, int32_t layer, float t)
+            {
+                g_StateCalls.push_back({"CrossFadeInFixedTime", hash, d, layer, t});
+                g_CrossFadeFixed(h, hash, d, layer, t);
+            });
+    StandIn(CONTROLLER_SIGNATURE(PlayInternal, "System.Int32,System.Int32,System.Single"), g_Play,
+            +[](::PlayableHandle* h, int32_t hash, int32_t layer, float t)
+            {
+                g_StateCalls.push_back({"Play", hash, kNaN, layer, t});
+                g_Play(h, hash, layer, t);
+            });
+    StandIn(CONTROLLER_SIGNATURE(PlayInFixedTimeInternal, "System.Int32,System.Int32,System.Single"), g_PlayFixed,
+            +[](::PlayableHandle* h, int32_t hash, int32_t layer, float t)
+            {
+                g_StateCalls.push_back({"PlayInFixedTime", hash, kNaN, layer, t});
+                g_PlayFixed(h, hash, layer, t);
+            });
+}
+#undef CONTROLLER_SIGNATURE
+
+struct ControllerGraph : Graph
+{
+    ::AnimatorController& controller = *static_cast<::AnimatorController*>(
+        Object::CreateObjectOfType(::AnimatorController::GetClassTypeRecord(), 0, kMemBaseObject));
+    PA::AnimatorControllerPlayable playable;
+    ControllerGraph()
+    {
+        controller.AddLayer("Base Layer");
+        controller.AddParameter({"Speed", kAnimatorParameterFloat, 0.5f, 0, false});
+        controller.AddParameter({"Grounded", kAnimatorParameterBool, 0.0f, 0, true});
+        playable = PA::AnimatorControllerPlayable::Create(
+            managed, Ref<PlimoEngine::RuntimeAnimatorController>::FromObject(Wrapper(&controller)));
+    }
+    ~ControllerGraph()
+    {
+        Destroy();
+        DestroyImmediate(&controller);
+    }
+};
+
+TEST(ManagedAnimatorControllerPlayable, HandleIsSetOnceAndTypeChecked)
+{
+    ControllerGraph graph;
+    PP::PlayableHandle handle = graph.playable.GetHandle();
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_TRUE(handle.IsPlayableOfType<PA::AnimatorControllerPlayable>());
+
+    // From the null handle (the Null value included) one valid handle is accepted, then none.
+    PA::AnimatorControllerPlayable fresh = PA::AnimatorControllerPlayable::get_Null();
+    fresh.SetHandle(handle);
+    EXPECT_TRUE(fresh.Equals(graph.playable));
+    EXPECT_EQ(Checked([&] { fresh.SetHandle(handle); }).type, "System.InvalidOperationException");
+    PA::AnimatorControllerPlayable built = PA::AnimatorControllerPlayable::New(PP::PlayableHandle::get_Null());
+    EXPECT_EQ(Checked([&] { built.SetHandle(PP::PlayableHandle{nullptr, 0}); }).type, "");
+    const PP::PlayableHandle mixer = PA::AnimationMixerPlayable::Create(graph.managed, 1, false).GetHandle();
+    EXPECT_EQ(Checked([&] { built.SetHandle(mixer); }).type, "System.InvalidCastException");
+    EXPECT_EQ(Checked([&] { PA::AnimatorControllerPlayable::New(mixer); }).type, "System.InvalidCastException");
+    EXPECT_EQ(Checked([&] { PA::AnimatorControllerPlayable::op_Explicit(PP::Playable::New(mixer)); }).type,
+              "System.InvalidCastException");
+    EXPECT_TRUE(PA::AnimatorControllerPlayable::op_Explicit(graph.playable.op_Implicit()).Equals(graph.playable));
+    EXPECT_EQ(PA::AnimatorControllerPlayable::GetAnimatorControllerInternal(handle).Get(), Wrapper(&graph.controller));
+}
+
+TEST(ManagedAnimatorControllerPlayable, ParametersListsAndWarnings)
+{
+    ControllerGraph graph;
+    PA::AnimatorControllerPlayable& playable = graph.playable;
+    EXPECT_EQ(playable.GetParameterCount(), 2);
+    for (int32_t index : {-1, 2})
+        EXPECT_EQ(Checked([&] { playable.GetParameter(index); }).type, "System.IndexOutOfRangeException") << index;
+    Ref<PlimoEngine::AnimatorControllerParameter> first = playable.GetParameter(1);
+    EXPECT_EQ(Utf8(first->m_Name.Get()), "Grounded");
+    EXPECT_NE(playable.GetParameter(1).Get(), first.Get()); // a fresh array on each call
+
+    playable.SetFloat(Text("Speed"), 2.0f);
+    EXPECT_EQ(playable.GetFloat(PA::AnimatorControllerPlayable::StringToHash(Text("Speed"))), 2.0f);
+    EXPECT_TRUE(playable.GetBool(Text("Grounded")));
+    EXPECT_EQ(playable.GetLayerCount(), 1);
+    EXPECT_EQ(Utf8(playable.GetLayerName(0).Get()), "Base Layer");
+    {
+        LogCapture capture;
+        playable.SetFloat(1234, 1.0f);
+        EXPECT_TRUE(capture.Contains("Parameter 'Hash 1234' does not exist.")) << capture.Entries().size();
+    }
+
+    // A null list is refused before the engine sees the call, even on a stale handle.
+    Ref<PA::AnimatorControllerPlayable::ClipList> none = nullptr;
+    PA::AnimatorControllerPlayable stale = playable;
+    stale.m_Handle.m_Version += 1;
+    for (auto* target : {&playable, &stale})
+    {
+        const Raised current = Checked([&] { target->GetCurrentAnimatorClipInfo(0, none); });
+        EXPECT_EQ(current.type, "System.ArgumentNullException");
+        EXPECT_EQ(current.message, "clips");
+        EXPECT_EQ(Checked([&] { target->GetNextAnimatorClipInfo(0, none); }).message, "clips");
+    }
+    EXPECT_EQ(Checked([&] { stale.GetLayerCount(); }).message, PlayableInterfaceTests::kPlayableDeleted);
+}
+
+TEST(ManagedAnimatorControllerPlayable, StateChangeOverloadsPassTheirDefaults)
+{
+    StandInForStateChanges();
+    ControllerGraph graph;
+    PA::AnimatorControllerPlayable& p = graph.playable;
+    const int32_t walk = PA::AnimatorControllerPlayable::StringToHash(Text("Walk"));
+    const float inf = -std::numeric_limits<float>::infinity();
+    struct OverloadCase
+    {
+        const char* what;
+        std::function<void()> call;
+        StateCall expected;
+    };
+    const OverloadCase cases[] = {
+        {"CrossFade name, 2", [&] { p.CrossFade(Text("Walk"), 0.3f); }, {"CrossFade", walk, 0.3f, -1, inf}},
+        {"CrossFade name, 3", [&] { p.CrossFade(Text("Walk"), 0.3f, 2); }, {"CrossFade", walk, 0.3f, 2, inf}},
+        {"CrossFade name, 4", [&] { p.CrossFade(Text("Walk"), 0.3f, 2, 0.5f); }, {"CrossFade", walk, 0.3f, 2, 0.5f}},
+        {"CrossFade hash, 2", [&] { p.CrossFade(77, 0.3f); }, {"CrossFade", 77, 0.3f, -1, inf}},
+        {"CrossFade hash, 3", [&] { p.CrossFade(77, 0.3f, 1); }, {"CrossFade", 77, 0.3f, 1, inf}},
+        {"CrossFadeInFixedTime name, 2", [&] { p.CrossFadeInFixedTime(Text("Walk"), 0.3f); },
+         {"CrossFadeInFixedTime", walk, 0.3f, -1, 0.0f}},
+        {"CrossFadeInFixedTime name, 3", [&] { p.CrossFadeInFixedTime(Text("Walk"), 0.3f, 1); },
+         {"CrossFadeInFixedTime", walk, 0.3f, 1, 0.0f}},
+        {"CrossFadeInFixedTime hash, 4", [&] { p.CrossFadeInFixedTime(77, 0.3f, 1, 4.0f); },
+         {"CrossFadeInFixedTime", 77, 0.3f, 1, 4.0f}},
+        {"Play name, 1", [&] { p.Play(Text("Walk")); }, {"Play", walk, kNaN, -1, inf}},
+        {"Play name, 2", [&] { p.Play(Text("Walk"), 3); }, {"Play", walk, kNaN, 3, inf}},
+        {"Play hash, 3", [&] { p.Play(77, 3, 0.25f); }, {"Play", 77, kNaN, 3, 0.25f}},
+        {"PlayInFixedTime name, 1", [&] { p.PlayInFixedTime(Text("Walk")); }, {"PlayInFixedTime", walk, kNaN, -1, inf}},
+        {"PlayInFixedTime hash, 2", [&] { p.PlayInFixedTime(77, 0); }, {"PlayInFixedTime", 77, kNaN, 0, inf}},
+        {"PlayInFixedTime hash, 3", [&] { p.PlayInFixedTime(77, 0, 1.5f); }, {"PlayInFixedTime", 77, kNaN, 0, 1.5f}},
+    };
+    for (const OverloadCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_StateCalls.clear();
+        c.call();
+        ASSERT_EQ(g_StateCalls.size(), 1u);
+        const StateCall& got = g_StateCalls[0];
+        EXPECT_EQ(got.name, c.expected.name);
+        EXPECT_EQ(got.hash, c.expected.hash);
+        EXPECT_EQ(std::isnan(got.duration), std::isnan(c.expected.duration));
+        if (!std::isnan(c.expected.duration))
+        {
+            EXPECT_EQ(got.duration, c.expected.duration);
+        }
+        EXPECT_EQ(got.layer, c.expected.layer);
+        EXPECT_EQ(got.time, c.expected.time);
+    }
+    g_StateCalls.clear();
+}
+} // namespace ControllerPlayableInterfaceTests
