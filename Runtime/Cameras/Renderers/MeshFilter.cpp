@@ -2,6 +2,8 @@
 
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Meshes/Mesh/MeshInstancing.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/GameObjects/ComponentTransfer.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -75,6 +77,14 @@ void MeshFilter::AssignMesh(int32_t meshInstanceID)
     }
     MessageData none;
     SendMessageToGameObject(kOnMeshFilterChanged, none);
+}
+
+Mesh* MeshFilter::GetInstantiatedMesh()
+{
+    Mesh* own = InstantiateMeshForFilter(ObjectCast<Mesh>(Object::IDToPointer(m_Mesh)), *this, IsPlayModeActive());
+    if (own != nullptr && own->GetInstanceID() != m_Mesh)
+        AssignMesh(own->GetInstanceID());
+    return own;
 }
 
 void MeshFilter::SetInstantiatedMesh(Mesh* mesh)

@@ -24,6 +24,9 @@ public:
     int32_t GetSharedMesh() const { return m_Mesh; }
     // Always pushed to the renderer, even when unchanged.
     void AssignMesh(int32_t meshInstanceID);
+    // The filter's own mesh for scripts to edit: the shared mesh is copied the first time and the copy
+    // becomes the filter's mesh; afterwards the same copy comes back.
+    Mesh* GetInstantiatedMesh();
     void SetInstantiatedMesh(Mesh* mesh);
     // Hands the mesh to the renderer when it has another one, then tells the game object.
     void OnMeshChanged();

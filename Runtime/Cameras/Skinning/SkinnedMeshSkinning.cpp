@@ -22,6 +22,16 @@ namespace
 {
 SkinnedMeshHooks g_Hooks;
 
+// The animator's event that its skeleton is gone or rebuilt; bound renderers let go of its bone indices.
+const int32_t kAnimatorEventUnbind = 3;
+
+void OnBoundAnimatorEvent(void* userData, Object*, int32_t eventKind)
+{
+    // A destroyed animator is let go of as well, so no renderer keeps a pointer to freed memory.
+    if (eventKind == kAnimatorEventUnbind || eventKind == kObjectEventWillDestroy)
+        static_cast<SkinnedMeshRenderer*>(userData)->UnbindFromAnimator();
+}
+
 bool UsesGPUSkinning(const SkinnedMeshRenderer& renderer)
 {
     if (renderer.GetPoseBuffer() == nullptr || !GetGraphicsCaps().hasGPUSkinning)
@@ -124,6 +134,7 @@ bool SkinnedMeshRenderer::BindToAnimator()
                                     m_AnimatorBoneIndices.data()))
         m_AnimatorBoneIndices.clear();
     m_BoundAnimator = animator;
+    Object::AddEventCallback(animator, &OnBoundAnimatorEvent, this);
     return !m_AnimatorBoneIndices.empty();
 }
 
@@ -131,6 +142,7 @@ void SkinnedMeshRenderer::UnbindFromAnimator()
 {
     if (m_BoundAnimator == nullptr)
         return;
+    Object::RemoveEventCallback(m_BoundAnimator, &OnBoundAnimatorEvent, this);
     if (!m_BoneJobFence.IsEmpty())
         WaitForJobFence(m_BoneJobFence);
     m_AnimatorBoneIndices.clear();

@@ -136,6 +136,39 @@ TEST_F(MeshRendererTest, DeletedMeshesClearBothPointersUntilResolvedAgain)
     ExpectBox(renderer->GetLocalAABB(), Vector3f(1, 1, 1), Vector3f(1, 1, 1));
 }
 
+// Asking a filter for its own mesh copies the shared one once; the copy then reaches the renderer, and
+// the shared mesh loses its user.
+TEST_F(MeshRendererTest, TheInstantiatedMeshIsTheFiltersOwnCopy)
+{
+    mesh->SetName("Quad");
+    MeshFilter* filter = AddFilter();
+    filter->AssignMesh(mesh->GetInstanceID());
+    MeshRenderer* renderer = AddRenderer();
+
+    other = filter->GetInstantiatedMesh();
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, mesh);
+    EXPECT_STREQ(other->GetName(), "Quad Instance");
+    EXPECT_EQ(other->GetOwnerFilterID(), filter->GetInstanceID());
+    EXPECT_EQ(other->GetVertexCount(), mesh->GetVertexCount());
+    EXPECT_EQ(filter->GetSharedMesh(), other->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), other);
+    EXPECT_TRUE(mesh->GetUsers().entries.empty());
+    // Asked again: the same copy, nothing new.
+    EXPECT_EQ(filter->GetInstantiatedMesh(), other);
+
+    // Without a mesh the filter gets an empty one named after it.
+    host->SetName("Host");
+    filter->AssignMesh(0);
+    Mesh* fresh = filter->GetInstantiatedMesh();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh->GetName(), "Host");
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    EXPECT_EQ(renderer->GetCachedMesh(), fresh);
+    filter->AssignMesh(0);
+    Object::DestroyAndFree(fresh);
+}
+
 TEST_F(MeshRendererTest, StaticBatchRangesTakeTheUnionOfTheirSubMeshes)
 {
     MeshRenderer* renderer = AddRenderer();

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Skinning/SkinJob.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
@@ -287,6 +288,56 @@ TEST_F(SkinnedMeshFixture, AnimatorBonesComeThroughTheModule)
     ReleaseSkinJob(job);
     WaitForJobFence(AnimatorRecord::fence);
     renderer->UnbindFromAnimator();
+    SetSkinnedMeshHooks(SkinnedMeshHooks());
+}
+
+// The animator's unbind event (kind 3) and its destruction make a bound renderer let go of it; its
+// other events leave the binding alone, and binding again never registers twice.
+TEST_F(SkinnedMeshFixture, AnimatorEventsUnbindTheRenderer)
+{
+    SkinnedMeshRenderer* renderer = MakeRenderer();
+    renderer->SetBones(nullptr, 0);
+    const uint32_t hashes[] = {11u, 22u};
+    mesh->GetBoneNameHashes().assign(hashes, hashes + 2);
+    AnimatorRecord::animator = rootTransform;
+    SkinnedMeshHooks hooks;
+    hooks.findAnimator = [](GameObject&) { return AnimatorRecord::animator; };
+    hooks.resolveBoneIndices = [](Object*, const uint32_t*, int count, uint16_t* out) {
+        for (int i = 0; i < count; ++i)
+            out[i] = 1;
+        return true;
+    };
+    SetSkinnedMeshHooks(hooks);
+    ASSERT_FALSE(rootTransform->HasEventCallbacks());
+
+    const struct
+    {
+        int32_t kind;
+        bool unbinds;
+    } cases[] = {{0, false}, {1, false}, {3, true}, {kObjectEventWillDestroy, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(renderer->BindToAnimator());
+        EXPECT_TRUE(rootTransform->HasEventCallbacks());
+        Object::InvokeEvent(rootTransform, c.kind);
+        EXPECT_EQ(renderer->GetBoundAnimator() == nullptr, c.unbinds);
+        EXPECT_EQ(renderer->GetAnimatorBoneIndices().empty(), c.unbinds);
+        EXPECT_EQ(rootTransform->HasEventCallbacks(), !c.unbinds);
+        renderer->UnbindFromAnimator();
+        EXPECT_FALSE(rootTransform->HasEventCallbacks());
+    }
+
+    ASSERT_TRUE(renderer->BindToAnimator());
+    ASSERT_TRUE(renderer->BindToAnimator());
+    Object::InvokeEvent(rootTransform, 3);
+    EXPECT_EQ(renderer->GetBoundAnimator(), nullptr);
+    EXPECT_FALSE(rootTransform->HasEventCallbacks());
+
+    // A renderer destroyed while bound takes its callback with it.
+    ASSERT_TRUE(renderer->BindToAnimator());
+    DestroyObjectImmediateChecked(renderer, true);
+    EXPECT_FALSE(rootTransform->HasEventCallbacks());
     SetSkinnedMeshHooks(SkinnedMeshHooks());
 }
 

@@ -148,9 +148,9 @@ bool MeshRenderingData::BindStreams(GfxDevice& device, uint32_t requestedChannel
 
 bool MeshRenderingData::PrepareDraw(GfxDevice& device, uint32_t requestedChannels, int subMeshIndex,
                                     DrawStreamSet& streamsOut, DrawBuffersRange& range,
-                                    bool keepIndexBuffer) const
+                                    bool keepIndexBuffer, bool withExtraNormals) const
 {
-    if (!BindStreams(device, requestedChannels, streamsOut, keepIndexBuffer, false))
+    if (!BindStreams(device, requestedChannels, streamsOut, keepIndexBuffer, withExtraNormals))
         return false;
     const size_t count = sharedData->subMeshes.size();
     if (count == 0)

@@ -58,9 +58,9 @@ struct MeshRenderingData
     bool BindStreams(GfxDevice& device, uint32_t requestedChannels, DrawStreamSet& out, bool keepIndexBuffer,
                      bool withExtraNormals) const;
     // Streams and the range of one sub-mesh, the index clamped to the last; a mesh without sub-meshes
-    // draws nothing.
+    // draws nothing. withExtraNormals binds the extra stream as BindStreams does.
     bool PrepareDraw(GfxDevice& device, uint32_t requestedChannels, int subMeshIndex, DrawStreamSet& streams,
-                     DrawBuffersRange& range, bool keepIndexBuffer) const;
+                     DrawBuffersRange& range, bool keepIndexBuffer, bool withExtraNormals = false) const;
     // Every channel of the mask among colour and the texture coordinates has exactly the (format,
     // dimension) pair given for it.
     bool HasChannelFormats(uint32_t channelMask, const uint8_t formats[2 * kVertexChannelCount]) const;

@@ -2,11 +2,9 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
-#include "Runtime/Meshes/Mesh/MeshInstancing.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/Mono/Bindings/BindingSupport.h"
 #include "Runtime/Mono/Bindings/MeshChannelArrays.h"
-#include "Runtime/SceneGraph/Managers/GameManager.h"
 
 // PlimoEngine.Mesh (creation, clearing, vertex channels and triangles exchanged with managed arrays,
 // bounds, normals, the access messages) and PlimoEngine.MeshFilter (the shared and the filter's own mesh).
@@ -198,12 +196,7 @@ PLIMO_REGISTER_BINDING(MeshFilter, set_mesh, MeshFilter_set_mesh)
 // The filter's own mesh, copied from the shared one the first time; the filter then refers to it.
 ScriptingObjectPtr MeshFilter_get_mesh(ScriptingObjectPtr self)
 {
-    MeshFilter& filter = Scripting::RequireInstance<MeshFilter>(self);
-    Mesh* shared = ObjectCast<Mesh>(Object::IDToPointer(filter.GetSharedMesh()));
-    Mesh* own = InstantiateMeshForFilter(shared, filter, IsPlayModeActive());
-    if (own != nullptr && own->GetInstanceID() != filter.GetSharedMesh())
-        filter.AssignMesh(own->GetInstanceID());
-    return Scripting::GetOrCreateScriptingWrapper(own);
+    return Scripting::GetOrCreateScriptingWrapper(Scripting::RequireInstance<MeshFilter>(self).GetInstantiatedMesh());
 }
 PLIMO_REGISTER_BINDING(MeshFilter, get_mesh, MeshFilter_get_mesh)
 } // namespace PlimoBindings

@@ -34,6 +34,23 @@ void SubmitLineChunk(GfxDevice& device, const LineGeometryNodeData& first, uint3
                                        count);
 }
 
+void DrawMeshNode(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subMeshIndex,
+                  bool withPreviousVertices)
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    const RenderNode& node = queue.nodes[size_t(nodeIndex)];
+    if (device == nullptr || node.meshData == nullptr)
+        return;
+    DrawStreamSet streams;
+    DrawBuffersRange range;
+    range.topology = GfxPrimitiveType(-1);
+    if (!node.meshData->PrepareDraw(*device, channelMask, subMeshIndex, streams, range, false,
+                                    withPreviousVertices))
+        return;
+    device->DrawBuffers(streams.indexBuffer, streams.streams, int(streams.streamCount), &range, 1,
+                        streams.declaration, channelMask);
+}
+
 DynamicVBODrawRange LineRange(const LineGeometryNodeData& data, const LineGeometryNodeData& first)
 {
     return DynamicVBODrawRange{first.withNormalsAndTangents ? kLineStrideWithTangents : kLineStride,
@@ -91,31 +108,30 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     node.meshId = mesh->GetInstanceID();
     if (renderer.GetSkinnedMotionVectors())
         node.flags |= kRenderNodeSkinnedMotionVectors;
+    SkinnedVertexBuffer* previous = renderer.GetPreviousSkinnedVertexBuffer();
     MeshRenderingData* data = PLIMO_NEW(MeshRenderingData, kMemRenderer)();
-    data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer, nullptr);
+    data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer,
+               previous != nullptr ? previous->buffer : nullptr);
     node.meshData = data;
     node.skinnedBuffers[0] = skinned;
-    node.skinnedBuffers[1] = renderer.GetPreviousSkinnedVertexBuffer();
+    node.skinnedBuffers[1] = previous;
     for (SkinnedVertexBuffer* held : node.skinnedBuffers)
         RetainSkinnedVertexBuffer(held);
     node.drawCallback = &MeshRenderNodeRender;
+    node.motionVectorDrawCallback = &SkinnedMeshRenderNodeRenderMotionVectors;
     node.cleanupCallback = &MeshRenderNodeCleanup;
     return int(queue.nodes.size() - 1);
 }
 
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int subMeshIndex)
 {
-    GfxDevice* device = GetUncheckedGfxDevice();
-    const RenderNode& node = queue.nodes[size_t(nodeIndex)];
-    if (device == nullptr || node.meshData == nullptr)
-        return;
-    DrawStreamSet streams;
-    DrawBuffersRange range;
-    range.topology = GfxPrimitiveType(-1);
-    if (!node.meshData->PrepareDraw(*device, channelMask, subMeshIndex, streams, range, false))
-        return;
-    device->DrawBuffers(streams.indexBuffer, streams.streams, int(streams.streamCount), &range, 1,
-                        streams.declaration, channelMask);
+    DrawMeshNode(queue, nodeIndex, channelMask, subMeshIndex, false);
+}
+
+void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                                              int subMeshIndex)
+{
+    DrawMeshNode(queue, nodeIndex, channelMask, subMeshIndex, true);
 }
 
 void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex)

@@ -21,6 +21,9 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                           int subMeshIndex);
 void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex);
+// A skinned node's draw for motion vectors: last frame's deformed vertices as one more stream.
+void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
+                                              int subMeshIndex);
 
 // Runs every node's clean-up and empties the queue.
 void ReleaseRenderNodes(RenderNodeQueue& queue);

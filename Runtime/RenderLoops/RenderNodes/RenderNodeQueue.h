@@ -55,6 +55,8 @@ struct RenderNode
     uint32_t flags = 0;
     const SharedShaderProperties* sharedProperties = nullptr;
     RenderNodeDrawCallback drawCallback = nullptr;
+    // The draw of the motion-vector pass, which also reads last frame's vertices; null for none.
+    RenderNodeDrawCallback motionVectorDrawCallback = nullptr;
     MeshRenderingData* meshData = nullptr;
     RenderNodeCleanupCallback cleanupCallback = nullptr;
     // Line and trail renderers' chunk of the frame.

@@ -236,8 +236,36 @@ TEST_F(MeshNodes, SkinnedRendererNodesDrawTheirDeformedVertices)
     queue.nodes[0].drawCallback(queue, node, 0x3, 0);
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].streams[0].buffer, skinned->buffer);
+    // No previous frame yet: the motion-vector draw binds the same streams.
+    ASSERT_NE(queue.nodes[0].motionVectorDrawCallback, nullptr);
+    queue.nodes[0].motionVectorDrawCallback(queue, node, 0x3, 0);
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[1].streams.size(), device.draws[0].streams.size());
+    EXPECT_EQ(device.draws[1].streams[0].buffer, skinned->buffer);
     ReleaseRenderNodes(queue);
     EXPECT_EQ(skinned->referenceCount.load(), 1);
+
+    // A frame later the last vertices are the previous buffer: only the motion-vector draw reads them,
+    // as one more stream after the deformed ones.
+    renderer->StorePreviousFrameData();
+    ASSERT_EQ(renderer->GetPreviousSkinnedVertexBuffer(), skinned);
+    const int next = AddSkinnedMeshRendererNode(queue, *renderer);
+    ASSERT_EQ(next, 0);
+    ASSERT_NE(renderer->GetSkinnedVertexBuffer(), skinned);
+    queue.nodes[0].drawCallback(queue, next, 0x3, 0);
+    queue.nodes[0].motionVectorDrawCallback(queue, next, 0x3, 0);
+    ASSERT_EQ(device.draws.size(), 4u);
+    EXPECT_EQ(device.draws[2].streams[0].buffer, renderer->GetSkinnedVertexBuffer()->buffer);
+    const auto readsPrevious = [&](const DrawRecordingDevice::Draw& draw) {
+        for (const VertexStreamSource& stream : draw.streams)
+            if (stream.buffer == skinned->buffer)
+                return stream.stride == draw.streams[0].stride;
+        return false;
+    };
+    EXPECT_FALSE(readsPrevious(device.draws[2]));
+    EXPECT_TRUE(readsPrevious(device.draws[3]));
+    EXPECT_EQ(device.draws[3].streams[0].buffer, renderer->GetSkinnedVertexBuffer()->buffer);
+    ReleaseRenderNodes(queue);
     DestroyObjectImmediateChecked(host, true);
 }
 
