@@ -32,6 +32,74 @@
 using brenic::Ref;
 namespace PP = PlimoEngine::Playables;
 
+namespace PlayableCreationFailureTests
+{
+
+// Creation fails in the engine only when memory runs out: stand-ins answer false while a case asks
+// for it and forward to the engine's own call otherwise. Each call site keeps the function it resolved
+// first, so every case of this file installs them before it makes anything.
+bool g_FailCreation = false;
+
+template <int Id, typename... A>
+struct FailingCreate
+{
+    static inline bool (*engine)(A...) = nullptr;
+    static bool Call(A... arguments) { return g_FailCreation ? false : engine(arguments...); }
+    static void Install(const char* signature)
+    {
+        if (engine != nullptr)
+            return;
+        engine = reinterpret_cast<bool (*)(A...)>(brenic::ResolveInternalCall(signature));
+        ASSERT_NE(engine, nullptr) << signature;
+        brenic::AddInternalCall(signature, &Call);
+    }
+};
+
+#define GRAPH "PlimoEngine.Playables.PlayableGraph&"
+#define HANDLE "PlimoEngine.Playables.PlayableHandle&"
+#define OUTPUT "PlimoEngine.Playables.PlayableOutputHandle&"
+void InstallFailingCreates()
+{
+    using G = ::PlayableGraphHandle*;
+    using H = ::PlayableHandle*;
+    using O = ::PlayableOutputHandle*;
+    FailingCreate<0, G, H>::Install(
+        "PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal(" GRAPH "," HANDLE ")");
+    FailingCreate<1, G, System::String*, O>::Install(
+        "PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreateScriptOutputInternal(" GRAPH ",System.String," OUTPUT
+        ")");
+    FailingCreate<2, G, System::Object*, H>::Install("PlimoEngine.Animations.AnimationClipPlayable::INTERNAL_CALL_"
+                                                     "CreateHandleInternal(" GRAPH ",PlimoEngine.AnimationClip," HANDLE
+                                                     ")");
+    FailingCreate<3, G, int32_t, bool, H>::Install("PlimoEngine.Animations.AnimationMixerPlayable::INTERNAL_CALL_"
+                                                   "CreateHandleInternal(" GRAPH ",System.Int32,System.Boolean," HANDLE
+                                                   ")");
+    FailingCreate<4, G, H>::Install(
+        "PlimoEngine.Animations.AnimationLayerMixerPlayable::INTERNAL_CALL_CreateHandleInternal(" GRAPH "," HANDLE ")");
+    FailingCreate<5, G, Vector3f*, Quaternionf*, H>::Install(
+        "PlimoEngine.Animations.AnimationOffsetPlayable::INTERNAL_CALL_CreateHandleInternal(" GRAPH
+        ",PlimoEngine.Vector3&,PlimoEngine.Quaternion&," HANDLE ")");
+    FailingCreate<6, G, System::String*, O>::Install(
+        "PlimoEngine.Animations.AnimationPlayableGraphExtensions::INTERNAL_CALL_InternalCreateAnimationOutput(" GRAPH
+        ",System.String," OUTPUT ")");
+    FailingCreate<7, G, System::Object*, H>::Install(
+        "PlimoEngine.Animations.AnimatorControllerPlayable::INTERNAL_CALL_CreateHandleInternal(" GRAPH
+        ",PlimoEngine.RuntimeAnimatorController," HANDLE ")");
+    FailingCreate<8, G, System::Object*, bool, H>::Install(
+        "PlimoEngine.Audio.AudioClipPlayable::INTERNAL_CALL_InternalCreateAudioClipPlayable(" GRAPH
+        ",PlimoEngine.AudioClip,System.Boolean," HANDLE ")");
+    FailingCreate<9, G, int32_t, bool, H>::Install(
+        "PlimoEngine.Audio.AudioMixerPlayable::INTERNAL_CALL_CreateAudioMixerPlayableInternal(" GRAPH
+        ",System.Int32,System.Boolean," HANDLE ")");
+    FailingCreate<10, G, System::String*, O>::Install(
+        "PlimoEngine.Playables.AudioPlayableGraphExtensions::INTERNAL_CALL_InternalCreateAudioOutput(" GRAPH
+        ",System.String," OUTPUT ")");
+}
+#undef GRAPH
+#undef HANDLE
+#undef OUTPUT
+} // namespace PlayableCreationFailureTests
+
 namespace PlayableInterfaceTests
 {
 const char kPlayableInvalid[] =
@@ -102,6 +170,7 @@ struct HandleCase
 
 TEST(ManagedPlayableHandles, ValidityAndTheEngineChecksThroughEveryHandleOperation)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     const PP::PlayableHandle live = graph.managed.CreatePlayableHandle();
     ::Playable* released = graph.engine->CreatePlayable<::Playable>(kPlayableKindGeneric);
@@ -154,6 +223,7 @@ TEST(ManagedPlayableHandles, ValidityAndTheEngineChecksThroughEveryHandleOperati
 
 TEST(ManagedPlayableHandles, NullValuesEqualityAndHash)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     const PP::PlayableHandle null = PP::PlayableHandle::get_Null();
     const PP::PlayableHandle zero{nullptr, 0};
     EXPECT_EQ(null.m_Version, 10);
@@ -201,6 +271,7 @@ TEST(ManagedPlayableHandles, NullValuesEqualityAndHash)
 
 TEST(ManagedPlayableGraphs, GraphAndOutputChecksAndScriptOutputs)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     Graph gone;
     const PP::PlayableGraph staleGraph = gone.managed;
@@ -310,6 +381,7 @@ public:
 
 TEST(ManagedPlayableAssets, EngineEntryPointsWriteThePlayableAndTheDuration)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     PP::PlayableHandle written{reinterpret_cast<void*>(1), 1};
     PP::PlayableAsset::Internal_CreatePlayable(nullptr, graph.managed, nullptr, &written);
@@ -378,6 +450,7 @@ const WrapperCase kWrappers[] = {
 
 TEST(ManagedAnimationPlayables, EachWrapperIsMadeTypedAndCheckedByTheEngine)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     PP::PlayableHandle made[std::size(kWrappers)];
     for (size_t i = 0; i < std::size(kWrappers); ++i)
@@ -450,6 +523,7 @@ TEST(ManagedAnimationPlayables, EachWrapperIsMadeTypedAndCheckedByTheEngine)
 
 TEST(ManagedAnimationPlayables, LayerChecksReadTheInputCountAndReportTheIndexBeforeTheMask)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     PA::AnimationLayerMixerPlayable none = PA::AnimationLayerMixerPlayable::Create(graph.managed, 0);
     PA::AnimationLayerMixerPlayable two = PA::AnimationLayerMixerPlayable::Create(graph.managed, 2);
@@ -494,6 +568,7 @@ TEST(ManagedAnimationPlayables, LayerChecksReadTheInputCountAndReportTheIndexBef
 
 TEST(ManagedAnimationPlayables, TheOutputIsMadeWithItsTarget)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     Graph graph;
     PA::AnimationPlayableOutput output = PA::AnimationPlayableOutput::Create(graph.managed, Text("pose"), nullptr);
     PP::PlayableOutputHandle handle = output.GetHandle();
@@ -540,6 +615,7 @@ void StandInForIsPlaying()
 
 TEST(ManagedAudioPlayables, StartAndPauseDelaysWhilePlayingOrNot)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     StandInForIsPlaying();
     Graph graph;
     struct DelayCase
@@ -595,6 +671,7 @@ TEST(ManagedAudioPlayables, StartAndPauseDelaysWhilePlayingOrNot)
 
 TEST(ManagedAudioPlayables, SeekCreateAndTheOutput)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     StandInForIsPlaying();
     Graph graph;
     struct SeekCase
@@ -756,6 +833,7 @@ struct ControllerGraph : Graph
 
 TEST(ManagedAnimatorControllerPlayable, HandleIsSetOnceAndTypeChecked)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     ControllerGraph graph;
     PP::PlayableHandle handle = graph.playable.GetHandle();
     ASSERT_TRUE(handle.IsValid());
@@ -779,6 +857,7 @@ TEST(ManagedAnimatorControllerPlayable, HandleIsSetOnceAndTypeChecked)
 
 TEST(ManagedAnimatorControllerPlayable, ParametersListsAndWarnings)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     ControllerGraph graph;
     PA::AnimatorControllerPlayable& playable = graph.playable;
     EXPECT_EQ(playable.GetParameterCount(), 2);
@@ -815,6 +894,7 @@ TEST(ManagedAnimatorControllerPlayable, ParametersListsAndWarnings)
 
 TEST(ManagedAnimatorControllerPlayable, StateChangeOverloadsPassTheirDefaults)
 {
+    PlayableCreationFailureTests::InstallFailingCreates();
     StandInForStateChanges();
     ControllerGraph graph;
     PA::AnimatorControllerPlayable& p = graph.playable;
@@ -865,3 +945,79 @@ TEST(ManagedAnimatorControllerPlayable, StateChangeOverloadsPassTheirDefaults)
     g_StateCalls.clear();
 }
 } // namespace ControllerPlayableInterfaceTests
+
+namespace PlayableCreationFailureTests
+{
+namespace PA = PlimoEngine::Animations;
+namespace PAu = PlimoEngine::Audio;
+using PlayableInterfaceTests::Graph;
+
+TEST(ManagedPlayableCreation, EveryCreateAnswersTheNullHandleWhenTheEngineFails)
+{
+    PlayableCreationFailureTests::InstallFailingCreates();
+    Graph graph;
+    const PP::PlayableHandle null = PP::PlayableHandle::get_Null();
+    const PP::PlayableOutputHandle nullOutput = PP::PlayableOutputHandle::get_Null();
+    struct CreateCase
+    {
+        const char* what;
+        std::function<PP::PlayableHandle()> playable; // null for outputs
+        std::function<PP::PlayableOutputHandle()> output;
+    };
+    const CreateCase cases[] = {
+        {"handle", [&] { return graph.managed.CreatePlayableHandle(); }, nullptr},
+        {"clip", [&] { return PA::AnimationClipPlayable::Create(graph.managed, nullptr).GetHandle(); }, nullptr},
+        {"mixer", [&] { return PA::AnimationMixerPlayable::Create(graph.managed, 2, false).GetHandle(); }, nullptr},
+        {"layer mixer", [&] { return PA::AnimationLayerMixerPlayable::Create(graph.managed, 2).GetHandle(); },
+         nullptr},
+        {"offset",
+         [&]
+         {
+             return PA::AnimationOffsetPlayable::Create(graph.managed, PlimoEngine::Vector3::New(0, 0, 0),
+                                                        PlimoEngine::Quaternion{0, 0, 0, 1}, 1)
+                 .GetHandle();
+         },
+         nullptr},
+        {"controller", [&] { return PA::AnimatorControllerPlayable::Create(graph.managed, nullptr).GetHandle(); },
+         nullptr},
+        {"audio clip", [&] { return PAu::AudioClipPlayable::Create(graph.managed, nullptr, false).GetHandle(); },
+         nullptr},
+        {"audio mixer", [&] { return PAu::AudioMixerPlayable::Create(graph.managed, 2, false).GetHandle(); }, nullptr},
+        {"script output", nullptr,
+         [&] { return PP::ScriptPlayableOutput::Create(graph.managed, Text("s")).GetHandle(); }},
+        {"animation output", nullptr,
+         [&] { return PA::AnimationPlayableOutput::Create(graph.managed, Text("a"), nullptr).GetHandle(); }},
+        {"audio output", nullptr,
+         [&] { return PAu::AudioPlayableOutput::Create(graph.managed, Text("u"), nullptr).GetHandle(); }},
+    };
+    for (const CreateCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (bool fail : {false, true})
+        {
+            g_FailCreation = fail;
+            const size_t playables = graph.engine->GetPlayableCount();
+            const size_t outputs = graph.engine->GetOutputCount();
+            if (c.playable)
+            {
+                PP::PlayableHandle made = PP::PlayableHandle::get_Null();
+                const Raised raised = PlayableInterfaceTests::Checked([&] { made = c.playable(); });
+                EXPECT_EQ(raised.type, "") << raised.message;
+                EXPECT_EQ(PP::PlayableHandle::CompareVersion(made, null), fail);
+                EXPECT_EQ(made.IsValid(), !fail);
+                EXPECT_EQ(graph.engine->GetPlayableCount(), playables + (fail ? 0 : 1));
+            }
+            else
+            {
+                PP::PlayableOutputHandle made = nullOutput;
+                // The target is not set on failure: the null output would raise if it were.
+                const Raised raised = PlayableInterfaceTests::Checked([&] { made = c.output(); });
+                EXPECT_EQ(raised.type, "") << raised.message;
+                EXPECT_EQ(PP::PlayableOutputHandle::CompareVersion(made, nullOutput), fail);
+                EXPECT_EQ(graph.engine->GetOutputCount(), outputs + (fail ? 0 : 1));
+            }
+        }
+    }
+    g_FailCreation = false;
+}
+} // namespace PlayableCreationFailureTests
