@@ -6,8 +6,9 @@
 
 #include <cstring>
 
-using namespace PlimoEngine::CSSLayout;
-
+// Definitions inside the namespace: a file-wide using-directive would leak into combined translation units.
+namespace PlimoEngine::CSSLayout
+{
 brenic::Ref<Native::MeasureMap> Native::s_MeasureFunctions;
 
 MeasuredSize MeasureFunction::Invoke(void* node, float width, MeasureMode widthMode, float height,
@@ -45,25 +46,26 @@ void Native::CSSNodeMeasureInvoke(void* node, float width, int32_t widthMode, fl
     result[0] = size.width;
     result[1] = size.height;
 }
+} // namespace PlimoEngine::CSSLayout
 
-PLIMO_DESCRIBE_ENUM(MeasureMode, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureMode")
+PLIMO_DESCRIBE_ENUM(PlimoEngine::CSSLayout::MeasureMode, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureMode")
 {
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(MeasuredSize, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasuredSize")
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::CSSLayout::MeasuredSize, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasuredSize")
 {
-    d.Field("width", &MeasuredSize::width, brenic::kFieldPublic);
-    d.Field("height", &MeasuredSize::height, brenic::kFieldPublic);
+    d.Field("width", &PlimoEngine::CSSLayout::MeasuredSize::width, brenic::kFieldPublic);
+    d.Field("height", &PlimoEngine::CSSLayout::MeasuredSize::height, brenic::kFieldPublic);
 }
 
-PLIMO_DESCRIBE(MeasureFunction, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureFunction")
+PLIMO_DESCRIBE(PlimoEngine::CSSLayout::MeasureFunction, kPlimoEngineImage, "PlimoEngine.CSSLayout", "MeasureFunction")
 {
-    d.Method("Invoke", &MeasureFunction::Invoke);
+    d.Method("Invoke", &PlimoEngine::CSSLayout::MeasureFunction::Invoke);
 }
 
-PLIMO_DESCRIBE(Native, kPlimoEngineImage, "PlimoEngine.CSSLayout", "Native")
+PLIMO_DESCRIBE(PlimoEngine::CSSLayout::Native, kPlimoEngineImage, "PlimoEngine.CSSLayout", "Native")
 {
-    d.StaticField("s_MeasureFunctions", &Native::s_MeasureFunctions);
-    d.Method("FindMeasureFunction", &Native::FindMeasureFunction);
-    d.Method("CSSNodeMeasureInvoke", &Native::CSSNodeMeasureInvoke);
+    d.StaticField("s_MeasureFunctions", &PlimoEngine::CSSLayout::Native::s_MeasureFunctions);
+    d.Method("FindMeasureFunction", &PlimoEngine::CSSLayout::Native::FindMeasureFunction);
+    d.Method("CSSNodeMeasureInvoke", &PlimoEngine::CSSLayout::Native::CSSNodeMeasureInvoke);
 }

@@ -1,21 +1,218 @@
 #include "Managed/PlimoEngine/Playables/Playables.h"
+#include "Managed/PlimoEngine/Playables/EngineHandles.h"
 
+#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
+#include "Platform/Brenic/ClassLibrary/Exceptions.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
-#include "Runtime/Animation/Playables/HandleNode.h"
+#include "Platform/Brenic/Exceptions.h"
+#include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/ObjectModel.h"
 
 #include <cstddef>
+#include <cstring>
+#include <limits>
+#include <string>
 
-// The bindings take these values by address as the engine's handles.
-template <typename Managed, typename Engine>
-constexpr bool SameLayout()
+namespace PlimoEngine::Playables
 {
-    return sizeof(Managed) == sizeof(Engine) && offsetof(Managed, m_Handle) == offsetof(Engine, node) &&
-           offsetof(Managed, m_Version) == offsetof(Engine, version);
+namespace
+{
+template <typename H>
+bool EqualsBoxed(const H& self, brenic::Ref<System::Object> other)
+{
+    if (!other || other->GetClass() != brenic::ClassOf<H>())
+        return false;
+    H unboxed;
+    std::memcpy(&unboxed, reinterpret_cast<const char*>(other.Get()) + brenic::kBoxPayloadOffset, sizeof unboxed);
+    return H::CompareVersion(self, unboxed);
 }
-static_assert(SameLayout<PlimoEngine::Playables::PlayableHandle, ::PlayableHandle>());
-static_assert(SameLayout<PlimoEngine::Playables::PlayableOutputHandle, ::PlayableOutputHandle>());
-static_assert(SameLayout<PlimoEngine::Playables::PlayableGraph, ::PlayableGraphHandle>());
+
+// The pointer's hash as the runtime hashes a native integer, mixed with the version.
+int32_t HandleHash(const void* pointer, int32_t version)
+{
+    const uint64_t bits = reinterpret_cast<uintptr_t>(pointer);
+    return static_cast<int32_t>(static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32)) ^ version;
+}
+} // namespace
+
+void RaiseNotOfType(brenic::ClassRecord* wrapper)
+{
+    const std::string message =
+        std::string("Incompatible handle: the playable is not of type ") + wrapper->name + ".";
+    brenic::RaiseNew(brenic::ClassOf<System::InvalidCastException>(), message.c_str());
+}
+
+void RaiseArgumentNull(const char* parameter)
+{
+    System::ArgumentException* error = static_cast<System::ArgumentException*>(
+        brenic::CreateException(brenic::ClassOf<System::ArgumentNullException>(), "Value cannot be null."));
+    error->_paramName = brenic::Strings::FromUtf8(parameter);
+    brenic::Raise(error);
+}
+
+bool PlayableHandle::Equals(brenic::Ref<System::Object> other)
+{
+    return EqualsBoxed(*this, other);
+}
+
+int32_t PlayableHandle::GetHashCode()
+{
+    return HandleHash(m_Handle, m_Version);
+}
+
+bool PlayableHandle::IsValidInternal(PlayableHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_IsValidInternal("
+                       "PlimoEngine.Playables.PlayableHandle&)",
+                       bool (*)(::PlayableHandle*))(Engine(handle));
+}
+
+brenic::Ref<System::Object> PlayableHandle::GetPlayableTypeOf(PlayableHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetPlayableTypeOf("
+                       "PlimoEngine.Playables.PlayableHandle&)",
+                       System::Object* (*)(::PlayableHandle*))(Engine(handle));
+}
+
+int32_t PlayableHandle::GetInputCountInternal(PlayableHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetInputCountInternal("
+                       "PlimoEngine.Playables.PlayableHandle&)",
+                       int32_t(*)(::PlayableHandle*))(Engine(handle));
+}
+
+void PlayableHandle::SetInputCountInternal(PlayableHandle& handle, int32_t count)
+{
+    PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_SetInputCountInternal("
+                "PlimoEngine.Playables.PlayableHandle&,System.Int32)",
+                void (*)(::PlayableHandle*, int32_t))
+    (Engine(handle), count);
+}
+
+PlayState PlayableHandle::GetPlayStateInternal(PlayableHandle& handle)
+{
+    return static_cast<PlayState>(PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_GetPlayStateInternal("
+                       "PlimoEngine.Playables.PlayableHandle&)",
+                       int32_t(*)(::PlayableHandle*))(Engine(handle)));
+}
+
+void PlayableHandle::SetPlayStateInternal(PlayableHandle& handle, PlayState state)
+{
+    PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_SetPlayStateInternal("
+                "PlimoEngine.Playables.PlayableHandle&,PlimoEngine.Playables.PlayState)",
+                void (*)(::PlayableHandle*, int32_t))
+    (Engine(handle), static_cast<int32_t>(state));
+}
+
+void PlayableHandle::SetTimeInternal(PlayableHandle& handle, double time)
+{
+    PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_SetTimeInternal("
+                "PlimoEngine.Playables.PlayableHandle&,System.Double)",
+                void (*)(::PlayableHandle*, double))
+    (Engine(handle), time);
+}
+
+void PlayableHandle::SetDurationInternal(PlayableHandle& handle, double duration)
+{
+    PLIMO_ICALL("PlimoEngine.Playables.PlayableHandle::INTERNAL_CALL_SetDurationInternal("
+                "PlimoEngine.Playables.PlayableHandle&,System.Double)",
+                void (*)(::PlayableHandle*, double))
+    (Engine(handle), duration);
+}
+
+bool PlayableOutputHandle::Equals(brenic::Ref<System::Object> other)
+{
+    return EqualsBoxed(*this, other);
+}
+
+int32_t PlayableOutputHandle::GetHashCode()
+{
+    return HandleHash(m_Handle, m_Version);
+}
+
+bool PlayableOutputHandle::IsValidInternal(PlayableOutputHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_IsValidInternal("
+                       "PlimoEngine.Playables.PlayableOutputHandle&)",
+                       bool (*)(::PlayableOutputHandle*))(Engine(handle));
+}
+
+brenic::Ref<System::Object> PlayableOutputHandle::GetPlayableOutputTypeOf(PlayableOutputHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableOutputHandle::INTERNAL_CALL_GetPlayableOutputTypeOf("
+                       "PlimoEngine.Playables.PlayableOutputHandle&)",
+                       System::Object* (*)(::PlayableOutputHandle*))(Engine(handle));
+}
+
+PlayableHandle PlayableGraph::CreatePlayableHandle()
+{
+    PlayableHandle handle = PlayableHandle::get_Null();
+    if (!CreatePlayableHandleInternal(*this, handle))
+        return PlayableHandle::get_Null();
+    return handle;
+}
+
+bool PlayableGraph::CreatePlayableHandleInternal(PlayableGraph& graph, PlayableHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreatePlayableHandleInternal("
+                       "PlimoEngine.Playables.PlayableGraph&,PlimoEngine.Playables.PlayableHandle&)",
+                       bool (*)(::PlayableGraphHandle*, ::PlayableHandle*))(Engine(graph), Engine(handle));
+}
+
+bool PlayableGraph::CreateScriptOutputInternal(PlayableGraph& graph, brenic::Ref<System::String> name,
+                                               PlayableOutputHandle& handle)
+{
+    return PLIMO_ICALL("PlimoEngine.Playables.PlayableGraph::INTERNAL_CALL_CreateScriptOutputInternal("
+                       "PlimoEngine.Playables.PlayableGraph&,System.String,"
+                       "PlimoEngine.Playables.PlayableOutputHandle&)",
+                       bool (*)(::PlayableGraphHandle*, System::String*, ::PlayableOutputHandle*))(Engine(graph), name.Get(), Engine(handle));
+}
+
+Playable Playable::s_NullPlayable = Playable::New(PlayableHandle::get_Null());
+PlayableOutput PlayableOutput::s_NullPlayableOutput = PlayableOutput::New(PlayableOutputHandle::get_Null());
+
+Playable Playable::Create(PlayableGraph graph, int32_t inputCount)
+{
+    const Playable playable = New(graph.CreatePlayableHandle());
+    PlayableExtensions::SetInputCount(playable, inputCount);
+    return playable;
+}
+
+ScriptPlayableOutput ScriptPlayableOutput::Create(PlayableGraph graph, brenic::Ref<System::String> name)
+{
+    PlayableOutputHandle handle = PlayableOutputHandle::get_Null();
+    if (!PlayableGraph::CreateScriptOutputInternal(graph, name, handle))
+        return get_Null();
+    return New(handle);
+}
+
+double PlayableAsset::get_duration()
+{
+    return std::numeric_limits<double>::infinity();
+}
+
+void PlayableAsset::Internal_CreatePlayable(brenic::Ref<PlayableAsset> asset, PlayableGraph graph,
+                                            brenic::Ref<GameObject> go, void* ptr)
+{
+    const Playable result = PlimoEngine::Object::op_Equality(asset, nullptr) ? Playable::get_Null()
+                                                                              : asset->CreatePlayable(graph, go);
+    std::memcpy(ptr, &result, sizeof result);
+}
+
+void PlayableAsset::Internal_GetPlayableAssetDuration(brenic::Ref<PlayableAsset> asset, void* ptrToDouble)
+{
+    if (!asset)
+        brenic::RaiseNew(brenic::ClassOf<System::NullReferenceException>(), "");
+    const double duration = asset->get_duration();
+    std::memcpy(ptrToDouble, &duration, sizeof duration);
+}
+} // namespace PlimoEngine::Playables
+
+PLIMO_DESCRIBE_ENUM(PlimoEngine::Playables::PlayState, kPlimoEngineImage, "PlimoEngine.Playables", "PlayState")
+{
+}
 
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::PlayableHandle, kPlimoEngineImage, "PlimoEngine.Playables",
                           "PlayableHandle")
@@ -42,12 +239,14 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::Playable, kPlimoEngineImage, "
                           "Playable")
 {
     d.Field("m_Handle", &PlimoEngine::Playables::Playable::m_Handle);
+    d.StaticField("m_NullPlayable", &PlimoEngine::Playables::Playable::s_NullPlayable);
 }
 
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::PlayableOutput, kPlimoEngineImage, "PlimoEngine.Playables",
                           "PlayableOutput")
 {
     d.Field("m_Handle", &PlimoEngine::Playables::PlayableOutput::m_Handle);
+    d.StaticField("m_NullPlayableOutput", &PlimoEngine::Playables::PlayableOutput::s_NullPlayableOutput);
 }
 
 PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::ScriptPlayableOutput, kPlimoEngineImage,

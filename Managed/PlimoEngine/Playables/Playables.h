@@ -1,22 +1,67 @@
 #pragma once
 
+#include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Object.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
+#include "Platform/Brenic/ClassRecord.h"
+#include "Platform/Brenic/Describe.h" // PLIMO_DECLARE_ENUM
 
 #include <cstdint>
+#include <type_traits>
 
 // Playable graphs, handles, outputs and assets. The handles are values in the engine's layout: a
-// pointer to the engine's handle record and the version it was made at. Their members come later.
+// pointer to the engine's handle record and the version it was made at. The engine checks a handle on
+// every call; only IsValid answers for any handle without raising.
 
 namespace PlimoEngine::Playables
 {
+enum class PlayState : int32_t
+{
+    Paused = 0,
+    Playing = 1,
+};
+
 struct PlayableHandle
 {
     PLIMO_VALUE_TYPE(PlayableHandle)
 public:
     void* m_Handle;
     int32_t m_Version;
+
+    static PlayableHandle get_Null() { return PlayableHandle{nullptr, 10}; }
+    bool IsValid() { return IsValidInternal(*this); }
+    brenic::Ref<System::Object> GetPlayableType() { return GetPlayableTypeOf(*this); }
+    int32_t GetInputCount() { return GetInputCountInternal(*this); }
+    void SetInputCount(int32_t count) { SetInputCountInternal(*this, count); }
+    PlayState GetPlayState() { return GetPlayStateInternal(*this); }
+    void SetPlayState(PlayState state) { SetPlayStateInternal(*this, state); }
+    void SetTime(double time) { SetTimeInternal(*this, time); }
+    void SetDuration(double duration) { SetDurationInternal(*this, duration); }
+    template <typename T>
+    bool IsPlayableOfType()
+    {
+        return GetPlayableTypeOf(*this).Get() == brenic::GetTypeObject(brenic::ClassOf<T>());
+    }
+
+    static bool CompareVersion(PlayableHandle lhs, PlayableHandle rhs)
+    {
+        return lhs.m_Handle == rhs.m_Handle && lhs.m_Version == rhs.m_Version;
+    }
+    static bool op_Equality(PlayableHandle x, PlayableHandle y) { return CompareVersion(x, y); }
+    static bool op_Inequality(PlayableHandle x, PlayableHandle y) { return !CompareVersion(x, y); }
+    bool Equals(brenic::Ref<System::Object> other);
+    int32_t GetHashCode();
+
+private:
+    static bool IsValidInternal(PlayableHandle& handle);
+    static brenic::Ref<System::Object> GetPlayableTypeOf(PlayableHandle& handle);
+    static int32_t GetInputCountInternal(PlayableHandle& handle);
+    static void SetInputCountInternal(PlayableHandle& handle, int32_t count);
+    static PlayState GetPlayStateInternal(PlayableHandle& handle);
+    static void SetPlayStateInternal(PlayableHandle& handle, PlayState state);
+    static void SetTimeInternal(PlayableHandle& handle, double time);
+    static void SetDurationInternal(PlayableHandle& handle, double duration);
 };
 
 struct PlayableOutputHandle
@@ -25,6 +70,28 @@ struct PlayableOutputHandle
 public:
     void* m_Handle;
     int32_t m_Version;
+
+    static PlayableOutputHandle get_Null() { return PlayableOutputHandle{nullptr, INT32_MAX}; }
+    bool IsValid() { return IsValidInternal(*this); }
+    brenic::Ref<System::Object> GetPlayableOutputType() { return GetPlayableOutputTypeOf(*this); }
+    template <typename T>
+    bool IsPlayableOutputOfType()
+    {
+        return GetPlayableOutputTypeOf(*this).Get() == brenic::GetTypeObject(brenic::ClassOf<T>());
+    }
+
+    static bool CompareVersion(PlayableOutputHandle lhs, PlayableOutputHandle rhs)
+    {
+        return lhs.m_Handle == rhs.m_Handle && lhs.m_Version == rhs.m_Version;
+    }
+    static bool op_Equality(PlayableOutputHandle x, PlayableOutputHandle y) { return CompareVersion(x, y); }
+    static bool op_Inequality(PlayableOutputHandle x, PlayableOutputHandle y) { return !CompareVersion(x, y); }
+    bool Equals(brenic::Ref<System::Object> other);
+    int32_t GetHashCode();
+    static brenic::Ref<System::Object> GetPlayableOutputTypeOf(PlayableOutputHandle& handle);
+
+private:
+    static bool IsValidInternal(PlayableOutputHandle& handle);
 };
 
 struct PlayableGraph
@@ -33,6 +100,60 @@ struct PlayableGraph
 public:
     void* m_Handle;
     int32_t m_Version;
+
+    PlayableHandle CreatePlayableHandle();
+    static bool CreateScriptOutputInternal(PlayableGraph& graph, brenic::Ref<System::String> name,
+                                           PlayableOutputHandle& handle);
+
+private:
+    static bool CreatePlayableHandleInternal(PlayableGraph& graph, PlayableHandle& handle);
+};
+
+struct Playable;
+struct PlayableOutput;
+
+[[noreturn]] void RaiseNotOfType(brenic::ClassRecord* wrapper);
+// ArgumentNullException naming the parameter.
+[[noreturn]] void RaiseArgumentNull(const char* parameter);
+
+// What every typed playable and output wrapper shares: W is the wrapper, H its handle type. The
+// checking constructor tests the type only of a valid handle, so null and never-created handles are
+// kept as they are and fail in the engine on first use.
+template <typename W, typename H>
+struct PlayableWrapper
+{
+    using Generic = std::conditional_t<std::is_same_v<H, PlayableHandle>, Playable, PlayableOutput>;
+
+    static W New(H handle)
+    {
+        if (handle.IsValid() && !IsOfType(handle))
+            RaiseNotOfType(brenic::ClassOf<W>());
+        W wrapper;
+        wrapper.m_Handle = handle;
+        return wrapper;
+    }
+    static W Around(H handle)
+    {
+        W wrapper;
+        wrapper.m_Handle = handle;
+        return wrapper;
+    }
+    // What Create answers from the engine's creation call: the null wrapper when it failed.
+    static W Created(bool created, H handle) { return created ? New(handle) : Around(H::get_Null()); }
+    H GetHandle() const { return Self().m_Handle; }
+    bool Equals(W other) const { return H::CompareVersion(Self().m_Handle, other.m_Handle); }
+    Generic op_Implicit() const { return Generic::New(Self().m_Handle); }
+    static W op_Explicit(Generic generic) { return New(generic.GetHandle()); }
+
+private:
+    const W& Self() const { return static_cast<const W&>(*this); }
+    static bool IsOfType(H& handle)
+    {
+        if constexpr (std::is_same_v<H, PlayableHandle>)
+            return handle.template IsPlayableOfType<W>();
+        else
+            return handle.template IsPlayableOutputOfType<W>();
+    }
 };
 
 struct Playable
@@ -40,6 +161,19 @@ struct Playable
     PLIMO_VALUE_TYPE(Playable)
 public:
     PlayableHandle m_Handle;
+
+    static Playable New(PlayableHandle handle)
+    {
+        Playable playable;
+        playable.m_Handle = handle;
+        return playable;
+    }
+    static Playable s_NullPlayable;
+    static Playable get_Null() { return s_NullPlayable; }
+    static Playable Create(PlayableGraph graph, int32_t inputCount = 0);
+    PlayableHandle GetHandle() const { return m_Handle; }
+    brenic::Ref<System::Object> GetPlayableType() { return m_Handle.GetPlayableType(); }
+    bool Equals(Playable other) const { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
 };
 
 struct PlayableOutput
@@ -47,13 +181,45 @@ struct PlayableOutput
     PLIMO_VALUE_TYPE(PlayableOutput)
 public:
     PlayableOutputHandle m_Handle;
+
+    static PlayableOutput New(PlayableOutputHandle handle)
+    {
+        PlayableOutput output;
+        output.m_Handle = handle;
+        return output;
+    }
+    static PlayableOutput s_NullPlayableOutput;
+    static PlayableOutput get_Null() { return s_NullPlayableOutput; }
+    PlayableOutputHandle GetHandle() const { return m_Handle; }
+    bool Equals(PlayableOutput other) const
+    {
+        return PlayableOutputHandle::CompareVersion(m_Handle, other.m_Handle);
+    }
 };
 
-struct ScriptPlayableOutput
+// Generic operations over any playable wrapper.
+struct PlayableExtensions
+{
+    template <typename T>
+    static void SetInputCount(T playable, int32_t count)
+    {
+        playable.GetHandle().SetInputCount(count);
+    }
+    template <typename T>
+    static void SetDuration(T playable, double duration)
+    {
+        playable.GetHandle().SetDuration(duration);
+    }
+};
+
+struct ScriptPlayableOutput : PlayableWrapper<ScriptPlayableOutput, PlayableOutputHandle>
 {
     PLIMO_VALUE_TYPE(ScriptPlayableOutput)
 public:
     PlayableOutputHandle m_Handle;
+
+    static ScriptPlayableOutput get_Null() { return Around(PlayableOutputHandle::get_Null()); }
+    static ScriptPlayableOutput Create(PlayableGraph graph, brenic::Ref<System::String> name);
 };
 
 class PlayableBehaviour : public System::Object
@@ -65,15 +231,12 @@ class PlayableAsset : public ScriptableObject
 {
     PLIMO_CLASS(PlayableAsset, ScriptableObject)
 public:
-    static void Internal_CreatePlayable([[maybe_unused]] brenic::Ref<PlayableAsset> asset,
-                                        [[maybe_unused]] PlayableGraph graph,
-                                        [[maybe_unused]] brenic::Ref<PlimoEngine::Object> go,
-                                        [[maybe_unused]] void* ptr)
-    {
-    } // skeleton
-    static void Internal_GetPlayableAssetDuration([[maybe_unused]] brenic::Ref<PlayableAsset> asset,
-                                                  [[maybe_unused]] void* ptrToDouble)
-    {
-    } // skeleton
+    virtual Playable CreatePlayable(PlayableGraph graph, brenic::Ref<GameObject> owner) = 0;
+    virtual double get_duration();
+    static void Internal_CreatePlayable(brenic::Ref<PlayableAsset> asset, PlayableGraph graph,
+                                        brenic::Ref<GameObject> go, void* ptr);
+    static void Internal_GetPlayableAssetDuration(brenic::Ref<PlayableAsset> asset, void* ptrToDouble);
 };
 } // namespace PlimoEngine::Playables
+
+PLIMO_DECLARE_ENUM(PlimoEngine::Playables::PlayState)

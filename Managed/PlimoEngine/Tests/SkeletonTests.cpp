@@ -225,8 +225,8 @@ TEST(PlimoEngineSkeleton, ClassesHaveTheirRealBases)
 TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
 {
     const char* const later[] = {
-        "Application",           "Camera",        "RectTransform", "Native",
-        "RenderPipelineManager", "PlayableAsset", "SceneManager",  "SpriteAtlasManager"};
+        "Application", "Camera", "RectTransform", "Native", "RenderPipelineManager", "SceneManager",
+        "SpriteAtlasManager"};
     // Zero values and null references: the skeletons read none of them.
     unsigned char zero[64] = {};
     int called = 0;
@@ -255,5 +255,5 @@ TEST(PlimoEngineSkeleton, LaterEntryPointsReturnAtOnce)
         }
         ++called;
     }
-    EXPECT_EQ(called, 16);
+    EXPECT_EQ(called, 14);
 }

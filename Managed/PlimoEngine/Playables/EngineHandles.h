@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Managed/PlimoEngine/Playables/Playables.h"
+#include "Runtime/Animation/Playables/HandleNode.h"
+
+#include <cstddef>
+
+// The bindings take the engine's handle types by address; the managed values share their layout, so
+// the wrappers pass their own handle field where the engine's is expected.
+
+namespace PlimoEngine::Playables
+{
+template <typename Managed, typename Native>
+constexpr bool SameLayout()
+{
+    return sizeof(Managed) == sizeof(Native) && offsetof(Managed, m_Handle) == offsetof(Native, node) &&
+           offsetof(Managed, m_Version) == offsetof(Native, version);
+}
+static_assert(SameLayout<PlayableHandle, ::PlayableHandle>());
+static_assert(SameLayout<PlayableOutputHandle, ::PlayableOutputHandle>());
+static_assert(SameLayout<PlayableGraph, ::PlayableGraphHandle>());
+
+inline ::PlayableHandle* Engine(PlayableHandle& handle)
+{
+    return reinterpret_cast<::PlayableHandle*>(&handle);
+}
+inline ::PlayableOutputHandle* Engine(PlayableOutputHandle& handle)
+{
+    return reinterpret_cast<::PlayableOutputHandle*>(&handle);
+}
+inline ::PlayableGraphHandle* Engine(PlayableGraph& graph)
+{
+    return reinterpret_cast<::PlayableGraphHandle*>(&graph);
+}
+} // namespace PlimoEngine::Playables
