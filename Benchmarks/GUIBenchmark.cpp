@@ -15,6 +15,7 @@
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/IMGUI/InputEvent.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
 #include <vector>
@@ -132,6 +133,8 @@ int main(int argc, char** argv)
     StartBenchmarkMessages(registry);
     ScriptingManager manager(kMemManager);
     StartBenchmarkManagedImage(manager, &kGUIBenchmarkImage);
+    // The layout pass sizes its top-level group from the screen, which the player always has.
+    CreateScreenManager();
     SetIMGUIScriptingHooks(MakeIMGUIScriptingHooks());
     InitializeIMGUIModule();
 
@@ -140,6 +143,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_GUIDispatch/0", "BM_DirectOnGUICalls/0"}, {"BM_GUIDispatch/1", "BM_DirectOnGUICalls/1"}});
     CleanupIMGUIModule();
+    ReleaseScreenManager();
     SetScriptingManager(nullptr);
     registry.CallClassCleanups();
     benchmark::Shutdown();
