@@ -89,7 +89,9 @@
 //                                                        managed readers, attaching the kit's threads;
 //                                                        configuration changes reach AudioSettings
 //   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
-//                                                        the module itself fills the engine module slot
+//                                                        the module itself fills the engine module slot;
+//                                                        the three window calls stay empty until managed
+//                                                        code declares windows
 //   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
 //                                                        render into textures skipped
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
