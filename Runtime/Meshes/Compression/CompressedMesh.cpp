@@ -52,16 +52,6 @@ bool ReadChannelFloats(const VertexData& data, int channel, dynamic_array<float>
     return true;
 }
 
-bool FloatStreamIsSound(const PackedBitVectorFloat& v)
-{
-    return v.m_BitSize <= 32 && v.m_Data.size() >= PackedByteCount(v.m_NumItems, v.m_BitSize);
-}
-
-bool IntStreamIsSound(const PackedBitVectorInt& v)
-{
-    return v.m_BitSize <= 32 && v.m_Data.size() >= PackedByteCount(v.m_NumItems, v.m_BitSize);
-}
-
 // Weights in 31sts: up to three explicit weights per vertex, the last one implied or topped up so that
 // each vertex's weights sum to 31.
 void EncodeSkin(const dynamic_array<BoneWeights4>& skin, dynamic_array<uint32_t>& weights,
@@ -170,11 +160,11 @@ bool CompressedMesh::IsConsistent() const
 bool CompressedMesh::HasSoundStreams() const
 {
     for (const PackedBitVectorFloat* v : {&m_Vertices, &m_UV, &m_Normals, &m_Tangents, &m_FloatColors})
-        if (!FloatStreamIsSound(*v))
+        if (!v->HoldsItsItems())
             return false;
     for (const PackedBitVectorInt* v :
          {&m_Weights, &m_NormalSigns, &m_TangentSigns, &m_BoneIndices, &m_Triangles})
-        if (!IntStreamIsSound(*v))
+        if (!v->HoldsItsItems())
             return false;
     return true;
 }

@@ -25,6 +25,8 @@ struct PackedBitVectorFloat
     uint32_t Unpack(float* destination, int components, uint32_t stride, uint32_t firstValue,
                     int64_t vectorCount = -1) const;
     void Clear();
+    // A stored size of at most 32 bits and bytes enough for every item: what unpacking needs of a read.
+    bool HoldsItsItems() const;
 
     uint32_t m_NumItems = 0;
     float m_Range = 0;
@@ -59,6 +61,7 @@ struct PackedBitVectorInt
     void Unpack32(uint32_t* destination) const;
     uint32_t Get(uint32_t index) const;
     void Clear();
+    bool HoldsItsItems() const;
 
     uint32_t m_NumItems = 0;
     uint8_t m_BitSize = 0;
@@ -86,6 +89,7 @@ struct PackedBitVectorQuat
     void Pack(const Quaternionf* values, uint32_t count);
     // The destination holds m_NumItems quaternions.
     void Unpack(Quaternionf* destination) const;
+    bool HoldsItsItems() const { return m_Data.size() >= uint64_t(m_NumItems) * 4; }
 
     uint32_t m_NumItems = 0;
     dynamic_array<uint8_t> m_Data;
@@ -103,6 +107,16 @@ struct PackedBitVectorQuat
 inline uint64_t PackedByteCount(uint64_t count, uint32_t bitSize)
 {
     return (count * bitSize + 7) / 8;
+}
+
+inline bool PackedBitVectorFloat::HoldsItsItems() const
+{
+    return m_BitSize <= 32 && m_Data.size() >= PackedByteCount(m_NumItems, m_BitSize);
+}
+
+inline bool PackedBitVectorInt::HoldsItsItems() const
+{
+    return m_BitSize <= 32 && m_Data.size() >= PackedByteCount(m_NumItems, m_BitSize);
 }
 
 // The number of bits of the largest value (0 for 0).
