@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -11,6 +12,8 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshRenderingData.h"
 #include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 
 #include <alloca.h>
 
@@ -58,6 +61,82 @@ DynamicVBODrawRange LineRange(const LineGeometryNodeData& data, const LineGeomet
 }
 } // namespace
 
+namespace
+{
+bool HasPendingUpload(const Mesh* mesh)
+{
+    return mesh != nullptr && (mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty)) != 0;
+}
+
+// The mesh part of a mesh renderer's node, after the base fill: the geometry held in payload memory and
+// the mesh callbacks.
+static_assert(alignof(MeshRenderingData) <= 8, "payload memory is 8-byte aligned");
+
+void FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer, Mesh& mesh)
+{
+    node.meshId = mesh.GetInstanceID();
+    node.staticBatchId = renderer.GetStaticBatchMeshInstanceID();
+    MeshRenderingData* data = new (payload.Allocate(sizeof(MeshRenderingData))) MeshRenderingData();
+    data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
+    node.meshData = data;
+    node.batchKind = kRenderNodeBatchable | (renderer.IsStaticallyBatched() ? 0 : kRenderNodeNotStaticallyBatched);
+    node.drawCallback = &MeshRenderNodeRender;
+    node.cleanupCallback = &MeshRenderNodeCleanup;
+}
+
+template <bool kInJob>
+void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
+{
+    for (; context.position < context.end; ++context.position)
+    {
+        const RendererCullNode& entry = context.Current();
+        if (entry.renderer == nullptr || entry.renderer->GetRendererType() != Renderer::kRendererMesh)
+            return;
+        const MeshRenderer& renderer = static_cast<const MeshRenderer&>(*entry.renderer);
+        Mesh* mesh = renderer.GetCachedMesh();
+        if ((entry.flags & RendererCullNode::kPendingRemoval) != 0 || mesh == nullptr)
+            continue;
+        Mesh* additional = renderer.GetAdditionalVertexStreamsMesh();
+        if (kInJob && (HasPendingUpload(mesh) || HasPendingUpload(additional)))
+        {
+            context.DeferCurrent();
+            continue;
+        }
+        if (!kInJob)
+        {
+            mesh->UploadIfDirty();
+            if (additional != nullptr)
+                additional->UploadIfDirty();
+        }
+        RenderNode& node = context.nodes[context.outIndex];
+        node = RenderNode();
+        FillNodeBasicData(renderer, node, context.CurrentLODFade());
+        if (kInJob)
+        {
+            if (!TryFillNodeMaterialsThreaded(renderer, context.payload, node))
+            {
+                context.DeferCurrent();
+                continue;
+            }
+        }
+        else
+            FillNodeMaterials(renderer, context.payload, node);
+        FinishMeshNode(node, context.payload, renderer, *mesh);
+        ++context.outIndex;
+    }
+}
+} // namespace
+
+void BuildMeshRendererNodes(RenderNodeFillContext& context)
+{
+    BuildMeshRendererNodesOf<false>(context);
+}
+
+void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context)
+{
+    BuildMeshRendererNodesOf<true>(context);
+}
+
 int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
 {
     Mesh* mesh = renderer.GetCachedMesh();
@@ -68,18 +147,9 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
     if (additional != nullptr)
         additional->UploadIfDirty();
     RenderNode& node = *queue.nodes.emplace_back();
-    const RendererTransformInfo& info = renderer.GetTransformInfo();
-    node.worldMatrix = info.worldMatrix;
-    node.transformType = info.transformType;
-    node.rendererKind = kRendererMesh;
-    node.staticallyBatched = renderer.IsStaticallyBatched();
-    node.staticBatchId = renderer.GetStaticBatchMeshInstanceID();
-    node.meshId = mesh->GetInstanceID();
-    MeshRenderingData* data = PLIMO_NEW(MeshRenderingData, kMemRenderer)();
-    data->Init(*mesh, additional, renderer.GetInstanceID(), nullptr, nullptr);
-    node.meshData = data;
-    node.drawCallback = &MeshRenderNodeRender;
-    node.cleanupCallback = &MeshRenderNodeCleanup;
+    FillNodeBasicData(renderer, node, 0.0f);
+    FillNodeMaterials(renderer, queue.payload, node);
+    FinishMeshNode(node, queue.payload, renderer, *mesh);
     return int(queue.nodes.size() - 1);
 }
 
@@ -109,7 +179,7 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     if (renderer.GetSkinnedMotionVectors())
         node.flags |= kRenderNodeSkinnedMotionVectors;
     SkinnedVertexBuffer* previous = renderer.GetPreviousSkinnedVertexBuffer();
-    MeshRenderingData* data = PLIMO_NEW(MeshRenderingData, kMemRenderer)();
+    MeshRenderingData* data = new (queue.payload.Allocate(sizeof(MeshRenderingData))) MeshRenderingData();
     data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer,
                previous != nullptr ? previous->buffer : nullptr);
     node.meshData = data;
@@ -142,19 +212,23 @@ void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex)
         ReleaseSkinnedVertexBuffer(held);
         held = nullptr;
     }
+    // The record itself lives in the queue's payload pages.
     if (node.meshData == nullptr)
         return;
     node.meshData->Release();
-    PLIMO_DELETE(node.meshData, kMemRenderer);
     node.meshData = nullptr;
 }
 
 void ReleaseRenderNodes(RenderNodeQueue& queue)
 {
     for (size_t i = 0; i < queue.nodes.size(); ++i)
+    {
         if (queue.nodes[i].cleanupCallback != nullptr)
             queue.nodes[i].cleanupCallback(queue, int(i));
+        ReleaseNodeMaterials(queue.nodes[i]);
+    }
     queue.nodes.clear();
+    queue.payload.FreeAll();
 }
 
 void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int)

@@ -7,10 +7,18 @@
 
 class MeshRenderer;
 class SkinnedMeshRenderer;
+struct RenderNodeFillContext;
 
 // A node for a mesh renderer drawing its cached mesh with its world matrix: -1 without a mesh. The node
 // holds references on the mesh's geometry and device buffers until its clean-up.
 int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer);
+
+// The builders of mesh renderers' nodes over a run of visible entries (renderer type 1). On the main
+// thread pending mesh changes are uploaded; in a job an entry whose mesh waits for an upload or whose
+// materials are not ready is left for the main thread. Nodes hold their geometry and materials in the
+// context's payload memory; draw flags are 1, plus 2 when not statically batched.
+void BuildMeshRendererNodes(RenderNodeFillContext& context);
+void BuildMeshRendererNodesThreaded(RenderNodeFillContext& context);
 
 // A node for a skinned renderer drawing its deformed vertices in place of the mesh's skinned stream:
 // skinned now when it became visible since the last pass, its pending write completed. -1 without a mesh
@@ -25,7 +33,7 @@ void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex);
 void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                                               int subMeshIndex);
 
-// Runs every node's clean-up and empties the queue.
+// Runs every node's clean-up, drops its materials, empties the queue and frees its payload memory.
 void ReleaseRenderNodes(RenderNodeQueue& queue);
 
 // What a line or trail renderer hands its node: a chunk of the frame's dynamic vertex buffer in one of

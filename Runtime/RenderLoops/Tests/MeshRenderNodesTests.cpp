@@ -9,7 +9,15 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshDrawing.h"
 #include "Runtime/Meshes/Rendering/MeshRenderingData.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -336,4 +344,213 @@ TEST_F(MeshNodes, LineBatchesSubmitOneRangePerNode)
         EXPECT_EQ(draws.back().ranges.size(), size_t(count));
         EXPECT_EQ(draws.back().availableChannels, 0x0Du);
     }
+}
+
+namespace
+{
+// Renderers of a scene in culling records, each on its own game object.
+class MeshNodeBuilding : public MeshNodes
+{
+protected:
+    static void SetUpTestSuite() { CreateJobSystemQueue(); }
+    static void TearDownTestSuite() { DestroyJobSystemQueue(); }
+    // Materials build from a shader of one bare pass.
+    void SetUp() override
+    {
+        shader = Shader::CreateFromCode("Test/NodeMaterial");
+        runtime = PLIMO_NEW(ShaderLab::RuntimeShader, kMemShader)();
+        ShaderLab::SubShader* subShader = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
+        subShader->AddPass(PLIMO_NEW(ShaderLab::Pass, kMemShader)(ShaderLab::kPassNormal));
+        runtime->AddSubShader(subShader);
+        shader->SetShaderLabShader(runtime);
+    }
+    void TearDown() override
+    {
+        ClearRenderNodeCallbacks();
+        for (GameObject* host : hosts)
+            DestroyObjectImmediateChecked(host, true);
+        for (Material* material : materials)
+            Object::DestroyAndFree(material);
+        shader->SetShaderLabShader(nullptr);
+        PLIMO_DELETE(runtime, kMemShader);
+        Object::DestroyAndFree(shader);
+        MeshNodes::TearDown();
+    }
+
+    template <typename T>
+    T& AddRenderer(uint32_t flags = 0)
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        hosts.push_back(host);
+        AddComponent(*host, Transform::GetClassTypeRecord());
+        T* renderer = static_cast<T*>(AddComponent(*host, T::GetClassTypeRecord()));
+        RendererCullNode entry;
+        entry.renderer = renderer;
+        entry.flags = flags;
+        scene.push_back(entry);
+        visible.push_back(int32_t(visible.size()));
+        return *renderer;
+    }
+
+    Material* MakeMaterial(bool built, int renderQueue = -1)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        materials.push_back(material);
+        material->SetCustomRenderQueue(renderQueue);
+        material->AcquireSharedMaterialData()->Release();
+        if (!built)
+        {
+            // A keyword change leaves the pass state to be rebuilt on the main thread.
+            ShaderKeywordSet keywords;
+            keywords.Enable(1);
+            material->SetShaderKeywords(keywords);
+        }
+        return material;
+    }
+
+    static void SetMaterials(Renderer& renderer, std::initializer_list<int32_t> ids)
+    {
+        const std::vector<int32_t> list(ids);
+        renderer.SetMaterialInstanceIDs(list.data(), list.size());
+    }
+
+    void StartContext(RenderNodeFillContext& context, RenderNodeQueue& queue)
+    {
+        queue.nodes.resize_initialized(visible.size(), RenderNode());
+        context.nodes = queue.nodes.data();
+        context.visible = visible.data();
+        context.sceneNodes = scene.data();
+        context.end = uint32_t(visible.size());
+    }
+
+    Shader* shader = nullptr;
+    ShaderLab::RuntimeShader* runtime = nullptr;
+    std::vector<GameObject*> hosts;
+    std::vector<Material*> materials;
+    std::vector<RendererCullNode> scene;
+    std::vector<int32_t> visible;
+};
+} // namespace
+
+// The main-thread builder takes its run of mesh renderers, skips those without a mesh or leaving the
+// scene, and stops at the first renderer of another type.
+TEST_F(MeshNodeBuilding, MainThreadBuilderFillsItsRun)
+{
+    Material* material = MakeMaterial(false, 2500);
+    Mesh* mesh = MakeMesh();
+    MeshRenderer& plain = AddRenderer<MeshRenderer>();
+    plain.AssignCachedMesh(mesh->GetInstanceID());
+    SetMaterials(plain, {material->GetInstanceID(), 0});
+    AddRenderer<MeshRenderer>();
+    AddRenderer<MeshRenderer>(RendererCullNode::kPendingRemoval).AssignCachedMesh(mesh->GetInstanceID());
+    MeshRenderer& batched = AddRenderer<MeshRenderer>();
+    batched.AssignCachedMesh(mesh->GetInstanceID());
+    batched.SetStaticBatchInfo(StaticBatchInfo{1, 2});
+    AddRenderer<SkinnedMeshRenderer>();
+    AddRenderer<MeshRenderer>().AssignCachedMesh(mesh->GetInstanceID());
+    mesh->MarkChanged(0x3, false);
+
+    RenderNodeQueue queue;
+    {
+        RenderNodeFillContext context;
+        StartContext(context, queue);
+        BuildMeshRendererNodes(context);
+        EXPECT_EQ(context.position, 4u);
+        ASSERT_EQ(context.outIndex, 2u);
+        EXPECT_TRUE(context.deferred.empty());
+        queue.payload.Adopt(context.payload);
+    }
+    queue.nodes.resize_uninitialized(2);
+    // The pending change was uploaded before the node took the buffers.
+    EXPECT_EQ(mesh->GetStateFlags() & (Mesh::kVerticesDirty | Mesh::kIndicesDirty), 0);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 3);
+
+    const RenderNode& first = queue.nodes[0];
+    EXPECT_EQ(first.renderer, &plain);
+    EXPECT_EQ(first.rendererInstanceID, plain.GetInstanceID());
+    EXPECT_EQ(first.meshId, mesh->GetInstanceID());
+    EXPECT_EQ(first.batchKind, kRenderNodeBatchable | kRenderNodeNotStaticallyBatched);
+    EXPECT_EQ(first.drawCallback, &MeshRenderNodeRender);
+    EXPECT_EQ(first.cleanupCallback, &MeshRenderNodeCleanup);
+    ASSERT_EQ(first.materialCount, 2);
+    EXPECT_NE(first.materials[0].sharedMaterial, nullptr);
+    EXPECT_EQ(first.materials[0].customRenderQueue, 2500);
+    EXPECT_EQ(first.materials[1].customRenderQueue, -1);
+    SharedMaterialData* shared = first.materials[0].sharedMaterial;
+    const int32_t held = shared->GetRefCount();
+
+    const RenderNode& second = queue.nodes[1];
+    EXPECT_EQ(second.renderer, &batched);
+    EXPECT_EQ(second.batchKind, kRenderNodeBatchable);
+    EXPECT_EQ(second.staticBatchSubMeshStart, 1);
+    EXPECT_EQ(second.staticBatchSubMeshCount, 2);
+    EXPECT_EQ(second.staticBatchId, uint32_t(mesh->GetInstanceID()));
+    EXPECT_EQ(second.materialCount, 0);
+
+    queue.nodes[0].drawCallback(queue, 0, 0x3, 0);
+    EXPECT_EQ(device.draws.size(), 1u);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
+    EXPECT_EQ(shared->GetRefCount(), held - 1);
+    EXPECT_EQ(queue.payload.GetPageCount(), 0u);
+}
+
+// The job builder leaves a renderer whose mesh waits for an upload or whose materials are not ready to the
+// main thread, holding nothing for it; the preparation fills those after the job's nodes.
+TEST_F(MeshNodeBuilding, JobBuilderDefersWhatOnlyTheMainThreadMayDo)
+{
+    Material* ready = MakeMaterial(true);
+    Material* unbuilt = MakeMaterial(false);
+    Mesh* dirty = MakeMesh();
+    Mesh* clean = MakeMesh();
+    MeshRenderer& waitsForUpload = AddRenderer<MeshRenderer>();
+    waitsForUpload.AssignCachedMesh(dirty->GetInstanceID());
+    MeshRenderer& waitsForMaterial = AddRenderer<MeshRenderer>();
+    waitsForMaterial.AssignCachedMesh(clean->GetInstanceID());
+    SetMaterials(waitsForMaterial, {ready->GetInstanceID(), unbuilt->GetInstanceID()});
+    MeshRenderer& fine = AddRenderer<MeshRenderer>();
+    fine.AssignCachedMesh(clean->GetInstanceID());
+    SetMaterials(fine, {ready->GetInstanceID()});
+    dirty->MarkChanged(0x3, false);
+    SharedMaterialData* readyShared = &ready->GetSharedMaterialData();
+    const int32_t readyRefs = readyShared->GetRefCount();
+
+    {
+        RenderNodeQueue queue;
+        RenderNodeFillContext context;
+        StartContext(context, queue);
+        BuildMeshRendererNodesThreaded(context);
+        ASSERT_EQ(context.deferred.size(), 2u);
+        EXPECT_EQ(context.deferred[0].position, 0u);
+        EXPECT_EQ(context.deferred[1].position, 1u);
+        EXPECT_EQ(context.outIndex, 1u);
+        EXPECT_EQ(queue.nodes[0].renderer, &fine);
+        // The ready material of the deferred renderer was let go again.
+        EXPECT_EQ(readyShared->GetRefCount(), readyRefs + 1);
+        EXPECT_NE(dirty->GetStateFlags() & Mesh::kVerticesDirty, 0);
+        queue.nodes.resize_uninitialized(context.outIndex);
+        queue.payload.Adopt(context.payload);
+        ReleaseRenderNodes(queue);
+    }
+
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
+                                nullptr, nullptr);
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 3u);
+    ASSERT_EQ(queue.nodes.size(), 3u);
+    EXPECT_EQ(queue.nodes[0].renderer, &fine);
+    EXPECT_EQ(queue.nodes[1].renderer, &waitsForUpload);
+    EXPECT_EQ(queue.nodes[2].renderer, &waitsForMaterial);
+    ASSERT_EQ(queue.nodes[2].materialCount, 2);
+    EXPECT_NE(queue.nodes[2].materials[1].sharedMaterial, nullptr);
+    EXPECT_EQ(dirty->GetStateFlags() & Mesh::kVerticesDirty, 0);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
+    EXPECT_EQ(clean->GetGeometry().GetRefCount(), 1);
+
+    // Without a builder for the type nothing is made.
+    ClearRenderNodeCallbacks();
+    EXPECT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 0u);
+    EXPECT_TRUE(queue.nodes.empty());
 }

@@ -205,6 +205,12 @@ Object* Object::FindInstanceIDInMap(int32_t instanceID)
     return it != s_InstanceIDMap->end() ? it->second : nullptr;
 }
 
+Object* Object::FindInstanceIDInMapThreadSafe(int32_t instanceID)
+{
+    Mutex::AutoLock lock(GetMapMutex());
+    return FindInstanceIDInMap(instanceID);
+}
+
 Object* Object::IDToPointer(int32_t instanceID)
 {
     if (instanceID == 0)

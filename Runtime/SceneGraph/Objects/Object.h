@@ -60,6 +60,8 @@ public:
     static Object* IDToPointerWhileReading(int32_t instanceID, bool threaded);
     // Only what is in the map; nothing is loaded.
     static Object* FindInstanceIDInMap(int32_t instanceID);
+    // The same under the map's lock, for jobs that may use only what is already in memory.
+    static Object* FindInstanceIDInMapThreadSafe(int32_t instanceID);
     static bool IsInstanceIDAvailable(int32_t instanceID);
     static void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count);
     static void FindObjectsOfType(const TypeRecord* type, dynamic_array<Object*>& result,
