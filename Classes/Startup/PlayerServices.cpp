@@ -4,6 +4,7 @@
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 #include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
@@ -28,6 +29,8 @@
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
+#include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Registration/EngineRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
@@ -144,6 +147,10 @@
 //   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
 //   shader keywords)                                     global keyword index
 //
+//   Render nodes:
+//   RenderNodeCallbacks (render loops -> renderer        here: the mesh renderers' main-thread and job
+//   types, by renderer type)                             builders under type 1
+//
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
 //   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
@@ -227,6 +234,9 @@ void InstallPlayerServices(const char* bundlePath)
     grabPasses.grabImmediate = &ShaderLab::GrabPassImmediate;
     grabPasses.grabPrepared = &ShaderLab::GrabPassPrepared;
     ShaderLab::SetGrabPassHooks(grabPasses);
+    // Mesh renderers sit below the render loops that own their nodes.
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
+                                nullptr, nullptr);
 
     // One table: both steps of a level change are set together.
     LevelChangeHooks levelChange;

@@ -1,6 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -53,6 +54,9 @@ void MeshRenderer::InitializeClass()
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMesh, &OnMeshModified);
     table.RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMeshDelete, &::OnMeshDeleted,
                                 Mesh::GetClassTypeRecord());
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->RegisterRendererType(kRendererMesh, &UpdateWorldBounds, &CreateRendererBoundsJobData,
+                                      &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
 }
 
 template <class TransferFunction>
@@ -178,11 +182,12 @@ int32_t MeshRenderer::GetStaticBatchMeshInstanceID() const
     return m_CachedMesh != nullptr && IsStaticallyBatched() ? m_CachedMesh->GetInstanceID() : 0;
 }
 
-void MeshRenderer::UpdateWorldBounds(int32_t frame, Transform* const* changed, size_t count)
+void MeshRenderer::UpdateWorldBounds(void* jobData, int32_t, const TransformRef* changed, uint32_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    const RendererBoundsJobData& data = *static_cast<const RendererBoundsJobData*>(jobData);
+    for (uint32_t i = 0; i < count; ++i)
     {
-        Transform* transform = changed[i];
+        Transform* transform = changed[i].hierarchy->transforms[changed[i].index];
         MeshRenderer* renderer = transform != nullptr && transform->IsAttached()
                                      ? transform->GetGameObject().QueryComponent<MeshRenderer>()
                                      : nullptr;
@@ -191,6 +196,8 @@ void MeshRenderer::UpdateWorldBounds(int32_t frame, Transform* const* changed, s
         Transform* source = renderer->IsStaticallyBatched() ? renderer->GetRenderTransform() : transform;
         if (source == nullptr)
             continue;
-        renderer->UpdateTransformInfo(source->GetLocalToWorldMatrix(), source->GetTransformType(), frame);
+        renderer->UpdateTransformInfo(source->GetLocalToWorldMatrix(), source->GetTransformType(), data.frame);
+        if (data.sceneBounds != nullptr && renderer->GetSceneHandle() != -1)
+            data.sceneBounds[renderer->GetSceneHandle()] = renderer->GetWorldAABB();
     }
 }

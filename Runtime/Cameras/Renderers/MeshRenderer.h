@@ -4,6 +4,7 @@
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 class Mesh;
+struct TransformRef;
 
 // Draws the mesh its game object's filter hands it, with the renderer's materials, and may bind a second
 // mesh's vertex streams after the first's. Linked into both meshes' user lists to hear of their changes.
@@ -35,8 +36,10 @@ public:
     // The mesh's box, one sub-mesh's, or the union of a static batch's range.
     static void ComputeLocalAABB(AABB& out, const Renderer& renderer, const Mesh& mesh);
     int32_t GetStaticBatchMeshInstanceID() const;
-    // The world matrices and boxes of the renderers of changed transforms, for the given frame.
-    static void UpdateWorldBounds(int32_t frame, Transform* const* changed, size_t count);
+    // The bounds job of mesh renderers: the world matrices and boxes of the renderers on changed transforms
+    // (the static batch root's matrix for a batched one), into the renderers and the scene's boxes. The
+    // job data is a RendererBoundsJobData.
+    static void UpdateWorldBounds(void* jobData, int32_t workerIndex, const TransformRef* changed, uint32_t count);
 
     // Mesh messages.
     void OnMeshDeleted();

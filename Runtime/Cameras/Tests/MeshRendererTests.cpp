@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -63,6 +65,13 @@ protected:
     MeshRenderer* AddRenderer()
     {
         return static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    }
+    // The mesh renderers' bounds job run for one transform.
+    static void UpdateBounds(Transform& transform, int32_t frame)
+    {
+        const TransformRef changed[] = {transform.GetTransformAccess()};
+        RendererBoundsJobData data{nullptr, frame};
+        MeshRenderer::UpdateWorldBounds(&data, 0, changed, 1);
     }
     static void ExpectBox(const AABB& box, Vector3f center, Vector3f extent)
     {
@@ -209,21 +218,82 @@ TEST_F(MeshRendererTest, WorldBoundsKeepThePreviousMatrixOfTheLastFrame)
     MeshRenderer* renderer = AddRenderer();
     renderer->AssignCachedMesh(mesh->GetInstanceID());
     transform->SetPosition(Vector3f(1, 0, 0));
-    Transform* changed[] = {transform};
-    MeshRenderer::UpdateWorldBounds(7, changed, 1);
+    UpdateBounds(*transform, 7);
     const RendererTransformInfo& info = renderer->GetTransformInfo();
     EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
     EXPECT_EQ(info.worldMatrix.Get(0, 3), 1);
     ExpectBox(renderer->GetWorldAABB(), Vector3f(11, 0, 0), Vector3f(11, 2, 3));
 
     transform->SetPosition(Vector3f(2, 0, 0));
-    MeshRenderer::UpdateWorldBounds(8, changed, 1);
+    UpdateBounds(*transform, 8);
     EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
     transform->SetPosition(Vector3f(3, 0, 0));
-    MeshRenderer::UpdateWorldBounds(8, changed, 1);
+    UpdateBounds(*transform, 8);
     EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
     EXPECT_EQ(info.worldMatrix.Get(0, 3), 3);
     EXPECT_EQ(info.frameStamp, 8);
+}
+
+// The update manager recomputes the bounds of renderers whose transforms moved, in batches or for one
+// renderer, keeping last frame's matrix as the previous one.
+TEST_F(MeshRendererTest, UpdateManagerFollowsMovedTransforms)
+{
+    CreateJobSystemQueue();
+    TransformChangeDispatch::CreateInstance();
+    {
+        RendererUpdateManager manager;
+        for (int type : {int(Renderer::kRendererMesh), int(Renderer::kRendererSkinnedMesh)})
+            manager.RegisterRendererType(type, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+                                         &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+        ASSERT_NE(manager.GetChangeSystem(Renderer::kRendererMesh), -1);
+        // Identical functions share one change system.
+        EXPECT_EQ(manager.GetChangeSystem(Renderer::kRendererSkinnedMesh),
+                  manager.GetChangeSystem(Renderer::kRendererMesh));
+
+        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        MeshRenderer* renderer = AddRenderer();
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        transform->SetPosition(Vector3f(1, 0, 0));
+        manager.WatchRenderer(*renderer);
+        const RendererTransformInfo& info = renderer->GetTransformInfo();
+        manager.UpdateAllBounds(nullptr);
+        EXPECT_EQ(info.worldMatrix.Get(0, 3), 1);
+        EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+        EXPECT_EQ(info.frameStamp, 0);
+        ExpectBox(renderer->GetWorldAABB(), Vector3f(11, 0, 0), Vector3f(11, 2, 3));
+
+        manager.AdvanceFrame();
+        transform->SetPosition(Vector3f(2, 0, 0));
+        manager.UpdateAllBounds(nullptr);
+        EXPECT_EQ(info.worldMatrix.Get(0, 3), 2);
+        EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+        EXPECT_EQ(info.frameStamp, 1);
+
+        // Nothing moved: nothing is recomputed, not even for one renderer asked directly.
+        manager.AdvanceFrame();
+        manager.UpdateAllBounds(nullptr);
+        manager.UpdateRendererBounds(*renderer, nullptr);
+        EXPECT_EQ(info.frameStamp, 1);
+
+        // Asked for directly after a move; a renderer outside the scene writes no scene box.
+        AABB scene[1] = {AABB(Vector3f(-7, -7, -7), Vector3f(0, 0, 0))};
+        transform->SetPosition(Vector3f(4, 0, 0));
+        manager.UpdateRendererBounds(*renderer, scene);
+        EXPECT_EQ(info.worldMatrix.Get(0, 3), 4);
+        EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 2);
+        EXPECT_EQ(info.frameStamp, 2);
+        EXPECT_EQ(scene[0].m_Center.x, -7);
+
+        // No longer watched: moves go unnoticed.
+        manager.UnwatchRenderer(*renderer);
+        manager.UpdateAllBounds(nullptr);
+        manager.AdvanceFrame();
+        transform->SetPosition(Vector3f(5, 0, 0));
+        manager.UpdateAllBounds(nullptr);
+        EXPECT_EQ(info.worldMatrix.Get(0, 3), 4);
+    }
+    TransformChangeDispatch::DestroyInstance();
+    DestroyJobSystemQueue();
 }
 
 TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)

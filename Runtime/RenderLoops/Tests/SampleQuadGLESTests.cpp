@@ -1,6 +1,7 @@
 // The sample level's quad drawn by a mesh renderer through its render-node callback on Mesa's OpenGL ES
 // device, with the sample material, under an orthographic projection, against its golden frame.
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
@@ -16,7 +17,11 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +64,9 @@ TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
     renderer->AssignCachedMesh(mesh->GetInstanceID());
     // Moved right, so the frame shows where the world matrix put it.
     transform->SetPosition(Vector3f(0.25f, 0, 0));
-    Transform* changed[] = {transform};
-    MeshRenderer::UpdateWorldBounds(1, changed, 1);
+    const TransformRef changed[] = {transform->GetTransformAccess()};
+    RendererBoundsJobData firstFrame{nullptr, 1};
+    MeshRenderer::UpdateWorldBounds(&firstFrame, 0, changed, 1);
 
     Matrix4x4f projection, identity;
     projection.SetOrtho(-1, 1, -1, 1, -1, 100);
@@ -92,4 +98,52 @@ TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
         << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
     EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
     DestroyObjectImmediateChecked(host, true);
+}
+
+// Warming up the sample shader's variants draws one degenerate triangle for each with its pass bound,
+// inside the caller's frame, once, and leaves the frame as it was.
+TEST_F(SampleQuadOnMesa, WarmUpDrawsOneTriangleForEachVariant)
+{
+    Shader* shader = Load<Shader>(5);
+    shader->ThreadedPostLoad();
+    shader->PostLoad();
+    ASSERT_EQ(Object::IDToPointer(shader->GetInstanceID()), shader);
+    const int lightMode = shader->GetShaderLabShader()->GetSubShader(0).GetPass(0)->GetLightMode();
+    ShaderVariantCollection collection;
+    ShaderVariantCollection::Variant variant;
+    for (const char* keywords : {"", "_CRATE_WORN"})
+    {
+        variant.keywords.FromString(keywords);
+        variant.passType = lightMode;
+        collection.AddVariant(shader->GetInstanceID(), variant);
+    }
+    // A light mode the shader has no pass for, and one past the last pass type: neither draws.
+    variant.passType = lightMode == 12 ? 11 : 12;
+    collection.AddVariant(shader->GetInstanceID(), variant);
+    variant.passType = 14;
+    collection.AddVariant(shader->GetInstanceID(), variant);
+
+    device->BeginFrame();
+    ASSERT_TRUE(device->IsValidState());
+    ClearTarget(0, 0.5f, 0, 1);
+    const std::vector<uint8_t> cleared = ReadTarget();
+    DrainGLErrors();
+    const GfxDeviceStats::DrawStats before = device->GetFrameStats().GetDraw();
+    ConsoleCapture console;
+    collection.WarmUp();
+    EXPECT_EQ(console.Get(), "");
+    EXPECT_TRUE(device->IsInsideFrame()) << "the caller's frame stays open";
+    const GfxDeviceStats::DrawStats after = device->GetFrameStats().GetDraw();
+    EXPECT_EQ(after.calls - before.calls, 2);
+    EXPECT_EQ(after.triangles - before.triangles, 2);
+    EXPECT_EQ(after.vertices - before.vertices, 6);
+    GLint program = 0;
+    GL().glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_NE(program, 0) << "the variant's program is bound";
+    EXPECT_EQ(GL().glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(ReadTarget(), cleared) << "the zero triangle covers no pixel";
+
+    collection.WarmUp();
+    EXPECT_EQ(device->GetFrameStats().GetDraw().calls, after.calls) << "a collection warms up once";
+    device->EndFrame();
 }

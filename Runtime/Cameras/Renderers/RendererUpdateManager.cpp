@@ -1,0 +1,176 @@
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+
+#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
+
+namespace
+{
+RendererUpdateManager* s_Manager = nullptr;
+const uint32_t kAllChangeKinds = kTransformInterestPosition | kTransformInterestRotation |
+                                 kTransformInterestScale | kTransformInterestGroup;
+
+// After the transform change dispatch, before the renderer classes register their types.
+RegisterRuntimeInitializeAndCleanup s_ManagerRegistration([](void*) { CreateRendererUpdateManager(); },
+                                                          [](void*) { DestroyRendererUpdateManager(); });
+
+Transform* TransformOf(const Renderer& renderer)
+{
+    return renderer.IsAttached() ? renderer.GetGameObject().QueryComponent<Transform>() : nullptr;
+}
+} // namespace
+
+RendererUpdateManager::RendererUpdateManager() = default;
+
+RendererUpdateManager::~RendererUpdateManager()
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    for (Slot& slot : m_Slots)
+        if (slot.ownsSystem && dispatch != nullptr)
+            dispatch->UnregisterSystem(slot.system);
+}
+
+void RendererUpdateManager::RegisterRendererType(int type, RendererBoundsJob boundsJob,
+                                                 RendererCreateBatchData createBatchData,
+                                                 RendererCreateSingleData createSingleData,
+                                                 RendererFreeData freeData)
+{
+    if (type < 0 || type >= kTypeCount)
+        return;
+    Slot& slot = m_Slots[type];
+    slot.boundsJob = boundsJob;
+    slot.createBatchData = createBatchData;
+    slot.createSingleData = createSingleData;
+    slot.freeData = freeData;
+    for (int other = 0; other < kTypeCount; ++other)
+    {
+        const Slot& existing = m_Slots[other];
+        if (other != type && existing.system != -1 && existing.boundsJob == boundsJob &&
+            existing.createBatchData == createBatchData && existing.freeData == freeData)
+        {
+            slot.system = existing.system;
+            slot.ownsSystem = false;
+            return;
+        }
+    }
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    slot.system = dispatch != nullptr ? dispatch->RegisterSystem(kAllChangeKinds) : -1;
+    slot.ownsSystem = slot.system != -1;
+}
+
+void RendererUpdateManager::SetFrameCallback(int type, RendererFrameCallback callback)
+{
+    if (type >= 0 && type < kTypeCount)
+        m_Slots[type].frameCallback = callback;
+}
+
+void RendererUpdateManager::RunFrameCallbacks()
+{
+    for (const Slot& slot : m_Slots)
+        if (slot.frameCallback != nullptr)
+            slot.frameCallback(m_Frame);
+}
+
+void RendererUpdateManager::UpdateAllBounds(AABB* sceneBounds)
+{
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (dispatch == nullptr)
+        return;
+    void* data[kTypeCount] = {};
+    for (int type = 0; type < kTypeCount; ++type)
+    {
+        const Slot& slot = m_Slots[type];
+        if (!slot.ownsSystem || slot.createBatchData == nullptr)
+            continue;
+        data[type] = slot.createBatchData(sceneBounds);
+        static_cast<RendererBoundsJobData*>(data[type])->frame = m_Frame;
+    }
+    for (int type = 0; type < kTypeCount; ++type)
+        if (data[type] != nullptr)
+            dispatch->GetAndClearChangedAsBatchedJobs(m_Slots[type].system, m_Slots[type].boundsJob, data[type]);
+    for (int type = 0; type < kTypeCount; ++type)
+        if (data[type] != nullptr)
+            m_Slots[type].freeData(data[type], kMemRenderer);
+}
+
+const RendererUpdateManager::Slot* RendererUpdateManager::SlotOf(const Renderer& renderer) const
+{
+    const int type = int(renderer.GetRendererType());
+    return type < kTypeCount ? &m_Slots[type] : nullptr;
+}
+
+void RendererUpdateManager::UpdateRendererBounds(Renderer& renderer, AABB* sceneBounds)
+{
+    const Slot* slot = SlotOf(renderer);
+    Transform* transform = TransformOf(renderer);
+    if (slot == nullptr || transform == nullptr || slot->createSingleData == nullptr || slot->boundsJob == nullptr)
+        return;
+    TransformRef ref = transform->GetTransformAccess();
+    if (slot->system != -1 && TransformChangeDispatch::IsSystemInterested(*ref.hierarchy, ref.index, slot->system) &&
+        (ref.hierarchy->changedMask[ref.index] & (1u << slot->system)) == 0)
+        return;
+    // A renderer outside the scene writes no scene box.
+    void* data = slot->createSingleData(renderer.GetSceneHandle() != -1 ? sceneBounds : nullptr, renderer);
+    static_cast<RendererBoundsJobData*>(data)->frame = m_Frame;
+    slot->boundsJob(data, 0, &ref, 1);
+    slot->freeData(data, kMemRenderer);
+}
+
+void RendererUpdateManager::WatchRenderer(Renderer& renderer)
+{
+    const Slot* slot = SlotOf(renderer);
+    Transform* transform = TransformOf(renderer);
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+        return;
+    TransformRef ref = transform->GetTransformAccess();
+    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, slot->system, true);
+    TransformHierarchy::FlagSubtree(*ref.hierarchy, ref.index, 1u << slot->system);
+    dispatch->QueueHierarchy(ref.hierarchy);
+}
+
+void RendererUpdateManager::UnwatchRenderer(Renderer& renderer)
+{
+    const Slot* slot = SlotOf(renderer);
+    Transform* transform = TransformOf(renderer);
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+        return;
+    TransformRef ref = transform->GetTransformAccess();
+    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, slot->system, false);
+}
+
+void* CreateRendererBoundsJobData(AABB* sceneBounds)
+{
+    return PLIMO_NEW(RendererBoundsJobData, kMemRenderer){sceneBounds, -1};
+}
+
+void* CreateSingleRendererBoundsJobData(AABB* sceneBounds, Renderer&)
+{
+    return CreateRendererBoundsJobData(sceneBounds);
+}
+
+void FreeRendererBoundsJobData(void* jobData, MemLabelIdentifier label)
+{
+    PLIMO_DELETE(static_cast<RendererBoundsJobData*>(jobData), label);
+}
+
+RendererUpdateManager* GetRendererUpdateManager()
+{
+    return s_Manager;
+}
+
+void CreateRendererUpdateManager()
+{
+    if (s_Manager == nullptr)
+        s_Manager = PLIMO_NEW(RendererUpdateManager, kMemRenderer)();
+}
+
+void DestroyRendererUpdateManager()
+{
+    PLIMO_DELETE(s_Manager, kMemRenderer);
+    s_Manager = nullptr;
+}
