@@ -16,6 +16,8 @@ const MeshCompressionSettings kCompressionLevels[4] = {
 const char kCorruptMessage[] = "Corrupt compressed mesh";
 const uint32_t kMaxVertices = 65536;
 const uint32_t kMaxIndices = 1u << 24;
+// Vertices decoded together: their interleaved bytes stay in cache across the channels' passes.
+const uint32_t kDecodeBlock = 512;
 
 // A channel's values as tightly packed floats of its dimension, converted when stored otherwise.
 bool ReadChannelFloats(const VertexData& data, int channel, dynamic_array<float>& out)
@@ -249,8 +251,11 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     {
         indices.resize_uninitialized(m_Triangles.m_NumItems);
         m_Triangles.Unpack16(indices.data());
+        // The largest index decides; a running maximum vectorises where a per-index test does not.
+        uint16_t highest = 0;
         for (uint16_t index : indices)
-            sound &= index < n;
+            highest = std::max(highest, index);
+        sound = indices.empty() || highest < n;
     }
     if (!sound)
     {
@@ -308,65 +313,93 @@ bool CompressedMesh::Decode(Mesh& mesh) const
     mesh.RestoreColorOrder(false);
     VertexData& data = geometry.vertexData;
 
-    if ((channels & (1u << kVertexChannelPosition)) != 0)
+    // Signs whole; the channels block by block, so that every channel's pass over a block of the
+    // interleaved vertices finds it still in cache.
+    dynamic_array<uint32_t> normalSigns(kMemTempAlloc), tangentSigns(kMemTempAlloc);
+    if ((channels & (1u << kVertexChannelNormal)) != 0)
     {
-        StrideIterator it = data.MakeStrideIterator(kVertexChannelPosition);
-        m_Vertices.Unpack(it.As<float>(), 3, it.stride, 0, n);
+        normalSigns.resize_uninitialized(m_NormalSigns.m_NumItems);
+        m_NormalSigns.Unpack32(normalSigns.data());
     }
-    uint32_t uvOffset = 0;
-    for (int set = 0; set < 4; ++set)
+    if ((channels & (1u << kVertexChannelTangent)) != 0)
     {
-        const int channel = kVertexChannelTexCoord0 + set;
-        if ((channels & (1u << channel)) == 0)
-            continue;
-        StrideIterator it = data.MakeStrideIterator(channel);
-        const int dimension = data.GetChannel(channel).dimension;
-        m_UV.Unpack(it.As<float>(), dimension, it.stride, uvOffset, n);
-        uvOffset += uint32_t(dimension) * n;
+        tangentSigns.resize_uninitialized(m_TangentSigns.m_NumItems);
+        m_TangentSigns.Unpack32(tangentSigns.data());
     }
-
-    dynamic_array<float> xy(kMemTempAlloc);
-    dynamic_array<uint32_t> signs(kMemTempAlloc);
-    for (int channel : {int(kVertexChannelNormal), int(kVertexChannelTangent)})
+    dynamic_array<float> scratch(size_t(std::min(n, kDecodeBlock)) * 4, kMemTempAlloc);
+    for (uint32_t first = 0; first < n; first += kDecodeBlock)
     {
-        if ((channels & (1u << channel)) == 0)
-            continue;
-        const bool tangent = channel == kVertexChannelTangent;
-        const PackedBitVectorInt& packedSigns = tangent ? m_TangentSigns : m_NormalSigns;
-        xy.resize_uninitialized(size_t(n) * 2);
-        (tangent ? m_Tangents : m_Normals).Unpack(xy.data(), 2, 2 * sizeof(float), 0, n);
-        signs.resize_uninitialized(packedSigns.m_NumItems);
-        packedSigns.Unpack32(signs.data());
-        StrideIterator it = data.MakeStrideIterator(channel);
-        const uint32_t signsPerVertex = tangent ? 2 : 1;
-        for (uint32_t v = 0; v < n; ++v, it.pointer += it.stride)
+        const uint32_t count = std::min(kDecodeBlock, n - first);
+        auto channelAt = [&](int channel)
         {
-            const Vector3f value =
-                RebuildUnitVector(xy[2 * v], xy[2 * v + 1], signs[v * signsPerVertex] != 0);
-            std::memcpy(it.pointer, &value, sizeof(value));
-            if (tangent)
+            StrideIterator it = data.MakeStrideIterator(channel);
+            it.pointer += size_t(first) * it.stride;
+            return it;
+        };
+        if ((channels & (1u << kVertexChannelPosition)) != 0)
+        {
+            StrideIterator it = channelAt(kVertexChannelPosition);
+            m_Vertices.Unpack(it.As<float>(), 3, it.stride, first * 3, count);
+        }
+        uint32_t uvOffset = 0;
+        for (int set = 0; set < 4; ++set)
+        {
+            const int channel = kVertexChannelTexCoord0 + set;
+            if ((channels & (1u << channel)) == 0)
+                continue;
+            StrideIterator it = channelAt(channel);
+            const uint32_t dimension = data.GetChannel(channel).dimension;
+            m_UV.Unpack(it.As<float>(), int(dimension), it.stride, uvOffset + first * dimension, count);
+            uvOffset += dimension * n;
+        }
+        for (int channel : {int(kVertexChannelNormal), int(kVertexChannelTangent)})
+        {
+            if ((channels & (1u << channel)) == 0)
+                continue;
+            const bool tangent = channel == kVertexChannelTangent;
+            const uint32_t* signs = (tangent ? tangentSigns : normalSigns).data();
+            float* xy = scratch.data();
+            (tangent ? m_Tangents : m_Normals).Unpack(xy, 2, 2 * sizeof(float), first * 2, count);
+            // z from the unit length, computed for the whole block in one vectorisable pass; the rare
+            // (x, y) outside the unit circle is normalised on its own.
+            float* z = scratch.data() + size_t(count) * 2;
+            const uint32_t signsPerVertex = tangent ? 2 : 1;
+            for (uint32_t i = 0; i < count; ++i)
             {
-                const float w = signs[v * 2 + 1] != 0 ? 1.0f : -1.0f;
-                std::memcpy(it.pointer + sizeof(value), &w, sizeof(w));
+                const float root = std::sqrt(std::max(1.0f - xy[2 * i] * xy[2 * i] - xy[2 * i + 1] * xy[2 * i + 1], 0.0f));
+                z[i] = signs[size_t(first + i) * signsPerVertex] != 0 ? root : -root;
+            }
+            StrideIterator it = channelAt(channel);
+            for (uint32_t i = 0, v = first; i < count; ++i, ++v, it.pointer += it.stride)
+            {
+                Vector3f value(xy[2 * i], xy[2 * i + 1], z[i]);
+                if (!(1.0f - value.x * value.x - value.y * value.y >= 0.0f))
+                    value = RebuildUnitVector(value.x, value.y, signs[v * signsPerVertex] != 0);
+                std::memcpy(it.pointer, &value, sizeof(value));
+                if (tangent)
+                {
+                    const float w = signs[v * 2 + 1] != 0 ? 1.0f : -1.0f;
+                    std::memcpy(it.pointer + sizeof(value), &w, sizeof(w));
+                }
             }
         }
-    }
-
-    if ((channels & (1u << kVertexChannelColor)) != 0)
-    {
-        StrideIterator it = data.MakeStrideIterator(kVertexChannelColor);
-        if (byteColors)
+        if ((channels & (1u << kVertexChannelColor)) != 0)
         {
-            dynamic_array<float> colors(size_t(n) * 4, kMemTempAlloc);
-            m_FloatColors.Unpack(colors.data(), 4, 4 * sizeof(float), 0, n);
-            for (uint32_t v = 0; v < n; ++v, it.pointer += it.stride)
-                for (int c = 0; c < 4; ++c)
-                    it.pointer[c] = uint8_t(std::clamp(colors[4 * v + c], 0.0f, 1.0f) * 255.0f + 0.5f);
-            mesh.ConvertColorOrder(true);
+            StrideIterator it = channelAt(kVertexChannelColor);
+            if (byteColors)
+            {
+                float* colors = scratch.data();
+                m_FloatColors.Unpack(colors, 4, 4 * sizeof(float), first * 4, count);
+                for (uint32_t i = 0; i < count; ++i, it.pointer += it.stride)
+                    for (int c = 0; c < 4; ++c)
+                        it.pointer[c] = uint8_t(std::min(std::max(colors[4 * i + c], 0.0f), 1.0f) * 255.0f + 0.5f);
+            }
+            else
+                m_FloatColors.Unpack(it.As<float>(), 4, it.stride, first * 4, count);
         }
-        else
-            m_FloatColors.Unpack(it.As<float>(), 4, it.stride, 0, n);
     }
+    if ((channels & (1u << kVertexChannelColor)) != 0 && byteColors)
+        mesh.ConvertColorOrder(true);
 
     if (m_Weights.m_NumItems != 0)
         DecodeSkin(m_Weights, m_BoneIndices, n, geometry.skin);

@@ -158,6 +158,37 @@ void PackedBitVectorFloat::Pack(const float* values, int components, uint32_t st
         }
 }
 
+namespace
+{
+// Rows of floats decoded from consecutive fields. Rows whose last field still has a whole 8-byte window
+// inside the data read one unaligned window per field; the rest go byte by byte. kWidth is the row width
+// when fixed at compile time (0: given at run time), so the common widths unroll.
+template <uint32_t kWidth>
+void UnpackFloatRows(const uint8_t* data, uint64_t size, uint64_t position, uint32_t bits, uint32_t width,
+                     uint32_t rows, float start, float scale, uint8_t* row, uint32_t stride)
+{
+    const uint32_t w = kWidth != 0 ? kWidth : width;
+    const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
+    const uint64_t rowBits = uint64_t(w) * bits;
+    const uint64_t windowEnd = size >= 8 ? (size - 7) * 8 : 0;
+    uint32_t r = 0;
+    for (; r < rows && position + rowBits - bits < windowEnd; ++r, row += stride)
+        for (uint32_t c = 0; c < w; ++c, position += bits)
+        {
+            uint64_t window;
+            std::memcpy(&window, data + (position >> 3), 8);
+            const float value = start + scale * float(uint32_t((window >> (position & 7)) & mask));
+            std::memcpy(row + c * sizeof(float), &value, sizeof(float));
+        }
+    for (; r < rows; ++r, row += stride)
+        for (uint32_t c = 0; c < w; ++c, position += bits)
+        {
+            const float value = start + scale * float(ReadBits(data, size, position, bits));
+            std::memcpy(row + c * sizeof(float), &value, sizeof(float));
+        }
+}
+} // namespace
+
 uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32_t stride,
                                       uint32_t firstValue, int64_t vectorCount) const
 {
@@ -166,23 +197,27 @@ uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32
     const uint32_t available = (m_NumItems - firstValue) / uint32_t(components);
     const uint32_t count = vectorCount < 0 ? available : uint32_t(std::min<int64_t>(vectorCount, available));
     const uint32_t bits = std::min<uint32_t>(m_BitSize, 32);
-    const float scale =
-        bits == 0 ? m_Range : m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
-    const float start = m_Start;
-    uint8_t* row = reinterpret_cast<uint8_t*>(destination);
     const uint32_t width = uint32_t(components);
-    uint32_t component = 0;
-    ReadFields(m_Data.data(), m_Data.size(), uint64_t(firstValue) * bits, bits, uint64_t(count) * width,
-               [&](uint64_t, uint32_t code)
-               {
-                   const float value = start + scale * float(code);
-                   std::memcpy(row + component * sizeof(float), &value, sizeof(float));
-                   if (++component == width)
-                   {
-                       component = 0;
-                       row += stride;
-                   }
-               });
+    uint8_t* row = reinterpret_cast<uint8_t*>(destination);
+    if (bits == 0)
+    {
+        for (uint32_t r = 0; r < count; ++r, row += stride)
+            for (uint32_t c = 0; c < width; ++c)
+                std::memcpy(row + c * sizeof(float), &m_Start, sizeof(float));
+        return count;
+    }
+    const float scale = m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
+    const uint64_t position = uint64_t(firstValue) * bits;
+    const uint8_t* data = m_Data.data();
+    const uint64_t size = m_Data.size();
+    switch (width)
+    {
+    case 1: UnpackFloatRows<1>(data, size, position, bits, width, count, m_Start, scale, row, stride); break;
+    case 2: UnpackFloatRows<2>(data, size, position, bits, width, count, m_Start, scale, row, stride); break;
+    case 3: UnpackFloatRows<3>(data, size, position, bits, width, count, m_Start, scale, row, stride); break;
+    case 4: UnpackFloatRows<4>(data, size, position, bits, width, count, m_Start, scale, row, stride); break;
+    default: UnpackFloatRows<0>(data, size, position, bits, width, count, m_Start, scale, row, stride); break;
+    }
     return count;
 }
 
