@@ -1,13 +1,17 @@
 // The sample level's quad drawn by a mesh renderer through its render-node callback on Mesa's OpenGL ES
-// device, with the sample material, under an orthographic projection, against its golden frame.
+// device, with the sample material, under an orthographic projection, against its golden frame; and the
+// sample shader's variants warmed up there.
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/DrawDeviceFixture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
+#include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/Tests/SampleBundleOnMesa.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -75,28 +79,53 @@ TEST_F(SampleQuadOnMesa, SampleRendererDrawsItsQuadThroughItsNode)
     device->SetViewMatrix(identity);
     const GfxRasterState noCulling = {0, 0, 0.0f};
     device->SetRasterState(device->CreateRasterState(noCulling));
-    ClearTarget(0, 0, 0.25f, 1);
+    // The node added directly with the material applied by hand, and the node the preparation builds
+    // with the pass applied from the node's own material record: the same frame.
+    CreateJobSystemQueue();
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
+                                nullptr, nullptr);
+    for (bool prepared : {false, true})
+    {
+        SCOPED_TRACE(prepared ? "prepared" : "added");
+        ClearTarget(0, 0, 0.25f, 1);
+        RenderNodeQueue queue;
+        ShaderPassContext context;
+        ConsoleCapture console;
+        int channels = -1;
+        if (prepared)
+        {
+            RendererCullNode entry;
+            entry.renderer = renderer;
+            const int32_t visible[] = {0};
+            ASSERT_EQ(PrepareRenderNodes(queue, &entry, visible, 1, 0), 1u);
+            ASSERT_EQ(queue.nodes[0].materialCount, 1);
+            ASSERT_NE(queue.nodes[0].materials[0].sharedMaterial, nullptr);
+            ShaderLab::Pass& pass = *shader->GetShaderLabShader()->GetSubShader(0).GetPass(0);
+            channels = Material::ApplyPassFromSharedData(*queue.nodes[0].materials[0].sharedMaterial, context,
+                                                         shader, pass, 0, nullptr, nullptr);
+        }
+        else
+        {
+            ASSERT_EQ(AddMeshRendererNode(queue, *renderer), 0);
+            channels = material->SetPass(0, context, 0);
+        }
+        ASSERT_GE(channels, 0);
+        device->SetWorldMatrix(queue.nodes[0].worldMatrix);
+        queue.nodes[0].drawCallback(queue, 0, uint32_t(channels), 0);
+        EXPECT_EQ(console.Get(), "");
+        ReleaseRenderNodes(queue);
 
-    RenderNodeQueue queue;
-    const int node = AddMeshRendererNode(queue, *renderer);
-    ASSERT_EQ(node, 0);
-    ShaderPassContext context;
-    ConsoleCapture console;
-    const int channels = material->SetPass(0, context, 0);
-    ASSERT_GE(channels, 0);
-    device->SetWorldMatrix(queue.nodes[0].worldMatrix);
-    queue.nodes[0].drawCallback(queue, node, uint32_t(channels), 0);
-    EXPECT_EQ(console.Get(), "");
-    ReleaseRenderNodes(queue);
-
-    std::vector<uint8_t> frame = ReadTarget();
-    FlipRows(frame.data(), kSize, kSize);
-    // The quad shows the crate texture's planks, dark (74, 64, 56) or light (184, 168, 144), not black.
-    const uint8_t* centre = frame.data() + (size_t(kSize / 2) * kSize + kSize * 5 / 8) * 4;
-    EXPECT_TRUE((centre[0] == 74 && centre[1] == 64 && centre[2] == 56) ||
-                (centre[0] == 184 && centre[1] == 168 && centre[2] == 144))
-        << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
-    EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
+        std::vector<uint8_t> frame = ReadTarget();
+        FlipRows(frame.data(), kSize, kSize);
+        // The quad shows the crate texture's planks, dark (74, 64, 56) or light (184, 168, 144), not black.
+        const uint8_t* centre = frame.data() + (size_t(kSize / 2) * kSize + kSize * 5 / 8) * 4;
+        EXPECT_TRUE((centre[0] == 74 && centre[1] == 64 && centre[2] == 56) ||
+                    (centre[0] == 184 && centre[1] == 168 && centre[2] == 144))
+            << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+        EXPECT_TRUE(MatchesGoldenImage("SampleQuadOrtho", frame.data(), kSize, kSize));
+    }
+    ClearRenderNodeCallbacks();
+    DestroyJobSystemQueue();
     DestroyObjectImmediateChecked(host, true);
 }
 
