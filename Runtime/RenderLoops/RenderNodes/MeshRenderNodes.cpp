@@ -79,7 +79,7 @@ void FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const Me
     MeshRenderingData* data = new (payload.Allocate(sizeof(MeshRenderingData))) MeshRenderingData();
     data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
     node.meshData = data;
-    node.batchKind = kRenderNodeBatchable | (renderer.IsStaticallyBatched() ? 0 : kRenderNodeNotStaticallyBatched);
+    node.batchKind = kRenderNodeBatchable | (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched));
     node.drawCallback = &MeshRenderNodeRender;
     node.cleanupCallback = &MeshRenderNodeCleanup;
 }
