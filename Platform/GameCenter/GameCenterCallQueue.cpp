@@ -43,7 +43,8 @@ PendingGameCenterCall& PendingGameCenterCall::AddText(const char* text)
 {
     if (argumentCount < kMaxArguments)
     {
-        arguments[argumentCount].kind = text != nullptr ? GameCenterArgument::kText : GameCenterArgument::kNullText;
+        arguments[argumentCount].kind =
+            text != nullptr ? GameCenterArgument::kText : GameCenterArgument::kNullText;
         arguments[argumentCount++].text = text != nullptr ? text : "";
     }
     return *this;

@@ -83,7 +83,8 @@ void LocalNotificationSetFireDate(LocalNotificationHolder* holder, double second
 const char* LocalNotificationGetTimeZone(const LocalNotificationHolder* holder)
 {
     const PlatformLocalNotification* notification = NotificationOf(holder);
-    return notification != nullptr && notification->m_HasTimeZone ? notification->m_TimeZone.c_str() : nullptr;
+    return notification != nullptr && notification->m_HasTimeZone ? notification->m_TimeZone.c_str()
+                                                                  : nullptr;
 }
 
 void LocalNotificationSetTimeZone(LocalNotificationHolder* holder, const char* name)

@@ -36,7 +36,8 @@ TEST(ManagedNotifications, WhatGameCodeSetsReadsBackThroughThePlatformRecord)
     } texts[] = {
         {"alertBody", &LocalNotification::set_alertBody, &LocalNotification::get_alertBody},
         {"alertAction", &LocalNotification::set_alertAction, &LocalNotification::get_alertAction},
-        {"alertLaunchImage", &LocalNotification::set_alertLaunchImage, &LocalNotification::get_alertLaunchImage},
+        {"alertLaunchImage", &LocalNotification::set_alertLaunchImage,
+         &LocalNotification::get_alertLaunchImage},
         {"soundName", &LocalNotification::set_soundName, &LocalNotification::get_soundName},
         {"timeZone", &LocalNotification::set_timeZone, &LocalNotification::get_timeZone},
     };
@@ -70,7 +71,8 @@ TEST(ManagedNotifications, WhatGameCodeSetsReadsBackThroughThePlatformRecord)
         EXPECT_EQ(back.get_Kind(), System::DateTime::kUnspecified);
     }
     // A local date reaches the record as universal time.
-    const System::DateTime local = System::DateTime::FromTicks(reference + 36000000000, System::DateTime::kLocal);
+    const System::DateTime local =
+        System::DateTime::FromTicks(reference + 36000000000, System::DateTime::kLocal);
     notification->set_fireDate(local);
     EXPECT_EQ(notification->get_fireDate().get_Ticks(), local.ToUniversalTime().get_Ticks());
 

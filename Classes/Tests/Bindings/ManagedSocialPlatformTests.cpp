@@ -94,7 +94,8 @@ typedef Ref<brenic::Array<GC::GcScoreData>> ScoreDatas;
 template <typename D>
 Ref<D> Callback(const char* method)
 {
-    return brenic::NewDelegate<D>(nullptr, brenic::FindMethod(brenic::ClassOf<SocialCallbacks>(), method, -1));
+    return brenic::NewDelegate<D>(nullptr,
+                                  brenic::FindMethod(brenic::ClassOf<SocialCallbacks>(), method, -1));
 }
 
 Ref<Social::BoolCallback> OnBool()
@@ -241,11 +242,13 @@ TEST_F(SocialPlatform, WithoutASignedInUserEveryOperationAnswersAtOnceWithoutThe
         {"LoadScores by board", [](auto s, auto b) { s->LoadScores(b, OnBool()); }, "bool 0"},
         {"LoadScores by name",
          [](auto s, auto) { s->LoadScores(S("board"), OnArray<Social::ScoresCallback>()); }, "array 0"},
-        {"LoadAchievements", [](auto s, auto) { s->LoadAchievements(OnArray<Social::AchievementsCallback>()); },
-         "array 0"},
+        {"LoadAchievements",
+         [](auto s, auto) { s->LoadAchievements(OnArray<Social::AchievementsCallback>()); }, "array 0"},
         {"LoadAchievementDescriptions",
-         [](auto s, auto) { s->LoadAchievementDescriptions(OnArray<Social::DescriptionsCallback>()); }, "array 0"},
-        {"LoadUsers", [](auto s, auto) { s->LoadUsers(nullptr, OnArray<Social::ProfilesCallback>()); }, "array 0"},
+         [](auto s, auto) { s->LoadAchievementDescriptions(OnArray<Social::DescriptionsCallback>()); },
+         "array 0"},
+        {"LoadUsers", [](auto s, auto) { s->LoadUsers(nullptr, OnArray<Social::ProfilesCallback>()); },
+         "array 0"},
         {"ShowAchievementsUI", [](auto s, auto) { s->ShowAchievementsUI(); }, nullptr},
         {"ShowLeaderboardUI", [](auto s, auto) { s->ShowLeaderboardUI(); }, nullptr},
         {"IsLeaderboardLoading", [](auto s, auto b) { EXPECT_FALSE(s->IsLeaderboardLoading(b)); }, nullptr},
@@ -256,7 +259,8 @@ TEST_F(SocialPlatform, WithoutASignedInUserEveryOperationAnswersAtOnceWithoutThe
         LogCapture log;
         c.run(service, board);
         // Once, at once, and nothing went to the game centre.
-        EXPECT_EQ(SocialHeard(), c.answer != nullptr ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
+        EXPECT_EQ(SocialHeard(),
+                  c.answer != nullptr ? std::vector<std::string>{c.answer} : std::vector<std::string>{})
             << c.operation;
         EXPECT_TRUE(Logged(log, "Sign in to the game centre first.")) << c.operation;
         EXPECT_EQ(CountQueuedGameCenterCalls(), 0u) << c.operation;
@@ -327,10 +331,11 @@ TEST_F(SocialPlatform, ASignedInPlayerFillsTheLocalUserAndRequestsAreAnsweredThr
     (*ids)[0] = S("G:1");
     service->LoadUsers(ids, OnArray<Social::ProfilesCallback>());
     GC::GameCenterPlatform::ShowSpecificLeaderboardUI(S("board"), 1);
-    EXPECT_EQ(RequestDescriptions(),
-              (std::vector<std::string>{"ReportScore 4294967301 board", "ReportProgress first-win 50 banner=0",
-                                        "ReportProgress first-win 100 banner=1", "LoadUsers G:1,",
-                                        "ShowSpecificLeaderboardUI board 1"}));
+    EXPECT_EQ(
+        RequestDescriptions(),
+        (std::vector<std::string>{"ReportScore 4294967301 board", "ReportProgress first-win 50 banner=0",
+                                  "ReportProgress first-win 100 banner=1", "LoadUsers G:1,",
+                                  "ShowSpecificLeaderboardUI board 1"}));
     SocialHeard().clear();
     // Three results answered in one frame reach the callbacks over three frames, oldest first.
     AnswerWithFlag(2, "ProgressCallbackWrapper", 0);
@@ -345,8 +350,8 @@ TEST_F(SocialPlatform, ASignedInPlayerFillsTheLocalUserAndRequestsAreAnsweredThr
     GC::GameCenterPlatform::ClearUsers(2);
     GC::GameCenterPlatform::SetUser(ProfileData("Bo", 1), 0);
     GC::GameCenterPlatform::SetUser(ProfileData("Cy", 2), 1);
-    QueueGameCenterCall(
-        PendingGameCenterCall("TriggerUsersCallbackWrapper", GameCenterService::Get().GetRequests()[0].callback));
+    QueueGameCenterCall(PendingGameCenterCall("TriggerUsersCallbackWrapper",
+                                              GameCenterService::Get().GetRequests()[0].callback));
     GameCenterService::Get().Answered(0);
     RunFrames(1);
     EXPECT_EQ(SocialHeard().back(), "array 2");
@@ -492,11 +497,14 @@ TEST_F(SocialPlatform, RecordsConvertWithSignedHighWordsEpochDatesAndFriendFlags
     description.m_UnachievedDescription = S("todo");
     description.m_Hidden = 1;
     description.m_Points = 10;
-    EXPECT_EQ(Utf8Of(description.ToAchievementDescription()->ToString()), "id - title - done - todo - 10 - True");
+    EXPECT_EQ(Utf8Of(description.ToAchievementDescription()->ToString()),
+              "id - title - done - todo - 10 - True");
     Ref<Social::SocialLeaderboard> board = Social::SocialLeaderboard::New();
-    EXPECT_EQ(Utf8Of(board->ToString()), "ID: unset Title: unset Loading: False Range from: 1 Range count: 10 "
-                                         "Max range: 0 Scores: 0 User scope: 0 Time scope: 2 User filter: 0");
-    EXPECT_EQ(Utf8Of(NewPlatform()->NewAchievement()->ToString()), "unknown - 0 - False - False - 0001-01-01 00:00:00");
+    EXPECT_EQ(Utf8Of(board->ToString()),
+              "ID: unset Title: unset Loading: False Range from: 1 Range count: 10 "
+              "Max range: 0 Scores: 0 User scope: 0 Time scope: 2 User filter: 0");
+    EXPECT_EQ(Utf8Of(NewPlatform()->NewAchievement()->ToString()),
+              "unknown - 0 - False - False - 0001-01-01 00:00:00");
 
     // Strings cross to the native form as copies of their own, and back.
     GC::GcScoreDataNative native{};
@@ -519,14 +527,15 @@ TEST_F(SocialPlatform, RecordsConvertWithSignedHighWordsEpochDatesAndFriendFlags
         const char* message;
     } refused[] = {
         {brenic::TypeObjectOf<GC::GcAchievementDescriptionData>(),
-         "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field marshaling is "
+         "Cannot marshal field 'm_Image' of type 'GcAchievementDescriptionData': Reference type field "
+         "marshaling is "
          "not supported."},
         {brenic::TypeObjectOf<GC::GcUserProfileData>(),
          "Cannot marshal field 'image' of type 'GcUserProfileData': Reference type field marshaling is not "
          "supported."},
-        {brenic::TypeObjectOf<GC::GcLeaderboard>(),
-         "Cannot marshal field 'm_GenericLeaderboard' of type 'GcLeaderboard': Reference type field marshaling is "
-         "not supported."},
+        {brenic::TypeObjectOf<GC::GcLeaderboard>(), "Cannot marshal field 'm_GenericLeaderboard' of type "
+                                                    "'GcLeaderboard': Reference type field marshaling is "
+                                                    "not supported."},
     };
     for (const auto& r : refused)
     {
@@ -548,8 +557,9 @@ TEST_F(SocialPlatform, ResultArraysAreKeptOrReplacedBySizeAndBadIndicesAreLogged
     {
         LogCapture log;
         P::SetFriendImage(nullptr, 5);
-        EXPECT_EQ(Messages(log), (std::vector<std::string>{"A player image came with an index outside the player list.",
-                                                           "The player image is left out."}));
+        EXPECT_EQ(Messages(log),
+                  (std::vector<std::string>{"A player image came with an index outside the player list.",
+                                            "The player image is left out."}));
     }
     {
         LogCapture log;

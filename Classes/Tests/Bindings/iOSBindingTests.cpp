@@ -318,10 +318,11 @@ TEST(iOSBindings, LocalNotificationsKeepWhatIsSetAndAnswerNeutrallyAfterDestroy)
         text.set(notification, Text("Europe/Paris"));
         EXPECT_EQ(Utf8(text.get(notification)), "Europe/Paris") << text.name;
     }
-    BINDING("PlimoEngine.iOS.LocalNotification::SetFireDate(System.Double)", void (*)(ScriptingObjectPtr, double))
+    BINDING("PlimoEngine.iOS.LocalNotification::SetFireDate(System.Double)",
+            void (*)(ScriptingObjectPtr, double))
     (notification, 100.25);
-    EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::GetFireDate()", double (*)(ScriptingObjectPtr))(
-                  notification),
+    EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::GetFireDate()",
+                      double (*)(ScriptingObjectPtr))(notification),
               100.25);
     auto setCalendar =
         BINDING("PlimoEngine.iOS.LocalNotification::set_repeatCalendar(PlimoEngine.iOS.CalendarIdentifier)",
@@ -339,10 +340,11 @@ TEST(iOSBindings, LocalNotificationsKeepWhatIsSetAndAnswerNeutrallyAfterDestroy)
     EXPECT_EQ(getBadge(notification), 0);
     setBadge(notification, 9);
     EXPECT_EQ(getBadge(notification), 9);
-    auto getUserInfo =
-        BINDING("PlimoEngine.iOS.LocalNotification::get_userInfo()", ScriptingObjectPtr(*)(ScriptingObjectPtr));
-    auto setUserInfo = BINDING("PlimoEngine.iOS.LocalNotification::set_userInfo(System.Collections.IDictionary)",
-                               void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
+    auto getUserInfo = BINDING("PlimoEngine.iOS.LocalNotification::get_userInfo()",
+                               ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto setUserInfo =
+        BINDING("PlimoEngine.iOS.LocalNotification::set_userInfo(System.Collections.IDictionary)",
+                void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
     // Without user information the dictionary is empty, not null.
     ScriptingObjectPtr none = getUserInfo(notification);
     ASSERT_NE(none, nullptr);

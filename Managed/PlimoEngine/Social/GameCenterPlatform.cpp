@@ -97,8 +97,8 @@ void GameCenterPlatform::Authenticate(Ref<SocialLocalUser> user, Ref<BoolCallbac
 {
     Ref<SignInForward> forward = brenic::New<SignInForward>();
     forward->callback = callback;
-    Ref<SignInCallback> wrapped =
-        brenic::NewDelegate<SignInCallback>(forward, brenic::FindMethod(brenic::ClassOf<SignInForward>(), "Forward", 2));
+    Ref<SignInCallback> wrapped = brenic::NewDelegate<SignInCallback>(
+        forward, brenic::FindMethod(brenic::ClassOf<SignInForward>(), "Forward", 2));
     Ref<ISocialService>(Ref<GameCenterPlatform>(this))->Authenticate(user, wrapped);
 }
 
@@ -119,7 +119,8 @@ void GameCenterPlatform::LoadAchievementDescriptions(Ref<DescriptionsCallback> c
 {
     if (!RequireAuthenticated())
         return AnswerEmpty<SocialAchievementDescription>(callback);
-    PLIMO_ICALL(GAME_CENTER_CALL("Internal_LoadAchievementDescriptions(System.Object)"), void (*)(System::Object*))
+    PLIMO_ICALL(GAME_CENTER_CALL("Internal_LoadAchievementDescriptions(System.Object)"),
+                void (*)(System::Object*))
     (callback.GetObject());
 }
 
@@ -193,7 +194,8 @@ bool GameCenterPlatform::IsLeaderboardLoading(Ref<ILeaderboard> board)
     for (int32_t i = s_Leaderboards->get_Count() - 1; i >= 0; --i)
     {
         Ref<GcLeaderboard> wrapper = s_Leaderboards->get_Item(i);
-        if (wrapper->Wraps(brenic::CastClass<SocialLeaderboard>(Ref<System::Object>::FromObject(board.GetObject()))))
+        if (wrapper->Wraps(
+                brenic::CastClass<SocialLeaderboard>(Ref<System::Object>::FromObject(board.GetObject()))))
             return wrapper->Loading();
     }
     return false;
@@ -234,7 +236,8 @@ Ref<SocialAchievement> GameCenterPlatform::NewAchievement()
 
 void GameCenterPlatform::ShowDefaultAchievementBanner(bool value)
 {
-    PLIMO_ICALL(GAME_CENTER_CALL("Internal_ShowDefaultAchievementBanner(System.Boolean)"), void (*)(bool))(value);
+    PLIMO_ICALL(GAME_CENTER_CALL("Internal_ShowDefaultAchievementBanner(System.Boolean)"), void (*)(bool))
+    (value);
 }
 
 void GameCenterPlatform::ResetAllAchievements(Ref<BoolCallback> callback)
@@ -270,8 +273,10 @@ void GameCenterPlatform::PopulateLocalUser()
         s_LocalUser = SocialLocalUser::New();
     Ref<SocialLocalUser> user = s_LocalUser;
     user->SetAuthenticated(Internal_Authenticated());
-    user->SetUserName(Text::FromObject(PLIMO_ICALL(GAME_CENTER_CALL("Internal_UserName()"), System::String * (*)())()));
-    user->SetUserID(Text::FromObject(PLIMO_ICALL(GAME_CENTER_CALL("Internal_UserID()"), System::String * (*)())()));
+    user->SetUserName(
+        Text::FromObject(PLIMO_ICALL(GAME_CENTER_CALL("Internal_UserName()"), System::String * (*)())()));
+    user->SetUserID(
+        Text::FromObject(PLIMO_ICALL(GAME_CENTER_CALL("Internal_UserID()"), System::String * (*)())()));
     user->SetUnderage(PLIMO_ICALL(GAME_CENTER_CALL("Internal_Underage()"), bool (*)())());
     user->SetImage(Ref<Texture2D>::FromObject(
         PLIMO_ICALL(GAME_CENTER_CALL("Internal_UserImage()"), System::Object * (*)())()));
@@ -453,11 +458,11 @@ Ref<SocialLocalUser> LocalUser()
 
 using PlimoEngine::SocialPlatforms::BoolCallback;
 using PlimoEngine::SocialPlatforms::DescriptionsCallback;
+using PlimoEngine::SocialPlatforms::Identifiers;
 using PlimoEngine::SocialPlatforms::ILeaderboard;
 using PlimoEngine::SocialPlatforms::ISocialService;
 using PlimoEngine::SocialPlatforms::SignInCallback;
 using PlimoEngine::SocialPlatforms::SocialLocalUser;
-using PlimoEngine::SocialPlatforms::Identifiers;
 using PlimoEngine::SocialPlatforms::GameCenter::GameCenterPlatform;
 using PlimoEngine::SocialPlatforms::GameCenter::SignInForward;
 
@@ -507,15 +512,16 @@ PLIMO_DESCRIBE(GameCenterPlatform, kPlimoEngineImage, "PlimoEngine.SocialPlatfor
     d.Method(".cctor", &G::Cctor);
     d.Method("Authenticate",
              static_cast<void (G::*)(Ref<SocialLocalUser>, Ref<SignInCallback>)>(&G::Authenticate));
-    d.Method("Authenticate", static_cast<void (G::*)(Ref<SocialLocalUser>, Ref<BoolCallback>)>(&G::Authenticate));
+    d.Method("Authenticate",
+             static_cast<void (G::*)(Ref<SocialLocalUser>, Ref<BoolCallback>)>(&G::Authenticate));
     d.Method("GetLocalUser", &G::GetLocalUser);
     d.Method("LoadFriends", &G::LoadFriends);
     d.Method("LoadAchievementDescriptions", &G::LoadAchievementDescriptions);
     d.Method("LoadAchievements", &G::LoadAchievements);
     d.Method("ReportProgress", &G::ReportProgress);
     d.Method("ReportScore", &G::ReportScore);
-    d.Method("LoadScores",
-             static_cast<void (G::*)(Text, Ref<PlimoEngine::SocialPlatforms::ScoresCallback>)>(&G::LoadScores));
+    d.Method("LoadScores", static_cast<void (G::*)(Text, Ref<PlimoEngine::SocialPlatforms::ScoresCallback>)>(
+                               &G::LoadScores));
     d.Method("LoadScores", static_cast<void (G::*)(Ref<ILeaderboard>, Ref<BoolCallback>)>(&G::LoadScores));
     d.Method("IsLeaderboardLoading", &G::IsLeaderboardLoading);
     d.Method("LoadUsers", &G::LoadUsers);

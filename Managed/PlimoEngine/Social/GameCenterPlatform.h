@@ -33,8 +33,10 @@ public:
     void LoadFriends(brenic::Ref<SocialLocalUser> user, brenic::Ref<BoolCallback> callback) override;
     void LoadAchievementDescriptions(brenic::Ref<DescriptionsCallback> callback) override;
     void LoadAchievements(brenic::Ref<AchievementsCallback> callback) override;
-    void ReportProgress(brenic::Ref<System::String> id, double progress, brenic::Ref<BoolCallback> callback) override;
-    void ReportScore(int64_t score, brenic::Ref<System::String> board, brenic::Ref<BoolCallback> callback) override;
+    void ReportProgress(brenic::Ref<System::String> id, double progress,
+                        brenic::Ref<BoolCallback> callback) override;
+    void ReportScore(int64_t score, brenic::Ref<System::String> board,
+                     brenic::Ref<BoolCallback> callback) override;
     void LoadScores(brenic::Ref<System::String> leaderboardID, brenic::Ref<ScoresCallback> callback) override;
     void LoadScores(brenic::Ref<ILeaderboard> board, brenic::Ref<BoolCallback> callback) override;
     bool IsLeaderboardLoading(brenic::Ref<ILeaderboard> board) override;
@@ -73,7 +75,8 @@ public:
 
     // Internal.
     static void ClearUserArray(brenic::Ref<Profiles>& array, int32_t size);
-    static void SafeSetUserImage(brenic::Ref<Profiles>& array, brenic::Ref<Texture2D> texture, int32_t number);
+    static void SafeSetUserImage(brenic::Ref<Profiles>& array, brenic::Ref<Texture2D> texture,
+                                 int32_t number);
     static bool RequireAuthenticated();
 
     static brenic::Ref<SignInCallback> s_AuthenticateCallback;

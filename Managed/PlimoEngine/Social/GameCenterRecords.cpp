@@ -44,7 +44,8 @@ void FreeNative(char*& text)
 
 System::DateTime EpochPlusSeconds(int32_t seconds)
 {
-    const int64_t epoch = System::DateTime::FromDate(1970, 1, 1, 0, 0, 0, System::DateTime::kUnspecified).get_Ticks();
+    const int64_t epoch =
+        System::DateTime::FromDate(1970, 1, 1, 0, 0, 0, System::DateTime::kUnspecified).get_Ticks();
     return System::DateTime::FromTicks(epoch + int64_t(seconds) * 10000000, System::DateTime::kUnspecified);
 }
 
@@ -60,7 +61,8 @@ void GcUserProfileData::StoreInArray(Ref<Profiles>& array, int32_t number)
         (*array)[number] = ToUserProfile();
         return;
     }
-    Debug::Log(Strings::FromUtf8("A player record came with an index outside the player list; it is left out."));
+    Debug::Log(
+        Strings::FromUtf8("A player record came with an index outside the player list; it is left out."));
 }
 
 Ref<SocialAchievementDescription> GcAchievementDescriptionData::ToAchievementDescription()
@@ -103,7 +105,8 @@ void GcAchievementData::CleanUpNative(GcAchievementDataNative& native)
 Ref<SocialScore> GcScoreData::ToScore()
 {
     const int64_t value = int64_t(m_ValueHigh) * (int64_t(1) << 32) + int64_t(m_ValueLow);
-    return SocialScore::New(m_Category, value, m_PlayerID, EpochPlusSeconds(m_Date), m_FormattedValue, m_Rank);
+    return SocialScore::New(m_Category, value, m_PlayerID, EpochPlusSeconds(m_Date), m_FormattedValue,
+                            m_Rank);
 }
 
 void GcScoreData::ToNative(GcScoreDataNative& native) const
@@ -151,8 +154,8 @@ PLIMO_DESCRIBE_VALUE_TYPE(GcUserProfileData, kPlimoEngineImage, "PlimoEngine.Soc
     d.Method("StoreInArray", &GcUserProfileData::StoreInArray);
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(GcAchievementDescriptionData, kPlimoEngineImage, "PlimoEngine.SocialPlatforms.GameCenter",
-                          "GcAchievementDescriptionData")
+PLIMO_DESCRIBE_VALUE_TYPE(GcAchievementDescriptionData, kPlimoEngineImage,
+                          "PlimoEngine.SocialPlatforms.GameCenter", "GcAchievementDescriptionData")
 {
     d.Field("m_Identifier", &GcAchievementDescriptionData::m_Identifier);
     d.Field("m_Title", &GcAchievementDescriptionData::m_Title);
@@ -175,7 +178,8 @@ PLIMO_DESCRIBE_VALUE_TYPE(GcAchievementData, kPlimoEngineImage, "PlimoEngine.Soc
     d.Method("ToAchievement", &GcAchievementData::ToAchievement);
 }
 
-PLIMO_DESCRIBE_VALUE_TYPE(GcScoreData, kPlimoEngineImage, "PlimoEngine.SocialPlatforms.GameCenter", "GcScoreData")
+PLIMO_DESCRIBE_VALUE_TYPE(GcScoreData, kPlimoEngineImage, "PlimoEngine.SocialPlatforms.GameCenter",
+                          "GcScoreData")
 {
     d.Field("m_Category", &GcScoreData::m_Category);
     d.Field("m_ValueLow", &GcScoreData::m_ValueLow);

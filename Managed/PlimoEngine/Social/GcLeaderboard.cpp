@@ -78,8 +78,8 @@ void GcLeaderboard::Internal_LoadScores(Ref<System::String> category, int32_t fr
                 "System.Int32,System.Int32,System.String[],System.Int32,System.Int32,System.Object)",
                 void (*)(System::Object*, System::String*, int32_t, int32_t, System::Array*, int32_t, int32_t,
                          System::Object*))
-    (this, category.Get(), from, count, static_cast<System::Array*>(userIDs.GetObject()), playerScope, timeScope,
-     callback.GetObject());
+    (this, category.Get(), from, count, static_cast<System::Array*>(userIDs.GetObject()), playerScope,
+     timeScope, callback.GetObject());
 }
 
 bool GcLeaderboard::Loading()
@@ -90,7 +90,8 @@ bool GcLeaderboard::Loading()
 
 void GcLeaderboard::Dispose()
 {
-    PLIMO_ICALL("PlimoEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose()", void (*)(System::Object*))(this);
+    PLIMO_ICALL("PlimoEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose()", void (*)(System::Object*))
+    (this);
 }
 } // namespace PlimoEngine::SocialPlatforms::GameCenter
 

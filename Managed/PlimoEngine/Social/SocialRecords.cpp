@@ -201,8 +201,14 @@ Text SocialLeaderboard::ToString()
 {
     RecordText text;
     text.Label("ID: ").Add(m_Id).Label(" Title: ").Add(m_Title).Label(" Loading: ").Add(m_Loading);
-    text.Label(" Range from: ").Add(int64_t(m_Range.m_From)).Label(" Range count: ").Add(int64_t(m_Range.m_Count));
-    text.Label(" Max range: ").Add(int64_t(m_MaxRange)).Label(" Scores: ").Add(int64_t(brenic::LengthOf(m_Scores.GetObject())));
+    text.Label(" Range from: ")
+        .Add(int64_t(m_Range.m_From))
+        .Label(" Range count: ")
+        .Add(int64_t(m_Range.m_Count));
+    text.Label(" Max range: ")
+        .Add(int64_t(m_MaxRange))
+        .Label(" Scores: ")
+        .Add(int64_t(brenic::LengthOf(m_Scores.GetObject())));
     text.Label(" User scope: ").Add(int64_t(m_UserScope)).Label(" Time scope: ").Add(int64_t(m_TimeScope));
     text.Label(" User filter: ").Add(int64_t(brenic::LengthOf(m_UserIds.GetObject())));
     return text.Finish();
@@ -219,8 +225,9 @@ PLIMO_DESCRIBE(SocialUserProfile, kPlimoEngineImage, "PlimoEngine.SocialPlatform
     d.Field("m_State", &SocialUserProfile::m_State);
     d.Field("m_Image", &SocialUserProfile::m_Image);
     d.Method(".ctor", static_cast<void (SocialUserProfile::*)()>(&SocialUserProfile::Ctor));
-    d.Method(".ctor", static_cast<void (SocialUserProfile::*)(Text, Text, bool, int32_t, Ref<PlimoEngine::Texture2D>)>(
-                          &SocialUserProfile::Ctor));
+    d.Method(".ctor",
+             static_cast<void (SocialUserProfile::*)(Text, Text, bool, int32_t, Ref<PlimoEngine::Texture2D>)>(
+                 &SocialUserProfile::Ctor));
     d.Method("ToString", &SocialUserProfile::ToString);
     d.Method("get_userName", &SocialUserProfile::get_userName);
     d.Method("get_id", &SocialUserProfile::get_id);
@@ -297,8 +304,9 @@ PLIMO_DESCRIBE(SocialScore, kPlimoEngineImage, "PlimoEngine.SocialPlatforms", "S
     d.Field("m_Rank", &SocialScore::m_Rank);
     d.Field("m_LeaderboardId", &SocialScore::m_LeaderboardId);
     d.Field("m_Value", &SocialScore::m_Value);
-    d.Method(".ctor", static_cast<void (SocialScore::*)(Text, int64_t, Text, System::DateTime, Text, int32_t)>(
-                          &SocialScore::Ctor));
+    d.Method(".ctor",
+             static_cast<void (SocialScore::*)(Text, int64_t, Text, System::DateTime, Text, int32_t)>(
+                 &SocialScore::Ctor));
     d.Method(".ctor", static_cast<void (SocialScore::*)(Text, int64_t)>(&SocialScore::Ctor));
     d.Method("ToString", &SocialScore::ToString);
     d.Method("get_leaderboardID", &SocialScore::get_leaderboardID);

@@ -26,8 +26,9 @@ public:
     void Ctor();
     void Ctor(brenic::Ref<System::String> name, brenic::Ref<System::String> id, bool friend_, int32_t state,
               brenic::Ref<Texture2D> image);
-    static brenic::Ref<SocialUserProfile> New(brenic::Ref<System::String> name, brenic::Ref<System::String> id,
-                                              bool friend_, int32_t state, brenic::Ref<Texture2D> image);
+    static brenic::Ref<SocialUserProfile> New(brenic::Ref<System::String> name,
+                                              brenic::Ref<System::String> id, bool friend_, int32_t state,
+                                              brenic::Ref<Texture2D> image);
     brenic::Ref<System::String> ToString();
 
     brenic::Ref<System::String> get_userName() { return m_UserName; }
@@ -101,14 +102,12 @@ class SocialAchievementDescription : public System::Object
     PLIMO_CLASS(SocialAchievementDescription, System::Object)
 public:
     void Ctor(brenic::Ref<System::String> id, brenic::Ref<System::String> title, brenic::Ref<Texture2D> image,
-              brenic::Ref<System::String> achievedDescription, brenic::Ref<System::String> unachievedDescription,
-              bool hidden, int32_t points);
-    static brenic::Ref<SocialAchievementDescription> New(brenic::Ref<System::String> id,
-                                                         brenic::Ref<System::String> title,
-                                                         brenic::Ref<Texture2D> image,
-                                                         brenic::Ref<System::String> achievedDescription,
-                                                         brenic::Ref<System::String> unachievedDescription,
-                                                         bool hidden, int32_t points);
+              brenic::Ref<System::String> achievedDescription,
+              brenic::Ref<System::String> unachievedDescription, bool hidden, int32_t points);
+    static brenic::Ref<SocialAchievementDescription>
+    New(brenic::Ref<System::String> id, brenic::Ref<System::String> title, brenic::Ref<Texture2D> image,
+        brenic::Ref<System::String> achievedDescription, brenic::Ref<System::String> unachievedDescription,
+        bool hidden, int32_t points);
     brenic::Ref<System::String> ToString();
 
     brenic::Ref<System::String> get_id() { return m_Id; }
@@ -255,7 +254,8 @@ public:
                                 brenic::Ref<BoolCallback> callback) = 0;
     virtual void ReportScore(int64_t score, brenic::Ref<System::String> board,
                              brenic::Ref<BoolCallback> callback) = 0;
-    virtual void LoadScores(brenic::Ref<System::String> leaderboardID, brenic::Ref<ScoresCallback> callback) = 0;
+    virtual void LoadScores(brenic::Ref<System::String> leaderboardID,
+                            brenic::Ref<ScoresCallback> callback) = 0;
     virtual void LoadScores(brenic::Ref<ILeaderboard> board, brenic::Ref<BoolCallback> callback) = 0;
     virtual bool IsLeaderboardLoading(brenic::Ref<ILeaderboard> board) = 0;
     virtual void LoadUsers(brenic::Ref<Identifiers> userIDs, brenic::Ref<ProfilesCallback> callback) = 0;

@@ -81,7 +81,8 @@ TEST_F(GameCenterStandIn, CallsComeOutOldestFirstWithTheirArguments)
                             .AddInt(0)
                             .AddText("GameCenter is not supported"));
     QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", 4).AddInt(1).AddInt(2).AddInt(3));
-    QueueGameCenterCall(PendingGameCenterCall("ScoreLoaderCallbackWrapper", 5).AddEmpty(GameCenterArgument::kNoScores));
+    QueueGameCenterCall(
+        PendingGameCenterCall("ScoreLoaderCallbackWrapper", 5).AddEmpty(GameCenterArgument::kNoScores));
     QueueGameCenterCall(PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(1).AddText(nullptr));
     EXPECT_EQ(CountQueuedGameCenterCalls(), 4u);
 
@@ -113,7 +114,8 @@ TEST_F(GameCenterStandIn, ResultsQueuedFromOtherThreadsAllArriveOnce)
             [t]
             {
                 for (int i = 0; i < kEach; ++i)
-                    QueueGameCenterCall(PendingGameCenterCall("ProgressCallbackWrapper", uint32_t(t)).AddInt(i));
+                    QueueGameCenterCall(
+                        PendingGameCenterCall("ProgressCallbackWrapper", uint32_t(t)).AddInt(i));
             });
     std::vector<int> next(kThreads, 0);
     int taken = 0;

@@ -40,13 +40,15 @@ bool HasPlayer()
 // A new empty array of a plain record class of the platform.
 ScriptingArrayPtr NoRecords(const char* className)
 {
-    ScriptingClassPtr klass = Scripting::GetClass(Scripting::kEngineAssemblyName, kGameCenterNamespace, className);
+    ScriptingClassPtr klass =
+        Scripting::GetClass(Scripting::kEngineAssemblyName, kGameCenterNamespace, className);
     return klass != nullptr ? ScriptingArrayNew(klass, ScriptingClassGetArrayElementSize(klass), 0) : nullptr;
 }
 
 void CallGameCenterPlatform(const PendingGameCenterCall& pending)
 {
-    ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform", pending.method);
+    ManagedCall call(Scripting::kEngineAssemblyName, kGameCenterNamespace, "GameCenterPlatform",
+                     pending.method);
     if (call.GetMethod() == nullptr)
         return;
     if (pending.hasCallback)
@@ -56,11 +58,21 @@ void CallGameCenterPlatform(const PendingGameCenterCall& pending)
         const GameCenterArgument& argument = pending.arguments[i];
         switch (argument.kind)
         {
-            case GameCenterArgument::kInt: call.AddInt(argument.value); break;
-            case GameCenterArgument::kText: call.AddString(argument.text.c_str()); break;
-            case GameCenterArgument::kNullText: call.AddManagedString(nullptr); break;
-            case GameCenterArgument::kNoAchievements: call.AddArray(NoRecords("GcAchievementData")); break;
-            case GameCenterArgument::kNoScores: call.AddArray(NoRecords("GcScoreData")); break;
+        case GameCenterArgument::kInt:
+            call.AddInt(argument.value);
+            break;
+        case GameCenterArgument::kText:
+            call.AddString(argument.text.c_str());
+            break;
+        case GameCenterArgument::kNullText:
+            call.AddManagedString(nullptr);
+            break;
+        case GameCenterArgument::kNoAchievements:
+            call.AddArray(NoRecords("GcAchievementData"));
+            break;
+        case GameCenterArgument::kNoScores:
+            call.AddArray(NoRecords("GcScoreData"));
+            break;
         }
     }
     ScriptingObjectPtr exception = nullptr;
@@ -68,7 +80,8 @@ void CallGameCenterPlatform(const PendingGameCenterCall& pending)
 }
 
 // A request of the player: recorded for the kit, or, without a player, the failure queued.
-void RequestOrFail(const core::string& description, ScriptingObjectPtr callback, const PendingGameCenterCall& failure)
+void RequestOrFail(const core::string& description, ScriptingObjectPtr callback,
+                   const PendingGameCenterCall& failure)
 {
     if (HasPlayer())
         GameCenterService::Get().Record(description.c_str(), HoldCallback(callback));
@@ -146,41 +159,48 @@ void GameCenterPlatform_Internal_Authenticate()
 {
     GameCenterService& service = GameCenterService::Get();
     if (!service.IsSupported())
-        CallGameCenterPlatform(
-            PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(0).AddText("GameCenter is not supported"));
+        CallGameCenterPlatform(PendingGameCenterCall("AuthenticateCallbackWrapper")
+                                   .AddInt(0)
+                                   .AddText("GameCenter is not supported"));
     else if (service.IsAuthenticated())
-        CallGameCenterPlatform(PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(1).AddText(nullptr));
+        CallGameCenterPlatform(
+            PendingGameCenterCall("AuthenticateCallbackWrapper").AddInt(1).AddText(nullptr));
     else
         // The kit shows its sign-in and answers when the player is done.
         service.Record("Authenticate", brenic::kNoHandle);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticate, GameCenterPlatform_Internal_Authenticate)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticate,
+                           GameCenterPlatform_Internal_Authenticate)
 
 bool GameCenterPlatform_Internal_Authenticated()
 {
     return GameCenterService::Get().IsAuthenticated();
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticated, GameCenterPlatform_Internal_Authenticated)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Authenticated,
+                           GameCenterPlatform_Internal_Authenticated)
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserName()
 {
     const char* name = GameCenterService::Get().GetUserName();
     return ScriptingStringNewWithLength(name, std::strlen(name));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserName, GameCenterPlatform_Internal_UserName)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserName,
+                           GameCenterPlatform_Internal_UserName)
 
 ScriptingStringPtr GameCenterPlatform_Internal_UserID()
 {
     const char* id = GameCenterService::Get().GetUserID();
     return ScriptingStringNewWithLength(id, std::strlen(id));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserID, GameCenterPlatform_Internal_UserID)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserID,
+                           GameCenterPlatform_Internal_UserID)
 
 bool GameCenterPlatform_Internal_Underage()
 {
     return GameCenterService::Get().IsUnderage();
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Underage, GameCenterPlatform_Internal_Underage)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_Underage,
+                           GameCenterPlatform_Internal_Underage)
 
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage()
 {
@@ -193,23 +213,28 @@ ScriptingObjectPtr GameCenterPlatform_Internal_UserImage()
     s_LocalPlayerImage = brenic::NewStrongHandle(placeholder);
     return placeholder;
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserImage, GameCenterPlatform_Internal_UserImage)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserImage,
+                           GameCenterPlatform_Internal_UserImage)
 
 void GameCenterPlatform_Internal_LoadFriends(ScriptingObjectPtr callback)
 {
     RequestOrFail(Describe("LoadFriends"), callback,
                   PendingGameCenterCall("TriggerFriendsCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadFriends, GameCenterPlatform_Internal_LoadFriends)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadFriends,
+                           GameCenterPlatform_Internal_LoadFriends)
 
 void GameCenterPlatform_Internal_LoadAchievementDescriptions(ScriptingObjectPtr callback)
 {
     if (HasPlayer())
         return GameCenterService::Get().Record("LoadAchievementDescriptions", HoldCallback(callback));
     QueueGameCenterCall(PendingGameCenterCall("ClearAchievementDescriptions").AddInt(0));
-    QueueGameCenterCall(PendingGameCenterCall("TriggerAchievementDescriptionCallback", HoldCallback(callback)));
+    QueueGameCenterCall(
+        PendingGameCenterCall("TriggerAchievementDescriptionCallback", HoldCallback(callback)));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadAchievementDescriptions, GameCenterPlatform_Internal_LoadAchievementDescriptions)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
+                           Internal_LoadAchievementDescriptions,
+                           GameCenterPlatform_Internal_LoadAchievementDescriptions)
 
 void GameCenterPlatform_Internal_LoadAchievements(ScriptingObjectPtr callback)
 {
@@ -217,9 +242,11 @@ void GameCenterPlatform_Internal_LoadAchievements(ScriptingObjectPtr callback)
                   PendingGameCenterCall("AchievementCallbackWrapper", HoldCallback(callback))
                       .AddEmpty(GameCenterArgument::kNoAchievements));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadAchievements, GameCenterPlatform_Internal_LoadAchievements)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadAchievements,
+                           GameCenterPlatform_Internal_LoadAchievements)
 
-void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double progress, ScriptingObjectPtr callback)
+void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double progress,
+                                                ScriptingObjectPtr callback)
 {
     char detail[64];
     std::snprintf(detail, sizeof detail, " %.17g banner=%d", progress,
@@ -227,16 +254,19 @@ void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double pr
     RequestOrFail(Describe("ReportProgress", (ToUTF8(id) + detail).c_str()), callback,
                   PendingGameCenterCall("ProgressCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportProgress, GameCenterPlatform_Internal_ReportProgress)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportProgress,
+                           GameCenterPlatform_Internal_ReportProgress)
 
-void GameCenterPlatform_Internal_ReportScore(int64_t score, ScriptingStringPtr leaderboardID, ScriptingObjectPtr callback)
+void GameCenterPlatform_Internal_ReportScore(int64_t score, ScriptingStringPtr leaderboardID,
+                                             ScriptingObjectPtr callback)
 {
     char value[24];
     std::snprintf(value, sizeof value, "%" PRId64 " ", score);
     RequestOrFail(Describe("ReportScore", (core::string(value, kMemString) + ToUTF8(leaderboardID)).c_str()),
                   callback, PendingGameCenterCall("ScoreCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportScore, GameCenterPlatform_Internal_ReportScore)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportScore,
+                           GameCenterPlatform_Internal_ReportScore)
 
 void GameCenterPlatform_Internal_LoadScores(ScriptingStringPtr leaderboardID, ScriptingObjectPtr callback)
 {
@@ -244,32 +274,36 @@ void GameCenterPlatform_Internal_LoadScores(ScriptingStringPtr leaderboardID, Sc
                   PendingGameCenterCall("ScoreLoaderCallbackWrapper", HoldCallback(callback))
                       .AddEmpty(GameCenterArgument::kNoScores));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadScores, GameCenterPlatform_Internal_LoadScores)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadScores,
+                           GameCenterPlatform_Internal_LoadScores)
 
 void GameCenterPlatform_Internal_ShowAchievementsUI()
 {
     if (HasPlayer())
         GameCenterService::Get().Record("ShowAchievementsUI", brenic::kNoHandle);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowAchievementsUI, GameCenterPlatform_Internal_ShowAchievementsUI)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowAchievementsUI,
+                           GameCenterPlatform_Internal_ShowAchievementsUI)
 
 void GameCenterPlatform_Internal_ShowLeaderboardUI()
 {
     if (HasPlayer())
         GameCenterService::Get().Record("ShowLeaderboardUI", brenic::kNoHandle);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowLeaderboardUI, GameCenterPlatform_Internal_ShowLeaderboardUI)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowLeaderboardUI,
+                           GameCenterPlatform_Internal_ShowLeaderboardUI)
 
 void GameCenterPlatform_Internal_LoadUsers(ScriptingArrayPtr userIDs, ScriptingObjectPtr callback)
 {
     if (HasPlayer())
-        return GameCenterService::Get().Record(Describe("LoadUsers", JoinIdentifiers(userIDs).c_str()).c_str(),
-                                               HoldCallback(callback));
+        return GameCenterService::Get().Record(
+            Describe("LoadUsers", JoinIdentifiers(userIDs).c_str()).c_str(), HoldCallback(callback));
     // The answer is an empty list, not the players an earlier request left.
     QueueGameCenterCall(PendingGameCenterCall("ClearUsers").AddInt(0));
     QueueGameCenterCall(PendingGameCenterCall("TriggerUsersCallbackWrapper", HoldCallback(callback)));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadUsers, GameCenterPlatform_Internal_LoadUsers)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadUsers,
+                           GameCenterPlatform_Internal_LoadUsers)
 
 void GameCenterPlatform_Internal_ResetAllAchievements()
 {
@@ -278,31 +312,38 @@ void GameCenterPlatform_Internal_ResetAllAchievements()
     else
         QueueGameCenterCall(PendingGameCenterCall("TriggerResetAchievementCallback").AddInt(0));
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ResetAllAchievements, GameCenterPlatform_Internal_ResetAllAchievements)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ResetAllAchievements,
+                           GameCenterPlatform_Internal_ResetAllAchievements)
 
 void GameCenterPlatform_Internal_ShowDefaultAchievementBanner(bool value)
 {
     GameCenterService::Get().SetShowCompletionBanner(value);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowDefaultAchievementBanner, GameCenterPlatform_Internal_ShowDefaultAchievementBanner)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
+                           Internal_ShowDefaultAchievementBanner,
+                           GameCenterPlatform_Internal_ShowDefaultAchievementBanner)
 
-void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID, int32_t timeScope)
+void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr leaderboardID,
+                                                           int32_t timeScope)
 {
     if (!HasPlayer())
         return;
     char scope[16];
     std::snprintf(scope, sizeof scope, " %d", timeScope);
     GameCenterService::Get().Record(
-        Describe("ShowSpecificLeaderboardUI", (ToUTF8(leaderboardID) + scope).c_str()).c_str(), brenic::kNoHandle);
+        Describe("ShowSpecificLeaderboardUI", (ToUTF8(leaderboardID) + scope).c_str()).c_str(),
+        brenic::kNoHandle);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ShowSpecificLeaderboardUI, GameCenterPlatform_Internal_ShowSpecificLeaderboardUI)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
+                           Internal_ShowSpecificLeaderboardUI,
+                           GameCenterPlatform_Internal_ShowSpecificLeaderboardUI)
 
-void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr leaderboardID, int32_t rangeStart,
-                                       int32_t rangeLength, ScriptingArrayPtr userIDs, int32_t playerScope,
-                                       int32_t timeScope, ScriptingObjectPtr callback)
+void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringPtr leaderboardID,
+                                       int32_t rangeStart, int32_t rangeLength, ScriptingArrayPtr userIDs,
+                                       int32_t playerScope, int32_t timeScope, ScriptingObjectPtr callback)
 {
     if (self == nullptr)
-        Scripting::RaiseNullReferenceException("");
+        Scripting::RaiseNullReferenceException("%s", "");
     GameCenterService& service = GameCenterService::Get();
     // An earlier load of the same object goes once it has finished.
     GameCenterService::ReleaseLeaderboardLoad(LoadOf(self));
@@ -310,7 +351,8 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
     Scripting::SetNativeRecord(self, load);
     if (!HasPlayer())
     {
-        QueueGameCenterCall(PendingGameCenterCall("LeaderboardCallbackWrapper", HoldCallback(callback)).AddInt(0));
+        QueueGameCenterCall(
+            PendingGameCenterCall("LeaderboardCallbackWrapper", HoldCallback(callback)).AddInt(0));
         return;
     }
     char detail[96];
@@ -319,7 +361,8 @@ void GcLeaderboard_Internal_LoadScores(ScriptingObjectPtr self, ScriptingStringP
     service.Record(Describe("LoadLeaderboard", (ToUTF8(leaderboardID) + detail).c_str()).c_str(),
                    HoldCallback(callback), load);
 }
-PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Internal_LoadScores, GcLeaderboard_Internal_LoadScores)
+PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Internal_LoadScores,
+                           GcLeaderboard_Internal_LoadScores)
 
 bool GcLeaderboard_Loading(ScriptingObjectPtr self)
 {
@@ -338,4 +381,3 @@ void GcLeaderboard_Dispose(ScriptingObjectPtr self)
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GcLeaderboard, Dispose, GcLeaderboard_Dispose)
 } // namespace PlimoBindings
-
