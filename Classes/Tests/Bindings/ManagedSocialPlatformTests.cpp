@@ -219,6 +219,11 @@ TEST_F(SocialPlatform, SigningInWithoutAGameCentreAnswersAtOnceAndOnce)
     EXPECT_EQ(Utf8Of(user->get_id()), "");
     ASSERT_TRUE(static_cast<bool>(user->get_image()));
     EXPECT_EQ(user->get_image()->get_width(), 76);
+    // Not signed in, every ask makes a new stand-by picture.
+    auto userImage =
+        BINDING("PlimoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage()",
+                ScriptingObjectPtr(*)());
+    EXPECT_NE(userImage(), userImage());
 
     // The (bool) form passes only the flag on.
     service->Authenticate(user, OnBool());
@@ -320,6 +325,11 @@ TEST_F(SocialPlatform, ASignedInPlayerFillsTheLocalUserAndRequestsAreAnsweredThr
     EXPECT_TRUE(user->get_authenticated());
     EXPECT_EQ(Utf8Of(user->get_userName()), "Ada");
     EXPECT_EQ(Utf8Of(user->get_id()), "G:42");
+    // Signed in, the player's picture is kept.
+    auto userImage =
+        BINDING("PlimoEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserImage()",
+                ScriptingObjectPtr(*)());
+    EXPECT_EQ(userImage(), user->get_image().GetObject());
     service->Authenticate(user, Callback<Social::SignInCallback>("OnSignIn"));
     EXPECT_EQ(SocialHeard(), std::vector<std::string>{"signin 1 <null>"});
 

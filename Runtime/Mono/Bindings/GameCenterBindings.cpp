@@ -24,8 +24,9 @@ namespace
 const char kGameCenterNamespace[] = "PlimoEngine.SocialPlatforms.GameCenter";
 const int32_t kPlaceholderImageSize = 76;
 
-// The local player's photo, a strong handle on its texture wrapper.
-uint32_t s_LocalPlayerImage = brenic::kNoHandle;
+// The local player's photo, by its texture's instance ID (0 for none): kept across runtime restarts,
+// and a destroyed texture is simply gone.
+int32_t s_LocalPlayerImage = 0;
 
 uint32_t HoldCallback(ScriptingObjectPtr callback)
 {
@@ -116,7 +117,7 @@ core::string JoinIdentifiers(ScriptingArrayPtr identifiers)
     return joined;
 }
 
-ScriptingObjectPtr NewPlaceholderImage()
+Texture2D* NewPlaceholderImage()
 {
     Texture2D* texture = static_cast<Texture2D*>(
         Object::CreateObjectOfType(Texture2D::GetClassTypeRecord(), 0, kMemBaseObject));
@@ -129,7 +130,7 @@ ScriptingObjectPtr NewPlaceholderImage()
         return nullptr;
     }
     texture->PostLoad(kPostLoadCloned);
-    return Scripting::GetOrCreateScriptingWrapper(texture);
+    return texture;
 }
 
 GameCenterLeaderboardLoad* LoadOf(ScriptingObjectPtr self)
@@ -204,14 +205,13 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 ScriptingObjectPtr GameCenterPlatform_Internal_UserImage()
 {
-    ScriptingObjectPtr stored = brenic::GetHandleTarget(s_LocalPlayerImage);
+    Object* stored = s_LocalPlayerImage != 0 ? Object::IDToPointer(s_LocalPlayerImage) : nullptr;
     if (HasPlayer() && stored != nullptr)
-        return stored;
+        return Scripting::GetOrCreateScriptingWrapper(stored);
     // A new stand-by picture each time, the latest kept.
-    ScriptingObjectPtr placeholder = NewPlaceholderImage();
-    brenic::FreeHandle(s_LocalPlayerImage);
-    s_LocalPlayerImage = brenic::NewStrongHandle(placeholder);
-    return placeholder;
+    Texture2D* placeholder = NewPlaceholderImage();
+    s_LocalPlayerImage = placeholder != nullptr ? placeholder->GetInstanceID() : 0;
+    return placeholder != nullptr ? Scripting::GetOrCreateScriptingWrapper(placeholder) : nullptr;
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_UserImage,
                            GameCenterPlatform_Internal_UserImage)
