@@ -80,14 +80,13 @@ void CallGameCenterPlatform(const PendingGameCenterCall& pending)
     call.Invoke(&exception);
 }
 
-// A request of the player: recorded for the kit, or, without a player, the failure queued.
-void RequestOrFail(const core::string& description, ScriptingObjectPtr callback,
-                   const PendingGameCenterCall& failure)
+// With a player the request is recorded for the kit (true); without one the caller queues its failure.
+bool RecordForPlayer(const core::string& description, ScriptingObjectPtr callback)
 {
-    if (HasPlayer())
-        GameCenterService::Get().Record(description.c_str(), HoldCallback(callback));
-    else
-        QueueGameCenterCall(failure);
+    if (!HasPlayer())
+        return false;
+    GameCenterService::Get().Record(description.c_str(), HoldCallback(callback));
+    return true;
 }
 
 core::string Describe(const char* operation, const char* detail = "")
@@ -218,8 +217,9 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Inte
 
 void GameCenterPlatform_Internal_LoadFriends(ScriptingObjectPtr callback)
 {
-    RequestOrFail(Describe("LoadFriends"), callback,
-                  PendingGameCenterCall("TriggerFriendsCallbackWrapper", HoldCallback(callback)).AddInt(0));
+    if (!RecordForPlayer(Describe("LoadFriends"), callback))
+        QueueGameCenterCall(
+            PendingGameCenterCall("TriggerFriendsCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadFriends,
                            GameCenterPlatform_Internal_LoadFriends)
@@ -238,9 +238,9 @@ PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform,
 
 void GameCenterPlatform_Internal_LoadAchievements(ScriptingObjectPtr callback)
 {
-    RequestOrFail(Describe("LoadAchievements"), callback,
-                  PendingGameCenterCall("AchievementCallbackWrapper", HoldCallback(callback))
-                      .AddEmpty(GameCenterArgument::kNoAchievements));
+    if (!RecordForPlayer(Describe("LoadAchievements"), callback))
+        QueueGameCenterCall(PendingGameCenterCall("AchievementCallbackWrapper", HoldCallback(callback))
+                                .AddEmpty(GameCenterArgument::kNoAchievements));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadAchievements,
                            GameCenterPlatform_Internal_LoadAchievements)
@@ -251,8 +251,9 @@ void GameCenterPlatform_Internal_ReportProgress(ScriptingStringPtr id, double pr
     char detail[64];
     std::snprintf(detail, sizeof detail, " %.17g banner=%d", progress,
                   GameCenterService::Get().GetShowCompletionBanner() ? 1 : 0);
-    RequestOrFail(Describe("ReportProgress", (ToUTF8(id) + detail).c_str()), callback,
-                  PendingGameCenterCall("ProgressCallbackWrapper", HoldCallback(callback)).AddInt(0));
+    if (!RecordForPlayer(Describe("ReportProgress", (ToUTF8(id) + detail).c_str()), callback))
+        QueueGameCenterCall(
+            PendingGameCenterCall("ProgressCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportProgress,
                            GameCenterPlatform_Internal_ReportProgress)
@@ -262,17 +263,19 @@ void GameCenterPlatform_Internal_ReportScore(int64_t score, ScriptingStringPtr l
 {
     char value[24];
     std::snprintf(value, sizeof value, "%" PRId64 " ", score);
-    RequestOrFail(Describe("ReportScore", (core::string(value, kMemString) + ToUTF8(leaderboardID)).c_str()),
-                  callback, PendingGameCenterCall("ScoreCallbackWrapper", HoldCallback(callback)).AddInt(0));
+    if (!RecordForPlayer(
+            Describe("ReportScore", (core::string(value, kMemString) + ToUTF8(leaderboardID)).c_str()),
+            callback))
+        QueueGameCenterCall(PendingGameCenterCall("ScoreCallbackWrapper", HoldCallback(callback)).AddInt(0));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_ReportScore,
                            GameCenterPlatform_Internal_ReportScore)
 
 void GameCenterPlatform_Internal_LoadScores(ScriptingStringPtr leaderboardID, ScriptingObjectPtr callback)
 {
-    RequestOrFail(Describe("LoadScores", ToUTF8(leaderboardID).c_str()), callback,
-                  PendingGameCenterCall("ScoreLoaderCallbackWrapper", HoldCallback(callback))
-                      .AddEmpty(GameCenterArgument::kNoScores));
+    if (!RecordForPlayer(Describe("LoadScores", ToUTF8(leaderboardID).c_str()), callback))
+        QueueGameCenterCall(PendingGameCenterCall("ScoreLoaderCallbackWrapper", HoldCallback(callback))
+                                .AddEmpty(GameCenterArgument::kNoScores));
 }
 PLIMO_REGISTER_BINDING_IN2(SocialPlatforms, GameCenter, GameCenterPlatform, Internal_LoadScores,
                            GameCenterPlatform_Internal_LoadScores)
