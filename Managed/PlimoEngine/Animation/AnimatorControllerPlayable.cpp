@@ -32,6 +32,13 @@ Managed Copied(const Native& native)
     std::memcpy(&value, &native, sizeof value);
     return value;
 }
+
+// The engine makes clip records' arrays by their element class; from here on they are made as the typed
+// array that this side reads them as, for the list's backing array too.
+void TypeClipInfoArrays()
+{
+    brenic::ClassOf<brenic::Array<AnimatorClipInfo>>();
+}
 } // namespace
 
 // What the constructor makes of the null handle, without asking the engine before it runs.
@@ -216,12 +223,14 @@ AnimatorTransitionInfo AnimatorControllerPlayable::GetAnimatorTransitionInfo(int
 }
 Ref<brenic::Array<AnimatorClipInfo>> AnimatorControllerPlayable::GetCurrentAnimatorClipInfo(int32_t layerIndex)
 {
+    TypeClipInfoArrays();
     return Ref<brenic::Array<AnimatorClipInfo>>::FromObject(
         CONTROLLER_CALL(GetCurrentAnimatorClipInfoInternal, ",System.Int32",
                         System::Array* (*)(::PlayableHandle*, int32_t))(Engine(m_Handle), layerIndex));
 }
 Ref<brenic::Array<AnimatorClipInfo>> AnimatorControllerPlayable::GetNextAnimatorClipInfo(int32_t layerIndex)
 {
+    TypeClipInfoArrays();
     return Ref<brenic::Array<AnimatorClipInfo>>::FromObject(
         CONTROLLER_CALL(GetNextAnimatorClipInfoInternal, ",System.Int32",
                         System::Array* (*)(::PlayableHandle*, int32_t))(Engine(m_Handle), layerIndex));
@@ -230,6 +239,7 @@ void AnimatorControllerPlayable::GetCurrentAnimatorClipInfo(int32_t layerIndex, 
 {
     if (!clips)
         Playables::RaiseArgumentNull("clips");
+    TypeClipInfoArrays();
     CONTROLLER_CALL(GetAnimatorClipInfoInternal, ",System.Int32,System.Boolean,System.Object",
                     void (*)(::PlayableHandle*, int32_t, bool, System::Object*))(Engine(m_Handle), layerIndex, true,
                                                                                  clips.GetObject());
@@ -238,6 +248,7 @@ void AnimatorControllerPlayable::GetNextAnimatorClipInfo(int32_t layerIndex, Ref
 {
     if (!clips)
         Playables::RaiseArgumentNull("clips");
+    TypeClipInfoArrays();
     CONTROLLER_CALL(GetAnimatorClipInfoInternal, ",System.Int32,System.Boolean,System.Object",
                     void (*)(::PlayableHandle*, int32_t, bool, System::Object*))(Engine(m_Handle), layerIndex, false,
                                                                                  clips.GetObject());

@@ -8,7 +8,9 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/ObjectModel.h"
+#include "Platform/Brenic/Runtime.h"
 
 #include <cstddef>
 #include <cstring>
@@ -188,9 +190,19 @@ ScriptPlayableOutput ScriptPlayableOutput::Create(PlayableGraph graph, brenic::R
     return New(handle);
 }
 
+brenic::Ref<brenic::Array<PlayableBinding>> PlayableBinding::None;
+double PlayableBinding::DefaultDuration;
+
+void PlayableBinding::Cctor()
+{
+    None = brenic::NewArrayOf<PlayableBinding>(0);
+    DefaultDuration = std::numeric_limits<double>::infinity();
+}
+
 double PlayableAsset::get_duration()
 {
-    return std::numeric_limits<double>::infinity();
+    brenic::EnsureClassInitialized(brenic::ClassOf<PlayableBinding>());
+    return PlayableBinding::DefaultDuration;
 }
 
 void PlayableAsset::Internal_CreatePlayable(brenic::Ref<PlayableAsset> asset, PlayableGraph graph,
@@ -253,6 +265,23 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::ScriptPlayableOutput, kPlimoEn
                           "PlimoEngine.Playables", "ScriptPlayableOutput")
 {
     d.Field("m_Handle", &PlimoEngine::Playables::ScriptPlayableOutput::m_Handle);
+}
+
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::PlayableBinding, kPlimoEngineImage, "PlimoEngine.Playables",
+                          "PlayableBinding")
+{
+    using PlimoEngine::Playables::PlayableBinding;
+    d.Field("<streamName>k__BackingField", &PlayableBinding::m_StreamName);
+    d.Field("<sourceBindingType>k__BackingField", &PlayableBinding::m_SourceBindingType);
+    d.Field("<sourceObject>k__BackingField", &PlayableBinding::m_SourceObject);
+    d.StaticField("None", &PlayableBinding::None, brenic::kFieldPublic);
+    d.StaticField("DefaultDuration", &PlayableBinding::DefaultDuration, brenic::kFieldPublic);
+    d.Method("get_streamName", &PlayableBinding::get_streamName);
+    d.Method("set_streamName", &PlayableBinding::set_streamName);
+    d.Method("get_sourceBindingType", &PlayableBinding::get_sourceBindingType);
+    d.Method("set_sourceBindingType", &PlayableBinding::set_sourceBindingType);
+    d.Method("get_sourceObject", &PlayableBinding::get_sourceObject);
+    d.Method("set_sourceObject", &PlayableBinding::set_sourceObject);
 }
 
 PLIMO_DESCRIBE(PlimoEngine::Playables::PlayableBehaviour, kPlimoEngineImage, "PlimoEngine.Playables",

@@ -222,6 +222,29 @@ public:
     static ScriptPlayableOutput Create(PlayableGraph graph, brenic::Ref<System::String> name);
 };
 
+// One output stream of a playable asset. It holds references, so it never crosses to the engine by value.
+struct PlayableBinding
+{
+    PLIMO_VALUE_TYPE(PlayableBinding)
+public:
+    static void Cctor();
+
+    brenic::Ref<System::String> get_streamName() const { return m_StreamName; }
+    void set_streamName(brenic::Ref<System::String> value) { m_StreamName = value; }
+    brenic::Ref<System::Type> get_sourceBindingType() const { return m_SourceBindingType; }
+    void set_sourceBindingType(brenic::Ref<System::Type> value) { m_SourceBindingType = value; }
+    brenic::Ref<PlimoEngine::Object> get_sourceObject() const { return m_SourceObject; }
+    void set_sourceObject(brenic::Ref<PlimoEngine::Object> value) { m_SourceObject = value; }
+
+    brenic::Ref<System::String> m_StreamName;
+    brenic::Ref<System::Type> m_SourceBindingType;
+    brenic::Ref<PlimoEngine::Object> m_SourceObject;
+
+    // Set by Cctor: no bindings, and the length of a playable that does not say.
+    static brenic::Ref<brenic::Array<PlayableBinding>> None;
+    static double DefaultDuration;
+};
+
 class PlayableBehaviour : public System::Object
 {
     PLIMO_CLASS(PlayableBehaviour, System::Object)
