@@ -190,6 +190,16 @@ ScriptPlayableOutput ScriptPlayableOutput::Create(PlayableGraph graph, brenic::R
     return New(handle);
 }
 
+brenic::Ref<System::Object> PlayableBehaviour::Clone()
+{
+    brenic::ClassRecord* klass = GetClass();
+    System::Object* copy = brenic::AllocateObject(klass);
+    std::memcpy(reinterpret_cast<char*>(copy) + brenic::kObjectHeaderSize,
+                reinterpret_cast<const char*>(this) + brenic::kObjectHeaderSize,
+                static_cast<size_t>(klass->instanceSize - brenic::kObjectHeaderSize));
+    return brenic::Ref<System::Object>::FromObject(copy);
+}
+
 brenic::Ref<brenic::Array<PlayableBinding>> PlayableBinding::None;
 double PlayableBinding::DefaultDuration;
 
@@ -284,9 +294,36 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::PlayableBinding, kPlimoEngineI
     d.Method("set_sourceObject", &PlayableBinding::set_sourceObject);
 }
 
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::FrameData, kPlimoEngineImage, "PlimoEngine.Playables", "FrameData")
+{
+    using PlimoEngine::Playables::FrameData;
+    d.Field("m_FrameID", &FrameData::m_FrameID);
+    d.Field("m_DeltaTime", &FrameData::m_DeltaTime);
+    d.Field("m_Weight", &FrameData::m_Weight);
+    d.Field("m_EffectiveWeight", &FrameData::m_EffectiveWeight);
+    d.Field("m_EffectiveSpeed", &FrameData::m_EffectiveSpeed);
+    d.Field("m_Flags", &FrameData::m_Flags);
+    d.Method("get_frameId", &FrameData::get_frameId);
+    d.Method("get_deltaTime", &FrameData::get_deltaTime);
+    d.Method("get_weight", &FrameData::get_weight);
+    d.Method("get_effectiveWeight", &FrameData::get_effectiveWeight);
+    d.Method("get_effectiveSpeed", &FrameData::get_effectiveSpeed);
+    d.Method("get_evaluatedManually", &FrameData::get_evaluatedManually);
+}
+
 PLIMO_DESCRIBE(PlimoEngine::Playables::PlayableBehaviour, kPlimoEngineImage, "PlimoEngine.Playables",
                "PlayableBehaviour")
 {
+    using PlimoEngine::Playables::PlayableBehaviour;
+    d.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart);
+    d.Method("OnGraphStop", &PlayableBehaviour::OnGraphStop);
+    d.Method("OnPlayableCreate", &PlayableBehaviour::OnPlayableCreate);
+    d.Method("OnPlayableDestroy", &PlayableBehaviour::OnPlayableDestroy);
+    d.Method("OnBehaviourPlay", &PlayableBehaviour::OnBehaviourPlay);
+    d.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause);
+    d.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame);
+    d.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame);
+    d.Method("Clone", &PlayableBehaviour::Clone);
 }
 
 PLIMO_DESCRIBE(PlimoEngine::Playables::PlayableAsset, kPlimoEngineImage, "PlimoEngine.Playables",
