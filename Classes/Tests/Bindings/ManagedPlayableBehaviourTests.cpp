@@ -94,7 +94,10 @@ public:
     {
         brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "behaviour failed");
     }
-    void ProcessFrame(PP::Playable p, PP::FrameData f, Ref<System::Object>) override { Note("Throwing.ProcessFrame", p, f); }
+    void ProcessFrame(PP::Playable p, PP::FrameData f, Ref<System::Object>) override
+    {
+        Note("Throwing.ProcessFrame", p, f);
+    }
 };
 
 template <typename T>
@@ -154,7 +157,8 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
         std::vector<std::string> heard;
     };
     const Step steps[] = {
-        {"start", [](ScriptGraph& s) { s.graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0); },
+        {"start",
+         [](ScriptGraph& s) { s.graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0); },
          {"OnGraphStart", "OnBehaviourPlay"}},
         {"frame", [](ScriptGraph& s) { s.graph->EvaluateNow(0.5); }, {"PrepareFrame", "ProcessFrame"}},
         {"paused",
@@ -172,9 +176,12 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
          },
          {"OnGraphStop"}},
         {"stop again", [](ScriptGraph& s) { s.graph->Evaluate(kEvaluationGraphStop, 0, 0, 0.0); }, {}},
-        {"start again", [](ScriptGraph& s) { s.graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0); },
+        {"start again",
+         [](ScriptGraph& s) { s.graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0); },
          {"OnGraphStart", "OnBehaviourPlay"}},
-        {"destroy", [](ScriptGraph& s) { s.Destroy(); }, {"OnBehaviourPause", "OnGraphStop", "OnPlayableDestroy"}},
+        {"destroy",
+         [](ScriptGraph& s) { s.Destroy(); },
+         {"OnBehaviourPause", "OnGraphStop", "OnPlayableDestroy"}},
     };
     for (const Step& step : steps)
     {
@@ -235,8 +242,8 @@ TEST(ManagedPlayableBehaviour, CallbacksAreFoundOncePerClassBelowTheBase)
         {"derived without its own",
          NewBehaviour<DerivedBehaviour>(),
          false,
-         {"OnGraphStart", "OnBehaviourPlay", "PrepareFrame", "ProcessFrame", "OnBehaviourPause", "OnGraphStop",
-          "OnPlayableDestroy"}},
+         {"OnGraphStart", "OnBehaviourPlay", "PrepareFrame", "ProcessFrame", "OnBehaviourPause",
+          "OnGraphStop", "OnPlayableDestroy"}},
     };
     for (const ClassCase& c : cases)
     {
@@ -292,7 +299,8 @@ TEST(ManagedPlayableBehaviour, AThrowingCallbackIsLoggedAndTheFrameGoesOn)
         g.graph->EvaluateNow(0.1);
         const std::vector<LogCapture::Entry> entries = capture.Entries();
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(entries[0].message.find("InvalidOperationException: behaviour failed"), 0u) << entries[0].message;
+        EXPECT_EQ(entries[0].message.find("InvalidOperationException: behaviour failed"), 0u)
+            << entries[0].message;
         EXPECT_EQ(Names(), std::vector<std::string>{"Throwing.ProcessFrame"});
     }
     Scripting::OverrideFatalScriptExceptions(fatal);
@@ -302,8 +310,8 @@ TEST(ManagedPlayableBehaviour, AThrowingCallbackIsLoggedAndTheFrameGoesOn)
     {
         LogCapture capture;
         empty->EvaluateNow(0.1);
-        EXPECT_TRUE(capture.Contains("PlayableGraph being evaluated with no outputs. Playables will not be updated",
-                                     kLogModeWarning));
+        EXPECT_TRUE(capture.Contains(
+            "PlayableGraph being evaluated with no outputs. Playables will not be updated", kLogModeWarning));
     }
     ::PlayableGraph::Destroy(empty);
 }
@@ -326,7 +334,8 @@ TEST(ManagedPlayableBehaviour, CloneCopiesEveryField)
 }
 } // namespace PlayableBehaviourTests
 
-PLIMO_DESCRIBE(PlayableBehaviourTests::RecordingBehaviour, kBindingTestImage, "BindingTests", "RecordingBehaviour")
+PLIMO_DESCRIBE(PlayableBehaviourTests::RecordingBehaviour, kBindingTestImage, "BindingTests",
+               "RecordingBehaviour")
 {
     using PlayableBehaviourTests::RecordingBehaviour;
     d.Field("m_Tag", &RecordingBehaviour::m_Tag);
@@ -341,16 +350,19 @@ PLIMO_DESCRIBE(PlayableBehaviourTests::RecordingBehaviour, kBindingTestImage, "B
     d.Method("ProcessFrame", &RecordingBehaviour::ProcessFrame);
 }
 
-PLIMO_DESCRIBE(PlayableBehaviourTests::DerivedBehaviour, kBindingTestImage, "BindingTests", "DerivedBehaviour")
+PLIMO_DESCRIBE(PlayableBehaviourTests::DerivedBehaviour, kBindingTestImage, "BindingTests",
+               "DerivedBehaviour")
 {
 }
 
-PLIMO_DESCRIBE(PlayableBehaviourTests::StartOnlyBehaviour, kBindingTestImage, "BindingTests", "StartOnlyBehaviour")
+PLIMO_DESCRIBE(PlayableBehaviourTests::StartOnlyBehaviour, kBindingTestImage, "BindingTests",
+               "StartOnlyBehaviour")
 {
     d.Method("OnGraphStart", &PlayableBehaviourTests::StartOnlyBehaviour::OnGraphStart);
 }
 
-PLIMO_DESCRIBE(PlayableBehaviourTests::ThrowingBehaviour, kBindingTestImage, "BindingTests", "ThrowingBehaviour")
+PLIMO_DESCRIBE(PlayableBehaviourTests::ThrowingBehaviour, kBindingTestImage, "BindingTests",
+               "ThrowingBehaviour")
 {
     d.Method("PrepareFrame", &PlayableBehaviourTests::ThrowingBehaviour::PrepareFrame);
     d.Method("ProcessFrame", &PlayableBehaviourTests::ThrowingBehaviour::ProcessFrame);

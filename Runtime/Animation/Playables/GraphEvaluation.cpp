@@ -37,8 +37,9 @@ void TraversePlayables(PlayableVisitor& visitor, GraphTraversalState& state)
         frame.effectiveWeight = weight * input.weight;
         frame.effectiveSpeed = speed * static_cast<float>(input.source->GetSpeed());
         frame.effectivePlayState =
-            playState == kPlayStatePlaying && input.source->GetPlayState() == kPlayStatePlaying ? kPlayStatePlaying
-                                                                                                : kPlayStatePaused;
+            playState == kPlayStatePlaying && input.source->GetPlayState() == kPlayStatePlaying
+                ? kPlayStatePlaying
+                : kPlayStatePaused;
         TraversePlayables(visitor, child);
         state.subtreeChanged |= child.subtreeChanged;
     }
@@ -77,13 +78,13 @@ bool PrepareFrameVisitor(GraphTraversalState& state)
 void PlayableGraph::Evaluate(EvaluationType type, uint64_t audioClock, uint32_t sampleRate, double delta)
 {
     const bool stopping = type == kEvaluationGraphStop || type == kEvaluationGraphDestroy;
-    const PlayableFrameInfo start{m_FrameNumber, delta,   0.0,  audioClock, sampleRate,
-                                  nullptr,       1.0f,    1.0f, 1.0f,       stopping ? 0 : 1,
-                                  type};
+    const PlayableFrameInfo start{m_FrameNumber, delta, 0.0,  audioClock,       sampleRate, nullptr,
+                                  1.0f,          1.0f,  1.0f, stopping ? 0 : 1, type};
     m_LastDelta = delta;
     if (m_Outputs.empty())
     {
-        LogReport(kLogModeWarning, 0, "PlayableGraph being evaluated with no outputs. Playables will not be updated");
+        LogReport(kLogModeWarning, 0,
+                  "PlayableGraph being evaluated with no outputs. Playables will not be updated");
         return;
     }
     for (PlayableOutput* output : m_Outputs)
@@ -116,8 +117,17 @@ void ScriptOutputProcessFrame(PlayableOutput& output)
     Playable* source = output.GetSourcePlayable();
     if (source == nullptr || source->GetGraph() == nullptr)
         return;
-    PlayableFrameInfo frame{source->GetLastFrame(), source->GetGraph()->GetLastDelta(), 0.0, 0, 0, nullptr,
-                            1.0f, 1.0f, 1.0f, kPlayStatePlaying, kEvaluationNormal};
+    PlayableFrameInfo frame{source->GetLastFrame(),
+                            source->GetGraph()->GetLastDelta(),
+                            0.0,
+                            0,
+                            0,
+                            nullptr,
+                            1.0f,
+                            1.0f,
+                            1.0f,
+                            kPlayStatePlaying,
+                            kEvaluationNormal};
     GraphTraversalState state{&frame, source, nullptr, 1.0f, false};
     PlayableVisitor visitor{&ProcessFrameVisitor, true};
     TraversePlayables(visitor, state);

@@ -36,15 +36,15 @@ ScriptCallbackCache::ScriptCallbackCache() : m_Keys(kMemDirector), m_Sets(kMemDi
 
 const ScriptCallbackCache::Entry* ScriptCallbackCache::Find(void* klass) const
 {
-    const Entry* found =
-        std::lower_bound(m_Keys.begin(), m_Keys.end(), klass, [](const Entry& e, void* k) { return e.klass < k; });
+    const Entry* found = std::lower_bound(m_Keys.begin(), m_Keys.end(), klass,
+                                          [](const Entry& e, void* k) { return e.klass < k; });
     return found != m_Keys.end() && found->klass == klass ? found : nullptr;
 }
 
 void ScriptCallbackCache::Insert(void* klass, int16_t key)
 {
-    const Entry* at =
-        std::lower_bound(m_Keys.begin(), m_Keys.end(), klass, [](const Entry& e, void* k) { return e.klass < k; });
+    const Entry* at = std::lower_bound(m_Keys.begin(), m_Keys.end(), klass,
+                                       [](const Entry& e, void* k) { return e.klass < k; });
     m_Keys.insert(at, Entry{klass, key});
 }
 
@@ -100,7 +100,8 @@ const ScriptCallbackSet& ScriptCallbackCache::GetSet(int16_t key) const
     if (key <= 0 || static_cast<uint32_t>(key & 3) != m_Generation)
         return m_Empty;
     const int32_t index = key / 4 - 1;
-    return index >= 0 && static_cast<size_t>(index) < m_Sets.size() ? m_Sets[static_cast<size_t>(index)] : m_Empty;
+    return index >= 0 && static_cast<size_t>(index) < m_Sets.size() ? m_Sets[static_cast<size_t>(index)]
+                                                                    : m_Empty;
 }
 
 void ScriptCallbackCache::Reset()

@@ -52,8 +52,10 @@ std::vector<Call> g_Calls;
 PlayableScriptingHooks FakeHooks()
 {
     PlayableScriptingHooks hooks;
-    hooks.classOf = [](void* object) -> void* { return const_cast<FakeClass*>(static_cast<FakeObject*>(object)->klass); };
-    hooks.parentOf = [](void* klass) -> void* { return const_cast<FakeClass*>(static_cast<FakeClass*>(klass)->parent); };
+    hooks.classOf = [](void* object) -> void*
+    { return const_cast<FakeClass*>(static_cast<FakeObject*>(object)->klass); };
+    hooks.parentOf = [](void* klass) -> void*
+    { return const_cast<FakeClass*>(static_cast<FakeClass*>(klass)->parent); };
     hooks.isGeneric = [](void* klass) { return static_cast<FakeClass*>(klass)->generic; };
     hooks.behaviourClass = []() -> void* { return &g_Behaviour; };
     hooks.findMethodBelow = [](void* klass, const char* name, void* stop) -> void*
@@ -143,7 +145,8 @@ TEST_F(GraphEvaluation, WeightsSpeedsAndPlayStatesCarryDownTheTree)
     EXPECT_EQ(underPaused->GetTime(), 0.0);
 
     // Play on the first evaluation, then prepare; the leaf's frame carries the products down its path.
-    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPlay", "PrepareFrame", "OnBehaviourPlay", "PrepareFrame"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPlay", "PrepareFrame", "OnBehaviourPlay",
+                                                 "PrepareFrame"}));
     ASSERT_EQ(g_Calls.size(), 4u);
     const ScriptFrameData& leafFrame = g_Calls[3].frame;
     EXPECT_EQ(g_Calls[3].playable, leaf);
@@ -201,8 +204,8 @@ TEST_F(GraphEvaluation, KeysPerClassGenerationsAndGenericClasses)
     const ScriptCallbackSet& set = cache.GetSet(preparing);
     for (int32_t slot = 0; slot < kScriptCallbackCount; ++slot)
     {
-        const bool declared = slot == kScriptPrepareFrame || slot == kScriptOnBehaviourPlay ||
-                              slot == kScriptOnBehaviourPause;
+        const bool declared =
+            slot == kScriptPrepareFrame || slot == kScriptOnBehaviourPlay || slot == kScriptOnBehaviourPause;
         EXPECT_EQ(set.methods[slot] != nullptr, declared) << slot;
     }
     // Two generic classes over it share its set; a class declaring none of the eight is -1.
