@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -404,6 +405,62 @@ TEST_F(MeshSerialization, DamagedRecordsAreReportedAndDropped)
         EXPECT_NE(log.Entries()[0].message.find("Mesh 'full'"), std::string::npos) << c.name;
         c.check(*read);
         EXPECT_EQ(read->GetVertexCount(), 6u) << c.name;
+    }
+}
+
+// Meshes larger than one decoding block come back whole: every vertex of every channel, with its signs
+// and its texture set at the right place of the shared stream.
+TEST_F(MeshSerialization, LargePackedMeshesComeBackWhole)
+{
+    const uint32_t n = 1300;
+    const uint32_t channels = (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent) |
+                              (1u << kVertexChannelTexCoord0) | (1u << kVertexChannelTexCoord1) |
+                              (1u << kVertexChannelColor);
+    Mesh* source = NewMeshWithPositions(n, channels);
+    VertexData& data = source->GetWritableGeometry().vertexData;
+    auto value = [](uint32_t v, int c, int k) { return std::sin(float(v * 7 + c * 13 + k * 3)) * 0.7f; };
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        if (!data.HasChannel(c) || c == kVertexChannelColor)
+            continue;
+        StrideIterator it = data.MakeStrideIterator(c);
+        for (uint32_t v = 0; v < n; ++v, it.pointer += it.stride)
+            for (int k = 0; k < data.GetChannel(c).dimension; ++k)
+                it.As<float>()[k] = value(v, c, k);
+    }
+    // Unit normals and tangents with both signs of z and w; z away from 0, where rebuilding it from x and
+    // y loses the precision the comparison asks for.
+    for (int c : {int(kVertexChannelNormal), int(kVertexChannelTangent)})
+    {
+        StrideIterator it = data.MakeStrideIterator(c);
+        for (uint32_t v = 0; v < n; ++v, it.pointer += it.stride)
+        {
+            float* f = it.As<float>();
+            f[2] = f[2] >= 0 ? f[2] + 0.5f : f[2] - 0.5f;
+            const float length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+            for (int k = 0; k < 3; ++k)
+                f[k] /= length;
+            if (c == kVertexChannelTangent)
+                f[3] = v % 3 == 0 ? 1.0f : -1.0f;
+        }
+    }
+    CompressedMesh packed;
+    packed.Encode(*source, GetMeshCompressionSettings(1));
+    Mesh* read = NewMesh();
+    ASSERT_TRUE(packed.Decode(*read));
+    const VertexData& out = read->GetGeometry().vertexData;
+    ASSERT_EQ(out.GetVertexCount(), n);
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        if (!data.HasChannel(c) || c == kVertexChannelColor)
+            continue;
+        ASSERT_TRUE(out.HasChannel(c)) << c;
+        StrideIterator x = out.MakeStrideIterator(c), y = data.MakeStrideIterator(c);
+        int misses = 0;
+        for (uint32_t v = 0; v < n; ++v, x.pointer += x.stride, y.pointer += y.stride)
+            for (int k = 0; k < data.GetChannel(c).dimension; ++k)
+                misses += std::fabs(x.As<float>()[k] - y.As<float>()[k]) > 0.02f;
+        EXPECT_EQ(misses, 0) << "channel " << c;
     }
 }
 
