@@ -36,6 +36,17 @@ float PixelsPerPoint()
     return PLIMO_ICALL("PlimoEngine.GUIUtility::Internal_GetPixelsPerPoint()", float (*)())();
 }
 
+// A new group for the layout pass. The cache's own group from the last layout pass is emptied and set
+// up again as new in its place: every layout pass rebuilds each tree, and allocating them anew made
+// every GUI frame feed the collector.
+Ref<GUILayoutGroup> RenewGroup(Ref<GUILayoutGroup> previous)
+{
+    if (!previous || previous->GetClass() != brenic::ClassOf<GUILayoutGroup>())
+        return GUILayoutGroup::New();
+    previous->Ctor();
+    return previous;
+}
+
 // A fresh tree for the layout pass, shared by the cache and the current selection.
 void StartTree(Ref<LayoutCache> cache, Ref<GUILayoutGroup> topLevel)
 {
@@ -43,8 +54,19 @@ void StartTree(Ref<LayoutCache> cache, Ref<GUILayoutGroup> topLevel)
     cache->topLevel = current->topLevel = topLevel;
     current->layoutGroups->Clear();
     current->layoutGroups->Push(Ref<System::Object>::FromObject(topLevel.GetObject()));
-    cache->windows = current->windows = GUILayoutGroup::New();
+    cache->windows = current->windows = RenewGroup(cache->windows);
 }
+
+// The last selection: a pass's end selects again the cache its start selected. It holds while the map
+// is unchanged.
+struct LastSelection
+{
+    Ref<GUILayoutUtility::CacheMap> store;
+    int32_t version;
+    int32_t instanceID;
+    Ref<LayoutCache> cache;
+};
+LastSelection s_LastSelection;
 
 void SelectCache(Ref<LayoutCache> cache)
 {
@@ -81,6 +103,7 @@ void GUILayoutUtility::Cctor()
         {
             s_StoredLayouts = nullptr;
             s_StoredWindows = nullptr;
+            s_LastSelection = LastSelection{};
             current = nullptr;
             s_SpaceStyle = nullptr;
         });
@@ -90,11 +113,18 @@ Ref<LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindo
 {
     MathSupport::EnsureInitialized<GUILayoutUtility>();
     Ref<CacheMap> store = isWindow ? s_StoredWindows : s_StoredLayouts;
+    LastSelection& last = s_LastSelection;
     Ref<LayoutCache> cache = nullptr;
-    if (!store->TryGetValue(instanceID, cache))
+    if (last.cache && last.store == store && last.instanceID == instanceID && last.version == store->_version)
+        cache = last.cache;
+    else
     {
-        cache = LayoutCache::New();
-        store->set_Item(instanceID, cache);
+        if (!store->TryGetValue(instanceID, cache))
+        {
+            cache = LayoutCache::New();
+            store->set_Item(instanceID, cache);
+        }
+        last = LastSelection{store, store->_version, instanceID, cache};
     }
     SelectCache(cache);
     return cache;
@@ -104,7 +134,7 @@ void GUILayoutUtility::Begin(int32_t instanceID)
 {
     Ref<LayoutCache> cache = SelectIDList(instanceID, false);
     if (Event::get_current()->get_type() == kLayoutEvent)
-        StartTree(cache, GUILayoutGroup::New());
+        StartTree(cache, RenewGroup(cache->topLevel));
 }
 
 void GUILayoutUtility::BeginWindow(int32_t windowID, Ref<GUIStyle> style, Ref<GUILayoutOptionArray> options)
@@ -112,7 +142,7 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, Ref<GUIStyle> style, Ref<GU
     Ref<LayoutCache> cache = SelectIDList(windowID, true);
     if (Event::get_current()->get_type() == kLayoutEvent)
     {
-        Ref<GUILayoutGroup> topLevel = GUILayoutGroup::New();
+        Ref<GUILayoutGroup> topLevel = RenewGroup(cache->topLevel);
         topLevel->set_style(style);
         topLevel->windowID = windowID;
         if (options)
