@@ -57,16 +57,22 @@ void StartTree(Ref<LayoutCache> cache, Ref<GUILayoutGroup> topLevel)
     cache->windows = current->windows = RenewGroup(cache->windows);
 }
 
-// The last selection: a pass's end selects again the cache its start selected. It holds while the map
-// is unchanged.
-struct LastSelection
+// Recent selections by ID: every GUI pass selects its owner's cache at its end, and layout passes at
+// their start too. An entry holds while its map is unchanged.
+struct RecentSelection
 {
     Ref<GUILayoutUtility::CacheMap> store;
     int32_t version;
     int32_t instanceID;
     Ref<LayoutCache> cache;
 };
-LastSelection s_LastSelection;
+constexpr int kRecentSelectionBits = 6;
+RecentSelection s_RecentSelections[1 << kRecentSelectionBits];
+
+RecentSelection& RecentSelectionFor(int32_t instanceID)
+{
+    return s_RecentSelections[(static_cast<uint32_t>(instanceID) * 2654435761u) >> (32 - kRecentSelectionBits)];
+}
 
 void SelectCache(Ref<LayoutCache> cache)
 {
@@ -103,7 +109,8 @@ void GUILayoutUtility::Cctor()
         {
             s_StoredLayouts = nullptr;
             s_StoredWindows = nullptr;
-            s_LastSelection = LastSelection{};
+            for (RecentSelection& recent : s_RecentSelections)
+                recent = RecentSelection{};
             current = nullptr;
             s_SpaceStyle = nullptr;
         });
@@ -113,10 +120,10 @@ Ref<LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindo
 {
     MathSupport::EnsureInitialized<GUILayoutUtility>();
     Ref<CacheMap> store = isWindow ? s_StoredWindows : s_StoredLayouts;
-    LastSelection& last = s_LastSelection;
+    RecentSelection& recent = RecentSelectionFor(instanceID);
     Ref<LayoutCache> cache = nullptr;
-    if (last.cache && last.store == store && last.instanceID == instanceID && last.version == store->_version)
-        cache = last.cache;
+    if (recent.cache && recent.store == store && recent.instanceID == instanceID && recent.version == store->_version)
+        cache = recent.cache;
     else
     {
         if (!store->TryGetValue(instanceID, cache))
@@ -124,7 +131,7 @@ Ref<LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindo
             cache = LayoutCache::New();
             store->set_Item(instanceID, cache);
         }
-        last = LastSelection{store, store->_version, instanceID, cache};
+        recent = RecentSelection{store, store->_version, instanceID, cache};
     }
     SelectCache(cache);
     return cache;
