@@ -306,9 +306,12 @@ void GUIClipStack::UpdateEventMouse(InputEvent& event)
 {
     if (entries.empty())
         return;
-    event.mousePosition = AbsoluteToLocal(absoluteMousePosition);
+    // The local position is the transformed one less the clip's origin, as AbsoluteToLocal gives it.
+    const GUIClipEntry& top = entries.back();
     const Vector2f transformed = MulPoint(inverseFullMatrix, absoluteMousePosition.x, absoluteMousePosition.y);
-    mouseInsideClip = entries.back().clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;
+    event.mousePosition = Vector2f(transformed.x - top.scrollOffset.x - top.clipRect.x,
+                                   transformed.y - top.scrollOffset.y - top.clipRect.y);
+    mouseInsideClip = top.clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;
     // A scroll-wheel delta is not a mouse movement.
     if (event.type != InputEvent::kScrollWheel)
     {
