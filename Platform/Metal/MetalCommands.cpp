@@ -376,6 +376,10 @@ void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, si
         GetPixelFormatLayout(destination->pixelFormat()).blockBytes)
         ReportViolation("copyFromTexture between %s and %s of different texel sizes",
                         source->logName().c_str(), destination->logName().c_str());
+    if (!source->CheckAccess({sourceOrigin, size}, sourceLevel, sourceSlice, "copyFromTexture source") ||
+        !destination->CheckAccess({destinationOrigin, size}, destinationLevel, destinationSlice,
+                                  "copyFromTexture destination"))
+        return;
     Log("copyFromTexture " + LogName(source) +
         Args(" %zu %zu (%zu %zu %zu) (%zu %zu %zu) ", sourceSlice, sourceLevel, sourceOrigin.x,
              sourceOrigin.y, sourceOrigin.z, size.width, size.height, size.depth) +

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,33 @@ TEST_F(MetalDeviceTest, TextureCopiesCoverEverySliceAndLevel)
     device.FinishRendering();
     for (TextureID id : {41u, 42u})
         device.DeleteTexture(id);
+}
+
+// Levels of a block-compressed texture smaller than a block copy one whole block.
+TEST_F(MetalDeviceTest, CompressedCopiesTakeAtLeastOneBlockPerLevel)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    const mtl::PixelFormat etc2 = 180;
+    mtl::Texture* source = MakeTexture(Layer(), 43, etc2, mtl::kTextureType2D, 16, 5);
+    mtl::Texture* destination = MakeTexture(Layer(), 44, etc2, mtl::kTextureType2D, 16, 5);
+    for (size_t level = 0; level < 5; ++level)
+        for (size_t i = 0; i < source->imageSize(0, level); ++i)
+            source->imageBytes(0, level)[i] = uint8_t(level * 40 + i + 1);
+    Layer().ClearCommandLog();
+    device.CopyTexture(43, 44);
+    const std::vector<std::string> copies = Copies(Layer().CommandLog());
+    ASSERT_EQ(5u, copies.size());
+    EXPECT_NE(std::string::npos, copies[2].find(" 0 2 (0 0 0) (4 4 1) ")) << copies[2];
+    EXPECT_NE(std::string::npos, copies[3].find(" 0 3 (0 0 0) (4 4 1) ")) << copies[3];
+    EXPECT_NE(std::string::npos, copies[4].find(" 0 4 (0 0 0) (4 4 1) ")) << copies[4];
+    device.FinishRendering();
+    for (size_t level = 0; level < 5; ++level)
+        EXPECT_EQ(0, std::memcmp(source->imageBytes(0, level), destination->imageBytes(0, level),
+                                 source->imageSize(0, level)))
+            << level;
+    device.DeleteTexture(43);
+    device.DeleteTexture(44);
 }
 
 // A region copy between sRGB and linear textures of one layout goes through a view of the destination,
