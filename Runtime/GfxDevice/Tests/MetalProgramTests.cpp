@@ -150,10 +150,10 @@ TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage
         {0, 4, 0, 2, 1, 1, 0},   // bool scalar
         {0, 8, 0, 3, 1, 1, 0},   // half scalar
         {0, 12, 0, 4, 1, 1, 0},  // short scalar
-        {0, 16, 0, 0, 4, 1, 0},  // float4
-        {0, 32, 0, 0, 3, 1, 0},  // float3, written as 16 bytes
+        {0, 16, 0, 0, 1, 4, 0},  // float4
+        {0, 32, 0, 0, 1, 3, 0},  // float3, written as 16 bytes
         {0, 48, 0, 0, 1, 1, 0},  // float scalar
-        {0, 64, 2, 0, 2, 1, 0},  // float2[2]: the first two floats of each 16-byte element
+        {0, 64, 2, 0, 1, 2, 0},  // float2[2]: the first two floats of each 16-byte element
         {0, 96, 2, 1, 1, 1, 0},  // int[2]
         {0, 112, 0, 0, 4, 4, 1}, // float4x4
     };

@@ -36,11 +36,18 @@ enum ValueType
     kTypeUInt = 5,
 };
 
+// A vector's components are its column count (one row), as the parameter list records them and as the
+// values buffer sizes its records: one component is a 4-byte scalar, more a 16-byte vector.
+inline uint32_t Components(const ValueParameter& parameter)
+{
+    return parameter.columnCount;
+}
+
 uint32_t StreamElementBytes(const ValueParameter& parameter)
 {
     if ((parameter.flags & ValueParameter::kMatrix) != 0)
         return 64;
-    return parameter.rowCount <= 1 ? 4 : 16;
+    return Components(parameter) <= 1 ? 4 : 16;
 }
 
 // Converts count values of a record into out; the number of bytes written.
@@ -85,7 +92,7 @@ size_t ConvertValues(int type, const float* values, size_t count, uint8_t* out)
 inline bool IsPlainCopy(const ValueParameter& parameter)
 {
     return parameter.valueType == kTypeFloat &&
-           ((parameter.flags & ValueParameter::kMatrix) != 0 || parameter.rowCount != 2);
+           ((parameter.flags & ValueParameter::kMatrix) != 0 || Components(parameter) != 2);
 }
 
 // Plain records copied in fixed-size pieces the compiler turns into vector moves; vectors and matrices,
@@ -116,9 +123,9 @@ __attribute__((noinline)) void WriteConvertedRecord(const ValueParameter& parame
 {
     const float* values = reinterpret_cast<const float*>(record);
     const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
-    const bool twoRows = !matrix && parameter.rowCount == 2;
-    const size_t floats = matrix                    ? 16u * count
-                          : parameter.rowCount <= 1 ? count
+    const bool twoRows = !matrix && Components(parameter) == 2;
+    const size_t floats = matrix                        ? 16u * count
+                          : Components(parameter) <= 1 ? count
                           : twoRows                 ? 2u * count
                                                     : 4u * count;
     uint8_t* target = destination + parameter.index;
