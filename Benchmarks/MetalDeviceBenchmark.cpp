@@ -54,6 +54,8 @@ struct MetalFixture
         for (int i = 0; i < kMatrices; ++i)
             buffer.parameters.push_back({0, kVectors * 16 + 64 * i, 0, 0, 4, 4, ValueParameter::kMatrix});
         parameters.GetConstantBuffers().push_back(buffer);
+        // As every program's parameters are once built.
+        parameters.Finalize();
 
         auto word = [this](uint32_t value)
         {
