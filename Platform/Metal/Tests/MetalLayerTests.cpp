@@ -135,6 +135,13 @@ TEST_F(MetalLayerTest, EachValidationRuleTripsOnItsMisuse)
              render->drawIndexedPrimitives(kPrimitiveTypeTriangle, 7, kIndexTypeUInt16, indices, 0, 1, 0);
              render->endEncoding();
          }},
+        {"texture index", "texture index 31 above 30",
+         [&](CommandBuffer* buffer)
+         {
+             RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
+             render->setFragmentTexture(target, 31);
+             render->endEncoding();
+         }},
         {"draw without pipeline", "drawPrimitives without a render pipeline state",
          [&](CommandBuffer* buffer)
          {
@@ -213,6 +220,72 @@ TEST_F(MetalLayerTest, EncodersLogEveryCallInOrder)
     EXPECT_EQ(expected, device->CommandLog());
     Release(sampler);
     Release(target);
+}
+
+// A frame capture is told of each draw with what the encoder has bound at that moment.
+TEST(MetalDrawObserver, EachDrawIsToldWhatIsBound)
+{
+    std::vector<DrawSnapshot> seen;
+    std::vector<std::string> pipelines;
+    DeviceSettings settings = ManualClock();
+    settings.drawObserver = [&](const DrawSnapshot& snapshot)
+    {
+        seen.push_back(snapshot);
+        pipelines.push_back(snapshot.pipeline != nullptr ? snapshot.pipeline->label() : "");
+    };
+    AutoreleasePoolPush();
+    Device* device = new Device(settings);
+    CommandQueue* queue = device->newCommandQueue();
+    TextureDescriptor descriptor;
+    descriptor.pixelFormat = kPixelFormatBGRA8Unorm;
+    descriptor.width = descriptor.height = 4;
+    Texture* target = device->newTextureWithDescriptor(&descriptor);
+    RenderPassDescriptor* pass = RenderPassDescriptor::renderPassDescriptor();
+    pass->colorAttachment(0)->setTexture(target);
+    Library* library = device->newLibraryWithSource(
+        String::stringWithUTF8String("vertex float4 vs(uint v [[vertex_id]]) { return 0; }"), nullptr, nullptr);
+    Function* function = library->newFunctionWithName(String::stringWithUTF8String("vs"));
+    RenderPipelineDescriptor pipelineDescriptor;
+    pipelineDescriptor.setVertexFunction(function);
+    pipelineDescriptor.colorAttachment(0)->pixelFormat = kPixelFormatBGRA8Unorm;
+    pipelineDescriptor.setLabel("Drawn");
+    RenderPipelineState* pipeline = device->newRenderPipelineStateWithDescriptor(&pipelineDescriptor, nullptr);
+    Buffer* constants = device->newBufferWithLength(256, 0);
+    Buffer* indices = device->newBufferWithLength(12, 0);
+
+    CommandBuffer* buffer = queue->commandBuffer();
+    RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
+    render->setRenderPipelineState(pipeline);
+    render->setVertexBuffer(constants, 16, 0);
+    render->setFragmentBuffer(constants, 32, 1);
+    render->setFragmentTexture(target, 3);
+    render->drawPrimitives(kPrimitiveTypeTriangle, 0, 3, 2);
+    render->setVertexBufferOffset(64, 0);
+    render->setFragmentTexture(nullptr, 3);
+    render->drawIndexedPrimitives(kPrimitiveTypeTriangleStrip, 6, kIndexTypeUInt16, indices, 0, 1, 0);
+    render->endEncoding();
+    buffer->commit();
+    device->CompleteCommandBuffers(1);
+
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ((std::vector<std::string>{"Drawn", "Drawn"}), pipelines);
+    EXPECT_EQ(uint32_t(kPrimitiveTypeTriangle), seen[0].primitiveType);
+    EXPECT_EQ(3u, seen[0].count);
+    EXPECT_EQ(2u, seen[0].instanceCount);
+    EXPECT_FALSE(seen[0].indexed);
+    EXPECT_EQ(constants, seen[0].vertexBuffers[0].buffer);
+    EXPECT_EQ(16u, seen[0].vertexBuffers[0].offset);
+    EXPECT_EQ(32u, seen[0].fragmentBuffers[1].offset);
+    EXPECT_EQ(target, seen[0].fragmentTextures[3]);
+    EXPECT_TRUE(seen[1].indexed);
+    EXPECT_EQ(6u, seen[1].count);
+    EXPECT_EQ(64u, seen[1].vertexBuffers[0].offset);
+    EXPECT_EQ(nullptr, seen[1].fragmentTextures[3]);
+
+    for (Object* object : std::initializer_list<Object*>{constants, indices, pipeline, function, library, target, queue})
+        Release(object);
+    AutoreleasePoolPop();
+    Release(device);
 }
 
 TEST_F(MetalLayerTest, TheTestsClockCompletesBuffersInCommitOrderAndRunsTheirHandlers)
