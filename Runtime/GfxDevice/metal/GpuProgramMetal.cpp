@@ -162,8 +162,8 @@ inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const u
 
 // Writes the records of one group of a finalized list (scalars, vectors or matrices: one element size)
 // while the buffer holds them in list order, one element each; false, with at on the first record that is
-// not so (an array, or a value the buffer lacks). Single records have one size, so each record's place is
-// known without reading the ones before it.
+// not so (an array of more than one element, or a value the buffer lacks). Single records have one size, so
+// each record's place is known without reading the ones before it.
 template <uint32_t kElementBytes>
 inline bool WriteGroup(const uint8_t*& at, const ValueParameter* list, uint32_t begin, uint32_t end,
                        uint8_t* destination)
@@ -176,7 +176,7 @@ inline bool WriteGroup(const uint8_t*& at, const ValueParameter* list, uint32_t 
         const uint8_t* record = start + size_t(i - begin) * kRecordBytes;
         uint32_t header;
         std::memcpy(&header, record, 4);
-        if (header != ((1u << 16) | i) || parameter.arraySize > 1)
+        if (header != ((1u << 16) | i))
         {
             at = record;
             return false;
