@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
@@ -112,7 +113,12 @@ Object* GetDefaultSkin(int32_t index)
     {
         // The skin is a script object: its class is the script component's.
         const TypeRecord* type = GetTypeRegistry().FindTypeByName("MonoBehaviour");
-        s_DefaultSkin = GetBuiltinResourceManager().FindInstanceID(type, kDefaultSkinName);
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        s_DefaultSkin = resources.FindInstanceID(type, kDefaultSkinName);
+        // A script object read alone finds its script unread: the file is read in order, the skin's
+        // script before the skin.
+        if (s_DefaultSkin != 0 && Object::FindInstanceIDInMap(s_DefaultSkin) == nullptr)
+            GetPersistentManager().LoadWholeFileNow(resources.GetResourceFile());
     }
     return s_DefaultSkin != 0 ? Object::IDToPointer(s_DefaultSkin) : nullptr;
 }
