@@ -94,8 +94,8 @@ TEST(SoftwareCursor, EachFrameDrawsTheTextureCentredOnThePointer)
         EXPECT_EQ(draw.rect.height, 16.0f);
         EXPECT_EQ(draw.material, GetGUITextureClipMaterial());
         ASSERT_NE(draw.texture, nullptr);
-        if (drawn != nullptr)
-            EXPECT_EQ(draw.texture, drawn);
+        // The same texture every frame.
+        EXPECT_EQ(draw.texture, drawn != nullptr ? drawn : draw.texture);
         drawn = draw.texture;
     }
     PublishTouches(nullptr, 0);
