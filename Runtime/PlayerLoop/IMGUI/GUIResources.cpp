@@ -40,6 +40,7 @@ const char* const kShaderNames[kGUIMaterialCount] = {
 int32_t s_Materials[kGUIMaterialCount] = {};
 int32_t s_ClipTexture = 0;
 int32_t s_DefaultSkin = 0;
+bool s_SkinFileRead = false;
 int32_t s_DefaultFont = 0;
 int32_t s_BuiltinFont = 0;
 
@@ -116,9 +117,12 @@ Object* GetDefaultSkin(int32_t index)
         BuiltinResourceManager& resources = GetBuiltinResourceManager();
         s_DefaultSkin = resources.FindInstanceID(type, kDefaultSkinName);
         // A script object read alone finds its script unread: the file is read in order, the skin's
-        // script before the skin.
-        if (s_DefaultSkin != 0 && Object::FindInstanceIDInMap(s_DefaultSkin) == nullptr)
+        // script before the skin. Once: a file without the skin is not read again every pass.
+        if (s_DefaultSkin != 0 && !s_SkinFileRead && Object::FindInstanceIDInMap(s_DefaultSkin) == nullptr)
+        {
+            s_SkinFileRead = true;
             GetPersistentManager().LoadWholeFileNow(resources.GetResourceFile());
+        }
     }
     return s_DefaultSkin != 0 ? Object::IDToPointer(s_DefaultSkin) : nullptr;
 }
@@ -156,5 +160,6 @@ void ResetGUIResources()
         material = 0;
     s_ClipTexture = 0;
     s_DefaultSkin = 0;
+    s_SkinFileRead = false;
     s_BuiltinFont = 0;
 }
