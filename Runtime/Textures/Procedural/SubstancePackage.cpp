@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+PLIMO_REGISTER_CLASS(SubstanceArchive, 160);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(SubstanceArchive)
 
 SubstancePackageData::SubstancePackageData(MemLabelIdentifier label)
