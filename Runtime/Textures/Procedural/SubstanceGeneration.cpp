@@ -201,7 +201,8 @@ void SubstanceSystem::GenerateSnapshot(ProceduralMaterialData* snapshot)
     integrate.pointer = snapshot;
     m_PendingMessages.fetch_add(1);
     Post(m_ReportQueue, integrate);
-    if (report)
+    // A computation that gave nothing still answers the request, so the pending count comes back.
+    if (report && !results.empty())
     {
         for (auto& [texture, output] : results)
         {

@@ -12,7 +12,7 @@
 #include <vector>
 
 // Procedural materials over the stand-in kit. The graph: inputs 10 "colour" (float4), 11 "$outputsize"
-// (integer2, log2 sizes), 12 "$randomseed" (integer); outputs 20 (the colour input as pixels) and 21 (a
+// (integer2, log2 sizes), 12 "$randomseed" (integer), 13 for "$time" (float); outputs 20 (the colour input as pixels) and 21 (a
 // gradient). Objects made here are destroyed after each case.
 class ProceduralFixture : public TextureDeviceFixture
 {
@@ -39,7 +39,10 @@ protected:
         SubstanceGraphInput seed;
         seed.identifier = 12;
         seed.type = kSubstanceInputInteger;
-        graph.inputs = {colour, size, seed};
+        SubstanceGraphInput time;
+        time.identifier = 13;
+        time.type = kSubstanceInputFloat;
+        graph.inputs = {colour, size, seed, time};
         SubstanceGraphOutput fromColour;
         fromColour.identifier = 20;
         fromColour.generator = SubstanceGenerator::InputColour;
