@@ -13,6 +13,7 @@
 #include "Runtime/Textures/Procedural/ProceduralObjects.h"
 #include "Runtime/Textures/Texture2D/TextureUpload.h"
 
+#include <algorithm>
 #include <cstring>
 
 PLIMO_REGISTER_CLASS(ProceduralTexture, 162);
@@ -20,6 +21,12 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(ProceduralTexture)
 
 namespace
 {
+
+// The kit describes sizes in 16 bits; stored sizes beyond are damaged data.
+bool IsProceduralSize(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 && width <= 0xFFFF && height <= 0xFFFF;
+}
 
 int32_t UploadColorSpace(int32_t colorSpace)
 {
@@ -221,8 +228,11 @@ void ProceduralTexture::UploadBakedData()
 {
     UnloadFromDevice(true);
     const TextureParameters& baked = m_BakedParameters;
-    if (baked.width <= 0 || baked.height <= 0)
+    if (!IsProceduralSize(baked.width, baked.height))
+    {
+        UploadPlaceholder();
         return;
+    }
     m_TexelSizeX = 1.0f / static_cast<float>(baked.width);
     m_TexelSizeY = 1.0f / static_cast<float>(baked.height);
     // The stored parameters are untrusted: the chain they describe must lie inside the bytes.
@@ -249,8 +259,8 @@ void ProceduralTexture::UploadGenerated(const GeneratedOutput& output)
 {
     const int32_t width = output.desc.width;
     const int32_t height = output.desc.height;
-    const int32_t mipCount =
-        output.desc.mipmapCount == 0 ? CalculateMipMapCount3D(width, height, 1) : output.desc.mipmapCount;
+    const int32_t fullChain = CalculateMipMapCount3D(width, height, 1);
+    const int32_t mipCount = output.desc.mipmapCount == 0 ? fullChain : std::min<int32_t>(output.desc.mipmapCount, fullChain);
     TextureFormat format;
     if (!GetTextureFormatOfKitFormat(output.desc.pixelFormat, format))
         LogReport(kLogModeError, GetInstanceID(),
@@ -340,7 +350,7 @@ bool ProceduralTexture::CopyPixels32(uint8_t* destination) const
         return false;
     const int32_t width = m_BakedParameters.width;
     const int32_t height = m_BakedParameters.height;
-    if (width <= 0 || height <= 0 ||
+    if (!IsProceduralSize(width, height) ||
         static_cast<uint64_t>(ComputeTextureSize(width, height, format)) > m_BakedData.size())
         return false;
     const ImageReference source(width, height, GetRowBytesFromWidthAndFormat(width, format), format,
@@ -352,30 +362,31 @@ bool ProceduralTexture::CopyPixels32(uint8_t* destination) const
 
 bool ProceduralTexture::ExtractImage(ImageReference& destination, int32_t blitMode) const
 {
-    const bool direct = destination.format == kTexFormatRGBA32;
+    const int32_t width = m_BakedParameters.width;
+    const int32_t height = m_BakedParameters.height;
+    // The direct fill writes the baked size: a destination of another size goes through a copy.
+    const bool direct = destination.format == kTexFormatRGBA32 && destination.width == width &&
+                        destination.height == height;
+    // A copy is made only of a size the baked bytes can fill; stored sizes are untrusted.
+    const bool fillable = IsProceduralSize(width, height) &&
+                          static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 <= m_BakedData.size();
     Image temporary;
     uint8_t* pixels = destination.data;
-    if (!direct)
+    if (!direct && fillable)
     {
-        temporary.ReformatImage(m_BakedParameters.width, m_BakedParameters.height, kTexFormatRGBA32);
+        temporary.ReformatImage(width, height, kTexFormatRGBA32);
         pixels = temporary.data;
     }
     if (pixels == nullptr)
         return false;
-    if (direct && (destination.width != m_BakedParameters.width || destination.height != m_BakedParameters.height))
+    if ((!direct && !fillable) || !CopyPixels32(pixels))
     {
-        // The direct fill writes the baked size: a destination of another size goes through a copy.
-        temporary.ReformatImage(m_BakedParameters.width, m_BakedParameters.height, kTexFormatRGBA32);
-        pixels = temporary.data;
-        if (pixels == nullptr)
-            return false;
-    }
-    if (!CopyPixels32(pixels))
-    {
+        if (!direct && !fillable)
+            CopyPixels32(nullptr);
         LogReport(kLogModeError, GetInstanceID(), "Texture data not accessible.");
         return false;
     }
-    if (pixels != destination.data)
+    if (!direct)
         BlitImageWithOptions(destination, temporary, blitMode);
     return true;
 }

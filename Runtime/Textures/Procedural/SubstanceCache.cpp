@@ -81,7 +81,10 @@ uint64_t GetDescribedPixelSize(const SubstanceOutputDesc& desc)
     TextureFormat format;
     if (desc.width == 0 || desc.height == 0 || !GetTextureFormatOfKitFormat(desc.pixelFormat, format))
         return 0;
-    const int32_t mips = desc.mipmapCount == 0 ? CalculateMipMapCount3D(desc.width, desc.height, 1) : desc.mipmapCount;
+    const int32_t fullChain = CalculateMipMapCount3D(desc.width, desc.height, 1);
+    if (desc.mipmapCount > fullChain)
+        return 0;
+    const int32_t mips = desc.mipmapCount == 0 ? fullChain : desc.mipmapCount;
     const int64_t size = ComputeMipChainSize(desc.width, desc.height, format, mips);
     return size > 0 ? static_cast<uint64_t>(size) : 0;
 }
@@ -147,7 +150,8 @@ bool WriteCacheFile(const core::string& folder, const SubstanceOutputInfo& outpu
         (output.uploadState == kProceduralUploadBaked || output.uploadState == kProceduralUploadGenerated))
         return true;
     SubstanceOutputDesc desc = result.desc;
-    const int32_t mips = desc.mipmapCount == 0 ? CalculateMipMapCount3D(desc.width, desc.height, 1) : desc.mipmapCount;
+    const int32_t fullChain = CalculateMipMapCount3D(desc.width, desc.height, 1);
+    const int32_t mips = desc.mipmapCount == 0 ? fullChain : std::min<int32_t>(desc.mipmapCount, fullChain);
     const int64_t chain = ComputeMipChainSize(desc.width, desc.height, static_cast<TextureFormat>(output.textureFormat), mips);
     const uint64_t size = chain > 0 ? static_cast<uint64_t>(chain) : 0;
     File file;
