@@ -123,20 +123,18 @@ bool ReadCacheFile(const core::string& folder, const SubstanceOutputInfo& output
     File file;
     if (!file.Open(path, kFileModeRead))
         return false;
+    // One read of the whole file; the header is checked from the bytes.
     const uint64_t length = file.GetFileLength();
-    uint8_t header[kSubstanceCacheHeaderSize];
-    if (length < kSubstanceCacheHeaderSize || length > kSubstanceCacheHeaderSize + Lz4Compressor::kMaxBufferSize ||
-        file.Read(0, header, sizeof header) != sizeof header || GetU32(header) != kSubstanceCacheMagic ||
-        length != kSubstanceCacheHeaderSize + GetU32(header + 12))
+    uint8_t* bytes = nullptr;
+    bool ok = length >= kSubstanceCacheHeaderSize && length <= kSubstanceCacheHeaderSize + Lz4Compressor::kMaxBufferSize;
+    if (ok)
     {
-        file.Close();
-        return false;
+        bytes = static_cast<uint8_t*>(AllocateWithLabel(length, 16, kMemTempAlloc, kAllocateOptionMayFail));
+        ok = bytes != nullptr && file.Read(0, bytes, length) == length;
     }
-    auto* bytes = static_cast<uint8_t*>(AllocateWithLabel(length, 16, kMemTempAlloc, kAllocateOptionMayFail));
-    bool ok = bytes != nullptr && file.Read(0, bytes, length) == length;
     file.Close();
-    GeneratedOutput& entry = results[output.texture];
-    ok = ok && ReadCacheBytes(bytes, length, entry);
+    if (ok)
+        ok = ReadCacheBytes(bytes, length, results[output.texture]);
     if (bytes != nullptr)
         FreeWithLabel(bytes, kMemTempAlloc);
     return ok;

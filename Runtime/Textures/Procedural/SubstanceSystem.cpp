@@ -9,6 +9,7 @@
 #include "Runtime/Textures/Procedural/ProceduralObjects.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceLinkedHandle.h"
+#include "Runtime/Textures/Procedural/SubstanceOutputMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,6 +79,7 @@ void SubstanceSystem::Destroy()
     system->StopProcessingThread();
     PLIMO_DELETE(system, kMemSubstance);
     s_System = nullptr;
+    ReleaseRecycledOutputPixels();
 }
 
 SubstanceSystem::~SubstanceSystem()
@@ -548,7 +550,7 @@ void QueueSubstance(SubstanceSystem& system, ProceduralMaterial& material, bool 
 
 void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
 {
-    void* memory = AllocateWithLabel(size, std::max<size_t>(alignment, 16), kMemSubstance, kAllocateOptionMayFail);
+    void* memory = AllocateOutputPixels(size, std::max<size_t>(alignment, 16));
     if (memory == nullptr)
         LogReport(kLogModeError, 0, "Could not allocate %d bytes in OnMalloc (SubstanceSystem)", static_cast<int>(size));
     return memory;
@@ -556,8 +558,7 @@ void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
 
 void SubstanceSystem::OnFree(void* memory)
 {
-    if (memory != nullptr)
-        FreeWithLabel(memory, kMemSubstance);
+    FreeOutputPixels(memory);
 }
 
 void SubstanceSystem::OnKitOutput(void* userData, SubstanceHandle*, uint32_t outputIdentifier, void* pixels,
