@@ -5,6 +5,7 @@
 #include "Runtime/Textures/Procedural/SubstanceCache.h"
 #include "Runtime/Textures/Procedural/SubstanceLinkedHandle.h"
 #include "Runtime/Textures/Procedural/SubstanceLinking.h"
+#include "Runtime/Textures/Procedural/SubstanceOutputMemory.h"
 #include "Runtime/Textures/Tests/ProceduralFixture.h"
 
 #include <algorithm>
@@ -455,4 +456,28 @@ TEST_F(ProceduralFixture, WithoutASystemLoadsQueueNothing)
     // A placeholder is not generated content: it stays.
     ReloadAllProceduralMaterials(true, true);
     EXPECT_EQ(OutputOf(*material, 0)->GetOutputInfo().uploadState, kProceduralUploadPlaceholder);
+}
+
+TEST(SubstanceOutputMemory, LargeBlocksAreKeptForTheNextOutputOfTheirSize)
+{
+    ReleaseRecycledOutputPixels();
+    const size_t large = 256 * 1024;
+    void* first = AllocateOutputPixels(large, 16);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
+    FreeOutputPixels(first);
+    void* other = AllocateOutputPixels(large + 4, 16);
+    void* again = AllocateOutputPixels(large, 16);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(other, first);
+    // More than the kept limit: the surplus goes back at once.
+    std::vector<void*> many;
+    for (int i = 0; i < 80; ++i)
+        many.push_back(AllocateOutputPixels(large, 16));
+    for (void* block : many)
+        FreeOutputPixels(block);
+    FreeOutputPixels(other);
+    FreeOutputPixels(again);
+    EXPECT_EQ(AllocateOutputPixels(16, 64), nullptr) << "alignment beyond the header";
+    ReleaseRecycledOutputPixels();
 }
