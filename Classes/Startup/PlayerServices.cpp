@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
+#include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -88,6 +89,8 @@
 //   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
 //                                                        managed readers, attaching the kit's threads;
 //                                                        configuration changes reach AudioSettings
+//   PlayableScriptingHooks (playable graph -> bridge)   script playables' behaviour callbacks, found by
+//                                                        name in the script's own classes
 //   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
 //                                                        the module itself fills the engine module slot;
 //                                                        the three window calls stay empty until managed
@@ -257,6 +260,7 @@ void InstallPlayerServices(const char* bundlePath)
     { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
     SetPreloadScriptingHooks(preload);
     SetAudioScriptCalls(Scripting::MakeAudioScriptCalls());
+    SetPlayableScriptingHooks(Scripting::MakePlayableScriptingHooks());
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);
