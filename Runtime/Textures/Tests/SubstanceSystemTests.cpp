@@ -2,6 +2,8 @@
 #include "Runtime/FileSystem/Cache/LocalCache.h"
 #include "Runtime/FileSystem/FileSystem.h"
 #include "Runtime/FileSystem/Tests/FileSystemTestSupport.h"
+#include "Runtime/Images/Image.h"
+#include "Runtime/Textures/Procedural/ProceduralObjects.h"
 #include "Runtime/Textures/Procedural/SubstanceCache.h"
 #include "Runtime/Textures/Procedural/SubstanceLinkedHandle.h"
 #include "Runtime/Textures/Procedural/SubstanceLinking.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -480,4 +483,41 @@ TEST(SubstanceOutputMemory, LargeBlocksAreKeptForTheNextOutputOfTheirSize)
     FreeOutputPixels(again);
     EXPECT_EQ(AllocateOutputPixels(16, 64), nullptr) << "alignment beyond the header";
     ReleaseRecycledOutputPixels();
+}
+
+// The kit asks for texture inputs on the processing thread; the main thread decodes them in its step.
+TEST_F(SubstanceSystemTest, TextureInputsAreDecodedOnTheMainThreadFlippedAndUnpacked)
+{
+    Texture2D* plain = MakeFilled(2, 2, kTexFormatRGBA32);
+    Texture2D* normal = MakeFilled(2, 2, kTexFormatRGBA32);
+    normal->SetUsageMode(kProceduralUsageNormalXInAlpha);
+    struct Case
+    {
+        int32_t texture;
+        const char* what;
+    } cases[] = {{plain->GetInstanceID(), "plain"}, {normal->GetInstanceID(), "normal map"}, {0, "missing"}};
+    std::vector<std::vector<uint8_t>> decoded;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Image image;
+        LogCapture log;
+        std::thread kit([&] { m_System->RequestTextureInput(0, c.texture, &image); });
+        // The main thread's steps serve the request; the waiting thread returns once it is served.
+        while (image.data == nullptr || image.width == 0)
+            m_System->DecodeTextureInput();
+        kit.join();
+        EXPECT_TRUE(log.Entries().empty());
+        decoded.emplace_back(image.data, image.data + static_cast<size_t>(image.width) * image.height * 4);
+    }
+    // Rows are flipped: the first row of the decoded image is the texture's last.
+    ASSERT_EQ(decoded[0].size(), 16u);
+    EXPECT_EQ(decoded[0][0], 8);
+    EXPECT_EQ(decoded[0][8], 0);
+    // The normal map is unpacked: red takes the stored alpha, alpha becomes opaque.
+    ASSERT_EQ(decoded[1].size(), 16u);
+    EXPECT_EQ(decoded[1][0], 11);
+    EXPECT_EQ(decoded[1][3], 255);
+    // A missing texture arrives as opaque red, without a message.
+    EXPECT_EQ(decoded[2], (std::vector<uint8_t>{255, 0, 0, 255}));
 }
