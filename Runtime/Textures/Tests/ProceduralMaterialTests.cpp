@@ -46,7 +46,7 @@ TEST_F(ProceduralMaterialTest, InputValuesAreRoundedClampedAndCheckedAgainstThei
     {
         SCOPED_TRACE(std::string(c.input) + " " + std::to_string(c.given));
         SubstanceInput* input = material->FindInput(c.input);
-        input->flags = c.clamp ? kSubstanceInputClamp : 0;
+        input->flags = c.clamp ? uint32_t{kSubstanceInputClamp} : 0u;
         const float value[4] = {c.given, 0, 0, 0};
         material->SetInputValue(c.input, value, 0);
         EXPECT_EQ(input->value.scalar[0], c.stored);
