@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <iterator>
@@ -205,7 +206,9 @@ void InvokeOnBeforeRender()
 
 void ProceduralMaterials()
 {
-    // Runs when a procedural-material system exists; none is part of the build yet.
+    // The player makes no procedural-material system; one made by a program that wants them steps here.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->Update(false);
 }
 
 void TextureStreaming()
