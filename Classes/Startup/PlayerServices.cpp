@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
@@ -149,6 +150,10 @@
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//
+//   The game centre:
+//   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
+//                                                        delivered to managed code
 //   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
 //   settings, animation)                                 animator lookups when the animation module has them
 namespace
@@ -200,6 +205,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    // The game centre's results reach managed code through the bridge, above the player loop.
+    PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     SkinnedMeshHooks skinning;
