@@ -32,6 +32,7 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
@@ -109,7 +110,8 @@
     X(Material)                                                                                              \
     X(ScriptMapper)                                                                                          \
     X(RenderTexture)                                                                                         \
-    X(LowerResBlitTexture)
+    X(LowerResBlitTexture)                                                                                   \
+    X(CustomRenderTexture)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -273,4 +275,5 @@ void RegisterEngineClasses()
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
     Add(r, GetClassRegistration_LowerResBlitTexture());
+    Add(r, GetClassRegistration_CustomRenderTexture());
 }

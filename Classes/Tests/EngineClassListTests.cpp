@@ -41,8 +41,8 @@ struct ClassCase
 
 // The numbering is a pre-order walk of the class tree with siblings by name.
 const ClassCase kClasses[] = {
-    {0, 88, "Object", 0, nullptr, true, ""},
-    {1, 62, "EditorExtension", 18, "Object", true, ""},
+    {0, 89, "Object", 0, nullptr, true, ""},
+    {1, 63, "EditorExtension", 18, "Object", true, ""},
     {2, 30, "Component", 2, "EditorExtension", false, "Plimo"},
     {3, 14, "Behaviour", 8, "Component", true, ""},
     {4, 1, "Animation", 111, "Behaviour", false, ""},
@@ -74,7 +74,7 @@ const ClassCase kClasses[] = {
     {30, 2, "Transform", 4, "Component", false, ""},
     {31, 1, "RectTransform", 224, "Transform", false, "UI"},
     {32, 1, "GameObject", 1, "EditorExtension", false, ""},
-    {33, 30, "NamedObject", 130, "EditorExtension", true, ""},
+    {33, 31, "NamedObject", 130, "EditorExtension", true, ""},
     {34, 1, "AudioMixer", 240, "NamedObject", false, ""},
     {35, 1, "AudioMixerGroup", 273, "NamedObject", false, ""},
     {36, 1, "AudioMixerSnapshot", 272, "NamedObject", false, ""},
@@ -97,38 +97,39 @@ const ClassCase kClasses[] = {
     {53, 1, "TerrainData", 156, "NamedObject", false, ""},
     {54, 2, "TextAsset", 49, "NamedObject", false, ""},
     {55, 1, "MonoScript", 115, "TextAsset", false, ""},
-    {56, 7, "Texture", 27, "NamedObject", true, ""},
+    {56, 8, "Texture", 27, "NamedObject", true, ""},
     {57, 1, "LowerResBlitTexture", 1480428607, "Texture", false, ""},
-    {58, 1, "RenderTexture", 84, "Texture", false, ""},
-    {59, 2, "Texture2D", 28, "Texture", false, ""},
-    {60, 1, "Cubemap", 89, "Texture2D", false, ""},
-    {61, 1, "Texture2DArray", 187, "Texture", false, ""},
-    {62, 1, "Texture3D", 117, "Texture", false, ""},
-    {63, 25, "GameManager", 9, "Object", true, ""},
-    {64, 20, "GlobalGameManager", 6, "GameManager", true, ""},
-    {65, 1, "AudioManager", 11, "GlobalGameManager", false, ""},
-    {66, 1, "BuildSettings", 141, "GlobalGameManager", false, ""},
-    {67, 1, "CloudWebServicesManager", 301, "GlobalGameManager", false, ""},
-    {68, 1, "DelayedCallManager", 98, "GlobalGameManager", false, ""},
-    {69, 1, "GraphicsSettings", 30, "GlobalGameManager", false, ""},
-    {70, 1, "InputManager", 13, "GlobalGameManager", false, ""},
-    {71, 1, "MasterServerInterface", 155, "GlobalGameManager", false, ""},
-    {72, 1, "MonoManager", 116, "GlobalGameManager", false, ""},
-    {73, 1, "NavMeshProjectSettings", 126, "GlobalGameManager", false, ""},
-    {74, 1, "NetworkManager", 149, "GlobalGameManager", false, ""},
-    {75, 1, "PhysicsManager", 55, "GlobalGameManager", false, ""},
-    {76, 1, "PlayerSettings", 129, "GlobalGameManager", false, ""},
-    {77, 1, "PlimoConnectSettings", 310, "GlobalGameManager", false, ""},
-    {78, 1, "QualitySettings", 47, "GlobalGameManager", false, ""},
-    {79, 1, "ResourceManager", 147, "GlobalGameManager", false, ""},
-    {80, 1, "RuntimeInitializeOnLoadManager", 300, "GlobalGameManager", false, ""},
-    {81, 1, "ScriptMapper", 94, "GlobalGameManager", false, ""},
-    {82, 1, "TagManager", 78, "GlobalGameManager", false, ""},
-    {83, 1, "TimeManager", 5, "GlobalGameManager", false, ""},
-    {84, 4, "LevelGameManager", 3, "GameManager", true, ""},
-    {85, 1, "LightmapSettings", 157, "LevelGameManager", false, ""},
-    {86, 1, "NavMeshSettings", 196, "LevelGameManager", false, ""},
-    {87, 1, "RenderSettings", 104, "LevelGameManager", false, ""},
+    {58, 2, "RenderTexture", 84, "Texture", false, ""},
+    {59, 1, "CustomRenderTexture", 86, "RenderTexture", false, ""},
+    {60, 2, "Texture2D", 28, "Texture", false, ""},
+    {61, 1, "Cubemap", 89, "Texture2D", false, ""},
+    {62, 1, "Texture2DArray", 187, "Texture", false, ""},
+    {63, 1, "Texture3D", 117, "Texture", false, ""},
+    {64, 25, "GameManager", 9, "Object", true, ""},
+    {65, 20, "GlobalGameManager", 6, "GameManager", true, ""},
+    {66, 1, "AudioManager", 11, "GlobalGameManager", false, ""},
+    {67, 1, "BuildSettings", 141, "GlobalGameManager", false, ""},
+    {68, 1, "CloudWebServicesManager", 301, "GlobalGameManager", false, ""},
+    {69, 1, "DelayedCallManager", 98, "GlobalGameManager", false, ""},
+    {70, 1, "GraphicsSettings", 30, "GlobalGameManager", false, ""},
+    {71, 1, "InputManager", 13, "GlobalGameManager", false, ""},
+    {72, 1, "MasterServerInterface", 155, "GlobalGameManager", false, ""},
+    {73, 1, "MonoManager", 116, "GlobalGameManager", false, ""},
+    {74, 1, "NavMeshProjectSettings", 126, "GlobalGameManager", false, ""},
+    {75, 1, "NetworkManager", 149, "GlobalGameManager", false, ""},
+    {76, 1, "PhysicsManager", 55, "GlobalGameManager", false, ""},
+    {77, 1, "PlayerSettings", 129, "GlobalGameManager", false, ""},
+    {78, 1, "PlimoConnectSettings", 310, "GlobalGameManager", false, ""},
+    {79, 1, "QualitySettings", 47, "GlobalGameManager", false, ""},
+    {80, 1, "ResourceManager", 147, "GlobalGameManager", false, ""},
+    {81, 1, "RuntimeInitializeOnLoadManager", 300, "GlobalGameManager", false, ""},
+    {82, 1, "ScriptMapper", 94, "GlobalGameManager", false, ""},
+    {83, 1, "TagManager", 78, "GlobalGameManager", false, ""},
+    {84, 1, "TimeManager", 5, "GlobalGameManager", false, ""},
+    {85, 4, "LevelGameManager", 3, "GameManager", true, ""},
+    {86, 1, "LightmapSettings", 157, "LevelGameManager", false, ""},
+    {87, 1, "NavMeshSettings", 196, "LevelGameManager", false, ""},
+    {88, 1, "RenderSettings", 104, "LevelGameManager", false, ""},
 };
 
 TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
@@ -162,10 +163,10 @@ TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
         EXPECT_EQ(type->descendantCount, 1) << id;
         valueTypeIndices.insert(type->runtimeTypeIndex);
     }
-    EXPECT_EQ(*valueTypeIndices.begin(), 88u);
-    EXPECT_EQ(*valueTypeIndices.rbegin(), 99u);
+    EXPECT_EQ(*valueTypeIndices.begin(), 89u);
+    EXPECT_EQ(*valueTypeIndices.rbegin(), 100u);
     EXPECT_EQ(valueTypeIndices.size(), 12u);
-    EXPECT_EQ(registry.GetRuntimeTypeCount(), 100u);
+    EXPECT_EQ(registry.GetRuntimeTypeCount(), 101u);
 
     EXPECT_EQ(registry.FindTypeByClassID(7), nullptr);
     const TypeRecord* placeholder = GetTypeRegistry().FindOrCreateUnregisteredType(7);

@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTextureManager.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <iterator>
@@ -208,9 +209,15 @@ void ProceduralMaterials()
     // Runs when a procedural-material system exists; none is part of the build yet.
 }
 
-void TextureStreaming()
+void CustomRenderTextureUpdate()
 {
-    // Runs only while rendering on a valid device; the texture subsystem brings the bookkeeping.
+    // Only frames that are drawn update the material-driven textures.
+    CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+    TimeManager* time = FindTimeManager();
+    if (manager == nullptr || time == nullptr || !IsPlayerRenderingEnabled() || !IsGfxDevice() ||
+        !CurrentGfxDevice().IsValidState())
+        return;
+    manager->Update(false, time->GetFrameCount(), time->GetDeltaTime());
 }
 
 void PreRenderUpdates()
@@ -330,7 +337,7 @@ const InstalledStage kCoreStages[] = {
     {53, SampleInputReset}, {55, SendMouseEvents}, {60, BehaviourUpdate}, {62, DelayedCallsAfterUpdate},
     {68, NetworkManagerUpdate}, {69, MasterServerUpdate}, {73, LateBehaviourUpdate}, {74, BeforeRenderGroup},
     {124, InvokeOnBeforeRender}, {76, InvokeCameraExtensionSlots}, {80, DelayedCallsAfterUpdate},
-    {83, ProceduralMaterials}, {84, TextureStreaming}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
+    {83, ProceduralMaterials}, {84, CustomRenderTextureUpdate}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
     {93, BeforeRenderExtensions}, {94, RenderStage}, {95, BatchModeCameras}, {96, EndOfFrameCalls},
     {98, EndFrameAndPresent}, {99, PostRender}, {111, AfterRenderExtension}, {101, ScreenStage},
     {102, InputEndFrame}, {103, ClearGUIEvents}, {104, DeferredShaderCleanup}, {105, ResetInputIfRequested},
