@@ -8,7 +8,6 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 // Zero-initialised static storage: the table is empty before any initialiser runs.
 PlayerLoopCallback PlayerLoopCallbacks[kPlayerLoopSlotCount];
@@ -181,8 +180,6 @@ void PlayerRenderFrame(bool presentNow)
         device->SetSRGBWrite(sRGBWrite);
     }
     s_DisplayIndex = 0;
-    // The engine's splash and the development watermark go over what the cameras drew.
-    DrawSplashScreenAndWatermarks();
 
     if (device->IsFrameStepInRender())
         RunDeviceFrameStepInRender(*device);

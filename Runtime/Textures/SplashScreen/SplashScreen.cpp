@@ -195,9 +195,11 @@ void DrawSplashTextureQuad(GfxDevice& device, const Rectf& rect, Texture* textur
     DrawImmediateQuad(device, rect, uv, ColorRGBA(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f));
 }
 
-// A projection in screen pixels with identity view and world.
+// A projection in screen pixels with identity view and world, over a viewport of the whole screen (no
+// camera has set one when the splash draws before the first scene).
 void SetupPixelMatrix(GfxDevice& device, float width, float height)
 {
+    device.SetViewport(RectInt{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
     Matrix4x4f projection;
     projection.SetOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
     device.SetProjectionMatrix(projection);
@@ -257,13 +259,13 @@ void DrawSplashScreen(bool clear)
     if (openedFrame)
         device.BeginFrame();
     const SplashScreenSettings& splash = settings->GetSplashScreenSettings();
-    if (clear)
-        device.Clear(kGfxClearAll, splash.m_SplashScreenBackgroundColor, 1.0f, 0);
     {
         DeviceMatricesState saved(device);
         float width = 0, height = 0;
         ScreenSize(width, height);
         SetupPixelMatrix(device, width, height);
+        if (clear)
+            device.Clear(kGfxClearAll, splash.m_SplashScreenBackgroundColor, 1.0f, 0);
         if (s_Splash.state != kSplashFinished)
         {
             const double now = Now();
