@@ -57,11 +57,7 @@ void FrameStart()
 
 void AsyncUploadTimeSlice()
 {
-    const QualitySettings* quality = TryGetQualitySettings();
-    if (quality == nullptr || !IsGfxDevice())
-        return;
-    const QualitySetting& level = quality->GetCurrentLevel();
-    CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
+    RunAsyncUploadStep();
 }
 
 void MainThreadJobCallbacks()
@@ -346,6 +342,15 @@ const InstalledStage kCoreStages[] = {
 // clang-format on
 static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages");
 } // namespace
+
+void RunAsyncUploadStep()
+{
+    const QualitySettings* quality = TryGetQualitySettings();
+    if (quality == nullptr || !IsGfxDevice())
+        return;
+    const QualitySetting& level = quality->GetCurrentLevel();
+    CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
+}
 
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch)
 {
