@@ -14,12 +14,14 @@
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
 #include "Runtime/Mono/ScriptingManager/ManagedAttributeManager.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
+#include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -89,6 +91,8 @@
 //   AudioScriptCalls (audio -> bridge)                   clips whose samples a script makes call their
 //                                                        managed readers, attaching the kit's threads;
 //                                                        configuration changes reach AudioSettings
+//   PlayableScriptingHooks (playable graph -> bridge)   script playables' behaviour callbacks, found by
+//                                                        name in the script's own classes
 //   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
 //                                                        the module itself fills the engine module slot;
 //                                                        the three window calls stay empty until managed
@@ -149,6 +153,10 @@
 //
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
+//
+//   The game centre:
+//   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
+//                                                        delivered to managed code
 //   SkinnedMeshHooks (skinned renderers -> quality       here: the quality level's blend weights; the
 //   settings, animation)                                 animator lookups when the animation module has them
 namespace
@@ -215,6 +223,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
+    // The game centre's results reach managed code through the bridge, above the player loop.
+    PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     SkinnedMeshHooks skinning;
@@ -281,6 +291,7 @@ void InstallPlayerServices(const char* bundlePath)
     { ScriptingThreadDetach(static_cast<ScriptingThreadPtr>(thread)); };
     SetPreloadScriptingHooks(preload);
     SetAudioScriptCalls(Scripting::MakeAudioScriptCalls());
+    SetPlayableScriptingHooks(Scripting::MakePlayableScriptingHooks());
     // Script fields in JSON: tables 9 and 8 once scripting is ready, and every class's JSON lists.
     SetEngineModuleCallbacks(kModuleJSONSerialization, &InitializeJsonSerializationModule,
                              &CleanupJsonSerializationModule);

@@ -311,6 +311,46 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
     }
 }
 
+// The build settings list the rendering APIs in the order the player tries them. The first whose
+// context the platform can make wins; a list with only Metal, which this platform cannot make, leaves the
+// null device, which presents nothing.
+TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
+{
+    struct Case
+    {
+        const char* name;
+        const char* apis;
+        bool presents;
+    };
+    const Case cases[] = {
+        {"ApiGLES2", "8", true},
+        {"ApiMetalThenGLES2", "16, 8", true},
+        {"ApiMetalOnly", "16", false},
+    };
+    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const std::string sample = SampleDescription("globalgamemanagers");
+    const size_t field = sample.find("\"m_GraphicsAPIs\"");
+    ASSERT_NE(std::string::npos, field);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string json = sample;
+        const size_t open = json.find('[', field);
+        json.replace(open, json.find(']', open) - open + 1, std::string("[") + c.apis + "]");
+        BundleFiles files = SampleFiles();
+        files["globalgamemanagers"] = Serialize(json);
+        const fs::path bundle = MakeBundle(c.name, files, false);
+        const fs::path png = fs::path(PLIMO_TEST_SCRATCH) / c.name / "frame.png";
+        const PlayerRun run = RunPlayer(bundle, "-frames 3 -capture-frame 2 -capture-file '" + png.string() + "'");
+        EXPECT_EQ(c.presents ? 0 : 1, run.status) << run.output;
+        EXPECT_EQ(c.presents, fs::exists(png)) << run.output;
+        if (!c.presents)
+            EXPECT_NE(std::string::npos, run.output.find("frame 2 was never presented")) << run.output;
+    }
+}
+
 // The sample's script manager names "PlimoEngine.dll", which the player holds, and "Marrowtide.dll",
 // which it does not yet: scripting starts, every class the engine looks up in its API is there, the
 // missing image is not reported. Without a script manager the player runs just the same, and nothing

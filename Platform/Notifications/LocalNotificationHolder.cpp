@@ -3,102 +3,186 @@
 #include "Platform/Notifications/CalendarTable.h"
 #include "Platform/Notifications/PlatformValue.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Strings/CoreString.h"
 
-// The platform's local-notification class does not exist here: holders are made empty, and with no
-// notification every accessor takes its neutral path.
+#include <cstring>
+#include <unistd.h>
+
+// The notification keeps what is set on it; nothing here schedules it.
+class PlatformLocalNotification
+{
+public:
+    ~PlatformLocalNotification() { PlatformValue::Release(m_UserInfo); }
+
+    double m_FireDate = 0.0;
+    core::string m_TimeZone;
+    bool m_HasTimeZone = false;
+    uint32_t m_RepeatInterval = 0;
+    // A calendar-table index; -1 for none.
+    int32_t m_RepeatCalendar = -1;
+    core::string m_Texts[kLocalNotificationTextCount];
+    bool m_HasText[kLocalNotificationTextCount] = {};
+    bool m_HasAction = false;
+    int32_t m_BadgeNumber = 0;
+    PlatformValue* m_UserInfo = nullptr;
+};
+
+namespace
+{
+PlatformLocalNotification* NotificationOf(const LocalNotificationHolder* holder)
+{
+    return holder != nullptr ? holder->notification : nullptr;
+}
+
+// A zone the system's time-zone database holds, by its name there ("Europe/Paris"); names that could
+// leave the database folder are refused before it is asked.
+bool IsKnownTimeZone(const char* name)
+{
+    if (name[0] == '\0' || name[0] == '/' || std::strstr(name, "..") != nullptr)
+        return false;
+    if (std::strcmp(name, "UTC") == 0 || std::strcmp(name, "GMT") == 0)
+        return true;
+    core::string path("/usr/share/zoneinfo/", kMemString);
+    path += name;
+    return access(path.c_str(), R_OK) == 0;
+}
+} // namespace
 
 LocalNotificationHolder* CreateLocalNotificationHolder()
 {
     LocalNotificationHolder* holder = PLIMO_NEW(LocalNotificationHolder, kMemDefault);
-    holder->notification = nullptr;
+    holder->notification = PLIMO_NEW(PlatformLocalNotification, kMemDefault);
     return holder;
 }
 
 void DestroyLocalNotificationHolder(LocalNotificationHolder* holder)
 {
+    if (holder == nullptr)
+        return;
+    PLIMO_DELETE(holder->notification, kMemDefault);
     PLIMO_DELETE(holder, kMemDefault);
 }
 
 bool LocalNotificationHasNotification(const LocalNotificationHolder* holder)
 {
-    return holder != nullptr && holder->notification != nullptr;
+    return NotificationOf(holder) != nullptr;
 }
 
-double LocalNotificationGetFireDate(const LocalNotificationHolder*)
+double LocalNotificationGetFireDate(const LocalNotificationHolder* holder)
 {
-    return 0.0;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr ? notification->m_FireDate : 0.0;
 }
 
-void LocalNotificationSetFireDate(LocalNotificationHolder*, double)
+void LocalNotificationSetFireDate(LocalNotificationHolder* holder, double seconds)
 {
+    if (PlatformLocalNotification* notification = NotificationOf(holder))
+        notification->m_FireDate = seconds;
 }
 
-const char* LocalNotificationGetTimeZone(const LocalNotificationHolder*)
+const char* LocalNotificationGetTimeZone(const LocalNotificationHolder* holder)
 {
-    return nullptr;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr && notification->m_HasTimeZone ? notification->m_TimeZone.c_str()
+                                                                  : nullptr;
 }
 
-void LocalNotificationSetTimeZone(LocalNotificationHolder*, const char*)
+void LocalNotificationSetTimeZone(LocalNotificationHolder* holder, const char* name)
 {
+    PlatformLocalNotification* notification = NotificationOf(holder);
+    if (notification == nullptr)
+        return;
+    notification->m_HasTimeZone = name != nullptr && IsKnownTimeZone(name);
+    notification->m_TimeZone = notification->m_HasTimeZone ? name : "";
 }
 
-uint32_t LocalNotificationGetRepeatInterval(const LocalNotificationHolder*)
+uint32_t LocalNotificationGetRepeatInterval(const LocalNotificationHolder* holder)
 {
-    return 0;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr ? notification->m_RepeatInterval : 0;
 }
 
-void LocalNotificationSetRepeatInterval(LocalNotificationHolder*, uint32_t)
+void LocalNotificationSetRepeatInterval(LocalNotificationHolder* holder, uint32_t calendarUnits)
 {
+    if (PlatformLocalNotification* notification = NotificationOf(holder))
+        notification->m_RepeatInterval = calendarUnits;
 }
 
-int32_t LocalNotificationGetRepeatCalendar(const LocalNotificationHolder*)
+int32_t LocalNotificationGetRepeatCalendar(const LocalNotificationHolder* holder)
 {
-    return CalendarIndexOf(CurrentCalendarIdentifier());
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    if (notification == nullptr || notification->m_RepeatCalendar < 0)
+        return CalendarIndexOf(CurrentCalendarIdentifier());
+    return CalendarIndexOf(CalendarIdentifierAt(notification->m_RepeatCalendar));
 }
 
-void LocalNotificationSetRepeatCalendar(LocalNotificationHolder*, int32_t)
+void LocalNotificationSetRepeatCalendar(LocalNotificationHolder* holder, int32_t index)
 {
+    PlatformLocalNotification* notification = NotificationOf(holder);
+    if (notification != nullptr && CalendarIdentifierAt(index) != nullptr)
+        notification->m_RepeatCalendar = index;
 }
 
-const char* LocalNotificationGetText(const LocalNotificationHolder*, LocalNotificationText)
+const char* LocalNotificationGetText(const LocalNotificationHolder* holder, LocalNotificationText which)
 {
-    return nullptr;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr && notification->m_HasText[which] ? notification->m_Texts[which].c_str()
+                                                                     : nullptr;
 }
 
-void LocalNotificationSetText(LocalNotificationHolder*, LocalNotificationText, const char*)
+void LocalNotificationSetText(LocalNotificationHolder* holder, LocalNotificationText which, const char* text)
 {
+    PlatformLocalNotification* notification = NotificationOf(holder);
+    if (notification == nullptr)
+        return;
+    notification->m_HasText[which] = text != nullptr;
+    notification->m_Texts[which] = text != nullptr ? text : "";
 }
 
-bool LocalNotificationGetHasAction(const LocalNotificationHolder*)
+bool LocalNotificationGetHasAction(const LocalNotificationHolder* holder)
 {
-    return false;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr && notification->m_HasAction;
 }
 
-void LocalNotificationSetHasAction(LocalNotificationHolder*, bool)
+void LocalNotificationSetHasAction(LocalNotificationHolder* holder, bool hasAction)
 {
+    if (PlatformLocalNotification* notification = NotificationOf(holder))
+        notification->m_HasAction = hasAction;
 }
 
-int32_t LocalNotificationGetBadgeNumber(const LocalNotificationHolder*)
+int32_t LocalNotificationGetBadgeNumber(const LocalNotificationHolder* holder)
 {
-    return 0;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr ? notification->m_BadgeNumber : 0;
 }
 
-void LocalNotificationSetBadgeNumber(LocalNotificationHolder*, int32_t)
+void LocalNotificationSetBadgeNumber(LocalNotificationHolder* holder, int32_t number)
 {
+    if (PlatformLocalNotification* notification = NotificationOf(holder))
+        notification->m_BadgeNumber = number < 0 ? 0 : number;
 }
 
-const PlatformValue* LocalNotificationGetUserInfo(const LocalNotificationHolder*)
+const PlatformValue* LocalNotificationGetUserInfo(const LocalNotificationHolder* holder)
 {
-    return nullptr;
+    const PlatformLocalNotification* notification = NotificationOf(holder);
+    return notification != nullptr ? notification->m_UserInfo : nullptr;
 }
 
-void LocalNotificationSetUserInfo(LocalNotificationHolder*, PlatformValue* dictionary)
+void LocalNotificationSetUserInfo(LocalNotificationHolder* holder, PlatformValue* dictionary)
 {
-    // Nothing keeps it.
-    PlatformValue::Release(dictionary);
+    PlatformLocalNotification* notification = NotificationOf(holder);
+    if (notification == nullptr)
+    {
+        PlatformValue::Release(dictionary);
+        return;
+    }
+    PlatformValue::Release(notification->m_UserInfo);
+    notification->m_UserInfo = dictionary;
 }
 
 const char* LocalNotificationDefaultSoundName()
 {
+    // Linux has no system notification sounds.
     return nullptr;
 }

@@ -4,9 +4,9 @@
 
 class PlatformValue;
 
-// Stands in for the platform's scheduled local notification. Linux has no such class, so a holder
-// holds none and every operation below answers its neutral value (0, false, null) or does nothing;
-// a null holder (one already destroyed) answers the same.
+// Stands in for the platform's local notification, which Linux does not have: a record that keeps what
+// is set on it and is never scheduled. A null holder (one already destroyed) answers every getter with
+// its neutral value (0, false, null, the current calendar) and every setter does nothing.
 class PlatformLocalNotification;
 
 struct LocalNotificationHolder

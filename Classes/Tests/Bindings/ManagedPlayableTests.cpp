@@ -4,8 +4,13 @@
 #include "Managed/PlimoEngine/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Managed/PlimoEngine/Audio/AudioPlayables.h"
+#include "Platform/Brenic/ClassLibrary/Marshal.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Audio/Source/AudioSource.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Platform/Brenic/Runtime.h"
@@ -405,6 +410,33 @@ TEST(ManagedPlayableAssets, EngineEntryPointsWriteThePlayableAndTheDuration)
     PP::PlayableAsset::Internal_CreatePlayable(asset, graph.managed, nullptr, &written);
     EXPECT_TRUE(PP::PlayableHandle::CompareVersion(written, PP::PlayableHandle::get_Null()));
 }
+
+// No bindings and an endless default length; the record holds references, so it never converts.
+TEST(ManagedPlayableBindings, NoneDefaultDurationAndNoConversion)
+{
+    brenic::EnsureClassInitialized(brenic::ClassOf<PP::PlayableBinding>());
+    ASSERT_TRUE(PP::PlayableBinding::None);
+    EXPECT_EQ(PP::PlayableBinding::None.GetObject()->GetClass(), brenic::ClassOf<brenic::Array<PP::PlayableBinding>>());
+    EXPECT_EQ(PP::PlayableBinding::None->GetLength(), 0);
+    EXPECT_TRUE(std::isinf(PP::PlayableBinding::DefaultDuration) && PP::PlayableBinding::DefaultDuration > 0.0);
+
+    PP::PlayableBinding binding{};
+    binding.set_streamName(Text("stream"));
+    binding.set_sourceBindingType(brenic::TypeObjectOf<PlimoEngine::AudioSource>());
+    EXPECT_EQ(binding.get_sourceBindingType().Get(), brenic::TypeObjectOf<PlimoEngine::AudioSource>().Get());
+    const Ref<System::Object> boxed = Boxed(binding);
+    char native[64] = {};
+    namespace Interop = System::Runtime::InteropServices;
+    for (const auto& convert :
+         {std::function<void()>([] { Interop::Marshal::SizeOf(brenic::TypeObjectOf<PP::PlayableBinding>()); }),
+          std::function<void()>([&] { Interop::Marshal::StructureToPtr(boxed, native, false); })})
+    {
+        const Raised raised = RaisedBy(convert);
+        EXPECT_EQ(raised.type, "System.Runtime.InteropServices.MarshalDirectiveException");
+        EXPECT_EQ(raised.message, "Cannot marshal field '<sourceBindingType>k__BackingField' of type "
+                                  "'PlayableBinding': Reference type field marshaling is not supported.");
+    }
+}
 } // namespace PlayableInterfaceTests
 
 PLIMO_DESCRIBE(PlayableInterfaceTests::CountingAsset, kBindingTestImage, "BindingTests",
@@ -744,6 +776,62 @@ TEST(ManagedAudioPlayables, SeekCreateAndTheOutput)
 }
 } // namespace AudioPlayableInterfaceTests
 
+namespace PlayableOutputTargetTests
+{
+using PlayableInterfaceTests::Checked;
+using PlayableInterfaceTests::Graph;
+namespace PA = PlimoEngine::Animations;
+namespace PAu = PlimoEngine::Audio;
+
+// Both outputs with a target of their own kind on a live game object: made with it, set to another and
+// to none, and answering none once the component is gone; the same through every case.
+template <typename Output, typename Managed, typename Engine>
+void CheckOutputTargets(const char* what)
+{
+    SCOPED_TRACE(what);
+    Graph graph;
+    GameObject& first = NewGameObject("first target");
+    GameObject& second = NewGameObject("second target");
+    Engine& firstTarget = *static_cast<Engine*>(AddComponent(first, Engine::GetClassTypeRecord()));
+    Engine& secondTarget = *static_cast<Engine*>(AddComponent(second, Engine::GetClassTypeRecord()));
+    const Ref<Managed> firstManaged = Ref<Managed>::FromObject(Wrapper(&firstTarget));
+    const Ref<Managed> secondManaged = Ref<Managed>::FromObject(Wrapper(&secondTarget));
+
+    Output output = Output::Create(graph.managed, Text("out"), firstManaged);
+    PP::PlayableOutputHandle handle = output.GetHandle();
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_TRUE(handle.template IsPlayableOutputOfType<Output>());
+    EXPECT_EQ(output.GetTarget().Get(), firstManaged.Get());
+    output.SetTarget(secondManaged);
+    EXPECT_EQ(output.GetTarget().Get(), secondManaged.Get());
+    output.SetTarget(nullptr);
+    EXPECT_FALSE(output.GetTarget());
+
+    // Another output of the same graph keeps its own target.
+    Output other = Output::Create(graph.managed, Text("other"), firstManaged);
+    output.SetTarget(secondManaged);
+    EXPECT_EQ(other.GetTarget().Get(), firstManaged.Get());
+
+    DestroyImmediate(&second);
+    EXPECT_FALSE(output.GetTarget());
+    EXPECT_EQ(other.GetTarget().Get(), firstManaged.Get());
+
+    graph.Destroy();
+    const Raised raised = Checked([&] { other.GetTarget(); });
+    EXPECT_EQ(raised.type, "System.InvalidOperationException");
+    EXPECT_EQ(raised.message, "This PlayableOutput is invalid. It may have been deleted.");
+    EXPECT_EQ(Checked([&] { other.SetTarget(firstManaged); }).message, raised.message);
+    DestroyImmediate(&first);
+}
+
+TEST(ManagedPlayableOutputs, TargetsAreLiveComponentsOfTheirKind)
+{
+    PlayableCreationFailureTests::InstallFailingCreates();
+    CheckOutputTargets<PAu::AudioPlayableOutput, PlimoEngine::AudioSource, ::AudioSource>("audio");
+    CheckOutputTargets<PA::AnimationPlayableOutput, PlimoEngine::Animator, ::Animator>("animation");
+}
+} // namespace PlayableOutputTargetTests
+
 namespace ControllerPlayableInterfaceTests
 {
 using PlayableInterfaceTests::Checked;
@@ -890,6 +978,89 @@ TEST(ManagedAnimatorControllerPlayable, ParametersListsAndWarnings)
         EXPECT_EQ(Checked([&] { target->GetNextAnimatorClipInfo(0, none); }).message, "clips");
     }
     EXPECT_EQ(Checked([&] { stale.GetLayerCount(); }).message, PlayableInterfaceTests::kPlayableDeleted);
+}
+
+// No layer has a state yet: the records come back empty, as the typed values and arrays scripts read them
+// as; a layer out of range is reported once per request; a stale handle reaches none of it.
+TEST(ManagedAnimatorControllerPlayable, StateTransitionAndClipRecords)
+{
+    PlayableCreationFailureTests::InstallFailingCreates();
+    ControllerGraph graph;
+    PA::AnimatorControllerPlayable& playable = graph.playable;
+    using ClipArray = brenic::Array<PlimoEngine::AnimatorClipInfo>;
+    using ClipList = PA::AnimatorControllerPlayable::ClipList;
+
+    for (int32_t layer : {0, 3})
+    {
+        SCOPED_TRACE(layer);
+        LogCapture capture;
+        const PlimoEngine::AnimatorStateInfo current = playable.GetCurrentAnimatorStateInfo(layer);
+        const PlimoEngine::AnimatorStateInfo next = playable.GetNextAnimatorStateInfo(layer);
+        for (const PlimoEngine::AnimatorStateInfo& info : {current, next})
+        {
+            EXPECT_EQ(info.get_fullPathHash(), 0);
+            EXPECT_EQ(info.get_shortNameHash(), 0);
+            EXPECT_EQ(info.get_normalizedTime(), 0.0f);
+            EXPECT_EQ(info.get_length(), 0.0f);
+        }
+        const PlimoEngine::AnimatorTransitionInfo transition = playable.GetAnimatorTransitionInfo(layer);
+        EXPECT_EQ(transition.get_fullPathHash(), 0);
+        EXPECT_FALSE(transition.get_anyState());
+        EXPECT_FALSE(playable.IsInTransition(layer));
+        EXPECT_FALSE(playable.HasState(layer, PA::AnimatorControllerPlayable::StringToHash(Text("Idle"))));
+
+        for (Ref<ClipArray> clips : {playable.GetCurrentAnimatorClipInfo(layer), playable.GetNextAnimatorClipInfo(layer)})
+        {
+            ASSERT_TRUE(clips);
+            EXPECT_EQ(clips.GetObject()->GetClass(), brenic::ClassOf<ClipArray>());
+            EXPECT_EQ(clips->GetLength(), 0);
+        }
+        EXPECT_EQ(playable.GetCurrentAnimatorClipInfoCount(layer), 0);
+        EXPECT_EQ(playable.GetNextAnimatorClipInfoCount(layer), 0);
+
+        // A list with room keeps its array; a list without one gets an empty one of the typed kind.
+        Ref<ClipList> filled = brenic::New<ClipList>();
+        filled->Add(PlimoEngine::AnimatorClipInfo{7, 0.5f});
+        filled->Add(PlimoEngine::AnimatorClipInfo{8, 0.5f});
+        const Ref<ClipArray> kept = filled->_items;
+        const int32_t version = filled->_version;
+        playable.GetCurrentAnimatorClipInfo(layer, filled);
+        EXPECT_EQ(filled->_items.Get(), kept.Get());
+        EXPECT_EQ(filled->get_Count(), 0);
+        EXPECT_EQ(filled->_version, version + 1);
+        Ref<ClipList> empty = brenic::New<ClipList>();
+        playable.GetNextAnimatorClipInfo(layer, empty);
+        ASSERT_TRUE(empty->_items);
+        EXPECT_EQ(empty->_items->GetLength(), 0);
+        EXPECT_EQ(empty->get_Count(), 0);
+        EXPECT_EQ(empty->_version, 1);
+        filled->Add(PlimoEngine::AnimatorClipInfo{9, 1.0f});
+        EXPECT_EQ(filled->get_Item(0).m_ClipInstanceID, 9);
+
+        // Eleven requests above, each reporting a layer out of range once.
+        size_t reports = 0;
+        for (const LogCapture::Entry& entry : capture.Entries())
+            reports += entry.message.find("Invalid Layer Index '3'") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(reports, layer == 0 ? 0u : 11u);
+    }
+
+    PA::AnimatorControllerPlayable stale = playable;
+    stale.m_Handle.m_Version += 1;
+    Ref<ClipList> list = brenic::New<ClipList>();
+    const std::function<void()> staleCalls[] = {
+        [&] { stale.GetCurrentAnimatorStateInfo(0); },
+        [&] { stale.GetNextAnimatorStateInfo(0); },
+        [&] { stale.GetAnimatorTransitionInfo(0); },
+        [&] { stale.GetCurrentAnimatorClipInfo(0); },
+        [&] { stale.GetNextAnimatorClipInfo(0); },
+        [&] { stale.GetCurrentAnimatorClipInfo(0, list); },
+        [&] { stale.GetNextAnimatorClipInfoCount(0); },
+        [&] { stale.IsInTransition(0); },
+        [&] { stale.HasState(0, 1); },
+    };
+    for (size_t i = 0; i < std::size(staleCalls); ++i)
+        EXPECT_EQ(Checked(staleCalls[i]).message, PlayableInterfaceTests::kPlayableDeleted) << i;
+    EXPECT_FALSE(list->_items);
 }
 
 TEST(ManagedAnimatorControllerPlayable, StateChangeOverloadsPassTheirDefaults)

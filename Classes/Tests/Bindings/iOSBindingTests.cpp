@@ -238,7 +238,7 @@ TEST(iOSBindings, DeviceGenerationAndTheKeyboardRecordFreedOnce)
     destroy(nullptr);
 }
 
-TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAfterDestroy)
+TEST(iOSBindings, LocalNotificationsKeepWhatIsSetAndAnswerNeutrallyAfterDestroy)
 {
     ScriptingObjectPtr notification = NewLocalNotification();
     ASSERT_NE(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->nativePointer, nullptr);
@@ -264,7 +264,7 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
     };
     auto check = [&](ScriptingObjectPtr self)
     {
-        // Setting a text and clearing it with null leaves no text.
+        // Without a holder no text is kept.
         for (const TextProperty& text : texts)
         {
             text.set(self, Text("x"));
@@ -312,14 +312,59 @@ TEST(iOSBindings, LocalNotificationsWithoutThePlatformClassAnswerNeutrallyAlsoAf
                           ScriptingObjectPtr(*)(ScriptingObjectPtr))(self),
                   nullptr);
     };
-    check(notification);
+    // The record keeps what is set on it.
+    for (const TextProperty& text : texts)
+    {
+        text.set(notification, Text("Europe/Paris"));
+        EXPECT_EQ(Utf8(text.get(notification)), "Europe/Paris") << text.name;
+    }
+    BINDING("PlimoEngine.iOS.LocalNotification::SetFireDate(System.Double)",
+            void (*)(ScriptingObjectPtr, double))
+    (notification, 100.25);
+    EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::GetFireDate()",
+                      double (*)(ScriptingObjectPtr))(notification),
+              100.25);
+    auto setCalendar =
+        BINDING("PlimoEngine.iOS.LocalNotification::set_repeatCalendar(PlimoEngine.iOS.CalendarIdentifier)",
+                void (*)(ScriptingObjectPtr, int32_t));
+    auto getCalendar =
+        BINDING("PlimoEngine.iOS.LocalNotification::get_repeatCalendar()", int32_t(*)(ScriptingObjectPtr));
+    setCalendar(notification, 3);
+    setCalendar(notification, 11);
+    EXPECT_EQ(getCalendar(notification), 3);
+    auto setBadge = BINDING("PlimoEngine.iOS.LocalNotification::set_applicationIconBadgeNumber(System.Int32)",
+                            void (*)(ScriptingObjectPtr, int32_t));
+    auto getBadge = BINDING("PlimoEngine.iOS.LocalNotification::get_applicationIconBadgeNumber()",
+                            int32_t(*)(ScriptingObjectPtr));
+    setBadge(notification, -5);
+    EXPECT_EQ(getBadge(notification), 0);
+    setBadge(notification, 9);
+    EXPECT_EQ(getBadge(notification), 9);
+    auto getUserInfo = BINDING("PlimoEngine.iOS.LocalNotification::get_userInfo()",
+                               ScriptingObjectPtr(*)(ScriptingObjectPtr));
+    auto setUserInfo =
+        BINDING("PlimoEngine.iOS.LocalNotification::set_userInfo(System.Collections.IDictionary)",
+                void (*)(ScriptingObjectPtr, ScriptingObjectPtr));
+    // Without user information the dictionary is empty, not null.
+    ScriptingObjectPtr none = getUserInfo(notification);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(ScriptingObjectGetClass(none), Common().hashtable);
+    Ref<PairTable> given = NewTable();
+    given->Add(brenic::Strings::FromUtf8("level"), Managed(Boxed(Common().int32, int32_t(4))));
+    setUserInfo(notification, given.GetObject());
+    ScriptingObjectPtr readBack = getUserInfo(notification);
+    ASSERT_NE(readBack, nullptr);
+    EXPECT_NE(readBack, given.GetObject()); // a new dictionary made from the platform's
+    setUserInfo(notification, nullptr);
+    EXPECT_EQ(ScriptingObjectGetClass(getUserInfo(notification)), Common().hashtable);
+
     EXPECT_EQ(BINDING("PlimoEngine.iOS.LocalNotification::get_defaultSoundName()", ScriptingStringPtr(*)())(),
               nullptr);
 
     auto destroy = BINDING("PlimoEngine.iOS.LocalNotification::Destroy()", void (*)(ScriptingObjectPtr));
     destroy(notification);
     EXPECT_EQ(static_cast<PlimoEngine::iOS::LocalNotification*>(notification)->nativePointer, nullptr);
-    // After Destroy the holder is gone: the same calls answer the same, nothing is read through it.
+    // After Destroy the holder is gone: every call answers neutrally, nothing is read through it.
     check(notification);
     destroy(notification);
 }

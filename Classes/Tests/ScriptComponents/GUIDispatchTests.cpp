@@ -2,6 +2,7 @@
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Touch/TouchTable.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
@@ -355,6 +356,21 @@ TEST_F(GUIDispatch, AnUnlockedCursorKeepsTheGUIMouse)
     Process();
     EXPECT_EQ(position, Vector2f(5.0f, 6.0f));
     screen.SetAllowCursorLock(false);
+}
+
+// The GUI's first engine-wide notification stops every OnGUI call, the second lets them run again.
+TEST_F(GUIDispatch, TheGUINotificationsStopAndResumeOnGUI)
+{
+    Add("A");
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.immediateModeGui21.Invoke();
+    Queue(InputEvent::kMouseDown);
+    Process();
+    RepaintDisplay(0);
+    EXPECT_TRUE(Take().empty());
+    hub.immediateModeGui26.Invoke();
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "A:7"}));
 }
 
 // An exception leaving OnGUI is logged under the behaviour, the GUI state is ended and the clip stack

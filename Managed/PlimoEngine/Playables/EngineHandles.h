@@ -2,6 +2,7 @@
 
 #include "Managed/PlimoEngine/Playables/Playables.h"
 #include "Runtime/Animation/Playables/HandleNode.h"
+#include "Runtime/Animation/Playables/ScriptCallbacks.h"
 
 #include <cstddef>
 
@@ -19,6 +20,10 @@ constexpr bool SameLayout()
 static_assert(SameLayout<PlayableHandle, ::PlayableHandle>());
 static_assert(SameLayout<PlayableOutputHandle, ::PlayableOutputHandle>());
 static_assert(SameLayout<PlayableGraph, ::PlayableGraphHandle>());
+// Behaviours are called with the engine's frame data and handle as they are.
+static_assert(sizeof(FrameData) == sizeof(::ScriptFrameData) && offsetof(FrameData, m_Flags) == offsetof(::ScriptFrameData, flags) &&
+              offsetof(FrameData, m_EffectiveSpeed) == offsetof(::ScriptFrameData, effectiveSpeed));
+static_assert(sizeof(Playable) == sizeof(::PlayableHandle));
 
 inline ::PlayableHandle* Engine(PlayableHandle& handle)
 {

@@ -8,7 +8,9 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/ObjectModel.h"
+#include "Platform/Brenic/Runtime.h"
 
 #include <cstddef>
 #include <cstring>
@@ -188,9 +190,29 @@ ScriptPlayableOutput ScriptPlayableOutput::Create(PlayableGraph graph, brenic::R
     return New(handle);
 }
 
+brenic::Ref<System::Object> PlayableBehaviour::Clone()
+{
+    brenic::ClassRecord* klass = GetClass();
+    System::Object* copy = brenic::AllocateObject(klass);
+    std::memcpy(reinterpret_cast<char*>(copy) + brenic::kObjectHeaderSize,
+                reinterpret_cast<const char*>(this) + brenic::kObjectHeaderSize,
+                static_cast<size_t>(klass->instanceSize - brenic::kObjectHeaderSize));
+    return brenic::Ref<System::Object>::FromObject(copy);
+}
+
+brenic::Ref<brenic::Array<PlayableBinding>> PlayableBinding::None;
+double PlayableBinding::DefaultDuration;
+
+void PlayableBinding::Cctor()
+{
+    None = brenic::NewArrayOf<PlayableBinding>(0);
+    DefaultDuration = std::numeric_limits<double>::infinity();
+}
+
 double PlayableAsset::get_duration()
 {
-    return std::numeric_limits<double>::infinity();
+    brenic::EnsureClassInitialized(brenic::ClassOf<PlayableBinding>());
+    return PlayableBinding::DefaultDuration;
 }
 
 void PlayableAsset::Internal_CreatePlayable(brenic::Ref<PlayableAsset> asset, PlayableGraph graph,
@@ -255,9 +277,53 @@ PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::ScriptPlayableOutput, kPlimoEn
     d.Field("m_Handle", &PlimoEngine::Playables::ScriptPlayableOutput::m_Handle);
 }
 
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::PlayableBinding, kPlimoEngineImage, "PlimoEngine.Playables",
+                          "PlayableBinding")
+{
+    using PlimoEngine::Playables::PlayableBinding;
+    d.Field("<streamName>k__BackingField", &PlayableBinding::m_StreamName);
+    d.Field("<sourceBindingType>k__BackingField", &PlayableBinding::m_SourceBindingType);
+    d.Field("<sourceObject>k__BackingField", &PlayableBinding::m_SourceObject);
+    d.StaticField("None", &PlayableBinding::None, brenic::kFieldPublic);
+    d.StaticField("DefaultDuration", &PlayableBinding::DefaultDuration, brenic::kFieldPublic);
+    d.Method("get_streamName", &PlayableBinding::get_streamName);
+    d.Method("set_streamName", &PlayableBinding::set_streamName);
+    d.Method("get_sourceBindingType", &PlayableBinding::get_sourceBindingType);
+    d.Method("set_sourceBindingType", &PlayableBinding::set_sourceBindingType);
+    d.Method("get_sourceObject", &PlayableBinding::get_sourceObject);
+    d.Method("set_sourceObject", &PlayableBinding::set_sourceObject);
+}
+
+PLIMO_DESCRIBE_VALUE_TYPE(PlimoEngine::Playables::FrameData, kPlimoEngineImage, "PlimoEngine.Playables", "FrameData")
+{
+    using PlimoEngine::Playables::FrameData;
+    d.Field("m_FrameID", &FrameData::m_FrameID);
+    d.Field("m_DeltaTime", &FrameData::m_DeltaTime);
+    d.Field("m_Weight", &FrameData::m_Weight);
+    d.Field("m_EffectiveWeight", &FrameData::m_EffectiveWeight);
+    d.Field("m_EffectiveSpeed", &FrameData::m_EffectiveSpeed);
+    d.Field("m_Flags", &FrameData::m_Flags);
+    d.Method("get_frameId", &FrameData::get_frameId);
+    d.Method("get_deltaTime", &FrameData::get_deltaTime);
+    d.Method("get_weight", &FrameData::get_weight);
+    d.Method("get_effectiveWeight", &FrameData::get_effectiveWeight);
+    d.Method("get_effectiveSpeed", &FrameData::get_effectiveSpeed);
+    d.Method("get_evaluatedManually", &FrameData::get_evaluatedManually);
+}
+
 PLIMO_DESCRIBE(PlimoEngine::Playables::PlayableBehaviour, kPlimoEngineImage, "PlimoEngine.Playables",
                "PlayableBehaviour")
 {
+    using PlimoEngine::Playables::PlayableBehaviour;
+    d.Method("OnGraphStart", &PlayableBehaviour::OnGraphStart);
+    d.Method("OnGraphStop", &PlayableBehaviour::OnGraphStop);
+    d.Method("OnPlayableCreate", &PlayableBehaviour::OnPlayableCreate);
+    d.Method("OnPlayableDestroy", &PlayableBehaviour::OnPlayableDestroy);
+    d.Method("OnBehaviourPlay", &PlayableBehaviour::OnBehaviourPlay);
+    d.Method("OnBehaviourPause", &PlayableBehaviour::OnBehaviourPause);
+    d.Method("PrepareFrame", &PlayableBehaviour::PrepareFrame);
+    d.Method("ProcessFrame", &PlayableBehaviour::ProcessFrame);
+    d.Method("Clone", &PlayableBehaviour::Clone);
 }
 
 PLIMO_DESCRIBE(PlimoEngine::Playables::PlayableAsset, kPlimoEngineImage, "PlimoEngine.Playables",

@@ -222,9 +222,73 @@ public:
     static ScriptPlayableOutput Create(PlayableGraph graph, brenic::Ref<System::String> name);
 };
 
+// One output stream of a playable asset. It holds references, so it never crosses to the engine by value.
+struct PlayableBinding
+{
+    PLIMO_VALUE_TYPE(PlayableBinding)
+public:
+    static void Cctor();
+
+    brenic::Ref<System::String> get_streamName() const { return m_StreamName; }
+    void set_streamName(brenic::Ref<System::String> value) { m_StreamName = value; }
+    brenic::Ref<System::Type> get_sourceBindingType() const { return m_SourceBindingType; }
+    void set_sourceBindingType(brenic::Ref<System::Type> value) { m_SourceBindingType = value; }
+    brenic::Ref<PlimoEngine::Object> get_sourceObject() const { return m_SourceObject; }
+    void set_sourceObject(brenic::Ref<PlimoEngine::Object> value) { m_SourceObject = value; }
+
+    brenic::Ref<System::String> m_StreamName;
+    brenic::Ref<System::Type> m_SourceBindingType;
+    brenic::Ref<PlimoEngine::Object> m_SourceObject;
+
+    // Set by Cctor: no bindings, and the length of a playable that does not say.
+    static brenic::Ref<brenic::Array<PlayableBinding>> None;
+    static double DefaultDuration;
+};
+
+// What the graph tells a behaviour of the frame it is called for.
+struct FrameData
+{
+    PLIMO_VALUE_TYPE(FrameData)
+public:
+    enum : uint32_t
+    {
+        kManualEvaluation = 0x1,
+        kTimeNotAdvancedNormally = 0x2,
+        kWrapped = 0x4,
+        kHeldAtEnd = 0x8,
+    };
+
+    uint64_t get_frameId() const { return m_FrameID; }
+    float get_deltaTime() const { return static_cast<float>(m_DeltaTime); }
+    float get_weight() const { return m_Weight; }
+    float get_effectiveWeight() const { return m_EffectiveWeight; }
+    float get_effectiveSpeed() const { return m_EffectiveSpeed; }
+    bool get_evaluatedManually() const { return (m_Flags & kManualEvaluation) != 0; }
+
+    uint64_t m_FrameID;
+    double m_DeltaTime;
+    float m_Weight;
+    float m_EffectiveWeight;
+    float m_EffectiveSpeed;
+    uint32_t m_Flags;
+};
+
+// The script side of a playable. The graph calls only the callbacks a script class itself declares
+// (found by name once per class), so the empty bodies here are never reached through the graph.
 class PlayableBehaviour : public System::Object
 {
     PLIMO_CLASS(PlayableBehaviour, System::Object)
+public:
+    virtual void OnGraphStart(Playable) {}
+    virtual void OnGraphStop(Playable) {}
+    virtual void OnPlayableCreate(Playable) {}
+    virtual void OnPlayableDestroy(Playable) {}
+    virtual void OnBehaviourPlay(Playable, FrameData) {}
+    virtual void OnBehaviourPause(Playable, FrameData) {}
+    virtual void PrepareFrame(Playable, FrameData) {}
+    virtual void ProcessFrame(Playable, FrameData, brenic::Ref<System::Object>) {}
+    // A new behaviour of the same class with every field copied.
+    virtual brenic::Ref<System::Object> Clone();
 };
 
 class PlayableAsset : public ScriptableObject

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(CalendarTable, IndicesOutsideTheTableAndUnknownIdentifiers)
 {
     EXPECT_STREQ(CalendarIdentifierAt(0), "gregorian");
@@ -17,29 +19,93 @@ TEST(CalendarTable, IndicesOutsideTheTableAndUnknownIdentifiers)
     EXPECT_EQ(CalendarIndexOf(nullptr), 0);
 }
 
-TEST(LocalNotificationHolder, WithoutThePlatformClassEveryAccessorIsNeutral)
+TEST(LocalNotificationHolder, KeepsWhatIsSetOnIt)
 {
     LocalNotificationHolder* holder = CreateLocalNotificationHolder();
-    ASSERT_NE(holder, nullptr);
-    EXPECT_FALSE(LocalNotificationHasNotification(holder));
-    for (LocalNotificationHolder* h : {holder, static_cast<LocalNotificationHolder*>(nullptr)})
+    ASSERT_TRUE(LocalNotificationHasNotification(holder));
+    // A new notification: nothing set, the current calendar.
+    EXPECT_EQ(LocalNotificationGetFireDate(holder), 0.0);
+    EXPECT_EQ(LocalNotificationGetText(holder, kLocalNotificationSoundName), nullptr);
+    EXPECT_EQ(LocalNotificationGetRepeatCalendar(holder), CalendarIndexOf(CurrentCalendarIdentifier()));
+
+    LocalNotificationSetFireDate(holder, -12.5);
+    EXPECT_EQ(LocalNotificationGetFireDate(holder), -12.5);
+    for (int which = 0; which < kLocalNotificationTextCount; ++which)
     {
-        LocalNotificationSetFireDate(h, 12.0);
-        LocalNotificationSetText(h, kLocalNotificationAlertBody, "body");
-        LocalNotificationSetBadgeNumber(h, 3);
-        LocalNotificationSetRepeatCalendar(h, 2);
-        LocalNotificationSetUserInfo(h, PlatformValue::NewDictionary());
-        EXPECT_EQ(LocalNotificationGetFireDate(h), 0.0);
-        EXPECT_EQ(LocalNotificationGetText(h, kLocalNotificationAlertBody), nullptr);
-        EXPECT_EQ(LocalNotificationGetTimeZone(h), nullptr);
-        EXPECT_EQ(LocalNotificationGetBadgeNumber(h), 0);
-        EXPECT_FALSE(LocalNotificationGetHasAction(h));
-        EXPECT_EQ(LocalNotificationGetRepeatInterval(h), 0u);
-        EXPECT_EQ(LocalNotificationGetRepeatCalendar(h), 0);
-        EXPECT_EQ(LocalNotificationGetUserInfo(h), nullptr);
+        const LocalNotificationText text = LocalNotificationText(which);
+        LocalNotificationSetText(holder, text, "");
+        ASSERT_NE(LocalNotificationGetText(holder, text), nullptr) << which; // empty is not unset
+        LocalNotificationSetText(holder, text, which % 2 ? "odd" : "even");
+        EXPECT_STREQ(LocalNotificationGetText(holder, text), which % 2 ? "odd" : "even");
     }
+    LocalNotificationSetText(holder, kLocalNotificationAlertBody, nullptr);
+    EXPECT_EQ(LocalNotificationGetText(holder, kLocalNotificationAlertBody), nullptr);
+    EXPECT_STREQ(LocalNotificationGetText(holder, kLocalNotificationAlertAction), "odd");
+
+    LocalNotificationSetRepeatInterval(holder, 0x80000010u);
+    EXPECT_EQ(LocalNotificationGetRepeatInterval(holder), 0x80000010u);
+    LocalNotificationSetHasAction(holder, true);
+    EXPECT_TRUE(LocalNotificationGetHasAction(holder));
+    // Negative badge numbers are stored as 0.
+    for (const auto& badge : {std::pair{7, 7}, std::pair{-5, 0}, std::pair{0, 0}})
+    {
+        LocalNotificationSetBadgeNumber(holder, badge.first);
+        EXPECT_EQ(LocalNotificationGetBadgeNumber(holder), badge.second) << badge.first;
+    }
+
+    // Calendars outside the table change nothing.
+    LocalNotificationSetRepeatCalendar(holder, 3);
+    for (int32_t outside : {11, -1, INT32_MIN})
+        LocalNotificationSetRepeatCalendar(holder, outside);
+    EXPECT_EQ(LocalNotificationGetRepeatCalendar(holder), 3);
+
+    // Zones the system does not know, and names that would leave its database, clear the zone.
+    LocalNotificationSetTimeZone(holder, "UTC");
+    EXPECT_STREQ(LocalNotificationGetTimeZone(holder), "UTC");
+    for (const char* unknown : {"Nowhere/Atlantis", "../../etc/passwd", "/etc/passwd", ""})
+    {
+        LocalNotificationSetTimeZone(holder, "GMT");
+        LocalNotificationSetTimeZone(holder, unknown);
+        EXPECT_EQ(LocalNotificationGetTimeZone(holder), nullptr) << unknown;
+    }
+    LocalNotificationSetTimeZone(holder, "GMT");
+    LocalNotificationSetTimeZone(holder, nullptr);
+    EXPECT_EQ(LocalNotificationGetTimeZone(holder), nullptr);
+
+    // The notification owns its user information; setting again releases the earlier dictionary.
+    PlatformValue* first = PlatformValue::NewDictionary();
+    first->SetObjectForKey(PlatformValue::NewString("v"), PlatformValue::NewString("k"));
+    LocalNotificationSetUserInfo(holder, first);
+    EXPECT_EQ(LocalNotificationGetUserInfo(holder), first);
+    LocalNotificationSetUserInfo(holder, PlatformValue::NewDictionary());
+    EXPECT_EQ(LocalNotificationGetUserInfo(holder)->GetCount(), 0u);
+    LocalNotificationSetUserInfo(holder, nullptr);
+    EXPECT_EQ(LocalNotificationGetUserInfo(holder), nullptr);
+    LocalNotificationSetUserInfo(holder, PlatformValue::NewDictionary()); // freed with the holder
     EXPECT_EQ(LocalNotificationDefaultSoundName(), nullptr);
     DestroyLocalNotificationHolder(holder);
+}
+
+TEST(LocalNotificationHolder, ANullHolderIsNeutral)
+{
+    LocalNotificationHolder* none = nullptr;
+    EXPECT_FALSE(LocalNotificationHasNotification(none));
+    LocalNotificationSetFireDate(none, 12.0);
+    LocalNotificationSetText(none, kLocalNotificationAlertBody, "body");
+    LocalNotificationSetTimeZone(none, "UTC");
+    LocalNotificationSetBadgeNumber(none, 3);
+    LocalNotificationSetHasAction(none, true);
+    LocalNotificationSetRepeatInterval(none, 4);
+    LocalNotificationSetRepeatCalendar(none, 2);
+    LocalNotificationSetUserInfo(none, PlatformValue::NewDictionary()); // released, not kept
+    EXPECT_EQ(LocalNotificationGetFireDate(none), 0.0);
+    EXPECT_EQ(LocalNotificationGetText(none, kLocalNotificationAlertBody), nullptr);
+    EXPECT_EQ(LocalNotificationGetTimeZone(none), nullptr);
+    EXPECT_EQ(LocalNotificationGetBadgeNumber(none), 0);
+    EXPECT_FALSE(LocalNotificationGetHasAction(none));
+    EXPECT_EQ(LocalNotificationGetRepeatInterval(none), 0u);
+    EXPECT_EQ(LocalNotificationGetRepeatCalendar(none), 0);
+    EXPECT_EQ(LocalNotificationGetUserInfo(none), nullptr);
     DestroyLocalNotificationHolder(nullptr);
 }
 

@@ -12,6 +12,11 @@ PlayableGraph::PlayableGraph() : m_Playables(kMemDirector), m_Outputs(kMemDirect
 
 PlayableGraph::~PlayableGraph()
 {
+    // Behaviours hear of it before anything goes: each playable is stopped, then let go.
+    if (!m_Outputs.empty())
+        Evaluate(kEvaluationGraphDestroy, 0, 0, 0.0);
+    for (Playable* playable : m_Playables)
+        playable->DeliverOnPlayableDestroy();
     for (Playable* playable : m_Playables)
     {
         playable->~Playable();

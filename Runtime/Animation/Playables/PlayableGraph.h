@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Animation/Playables/GraphEvaluation.h"
 #include "Runtime/Animation/Playables/HandleNode.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -43,6 +44,15 @@ public:
         return output;
     }
 
+    // Walks every output's tree once: the frame number is the graph's, and the walk delivers the
+    // notifications of the type. Without outputs there is nothing to walk, and a warning says so.
+    void Evaluate(EvaluationType type, uint64_t audioClock, uint32_t sampleRate, double delta);
+    // A manual evaluation of the next frame, then what the outputs do with it: script outputs deliver
+    // ProcessFrame below their sources.
+    void EvaluateNow(double delta);
+    uint64_t GetFrameNumber() const { return m_FrameNumber; }
+    double GetLastDelta() const { return m_LastDelta; }
+
     size_t GetPlayableCount() const { return m_Playables.size(); }
     Playable* GetPlayable(size_t index) const { return m_Playables[index]; }
     size_t GetOutputCount() const { return m_Outputs.size(); }
@@ -60,5 +70,7 @@ private:
     dynamic_array<Playable*> m_Playables;
     dynamic_array<PlayableOutput*> m_Outputs;
     HandleNode* m_HandleNode = nullptr;
+    uint64_t m_FrameNumber = 0;
+    double m_LastDelta = 0.0;
     bool m_Changed = false;
 };

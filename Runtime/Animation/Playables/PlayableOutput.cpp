@@ -12,3 +12,22 @@ PlayableOutputHandle PlayableOutput::GetHandle()
         m_HandleNode = GetOutputHandleNodePool().Take(this);
     return {m_HandleNode, m_HandleNode->version};
 }
+
+bool PlayableOutput::SetSourcePlayable(Playable* playable)
+{
+    if (playable == nullptr)
+    {
+        m_Source = {nullptr, 0};
+        return true;
+    }
+    if (playable->GetKind() != kPlayableKindGeneric && playable->GetKind() != m_Kind)
+        return false;
+    m_Changed = true;
+    m_Source = playable->GetHandle();
+    return true;
+}
+
+Playable* PlayableOutput::GetSourcePlayable() const
+{
+    return m_Source.IsValid() ? static_cast<Playable*>(m_Source.node->target) : nullptr;
+}

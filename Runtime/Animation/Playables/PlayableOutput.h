@@ -28,7 +28,13 @@ public:
     bool IsChanged() const { return m_Changed; }
     void MarkChanged() { m_Changed = true; }
 
+    // False, with nothing changed, for a playable of another kind than the output's; null clears it.
+    bool SetSourcePlayable(Playable* playable);
+    // Null when none was set or it is gone.
+    Playable* GetSourcePlayable() const;
+
 private:
+    PlayableHandle m_Source = {nullptr, 0};
     uint32_t m_NameHash;
     PlayableKind m_Kind;
     HandleNode* m_HandleNode = nullptr;

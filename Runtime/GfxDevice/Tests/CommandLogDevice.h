@@ -192,7 +192,7 @@ public:
     void SkinOnGPU(const VertexStreamSource& s, const SkinMeshInfo& info, GPUSkinPoseBuffer* p, GfxBuffer* d,
                    bool last) override
     {
-        Log("SkinOnGPU", s.buffer, s.stride, &info, p, d, last);
+        Log("SkinOnGPU", s.buffer, s.stride, info.influences, info.vertexCount, info.release != nullptr, p, d, last);
     }
 
     RenderSurfaceBase* AllocRenderSurface(bool color) override

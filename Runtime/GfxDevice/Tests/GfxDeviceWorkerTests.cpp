@@ -931,31 +931,45 @@ TEST_F(WorkerReplay, SurfaceCommandsNameTheRealRecordsAndTargetsFallBackToTheBac
     PLIMO_DELETE(backDepth, kMemGfxThread);
 }
 
-TEST_F(WorkerReplay, SkinPoseBuffersAreFreedWithOrWithoutARealBuffer)
+static void ReleaseNothing(void*) {}
+
+// Skinning carries its own copy of the skin description, so the job that owned it may be gone before the
+// render thread skins; the influences handle becomes the real buffer and the copy releases nothing.
+TEST_F(WorkerReplay, SkinPoseBuffersAreFreedWithOrWithoutARealBufferAndSkinningOwnsItsDescription)
 {
     ThreadedGPUSkinPoseBuffer* made = PLIMO_NEW(ThreadedGPUSkinPoseBuffer, kMemGfxThread)();
     ThreadedGPUSkinPoseBuffer* never = PLIMO_NEW(ThreadedGPUSkinPoseBuffer, kMemGfxThread)();
     ThreadedBuffer* source = MakeBuffer(8);
-    int info = 0;
-    const SkinMeshInfo* skin = reinterpret_cast<const SkinMeshInfo*>(&info);
+    ThreadedBuffer* influences = MakeBuffer(8);
+    SkinMeshInfo* skin = PLIMO_NEW(SkinMeshInfo, kMemGfxThread)();
+    skin->vertexCount = 7;
+    skin->influences = influences;
+    skin->release = &ReleaseNothing;
     GfxCommandWrite::CreateBuffer(out, source, nullptr, 0);
+    GfxCommandWrite::CreateBuffer(out, influences, nullptr, 0);
     GfxCommandWrite::GPUSkinPoseBufferCommand(out, kGfxCmd_CreateGPUSkinPoseBuffer, made);
     GfxCommandWrite::UpdateSkinPoseBuffer(out, made, skin);
+    const std::string skinText = Text(skin);
     GfxCommandWrite::SkinOnGPU(out, source, 24, skin, made, nullptr, true);
+    PLIMO_DELETE(skin, kMemGfxThread);
     GfxCommandWrite::GPUSkinPoseBufferCommand(out, kGfxCmd_DeleteGPUSkinPoseBuffer, made);
     GfxCommandWrite::GPUSkinPoseBufferCommand(out, kGfxCmd_DeleteGPUSkinPoseBuffer, never);
     GfxCommandWrite::DeleteBuffer(out, source);
+    GfxCommandWrite::DeleteBuffer(out, influences);
     Replay();
 
     const std::string pose = Text(static_cast<void*>(&device->stateObjects[4]));
-    ASSERT_EQ(Calls().size(), 6u);
-    EXPECT_EQ(Calls()[2], "UpdateSkinPoseBuffer(" + pose + "," + Text(skin) + ")");
-    EXPECT_NE(
-        Calls()[3].find(",24," + Text(skin) + "," + pose + "," + Text(static_cast<void*>(nullptr)) + ",1)"),
-        std::string::npos)
-        << Calls()[3];
-    EXPECT_EQ(Calls()[4], "DeleteGPUSkinPoseBuffer(" + pose + ")");
-    EXPECT_EQ(Calls()[5].substr(0, 13), "DeleteBuffer(") << "no device call for the pose buffer never made";
+    ASSERT_EQ(Calls().size(), 8u);
+    EXPECT_EQ(Calls()[3], "UpdateSkinPoseBuffer(" + pose + "," + skinText + ")");
+    ASSERT_EQ(Calls()[7].substr(0, 13), "DeleteBuffer(");
+    const std::string realInfluences = Calls()[7].substr(13, Calls()[7].size() - 14);
+    EXPECT_NE(realInfluences, Text(static_cast<void*>(influences)));
+    EXPECT_NE(Calls()[4].find(",24," + realInfluences + ",7,0," + pose + "," +
+                              Text(static_cast<void*>(nullptr)) + ",1)"),
+              std::string::npos)
+        << Calls()[4];
+    EXPECT_EQ(Calls()[5], "DeleteGPUSkinPoseBuffer(" + pose + ")");
+    EXPECT_EQ(Calls()[6].substr(0, 13), "DeleteBuffer(") << "no device call for the pose buffer never made";
 }
 
 TEST_F(WorkerReplay, TextureUploadsByPointerPassTheCallersMemoryAndSyncCommandsFillTheirResults)

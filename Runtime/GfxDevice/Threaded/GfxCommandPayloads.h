@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/Images/ImageReference.h"
 
 #include <cstdint>
@@ -97,15 +98,18 @@ struct GfxGrabIntoRenderTexturePayload
 };
 static_assert(sizeof(GfxGrabIntoRenderTexturePayload) == 32, "");
 
-// GPU skinning: the source stream, the skin description, the pose and the destination.
+// GPU skinning: the source stream, the skin description, the pose and the destination. The description
+// travels as a copy: the caller's record belongs to a skin job whose last reference may go before the
+// render thread gets here. Its influences are still a client handle and its release is cleared (only the
+// pose update releases).
 struct GfxSkinOnGPUPayload
 {
     GfxBuffer* source;
     uint32_t sourceStride;
-    const SkinMeshInfo* info;
     void* pose;
     GfxBuffer* destination;
     uint8_t lastThisFrame;
+    SkinMeshInfo info;
 };
 
 struct GfxSurfacePairPayload

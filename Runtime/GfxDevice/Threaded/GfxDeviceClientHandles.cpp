@@ -90,7 +90,9 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, const SkinMesh
         {
             VertexStreamSource realSource = source;
             realSource.buffer = source.buffer != nullptr ? BufferHandle(source.buffer)->real : nullptr;
-            real.SkinOnGPU(realSource, info, RealPose(pose),
+            SkinMeshInfo realInfo = info;
+            realInfo.influences = info.influences != nullptr ? BufferHandle(info.influences)->real : nullptr;
+            real.SkinOnGPU(realSource, realInfo, RealPose(pose),
                            destination != nullptr ? BufferHandle(destination)->real : nullptr, lastThisFrame);
         });
 }

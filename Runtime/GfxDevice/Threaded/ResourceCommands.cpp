@@ -27,7 +27,9 @@ void SkinOnGPU(GfxCommandWriter& out, ThreadedBuffer* source, uint32_t sourceStr
     GfxSkinOnGPUPayload skin{};
     skin.source = source;
     skin.sourceStride = sourceStride;
-    skin.info = info;
+    skin.info = *info;
+    skin.info.release = nullptr;
+    skin.info.owner = nullptr;
     skin.pose = pose;
     skin.destination = destination;
     skin.lastThisFrame = lastThisFrame ? 1 : 0;
@@ -203,14 +205,16 @@ bool GfxDeviceWorker::ExecuteResourceCommand(uint32_t id, GfxCommandReader& in)
     }
     case kGfxCmd_SkinOnGPU:
     {
-        const GfxSkinOnGPUPayload skin = in.Record<GfxSkinOnGPUPayload>();
+        GfxSkinOnGPUPayload skin = in.Record<GfxSkinOnGPUPayload>();
+        if (skin.info.influences != nullptr)
+            skin.info.influences = static_cast<ThreadedBuffer*>(skin.info.influences)->real;
         VertexStreamSource source;
         source.buffer = skin.source != nullptr ? static_cast<ThreadedBuffer*>(skin.source)->real : nullptr;
         source.stride = skin.sourceStride;
         ThreadedGPUSkinPoseBuffer* pose = static_cast<ThreadedGPUSkinPoseBuffer*>(skin.pose);
         GfxBuffer* destination =
             skin.destination != nullptr ? static_cast<ThreadedBuffer*>(skin.destination)->real : nullptr;
-        device.SkinOnGPU(source, *skin.info, pose != nullptr ? pose->real : nullptr, destination,
+        device.SkinOnGPU(source, skin.info, pose != nullptr ? pose->real : nullptr, destination,
                          skin.lastThisFrame != 0);
         in.Release();
         return true;

@@ -32,14 +32,20 @@ void ByName(PlayableHandle* handle, ScriptingStringPtr name, Operation operation
         controller.ReportParameterError(status, text.c_str());
 }
 
+// Failures are rare: their report, with its text buffer, stays out of the setters' frames.
+[[gnu::cold, gnu::noinline]] void ReportById(const Controller& controller, int32_t status, int32_t id)
+{
+    controller.ReportParameterError(status, Scripting::HashText(id).text);
+}
+
 // A parameter operation by hash, reported as "Hash %d".
 template <typename Operation>
 void ById(PlayableHandle* handle, int32_t id, Operation operation)
 {
     Controller& controller = ControllerOf(handle);
     const int32_t status = operation(controller, id);
-    if (status != kParameterSucceeded)
-        controller.ReportParameterError(status, Scripting::HashText(id).text);
+    if (status != kParameterSucceeded) [[unlikely]]
+        ReportById(controller, status, id);
 }
 
 ScriptingClassPtr EngineClass(const char* name)

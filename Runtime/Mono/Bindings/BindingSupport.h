@@ -32,6 +32,13 @@
     {                                                                                                        \
         ScriptingAddInternalCall(PLIMO_BINDING_KEY_IN(Namespace, Class, Method), &Function);                 \
     }
+// A class two namespaces deep ("PlimoEngine.Outer.Inner.Class::Method").
+#define PLIMO_BINDING_KEY_IN2(Outer, Inner, Class, Method) "PlimoEngine." #Outer "." #Inner "." #Class "::" #Method
+#define PLIMO_REGISTER_BINDING_IN2(Outer, Inner, Class, Method, Function)                                   \
+    void Register_##Outer##_##Inner##_##Class##_##Method()                                                   \
+    {                                                                                                        \
+        ScriptingAddInternalCall(PLIMO_BINDING_KEY_IN2(Outer, Inner, Class, Method), &Function);             \
+    }
 #define PLIMO_REGISTER_BINDING(Class, Method, Function)                                                      \
     void Register_##Class##_##Method()                                                                       \
     {                                                                                                        \

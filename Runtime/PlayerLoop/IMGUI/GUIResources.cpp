@@ -110,9 +110,12 @@ Object* GetDefaultSkin(int32_t index)
     (void)index;
     if (s_DefaultSkin == 0 || Object::IDToPointer(s_DefaultSkin) == nullptr)
     {
-        // The skin is a script object: its class is the script component's.
-        const TypeRecord* type = GetTypeRegistry().FindTypeByName("MonoBehaviour");
-        s_DefaultSkin = GetBuiltinResourceManager().FindInstanceID(type, kDefaultSkinName);
+        // The skin is a script object: its class is the script component's. Every GUI pass asks, so the
+        // type is looked up by name only once.
+        static const TypeRecord* s_SkinType = nullptr;
+        if (s_SkinType == nullptr)
+            s_SkinType = GetTypeRegistry().FindTypeByName("MonoBehaviour");
+        s_DefaultSkin = GetBuiltinResourceManager().FindInstanceID(s_SkinType, kDefaultSkinName);
     }
     return s_DefaultSkin != 0 ? Object::IDToPointer(s_DefaultSkin) : nullptr;
 }

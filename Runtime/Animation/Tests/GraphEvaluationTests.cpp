@@ -1,0 +1,252 @@
+#include "Runtime/Animation/Playables/GraphEvaluation.h"
+#include "Runtime/Animation/Playables/Playable.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
+#include "Runtime/Animation/Playables/PlayableOutput.h"
+#include "Runtime/Animation/Playables/ScriptCallbacks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+// The walk and the callback cache without a scripting runtime: classes, objects and methods are small
+// stand-ins, and a call is noted with the frame it was given.
+
+namespace
+{
+struct FakeClass
+{
+    const FakeClass* parent;
+    bool generic;
+    std::set<std::string> methods;
+};
+struct FakeObject
+{
+    const FakeClass* klass;
+};
+// A method is the class that declares it and its name.
+struct FakeMethod
+{
+    const FakeClass* klass;
+    std::string name;
+};
+
+FakeClass g_Object{nullptr, false, {}};
+FakeClass g_Behaviour{&g_Object, false, {"OnGraphStart", "OnGraphStop", "PrepareFrame", "ProcessFrame"}};
+FakeClass g_Preparing{&g_Behaviour, false, {"PrepareFrame", "OnBehaviourPlay", "OnBehaviourPause"}};
+FakeClass g_GenericA{&g_Preparing, true, {}};
+FakeClass g_GenericB{&g_Preparing, true, {}};
+FakeClass g_Nothing{&g_Behaviour, false, {"Update"}};
+std::vector<FakeMethod*> g_Methods;
+
+struct Call
+{
+    std::string name;
+    Playable* playable;
+    ScriptFrameData frame;
+};
+std::vector<Call> g_Calls;
+
+PlayableScriptingHooks FakeHooks()
+{
+    PlayableScriptingHooks hooks;
+    hooks.classOf = [](void* object) -> void*
+    { return const_cast<FakeClass*>(static_cast<FakeObject*>(object)->klass); };
+    hooks.parentOf = [](void* klass) -> void*
+    { return const_cast<FakeClass*>(static_cast<FakeClass*>(klass)->parent); };
+    hooks.isGeneric = [](void* klass) { return static_cast<FakeClass*>(klass)->generic; };
+    hooks.behaviourClass = []() -> void* { return &g_Behaviour; };
+    hooks.findMethodBelow = [](void* klass, const char* name, void* stop) -> void*
+    {
+        for (const FakeClass* c = static_cast<FakeClass*>(klass); c != nullptr && c != stop; c = c->parent)
+        {
+            if (c->methods.count(name) != 0)
+            {
+                g_Methods.push_back(new FakeMethod{c, name});
+                return g_Methods.back();
+            }
+        }
+        return nullptr;
+    };
+    hooks.invoke = [](void* method, void*, PlayableHandle* handle, ScriptFrameData* frame, void*)
+    {
+        Call call{static_cast<FakeMethod*>(method)->name, static_cast<Playable*>(handle->node->target), {}};
+        if (frame != nullptr)
+            call.frame = *frame;
+        g_Calls.push_back(call);
+    };
+    return hooks;
+}
+
+class GraphEvaluation : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetPlayableScriptingHooks();
+        SetPlayableScriptingHooks(FakeHooks());
+        GetScriptCallbackCache().Reset();
+        g_Calls.clear();
+    }
+    void TearDown() override
+    {
+        PlayableGraph::Destroy(m_Graph);
+        GetScriptCallbackCache().Reset();
+        SetPlayableScriptingHooks(m_Saved);
+        for (FakeMethod* method : g_Methods)
+            delete method;
+        g_Methods.clear();
+    }
+    Playable* Make(int32_t inputs, FakeObject* script = nullptr)
+    {
+        Playable* playable = m_Graph->CreatePlayable<Playable>(kPlayableKindGeneric);
+        playable->SetInputCount(inputs);
+        playable->SetScriptObject(script);
+        return playable;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : g_Calls)
+            names.push_back(call.name);
+        return names;
+    }
+
+    PlayableGraph* m_Graph = PlayableGraph::Create();
+    ScriptPlayableOutput* m_Output = m_Graph->CreateOutput<ScriptPlayableOutput>("out");
+    PlayableScriptingHooks m_Saved;
+};
+
+TEST_F(GraphEvaluation, WeightsSpeedsAndPlayStatesCarryDownTheTree)
+{
+    FakeObject leafScript{&g_Preparing};
+    FakeObject midScript{&g_Preparing};
+    Playable* root = Make(2);
+    Playable* mid = Make(1, &midScript);
+    Playable* leaf = Make(0, &leafScript);
+    Playable* paused = Make(1);
+    Playable* underPaused = Make(0);
+    root->ConnectInput(0, mid, 0.25f);
+    root->ConnectInput(1, paused, 1.0f);
+    mid->ConnectInput(0, leaf, 0.5f);
+    paused->ConnectInput(0, underPaused, 1.0f);
+    paused->SetPlayState(kPlayStatePaused);
+    root->SetSpeed(2.0);
+    mid->SetSpeed(0.5);
+    ASSERT_TRUE(m_Output->SetSourcePlayable(root));
+
+    m_Graph->EvaluateNow(0.1);
+    EXPECT_DOUBLE_EQ(root->GetTime(), 0.2);
+    EXPECT_DOUBLE_EQ(mid->GetTime(), 0.1);
+    EXPECT_DOUBLE_EQ(leaf->GetTime(), 0.1);
+    EXPECT_EQ(paused->GetTime(), 0.0);
+    EXPECT_EQ(underPaused->GetTime(), 0.0);
+
+    // Play on the first evaluation, then prepare; the leaf's frame carries the products down its path.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPlay", "PrepareFrame", "OnBehaviourPlay",
+                                                 "PrepareFrame"}));
+    ASSERT_EQ(g_Calls.size(), 4u);
+    const ScriptFrameData& leafFrame = g_Calls[3].frame;
+    EXPECT_EQ(g_Calls[3].playable, leaf);
+    EXPECT_EQ(leafFrame.frameNumber, 1u);
+    EXPECT_EQ(leafFrame.weight, 0.5f);
+    EXPECT_EQ(leafFrame.effectiveWeight, 0.125f);
+    EXPECT_EQ(leafFrame.effectiveSpeed, 1.0f);
+    EXPECT_EQ(leafFrame.flags, ScriptFrameData::kManualEvaluation);
+    EXPECT_EQ(g_Calls[1].frame.effectiveWeight, 0.25f);
+    EXPECT_EQ(g_Calls[1].frame.effectiveSpeed, 1.0f);
+
+    // An explicit time shows in the next frame's flags until a normal advance.
+    g_Calls.clear();
+    mid->SetPlayState(kPlayStatePaused);
+    leaf->SetTime(3.0);
+    m_Graph->EvaluateNow(0.1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPause", "OnBehaviourPause"}));
+    EXPECT_EQ(leaf->GetTime(), 3.0);
+    EXPECT_NE(g_Calls[1].frame.flags & ScriptFrameData::kTimeNotAdvancedNormally, 0u);
+}
+
+TEST_F(GraphEvaluation, APlayableReachedTwiceAdvancesOnce)
+{
+    Playable* root = Make(2);
+    Playable* shared = Make(0);
+    root->ConnectInput(0, shared, 1.0f);
+    root->ConnectInput(1, shared, 1.0f);
+    m_Output->SetSourcePlayable(root);
+    m_Graph->EvaluateNow(0.5);
+    EXPECT_EQ(shared->GetTime(), 0.5);
+    EXPECT_EQ(shared->GetLastFrame(), 1u);
+    EXPECT_TRUE(m_Output->IsChanged());
+
+    EXPECT_FALSE(root->ConnectInput(2, shared, 1.0f));
+    EXPECT_FALSE(root->ConnectInput(-1, shared, 1.0f));
+
+    // A script output takes only playables of the generic kind; none clears its source.
+    Playable* animation = m_Graph->CreatePlayable<Playable>(kPlayableKindAnimation);
+    EXPECT_FALSE(m_Output->SetSourcePlayable(animation));
+    EXPECT_EQ(m_Output->GetSourcePlayable(), root);
+    EXPECT_TRUE(m_Output->SetSourcePlayable(nullptr));
+    EXPECT_EQ(m_Output->GetSourcePlayable(), nullptr);
+    // A released source is gone for the output too.
+    m_Output->SetSourcePlayable(shared);
+    shared->ReleaseHandle();
+    EXPECT_EQ(m_Output->GetSourcePlayable(), nullptr);
+}
+
+TEST_F(GraphEvaluation, KeysPerClassGenerationsAndGenericClasses)
+{
+    ScriptCallbackCache& cache = GetScriptCallbackCache();
+    const int16_t preparing = cache.GetKey(&g_Preparing);
+    ASSERT_GT(preparing, 0);
+    // Only the class's own three count: the base's methods are never found.
+    const ScriptCallbackSet& set = cache.GetSet(preparing);
+    for (int32_t slot = 0; slot < kScriptCallbackCount; ++slot)
+    {
+        const bool declared =
+            slot == kScriptPrepareFrame || slot == kScriptOnBehaviourPlay || slot == kScriptOnBehaviourPause;
+        EXPECT_EQ(set.methods[slot] != nullptr, declared) << slot;
+    }
+    // Two generic classes over it share its set; a class declaring none of the eight is -1.
+    EXPECT_EQ(cache.GetKey(&g_GenericA), preparing);
+    EXPECT_EQ(cache.GetKey(&g_GenericB), preparing);
+    EXPECT_EQ(cache.GetKey(&g_Nothing), -1);
+    EXPECT_EQ(cache.GetKey(&g_Behaviour), -1);
+    EXPECT_EQ(cache.GetSet(-1).methods[kScriptPrepareFrame], nullptr);
+
+    // Generation 1, first set: key 5, which a later reset turns into the empty set.
+    cache.Reset();
+    EXPECT_EQ(cache.GetSet(preparing).methods[kScriptPrepareFrame], nullptr);
+    while (cache.GetGeneration() != 1)
+        cache.Reset();
+    EXPECT_EQ(cache.GetKey(&g_Preparing), 5);
+    EXPECT_NE(cache.GetSet(5).methods[kScriptPrepareFrame], nullptr);
+    cache.Reset();
+    EXPECT_EQ(cache.GetSet(5).methods[kScriptPrepareFrame], nullptr);
+    EXPECT_EQ(cache.GetSet(0).methods[kScriptPrepareFrame], nullptr);
+    EXPECT_EQ(cache.GetSet(2 | (9 << 2)).methods[kScriptPrepareFrame], nullptr); // no ninth set
+}
+
+TEST_F(GraphEvaluation, StartStopAndReleaseReachTheBehaviour)
+{
+    FakeClass starting{&g_Behaviour, false, {"OnGraphStart", "OnGraphStop", "OnPlayableDestroy"}};
+    FakeObject script{&starting};
+    Playable* root = Make(0, &script);
+    m_Output->SetSourcePlayable(root);
+    EXPECT_FALSE(root->CanRunMultithreaded());
+
+    m_Graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0);
+    m_Graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0);
+    m_Graph->Evaluate(kEvaluationGraphStop, 0, 0, 0.0);
+    m_Graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnGraphStart", "OnGraphStop", "OnGraphStart"}));
+
+    g_Calls.clear();
+    PlayableGraph::Destroy(m_Graph);
+    m_Graph = nullptr;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnGraphStop", "OnPlayableDestroy"}));
+    ASSERT_EQ(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[1].playable, root);
+}
+} // namespace
