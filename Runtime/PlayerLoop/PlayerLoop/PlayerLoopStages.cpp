@@ -345,10 +345,12 @@ static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages"
 
 void RunAsyncUploadStep()
 {
-    const QualitySettings* quality = TryGetQualitySettings();
-    if (quality == nullptr || !IsGfxDevice())
+    if (!IsGfxDevice())
         return;
-    const QualitySetting& level = quality->GetCurrentLevel();
+    // Without quality settings the default level's budget: loads wait for these uploads.
+    static const QualitySetting kDefaultLevel;
+    const QualitySettings* quality = TryGetQualitySettings();
+    const QualitySetting& level = quality != nullptr ? quality->GetCurrentLevel() : kDefaultLevel;
     CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
 }
 
