@@ -93,10 +93,10 @@
 //                                                        configuration changes reach AudioSettings
 //   PlayableScriptingHooks (playable graph -> bridge)   script playables' behaviour callbacks, found by
 //                                                        name in the script's own classes
-//   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
-//                                                        the module itself fills the engine module slot;
-//                                                        the three window calls stay empty until managed
-//                                                        code declares windows
+//   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes,
+//                                                        window functions through GUI.CallWindowDelegate
+//                                                        with their frame styles and references;
+//                                                        the module itself fills the engine module slot
 //   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
 //                                                        render into textures skipped
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from

@@ -135,10 +135,9 @@ TEST(ManagedGUIPasses, OutsideAPassEverythingRaises)
     }
 }
 
-TEST(ManagedGUIPasses, BeginInstallsASkinEvenWithoutTheBuiltInOne)
+TEST(ManagedGUIPasses, BeginResetsThePassState)
 {
     OpenPass pass(8);
-    LogCapture capture;
     PE::GUIUtility::guiIsExiting = true;
     GetGUIState(0).changed = 1;
     PE::GUIUtility::BeginGUI(3, 77, 0);
@@ -146,14 +145,16 @@ TEST(ManagedGUIPasses, BeginInstallsASkinEvenWithoutTheBuiltInOne)
     EXPECT_EQ(PE::GUIUtility::s_PassOwnerID, 77);
     EXPECT_FALSE(PE::GUIUtility::guiIsExiting);
     EXPECT_EQ(GetGUIState(0).changed, 0);
-    // The test bundle has no built-in skin: one error, and the same empty skin in every pass.
+    // A skin set during the pass is replaced by the default one at the next start.
     Ref<PE::GUISkin> skin = PE::GUI::get_skin();
     ASSERT_TRUE(skin);
-    EXPECT_EQ(PE::GUISkin::current, skin);
+    Ref<PE::GUISkin> other = PE::ScriptableObject::CreateInstance<PE::GUISkin>();
+    PE::GUI::set_skin(other);
+    EXPECT_EQ(PE::GUISkin::current, other);
     PE::GUIUtility::BeginGUI(0, 77, 0);
     EXPECT_EQ(PE::GUI::get_skin(), skin);
-    ASSERT_EQ(capture.Entries().size(), 1u);
-    EXPECT_EQ(capture.Entries()[0].message, "The built-in GUI skin is missing; an empty skin is used instead.");
+    EXPECT_EQ(PE::GUISkin::current, skin);
+    PE::Object::DestroyImmediate(other);
 }
 
 TEST(ManagedGUIPasses, EndLaysOutOnlyTheLayoutPass)

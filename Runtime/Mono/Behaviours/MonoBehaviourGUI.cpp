@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Behaviours/GUIWindowScripting.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -161,5 +162,6 @@ IMGUIScriptingHooks MakeIMGUIScriptingHooks()
     hooks.setMouseMoved = &SetMouseMoved;
     hooks.targetDisplays = &TargetDisplays;
     hooks.guiStyleClass = &GUIStyleClass;
+    AddGUIWindowHooks(hooks);
     return hooks;
 }
