@@ -35,6 +35,7 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstancePackage.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
@@ -115,7 +116,8 @@
     X(LowerResBlitTexture)                                                                                   \
     X(SubstanceArchive)                                                                                      \
     X(ProceduralMaterial)                                                                                    \
-    X(ProceduralTexture)
+    X(ProceduralTexture)                                                                                     \
+    X(CustomRenderTexture)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -282,4 +284,5 @@ void RegisterEngineClasses()
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
     Add(r, GetClassRegistration_LowerResBlitTexture());
+    Add(r, GetClassRegistration_CustomRenderTexture());
 }

@@ -41,8 +41,8 @@ struct ClassCase
 
 // The numbering is a pre-order walk of the class tree with siblings by name.
 const ClassCase kClasses[] = {
-    {0, 91, "Object", 0, nullptr, true, ""},
-    {1, 65, "EditorExtension", 18, "Object", true, ""},
+    {0, 92, "Object", 0, nullptr, true, ""},
+    {1, 66, "EditorExtension", 18, "Object", true, ""},
     {2, 30, "Component", 2, "EditorExtension", false, "Plimo"},
     {3, 14, "Behaviour", 8, "Component", true, ""},
     {4, 1, "Animation", 111, "Behaviour", false, ""},
@@ -74,7 +74,7 @@ const ClassCase kClasses[] = {
     {30, 2, "Transform", 4, "Component", false, ""},
     {31, 1, "RectTransform", 224, "Transform", false, "UI"},
     {32, 1, "GameObject", 1, "EditorExtension", false, ""},
-    {33, 33, "NamedObject", 130, "EditorExtension", true, ""},
+    {33, 34, "NamedObject", 130, "EditorExtension", true, ""},
     {34, 1, "AudioMixer", 240, "NamedObject", false, ""},
     {35, 1, "AudioMixerGroup", 273, "NamedObject", false, ""},
     {36, 1, "AudioMixerSnapshot", 272, "NamedObject", false, ""},
@@ -99,39 +99,40 @@ const ClassCase kClasses[] = {
     {55, 1, "TerrainData", 156, "NamedObject", false, ""},
     {56, 2, "TextAsset", 49, "NamedObject", false, ""},
     {57, 1, "MonoScript", 115, "TextAsset", false, ""},
-    {58, 8, "Texture", 27, "NamedObject", true, ""},
+    {58, 9, "Texture", 27, "NamedObject", true, ""},
     {59, 1, "LowerResBlitTexture", 1480428607, "Texture", false, ""},
     {60, 1, "ProceduralTexture", 162, "Texture", false, ""},
-    {61, 1, "RenderTexture", 84, "Texture", false, ""},
-    {62, 2, "Texture2D", 28, "Texture", false, ""},
-    {63, 1, "Cubemap", 89, "Texture2D", false, ""},
-    {64, 1, "Texture2DArray", 187, "Texture", false, ""},
-    {65, 1, "Texture3D", 117, "Texture", false, ""},
-    {66, 25, "GameManager", 9, "Object", true, ""},
-    {67, 20, "GlobalGameManager", 6, "GameManager", true, ""},
-    {68, 1, "AudioManager", 11, "GlobalGameManager", false, ""},
-    {69, 1, "BuildSettings", 141, "GlobalGameManager", false, ""},
-    {70, 1, "CloudWebServicesManager", 301, "GlobalGameManager", false, ""},
-    {71, 1, "DelayedCallManager", 98, "GlobalGameManager", false, ""},
-    {72, 1, "GraphicsSettings", 30, "GlobalGameManager", false, ""},
-    {73, 1, "InputManager", 13, "GlobalGameManager", false, ""},
-    {74, 1, "MasterServerInterface", 155, "GlobalGameManager", false, ""},
-    {75, 1, "MonoManager", 116, "GlobalGameManager", false, ""},
-    {76, 1, "NavMeshProjectSettings", 126, "GlobalGameManager", false, ""},
-    {77, 1, "NetworkManager", 149, "GlobalGameManager", false, ""},
-    {78, 1, "PhysicsManager", 55, "GlobalGameManager", false, ""},
-    {79, 1, "PlayerSettings", 129, "GlobalGameManager", false, ""},
-    {80, 1, "PlimoConnectSettings", 310, "GlobalGameManager", false, ""},
-    {81, 1, "QualitySettings", 47, "GlobalGameManager", false, ""},
-    {82, 1, "ResourceManager", 147, "GlobalGameManager", false, ""},
-    {83, 1, "RuntimeInitializeOnLoadManager", 300, "GlobalGameManager", false, ""},
-    {84, 1, "ScriptMapper", 94, "GlobalGameManager", false, ""},
-    {85, 1, "TagManager", 78, "GlobalGameManager", false, ""},
-    {86, 1, "TimeManager", 5, "GlobalGameManager", false, ""},
-    {87, 4, "LevelGameManager", 3, "GameManager", true, ""},
-    {88, 1, "LightmapSettings", 157, "LevelGameManager", false, ""},
-    {89, 1, "NavMeshSettings", 196, "LevelGameManager", false, ""},
-    {90, 1, "RenderSettings", 104, "LevelGameManager", false, ""},
+    {61, 2, "RenderTexture", 84, "Texture", false, ""},
+    {62, 1, "CustomRenderTexture", 86, "RenderTexture", false, ""},
+    {63, 2, "Texture2D", 28, "Texture", false, ""},
+    {64, 1, "Cubemap", 89, "Texture2D", false, ""},
+    {65, 1, "Texture2DArray", 187, "Texture", false, ""},
+    {66, 1, "Texture3D", 117, "Texture", false, ""},
+    {67, 25, "GameManager", 9, "Object", true, ""},
+    {68, 20, "GlobalGameManager", 6, "GameManager", true, ""},
+    {69, 1, "AudioManager", 11, "GlobalGameManager", false, ""},
+    {70, 1, "BuildSettings", 141, "GlobalGameManager", false, ""},
+    {71, 1, "CloudWebServicesManager", 301, "GlobalGameManager", false, ""},
+    {72, 1, "DelayedCallManager", 98, "GlobalGameManager", false, ""},
+    {73, 1, "GraphicsSettings", 30, "GlobalGameManager", false, ""},
+    {74, 1, "InputManager", 13, "GlobalGameManager", false, ""},
+    {75, 1, "MasterServerInterface", 155, "GlobalGameManager", false, ""},
+    {76, 1, "MonoManager", 116, "GlobalGameManager", false, ""},
+    {77, 1, "NavMeshProjectSettings", 126, "GlobalGameManager", false, ""},
+    {78, 1, "NetworkManager", 149, "GlobalGameManager", false, ""},
+    {79, 1, "PhysicsManager", 55, "GlobalGameManager", false, ""},
+    {80, 1, "PlayerSettings", 129, "GlobalGameManager", false, ""},
+    {81, 1, "PlimoConnectSettings", 310, "GlobalGameManager", false, ""},
+    {82, 1, "QualitySettings", 47, "GlobalGameManager", false, ""},
+    {83, 1, "ResourceManager", 147, "GlobalGameManager", false, ""},
+    {84, 1, "RuntimeInitializeOnLoadManager", 300, "GlobalGameManager", false, ""},
+    {85, 1, "ScriptMapper", 94, "GlobalGameManager", false, ""},
+    {86, 1, "TagManager", 78, "GlobalGameManager", false, ""},
+    {87, 1, "TimeManager", 5, "GlobalGameManager", false, ""},
+    {88, 4, "LevelGameManager", 3, "GameManager", true, ""},
+    {89, 1, "LightmapSettings", 157, "LevelGameManager", false, ""},
+    {90, 1, "NavMeshSettings", 196, "LevelGameManager", false, ""},
+    {91, 1, "RenderSettings", 104, "LevelGameManager", false, ""},
 };
 
 TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
@@ -165,10 +166,10 @@ TEST(EngineClassList, EveryClassHasItsRuntimeTypeIndexAndDescendantCount)
         EXPECT_EQ(type->descendantCount, 1) << id;
         valueTypeIndices.insert(type->runtimeTypeIndex);
     }
-    EXPECT_EQ(*valueTypeIndices.begin(), 91u);
-    EXPECT_EQ(*valueTypeIndices.rbegin(), 102u);
+    EXPECT_EQ(*valueTypeIndices.begin(), 92u);
+    EXPECT_EQ(*valueTypeIndices.rbegin(), 103u);
     EXPECT_EQ(valueTypeIndices.size(), 12u);
-    EXPECT_EQ(registry.GetRuntimeTypeCount(), 103u);
+    EXPECT_EQ(registry.GetRuntimeTypeCount(), 104u);
 
     EXPECT_EQ(registry.FindTypeByClassID(7), nullptr);
     const TypeRecord* placeholder = GetTypeRegistry().FindOrCreateUnregisteredType(7);
