@@ -41,7 +41,7 @@ void OnSkinnedMeshDeleted(Object* receiver, int, MessageData&)
     static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted();
 }
 
-bool IsEmptyBounds(const MinMaxAABB& box)
+bool IsEmptyRendererBounds(const MinMaxAABB& box)
 {
     const float inf = std::numeric_limits<float>::infinity();
     return (box.m_Min.x == inf && box.m_Min.y == inf && box.m_Min.z == inf) ||
@@ -55,7 +55,7 @@ bool UnionOfBoneBounds(const dynamic_array<MinMaxAABB>& bounds, const Matrix4x4f
     Vector3f low(0, 0, 0), high(0, 0, 0);
     for (int i = 0; i < count; ++i)
     {
-        if (IsEmptyBounds(bounds[size_t(i)]))
+        if (IsEmptyRendererBounds(bounds[size_t(i)]))
             continue;
         const AABB box = TransformAABB(AABB(bounds[size_t(i)].GetCenter(), bounds[size_t(i)].GetExtent()),
                                        matrices[i]);

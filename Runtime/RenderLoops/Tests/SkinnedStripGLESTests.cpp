@@ -1,6 +1,7 @@
 // A strip of quads built in code, drawn on Mesa's OpenGL ES device with the sample material: through a
 // plain mesh renderer, and skinned by two bones with the far half bent up, against golden frames.
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -122,8 +123,9 @@ TEST_F(SkinnedStripOnMesa, MeshRendererDrawsTheStripBuiltInCode)
     const int32_t materials[] = {material->GetInstanceID()};
     renderer->SetMaterialInstanceIDs(materials, 1);
     renderer->AssignCachedMesh(mesh->GetInstanceID());
-    Transform* changed[] = {host->QueryComponent<Transform>()};
-    MeshRenderer::UpdateWorldBounds(1, changed, 1);
+    const TransformRef changed[] = {host->QueryComponent<Transform>()->GetTransformAccess()};
+    RendererBoundsJobData firstFrame{nullptr, 1};
+    MeshRenderer::UpdateWorldBounds(&firstFrame, 0, changed, 1);
     RenderNodeQueue queue;
     const int node = AddMeshRendererNode(queue, *renderer);
     ASSERT_EQ(node, 0);
