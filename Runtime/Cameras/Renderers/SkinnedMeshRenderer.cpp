@@ -41,12 +41,6 @@ void OnSkinnedMeshDeleted(Object* receiver, int, MessageData&)
     static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted();
 }
 
-bool IsEmptyRendererBounds(const MinMaxAABB& box)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    return (box.m_Min.x == inf && box.m_Min.y == inf && box.m_Min.z == inf) ||
-           (box.m_Max.x == -inf && box.m_Max.y == -inf && box.m_Max.z == -inf);
-}
 
 // The union of each bone's box under its matrix; false when no bone has a box.
 bool UnionOfBoneBounds(const dynamic_array<MinMaxAABB>& bounds, const Matrix4x4f* matrices, int count, AABB& out)
@@ -55,7 +49,7 @@ bool UnionOfBoneBounds(const dynamic_array<MinMaxAABB>& bounds, const Matrix4x4f
     Vector3f low(0, 0, 0), high(0, 0, 0);
     for (int i = 0; i < count; ++i)
     {
-        if (IsEmptyRendererBounds(bounds[size_t(i)]))
+        if (bounds[size_t(i)].IsEmpty())
             continue;
         const AABB box = TransformAABB(AABB(bounds[size_t(i)].GetCenter(), bounds[size_t(i)].GetExtent()),
                                        matrices[i]);

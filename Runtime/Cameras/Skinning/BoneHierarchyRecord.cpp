@@ -39,12 +39,6 @@ private:
     T* m_Heap;
 };
 
-bool IsEmptyBounds(const MinMaxAABB& box)
-{
-    const float inf = std::numeric_limits<float>::infinity();
-    return (box.m_Min.x == inf && box.m_Min.y == inf && box.m_Min.z == inf) ||
-           (box.m_Max.x == -inf && box.m_Max.y == -inf && box.m_Max.z == -inf);
-}
 
 bool IsAncestorOrSelf(const TransformHierarchy& hierarchy, int32_t ancestor, int32_t node)
 {
@@ -164,7 +158,7 @@ BoneHierarchyRecord* BuildBoneHierarchyRecord(SkinnedMeshRenderer& renderer)
         if (boneBounds->size() != bindPoses)
             return nullptr;
         for (const MinMaxAABB& box : *boneBounds)
-            boundsCount += IsEmptyBounds(box) ? 0 : 1;
+            boundsCount += box.IsEmpty() ? 0 : 1;
     }
 
     // The stored bounds are read unless the bones give them; the main thread computes them first.
@@ -217,7 +211,7 @@ BoneHierarchyRecord* BuildBoneHierarchyRecord(SkinnedMeshRenderer& renderer)
         for (size_t b = 0; b < boneBounds->size(); ++b)
         {
             const MinMaxAABB& box = (*boneBounds)[b];
-            if (IsEmptyBounds(box))
+            if (box.IsEmpty())
                 continue;
             record->boundsBones[entry] = record->boneMap[b];
             record->bounds[entry++] = AABB(box.GetCenter(), box.GetExtent());

@@ -2,6 +2,8 @@
 
 #include "Runtime/Core/Math/Vector3.h"
 
+#include <limits>
+
 // Box by centre and half size per axis.
 struct AABB
 {
@@ -27,5 +29,12 @@ struct MinMaxAABB
 
     Vector3f GetCenter() const { return (m_Min + m_Max) * 0.5f; }
     Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5f; }
+    // The box nothing was added to yet: a corner still at its starting infinity.
+    bool IsEmpty() const
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        return (m_Min.x == inf && m_Min.y == inf && m_Min.z == inf) ||
+               (m_Max.x == -inf && m_Max.y == -inf && m_Max.z == -inf);
+    }
 };
 static_assert(sizeof(MinMaxAABB) == 24);
