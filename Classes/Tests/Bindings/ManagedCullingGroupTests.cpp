@@ -1,12 +1,14 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/Threads.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -30,7 +32,50 @@ CullingGroup* NewEngineGroup()
     brenic::Collect();
     brenic::DrainFinalizers();
 }
+// Groups made, and disposed when asked, on a thread that then leaves the runtime. Dead stack is
+// scanned as conservatively as live stack, so a group made on this thread could keep a stale copy of
+// its reference below the frame that collects; a finished thread's stack is no longer scanned.
+void MakeGroupsOnAnotherThread(int count, bool dispose)
+{
+    std::thread maker(
+        [count, dispose]
+        {
+            brenic::AttachCurrentThread();
+            for (int i = 0; i < count; ++i)
+            {
+                brenic::Ref<PlimoEngine::CullingGroup> group = brenic::New<PlimoEngine::CullingGroup>();
+                group->m_Group = NewEngineGroup();
+                if (dispose)
+                    group->Dispose();
+            }
+            brenic::DetachCurrentThread();
+        });
+    maker.join();
+}
 } // namespace
+
+TEST(ManagedCullingGroups, ACollectedGroupLeftUndisposedIsFreedByItsFinaliserAtTheDrain)
+{
+    constexpr int kGroups = 3;
+    const size_t registered = GetCullingGroupRegistry().size();
+    LogCapture log;
+    MakeGroupsOnAnotherThread(kGroups, false);
+    ASSERT_EQ(GetCullingGroupRegistry().size(), registered + kGroups);
+    brenic::Collect();
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered + kGroups) << "the collector runs no finaliser";
+    EXPECT_EQ(log.Count(kNotDisposed), 0);
+    brenic::DrainFinalizers();
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+    EXPECT_EQ(log.Count(kNotDisposed), kGroups) << "one error for each group";
+    EXPECT_TRUE(log.Contains(kNotDisposed, kLogModeError));
+
+    // Disposed ones are collected and finalised without a word.
+    MakeGroupsOnAnotherThread(kGroups, true);
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+    brenic::Collect();
+    brenic::DrainFinalizers();
+    EXPECT_EQ(log.Count(kNotDisposed), kGroups);
+}
 
 TEST(ManagedCullingGroups, DisposeFreesTheEngineGroupOnceAndTheFinaliserReportsAMissedDisposal)
 {

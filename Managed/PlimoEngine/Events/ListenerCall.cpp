@@ -68,10 +68,9 @@ bool IsEngineObjectClass(brenic::ClassRecord* klass)
 }
 } // namespace
 
-bool ListenerCallBase::CanInvoke(Ref<System::Delegate> callback)
+bool ListenerCallBase::TargetAlive(System::Object* target)
 {
-    System::Object* target = callback->m_target.GetObject();
-    if (target == nullptr || !IsEngineObjectClass(target->GetClass()))
+    if (!IsEngineObjectClass(target->GetClass()))
         return true;
     return PlimoEngine::Object::op_Implicit(Ref<PlimoEngine::Object>::FromObject(target));
 }

@@ -29,7 +29,11 @@ public:
     virtual void Invoke(brenic::Ref<ObjectArray> args);
 
     // A delegate whose engine-object target was destroyed is not called.
-    static bool CanInvoke(brenic::Ref<System::Delegate> callback);
+    static bool CanInvoke(brenic::Ref<System::Delegate> callback)
+    {
+        System::Object* target = callback->m_target.GetObject();
+        return target == nullptr || TargetAlive(target);
+    }
     // Null or an instance of the class passes; anything else raises ArgumentException naming both types.
     static void CheckArgument(brenic::Ref<System::Object> argument, brenic::ClassRecord* expected);
     template <typename T>
@@ -39,6 +43,7 @@ public:
     }
 
 protected:
+    static bool TargetAlive(System::Object* target);
     void CtorBase(brenic::Ref<System::Object> target, brenic::Ref<System::Reflection::MethodInfo> method);
     // A delegate of the listener class of the entry's own type arguments for the target and method.
     brenic::Ref<System::Delegate> NewListener(brenic::ClassRecord* listenerClass,
@@ -74,7 +79,8 @@ T ArgumentAs(brenic::Ref<System::Object> item, brenic::ClassRecord* klass)
     {
         if (!item)
             brenic::RaiseNullReferenceException();
-        if (item->GetClass() != brenic::ClassOf<T>())
+        // The class record of T is the entry's type argument: no look-up per call.
+        if (item->GetClass() != klass)
             brenic::RaiseInvalidCastException();
         T value;
         __builtin_memcpy(&value,
@@ -91,6 +97,25 @@ brenic::Ref<System::Object> BoxArgument(T value)
         return value;
     else
         return brenic::Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<T>(), &value));
+}
+
+// The event's own argument slot takes the value. A value refills the box the slot already holds when it
+// is of the exact class: the boxes of an event's array never reach a listener (entries unbox them), so
+// the refill is unseen and saves an allocation per invocation.
+template <typename T>
+void StoreArgument(brenic::Ref<System::Object>* slot, T value)
+{
+    if constexpr (!brenic::IsDelegateRef<T>::value)
+    {
+        System::Object* box = slot->GetObject();
+        if (box != nullptr && box->GetClass() == brenic::ClassOf<T>())
+        {
+            __builtin_memcpy(reinterpret_cast<unsigned char*>(box) + brenic::kBoxPayloadOffset, &value,
+                             sizeof value);
+            return;
+        }
+    }
+    *slot = BoxArgument<T>(value);
 }
 
 // Entries with one to four arguments. Over a reference class the one-argument body is shared: its type
@@ -130,7 +155,10 @@ private:
         if (args->GetLength() != static_cast<int32_t>(sizeof...(T)))
             RaiseWrongArgumentCount();
         brenic::ClassRecord* const* classes = GetClass()->genericArguments;
-        (CheckArgument(args->Data()[I], classes[I]), ...);
+        // The exact class, as the event stores it, passes without the full check.
+        ((args->Data()[I] && args->Data()[I]->GetClass() != classes[I] ? CheckArgument(args->Data()[I], classes[I])
+                                                                       : void()),
+         ...);
         if (!CanInvoke(m_Delegate))
             return;
         m_Delegate->Invoke(ArgumentAs<T>(args->Data()[I], classes[I])...);
