@@ -1,14 +1,13 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
 #include "Platform/Brenic/Runtime.h"
-#include "Platform/Brenic/Threads.h"
+#include "Platform/Brenic/Testing/PassingThread.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -32,15 +31,12 @@ CullingGroup* NewEngineGroup()
     brenic::Collect();
     brenic::DrainFinalizers();
 }
-// Groups made, and disposed when asked, on a thread that then leaves the runtime. Dead stack is
-// scanned as conservatively as live stack, so a group made on this thread could keep a stale copy of
-// its reference below the frame that collects; a finished thread's stack is no longer scanned.
-void MakeGroupsOnAnotherThread(int count, bool dispose)
+// Groups made, and disposed when asked, where no stale reference to them can outlive the work.
+void MakeGroupsOnAPassingThread(int count, bool dispose)
 {
-    std::thread maker(
+    RunOnPassingThread(
         [count, dispose]
         {
-            brenic::AttachCurrentThread();
             for (int i = 0; i < count; ++i)
             {
                 brenic::Ref<PlimoEngine::CullingGroup> group = brenic::New<PlimoEngine::CullingGroup>();
@@ -48,9 +44,7 @@ void MakeGroupsOnAnotherThread(int count, bool dispose)
                 if (dispose)
                     group->Dispose();
             }
-            brenic::DetachCurrentThread();
         });
-    maker.join();
 }
 } // namespace
 
@@ -59,7 +53,7 @@ TEST(ManagedCullingGroups, ACollectedGroupLeftUndisposedIsFreedByItsFinaliserAtT
     constexpr int kGroups = 3;
     const size_t registered = GetCullingGroupRegistry().size();
     LogCapture log;
-    MakeGroupsOnAnotherThread(kGroups, false);
+    MakeGroupsOnAPassingThread(kGroups, false);
     ASSERT_EQ(GetCullingGroupRegistry().size(), registered + kGroups);
     brenic::Collect();
     EXPECT_EQ(GetCullingGroupRegistry().size(), registered + kGroups) << "the collector runs no finaliser";
@@ -70,7 +64,7 @@ TEST(ManagedCullingGroups, ACollectedGroupLeftUndisposedIsFreedByItsFinaliserAtT
     EXPECT_TRUE(log.Contains(kNotDisposed, kLogModeError));
 
     // Disposed ones are collected and finalised without a word.
-    MakeGroupsOnAnotherThread(kGroups, true);
+    MakeGroupsOnAPassingThread(kGroups, true);
     EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
     brenic::Collect();
     brenic::DrainFinalizers();
