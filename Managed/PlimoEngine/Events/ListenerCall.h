@@ -8,6 +8,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -32,7 +33,12 @@ public:
     static bool CanInvoke(brenic::Ref<System::Delegate> callback)
     {
         System::Object* target = callback->m_target.GetObject();
-        return target == nullptr || TargetAlive(target);
+        if (target == nullptr)
+            return true;
+        const uintptr_t last = s_LastTargetClass.load(std::memory_order_relaxed);
+        if ((last & ~uintptr_t(1)) != reinterpret_cast<uintptr_t>(target->GetClass()))
+            return TargetAlive(target);
+        return (last & 1) == 0 || static_cast<PlimoEngine::Object*>(target)->GetNativeObject() != nullptr;
     }
     // Null or an instance of the class passes; anything else raises ArgumentException naming both types.
     static void CheckArgument(brenic::Ref<System::Object> argument, brenic::ClassRecord* expected);
@@ -43,7 +49,13 @@ public:
     }
 
 protected:
+    // Answers for a target of another class than the last, and keeps that class. Engine Object is a
+    // class, so the base chain alone decides; the targets an event calls are mostly of one class, so
+    // the last class and its answer share one word (class records are never freed, and their addresses
+    // leave the low bit free).
     static bool TargetAlive(System::Object* target);
+    static inline std::atomic<uintptr_t> s_LastTargetClass{0};
+    static_assert(alignof(brenic::ClassRecord) >= 2);
     void CtorBase(brenic::Ref<System::Object> target, brenic::Ref<System::Reflection::MethodInfo> method);
     // A delegate of the listener class of the entry's own type arguments for the target and method.
     brenic::Ref<System::Delegate> NewListener(brenic::ClassRecord* listenerClass,
