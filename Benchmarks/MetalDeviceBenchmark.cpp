@@ -50,10 +50,12 @@ struct MetalFixture
         buffer.bindIndex = 1;
         buffer.size = static_cast<int32_t>(kValueBytes);
         for (int i = 0; i < kVectors; ++i)
-            buffer.parameters.push_back({0, 16 * i, 0, 0, 4, 1, 0});
+            buffer.parameters.push_back({0, 16 * i, 0, 0, 1, 4, 0});
         for (int i = 0; i < kMatrices; ++i)
             buffer.parameters.push_back({0, kVectors * 16 + 64 * i, 0, 0, 4, 4, ValueParameter::kMatrix});
         parameters.GetConstantBuffers().push_back(buffer);
+        // As every program's parameters are once built.
+        parameters.Finalize();
 
         auto word = [this](uint32_t value)
         {

@@ -117,6 +117,7 @@ stage "clone benchmark (brief)" "$release"/Benchmarks/CloneBenchmark --benchmark
 stage "GUI dispatch benchmark (brief)" "$release"/Benchmarks/GUIBenchmark --benchmark_min_time=0.01
 stage "text measuring benchmark (brief)" "$release"/Benchmarks/TextMeasureBenchmark --benchmark_min_time=0.01
 stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
+stage "procedural cache benchmark (brief)" "$release"/Benchmarks/ProceduralCacheBenchmark --benchmark_min_time=0.01
 stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
     --benchmark_min_time=0.01
 stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01

@@ -32,6 +32,10 @@
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Cubemap/Cubemap.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Procedural/SubstancePackage.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Volume/Texture2DArray.h"
@@ -109,7 +113,11 @@
     X(Material)                                                                                              \
     X(ScriptMapper)                                                                                          \
     X(RenderTexture)                                                                                         \
-    X(LowerResBlitTexture)
+    X(LowerResBlitTexture)                                                                                   \
+    X(SubstanceArchive)                                                                                      \
+    X(ProceduralMaterial)                                                                                    \
+    X(ProceduralTexture)                                                                                     \
+    X(CustomRenderTexture)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -252,6 +260,9 @@ void RegisterEngineClasses()
     AddRecord(r, c.MasterServerInterface, "MasterServerInterface", 155, globalManager);
     Add(r, GetClassRegistration_TerrainData());
     AddRecord(r, c.LightmapSettings, "LightmapSettings", 157, levelManager);
+    Add(r, GetClassRegistration_SubstanceArchive());
+    Add(r, GetClassRegistration_ProceduralMaterial());
+    Add(r, GetClassRegistration_ProceduralTexture());
     Add(r, GetClassRegistration_AudioBehaviour());
     Add(r, GetClassRegistration_Texture2DArray());
     Add(r, GetClassRegistration_NavMeshAgent());
@@ -273,4 +284,5 @@ void RegisterEngineClasses()
     AddRecord(r, c.CloudWebServicesManager, "CloudWebServicesManager", 301, globalManager);
     AddRecord(r, c.PlimoConnectSettings, "PlimoConnectSettings", 310, globalManager);
     Add(r, GetClassRegistration_LowerResBlitTexture());
+    Add(r, GetClassRegistration_CustomRenderTexture());
 }

@@ -37,6 +37,7 @@
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Scenes/LoadOperation.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -92,10 +93,10 @@
 //                                                        configuration changes reach AudioSettings
 //   PlayableScriptingHooks (playable graph -> bridge)   script playables' behaviour callbacks, found by
 //                                                        name in the script's own classes
-//   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes;
-//                                                        the module itself fills the engine module slot;
-//                                                        the three window calls stay empty until managed
-//                                                        code declares windows
+//   IMGUIScriptingHooks (GUI module -> bridge)          OnGUI behaviours and the managed GUI classes,
+//                                                        window functions through GUI.CallWindowDelegate
+//                                                        with their frame styles and references;
+//                                                        the module itself fills the engine module slot
 //   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
 //                                                        render into textures skipped
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
@@ -136,6 +137,8 @@
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
 //   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
 //   layer)                                               callbackGfxInited and callbackPresent:
+//   LoadUploadHooks (loading -> texture upload queue)   here: loaded textures wait for their streamed
+//                                                        pixels, the queue stepped while they do
 //   DefaultTextureIdQuery (device -> textures)           the built-in textures when generated; nothing
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
@@ -177,6 +180,21 @@ void RestartLevelTime()
     // Textures the previous scene left in the pool go at once.
     if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
         pool->Expire(0);
+}
+
+bool GetLoadedObjectUploadHandle(Object* object, void** request, uint32_t* generation)
+{
+    AsyncUploadHandle handle;
+    if (!GetObjectUploadHandle(object, handle))
+        return false;
+    *request = handle.request;
+    *generation = handle.generation;
+    return true;
+}
+
+bool IsLoadedObjectUploadComplete(const void* request, uint32_t generation)
+{
+    return TextureUploadQueue::IsUploadComplete(static_cast<const AsyncUploadRequest*>(request), generation);
 }
 
 void GetScreenSize(int* width, int* height)
@@ -221,6 +239,12 @@ void InstallPlayerServices(const char* bundlePath)
     deviceHooks.isAsyncUploadComplete = &TextureUploadCompleteHook;
     deviceHooks.waitForOldestAsyncRead = &TextureUploadWaitHook;
     SetGfxDeviceNeighbourHooks(deviceHooks);
+    // Loads hand a texture over once its streamed pixels are on the device, stepping the queue meanwhile.
+    LoadUploadHooks loadUploads;
+    loadUploads.getObjectUploadHandle = &GetLoadedObjectUploadHandle;
+    loadUploads.isUploadComplete = &IsLoadedObjectUploadComplete;
+    loadUploads.runUploadStep = &RunAsyncUploadStep;
+    SetLoadUploadHooks(loadUploads);
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);

@@ -1,7 +1,13 @@
 // A texture whose pixels sit in a resource file beside its serialized file: the player reads them through
 // the texture upload queue while it runs its frames. The read shares the reading thread with loading, so
 // the runs are long enough for it to land.
+#include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/Textures/Texture2D/Texture2D.h"
+#include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Tools/DataWriter/DataDescription.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +64,34 @@ TEST(PlayerTextureStreaming, StreamedPixelsAreReadThroughTheUploadQueue)
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("async texture load")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("No texture data available to upload")) << run.output;
+    // The level is handed over once the texture's pixels are uploaded.
+    EXPECT_NE(std::string::npos, run.output.find("UnloadTime: ")) << run.output;
+}
+
+// The first scene's load is not done until the streamed texture it brings is on the device: once the
+// load returns, before any frame has run, the texture's upload is complete.
+TEST(PlayerTextureStreaming, TheLevelLoadWaitsForItsStreamedTexture)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const std::string bundle = MakeBundle("StreamedCrateInProcess", StreamedCrateFiles(true), false).string();
+    const char* argv[] = {"player", "-batchmode"};
+    PlatformPreInit(2, argv);
+    InstallPlayerServices(bundle.c_str());
+    PlatformInitApplication(bundle.c_str());
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+    dynamic_array<Object*> textures(kMemTempAlloc);
+    Object::FindObjectsOfType(Texture2D::GetClassTypeRecord(), textures, false);
+    Texture2D* crate = nullptr;
+    for (Object* object : textures)
+        if (std::string(object->GetName()) == "Crate Planks")
+            crate = static_cast<Texture2D*>(object);
+    ASSERT_NE(nullptr, crate);
+    const AsyncUploadHandle& handle = crate->GetUploadHandle();
+    EXPECT_NE(nullptr, handle.request) << "its pixels were streamed";
+    EXPECT_TRUE(TextureUploadQueue::IsUploadComplete(handle.request, handle.generation));
+    PlayerShutdown();
 }
 
 TEST(PlayerTextureStreaming, AMissingResourceFileIsReportedAndThePlayerRunsOn)
@@ -68,5 +102,7 @@ TEST(PlayerTextureStreaming, AMissingResourceFileIsReportedAndThePlayerRunsOn)
     EXPECT_NE(std::string::npos, run.output.find("async texture load: failed to load Crate Planks from " +
                                                  Data(bundle) + "/sharedassets0.resource"))
         << run.output;
+    // A failed read completes the upload: the level does not wait for it for ever.
+    EXPECT_NE(std::string::npos, run.output.find("UnloadTime: ")) << run.output;
 }
 } // namespace

@@ -151,6 +151,44 @@ RenderCommandEncoder::~RenderCommandEncoder()
         Release(buffer);
     for (Buffer* buffer : m_FragmentBuffers)
         Release(buffer);
+    for (Texture* texture : m_VertexTextures)
+        Release(texture);
+    for (Texture* texture : m_FragmentTextures)
+        Release(texture);
+}
+
+bool RenderCommandEncoder::CheckTextureIndex(const char* call, size_t index) const
+{
+    if (index <= kMaxTextureIndex)
+        return true;
+    ReportViolation("%s: texture index %zu above %u", call, index, kMaxTextureIndex);
+    return false;
+}
+
+void RenderCommandEncoder::NotifyDraw(uint32_t type, size_t count, size_t instanceCount, bool indexed,
+                                      bool indirect) const
+{
+    const std::function<void(const DrawSnapshot&)>& observer = m_Buffer->device()->settings().drawObserver;
+    if (!observer)
+        return;
+    DrawSnapshot snapshot;
+    snapshot.primitiveType = type;
+    snapshot.count = count;
+    snapshot.instanceCount = instanceCount;
+    snapshot.indexed = indexed;
+    snapshot.indirect = indirect;
+    snapshot.pipeline = m_Pipeline;
+    for (uint32_t i = 0; i <= kMaxBufferIndex; ++i)
+    {
+        snapshot.vertexBuffers[i] = {m_VertexBuffers[i], m_VertexOffsets[i]};
+        snapshot.fragmentBuffers[i] = {m_FragmentBuffers[i], m_FragmentOffsets[i]};
+    }
+    for (uint32_t i = 0; i <= kMaxTextureIndex; ++i)
+    {
+        snapshot.vertexTextures[i] = m_VertexTextures[i];
+        snapshot.fragmentTextures[i] = m_FragmentTextures[i];
+    }
+    observer(snapshot);
 }
 
 void RenderCommandEncoder::setRenderPipelineState(RenderPipelineState* state)
@@ -190,6 +228,7 @@ void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, size_t
         ReportViolation("setVertexBuffer: offset %zu past buffer %s of %zu bytes", offset,
                         buffer->logName().c_str(), buffer->length());
     Assign(m_VertexBuffers[index], buffer);
+    m_VertexOffsets[index] = offset;
     Log("setVertexBuffer " + LogName(buffer) + Args(" %zu %zu", offset, index));
 }
 
@@ -201,6 +240,7 @@ void RenderCommandEncoder::setFragmentBuffer(Buffer* buffer, size_t offset, size
         ReportViolation("setFragmentBuffer: offset %zu past buffer %s of %zu bytes", offset,
                         buffer->logName().c_str(), buffer->length());
     Assign(m_FragmentBuffers[index], buffer);
+    m_FragmentOffsets[index] = offset;
     Log("setFragmentBuffer " + LogName(buffer) + Args(" %zu %zu", offset, index));
 }
 
@@ -210,6 +250,7 @@ void RenderCommandEncoder::setVertexBufferOffset(size_t offset, size_t index)
         return;
     if (m_VertexBuffers[index] == nullptr)
         ReportViolation("setVertexBufferOffset: no buffer at index %zu", index);
+    m_VertexOffsets[index] = offset;
     Log(Args("setVertexBufferOffset %zu %zu", offset, index));
 }
 
@@ -219,19 +260,24 @@ void RenderCommandEncoder::setFragmentBufferOffset(size_t offset, size_t index)
         return;
     if (m_FragmentBuffers[index] == nullptr)
         ReportViolation("setFragmentBufferOffset: no buffer at index %zu", index);
+    m_FragmentOffsets[index] = offset;
     Log(Args("setFragmentBufferOffset %zu %zu", offset, index));
 }
 
 void RenderCommandEncoder::setVertexTexture(Texture* texture, size_t index)
 {
-    if (CheckOpen("setVertexTexture"))
-        Log("setVertexTexture " + LogName(texture) + Args(" %zu", index));
+    if (!CheckOpen("setVertexTexture") || !CheckTextureIndex("setVertexTexture", index))
+        return;
+    Assign(m_VertexTextures[index], texture);
+    Log("setVertexTexture " + LogName(texture) + Args(" %zu", index));
 }
 
 void RenderCommandEncoder::setFragmentTexture(Texture* texture, size_t index)
 {
-    if (CheckOpen("setFragmentTexture"))
-        Log("setFragmentTexture " + LogName(texture) + Args(" %zu", index));
+    if (!CheckOpen("setFragmentTexture") || !CheckTextureIndex("setFragmentTexture", index))
+        return;
+    Assign(m_FragmentTextures[index], texture);
+    Log("setFragmentTexture " + LogName(texture) + Args(" %zu", index));
 }
 
 void RenderCommandEncoder::setVertexSamplerState(SamplerState* sampler, size_t index)
@@ -303,8 +349,10 @@ bool RenderCommandEncoder::CheckDraw(const char* call) const
 
 void RenderCommandEncoder::drawPrimitives(uint32_t type, size_t start, size_t count, size_t instanceCount)
 {
-    if (CheckDraw("drawPrimitives"))
-        Log(Args("drawPrimitives %u %zu %zu %zu", type, start, count, instanceCount));
+    if (!CheckDraw("drawPrimitives"))
+        return;
+    Log(Args("drawPrimitives %u %zu %zu %zu", type, start, count, instanceCount));
+    NotifyDraw(type, count, instanceCount, false, false);
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, size_t indexCount, uint32_t indexType,
@@ -329,6 +377,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, size_t indexCoun
     }
     Log("drawIndexedPrimitives " + Args("%u %zu %u ", type, indexCount, indexType) + LogName(indexBuffer) +
         Args(" %zu %zu %ld", indexBufferOffset, instanceCount, static_cast<long>(baseVertex)));
+    NotifyDraw(type, indexCount, instanceCount, true, false);
 }
 
 void RenderCommandEncoder::drawPrimitives(uint32_t type, Buffer* indirectBuffer, size_t indirectBufferOffset)
@@ -342,6 +391,7 @@ void RenderCommandEncoder::drawPrimitives(uint32_t type, Buffer* indirectBuffer,
         return;
     }
     Log(Args("drawPrimitives %u indirect ", type) + LogName(indirectBuffer) + Args(" %zu", indirectBufferOffset));
+    NotifyDraw(type, 0, 0, false, true);
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexType, Buffer* indexBuffer,
@@ -358,6 +408,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(uint32_t type, uint32_t indexTy
     }
     Log("drawIndexedPrimitives " + Args("%u indirect %u ", type, indexType) + LogName(indexBuffer) +
         Args(" %zu ", indexBufferOffset) + LogName(indirectBuffer) + Args(" %zu", indirectBufferOffset));
+    NotifyDraw(type, 0, 0, true, true);
 }
 
 void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, size_t sourceLevel,
@@ -376,6 +427,10 @@ void BlitCommandEncoder::copyFromTexture(Texture* source, size_t sourceSlice, si
         GetPixelFormatLayout(destination->pixelFormat()).blockBytes)
         ReportViolation("copyFromTexture between %s and %s of different texel sizes",
                         source->logName().c_str(), destination->logName().c_str());
+    if (!source->CheckAccess({sourceOrigin, size}, sourceLevel, sourceSlice, "copyFromTexture source") ||
+        !destination->CheckAccess({destinationOrigin, size}, destinationLevel, destinationSlice,
+                                  "copyFromTexture destination"))
+        return;
     Log("copyFromTexture " + LogName(source) +
         Args(" %zu %zu (%zu %zu %zu) (%zu %zu %zu) ", sourceSlice, sourceLevel, sourceOrigin.x,
              sourceOrigin.y, sourceOrigin.z, size.width, size.height, size.depth) +

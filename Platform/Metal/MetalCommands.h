@@ -81,6 +81,30 @@ protected:
     bool m_Ended = false;
 };
 
+// The highest texture index an encoder takes.
+const uint32_t kMaxTextureIndex = 30;
+
+// What a render encoder has bound when it draws. Pointers are valid during the observer's call only.
+struct DrawSnapshot
+{
+    struct BufferBinding
+    {
+        const Buffer* buffer;
+        size_t offset;
+    };
+    uint32_t primitiveType;
+    // Vertices, or indices for indexed draws; 0 for indirect draws, whose counts the GPU reads.
+    size_t count;
+    size_t instanceCount;
+    bool indexed;
+    bool indirect;
+    const RenderPipelineState* pipeline;
+    BufferBinding vertexBuffers[kMaxBufferIndex + 1];
+    BufferBinding fragmentBuffers[kMaxBufferIndex + 1];
+    const Texture* vertexTextures[kMaxTextureIndex + 1];
+    const Texture* fragmentTextures[kMaxTextureIndex + 1];
+};
+
 class RenderCommandEncoder : public CommandEncoder
 {
 public:
@@ -116,11 +140,17 @@ public:
 
 private:
     bool CheckDraw(const char* call) const;
+    bool CheckTextureIndex(const char* call, size_t index) const;
+    void NotifyDraw(uint32_t type, size_t count, size_t instanceCount, bool indexed, bool indirect) const;
 
     AttachmentFormats m_PassFormats;
     RenderPipelineState* m_Pipeline = nullptr;
     Buffer* m_VertexBuffers[kMaxBufferIndex + 1] = {};
     Buffer* m_FragmentBuffers[kMaxBufferIndex + 1] = {};
+    size_t m_VertexOffsets[kMaxBufferIndex + 1] = {};
+    size_t m_FragmentOffsets[kMaxBufferIndex + 1] = {};
+    Texture* m_VertexTextures[kMaxTextureIndex + 1] = {};
+    Texture* m_FragmentTextures[kMaxTextureIndex + 1] = {};
 };
 
 class BlitCommandEncoder : public CommandEncoder

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,8 @@ struct DeviceSettings
     std::string compileErrorReason;
     // Buffers and textures larger than this are not made (null comes back).
     size_t maxAllocationSize = size_t(1) << 32;
+    // Told of every draw, on the encoding thread, with what the encoder has bound (a frame capture).
+    std::function<void(const DrawSnapshot&)> drawObserver;
 };
 
 class Device : public Object

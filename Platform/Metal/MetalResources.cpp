@@ -142,8 +142,20 @@ bool Texture::CheckAccess(const Region& region, size_t level, size_t slice, cons
                         slice, logName().c_str(), m_LevelCount, m_SliceCount);
         return false;
     }
+    const PixelFormatLayout layout = GetPixelFormatLayout(m_Format);
+    if (layout.blockBytes == 0)
+    {
+        ReportViolation("%s: texture %s has pixel format %u without a layout", what, logName().c_str(),
+                        m_Format);
+        return false;
+    }
+    // A compressed level is stored in whole blocks: a region may reach to the last block's far edge, which
+    // is how the small levels of a mip chain are copied whole.
     const size_t w = levelWidth(level), h = levelHeight(level), d = levelDepth(level);
-    if (region.origin.x + region.size.width > w || region.origin.y + region.size.height > h ||
+    const size_t extentW = PixelFormatRowBytes(m_Format, w) / layout.blockBytes * layout.blockWidth;
+    const size_t extentH =
+        PixelFormatImageBytes(m_Format, w, h) / PixelFormatRowBytes(m_Format, w) * layout.blockHeight;
+    if (region.origin.x + region.size.width > extentW || region.origin.y + region.size.height > extentH ||
         region.origin.z + region.size.depth > d || region.size.depth == 0)
     {
         ReportViolation(
@@ -152,16 +164,17 @@ bool Texture::CheckAccess(const Region& region, size_t level, size_t slice, cons
             region.size.depth, level, logName().c_str(), w, h, d);
         return false;
     }
-    const PixelFormatLayout layout = GetPixelFormatLayout(m_Format);
-    if (layout.blockBytes == 0)
-    {
-        ReportViolation("%s: texture %s has pixel format %u without a layout", what, logName().c_str(),
-                        m_Format);
-        return false;
-    }
     if (region.origin.x % layout.blockWidth != 0 || region.origin.y % layout.blockHeight != 0)
     {
         ReportViolation("%s: region origin not on a block of texture %s", what, logName().c_str());
+        return false;
+    }
+    // Whole blocks, except where the region runs to the level's edge.
+    if ((region.size.width % layout.blockWidth != 0 && region.origin.x + region.size.width < w) ||
+        (region.size.height % layout.blockHeight != 0 && region.origin.y + region.size.height < h))
+    {
+        ReportViolation("%s: region size (%zu, %zu) not whole blocks of texture %s", what, region.size.width,
+                        region.size.height, logName().c_str());
         return false;
     }
     return true;

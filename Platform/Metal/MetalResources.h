@@ -100,9 +100,11 @@ public:
     uint8_t* imageBytes(size_t slice, size_t level) const;
     size_t imageSize(size_t slice, size_t level) const;
     const char* kindName() const override { return "Texture"; }
+    // Whether a region of a level and slice may be read or written as the debug layer sees it (reported
+    // when not): inside the level, compressed levels counted in whole blocks, origins on a block.
+    bool CheckAccess(const Region& region, size_t level, size_t slice, const char* what) const;
 
 private:
-    bool CheckAccess(const Region& region, size_t level, size_t slice, const char* what) const;
     size_t StorageIndex(size_t slice, size_t level) const;
 
     Device* m_Device;

@@ -19,7 +19,7 @@ struct SubstanceHandle
     SubstanceGraph graph;
     std::vector<uint32_t> describedInputs;    // graph input indices that are not constants, in order
     std::vector<SubstanceGraphInput> values;  // current values, one per graph input
-    std::vector<SubstanceImageInput*> images; // pushed image records, one per graph input
+    std::vector<SubstanceKitImageInput*> images; // pushed image records, one per graph input
     std::vector<uint32_t> queued;
     SubstanceResources resources = {};
 };
@@ -309,7 +309,7 @@ extern "C"
         if (value == nullptr)
             return kSubstanceErrorArgument;
         if (type == kSubstanceInputImage)
-            handle->images[graphIndex] = static_cast<SubstanceImageInput*>(const_cast<void*>(value));
+            handle->images[graphIndex] = static_cast<SubstanceKitImageInput*>(const_cast<void*>(value));
         else
             std::memcpy(input.value, value, sizeof input.value);
         return kSubstanceOk;
@@ -345,7 +345,7 @@ extern "C"
             return kSubstanceErrorArgument;
         const SubstanceContextCallbacks& callbacks = handle->context->callbacks;
         if (!handle->queued.empty() && callbacks.imageInput != nullptr)
-            for (SubstanceImageInput* image : handle->images)
+            for (SubstanceKitImageInput* image : handle->images)
                 if (image != nullptr)
                     callbacks.imageInput(callbacks.userData, handle, image);
         std::vector<uint32_t> queued;

@@ -94,7 +94,7 @@ extern "C"
     static_assert(sizeof(SubstanceShuffleRecord) == 68, "the channel record is 68 bytes");
 
     // The value pushed for an image input; the engine fills it from the image-input callback.
-    struct SubstanceImageInput
+    struct SubstanceKitImageInput
     {
         void* userData;     // the engine's own record, passed back through the callback
         const void* pixels; // raw RGBA, bottom row first
@@ -130,7 +130,7 @@ extern "C"
                                             const SubstanceOutputDesc* desc);
     // Asks the engine to fill an image input's record before it is read.
     typedef void (*SubstanceImageInputCallback)(void* userData, SubstanceHandle* handle,
-                                                SubstanceImageInput* input);
+                                                SubstanceKitImageInput* input);
     typedef void* (*SubstanceMallocCallback)(size_t size, size_t alignment);
     typedef void (*SubstanceFreeCallback)(void* memory);
 

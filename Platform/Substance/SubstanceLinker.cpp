@@ -222,6 +222,12 @@ extern "C"
         if (output == nullptr)
             return kSubstanceErrorUnknownIdentifier;
         output->flags |= kSubstanceOutputSelected;
+        // The shuffled outputs made from an output come with it: they are what gets computed.
+        for (SubstanceGraphOutput& shuffled : handle->graph.outputs)
+            if ((shuffled.flags & kSubstanceOutputShuffled) != 0)
+                for (const SubstanceShuffleChannel& channel : shuffled.shuffle.channels)
+                    if (channel.sourceOutput == identifier)
+                        shuffled.flags |= kSubstanceOutputSelected;
         return kSubstanceOk;
     }
 

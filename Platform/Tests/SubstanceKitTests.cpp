@@ -94,7 +94,7 @@ void TakeOutput(void* userData, SubstanceHandle*, uint32_t identifier, void* pix
     std::free(pixels);
 }
 
-void FillImage(void* userData, SubstanceHandle*, SubstanceImageInput* input)
+void FillImage(void* userData, SubstanceHandle*, SubstanceKitImageInput* input)
 {
     Received& received = *static_cast<Received*>(userData);
     ++received.imageRequests;
@@ -391,7 +391,7 @@ TEST_F(SubstanceKit, ImageInputsAreAskedForBeforeComputing)
     ASSERT_EQ(Push(graph), 0u);
     LinkAndClose();
     OpenEngine();
-    SubstanceImageInput record = {};
+    SubstanceKitImageInput record = {};
     ASSERT_EQ(substanceHandlePushInput(m_Handle, 0, 3, kSubstanceInputImage, &record), 0u);
     Generate({20});
     EXPECT_EQ(m_Received.imageRequests, 1);

@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
@@ -34,6 +35,8 @@ bool ParseLayout(const Json& desc, const char* defaultName, DescribedField& fiel
     field.type = desc["type"].GetString();
     if (desc.HasMember("align"))
         field.alignAfter = desc["align"].IsBool() && desc["align"].GetBool();
+    if (desc.HasMember("alignInside"))
+        field.alignInside = desc["alignInside"].IsBool() && desc["alignInside"].GetBool();
     if (desc.HasMember("version") && desc["version"].IsInt())
         field.version = desc["version"].GetInt();
     if (desc.HasMember("flags") && desc["flags"].IsUint())
@@ -209,6 +212,11 @@ bool ApplyValue(DescribedField& field, const Json& value, std::string& error)
 }
 } // namespace
 
+bool ApplyDescribedValue(DescribedField& field, const Json& value, std::string& error)
+{
+    return ApplyValue(field, value, error);
+}
+
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error)
 {
     rapidjson::Document document;
@@ -271,6 +279,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         if (entry.HasMember("material") && !BuildMaterialObject(entry["material"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("guiSkin") && !BuildGUISkinObject(entry["guiSkin"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;

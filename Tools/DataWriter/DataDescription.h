@@ -5,6 +5,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Utilities/GUID.h"
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@
 //   "objects": [ {"localIdentifier": 1, "classID": 31001, "className": "SampleAsset", "version": 1,
 //                 "fields": [ <field>, ... ]} ]
 // }
-// <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} where type is
+// <field> is {"name": ..., "type": ..., "value": ..., "align": false, "version": 1, "flags": 0} ("alignInside":
+// true pads an array inside it, after its elements, as script arrays are stored) where type is
 // a basic type ("int", "float", "UInt8", ...; value a number or bool), "string" (value text), "PPtr<Class>"
 // (value {"fileID": 0, "pathID": 5}), an array type with "element": <field> (value a list of element
 // values), or a structure type with "fields": [<field>, ...] (value an object of member values; members
@@ -32,6 +35,9 @@ struct DataDescription
     std::vector<External> externals;
     std::vector<DescribedObject> objects;
 };
+
+// A described value (as in a field's "value") applied to a field whose layout is already made.
+bool ApplyDescribedValue(DescribedField& field, const rapidjson::Value& value, std::string& error);
 
 // False with a message naming what is wrong.
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error);

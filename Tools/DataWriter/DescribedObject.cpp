@@ -121,6 +121,8 @@ void TransferDescribed(const DescribedField& field, TransferFunction& transfer)
             if (field.element)
                 TransferDescribed(*field.element, transfer);
             transfer.EndArrayTransfer();
+            if (field.alignInside)
+                transfer.Align();
             transfer.EndTransfer();
         }
         else
@@ -129,6 +131,8 @@ void TransferDescribed(const DescribedField& field, TransferFunction& transfer)
             transfer.TransferBasicData(count);
             for (const DescribedField& element : field.children)
                 TransferDescribed(element, transfer);
+            if (field.alignInside)
+                transfer.Align();
         }
         break;
     }

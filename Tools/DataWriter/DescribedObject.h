@@ -31,6 +31,8 @@ struct DescribedField
     Kind kind = kBasic;
     // Padding to 4 after the field.
     bool alignAfter = false;
+    // An array's padding to 4 after its elements, inside the array (as script arrays have it).
+    bool alignInside = false;
     int version = 1;
     uint32_t metaFlags = 0;
 

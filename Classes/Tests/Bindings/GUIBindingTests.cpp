@@ -231,10 +231,11 @@ TEST(GUIStateBindings, CurrentDisplayStateWindowsAndSettings)
     EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetGUIDepth()", int32_t(*)())(), 3);
     BINDING("PlimoEngine.GUIUtility::Internal_ExitGUI()", void (*)())();
     EXPECT_EQ(BINDING("PlimoEngine.GUIStyle::Internal_GetCursorFlashOffset()", float (*)())(), 0.0f);
-    // The sample bundle's built-in resources hold no skin: nothing, and no wrapper made.
-    EXPECT_EQ(BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)",
-                      ScriptingObjectPtr(*)(int32_t))(1),
-              nullptr);
+    // The sample bundle's built-in skin, whatever the skin mode.
+    ScriptingObjectPtr skin =
+        BINDING("PlimoEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)", ScriptingObjectPtr(*)(int32_t))(1);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin, Wrapper(GetDefaultSkin(0)));
 }
 
 // The GUI's materials are hidden and made once each; whichever comes first makes the clip texture and

@@ -135,10 +135,9 @@ TEST(ManagedGUIPasses, OutsideAPassEverythingRaises)
     }
 }
 
-TEST(ManagedGUIPasses, BeginInstallsASkinEvenWithoutTheBuiltInOne)
+TEST(ManagedGUIPasses, BeginResetsThePassState)
 {
     OpenPass pass(8);
-    LogCapture capture;
     PE::GUIUtility::guiIsExiting = true;
     GetGUIState(0).changed = 1;
     PE::GUIUtility::BeginGUI(3, 77, 0);
@@ -146,14 +145,16 @@ TEST(ManagedGUIPasses, BeginInstallsASkinEvenWithoutTheBuiltInOne)
     EXPECT_EQ(PE::GUIUtility::s_PassOwnerID, 77);
     EXPECT_FALSE(PE::GUIUtility::guiIsExiting);
     EXPECT_EQ(GetGUIState(0).changed, 0);
-    // The test bundle has no built-in skin: one error, and the same empty skin in every pass.
+    // A skin set during the pass is replaced by the default one at the next start.
     Ref<PE::GUISkin> skin = PE::GUI::get_skin();
     ASSERT_TRUE(skin);
-    EXPECT_EQ(PE::GUISkin::current, skin);
+    Ref<PE::GUISkin> other = PE::ScriptableObject::CreateInstance<PE::GUISkin>();
+    PE::GUI::set_skin(other);
+    EXPECT_EQ(PE::GUISkin::current, other);
     PE::GUIUtility::BeginGUI(0, 77, 0);
     EXPECT_EQ(PE::GUI::get_skin(), skin);
-    ASSERT_EQ(capture.Entries().size(), 1u);
-    EXPECT_EQ(capture.Entries()[0].message, "The built-in GUI skin is missing; an empty skin is used instead.");
+    EXPECT_EQ(PE::GUISkin::current, skin);
+    PE::Object::DestroyImmediate(other);
 }
 
 TEST(ManagedGUIPasses, EndLaysOutOnlyTheLayoutPass)
@@ -199,6 +200,65 @@ TEST(ManagedGUIPasses, EndLaysOutOnlyTheLayoutPass)
     PE::Event::s_Current = nullptr;
     EXPECT_EQ(RaisedBy([] { PE::GUIUtility::EndGUI(1); }).type, "System.NullReferenceException");
     EXPECT_EQ(s_Exits, 1);
+}
+
+// Every layout pass starts from groups as new ones are, whatever the last layout pass left in them;
+// the later passes read back what this layout pass built.
+TEST(ManagedGUIPasses, EachLayoutPassStartsFromNewGroups)
+{
+    OpenPass pass(8);
+    const auto leaveMarks = [](Ref<PE::GUILayoutGroup> group)
+    {
+        AddEntry(group);
+        group->isVertical = false;
+        group->spacing = 4.0f;
+        group->windowID = 3;
+        group->childMinWidth = 7.0f;
+        group->stretchableCountX = 2;
+        group->minWidth = group->maxWidth = 50.0f;
+        group->rect = PE::Rect{1.0f, 2.0f, 3.0f, 4.0f};
+        group->m_HasWidthOption = true;
+        group->groupMargin->set_left(6);
+    };
+    const auto expectNew = [](Ref<PE::GUILayoutGroup> group)
+    {
+        EXPECT_EQ(group->entries->get_Count(), 0);
+        EXPECT_TRUE(group->isVertical);
+        EXPECT_EQ(group->spacing, 0.0f);
+        EXPECT_EQ(group->windowID, -1);
+        EXPECT_EQ(group->childMinWidth, 100.0f);
+        EXPECT_EQ(group->stretchableCountX, 100);
+        EXPECT_FALSE(group->m_HasWidthOption);
+        EXPECT_EQ(group->minWidth, 0.0f);
+        EXPECT_EQ(group->maxWidth, 0.0f);
+        EXPECT_EQ(group->rect.x, 0.0f);
+        EXPECT_EQ(group->rect.height, 0.0f);
+        EXPECT_EQ(group->groupMargin->get_left(), 0);
+        EXPECT_EQ(group->get_style(), PE::GUIStyle::get_none());
+    };
+
+    PE::GUIUtility::BeginGUI(0, 21, 1);
+    leaveMarks(PE::GUILayoutUtility::current->topLevel);
+    leaveMarks(PE::GUILayoutUtility::current->windows);
+    PE::GUIUtility::EndGUI(0);
+    PE::GUIUtility::BeginGUI(0, 21, 1);
+    Ref<PE::GUILayoutGroup> topLevel = PE::GUILayoutUtility::current->topLevel;
+    {
+        SCOPED_TRACE("top level");
+        expectNew(topLevel);
+    }
+    {
+        SCOPED_TRACE("windows");
+        expectNew(PE::GUILayoutUtility::current->windows);
+    }
+    Ref<PE::GUILayoutEntry> entry = AddEntry(topLevel);
+    PE::GUIUtility::EndGUI(1);
+    OpenPass::SetType(7);
+    PE::GUIUtility::BeginGUI(0, 21, 1);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel->entries->get_Count(), 1);
+    EXPECT_EQ(PE::GUILayoutUtility::current->topLevel->entries->get_Item(0), entry);
+    EXPECT_EQ(entry->rect.width, 10.0f);
+    PE::GUIUtility::EndGUI(1);
 }
 
 TEST(ManagedGUIPasses, EndFromExceptionSeesThroughWrappers)

@@ -1,7 +1,15 @@
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestScripts.h"
+#include "Managed/PlimoEngine/GUI/GUISkin.h"
+#include "Managed/PlimoEngine/GUI/GUIStyle.h"
+#include "Managed/PlimoEngine/GUI/GUIUtility.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Describe.h"
+#include "Runtime/Mono/Behaviours/GUIWindowScripting.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Touch/TouchTable.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
@@ -21,6 +29,39 @@
 
 using namespace ScriptTests;
 using brenic::ClassOf;
+
+namespace WindowCases
+{
+// A managed window function's target: notes each call with the event type and the skin installed.
+class WindowContents : public System::Object
+{
+    PLIMO_CLASS(WindowContents, System::Object)
+public:
+    void Draw(int32_t id)
+    {
+        const int32_t type = GetCurrentGUIState().event->type;
+        calls.push_back("W" + std::to_string(id) + ":" + std::to_string(type));
+        skinInstalled = PlimoEngine::GUI::get_skin() == skin;
+        if (raiseOn == type)
+            brenic::RaiseNew(ClassOf<System::InvalidOperationException>(), "window failed");
+    }
+
+    static std::vector<std::string> calls;
+    static bool skinInstalled;
+    static int32_t raiseOn;
+    static brenic::Ref<PlimoEngine::GUISkin> skin;
+};
+std::vector<std::string> WindowContents::calls;
+bool WindowContents::skinInstalled;
+int32_t WindowContents::raiseOn;
+brenic::Ref<PlimoEngine::GUISkin> WindowContents::skin;
+} // namespace WindowCases
+
+PLIMO_DESCRIBE(WindowCases::WindowContents, kScriptComponentTestImage, "WindowCases", "WindowContents")
+{
+    d.StaticField("skin", &WindowCases::WindowContents::skin);
+    d.Method("Draw", &WindowCases::WindowContents::Draw);
+}
 
 namespace
 {
@@ -357,6 +398,21 @@ TEST_F(GUIDispatch, AnUnlockedCursorKeepsTheGUIMouse)
     screen.SetAllowCursorLock(false);
 }
 
+// The GUI's first engine-wide notification stops every OnGUI call, the second lets them run again.
+TEST_F(GUIDispatch, TheGUINotificationsStopAndResumeOnGUI)
+{
+    Add("A");
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.immediateModeGui21.Invoke();
+    Queue(InputEvent::kMouseDown);
+    Process();
+    RepaintDisplay(0);
+    EXPECT_TRUE(Take().empty());
+    hub.immediateModeGui26.Invoke();
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "A:7"}));
+}
+
 // An exception leaving OnGUI is logged under the behaviour, the GUI state is ended and the clip stack
 // cleared, and the dispatch goes on to the next behaviour.
 TEST_F(GUIDispatch, AnExceptionInOnGUIIsLoggedAndTheWalkGoesOn)
@@ -433,4 +489,68 @@ TEST_F(GUIDispatch, ANestedDispatchKeepsTheWindowList)
     EXPECT_EQ(seenInside, list);
     EXPECT_EQ(GetGUIState(0).windows, nullptr);
     EXPECT_EQ(GetGUIWindowList(0), list);
+}
+
+// A window declared with managed references runs its function through the managed GUI with the window's
+// skin; an exception from it is logged and the dispatch goes on; the references are let go of after
+// every event but a layout.
+TEST_F(GUIDispatch, AManagedWindowFunctionRunsWithItsSkin)
+{
+    namespace PE = PlimoEngine;
+    using WindowCases::WindowContents;
+    WindowContents::calls.clear();
+    WindowContents::raiseOn = -1;
+    WindowContents::skin = PE::ScriptableObject::CreateInstance<PE::GUISkin>();
+    brenic::Ref<WindowContents> contents = brenic::New<WindowContents>();
+    brenic::Ref<System::Object> function = System::Delegate::CreateDelegate(
+        brenic::TypeObjectOf<PE::WindowFunction>(), contents,
+        brenic::TypeObjectOf<WindowContents>()->GetMethod(brenic::Strings::FromUtf8("Draw"), 1));
+    brenic::Ref<PE::GUIStyle> frame = PE::GUIStyle::New();
+    std::vector<void*> references;
+    // The display's list, which window declarations fill.
+    GetGUIWindowList(0);
+    Add("A");
+    g_GUIProbe = [&, inner = g_GUIProbe](::Object& self)
+    {
+        inner(self);
+        DisplayGUIState& state = GetCurrentGUIState();
+        if (state.event->type != InputEvent::kLayout || state.windows == nullptr)
+            return;
+        GUIWindow* window = state.windows->DeclareWindow(3);
+        window->rect = Rectf(0.0f, 0.0f, 20.0f, 20.0f);
+        window->function = MakeGUIWindowReference(function.GetObject());
+        window->skin = MakeGUIWindowReference(WindowContents::skin.GetObject());
+        window->style = MakeGUIWindowReference(frame.GetObject());
+        references.assign({window->function, window->skin, window->style});
+    };
+    LogCapture capture;
+    RepaintDisplay(0);
+    EXPECT_EQ(Take(), (Calls{"A:8", "A:7"}));
+    EXPECT_EQ(WindowContents::calls, (Calls{"W3:8", "W3:7"}));
+    EXPECT_TRUE(WindowContents::skinInstalled);
+    ASSERT_EQ(references.size(), 3u);
+    for (void* reference : references)
+        EXPECT_EQ(GUIWindowReferenceTarget(reference), nullptr);
+    const GUIWindow* window = GetGUIWindowList(0)->FindWindow(3);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->function, nullptr);
+    // The pass's own skin is back once the window is done.
+    EXPECT_NE(PE::GUISkin::current, WindowContents::skin);
+
+    // A raising window function: one report, and the next behaviour's events still run.
+    WindowContents::calls.clear();
+    WindowContents::raiseOn = InputEvent::kRepaint;
+    RepaintDisplay(0);
+    EXPECT_EQ(WindowContents::calls, (Calls{"W3:8", "W3:7"}));
+    std::vector<LogCapture::Entry> reports;
+    for (const LogCapture::Entry& entry : capture.Entries())
+        if (entry.message.rfind("The built-in GUI skin is missing", 0) != 0)
+            reports.push_back(entry);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "InvalidOperationException: window failed");
+    EXPECT_NE(PE::GUISkin::current, WindowContents::skin);
+    EXPECT_EQ(GetGUIState(0).guiDepth, 0);
+    GetGUIWindowList(0)->Clear();
+    PE::Object::DestroyImmediate(WindowContents::skin);
+    WindowContents::skin = nullptr;
 }

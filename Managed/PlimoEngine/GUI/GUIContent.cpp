@@ -18,9 +18,17 @@ Ref<GUIContent> GUIContent::s_Image;
 Ref<GUIContent> GUIContent::s_TextImage;
 Ref<GUIContent> GUIContent::none;
 
+namespace
+{
+// Strings do not change, so every empty text is this one: each GUI pass clears the temporaries to it.
+Ref<String> s_EmptyText;
+} // namespace
+
 Ref<String> GUIContent::EmptyText()
 {
-    return brenic::Strings::Empty();
+    if (!s_EmptyText)
+        s_EmptyText = brenic::Strings::Empty();
+    return s_EmptyText;
 }
 
 void GUIContent::Cctor()

@@ -250,7 +250,11 @@ constexpr Axis kHeights{false};
 
 void GUILayoutGroup::InitGroupFields()
 {
-    entries = brenic::New<EntryList>();
+    // A group made again for the next layout pass keeps its list and margin objects.
+    if (entries)
+        entries->Clear();
+    else
+        entries = brenic::New<EntryList>();
     isVertical = true;
     resetCoords = false;
     spacing = 0.0f;
@@ -261,7 +265,9 @@ void GUILayoutGroup::InitGroupFields()
     stretchableCountX = stretchableCountY = 100;
     m_HasHeightOption = m_HasWidthOption = false;
     childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100.0f;
-    groupMargin = RectOffset::New();
+    // A kept margin needs no clearing: the constructor's style setting copies all four sides into it.
+    if (!groupMargin)
+        groupMargin = RectOffset::New();
 }
 
 void GUILayoutGroup::Ctor()

@@ -36,6 +36,17 @@ float PixelsPerPoint()
     return PLIMO_ICALL("PlimoEngine.GUIUtility::Internal_GetPixelsPerPoint()", float (*)())();
 }
 
+// A new group for the layout pass. The cache's own group from the last layout pass is emptied and set
+// up again as new in its place: every layout pass rebuilds each tree, and allocating them anew made
+// every GUI frame feed the collector.
+Ref<GUILayoutGroup> RenewGroup(Ref<GUILayoutGroup> previous)
+{
+    if (!previous || previous->GetClass() != brenic::ClassOf<GUILayoutGroup>())
+        return GUILayoutGroup::New();
+    previous->Ctor();
+    return previous;
+}
+
 // A fresh tree for the layout pass, shared by the cache and the current selection.
 void StartTree(Ref<LayoutCache> cache, Ref<GUILayoutGroup> topLevel)
 {
@@ -43,7 +54,24 @@ void StartTree(Ref<LayoutCache> cache, Ref<GUILayoutGroup> topLevel)
     cache->topLevel = current->topLevel = topLevel;
     current->layoutGroups->Clear();
     current->layoutGroups->Push(Ref<System::Object>::FromObject(topLevel.GetObject()));
-    cache->windows = current->windows = GUILayoutGroup::New();
+    cache->windows = current->windows = RenewGroup(cache->windows);
+}
+
+// Recent selections by ID: every GUI pass selects its owner's cache at its end, and layout passes at
+// their start too. An entry holds while its map is unchanged.
+struct RecentSelection
+{
+    Ref<GUILayoutUtility::CacheMap> store;
+    int32_t version;
+    int32_t instanceID;
+    Ref<LayoutCache> cache;
+};
+constexpr int kRecentSelectionBits = 6;
+RecentSelection s_RecentSelections[1 << kRecentSelectionBits];
+
+RecentSelection& RecentSelectionFor(int32_t instanceID)
+{
+    return s_RecentSelections[(static_cast<uint32_t>(instanceID) * 2654435761u) >> (32 - kRecentSelectionBits)];
 }
 
 void SelectCache(Ref<LayoutCache> cache)
@@ -81,6 +109,8 @@ void GUILayoutUtility::Cctor()
         {
             s_StoredLayouts = nullptr;
             s_StoredWindows = nullptr;
+            for (RecentSelection& recent : s_RecentSelections)
+                recent = RecentSelection{};
             current = nullptr;
             s_SpaceStyle = nullptr;
         });
@@ -90,11 +120,18 @@ Ref<LayoutCache> GUILayoutUtility::SelectIDList(int32_t instanceID, bool isWindo
 {
     MathSupport::EnsureInitialized<GUILayoutUtility>();
     Ref<CacheMap> store = isWindow ? s_StoredWindows : s_StoredLayouts;
+    RecentSelection& recent = RecentSelectionFor(instanceID);
     Ref<LayoutCache> cache = nullptr;
-    if (!store->TryGetValue(instanceID, cache))
+    if (recent.cache && recent.store == store && recent.instanceID == instanceID && recent.version == store->_version)
+        cache = recent.cache;
+    else
     {
-        cache = LayoutCache::New();
-        store->set_Item(instanceID, cache);
+        if (!store->TryGetValue(instanceID, cache))
+        {
+            cache = LayoutCache::New();
+            store->set_Item(instanceID, cache);
+        }
+        recent = RecentSelection{store, store->_version, instanceID, cache};
     }
     SelectCache(cache);
     return cache;
@@ -104,7 +141,7 @@ void GUILayoutUtility::Begin(int32_t instanceID)
 {
     Ref<LayoutCache> cache = SelectIDList(instanceID, false);
     if (Event::get_current()->get_type() == kLayoutEvent)
-        StartTree(cache, GUILayoutGroup::New());
+        StartTree(cache, RenewGroup(cache->topLevel));
 }
 
 void GUILayoutUtility::BeginWindow(int32_t windowID, Ref<GUIStyle> style, Ref<GUILayoutOptionArray> options)
@@ -112,7 +149,7 @@ void GUILayoutUtility::BeginWindow(int32_t windowID, Ref<GUIStyle> style, Ref<GU
     Ref<LayoutCache> cache = SelectIDList(windowID, true);
     if (Event::get_current()->get_type() == kLayoutEvent)
     {
-        Ref<GUILayoutGroup> topLevel = GUILayoutGroup::New();
+        Ref<GUILayoutGroup> topLevel = RenewGroup(cache->topLevel);
         topLevel->set_style(style);
         topLevel->windowID = windowID;
         if (options)

@@ -35,8 +35,6 @@ Ref<GUISkin> GUI::s_FallbackSkin;
 
 namespace
 {
-constexpr int32_t kRepaintEvent = 7;
-constexpr int32_t kLayoutEvent = 8;
 
 bool BoxedBool(System::Object* boxed)
 {
@@ -116,7 +114,7 @@ void GUIUtility::EndGUI(int32_t layoutType)
 {
     try
     {
-        if (Event::get_current()->get_type() == kLayoutEvent)
+        if (Event::get_current()->get_type() == PlimoEngine::kEventLayout)
         {
             if (layoutType == 1)
                 GUILayoutUtility::Layout();
@@ -252,7 +250,7 @@ void GUI::CallWindowDelegate(Ref<WindowFunction> func, int32_t id, int32_t, Ref<
 {
     GUILayoutUtility::SelectIDList(id, true);
     Ref<GUISkin> saved = get_skin();
-    if (Event::get_current()->get_type() == kLayoutEvent)
+    if (Event::get_current()->get_type() == PlimoEngine::kEventLayout)
     {
         Ref<PlimoEngine::GUILayoutOptionArray> options = nullptr;
         if (forceRect != 0)
@@ -269,7 +267,7 @@ void GUI::CallWindowDelegate(Ref<WindowFunction> func, int32_t id, int32_t, Ref<
     {
         set_skin(skin);
         func->Invoke(id);
-        if (Event::get_current()->get_type() == kLayoutEvent)
+        if (Event::get_current()->get_type() == PlimoEngine::kEventLayout)
             GUILayoutUtility::Layout();
     }
     catch (const brenic::ManagedException&)
@@ -319,4 +317,5 @@ PLIMO_DESCRIBE(GUI, kPlimoEngineImage, "PlimoEngine", "GUI")
     d.Method("set_skin", &GUI::set_skin);
     d.Method("DoSetSkin", &GUI::DoSetSkin);
     d.Method("CallWindowDelegate", &GUI::CallWindowDelegate);
+    DescribeGUIDrawTexture(d);
 }

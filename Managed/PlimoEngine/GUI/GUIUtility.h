@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Managed/PlimoEngine/GUI/GUIDrawTexture.h"
 #include "Managed/PlimoEngine/GUI/GUISkin.h"
 #include "Managed/PlimoEngine/GUI/GUIStyle.h"
 #include "Managed/PlimoEngine/Math/Vectors.h"
@@ -77,6 +78,22 @@ public:
     // A null or destroyed skin stands for the default skin; the skin installed is made current.
     static void DoSetSkin(brenic::Ref<GUISkin> newSkin);
     static void set_changed(bool value);
+    static Color get_color();
+    static brenic::Ref<Material> get_blendMaterial();
+    static brenic::Ref<Material> get_blitMaterial();
+    static brenic::Ref<Material> get_roundedRectMaterial();
+
+    // Draws only in the repaint pass; a null image is a warning there.
+    static void DrawTexture(Rect position, brenic::Ref<Texture> image);
+    static void DrawTexture(Rect position, brenic::Ref<Texture> image, ScaleMode scaleMode);
+    static void DrawTexture(Rect position, brenic::Ref<Texture> image, ScaleMode scaleMode, bool alphaBlend);
+    static void DrawTexture(Rect position, brenic::Ref<Texture> image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect);
+    static void DrawTexture(Rect position, brenic::Ref<Texture> image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, float borderWidth, float borderRadius);
+    // False for an unknown mode, which leaves both rectangles as they were.
+    static bool CalculateScaledTextureRects(Rect position, ScaleMode scaleMode, float imageAspect,
+                                            Rect& outScreenRect, Rect& outSourceRect);
     // Engine entry point: runs a window function with the window's layout group and skin; the pass's
     // skin is put back however the function ends.
     static void CallWindowDelegate(brenic::Ref<WindowFunction> func, int32_t id, int32_t instanceID,

@@ -1,6 +1,7 @@
 #include "Managed/PlimoEngine/Rendering/Textures.h"
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
+#include "Managed/PlimoEngine/GUI/GUIDrawTexture.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Runtime.h"
@@ -218,4 +219,5 @@ PLIMO_DESCRIBE(Graphics, kPlimoEngineImage, "PlimoEngine", "Graphics")
 {
     d.StaticField("kMaxDrawMeshInstanceCount", &Graphics::kMaxDrawMeshInstanceCount, brenic::kFieldPublic);
     d.Method("Internal_GetMaxDrawMeshInstanceCount", &Graphics::Internal_GetMaxDrawMeshInstanceCount);
+    d.Method("Internal_DrawTexture", &Graphics::Internal_DrawTexture);
 }

@@ -11,6 +11,8 @@
 
 namespace PlimoEngine
 {
+struct Internal_DrawTextureArguments;
+
 // Both passed through to the engine unchanged.
 enum class TextureFormat : int32_t
 {
@@ -108,6 +110,7 @@ class Graphics : public System::Object
 public:
     static void Cctor();
     static int32_t Internal_GetMaxDrawMeshInstanceCount();
+    static void Internal_DrawTexture(Internal_DrawTextureArguments& args);
 
     static int32_t kMaxDrawMeshInstanceCount;
 };

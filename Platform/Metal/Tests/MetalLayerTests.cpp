@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace mtl;
 
@@ -132,6 +135,13 @@ TEST_F(MetalLayerTest, EachValidationRuleTripsOnItsMisuse)
              render->drawIndexedPrimitives(kPrimitiveTypeTriangle, 7, kIndexTypeUInt16, indices, 0, 1, 0);
              render->endEncoding();
          }},
+        {"texture index", "texture index 31 above 30",
+         [&](CommandBuffer* buffer)
+         {
+             RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
+             render->setFragmentTexture(target, 31);
+             render->endEncoding();
+         }},
         {"draw without pipeline", "drawPrimitives without a render pipeline state",
          [&](CommandBuffer* buffer)
          {
@@ -210,6 +220,72 @@ TEST_F(MetalLayerTest, EncodersLogEveryCallInOrder)
     EXPECT_EQ(expected, device->CommandLog());
     Release(sampler);
     Release(target);
+}
+
+// A frame capture is told of each draw with what the encoder has bound at that moment.
+TEST(MetalDrawObserver, EachDrawIsToldWhatIsBound)
+{
+    std::vector<DrawSnapshot> seen;
+    std::vector<std::string> pipelines;
+    DeviceSettings settings = ManualClock();
+    settings.drawObserver = [&](const DrawSnapshot& snapshot)
+    {
+        seen.push_back(snapshot);
+        pipelines.push_back(snapshot.pipeline != nullptr ? snapshot.pipeline->label() : "");
+    };
+    AutoreleasePoolPush();
+    Device* device = new Device(settings);
+    CommandQueue* queue = device->newCommandQueue();
+    TextureDescriptor descriptor;
+    descriptor.pixelFormat = kPixelFormatBGRA8Unorm;
+    descriptor.width = descriptor.height = 4;
+    Texture* target = device->newTextureWithDescriptor(&descriptor);
+    RenderPassDescriptor* pass = RenderPassDescriptor::renderPassDescriptor();
+    pass->colorAttachment(0)->setTexture(target);
+    Library* library = device->newLibraryWithSource(
+        String::stringWithUTF8String("vertex float4 vs(uint v [[vertex_id]]) { return 0; }"), nullptr, nullptr);
+    Function* function = library->newFunctionWithName(String::stringWithUTF8String("vs"));
+    RenderPipelineDescriptor pipelineDescriptor;
+    pipelineDescriptor.setVertexFunction(function);
+    pipelineDescriptor.colorAttachment(0)->pixelFormat = kPixelFormatBGRA8Unorm;
+    pipelineDescriptor.setLabel("Drawn");
+    RenderPipelineState* pipeline = device->newRenderPipelineStateWithDescriptor(&pipelineDescriptor, nullptr);
+    Buffer* constants = device->newBufferWithLength(256, 0);
+    Buffer* indices = device->newBufferWithLength(12, 0);
+
+    CommandBuffer* buffer = queue->commandBuffer();
+    RenderCommandEncoder* render = buffer->renderCommandEncoderWithDescriptor(pass);
+    render->setRenderPipelineState(pipeline);
+    render->setVertexBuffer(constants, 16, 0);
+    render->setFragmentBuffer(constants, 32, 1);
+    render->setFragmentTexture(target, 3);
+    render->drawPrimitives(kPrimitiveTypeTriangle, 0, 3, 2);
+    render->setVertexBufferOffset(64, 0);
+    render->setFragmentTexture(nullptr, 3);
+    render->drawIndexedPrimitives(kPrimitiveTypeTriangleStrip, 6, kIndexTypeUInt16, indices, 0, 1, 0);
+    render->endEncoding();
+    buffer->commit();
+    device->CompleteCommandBuffers(1);
+
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ((std::vector<std::string>{"Drawn", "Drawn"}), pipelines);
+    EXPECT_EQ(uint32_t(kPrimitiveTypeTriangle), seen[0].primitiveType);
+    EXPECT_EQ(3u, seen[0].count);
+    EXPECT_EQ(2u, seen[0].instanceCount);
+    EXPECT_FALSE(seen[0].indexed);
+    EXPECT_EQ(constants, seen[0].vertexBuffers[0].buffer);
+    EXPECT_EQ(16u, seen[0].vertexBuffers[0].offset);
+    EXPECT_EQ(32u, seen[0].fragmentBuffers[1].offset);
+    EXPECT_EQ(target, seen[0].fragmentTextures[3]);
+    EXPECT_TRUE(seen[1].indexed);
+    EXPECT_EQ(6u, seen[1].count);
+    EXPECT_EQ(64u, seen[1].vertexBuffers[0].offset);
+    EXPECT_EQ(nullptr, seen[1].fragmentTextures[3]);
+
+    for (Object* object : std::initializer_list<Object*>{constants, indices, pipeline, function, library, target, queue})
+        Release(object);
+    AutoreleasePoolPop();
+    Release(device);
 }
 
 TEST_F(MetalLayerTest, TheTestsClockCompletesBuffersInCommitOrderAndRunsTheirHandlers)
@@ -486,4 +562,69 @@ TEST(MetalString, RangeOfStringFindsTextWithOrWithoutCase)
     for (const Case& c : cases)
         EXPECT_EQ(c.location, name->rangeOfString(c.needle, c.options).location) << c.needle;
     EXPECT_EQ(nullptr, String::initWithBytes("caf\xc3\xa9", 5, kASCIIStringEncoding));
+}
+
+// Compressed levels are stored in whole blocks: a copy of a level smaller than a block moves that block,
+// sized up to it; sizes elsewhere must be whole blocks unless they run to the level's edge.
+TEST_F(MetalLayerTest, CompressedCopiesTakeSmallLevelsInWholeBlocks)
+{
+    const PixelFormat etc2 = 180; // 8 bytes per 4 x 4 block
+    Texture* source = NewTexture(etc2, 16, 16, 5);
+    Texture* destination = NewTexture(etc2, 16, 16, 5);
+    for (size_t level = 0; level < 5; ++level)
+    {
+        const size_t side = std::max<size_t>(16 >> level, 1);
+        std::vector<uint8_t> blocks(source->imageSize(0, level));
+        for (size_t i = 0; i < blocks.size(); ++i)
+            blocks[i] = uint8_t(level * 50 + i);
+        source->replaceRegion(MakeRegion(0, 0, side, side), level, 0, blocks.data(), 8 * ((side + 3) / 4), 0);
+    }
+    ASSERT_EQ(8u, source->imageSize(0, 3));
+
+    {
+        ValidationCapture capture;
+        CommandBuffer* buffer = queue->commandBuffer();
+        BlitCommandEncoder* blit = buffer->blitCommandEncoder();
+        blit->copyFromTexture(source, 0, 3, {0, 0, 0}, {4, 4, 1}, destination, 0, 3, {0, 0, 0});
+        blit->copyFromTexture(source, 0, 4, {0, 0, 0}, {1, 1, 1}, destination, 0, 4, {0, 0, 0});
+        blit->copyFromTexture(source, 0, 1, {4, 0, 0}, {4, 8, 1}, destination, 0, 1, {0, 0, 0});
+        blit->endEncoding();
+        buffer->commit();
+        device->CompleteCommandBuffers(1);
+        EXPECT_TRUE(capture.Take().empty());
+    }
+    for (size_t level : {3u, 4u})
+        EXPECT_EQ(0, std::memcmp(source->imageBytes(0, level), destination->imageBytes(0, level), 8)) << level;
+    // Level 1 (8 x 8, two blocks a row): the source's right column of blocks lands in the left one.
+    EXPECT_EQ(0, std::memcmp(source->imageBytes(0, 1) + 8, destination->imageBytes(0, 1), 8));
+    EXPECT_EQ(0, std::memcmp(source->imageBytes(0, 1) + 24, destination->imageBytes(0, 1) + 16, 8));
+
+    struct Case
+    {
+        const char* name;
+        size_t level;
+        Origin origin;
+        Size size;
+        const char* expected;
+    } cases[] = {
+        {"past the last block", 3, {0, 0, 0}, {8, 8, 1}, "outside level 3"},
+        {"part of a block inside the level", 0, {0, 0, 0}, {6, 4, 1}, "not whole blocks"},
+        {"origin inside a block", 0, {2, 0, 0}, {4, 4, 1}, "not on a block"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ValidationCapture capture;
+        CommandBuffer* buffer = queue->commandBuffer();
+        BlitCommandEncoder* blit = buffer->blitCommandEncoder();
+        blit->copyFromTexture(source, 0, c.level, c.origin, c.size, destination, 0, c.level, {0, 0, 0});
+        blit->endEncoding();
+        buffer->commit();
+        device->CompleteCommandBuffers(1);
+        const std::vector<std::string> messages = capture.Take();
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(c.expected)) << messages[0];
+    }
+    Release(source);
+    Release(destination);
 }

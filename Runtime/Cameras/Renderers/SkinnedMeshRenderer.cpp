@@ -356,6 +356,13 @@ void SkinnedMeshRenderer::SetRootBone(int32_t instanceID)
         g_Manager->RefreshState(*this);
 }
 
+void SkinnedMeshRenderer::SetQuality(int32_t quality)
+{
+    m_Quality = quality;
+    if (g_Manager != nullptr && IsInScene())
+        g_Manager->RefreshState(*this);
+}
+
 void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool value)
 {
     m_UpdateWhenOffscreen = value;
@@ -504,6 +511,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo(int32_t frame)
             {
                 m_AABB = local;
                 m_DirtyAABB = false;
+                if (g_Manager != nullptr)
+                    g_Manager->RefreshRecordBounds(*this);
             }
             else
                 m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -512,6 +521,8 @@ void SkinnedMeshRenderer::UpdateTransformInfo(int32_t frame)
         {
             m_AABB = m_CachedMesh->GetBounds();
             m_DirtyAABB = false;
+            if (g_Manager != nullptr)
+                g_Manager->RefreshRecordBounds(*this);
         }
     }
     AABB local = m_AABB;

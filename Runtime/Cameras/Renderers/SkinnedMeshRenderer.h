@@ -77,7 +77,7 @@ public:
     int32_t GetActiveBlendShapeCount() const;
 
     int32_t GetQuality() const { return m_Quality; }
-    void SetQuality(int32_t quality) { m_Quality = quality; }
+    void SetQuality(int32_t quality);
     // m_Quality, or the quality level's blend weights for 0.
     int GetBonesPerVertex() const;
     bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }

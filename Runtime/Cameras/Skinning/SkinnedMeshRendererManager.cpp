@@ -1,12 +1,20 @@
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
 
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Cameras/Skinning/BoneHierarchyRecord.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/DeviceBuffers/MeshDeviceBuffers.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Skinning/SkinJob.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
+
+#include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -16,6 +24,47 @@ constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
 void ReleaseDeviceReference(void* owner)
 {
     ReleaseSkinJob(static_cast<SkinJob*>(owner));
+}
+
+// At most this many jobs refresh recorded bounds, each over at least one renderer.
+constexpr unsigned kMaxBoundsJobs = 16;
+
+struct BoundsJobData
+{
+    SkinnedMeshRendererManager* manager;
+    const int32_t* slots;
+    unsigned count;
+    unsigned jobs;
+    int32_t frame;
+};
+
+void RunBoundsJob(void* userData, unsigned index)
+{
+    const BoundsJobData& data = *static_cast<const BoundsJobData*>(userData);
+    const unsigned begin = unsigned(uint64_t(data.count) * index / data.jobs);
+    const unsigned end = unsigned(uint64_t(data.count) * (index + 1) / data.jobs);
+    for (unsigned i = begin; i < end; ++i)
+        data.manager->UpdateTransformInfoFromRecord(data.slots[i], data.frame);
+}
+
+// The Transform of a record key, null when its GameObject is gone.
+Transform* KeyTransform(int32_t key)
+{
+    GameObject* owner = PPtr<GameObject>(key);
+    return owner != nullptr ? owner->QueryComponent<Transform>() : nullptr;
+}
+
+void SetInterest(Transform* transform, int32_t system, bool interested)
+{
+    if (transform == nullptr || system == -1)
+        return;
+    const TransformRef ref = transform->GetTransformAccess();
+    TransformHierarchyChangeDispatch::SetSystemInterested(*ref.hierarchy, ref.index, system, interested);
+}
+
+Transform* RendererTransform(SkinnedMeshRenderer& renderer)
+{
+    return renderer.IsAttached() ? renderer.GetGameObject().QueryComponent<Transform>() : nullptr;
 }
 
 void RunPassSkinJob(void* userData, unsigned index)
@@ -71,6 +120,19 @@ SkinnedMeshRendererManager::SkinnedMeshRendererManager()
       m_Tracked(kMemRenderer), m_PendingUpdate(kMemRenderer), m_Writes(kMemRenderer), m_FreeWrites(kMemRenderer),
       m_PassRenderers(kMemRenderer), m_PassJobs(kMemRenderer), m_PassCpuJobs(kMemRenderer), m_PassWrites(kMemRenderer), m_ReportedMeshes(kMemRenderer)
 {
+    m_RecordDirty.set_memory_label(kMemRenderer);
+    m_Records.set_memory_label(kMemRenderer);
+    m_ChainNext.set_memory_label(kMemRenderer);
+    m_BoundsSlots.set_memory_label(kMemRenderer);
+    m_MainThreadSlots.set_memory_label(kMemRenderer);
+    std::fill(m_Buckets, m_Buckets + kKeyBuckets, -1);
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
+    {
+        m_RendererTransformSystem = dispatch->RegisterSystem(kHierarchyChangeStorageMoved, &OnRendererTransformChanged);
+        m_KeySystem = dispatch->RegisterSystem(kHierarchyChangeStorageMoved | kHierarchyChangeChildren |
+                                                   kHierarchyChangeReparentedInPlace | kHierarchyChangeWillDestroy,
+                                               &OnKeyTransformChanged);
+    }
 }
 
 SkinnedMeshRendererManager::~SkinnedMeshRendererManager()
@@ -80,6 +142,14 @@ SkinnedMeshRendererManager::~SkinnedMeshRendererManager()
     for (uint32_t i = 0; i < m_Writes.size(); ++i)
         if (m_Writes[i].inUse)
             CompletePendingWrite((uint32_t(m_Writes[i].version) << kHandleIndexBits) | (i + 1));
+    for (size_t slot = 0; slot < m_Records.size(); ++slot)
+        if (m_Records[slot] != nullptr)
+            DestroyRecord(int32_t(slot));
+    if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
+    {
+        dispatch->UnregisterSystem(m_RendererTransformSystem);
+        dispatch->UnregisterSystem(m_KeySystem);
+    }
 }
 
 void SkinnedMeshRendererManager::Assign(dynamic_array<uint32_t>& bits, int32_t& count, int32_t slot, bool value)
@@ -102,8 +172,10 @@ int32_t SkinnedMeshRendererManager::AllocateSlot()
     }
     const int32_t slot = int32_t(m_Renderers.size());
     m_Renderers.push_back(nullptr);
+    m_Records.push_back(nullptr);
+    m_ChainNext.push_back(-1);
     const size_t words = (m_Renderers.size() + 31) / 32;
-    for (dynamic_array<uint32_t>* bits : {&m_Visible, &m_UpdateOffscreen, &m_Tracked, &m_PendingUpdate})
+    for (dynamic_array<uint32_t>* bits : {&m_Visible, &m_UpdateOffscreen, &m_Tracked, &m_PendingUpdate, &m_RecordDirty})
         if (bits->size() < words)
             bits->push_back(0u);
     return slot;
@@ -127,6 +199,8 @@ void SkinnedMeshRendererManager::RemoveRenderer(SkinnedMeshRenderer& renderer)
     Assign(m_UpdateOffscreen, m_UpdateOffscreenCount, slot, false);
     Assign(m_Tracked, m_TrackedCount, slot, false);
     Assign(m_PendingUpdate, m_PendingUpdateCount, slot, false);
+    DestroyRecord(slot);
+    Assign(m_RecordDirty, m_RecordDirtyCount, slot, false);
     m_Renderers[size_t(slot)] = nullptr;
     m_FreeSlots.push_back(slot);
     renderer.SetManagerIndex(-1);
@@ -141,6 +215,7 @@ void SkinnedMeshRendererManager::SetVisible(SkinnedMeshRenderer& renderer, bool 
 
 void SkinnedMeshRendererManager::RefreshState(SkinnedMeshRenderer& renderer)
 {
+    MarkRecordDirty(renderer);
     Assign(m_UpdateOffscreen, m_UpdateOffscreenCount, renderer.GetManagerIndex(), renderer.GetUpdateWhenOffscreen());
     UpdateTracked(renderer);
 }
@@ -165,6 +240,8 @@ void SkinnedMeshRendererManager::BeginFrame()
 int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
 {
     int32_t updated = 0;
+    m_BoundsSlots.clear();
+    m_MainThreadSlots.clear();
     for (size_t w = 0; w < m_PendingUpdate.size(); ++w)
     {
         uint32_t word = m_PendingUpdate[w];
@@ -173,15 +250,154 @@ int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
         {
             const int bit = __builtin_ctz(word);
             word &= word - 1;
-            if (SkinnedMeshRenderer* renderer = m_Renderers[w * 32 + size_t(bit)])
-            {
-                renderer->UpdateTransformInfo(frame);
-                ++updated;
-            }
+            const int32_t slot = int32_t(w * 32 + size_t(bit));
+            if (m_Renderers[size_t(slot)] == nullptr)
+                continue;
+            ++updated;
+            if (RebuildRecord(slot) && !m_Records[size_t(slot)]->animatorBones)
+                m_BoundsSlots.push_back(slot);
+            else
+                m_MainThreadSlots.push_back(slot);
         }
     }
     m_PendingUpdateCount = 0;
+    BoundsJobData data = {this, m_BoundsSlots.data(), unsigned(m_BoundsSlots.size()), 0, frame};
+    if (!m_BoundsSlots.empty())
+    {
+        data.jobs = std::min(kMaxBoundsJobs, data.count);
+        if (GetJobQueue() != nullptr)
+            EnqueueJobForEach(&m_BoundsFence, &RunBoundsJob, &data, data.jobs, nullptr, 1);
+        else
+            for (unsigned j = 0; j < data.jobs; ++j)
+                RunBoundsJob(&data, j);
+    }
+    for (int32_t slot : m_MainThreadSlots)
+        m_Renderers[size_t(slot)]->UpdateTransformInfo(frame);
+    if (!m_BoundsFence.IsEmpty())
+        WaitForJobFence(m_BoundsFence);
     return updated;
+}
+
+void SkinnedMeshRendererManager::MarkRecordDirty(SkinnedMeshRenderer& renderer)
+{
+    const int32_t slot = renderer.GetManagerIndex();
+    if (slot < 0)
+        return;
+    Assign(m_RecordDirty, m_RecordDirtyCount, slot, true);
+    DestroyRecord(slot);
+}
+
+bool SkinnedMeshRendererManager::BucketHoldsKey(int32_t key) const
+{
+    for (int32_t at = m_Buckets[SkeletonKeyBucket(key)]; at != -1; at = m_ChainNext[size_t(at)])
+        if (m_Records[size_t(at)]->key == key)
+            return true;
+    return false;
+}
+
+bool SkinnedMeshRendererManager::RebuildRecord(int32_t slot)
+{
+    if (!Test(m_RecordDirty, slot))
+        return m_Records[size_t(slot)] != nullptr;
+    SkinnedMeshRenderer& renderer = *m_Renderers[size_t(slot)];
+    BoneHierarchyRecord* record = BuildBoneHierarchyRecord(renderer);
+    if (record == nullptr)
+        return false;
+    const bool keyWatched = BucketHoldsKey(record->key);
+    // Workers read the record array.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Records[size_t(slot)] = record;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const uint32_t bucket = SkeletonKeyBucket(record->key);
+    m_ChainNext[size_t(slot)] = m_Buckets[bucket];
+    m_Buckets[bucket] = slot;
+    if (!keyWatched)
+        SetInterest(KeyTransform(record->key), m_KeySystem, true);
+    SetInterest(RendererTransform(renderer), m_RendererTransformSystem, true);
+    Assign(m_RecordDirty, m_RecordDirtyCount, slot, false);
+    return true;
+}
+
+void SkinnedMeshRendererManager::DestroyRecord(int32_t slot)
+{
+    BoneHierarchyRecord* record = m_Records[size_t(slot)];
+    if (record == nullptr)
+        return;
+    int32_t* link = &m_Buckets[SkeletonKeyBucket(record->key)];
+    while (*link != slot)
+        link = &m_ChainNext[size_t(*link)];
+    *link = m_ChainNext[size_t(slot)];
+    m_ChainNext[size_t(slot)] = -1;
+    m_Records[size_t(slot)] = nullptr;
+    if (!BucketHoldsKey(record->key))
+        SetInterest(KeyTransform(record->key), m_KeySystem, false);
+    if (SkinnedMeshRenderer* renderer = m_Renderers[size_t(slot)])
+        SetInterest(RendererTransform(*renderer), m_RendererTransformSystem, false);
+    FreeBoneHierarchyRecord(record);
+}
+
+void SkinnedMeshRendererManager::DropRecordsWithKey(int32_t key)
+{
+    int32_t at = m_Buckets[SkeletonKeyBucket(key)];
+    while (at != -1)
+    {
+        const int32_t next = m_ChainNext[size_t(at)];
+        if (m_Records[size_t(at)]->key == key)
+        {
+            Assign(m_RecordDirty, m_RecordDirtyCount, at, true);
+            DestroyRecord(at);
+        }
+        at = next;
+    }
+}
+
+void SkinnedMeshRendererManager::UpdateTransformInfoFromRecord(int32_t slot, int32_t frame)
+{
+    const BoneHierarchyRecord& record = *m_Records[size_t(slot)];
+    SkinnedMeshRenderer& renderer = *m_Renderers[size_t(slot)];
+    Matrix4x4f world;
+    uint32_t type;
+    AABB local;
+    CalculateTransformInfoFromRecord(record, world, type, local);
+    renderer.SetLocalAABB(local);
+    renderer.Renderer::UpdateTransformInfo(world, type, frame);
+}
+
+void SkinnedMeshRendererManager::RefreshRecordBounds(SkinnedMeshRenderer& renderer)
+{
+    const int32_t slot = renderer.GetManagerIndex();
+    if (slot >= 0 && m_Records[size_t(slot)] != nullptr)
+        m_Records[size_t(slot)]->cachedBounds = renderer.GetStoredAABB();
+}
+
+void SkinnedMeshRendererManager::OnRendererTransformChanged(const TransformRef* nodes, int32_t count)
+{
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    if (manager == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = nodes[i].hierarchy->transforms[nodes[i].index];
+        if (transform == nullptr || !transform->IsAttached())
+            continue;
+        if (SkinnedMeshRenderer* renderer = transform->GetGameObject().QueryComponent<SkinnedMeshRenderer>())
+            manager->MarkRecordDirty(*renderer);
+    }
+}
+
+void SkinnedMeshRendererManager::OnKeyTransformChanged(const TransformRef* nodes, int32_t count)
+{
+    SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager();
+    if (manager == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = nodes[i].hierarchy->transforms[nodes[i].index];
+        if (transform != nullptr && transform->IsAttached())
+            manager->DropRecordsWithKey(transform->GetGameObject().GetInstanceID());
+        TransformHierarchyChangeDispatch::SetSystemInterested(*nodes[i].hierarchy, nodes[i].index,
+                                                              manager->m_KeySystem, false);
+    }
 }
 
 uint32_t SkinnedMeshRendererManager::BeginPendingWrite(SkinJob* job, SkinnedVertexBuffer* holder, GfxDevice& device,

@@ -8,7 +8,9 @@
 class GfxBuffer;
 class GfxDevice;
 class SkinnedMeshRenderer;
+struct BoneHierarchyRecord;
 struct SkinJob;
+struct TransformRef;
 struct SkinnedVertexBuffer;
 
 // A CPU skinning write in flight: the buffer is mapped and a worker deforms into it until the write is
@@ -45,14 +47,29 @@ public:
     int32_t GetVisibleCount() const { return m_VisibleCount; }
     int32_t GetTrackedCount() const { return m_TrackedCount; }
 
+    // Bone hierarchy records: built on the main thread, read by workers to refresh bounds without
+    // Transform lookups; dropped on mesh or setting changes and on hierarchy changes of the renderer's
+    // Transform or of the bones' common ancestor (the record's key).
+    void MarkRecordDirty(SkinnedMeshRenderer& renderer);
+    // Builds the slot's record when it is dirty; true when the slot has a record afterwards.
+    bool RebuildRecord(int32_t slot);
+    const BoneHierarchyRecord* GetRecord(int32_t slot) const { return m_Records[size_t(slot)]; }
+    bool IsRecordDirty(int32_t slot) const { return Test(m_RecordDirty, slot); }
+    // Worker-safe: the renderer's transform info and bounds from its record alone.
+    void UpdateTransformInfoFromRecord(int32_t slot, int32_t frame);
+    // The renderer's stored bounds were recomputed: its record's copy follows.
+    void RefreshRecordBounds(SkinnedMeshRenderer& renderer);
+    // Drops every record of the key (the common ancestor's GameObject instance ID).
+    void DropRecordsWithKey(int32_t key);
+
     // The frame's skinning: one job per visible renderer, handed to the device or to workers.
     void SkinVisibleRenderers();
     // The player's frame: the bounds of the tracked renderers, then the skinning.
     void RunFrame();
     // Frame begin for the bounds update: every tracked renderer is pending until updated.
     void BeginFrame();
-    // The renderers whose bounds must be refreshed this frame although their Transform did not change,
-    // updated on the main thread; returns how many were.
+    // The renderers whose bounds must be refreshed this frame although their Transform did not change:
+    // those with records in parallel jobs, the others on the main thread meanwhile; returns how many were.
     int32_t UpdatePendingBounds(int32_t frame);
 
     // CPU writes: a mapped buffer a worker deforms into, completed before the renderer draws.
@@ -73,6 +90,10 @@ private:
     }
     static void Assign(dynamic_array<uint32_t>& bits, int32_t& count, int32_t slot, bool value);
     void UpdateTracked(SkinnedMeshRenderer& renderer);
+    void DestroyRecord(int32_t slot);
+    bool BucketHoldsKey(int32_t key) const;
+    static void OnRendererTransformChanged(const TransformRef* nodes, int32_t count);
+    static void OnKeyTransformChanged(const TransformRef* nodes, int32_t count);
 
     dynamic_array<SkinnedMeshRenderer*> m_Renderers;
     dynamic_array<int32_t> m_FreeSlots;
@@ -80,6 +101,15 @@ private:
     dynamic_array<uint32_t> m_UpdateOffscreen;
     dynamic_array<uint32_t> m_Tracked;
     dynamic_array<uint32_t> m_PendingUpdate;
+    dynamic_array<uint32_t> m_RecordDirty;
+    dynamic_array<BoneHierarchyRecord*> m_Records;
+    dynamic_array<int32_t> m_ChainNext;
+    static constexpr int kKeyBuckets = 1024;
+    int32_t m_Buckets[kKeyBuckets];
+    int32_t m_RecordDirtyCount = 0;
+    // Hierarchy-change systems: the renderer's own Transform moved storage; the key's subtree changed.
+    int32_t m_RendererTransformSystem = -1;
+    int32_t m_KeySystem = -1;
     int32_t m_VisibleCount = 0;
     int32_t m_UpdateOffscreenCount = 0;
     int32_t m_TrackedCount = 0;
@@ -95,6 +125,10 @@ private:
     dynamic_array<uint32_t> m_PassWrites;
     JobDoneFence m_PassFence;
     dynamic_array<int32_t> m_ReportedMeshes;
+    // Renderers of the frame's bounds update, with records and without; kept between frames.
+    dynamic_array<int32_t> m_BoundsSlots;
+    dynamic_array<int32_t> m_MainThreadSlots;
+    JobDoneFence m_BoundsFence;
 };
 
 // Null before the skinned renderer class is initialised.

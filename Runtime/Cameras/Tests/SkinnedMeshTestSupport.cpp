@@ -83,6 +83,8 @@ void SkinnedMeshFixture::SetUp()
     for (int i = 0; i < kVertexCount; ++i)
         geometry.skin.push_back(BoneWeights4{{1, 0, 0, 0}, {i < 4 ? 0 : 1, 0, 0, 0}});
     mesh->ClearSkinCaches();
+    // Made from code, the mesh was uploaded empty: the writes above reach the device only when marked.
+    mesh->MarkChanged((1u << kVertexChannelPosition) | (1u << kVertexChannelNormal), true);
     mesh->RecalculateBounds();
 
     BlendShapeData& shapes = mesh->GetBlendShapes();

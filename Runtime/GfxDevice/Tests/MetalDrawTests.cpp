@@ -528,3 +528,79 @@ TEST_F(MetalDrawTest, IndirectDrawsReadTheirArgumentsWhereTheGpuCannot)
     device.FinishRendering();
     device.DeleteBuffer(arguments);
 }
+
+// Random-write targets bind before each draw as fragment resources; a buffer a draw writes makes a later
+// read submit the recording command buffer and wait for it.
+TEST_F(MetalDrawTest, RandomWriteTargetsBindBeforeDrawsAndWrittenBuffersMakeReadsWait)
+{
+    GfxDeviceMetal& device = Device();
+    GfxBufferDesc desc;
+    desc.size = 16;
+    desc.target = kGfxBufferTargetCompute;
+    desc.computeId = 33;
+    GfxBuffer* written = device.CreateBuffer(desc, nullptr);
+    const uint8_t texels[16] = {};
+    device.UploadTexture2D(34, kTexDim2D, texels, 16, 2, 2, kFormatR8G8B8A8_UNorm, 1, 0, 0, 0);
+    device.SetRandomWriteTargetTexture(1, 34);
+    device.SetRandomWriteTargetBuffer(3, 33);
+    device.SetRandomWriteTargetBuffer(5, 99); // no such buffer: skipped
+    Draw({Range(kPrimitiveTriangles, 3)});
+    const std::vector<std::string> log = Layer().CommandLog();
+    EXPECT_EQ(1, CountLogLines(log, "setFragmentBuffer Compute_33"));
+    EXPECT_EQ(1, CountLogLines(log, "setFragmentTexture"));
+    EXPECT_EQ(1, CountLogLines(log, "setFragmentBuffer"));
+    EXPECT_TRUE(static_cast<BufferMetal*>(written)->IsWritePending());
+
+    // Cleared targets bind nothing more.
+    device.ClearRandomWriteTargets();
+    Layer().ClearCommandLog();
+    Draw({Range(kPrimitiveTriangles, 3)});
+    EXPECT_EQ(0, CountLogLines(Layer().CommandLog(), "setFragmentBuffer"));
+
+    mtl::CommandBuffer* drawing = device.GetCommandHolder().commandBuffer;
+    ASSERT_NE(nullptr, drawing);
+    const int committedBefore = CountLogLines(Layer().CommandLog(), "commit");
+    uint8_t bytes[16];
+    device.GetComputeBufferData(33, bytes, sizeof(bytes), 0);
+    EXPECT_LT(committedBefore, CountLogLines(Layer().CommandLog(), "commit"));
+    EXPECT_NE(drawing, device.GetCommandHolder().commandBuffer);
+    EXPECT_FALSE(static_cast<BufferMetal*>(written)->IsWritePending());
+    device.FinishRendering();
+    device.DeleteBuffer(written);
+    device.DeleteTexture(34);
+}
+
+// Buffer contents handed over at creation, by update and by a mapped write count as uploads of their kind.
+TEST_F(MetalDeviceTest, BufferUploadsAreCountedByKind)
+{
+    GfxDeviceMetal& device = Device();
+    device.BeginFrame();
+    device.GetFrameStats().ResetFrame();
+    const uint8_t data[64] = {};
+    GfxBufferDesc vertexDesc;
+    vertexDesc.size = 64;
+    vertexDesc.usage = kGfxBufferUsageDynamic;
+    GfxBufferDesc indexDesc = vertexDesc;
+    indexDesc.size = 32;
+    indexDesc.target = kGfxBufferTargetIndex;
+    GfxBufferDesc computeDesc = vertexDesc;
+    computeDesc.target = kGfxBufferTargetCompute;
+    computeDesc.computeId = 35;
+    GfxBuffer* vertexBuffer = device.CreateBuffer(vertexDesc, data);
+    GfxBuffer* indexBuffer = device.CreateBuffer(indexDesc, nullptr);
+    GfxBuffer* computeBuffer = device.CreateBuffer(computeDesc, data);
+    device.UpdateBuffer(indexBuffer, data, GfxUpdateBufferFlags());
+    void* mapped = device.BeginBufferWrite(vertexBuffer, 16, 24);
+    ASSERT_NE(nullptr, mapped);
+    device.EndBufferWrite(vertexBuffer, 24);
+    device.UpdateBuffer(computeBuffer, data, GfxUpdateBufferFlags());
+
+    const GfxDeviceStats::BufferStats& stats = device.GetFrameStats().GetBuffers();
+    EXPECT_EQ(2, stats.vertexUploads);
+    EXPECT_EQ(64 + 24, stats.vertexBytes);
+    EXPECT_EQ(1, stats.indexUploads);
+    EXPECT_EQ(32, stats.indexBytes);
+    device.FinishRendering();
+    for (GfxBuffer* buffer : {vertexBuffer, indexBuffer, computeBuffer})
+        device.DeleteBuffer(buffer);
+}

@@ -2,9 +2,12 @@
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuPrograms/CreateGpuProgramOutput.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramFactory.h"
+#include "Runtime/GfxDevice/GpuPrograms/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -150,10 +153,10 @@ TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage
         {0, 4, 0, 2, 1, 1, 0},   // bool scalar
         {0, 8, 0, 3, 1, 1, 0},   // half scalar
         {0, 12, 0, 4, 1, 1, 0},  // short scalar
-        {0, 16, 0, 0, 4, 1, 0},  // float4
-        {0, 32, 0, 0, 3, 1, 0},  // float3, written as 16 bytes
+        {0, 16, 0, 0, 1, 4, 0},  // float4
+        {0, 32, 0, 0, 1, 3, 0},  // float3, written as 16 bytes
         {0, 48, 0, 0, 1, 1, 0},  // float scalar
-        {0, 64, 2, 0, 2, 1, 0},  // float2[2]: the first two floats of each 16-byte element
+        {0, 64, 2, 0, 1, 2, 0},  // float2[2]: the first two floats of each 16-byte element
         {0, 96, 2, 1, 1, 1, 0},  // int[2]
         {0, 112, 0, 0, 4, 4, 1}, // float4x4
     };
@@ -227,6 +230,69 @@ TEST_F(MetalDeviceTest, ProgramConstantsAreConvertedIntoTheRingSlotsOfTheirStage
     EXPECT_EQ(-1, readInt(96));
     EXPECT_EQ(0, readInt(100));
     EXPECT_EQ(9.0f, readFloat(112 + 48));
+    PLIMO_DELETE(program, kMemGfxDevice);
+}
+
+// Built parameters, values prepared from a sheet as the pass code prepares them: single records go by their
+// group, an array and what follows it by their headers, conversions on both paths.
+TEST_F(MetalDeviceTest, PreparedConstantsOfBuiltParametersLandAtTheirOffsets)
+{
+    GfxDeviceMetal& device = Device();
+    const std::vector<uint8_t> blob = Blob("fragMain", kSource);
+    GpuProgramMetal* program = CreateGpuProgramMetal(24, blob.data(), blob.size());
+    GpuProgramParameters parameters;
+    ConstantBuffer buffer;
+    buffer.bindIndex = 1;
+    buffer.size = 160;
+    parameters.GetConstantBuffers().push_back(buffer);
+    parameters.AddValueParam("_S", 0, 0, 0, 1, 0, nullptr);
+    parameters.AddValueParam("_I", 4, 0, 1, 1, 0, nullptr);
+    parameters.AddValueParam("_V", 16, 0, 0, 4, 0, nullptr);
+    parameters.AddValueParam("_V2", 32, 0, 0, 2, 0, nullptr);
+    parameters.AddValueParam("_Arr", 48, 2, 0, 4, 0, nullptr);
+    parameters.AddValueParam("_After", 80, 0, 0, 4, 0, nullptr);
+    parameters.AddMatrixParam("_M", 96, 0, 0, 4, 4, 0, ValueParameter::kMatrix, nullptr);
+    parameters.Finalize();
+
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(FastPropertyName::IDFromString("_S"), 1.5f);
+    sheet.SetFloat(FastPropertyName::IDFromString("_I"), -7.9f);
+    sheet.SetVector(FastPropertyName::IDFromString("_V"), Vector4f(1, 2, 3, 4));
+    sheet.SetVector(FastPropertyName::IDFromString("_V2"), Vector4f(5, 6, 77, 77));
+    const float array[2][4] = {{10, 11, 12, 13}, {14, 15, 16, 17}};
+    sheet.SetArray(FastPropertyName::IDFromString("_Arr"), ShaderPropertySheet::kVector, array, 2);
+    sheet.SetVector(FastPropertyName::IDFromString("_After"), Vector4f(9, 8, 7, 6));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[12] = 42.0f;
+    sheet.SetMatrix(FastPropertyName::IDFromString("_M"), matrix);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    parameters.PrepareValues(GetBuiltinShaderValues(device), &sheet, nullptr, values, 0, nullptr, nullptr);
+
+    MetalConstantRing& ring = device.GetConstantRing();
+    ring.NextBlock();
+    ring.AddSlot(2, 160, 1);
+    ring.FinishBlock();
+    std::memset(ring.GetSlotData(2, 1), 0xEE, 160);
+    EXPECT_EQ(values.data() + values.size(), WriteProgramConstants(device, *program, parameters, values.data()));
+    const uint8_t* slot = ring.GetSlotData(2, 1);
+    auto floatAt = [slot](size_t offset)
+    {
+        float value;
+        std::memcpy(&value, slot + offset, 4);
+        return value;
+    };
+    int32_t converted;
+    std::memcpy(&converted, slot + 4, 4);
+    EXPECT_EQ(1.5f, floatAt(0));
+    EXPECT_EQ(-7, converted);
+    EXPECT_EQ(4.0f, floatAt(28));
+    EXPECT_EQ(6.0f, floatAt(36));
+    EXPECT_EQ(0xEE, slot[40]); // two components write 8 bytes
+    EXPECT_EQ(10.0f, floatAt(48));
+    EXPECT_EQ(17.0f, floatAt(76));
+    EXPECT_EQ(9.0f, floatAt(80));
+    EXPECT_EQ(42.0f, floatAt(96 + 48));
     PLIMO_DELETE(program, kMemGfxDevice);
 }
 

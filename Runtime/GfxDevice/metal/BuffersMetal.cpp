@@ -11,17 +11,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// The buffer statistics count vertex (1) and index (2) buffer uploads.
+void CountUpload(GfxDeviceStats& stats, const GfxBuffer& buffer, size_t bytes)
+{
+    const GfxBufferTarget target = buffer.GetDesc().target;
+    const uint32_t kind = target == kGfxBufferTargetVertex ? 1u : target == kGfxBufferTargetIndex ? 2u : 0u;
+    stats.CountBufferUpload(kind, int64_t(bytes));
+}
+} // namespace
+
 GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc& desc, const void* initialData)
 {
     BufferMetal* buffer = PLIMO_NEW(BufferMetal, kMemGfxDevice)(*this, desc, initialData);
+    if (initialData != nullptr)
+        CountUpload(m_Stats, *buffer, desc.size);
     LinkBuffer(buffer);
     return buffer;
 }
 
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, GfxUpdateBufferFlags)
 {
-    if (buffer != nullptr)
-        static_cast<BufferMetal*>(buffer)->WriteData(data, 0);
+    if (buffer == nullptr)
+        return;
+    static_cast<BufferMetal*>(buffer)->WriteData(data, 0);
+    CountUpload(m_Stats, *buffer, buffer->GetBufferSize());
 }
 
 void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
@@ -29,10 +44,12 @@ void* GfxDeviceMetal::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t 
     return buffer != nullptr ? static_cast<BufferMetal*>(buffer)->BeginWrite(offset, size) : nullptr;
 }
 
-void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t)
+void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
-    if (buffer != nullptr)
-        static_cast<BufferMetal*>(buffer)->EndWrite();
+    if (buffer == nullptr)
+        return;
+    static_cast<BufferMetal*>(buffer)->EndWrite();
+    CountUpload(m_Stats, *buffer, bytesWritten);
 }
 
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer)

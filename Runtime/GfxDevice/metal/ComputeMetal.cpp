@@ -206,10 +206,31 @@ void GfxDeviceMetal::ClearRandomWriteTargets()
 
 void GfxDeviceMetal::BindRandomWriteTargets()
 {
-    // Textures bind as fragment textures without a sampler; buffers wait for the compute-buffer table.
+    // Textures bind as fragment textures without a sampler, buffers as fragment buffers the draw writes.
+    const uint32_t frame = GetMetalFrameCounter();
     for (int i = 0; i <= m_RandomWriteHighest; ++i)
+    {
         if (m_RandomWriteTextures[i] != 0)
+        {
             BindTexture(kShaderFragment, m_RandomWriteTextures[i], i, -1);
+            continue;
+        }
+        if (BufferMetal* buffer = FindComputeBuffer(m_RandomWriteBuffers[i]))
+        {
+            buffer->StampUse(frame);
+            SetStageBuffer(kShaderFragment, buffer->GetMetalBuffer(), buffer->GetOffset(), i);
+            MarkWrittenByCurrentCommands(*buffer);
+        }
+    }
+}
+
+void GfxDeviceMetal::MarkWrittenByCurrentCommands(BufferMetal& buffer)
+{
+    // The CPU waits for this command buffer before it reads the buffer or its counter.
+    buffer.SetWritePending(true);
+    buffer.SetWriter(m_Commands.commandBuffer, false);
+    if (buffer.HasCounter())
+        buffer.SetWriter(m_Commands.commandBuffer, true);
 }
 
 void GfxDeviceMetal::UpdateComputeConstantBuffers(unsigned count, ConstantBufferHandle*, uint32_t, const uint8_t* data,
@@ -281,10 +302,6 @@ void GfxDeviceMetal::UpdateComputeResources(const ComputeShaderKernel& kernel)
             continue;
         buffer->StampUse(frame);
         encoder->setBuffer(buffer->GetMetalBuffer(), buffer->GetOffset(), size_t(index));
-        // Written by this command buffer: the CPU waits for it before reading.
-        buffer->SetWritePending(true);
-        buffer->SetWriter(m_Commands.commandBuffer, false);
-        if (buffer->HasCounter())
-            buffer->SetWriter(m_Commands.commandBuffer, true);
+        MarkWrittenByCurrentCommands(*buffer);
     }
 }

@@ -206,6 +206,11 @@ void GfxDeviceMetal::SetRenderSurfaceOption(RenderSurfaceHandle handle, int opti
         SetMetalSurfaceFlagsWord(static_cast<RenderSurfaceMetal*>(handle.object), uint32_t(option));
 }
 
+void GfxDeviceMetal::CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src)
+{
+    AliasMetalSurface(static_cast<RenderSurfaceMetal*>(dst), static_cast<const RenderSurfaceMetal*>(src));
+}
+
 void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
 {
     if (mtl::Texture* metal = GetMetalTexture(texture))

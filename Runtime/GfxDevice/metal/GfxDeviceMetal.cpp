@@ -118,6 +118,9 @@ GfxDeviceMetal::~GfxDeviceMetal()
     EndEncoders();
     mtl::Clear(m_Commands.commandBuffer);
     mtl::Clear(m_Commands.passDescriptor);
+    // The back-buffer records hold what the surfaces they stood for held.
+    ReleaseMetalSurfaceTextures(&m_BackBufferColorRecord);
+    ReleaseMetalSurfaceTextures(&m_BackBufferDepthRecord);
     if (m_Display != nullptr)
         ShutdownMetalDisplay(*this);
     if (s_MetalDevice == m_Device)
@@ -342,14 +345,11 @@ void GfxDeviceMetal::BeginFrame()
         if (m_Display != nullptr && m_Display->color != nullptr)
         {
             // The back-buffer records stand for the display's; the drawable's texture joins at the first
-            // pass.
-            // The records' load and store bytes are the device's: the frame start set them.
+            // pass. The records' load and store bytes are the device's: the frame start set them.
             const uint8_t load[2] = {m_BackBufferColorRecord.loadAction, m_BackBufferDepthRecord.loadAction};
             const uint8_t store[2] = {m_BackBufferColorRecord.storeAction, m_BackBufferDepthRecord.storeAction};
-            std::memcpy(static_cast<void*>(&m_BackBufferColorRecord), m_Display->color,
-                        sizeof(RenderColorSurfaceMetal));
-            std::memcpy(static_cast<void*>(&m_BackBufferDepthRecord), m_Display->depth,
-                        sizeof(RenderDepthSurfaceMetal));
+            CopyRenderSurfaceRecord(&m_BackBufferColorRecord, m_Display->color);
+            CopyRenderSurfaceRecord(&m_BackBufferDepthRecord, m_Display->depth);
             m_BackBufferColorRecord.loadAction = load[0];
             m_BackBufferDepthRecord.loadAction = load[1];
             m_BackBufferColorRecord.storeAction = store[0];

@@ -139,6 +139,8 @@ public:
     void ResolveColorSurface(RenderSurfaceHandle src, RenderSurfaceHandle dst) override;
     void DiscardContents(RenderSurfaceHandle& handle) override;
     void SetRenderSurfaceOption(RenderSurfaceHandle handle, int option) override;
+    // The destination stands for the source: its textures retained, its own flags word kept at equal size.
+    void CopyRenderSurfaceRecord(RenderSurfaceBase* dst, const RenderSurfaceBase* src) override;
     void SetTextureName(TextureID texture, const char* name) override;
     void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
@@ -302,6 +304,7 @@ private:
     void ReleaseClearResources();
     void ClearByDrawing(uint32_t clearFlags, const ColorRGBA& color);
     void BindRandomWriteTargets();
+    void MarkWrittenByCurrentCommands(BufferMetal& buffer);
     void WaitForWriter(BufferMetal& buffer, bool counter);
     // What a texture copy takes: zero counts and sizes mean all of the source.
     struct TexturePairArgs

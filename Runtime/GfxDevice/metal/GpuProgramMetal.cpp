@@ -36,11 +36,18 @@ enum ValueType
     kTypeUInt = 5,
 };
 
+// A vector's components are its column count (one row), as the parameter list records them and as the
+// values buffer sizes its records: one component is a 4-byte scalar, more a 16-byte vector.
+inline uint32_t Components(const ValueParameter& parameter)
+{
+    return parameter.columnCount;
+}
+
 uint32_t StreamElementBytes(const ValueParameter& parameter)
 {
     if ((parameter.flags & ValueParameter::kMatrix) != 0)
         return 64;
-    return parameter.rowCount <= 1 ? 4 : 16;
+    return Components(parameter) <= 1 ? 4 : 16;
 }
 
 // Converts count values of a record into out; the number of bytes written.
@@ -85,7 +92,7 @@ size_t ConvertValues(int type, const float* values, size_t count, uint8_t* out)
 inline bool IsPlainCopy(const ValueParameter& parameter)
 {
     return parameter.valueType == kTypeFloat &&
-           ((parameter.flags & ValueParameter::kMatrix) != 0 || parameter.rowCount != 2);
+           ((parameter.flags & ValueParameter::kMatrix) != 0 || Components(parameter) != 2);
 }
 
 // Plain records copied in fixed-size pieces the compiler turns into vector moves; vectors and matrices,
@@ -116,9 +123,9 @@ __attribute__((noinline)) void WriteConvertedRecord(const ValueParameter& parame
 {
     const float* values = reinterpret_cast<const float*>(record);
     const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
-    const bool twoRows = !matrix && parameter.rowCount == 2;
-    const size_t floats = matrix                    ? 16u * count
-                          : parameter.rowCount <= 1 ? count
+    const bool twoRows = !matrix && Components(parameter) == 2;
+    const size_t floats = matrix                        ? 16u * count
+                          : Components(parameter) <= 1 ? count
                           : twoRows                 ? 2u * count
                                                     : 4u * count;
     uint8_t* target = destination + parameter.index;
@@ -153,38 +160,52 @@ inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const u
         WriteConvertedRecord(parameter, count, record, destination);
 }
 
-// Walks one value section; with a destination, writes each record at its parameter's byte offset.
-const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParameter>* parameters,
-                            uint8_t* destination)
+// Writes the records of one group of a finalized list (scalars, vectors or matrices: one element size)
+// while the buffer holds them in list order, one element each; false, with at on the first record that is
+// not so (an array of more than one element, or a value the buffer lacks). Single records have one size, so
+// each record's place is known without reading the ones before it.
+template <uint32_t kElementBytes>
+inline bool WriteGroup(const uint8_t*& at, const ValueParameter* list, uint32_t begin, uint32_t end,
+                       uint8_t* destination)
 {
-    const ValueParameter* list = parameters->data();
-    const size_t listSize = parameters->size();
-    // A buffer prepared for the whole list holds every parameter in order: their sizes say where each
-    // record is, so the walk does not wait on each header to find the next one. The headers are all checked
-    // before anything is stored, so no header read waits behind a store it might alias.
-    size_t i = 0;
+    const size_t kRecordBytes = 4 + kElementBytes;
     const uint8_t* start = at;
-    for (; i < listSize; ++i)
+    for (uint32_t i = begin; i < end; ++i)
     {
         const ValueParameter& parameter = list[i];
-        const uint32_t count = parameter.GetElementCount();
+        const uint8_t* record = start + size_t(i - begin) * kRecordBytes;
         uint32_t header;
-        std::memcpy(&header, at, 4);
-        if (header != ((count << 16) | uint32_t(i)))
-            break;
-        at += 4 + size_t(StreamElementBytes(parameter)) * count;
-    }
-    if (destination != nullptr)
-    {
-        const uint8_t* record = start;
-        for (size_t j = 0; j < i; ++j)
+        std::memcpy(&header, record, 4);
+        if (header != ((1u << 16) | i))
         {
-            const ValueParameter& parameter = list[j];
-            const uint32_t count = parameter.GetElementCount();
-            const uint32_t elementBytes = StreamElementBytes(parameter);
-            WriteRecord(parameter, count, record + 4, elementBytes, destination);
-            record += 4 + size_t(elementBytes) * count;
+            at = record;
+            return false;
         }
+        const bool plain = parameter.valueType == kTypeFloat && (kElementBytes != 16 || Components(parameter) != 2);
+        if (plain)
+            std::memcpy(destination + parameter.index, record + 4, kElementBytes);
+        else
+            WriteConvertedRecord(parameter, 1, record + 4, destination);
+    }
+    at = start + size_t(end - begin) * kRecordBytes;
+    return true;
+}
+
+// Walks one value section; with a destination, writes each record at its parameter's byte offset. A
+// finalized list (its group counts add up to its size) is sorted into scalars, vectors and matrices, and a
+// buffer prepared for all of it holds every record in that order: those are copied group by group, with no
+// per-parameter size decisions. Whatever follows is walked by its headers.
+const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParameter>& parameters, uint32_t scalars,
+                            uint32_t vectors, uint32_t matrices, uint8_t* destination)
+{
+    const ValueParameter* list = parameters.data();
+    const uint32_t listSize = uint32_t(parameters.size());
+    if (destination != nullptr && scalars + vectors + matrices == listSize)
+    {
+        const uint32_t matricesStart = scalars + vectors;
+        (void)(WriteGroup<4>(at, list, 0, scalars, destination) &&
+               WriteGroup<16>(at, list, scalars, matricesStart, destination) &&
+               WriteGroup<64>(at, list, matricesStart, listSize, destination));
     }
     for (;;)
     {
@@ -313,14 +334,16 @@ const uint8_t* WriteProgramConstants(GfxDeviceMetal& device, const GpuProgramMet
     MetalConstantRing& ring = device.GetConstantRing();
     const int stage = program.GetStage();
     // Metal programs keep every value in a constant buffer: the global section is passed over.
-    const uint8_t* at = WriteSection(values, &parameters.GetValueParams(), nullptr);
+    const uint8_t* at = WriteSection(values, parameters.GetValueParams(), parameters.GetScalarCount(),
+                                     parameters.GetVectorCount(), parameters.GetMatrixCount(), nullptr);
     for (const ConstantBuffer& buffer : parameters.GetConstantBuffers())
     {
         uint8_t* destination = nullptr;
         if (ring.GetCpuBase() != nullptr && buffer.bindIndex >= 0 &&
             buffer.bindIndex < MetalConstantRing::kSlotCount)
             destination = ring.GetSlotData(stage, buffer.bindIndex);
-        at = WriteSection(at, &buffer.parameters, destination);
+        at = WriteSection(at, buffer.parameters, buffer.scalarCount, buffer.vectorCount, buffer.matrixCount,
+                          destination);
     }
     const uint32_t textureCount = ReadWord(at);
     for (uint32_t i = 0; i < textureCount; ++i)

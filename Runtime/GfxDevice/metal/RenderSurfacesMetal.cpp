@@ -166,6 +166,13 @@ void DestroyMetalSurface(RenderSurfaceMetal* surface)
         return;
     if (surface->textureID != 0)
         DeleteMetalTexture(surface->textureID);
+    ReleaseMetalSurfaceTextures(surface);
+}
+
+void ReleaseMetalSurfaceTextures(RenderSurfaceMetal* surface)
+{
+    if (surface == nullptr)
+        return;
     mtl::Clear(surface->texture);
     mtl::Clear(surface->secondTexture);
     if (surface->colorSurface == 0)
@@ -174,6 +181,37 @@ void DestroyMetalSurface(RenderSurfaceMetal* surface)
         mtl::Clear(depth->singleSampleDepth);
         mtl::Clear(depth->singleSampleStencil);
     }
+}
+
+void AliasMetalSurface(RenderSurfaceMetal* destination, const RenderSurfaceMetal* source)
+{
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    const bool sameSize = destination->width == source->width && destination->height == source->height &&
+                          destination->depth == source->depth;
+    const uint32_t keptWord = destination->flagsWord;
+    // A record of the other kind is a different size: only the common part is shared then.
+    const bool sameKind = destination->colorSurface == source->colorSurface;
+    const uint8_t kind = destination->colorSurface;
+    static_cast<RenderSurfaceBase&>(*destination) = static_cast<const RenderSurfaceBase&>(*source);
+    destination->colorSurface = kind;
+    mtl::Assign(destination->texture, source->texture);
+    mtl::Assign(destination->secondTexture, source->secondTexture);
+    destination->flagsWord = sameSize ? keptWord : source->flagsWord;
+    if (!sameKind)
+        return;
+    if (kind != 0)
+    {
+        static_cast<RenderColorSurfaceMetal*>(destination)->displaySurface =
+            static_cast<const RenderColorSurfaceMetal*>(source)->displaySurface;
+        return;
+    }
+    RenderDepthSurfaceMetal* to = static_cast<RenderDepthSurfaceMetal*>(destination);
+    const RenderDepthSurfaceMetal* from = static_cast<const RenderDepthSurfaceMetal*>(source);
+    if (!sameSize)
+        to->depthFormat = from->depthFormat;
+    mtl::Assign(to->singleSampleDepth, from->singleSampleDepth);
+    mtl::Assign(to->singleSampleStencil, from->singleSampleStencil);
 }
 
 void SetMetalSurfaceFlagsWord(RenderSurfaceMetal* surface, uint32_t word)

@@ -58,6 +58,11 @@ void CreateMetalColorSurface(GfxDevice& device, RenderColorSurfaceMetal* surface
 void CreateMetalDepthSurface(GfxDevice& device, RenderDepthSurfaceMetal* surface, int depthFormat);
 void CreateSingleSampleDepthTextures(GfxDevice& device, RenderDepthSurfaceMetal* surface, int depthFormat);
 void DestroyMetalSurface(RenderSurfaceMetal* surface);
+// Releases the surface's textures and forgets them; its texture id stays registered.
+void ReleaseMetalSurfaceTextures(RenderSurfaceMetal* surface);
+// Makes destination stand for source: the record with every texture retained. Onto a surface of the same
+// size the destination keeps its own flags word (and depth format).
+void AliasMetalSurface(RenderSurfaceMetal* destination, const RenderSurfaceMetal* source);
 void SetMetalSurfaceFlagsWord(RenderSurfaceMetal* surface, uint32_t word);
 bool MetalSurfaceHasNoTextures(const RenderSurfaceBase* surface);
 uint32_t GetMetalSurfacePixelFormat(const RenderSurfaceMetal* surface);

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/IIMGUI.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/Mono/Behaviours/GUIWindowScripting.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
@@ -92,26 +93,23 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
     handled = false;
     const OnGUIMethod& onGUI = *static_cast<const OnGUIMethod*>(method);
     const IMGUIScriptingClasses& gui = GetIMGUIScriptingClasses();
-    ManagedCall begin(gui.beginGUI);
-    if (begin.GetMethod().method != nullptr)
+    // Every OnGUI pass makes these calls: the arguments go straight to the invoker, without call records.
+    ScriptingObjectPtr exception = nullptr;
+    if (gui.beginGUI.method != nullptr)
     {
-        begin.AddInt(skinIndex);
-        begin.AddInt(instanceID);
-        begin.AddInt(usesLayout);
-        InvokeLogged(begin);
+        void* arguments[] = {&skinIndex, &instanceID, &usesLayout};
+        ManagedCall::InvokeWithArguments(nullptr, gui.beginGUI, arguments, 0, &exception);
     }
     // The GUI's exception handling decides whether an exception is logged.
     ManagedCall call(onGUI.instance, onGUI.method);
     call.SetLogExceptions(false);
-    ScriptingObjectPtr exception = nullptr;
     call.Invoke(&exception);
     if (exception == nullptr)
     {
-        ManagedCall end(gui.endGUI);
-        if (end.GetMethod().method != nullptr)
+        if (gui.endGUI.method != nullptr)
         {
-            end.AddInt(usesLayout);
-            InvokeLogged(end);
+            void* arguments[] = {&usesLayout};
+            ManagedCall::InvokeWithArguments(nullptr, gui.endGUI, arguments, 0, &exception);
         }
         return true;
     }
@@ -164,5 +162,6 @@ IMGUIScriptingHooks MakeIMGUIScriptingHooks()
     hooks.setMouseMoved = &SetMouseMoved;
     hooks.targetDisplays = &TargetDisplays;
     hooks.guiStyleClass = &GUIStyleClass;
+    AddGUIWindowHooks(hooks);
     return hooks;
 }

@@ -18,11 +18,15 @@ const Rectf kTopLevelRect(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
 
 Rectf s_CurrentClipRect(0.0f, 0.0f, 1.0f, 1.0f);
 
-Matrix4x4f Identity()
+const Matrix4x4f& Identity()
 {
-    Matrix4x4f m;
-    m.SetIdentity();
-    return m;
+    static const Matrix4x4f identity = []
+    {
+        Matrix4x4f m;
+        m.SetIdentity();
+        return m;
+    }();
+    return identity;
 }
 
 // a * b: b applies first.
@@ -104,13 +108,36 @@ void LoadDeviceTransform(const GUIClipStack& stack, const GUIClipEntry& top, con
 
 GUIClipStack::GUIClipStack()
     : entries(kMemEditorGui), absoluteMousePosition(0.0f, 0.0f), previousAbsoluteMousePosition(0.0f, 0.0f),
-      visibleRect(kTopLevelRect), topLevelRect(kTopLevelRect), mouseInsideClip(0)
+      visibleRect(kTopLevelRect), topLevelRect(kTopLevelRect), mouseInsideClip(0), transform(IdentityTransform())
 {
-    guiMatrix.SetIdentity();
-    inverseGuiMatrix.SetIdentity();
-    fullMatrix.SetIdentity();
-    inverseFullMatrix.SetIdentity();
-    baseMatrix.SetIdentity();
+    guiMatrix = inverseGuiMatrix = fullMatrix = inverseFullMatrix = baseMatrix = Identity();
+}
+
+GUIClipStack::TransformBounds GUIClipStack::MeasureTransform(const Matrix4x4f& matrix, const Matrix4x4f& inverse,
+                                                             const Rectf& topLevel)
+{
+    TransformBounds bounds;
+    bounds.scale = (ColumnLength(matrix, 0) + ColumnLength(matrix, 1)) * 0.5f;
+    bounds.minX = bounds.minY = std::numeric_limits<float>::infinity();
+    bounds.maxX = bounds.maxY = -bounds.minX;
+    const float xs[2] = {topLevel.x, topLevel.x + topLevel.width};
+    const float ys[2] = {topLevel.y, topLevel.y + topLevel.height};
+    for (float cx : xs)
+        for (float cy : ys)
+        {
+            const Vector2f corner = AffinePoint(inverse, cx, cy);
+            bounds.minX = std::min(bounds.minX, corner.x);
+            bounds.maxX = std::max(bounds.maxX, corner.x);
+            bounds.minY = std::min(bounds.minY, corner.y);
+            bounds.maxY = std::max(bounds.maxY, corner.y);
+        }
+    return bounds;
+}
+
+const GUIClipStack::TransformBounds& GUIClipStack::IdentityTransform()
+{
+    static const TransformBounds identity = MeasureTransform(Identity(), Identity(), kTopLevelRect);
+    return identity;
 }
 
 void GUIClipStack::BeginPass(InputEvent& event)
@@ -118,11 +145,8 @@ void GUIClipStack::BeginPass(InputEvent& event)
     absoluteMousePosition = event.mousePosition;
     previousAbsoluteMousePosition =
         Vector2f(event.mousePosition.x - event.delta.x, event.mousePosition.y - event.delta.y);
-    fullMatrix.SetIdentity();
-    inverseFullMatrix.SetIdentity();
-    guiMatrix.SetIdentity();
-    inverseGuiMatrix.SetIdentity();
-    baseMatrix.SetIdentity();
+    fullMatrix = inverseFullMatrix = guiMatrix = inverseGuiMatrix = baseMatrix = Identity();
+    transform = IdentityTransform();
     entries.clear();
     // The scroll offset cancels the origin: the top entry's local coordinates are absolute ones.
     GUIClipEntry top;
@@ -238,6 +262,7 @@ void GUIClipStack::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
     }
     guiMatrix = matrix;
     inverseGuiMatrix = inverse;
+    transform = MeasureTransform(guiMatrix, inverseGuiMatrix, topLevelRect);
     if (!entries.empty())
         Apply(event, entries.back());
 }
@@ -248,24 +273,11 @@ void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
     // inverse the one SetMatrix already made: no inversion per clip change.
     fullMatrix = guiMatrix;
     inverseFullMatrix = inverseGuiMatrix;
-    const float scale = (ColumnLength(fullMatrix, 0) + ColumnLength(fullMatrix, 1)) * 0.5f;
-    top.transformScale = scale;
-    SetGUIDrawingScale(scale);
+    top.transformScale = transform.scale;
+    SetGUIDrawingScale(transform.scale);
     UpdateEventMouse(event);
 
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    const float xs[2] = {topLevelRect.x, topLevelRect.x + topLevelRect.width};
-    const float ys[2] = {topLevelRect.y, topLevelRect.y + topLevelRect.height};
-    for (float cx : xs)
-        for (float cy : ys)
-        {
-            const Vector2f corner = AffinePoint(inverseFullMatrix, cx, cy);
-            minX = std::min(minX, corner.x);
-            maxX = std::max(maxX, corner.x);
-            minY = std::min(minY, corner.y);
-            maxY = std::max(maxY, corner.y);
-        }
+    const float minX = transform.minX, minY = transform.minY, maxX = transform.maxX, maxY = transform.maxY;
     const float ox = top.clipRect.x + top.scrollOffset.x;
     const float oy = top.clipRect.y + top.scrollOffset.y;
     visibleRect.x = std::max(-top.scrollOffset.x, minX - ox);
@@ -294,9 +306,12 @@ void GUIClipStack::UpdateEventMouse(InputEvent& event)
 {
     if (entries.empty())
         return;
-    event.mousePosition = AbsoluteToLocal(absoluteMousePosition);
+    // The local position is the transformed one less the clip's origin, as AbsoluteToLocal gives it.
+    const GUIClipEntry& top = entries.back();
     const Vector2f transformed = MulPoint(inverseFullMatrix, absoluteMousePosition.x, absoluteMousePosition.y);
-    mouseInsideClip = entries.back().clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;
+    event.mousePosition = Vector2f(transformed.x - top.scrollOffset.x - top.clipRect.x,
+                                   transformed.y - top.scrollOffset.y - top.clipRect.y);
+    mouseInsideClip = top.clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;
     // A scroll-wheel delta is not a mouse movement.
     if (event.type != InputEvent::kScrollWheel)
     {

@@ -57,6 +57,19 @@ struct GUIClipStack
     Rectf topLevelRect;
     Matrix4x4f baseMatrix;
     int32_t mouseInsideClip;
+
+private:
+    // What a clip change needs of the transform: the top-level rectangle's bounds through the inverse
+    // and the mean scale. They change only with the GUI matrix, while every pass applies a clip.
+    struct TransformBounds
+    {
+        float minX, minY, maxX, maxY;
+        float scale;
+    };
+    static TransformBounds MeasureTransform(const Matrix4x4f& matrix, const Matrix4x4f& inverse, const Rectf& topLevel);
+    static const TransformBounds& IdentityTransform();
+
+    TransformBounds transform;
 };
 
 // Loads the device's GUI clip-texture matrix for a rectangle in the current local coordinates: its

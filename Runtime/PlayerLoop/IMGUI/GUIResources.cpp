@@ -3,6 +3,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
@@ -39,6 +40,7 @@ const char* const kShaderNames[kGUIMaterialCount] = {
 int32_t s_Materials[kGUIMaterialCount] = {};
 int32_t s_ClipTexture = 0;
 int32_t s_DefaultSkin = 0;
+bool s_SkinFileRead = false;
 int32_t s_DefaultFont = 0;
 int32_t s_BuiltinFont = 0;
 
@@ -110,9 +112,20 @@ Object* GetDefaultSkin(int32_t index)
     (void)index;
     if (s_DefaultSkin == 0 || Object::IDToPointer(s_DefaultSkin) == nullptr)
     {
-        // The skin is a script object: its class is the script component's.
-        const TypeRecord* type = GetTypeRegistry().FindTypeByName("MonoBehaviour");
-        s_DefaultSkin = GetBuiltinResourceManager().FindInstanceID(type, kDefaultSkinName);
+        // The skin is a script object: its class is the script component's. Every GUI pass asks, so the
+        // type is looked up by name only once.
+        static const TypeRecord* s_SkinType = nullptr;
+        if (s_SkinType == nullptr)
+            s_SkinType = GetTypeRegistry().FindTypeByName("MonoBehaviour");
+        BuiltinResourceManager& resources = GetBuiltinResourceManager();
+        s_DefaultSkin = resources.FindInstanceID(s_SkinType, kDefaultSkinName);
+        // A script object read alone finds its script unread: the file is read in order, the skin's
+        // script before the skin. Once: a file without the skin is not read again every pass.
+        if (s_DefaultSkin != 0 && !s_SkinFileRead && Object::FindInstanceIDInMap(s_DefaultSkin) == nullptr)
+        {
+            s_SkinFileRead = true;
+            GetPersistentManager().LoadWholeFileNow(resources.GetResourceFile());
+        }
     }
     return s_DefaultSkin != 0 ? Object::IDToPointer(s_DefaultSkin) : nullptr;
 }
@@ -150,5 +163,6 @@ void ResetGUIResources()
         material = 0;
     s_ClipTexture = 0;
     s_DefaultSkin = 0;
+    s_SkinFileRead = false;
     s_BuiltinFont = 0;
 }

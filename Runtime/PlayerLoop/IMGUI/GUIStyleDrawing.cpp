@@ -50,7 +50,7 @@ void DrawTextureWithBorder(const Rectf& rect, Texture* texture, const ColorRGBA&
                            int top, int bottom)
 {
     DrawGUITexture(rect, texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), left, right, top, bottom, ToBytes(color),
-                   1.0f, GetGUITextureClipMaterial(), -1);
+                   1.0f, 0.0f, 0.0f, GetGUITextureClipMaterial(), -1);
 }
 
 void DrawSolidRect(const Rectf& rect, const ColorRGBA& color)

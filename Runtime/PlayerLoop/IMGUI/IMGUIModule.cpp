@@ -1,5 +1,6 @@
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Core/Modules/IIMGUI.h"
@@ -85,12 +86,17 @@ void ClearCallbacks(IMGUIDispatcher& dispatcher)
     dispatcher.callbacks.clear();
 }
 
+bool CallGUI(Behaviour* behaviour, int32_t usesLayout, int32_t display)
+{
+    return s_Hooks.callGUI != nullptr && s_Hooks.callGUI(behaviour, usesLayout, 0, display);
+}
+
 // A behaviour destroyed meanwhile is skipped; the skip counts as not used.
 bool CallIfAlive(Behaviour* behaviour, int32_t instanceID, int32_t usesLayout, int32_t display)
 {
     if (instanceID != 0 && Object::IDToPointer(instanceID) == nullptr)
         return false;
-    return s_Hooks.callGUI != nullptr && s_Hooks.callGUI(behaviour, usesLayout, 0, display);
+    return CallGUI(behaviour, usesLayout, display);
 }
 
 BehaviourGUIRecord* RecordOf(Behaviour* behaviour)
@@ -171,6 +177,17 @@ void EndWindowsInPass(DisplayGUIState& state, bool noModal)
     state.clip.BeginPass(*state.event);
     EndWindows(state, noModal);
     state.clip.EndPass(*state.event);
+}
+
+// The GUI's two engine-wide notifications: while the first one's state lasts, no OnGUI runs.
+void SkipOnGUI()
+{
+    GetGUIState(0).interaction->skipOnGUI = 1;
+}
+
+void ResumeOnGUI()
+{
+    GetGUIState(0).interaction->skipOnGUI = 0;
 }
 
 void RepaintCurrentDisplay()
@@ -265,6 +282,9 @@ void InitializeIMGUIModule()
             state.ownsEvent = true;
         }
     }
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.immediateModeGui21.Register(&SkipOnGUI);
+    hub.immediateModeGui26.Register(&ResumeOnGUI);
 }
 
 void CleanupIMGUIModule()
@@ -273,6 +293,9 @@ void CleanupIMGUIModule()
         return;
     PlayerLoopCallbacks[kSlotGUIInputEvents] = nullptr;
     PlayerLoopCallbacks[kSlotExtensionDisplayGUI] = nullptr;
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.immediateModeGui21.Unregister(&SkipOnGUI);
+    hub.immediateModeGui26.Unregister(&ResumeOnGUI);
     if (s_Dispatcher != nullptr)
     {
         // The behaviours keep their nodes: unlink them from the list that goes.
@@ -427,7 +450,7 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
         {
             if (Object::IDToPointer(entry.instanceID) == nullptr)
                 continue;
-            CallIfAlive(entry.behaviour, entry.instanceID, 1, display);
+            CallGUI(entry.behaviour, 1, display);
             OnGUICallback* callback = NewCallback();
             callback->depth = state.depth;
             callback->behaviour = entry.behaviour;

@@ -90,6 +90,9 @@ void ClearPlayerLoopCallbacks();
 typedef void (*MouseEventsDispatch)();
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch);
 
+// One time-sliced step of the texture upload queue with the quality level's slice and staging size.
+void RunAsyncUploadStep();
+
 bool IsWorldPlayingThisFrame();
 bool IsPlayerRenderingEnabled();
 void SetPlayerRenderingEnabled(bool enabled);

@@ -14,6 +14,8 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTextureManager.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <iterator>
@@ -56,11 +58,7 @@ void FrameStart()
 
 void AsyncUploadTimeSlice()
 {
-    const QualitySettings* quality = TryGetQualitySettings();
-    if (quality == nullptr || !IsGfxDevice())
-        return;
-    const QualitySetting& level = quality->GetCurrentLevel();
-    CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
+    RunAsyncUploadStep();
 }
 
 void MainThreadJobCallbacks()
@@ -205,12 +203,20 @@ void InvokeOnBeforeRender()
 
 void ProceduralMaterials()
 {
-    // Runs when a procedural-material system exists; none is part of the build yet.
+    // The player makes no procedural-material system; one made by a program that wants them steps here.
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->Update(false);
 }
 
-void TextureStreaming()
+void CustomRenderTextureUpdate()
 {
-    // Runs only while rendering on a valid device; the texture subsystem brings the bookkeeping.
+    // Only frames that are drawn update the material-driven textures.
+    CustomRenderTextureManager* manager = GetCustomRenderTextureManager();
+    TimeManager* time = FindTimeManager();
+    if (manager == nullptr || time == nullptr || !IsPlayerRenderingEnabled() || !IsGfxDevice() ||
+        !CurrentGfxDevice().IsValidState())
+        return;
+    manager->Update(false, time->GetFrameCount(), time->GetDeltaTime());
 }
 
 void PreRenderUpdates()
@@ -330,7 +336,7 @@ const InstalledStage kCoreStages[] = {
     {53, SampleInputReset}, {55, SendMouseEvents}, {60, BehaviourUpdate}, {62, DelayedCallsAfterUpdate},
     {68, NetworkManagerUpdate}, {69, MasterServerUpdate}, {73, LateBehaviourUpdate}, {74, BeforeRenderGroup},
     {124, InvokeOnBeforeRender}, {76, InvokeCameraExtensionSlots}, {80, DelayedCallsAfterUpdate},
-    {83, ProceduralMaterials}, {84, TextureStreaming}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
+    {83, ProceduralMaterials}, {84, CustomRenderTextureUpdate}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
     {93, BeforeRenderExtensions}, {94, RenderStage}, {95, BatchModeCameras}, {96, EndOfFrameCalls},
     {98, EndFrameAndPresent}, {99, PostRender}, {111, AfterRenderExtension}, {101, ScreenStage},
     {102, InputEndFrame}, {103, ClearGUIEvents}, {104, DeferredShaderCleanup}, {105, ResetInputIfRequested},
@@ -339,6 +345,17 @@ const InstalledStage kCoreStages[] = {
 // clang-format on
 static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages");
 } // namespace
+
+void RunAsyncUploadStep()
+{
+    if (!IsGfxDevice())
+        return;
+    // Without quality settings the default level's budget: loads wait for these uploads.
+    static const QualitySetting kDefaultLevel;
+    const QualitySettings* quality = TryGetQualitySettings();
+    const QualitySetting& level = quality != nullptr ? quality->GetCurrentLevel() : kDefaultLevel;
+    CurrentGfxDevice().AsyncResourceUploadStep(level.asyncUploadTimeSlice, level.asyncUploadBufferSize, 0);
+}
 
 void SetMouseEventsDispatch(MouseEventsDispatch dispatch)
 {

@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderLab/ShaderLabRuntime.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
+#include "Runtime/Textures/CustomRenderTexture/CustomRenderTextureManager.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <pthread.h>
@@ -277,6 +278,7 @@ bool InitializeEngineGraphics()
     GetMessageHandler().BuildSupportedBits();
     InitializeBuiltinResources();
     ShaderPassContext::Create();
+    CreateCustomRenderTextureManager();
     ShaderLab::InitGlobalMaximumLOD();
     Shader::LoadDefaultShaders();
     s_GraphicsInitialized = true;
@@ -363,6 +365,7 @@ void CleanupEngine()
     // The pool destroys its textures while the device still holds their surfaces; grab textures were
     // the pool's.
     ShaderLab::ForgetGrabTextures();
+    DestroyCustomRenderTextureManager();
     DestroyTemporaryRenderTexturePool();
     // The built-in textures go before the world, so that the device's default-texture query never names
     // a freed texture and a later start makes them afresh.

@@ -40,7 +40,7 @@ struct DrawnQuad
 std::vector<DrawnQuad> s_Drawn;
 
 void RecordQuad(const Rectf& rect, Texture* texture, const Rectf& source, int left, int right, int top,
-                int bottom, ColorRGBA8 color, float, Material* material, int pass)
+                int bottom, ColorRGBA8 color, float, float, float, Material* material, int pass)
 {
     s_Drawn.push_back(
         {rect, texture, source, {left, right, top, bottom}, color, material, pass, GetCurrentGUIClipRect()});
@@ -366,7 +366,7 @@ TEST_F(GUIStyleDraw, TextMaterialIsWhite)
     // A null texture is reported by the drawing routine.
     LogCapture capture;
     DrawGUITexture(Rectf(0.0f, 0.0f, 1.0f, 1.0f), nullptr, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0,
-                   ColorRGBA8(255, 255, 255, 255), 1.0f, text, -1);
+                   ColorRGBA8(255, 255, 255, 255), 1.0f, 0.0f, 0.0f, text, -1);
     EXPECT_TRUE(capture.Contains("DrawGUITexture: texture is null", kLogModeError));
 }
 

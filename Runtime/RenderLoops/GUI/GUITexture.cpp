@@ -59,14 +59,22 @@ void DrawSlices(GfxDevice& device, const Rectf& rect, const Texture& texture, co
 }
 
 void DrawWithDevice(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
-                    int top, int bottom, ColorRGBA8 color, float, Material* material, int pass)
+                    int top, int bottom, ColorRGBA8 color, float, float borderWidth, float cornerRadius,
+                    Material* material, int pass)
 {
     if (material == nullptr || !IsGfxDevice())
         return;
     ShaderPassContext* context = GetDefaultPassContext();
     if (context == nullptr)
         return;
-    material->SetTexture(FastPropertyName::IDFromString("_MainTex"), texture);
+    static const int32_t mainTex = FastPropertyName::IDFromString("_MainTex");
+    static const int32_t borderWidthName = FastPropertyName::IDFromString("_BorderWidth");
+    static const int32_t cornerRadiusName = FastPropertyName::IDFromString("_CornerRadius");
+    material->SetTexture(mainTex, texture);
+    material->SetFloat(borderWidthName, std::max(borderWidth, 0.0f));
+    // Never more than half the shorter side.
+    const float radiusLimit = std::min(std::floor(rect.height / 2.0f + 0.5f), std::floor(rect.width / 2.0f + 0.5f));
+    material->SetFloat(cornerRadiusName, std::min(radiusLimit, std::trunc(cornerRadius)));
     GfxDevice& device = CurrentGfxDevice();
     const int first = pass < 0 ? 0 : pass;
     const int end = pass < 0 ? material->GetPassCount() : pass + 1;
@@ -84,14 +92,16 @@ GUITextureDrawFunction s_DrawFunction = &DrawWithDevice;
 } // namespace
 
 void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
-                    int top, int bottom, ColorRGBA8 color, float scale, Material* material, int pass)
+                    int top, int bottom, ColorRGBA8 color, float scale, float borderWidth, float cornerRadius,
+                    Material* material, int pass)
 {
     if (texture == nullptr)
     {
         LogReport(kLogModeError, 0, "DrawGUITexture: texture is null");
         return;
     }
-    s_DrawFunction(rect, texture, sourceRect, left, right, top, bottom, color, scale, material, pass);
+    s_DrawFunction(rect, texture, sourceRect, left, right, top, bottom, color, scale, borderWidth, cornerRadius,
+                   material, pass);
 }
 
 GUITextureDrawFunction SetGUITextureDrawFunction(GUITextureDrawFunction function)

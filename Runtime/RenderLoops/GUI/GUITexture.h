@@ -12,11 +12,13 @@ class Texture;
 
 typedef void (*GUITextureDrawFunction)(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left,
                                        int right, int top, int bottom, ColorRGBA8 color, float scale,
-                                       Material* material, int pass);
+                                       float borderWidth, float cornerRadius, Material* material, int pass);
 
-// Pass -1 draws every pass of the material. A null texture is logged and draws nothing.
+// Pass -1 draws every pass of the material. A null texture is logged and draws nothing. Border width and
+// corner radius reach the rounded-rectangle material; the other GUI materials ignore them.
 void DrawGUITexture(const Rectf& rect, Texture* texture, const Rectf& sourceRect, int left, int right,
-                    int top, int bottom, ColorRGBA8 color, float scale, Material* material, int pass);
+                    int top, int bottom, ColorRGBA8 color, float scale, float borderWidth, float cornerRadius,
+                    Material* material, int pass);
 // What DrawGUITexture calls; null restores the device drawing. Gives the one in place before.
 GUITextureDrawFunction SetGUITextureDrawFunction(GUITextureDrawFunction function);
 

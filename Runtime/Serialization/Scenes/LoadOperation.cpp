@@ -39,6 +39,8 @@ int64_t ElapsedWholeMs(std::chrono::steady_clock::time_point start)
         .count();
 }
 
+LoadUploadHooks s_UploadHooks;
+
 // One object handed over, or false when the pending-objects mutex is busy.
 bool TakeOne(int32_t instanceID)
 {
@@ -50,13 +52,17 @@ bool TakeOne(int32_t instanceID)
 }
 } // namespace
 
+void SetLoadUploadHooks(const LoadUploadHooks& hooks)
+{
+    s_UploadHooks = hooks;
+}
+
 void OnObjectLoadedOnThread(Object* object, void* userData)
 {
     if (object == nullptr)
         return;
     LoadedObjectQueues& queues = *static_cast<LoadedObjectQueues*>(userData);
     const QueuedClasses& classes = GetQueuedClasses();
-    // Textures whose upload must be waited for join the upload queue once textures upload on a device.
     if (IsOf(*object, classes.texture) || IsOf(*object, classes.animationClip) ||
         IsOf(*object, classes.audioClip) || IsOf(*object, classes.mesh))
         queues.ids.Push(object->GetInstanceID());
@@ -69,23 +75,31 @@ bool IntegrateLoadedObjects(LoadedObjectQueues& queues, int budgetMs)
     const auto start = std::chrono::steady_clock::now();
     while (ElapsedWholeMs(start) < budgetMs)
     {
-        const LoadedObjectQueues::UploadWait* wait = queues.uploads.Peek();
-        if (wait == nullptr)
-            break;
-        if (!TakeOne(wait->instanceID))
-            return false;
-        queues.uploads.Pop();
-    }
-    while (ElapsedWholeMs(start) < budgetMs)
-    {
         const int32_t* id = queues.ids.Peek();
         if (id == nullptr)
             break;
         if (!TakeOne(*id))
             return false;
+        // A texture queues its streamed pixels as it is handed over; the load is not done until they
+        // reach the device.
+        void* request = nullptr;
+        uint32_t generation = 0;
+        if (s_UploadHooks.getObjectUploadHandle != nullptr &&
+            s_UploadHooks.getObjectUploadHandle(Object::IDToPointer(*id), &request, &generation) &&
+            request != nullptr)
+            queues.uploads.Push({request, static_cast<int32_t>(generation), *id});
         queues.ids.Pop();
     }
-    return queues.uploads.IsEmpty() && queues.ids.IsEmpty();
+    if (!queues.uploads.IsEmpty() && s_UploadHooks.runUploadStep != nullptr)
+        s_UploadHooks.runUploadStep();
+    while (const LoadedObjectQueues::UploadWait* wait = queues.uploads.Peek())
+    {
+        if (s_UploadHooks.isUploadComplete != nullptr &&
+            !s_UploadHooks.isUploadComplete(wait->command, static_cast<uint32_t>(wait->fence)))
+            return false;
+        queues.uploads.Pop();
+    }
+    return queues.ids.IsEmpty();
 }
 
 LoadOperation::LoadOperation(MemLabelIdentifier label)

@@ -6,6 +6,8 @@
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Base/TextureTransfer.h"
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
@@ -194,16 +196,16 @@ void SetMasterTextureLimit(int32_t limit, bool reload)
     s_MasterTextureLimit = limit;
     if (!reload)
         return;
-    // Procedural textures and materials and the sprites' texture-change flags join here once those
-    // classes exist.
+    // The sprites' texture-change flags join here once sprites exist.
     ForEachTexture(
         [](Texture& texture)
         {
-            if (!texture.IsReloadable())
+            if (!texture.IsReloadable() || texture.Is<ProceduralTexture>())
                 return;
             texture.UnloadFromDevice(false);
             texture.ReloadToDevice();
         });
+    ReloadAllProceduralMaterials(true, true);
 }
 
 int32_t GetMasterTextureLimit()
@@ -240,11 +242,14 @@ void ReloadAllTextures(bool unload, bool reload, bool force)
     ForEachTexture(
         [&](Texture& texture)
         {
+            if (texture.Is<ProceduralTexture>())
+                return;
             if (unload)
                 texture.UnloadFromDevice(force);
             if (reload)
                 texture.ReloadToDevice();
         });
+    ReloadAllProceduralMaterials(unload, reload);
 }
 
 Texture* FindTextureByID(TextureID id)

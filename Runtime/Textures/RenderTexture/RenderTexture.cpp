@@ -12,6 +12,7 @@
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTextureTransfer.h"
+#include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,9 @@ void RenderTexture::CleanupClass()
 
 void RenderTexture::OnWillDestroy()
 {
+    if (m_PoolEntry != nullptr)
+        if (TemporaryRenderTexturePool* pool = GetTemporaryRenderTexturePool())
+            pool->Forget(*this);
     Release();
     if (s_CameraHooks.releaseCameraTargetTexture != nullptr)
         s_CameraHooks.releaseCameraTargetTexture(this);

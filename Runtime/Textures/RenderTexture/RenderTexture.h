@@ -110,6 +110,9 @@ private:
     RenderTexture* m_ListPrev = nullptr;
     RenderTexture* m_ListNext = nullptr;
     bool m_Linked = false;
+    // The temporary pool's record of this texture while the pool holds it.
+    friend class TemporaryRenderTexturePool;
+    void* m_PoolEntry = nullptr;
     bool m_DepthSampled = false;
     bool m_ExtraColorOption = false;
 };

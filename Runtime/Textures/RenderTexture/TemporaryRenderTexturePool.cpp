@@ -35,19 +35,6 @@ bool SameSurfaces(const RenderTextureDesc& a, const RenderTextureDesc& b)
            (a.flags & kMatchedFlags) == (b.flags & kMatchedFlags);
 }
 
-RenderTexture* FindLiveTexture(int32_t instanceID)
-{
-    Object* object = Object::FindInstanceIDInMap(instanceID);
-    return object != nullptr && object->IsDerivedFrom(RenderTexture::GetClassTypeRecord())
-               ? static_cast<RenderTexture*>(object)
-               : nullptr;
-}
-
-void DestroyTexture(int32_t instanceID)
-{
-    if (RenderTexture* texture = FindLiveTexture(instanceID))
-        Object::DestroyAndFree(texture);
-}
 } // namespace
 
 TemporaryRenderTexturePool* GetTemporaryRenderTexturePool()
@@ -71,40 +58,59 @@ void DestroyTemporaryRenderTexturePool()
 }
 
 TemporaryRenderTexturePool::TemporaryRenderTexturePool()
-    : m_Taken(INT32_MIN, INT32_MIN + 1), m_EntryPool(kMemTexture, false, "TempRenderTextures",
-                                                     static_cast<int>(sizeof(FreeEntry)), 32 * 1024)
+    : m_EntryPool(kMemTexture, false, "TempRenderTextures", static_cast<int>(sizeof(Entry)), 32 * 1024)
 {
-    m_Sentinel.prev = m_Sentinel.next = &m_Sentinel;
-    // A frame takes and returns many textures: the table keeps its size instead of shrinking and
-    // growing again each frame.
-    m_Taken.min_load_factor(0.0f);
+    m_Free.prev = m_Free.next = &m_Free;
+    m_Taken.prev = m_Taken.next = &m_Taken;
 }
 
 TemporaryRenderTexturePool::~TemporaryRenderTexturePool()
 {
-    while (m_Sentinel.next != &m_Sentinel)
-        Unlink(m_Sentinel.next);
+    // Textures still here outlive the pool without their records.
+    while (m_Free.next != &m_Free)
+        Drop(m_Free.next);
+    while (m_Taken.next != &m_Taken)
+        Drop(m_Taken.next);
 }
 
-void TemporaryRenderTexturePool::Unlink(FreeEntry* entry)
+void TemporaryRenderTexturePool::Link(Entry& list, Entry* entry)
+{
+    entry->next = &list;
+    entry->prev = list.prev;
+    list.prev->next = entry;
+    list.prev = entry;
+}
+
+void TemporaryRenderTexturePool::Unlink(Entry* entry)
 {
     entry->prev->next = entry->next;
     entry->next->prev = entry->prev;
-    --m_FreeCount;
-    m_EntryPool.Deallocate(entry);
 }
 
-TemporaryRenderTexturePool::FreeEntry* TemporaryRenderTexturePool::FindMatch(const RenderTextureDesc& desc,
-                                                                               RenderTexture** texture)
+RenderTexture* TemporaryRenderTexturePool::Drop(Entry* entry)
 {
-    for (FreeEntry* entry = m_Sentinel.next; entry != &m_Sentinel; entry = entry->next)
-    {
-        if (!SameSurfaces(entry->desc, desc))
-            continue;
-        *texture = FindLiveTexture(entry->instanceID);
-        if (*texture != nullptr)
+    Unlink(entry);
+    if (entry->taken)
+        --m_TakenCount;
+    else
+        --m_FreeCount;
+    RenderTexture* texture = entry->texture;
+    texture->m_PoolEntry = nullptr;
+    m_EntryPool.Deallocate(entry);
+    return texture;
+}
+
+void TemporaryRenderTexturePool::Forget(RenderTexture& texture)
+{
+    if (texture.m_PoolEntry != nullptr)
+        Drop(static_cast<Entry*>(texture.m_PoolEntry));
+}
+
+TemporaryRenderTexturePool::Entry* TemporaryRenderTexturePool::FindMatch(const RenderTextureDesc& desc)
+{
+    for (Entry* entry = m_Free.next; entry != &m_Free; entry = entry->next)
+        if (SameSurfaces(entry->desc, desc))
             return entry;
-    }
     return nullptr;
 }
 
@@ -167,10 +173,14 @@ RenderTexture* TemporaryRenderTexturePool::TakeTemporary(RenderTextureDesc& desc
         return nullptr;
 
     RenderTexture* texture = nullptr;
-    if (FreeEntry* entry = FindMatch(desc, &texture))
+    if (Entry* entry = FindMatch(desc))
     {
-        m_Taken[entry->instanceID] = entry->desc;
+        texture = entry->texture;
         Unlink(entry);
+        --m_FreeCount;
+        entry->taken = true;
+        Link(m_Taken, entry);
+        ++m_TakenCount;
         // Bilinear, clamped, no anisotropy or bias, whatever the last user set; the device hears of it
         // only when something changed.
         GLTextureSettings& settings = texture->GetSettings();
@@ -207,7 +217,14 @@ RenderTexture* TemporaryRenderTexturePool::TakeTemporary(RenderTextureDesc& desc
     texture->PostLoad(kPostLoadCloned);
     if ((desc.flags & kRTFlagCreatedFromPool) == 0)
         texture->Create();
-    m_Taken[texture->GetInstanceID()] = desc;
+    Entry* entry = static_cast<Entry*>(m_EntryPool.Allocate());
+    entry->texture = texture;
+    entry->frame = m_Frame;
+    entry->taken = true;
+    entry->desc = desc;
+    Link(m_Taken, entry);
+    ++m_TakenCount;
+    texture->m_PoolEntry = entry;
     return texture;
 }
 
@@ -215,54 +232,40 @@ void TemporaryRenderTexturePool::ReleaseTempBuffer(RenderTexture* texture)
 {
     if (texture == nullptr)
         return;
-    const auto found = m_Taken.find(texture->GetInstanceID());
-    if (found == m_Taken.end())
+    Entry* entry = static_cast<Entry*>(texture->m_PoolEntry);
+    if (entry == nullptr || !entry->taken)
     {
         LogReport(kLogModeError, texture->GetInstanceID(),
                   "Attempting to release RenderTexture that were not gotten as a temp buffer");
         return;
     }
-    FreeEntry* entry = static_cast<FreeEntry*>(m_EntryPool.Allocate());
-    entry->instanceID = texture->GetInstanceID();
+    Unlink(entry);
+    --m_TakenCount;
+    entry->taken = false;
     entry->frame = m_Frame;
-    entry->desc = found->second;
-    entry->next = &m_Sentinel;
-    entry->prev = m_Sentinel.prev;
-    m_Sentinel.prev->next = entry;
-    m_Sentinel.prev = entry;
+    Link(m_Free, entry);
     ++m_FreeCount;
-    m_Taken.erase(found);
 }
 
 void TemporaryRenderTexturePool::Expire(int frames)
 {
     ++m_Frame;
-    for (FreeEntry* entry = m_Sentinel.next; entry != &m_Sentinel;)
+    for (Entry* entry = m_Free.next; entry != &m_Free;)
     {
-        FreeEntry* next = entry->next;
+        Entry* next = entry->next;
         const int32_t age = m_Frame - entry->frame;
         if (age > frames || age < 0)
-        {
-            DestroyTexture(entry->instanceID);
-            Unlink(entry);
-        }
+            Object::DestroyAndFree(Drop(entry));
         entry = next;
     }
 }
 
 void TemporaryRenderTexturePool::Clear()
 {
-    dynamic_array<int32_t> taken(kMemTempAlloc);
-    for (const auto& entry : m_Taken)
-        taken.push_back(entry.first);
-    m_Taken.clear();
-    for (int32_t instanceID : taken)
-        DestroyTexture(instanceID);
-    while (m_Sentinel.next != &m_Sentinel)
-    {
-        DestroyTexture(m_Sentinel.next->instanceID);
-        Unlink(m_Sentinel.next);
-    }
+    while (m_Taken.next != &m_Taken)
+        Object::DestroyAndFree(Drop(m_Taken.next));
+    while (m_Free.next != &m_Free)
+        Object::DestroyAndFree(Drop(m_Free.next));
 }
 
 StereoRenderTexture::~StereoRenderTexture()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Runtime/Core/Containers/DenseHashMap.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/Textures/RenderTexture/RenderTextureDesc.h"
 
@@ -33,32 +32,42 @@ public:
     void Clear();
 
     int GetFreeCount() const { return m_FreeCount; }
-    int GetTakenCount() const { return static_cast<int>(m_Taken.size()); }
+    int GetTakenCount() const { return m_TakenCount; }
     int GetCreatedCount() const { return m_CreatedCount; }
     int GetFrame() const { return m_Frame; }
     // Owned by the render loops.
     bool GetRenderLoopFlag() const { return m_RenderLoopFlag; }
     void SetRenderLoopFlag(bool value) { m_RenderLoopFlag = value; }
 
+    // A pooled texture is being destroyed elsewhere: the pool lets go of it.
+    void Forget(RenderTexture& texture);
+
 private:
-    struct FreeEntry
+    // One per pooled texture for as long as the pool holds it, on the free or the taken list; the texture
+    // points back at it, so lending and returning need no look-up.
+    struct Entry
     {
-        FreeEntry* prev;
-        FreeEntry* next;
-        int32_t instanceID;
+        Entry* prev;
+        Entry* next;
+        RenderTexture* texture;
         int32_t frame;
+        bool taken;
         RenderTextureDesc desc;
     };
-    void Unlink(FreeEntry* entry);
+    static void Link(Entry& list, Entry* entry);
+    static void Unlink(Entry* entry);
+    // Unlinks and frees the entry and detaches its texture, which it gives back.
+    RenderTexture* Drop(Entry* entry);
     // Resolves the request in place, then lends a matching free texture or a new one.
     RenderTexture* TakeTemporary(RenderTextureDesc& desc);
-    // The oldest free entry whose texture still exists and matches, with that texture.
-    FreeEntry* FindMatch(const RenderTextureDesc& desc, RenderTexture** texture);
+    // The oldest free entry that matches.
+    Entry* FindMatch(const RenderTextureDesc& desc);
 
-    // A circular list through the sentinel, oldest first.
-    FreeEntry m_Sentinel;
+    // Circular lists through their sentinels: free textures oldest first, and the textures lent out.
+    Entry m_Free;
+    Entry m_Taken;
     int m_FreeCount = 0;
-    dense_hash_map<int32_t, RenderTextureDesc> m_Taken;
+    int m_TakenCount = 0;
     bool m_RenderLoopFlag = false;
     int32_t m_CreatedCount = 0;
     int32_t m_Frame = 0;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The engine's splash sequence while the first scene loads: showing the logos, fading out, finished.
-// Only its timing lives here so far; drawing joins with the device's immediate-mode drawing. Main
-// thread only.
+// Main thread only.
 
 // The player settings ask for the splash.
 bool IsSplashScreenEnabled();
@@ -14,5 +13,12 @@ void BeginSplashScreenFade();
 void SetSplashScreenTimerPaused(bool paused);
 // Advances the sequence when it has begun; without a begun splash, true unless it is enabled.
 bool IsSplashScreenFinished();
-// Back to not started (the player's shutdown).
+// Back to not started (the player's shutdown); the drawing resources go too.
 void ResetSplashScreen();
+
+// Advances the sequence and draws the background over the screen: cleared first when asked, faded
+// while fading out.
+void DrawSplashScreen(bool clear);
+// Once per frame after the cameras: the development watermark in debug builds, then the splash while
+// it runs.
+void DrawSplashScreenAndWatermarks();

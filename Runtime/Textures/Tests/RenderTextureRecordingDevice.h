@@ -60,6 +60,8 @@ public:
     {
         RecordingGfxDevice::ApplyRenderTargets(setup);
         m_Active = setup;
+        targetSlices.push_back(Name(setup.color[0].object) + "@" + std::to_string(setup.cubemapFace) + "," +
+                               std::to_string(setup.depthSlice));
         log.push_back("targets:" + Name(setup.color[0].object) + ":" + std::to_string(setup.mipLevel) + ":" +
                       std::to_string(setup.flags));
     }
@@ -114,6 +116,52 @@ public:
                       std::to_string(dstY));
     }
 
+    // Immediate-mode primitives are kept whole rather than drawn: their colour and each vertex's position
+    // and first texture coordinate.
+    struct ImmediateVertexRecord
+    {
+        float x, y, u, v;
+    };
+    struct ImmediateRecord
+    {
+        int topology;
+        ColorRGBA color;
+        std::vector<ImmediateVertexRecord> vertices;
+    };
+    void ImmediateBegin(GfxPrimitiveType topology, int) override
+    {
+        immediate.push_back({topology, ColorRGBA(1, 1, 1, 1), {}});
+    }
+    void ImmediateColor(float r, float g, float b, float a) override { m_ImmediateColor = ColorRGBA(r, g, b, a); }
+    void ImmediateTexCoordAll(float u, float v, float) override
+    {
+        m_ImmediateU = u;
+        m_ImmediateV = v;
+    }
+    void ImmediateVertex(float x, float y, float) override
+    {
+        if (!immediate.empty())
+            immediate.back().vertices.push_back({x, y, m_ImmediateU, m_ImmediateV});
+    }
+    void ImmediateEnd() override
+    {
+        if (immediate.empty())
+            return;
+        immediate.back().color = m_ImmediateColor;
+        log.push_back("immediate:" + std::to_string(immediate.back().vertices.size()));
+    }
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override
+    {
+        log.push_back("drawnull:" + std::to_string(topology) + ":" + std::to_string(vertexCount) + ":" +
+                      std::to_string(instanceCount));
+    }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override
+    {
+        depthStates.push_back(state);
+        return reinterpret_cast<const DeviceDepthState*>(depthStates.size());
+    }
+    void SetDepthState(const DeviceDepthState* state) override { depthState = state; }
+
     // "back" for the back buffer, "c<id>" / "d<id>" for a surface of texture id, "c?" without one.
     std::string Name(const RenderSurfaceBase* surface) const
     {
@@ -133,6 +181,11 @@ public:
 
     std::vector<SurfaceRequest> requests;
     std::vector<GfxStencilState> stencilStates;
+    std::vector<GfxDepthState> depthStates;
+    // "<target>@<cube face>,<depth slice>" of every target setup.
+    std::vector<std::string> targetSlices;
+    const DeviceDepthState* depthState = nullptr;
+    std::vector<ImmediateRecord> immediate;
     std::vector<std::string> log;
     RectInt viewport = {0, 0, 0, 0};
     bool invertY = false;
@@ -155,4 +208,6 @@ private:
     }
 
     GfxRenderTargetSetup m_Active;
+    ColorRGBA m_ImmediateColor = ColorRGBA(1, 1, 1, 1);
+    float m_ImmediateU = 0, m_ImmediateV = 0;
 };

@@ -215,4 +215,24 @@ TEST_F(TemporaryRenderTexturePoolTest, ClearDestroysTakenAndFreeTextures)
     EXPECT_EQ(0, Pool().GetTakenCount());
     EXPECT_EQ(0, Pool().GetFreeCount());
 }
+TEST_F(TemporaryRenderTexturePoolTest, TexturesDestroyedElsewhereLeaveThePool)
+{
+    RenderTexture* taken = Pool().GetTempBuffer(16, 16, 0, 0, 0, 1, 1);
+    RenderTexture* free = Pool().GetTempBuffer(16, 16, 0, 0, 0, 1, 1);
+    Pool().ReleaseTempBuffer(free);
+    Object::DestroyAndFree(taken);
+    Object::DestroyAndFree(free);
+    EXPECT_EQ(0, Pool().GetTakenCount());
+    EXPECT_EQ(0, Pool().GetFreeCount());
+    // The next matching request gets a new texture, and expiry and clearing meet nothing destroyed twice.
+    const int created = Pool().GetCreatedCount();
+    RenderTexture* fresh = Pool().GetTempBuffer(16, 16, 0, 0, 0, 1, 1);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(created + 1, Pool().GetCreatedCount());
+    Pool().ReleaseTempBuffer(fresh);
+    for (int frame = 0; frame < 17; ++frame)
+        Pool().Expire(15);
+    EXPECT_EQ(0, Pool().GetFreeCount());
+    Pool().Clear();
+}
 } // namespace

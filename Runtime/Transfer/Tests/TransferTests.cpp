@@ -1,9 +1,11 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
+#include "Runtime/Transfer/Transfer/SetSerializeTraits.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -379,4 +381,73 @@ TEST(ReferenceRemapTests, DependencyCollectionFollowsStrongReferencesOnceThrough
     CollectStrongDependencies(10, ids);
     EXPECT_EQ((InstanceIDSet{10}), ids);
     SetPersistentReferenceMapping(nullptr);
+}
+
+namespace
+{
+struct SetHolder
+{
+    DECLARE_SERIALIZE_TYPE("SetHolder")
+    std::set<uint32_t> m_Identifiers;
+    int32_t m_After = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Identifiers);
+        TRANSFER(m_After);
+    }
+};
+} // namespace
+
+TEST(StreamedTransferTests, SetsPassAsAscendingArraysThroughEveryReader)
+{
+    SetHolder original;
+    original.m_Identifiers = {0xFFFFFFFFu, 7, 300};
+    original.m_After = -5;
+    dynamic_array<uint8_t> bytes = WriteToBytes(original);
+    // Count, then the values in ascending order, then the next field.
+    const dynamic_array<uint8_t> expected = Bytes({3, 0, 0, 0, 7, 0, 0, 0, 0x2C, 1, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFB, 0xFF, 0xFF, 0xFF});
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), expected.data(), bytes.size()));
+
+    TypeTree tree;
+    BuildTree(original, tree);
+    const TypeTreeIterator set = tree.Root().FindPath("m_Identifiers");
+    ASSERT_TRUE(set);
+    EXPECT_STREQ(set.Type(), "set");
+    ASSERT_TRUE(set.Children());
+    EXPECT_STREQ(set.Children().Type(), "Array");
+    EXPECT_STREQ(set.Children().Children().Next().Type(), "unsigned int");
+
+    SetHolder native;
+    native.m_Identifiers = {99};
+    EXPECT_EQ(bytes.size(), ReadFromBytes<false>(bytes, native));
+    EXPECT_EQ(native.m_Identifiers, original.m_Identifiers);
+    EXPECT_EQ(native.m_After, -5);
+
+    SetHolder byTree;
+    ReadByTree(tree, bytes, byTree);
+    EXPECT_EQ(byTree.m_Identifiers, original.m_Identifiers);
+
+    dynamic_array<uint8_t> swapped(bytes);
+    SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size());
+    SetHolder fromSwapped;
+    EXPECT_EQ(bytes.size(), ReadFromBytes<true>(swapped, fromSwapped));
+    EXPECT_EQ(fromSwapped.m_Identifiers, original.m_Identifiers);
+}
+
+TEST(StreamedTransferTests, RepeatedStoredSetValuesCollapseAndDamagedCountsReadEmpty)
+{
+    SetHolder read;
+    dynamic_array<uint8_t> repeated = Bytes({3, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0});
+    EXPECT_EQ(repeated.size(), ReadFromBytes<false>(repeated, read));
+    EXPECT_EQ(read.m_Identifiers, (std::set<uint32_t>{2, 5}));
+    EXPECT_EQ(read.m_After, 1);
+
+    dynamic_array<uint8_t> damaged = Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0});
+    bool error = false;
+    ReadFromBytes<false>(damaged, read, 0, &error);
+    EXPECT_TRUE(read.m_Identifiers.empty());
 }

@@ -187,6 +187,14 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 1: shader: field 'm_SubShaders' must be an array"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_SubShaders": [{"m_Passes": [{"glsl": 7}]}]}}}]})",
          "object 1: the glsl of sub-shader 0 pass 0 must be text or a list of lines"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": []}]})",
+         "object 1: a GUI skin is described by an object"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": {"styles": []}}]})",
+         "object 1: the skin's styles are described by an object"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": {"styles": {"Box": {}}}}]})",
+         "object 1: the skin describes a style it does not have"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": {"styles": {"box": {"m_Padding": {"m_Left": "x"}}}}}]})",
+         "object 1: field 'm_Left' needs a number"},
     };
     for (const auto& [json, message] : cases)
     {
