@@ -1,6 +1,7 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/Testing/PassingThread.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
@@ -30,7 +31,45 @@ CullingGroup* NewEngineGroup()
     brenic::Collect();
     brenic::DrainFinalizers();
 }
+// Groups made, and disposed when asked, where no stale reference to them can outlive the work.
+void MakeGroupsOnAPassingThread(int count, bool dispose)
+{
+    RunOnPassingThread(
+        [count, dispose]
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                brenic::Ref<PlimoEngine::CullingGroup> group = brenic::New<PlimoEngine::CullingGroup>();
+                group->m_Group = NewEngineGroup();
+                if (dispose)
+                    group->Dispose();
+            }
+        });
+}
 } // namespace
+
+TEST(ManagedCullingGroups, ACollectedGroupLeftUndisposedIsFreedByItsFinaliserAtTheDrain)
+{
+    constexpr int kGroups = 3;
+    const size_t registered = GetCullingGroupRegistry().size();
+    LogCapture log;
+    MakeGroupsOnAPassingThread(kGroups, false);
+    ASSERT_EQ(GetCullingGroupRegistry().size(), registered + kGroups);
+    brenic::Collect();
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered + kGroups) << "the collector runs no finaliser";
+    EXPECT_EQ(log.Count(kNotDisposed), 0);
+    brenic::DrainFinalizers();
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+    EXPECT_EQ(log.Count(kNotDisposed), kGroups) << "one error for each group";
+    EXPECT_TRUE(log.Contains(kNotDisposed, kLogModeError));
+
+    // Disposed ones are collected and finalised without a word.
+    MakeGroupsOnAPassingThread(kGroups, true);
+    EXPECT_EQ(GetCullingGroupRegistry().size(), registered);
+    brenic::Collect();
+    brenic::DrainFinalizers();
+    EXPECT_EQ(log.Count(kNotDisposed), kGroups);
+}
 
 TEST(ManagedCullingGroups, DisposeFreesTheEngineGroupOnceAndTheFinaliserReportsAMissedDisposal)
 {

@@ -50,30 +50,12 @@ void ListenerCallBase::CtorBase(Ref<System::Object> target, Ref<System::Reflecti
         brenic::RaiseNew(ClassOf<System::ArgumentNullException>(), "method");
 }
 
-namespace
+bool ListenerCallBase::TargetAlive(System::Object* target)
 {
-// Engine Object is a class: its subclasses are found by the base chain alone. The targets an event
-// calls are mostly of one class, so the last answer is kept beside its class record in one word (class
-// records are never freed, and their addresses leave the low bit free).
-bool IsEngineObjectClass(brenic::ClassRecord* klass)
-{
-    static_assert(alignof(brenic::ClassRecord) >= 2);
-    static std::atomic<uintptr_t> s_Last{0};
-    const uintptr_t last = s_Last.load(std::memory_order_relaxed);
-    if ((last & ~uintptr_t(1)) == reinterpret_cast<uintptr_t>(klass))
-        return (last & 1) != 0;
-    const bool answer = brenic::InheritsFrom(klass, ClassOf<PlimoEngine::Object>());
-    s_Last.store(reinterpret_cast<uintptr_t>(klass) | uintptr_t(answer), std::memory_order_relaxed);
-    return answer;
-}
-} // namespace
-
-bool ListenerCallBase::CanInvoke(Ref<System::Delegate> callback)
-{
-    System::Object* target = callback->m_target.GetObject();
-    if (target == nullptr || !IsEngineObjectClass(target->GetClass()))
-        return true;
-    return PlimoEngine::Object::op_Implicit(Ref<PlimoEngine::Object>::FromObject(target));
+    brenic::ClassRecord* klass = target->GetClass();
+    const bool engineObject = brenic::InheritsFrom(klass, ClassOf<PlimoEngine::Object>());
+    s_LastTargetClass.store(reinterpret_cast<uintptr_t>(klass) | uintptr_t(engineObject), std::memory_order_relaxed);
+    return !engineObject || PlimoEngine::Object::HasNativeObject(Ref<PlimoEngine::Object>::FromObject(target));
 }
 
 void ListenerCallBase::CheckArgument(Ref<System::Object> argument, brenic::ClassRecord* expected)

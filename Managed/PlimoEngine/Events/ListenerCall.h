@@ -8,6 +8,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -29,7 +30,16 @@ public:
     virtual void Invoke(brenic::Ref<ObjectArray> args);
 
     // A delegate whose engine-object target was destroyed is not called.
-    static bool CanInvoke(brenic::Ref<System::Delegate> callback);
+    static bool CanInvoke(brenic::Ref<System::Delegate> callback)
+    {
+        System::Object* target = callback->m_target.GetObject();
+        if (target == nullptr)
+            return true;
+        const uintptr_t last = s_LastTargetClass.load(std::memory_order_relaxed);
+        if ((last & ~uintptr_t(1)) != reinterpret_cast<uintptr_t>(target->GetClass()))
+            return TargetAlive(target);
+        return (last & 1) == 0 || static_cast<PlimoEngine::Object*>(target)->GetNativeObject() != nullptr;
+    }
     // Null or an instance of the class passes; anything else raises ArgumentException naming both types.
     static void CheckArgument(brenic::Ref<System::Object> argument, brenic::ClassRecord* expected);
     template <typename T>
@@ -39,6 +49,13 @@ public:
     }
 
 protected:
+    // Answers for a target of another class than the last, and keeps that class. Engine Object is a
+    // class, so the base chain alone decides; the targets an event calls are mostly of one class, so
+    // the last class and its answer share one word (class records are never freed, and their addresses
+    // leave the low bit free).
+    static bool TargetAlive(System::Object* target);
+    static inline std::atomic<uintptr_t> s_LastTargetClass{0};
+    static_assert(alignof(brenic::ClassRecord) >= 2);
     void CtorBase(brenic::Ref<System::Object> target, brenic::Ref<System::Reflection::MethodInfo> method);
     // A delegate of the listener class of the entry's own type arguments for the target and method.
     brenic::Ref<System::Delegate> NewListener(brenic::ClassRecord* listenerClass,
@@ -74,7 +91,8 @@ T ArgumentAs(brenic::Ref<System::Object> item, brenic::ClassRecord* klass)
     {
         if (!item)
             brenic::RaiseNullReferenceException();
-        if (item->GetClass() != brenic::ClassOf<T>())
+        // The class record of T is the entry's type argument: no look-up per call.
+        if (item->GetClass() != klass)
             brenic::RaiseInvalidCastException();
         T value;
         __builtin_memcpy(&value,
@@ -91,6 +109,25 @@ brenic::Ref<System::Object> BoxArgument(T value)
         return value;
     else
         return brenic::Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<T>(), &value));
+}
+
+// The event's own argument slot takes the value. A value refills the box the slot already holds when it
+// is of the exact class: the boxes of an event's array never reach a listener (entries unbox them), so
+// the refill is unseen and saves an allocation per invocation.
+template <typename T>
+void StoreArgument(brenic::Ref<System::Object>* slot, T value)
+{
+    if constexpr (!brenic::IsDelegateRef<T>::value)
+    {
+        System::Object* box = slot->GetObject();
+        if (box != nullptr && box->GetClass() == brenic::ClassOf<T>())
+        {
+            __builtin_memcpy(reinterpret_cast<unsigned char*>(box) + brenic::kBoxPayloadOffset, &value,
+                             sizeof value);
+            return;
+        }
+    }
+    *slot = BoxArgument<T>(value);
 }
 
 // Entries with one to four arguments. Over a reference class the one-argument body is shared: its type
@@ -130,7 +167,10 @@ private:
         if (args->GetLength() != static_cast<int32_t>(sizeof...(T)))
             RaiseWrongArgumentCount();
         brenic::ClassRecord* const* classes = GetClass()->genericArguments;
-        (CheckArgument(args->Data()[I], classes[I]), ...);
+        // The exact class, as the event stores it, passes without the full check.
+        ((args->Data()[I] && args->Data()[I]->GetClass() != classes[I] ? CheckArgument(args->Data()[I], classes[I])
+                                                                       : void()),
+         ...);
         if (!CanInvoke(m_Delegate))
             return;
         m_Delegate->Invoke(ArgumentAs<T>(args->Data()[I], classes[I])...);

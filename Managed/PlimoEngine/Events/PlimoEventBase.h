@@ -80,7 +80,7 @@ public:
     void Invoke(T... arguments)
     {
         int32_t i = 0;
-        ((m_ArgumentArray->Data()[i++] = BoxArgument<T>(arguments)), ...);
+        (StoreArgument<T>(&m_ArgumentArray->Data()[i++], arguments), ...);
         InvokeWith(m_ArgumentArray);
     }
     brenic::Ref<System::Reflection::MethodInfo>

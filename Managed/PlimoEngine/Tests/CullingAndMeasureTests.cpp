@@ -7,6 +7,7 @@
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/Testing/PassingThread.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,20 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
     EXPECT_EQ(result[0], -1);
     EXPECT_EQ(result[1], -1);
 
-    const uint32_t kept = RegisterMeasure(&s_LayoutNode);
-    Measure(&s_LayoutNode, result);
+    // The function is made and called where no stale reference to it can outlive the work.
+    uint32_t kept = 0;
+    RunOnPassingThread(
+        [&]
+        {
+            kept = RegisterMeasure(&s_LayoutNode);
+            Measure(&s_LayoutNode, result);
+        });
     EXPECT_EQ(result[0], 6);
     EXPECT_EQ(result[1], 6);
     CollectCullingLeftovers();
-    EXPECT_TRUE(MeasureFound(&s_LayoutNode));
+    bool found = false;
+    RunOnPassingThread([&] { found = MeasureFound(&s_LayoutNode); });
+    EXPECT_TRUE(found);
 
     brenic::FreeHandle(kept);
     CollectCullingLeftovers();

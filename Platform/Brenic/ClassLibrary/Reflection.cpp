@@ -166,9 +166,19 @@ bool SameSingle(System::Delegate* a, System::Delegate* b)
 }
 
 // The single delegates a delegate stands for, written into the list (null: only counted).
+// A class, so the base chain alone answers; walked here, as every delegate call asks.
+bool IsMulticast(const System::Delegate* callee)
+{
+    const ClassRecord* multicast = ClassOf<System::MulticastDelegate>();
+    for (const ClassRecord* c = callee->GetClass(); c != nullptr; c = c->parent)
+        if (c == multicast)
+            return true;
+    return false;
+}
+
 int32_t Singles(System::Delegate* callee, Ref<System::Delegate>* list)
 {
-    if (brenic::IsInstanceOf(callee, ClassOf<System::MulticastDelegate>()))
+    if (IsMulticast(callee))
     {
         DelegateArray* items = static_cast<System::MulticastDelegate*>(callee)->delegates.Get();
         if (items != nullptr)
