@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DisplayDeviceGLES.h"
+#include "Runtime/GfxDevice/Tests/TexturedQuadBuffers.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
@@ -56,36 +57,22 @@ void DrawFrame(GfxDevice& device)
     ASSERT_NE(program, nullptr);
     ASSERT_NE(output.parameters, nullptr);
 
-    const float vertices[20] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    GfxBufferDesc vertexDesc;
-    vertexDesc.size = sizeof(vertices);
-    GfxBuffer* vertexBuffer = device.CreateBuffer(vertexDesc, vertices);
-    GfxBufferDesc indexDesc;
-    indexDesc.size = sizeof(indices);
-    indexDesc.target = kGfxBufferTargetIndex;
-    GfxBuffer* indexBuffer = device.CreateBuffer(indexDesc, indices);
-    VertexChannelsInfo layout = {};
-    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
-    layout.channels[3] = ChannelInfo{0, 12, 0, 2};
-    const VertexStreamSource streams[1] = {{vertexBuffer, 20}};
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
-    range.instanceCount = 1;
+    TexturedQuadBuffers quad(device);
 
     ShaderPropertySheet material;
     material.SetTextureByID(FastPropertyName::IDFromString("_MainTex"), static_cast<int32_t>(kTexture), 2, 0);
     material.SetVector(FastPropertyName::IDFromString("_Tint"), Vector4f(1, 1, 1, 1));
     device.SetScissorRect(RectInt{8, 8, 40, 40});
     BindProgramWithValues(device, program, output.parameters, material);
-    device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout),
+    device.DrawBuffers(quad.indexBuffer, quad.streams, 1, &quad.range, 1,
+                       device.GetVertexDeclaration(quad.layout),
                        static_cast<uint32_t>(output.vertexChannelMask));
     device.DisableScissor();
     material.SetVector(FastPropertyName::IDFromString("_Tint"), Vector4f(0.5f, 0.5f, 0.5f, 1));
     device.SetViewport(RectInt{40, 40, 24, 24});
     BindProgramWithValues(device, program, output.parameters, material);
-    device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout),
+    device.DrawBuffers(quad.indexBuffer, quad.streams, 1, &quad.range, 1,
+                       device.GetVertexDeclaration(quad.layout),
                        static_cast<uint32_t>(output.vertexChannelMask));
 
     // Last, so that the back buffer, which the device gives no handle for, stays bound until then.
@@ -102,8 +89,7 @@ void DrawFrame(GfxDevice& device)
     device.EndFrame();
     device.PresentFrame();
 
-    device.DeleteBuffer(vertexBuffer);
-    device.DeleteBuffer(indexBuffer);
+    quad.Delete(device);
     device.DestroyGpuProgram(program);
     device.DeleteTexture(kTexture);
     device.DestroyRenderSurfacePlatform(target);

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Testing/DisplayDeviceGLES.h"
 #include "Runtime/GfxDevice/Testing/MetalDeviceFixture.h"
+#include "Runtime/GfxDevice/Tests/TexturedQuadBuffers.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/VertexChannelsInfo.h"
@@ -284,30 +285,15 @@ void DrawFrame(GfxDevice& device, Programs& programs)
     UploadTexture(device, kTextureB, 50);
     UploadTexture(device, kTextureDetail, 90);
 
-    const float vertices[20] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1, -1, 1, 0, 0, 1};
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    GfxBufferDesc vertexDesc;
-    vertexDesc.size = sizeof(vertices);
-    GfxBuffer* vertexBuffer = device.CreateBuffer(vertexDesc, vertices);
-    GfxBufferDesc indexDesc;
-    indexDesc.size = sizeof(indices);
-    indexDesc.target = kGfxBufferTargetIndex;
-    GfxBuffer* indexBuffer = device.CreateBuffer(indexDesc, indices);
-    VertexChannelsInfo layout = {};
-    layout.channels[0] = ChannelInfo{0, 0, 0, 3};
-    layout.channels[3] = ChannelInfo{0, 12, 0, 2};
-    const VertexStreamSource streams[1] = {{vertexBuffer, 20}};
-    DrawBuffersRange range;
-    range.indexCount = 6;
-    range.vertexCount = 4;
-    range.instanceCount = 1;
+    TexturedQuadBuffers quad(device);
 
     Material& a = programs.a;
     a.sheet.SetTextureByID(Id("_MainTex"), static_cast<int32_t>(kTextureA), 2, 0);
     a.sheet.SetVector(Id("_Tint"), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
     a.sheet.SetFloat(Id("_Scale"), 2.0f);
     Bind(device, a);
-    device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout), programs.channelMask);
+    device.DrawBuffers(quad.indexBuffer, quad.streams, 1, &quad.range, 1, device.GetVertexDeclaration(quad.layout),
+                       programs.channelMask);
 
     Material& b = programs.b;
     b.sheet.SetTextureByID(Id("_MainTex"), static_cast<int32_t>(kTextureB), 2, 0);
@@ -316,8 +302,9 @@ void DrawFrame(GfxDevice& device, Programs& programs)
     b.sheet.SetVector(Id("_Color"), Vector4f(0.1f, 0.2f, 0.3f, 0.4f));
     b.sheet.SetFloat(Id("_Fade"), 0.75f);
     Bind(device, b);
-    range.instanceCount = 3;
-    device.DrawBuffers(indexBuffer, streams, 1, &range, 1, device.GetVertexDeclaration(layout), programs.channelMask);
+    quad.range.instanceCount = 3;
+    device.DrawBuffers(quad.indexBuffer, quad.streams, 1, &quad.range, 1, device.GetVertexDeclaration(quad.layout),
+                       programs.channelMask);
 
     RenderSurfaceHandle target =
         device.CreateRenderColorSurface(kTarget, 16, 16, 1, 1, kTexDim2D, kFormatR8G8B8A8_UNorm, 0);
@@ -332,15 +319,15 @@ void DrawFrame(GfxDevice& device, Programs& programs)
     Bind(device, a);
     DrawBuffersRange triangle;
     triangle.vertexCount = 3;
-    device.DrawBuffers(nullptr, streams, 1, &triangle, 1, device.GetVertexDeclaration(layout), programs.channelMask);
+    device.DrawBuffers(nullptr, quad.streams, 1, &triangle, 1, device.GetVertexDeclaration(quad.layout),
+                       programs.channelMask);
 
     device.EndFrame();
     device.PresentFrame();
     device.FinishRendering();
 
     device.DestroyRenderSurface(target);
-    device.DeleteBuffer(vertexBuffer);
-    device.DeleteBuffer(indexBuffer);
+    quad.Delete(device);
     for (TextureID id : {kTextureA, kTextureB, kTextureDetail})
         device.DeleteTexture(id);
     device.FinishRendering();
