@@ -19,7 +19,9 @@ for fuzzer in "${fuzzers[@]}"; do
     if [ -x "${fuzzer}Seeds" ]; then
         "${fuzzer}Seeds" "$corpus"
     fi
-    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    # A slow input is not a fault: the per-input limit only catches hangs, and it must stay above the
+    # player-life target's own 30-second limit on a player that does not quit, on a loaded machine too.
+    "$fuzzer" -max_total_time="$seconds" -timeout=40 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/$name-" "$corpus" > "$build/$name.log" 2>&1 &
     pids+=($!)
 done

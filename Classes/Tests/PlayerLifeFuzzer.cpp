@@ -23,8 +23,9 @@ extern char** environ;
 
 namespace
 {
-// Below the fuzzer's own per-input timeout, so that a hang is reported with the player's output.
-const int kPlayerSeconds = 8;
+// Below the fuzzer's own per-input timeout, so that a hang is reported with the player's output. A
+// sanitized player needs about a second here; the margin is for a machine busy with other builds.
+const int kPlayerSeconds = 30;
 
 std::string s_Bundle;
 std::string s_Output;
