@@ -4,6 +4,7 @@
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Cameras/Skinning/BoneHierarchyRecord.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
@@ -12,8 +13,8 @@
 
 namespace
 {
-// A collection pass runs at most this many jobs, each with its own done set.
-constexpr int32_t kBoundsDoneSets = 16;
+// A change collection runs at most this many jobs, each with its own done set.
+constexpr int32_t kBoundsDoneSets = kMaxParallelForRanges;
 
 // Handed out while no skinned renderer manager exists: its manager is null, so nothing is updated.
 SkinnedBoundsJobData g_IdleSkinnedBounds;
