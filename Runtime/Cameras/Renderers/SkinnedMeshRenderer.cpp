@@ -148,6 +148,7 @@ void SkinnedMeshRenderer::InitializeClass()
                                 Mesh::GetClassTypeRecord());
     RegisterFieldNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh");
     RegisterFieldNameConversion("SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen");
+    RegisterSkinnedRendererBoundsUpdate();
     IAnimationBindingRegistry* animation = GetIAnimation() != nullptr ? GetAnimationBindingRegistry() : nullptr;
     if (animation != nullptr && g_BlendShapeBinding == nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Cameras/Skinning/BoneHierarchyRecord.h"
+#include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -36,6 +37,7 @@ struct BoundsJobData
     unsigned count;
     unsigned jobs;
     int32_t frame;
+    AABB* sceneBounds;
 };
 
 void RunBoundsJob(void* userData, unsigned index)
@@ -44,7 +46,7 @@ void RunBoundsJob(void* userData, unsigned index)
     const unsigned begin = unsigned(uint64_t(data.count) * index / data.jobs);
     const unsigned end = unsigned(uint64_t(data.count) * (index + 1) / data.jobs);
     for (unsigned i = begin; i < end; ++i)
-        data.manager->UpdateTransformInfoFromRecord(data.slots[i], data.frame);
+        data.manager->UpdateTransformInfoFromRecord(data.slots[i], data.frame, data.sceneBounds);
 }
 
 // The Transform of a record key, null when its GameObject is gone.
@@ -125,6 +127,8 @@ SkinnedMeshRendererManager::SkinnedMeshRendererManager()
     m_ChainNext.set_memory_label(kMemRenderer);
     m_BoundsSlots.set_memory_label(kMemRenderer);
     m_MainThreadSlots.set_memory_label(kMemRenderer);
+    m_DoneWords.set_memory_label(kMemRenderer);
+    m_MainThreadRenderers.set_memory_label(kMemRenderer);
     std::fill(m_Buckets, m_Buckets + kKeyBuckets, -1);
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
     {
@@ -230,6 +234,7 @@ void SkinnedMeshRendererManager::UpdateTracked(SkinnedMeshRenderer& renderer)
 
 void SkinnedMeshRendererManager::BeginFrame()
 {
+    DropRecordsOnBlendWeightChange();
     for (size_t i = 0; i < m_Tracked.size(); ++i)
         m_PendingUpdate[i] |= m_Tracked[i];
     m_PendingUpdateCount = 0;
@@ -237,7 +242,7 @@ void SkinnedMeshRendererManager::BeginFrame()
         m_PendingUpdateCount += __builtin_popcount(word);
 }
 
-int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
+int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame, AABB* sceneBounds)
 {
     int32_t updated = 0;
     m_BoundsSlots.clear();
@@ -261,7 +266,7 @@ int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
         }
     }
     m_PendingUpdateCount = 0;
-    BoundsJobData data = {this, m_BoundsSlots.data(), unsigned(m_BoundsSlots.size()), 0, frame};
+    BoundsJobData data = {this, m_BoundsSlots.data(), unsigned(m_BoundsSlots.size()), 0, frame, sceneBounds};
     if (!m_BoundsSlots.empty())
     {
         data.jobs = std::min(kMaxBoundsJobs, data.count);
@@ -272,7 +277,10 @@ int32_t SkinnedMeshRendererManager::UpdatePendingBounds(int32_t frame)
                 RunBoundsJob(&data, j);
     }
     for (int32_t slot : m_MainThreadSlots)
+    {
         m_Renderers[size_t(slot)]->UpdateTransformInfo(frame);
+        WriteSceneBounds(*m_Renderers[size_t(slot)], sceneBounds);
+    }
     if (!m_BoundsFence.IsEmpty())
         WaitForJobFence(m_BoundsFence);
     return updated;
@@ -351,7 +359,7 @@ void SkinnedMeshRendererManager::DropRecordsWithKey(int32_t key)
     }
 }
 
-void SkinnedMeshRendererManager::UpdateTransformInfoFromRecord(int32_t slot, int32_t frame)
+void SkinnedMeshRendererManager::UpdateTransformInfoFromRecord(int32_t slot, int32_t frame, AABB* sceneBounds)
 {
     const BoneHierarchyRecord& record = *m_Records[size_t(slot)];
     SkinnedMeshRenderer& renderer = *m_Renderers[size_t(slot)];
@@ -361,6 +369,34 @@ void SkinnedMeshRendererManager::UpdateTransformInfoFromRecord(int32_t slot, int
     CalculateTransformInfoFromRecord(record, world, type, local);
     renderer.SetLocalAABB(local);
     renderer.Renderer::UpdateTransformInfo(world, type, frame);
+    WriteSceneBounds(renderer, sceneBounds);
+}
+
+void SkinnedMeshRendererManager::WriteSceneBounds(const SkinnedMeshRenderer& renderer, AABB* sceneBounds)
+{
+    if (sceneBounds != nullptr && renderer.GetSceneHandle() != -1)
+        sceneBounds[renderer.GetSceneHandle()] = renderer.GetWorldAABB();
+}
+
+bool SkinnedMeshRendererManager::HasWorkerRecord(int32_t slot) const
+{
+    const BoneHierarchyRecord* record = m_Records[size_t(slot)];
+    return record != nullptr && !record->animatorBones;
+}
+
+void SkinnedMeshRendererManager::DropRecordsOnBlendWeightChange()
+{
+    const SkinnedMeshHooks& hooks = GetSkinnedMeshHooks();
+    const int32_t weights = hooks.qualityBlendWeights != nullptr ? hooks.qualityBlendWeights() : 4;
+    if (weights == m_QualityBlendWeights)
+        return;
+    m_QualityBlendWeights = weights;
+    for (size_t slot = 0; slot < m_Records.size(); ++slot)
+    {
+        const BoneHierarchyRecord* record = m_Records[slot];
+        if (record != nullptr && record->severalBonesPerVertex != (m_Renderers[slot]->GetBonesPerVertex() != 1))
+            MarkRecordDirty(*m_Renderers[slot]);
+    }
 }
 
 void SkinnedMeshRendererManager::RefreshRecordBounds(SkinnedMeshRenderer& renderer)
@@ -524,12 +560,19 @@ bool SkinnedMeshRenderer::SkinImmediately()
 
 void SkinnedMeshRendererManager::RunFrame()
 {
-    // No renderer update system serves skinned renderers yet: the renderers whose bones may have moved
-    // get their bounds here, before they are skinned.
-    BeginFrame();
+    // The renderers whose bones may have moved get their bounds before they are skinned. When the
+    // renderer update manager began the frame, its update has taken the pending ones already, and what
+    // is left belongs to its frame.
+    int32_t frame = m_BoundsFrame;
+    if (m_BoundsFrameBegun)
+        m_BoundsFrameBegun = false;
+    else
+    {
+        BeginFrame();
+        frame = m_Frame++;
+    }
     if (m_PendingUpdateCount != 0)
-        UpdatePendingBounds(m_Frame);
-    ++m_Frame;
+        UpdatePendingBounds(frame);
     SkinVisibleRenderers();
 }
 

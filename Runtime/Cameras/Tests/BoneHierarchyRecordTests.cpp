@@ -1,8 +1,10 @@
 // Bone hierarchy records: what a worker reads to refresh a skinned renderer's bounds and matrices, the
 // skeleton keys renderers share, and the hierarchy changes that drop records.
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Cameras/Skinning/BoneHierarchyRecord.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
+#include "Runtime/Cameras/Skinning/SkinningHooks.h"
 #include "Runtime/Cameras/Tests/SkinnedMeshTestSupport.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/Transform/TransformHierarchy.h"
@@ -292,4 +294,140 @@ TEST_F(BoneRecords, FrameBoundsOfManyRenderersRunOnWorkers)
         renderer->UpdateTransformInfo(3);
         ExpectBoxNear(fromWorker.worldAABB, renderer->GetWorldAABB(), 1e-4f, "world box");
     }
+}
+
+// The renderer update manager serves skinned renderers: a moved Transform of a renderer with a record is
+// updated on a worker, one without a record on the main thread at the finish, and a renderer whose bones
+// or root bone moved while its own Transform did not is updated at the finish too.
+TEST_F(BoneRecords, FrameBoundsThroughTheRendererUpdateManager)
+{
+    RendererUpdateManager* updates = GetRendererUpdateManager();
+    ASSERT_NE(updates, nullptr);
+    const int32_t system = updates->GetChangeSystem(Renderer::kRendererSkinnedMesh);
+    ASSERT_NE(system, -1);
+    EXPECT_NE(system, updates->GetChangeSystem(Renderer::kRendererMesh));
+    // A second class initialisation keeps the first change system.
+    RegisterSkinnedRendererBoundsUpdate();
+    EXPECT_EQ(updates->GetChangeSystem(Renderer::kRendererSkinnedMesh), system);
+
+    // Follows the armature, its root bone, and bounds itself by its bones.
+    SkinnedMeshRenderer* rooted = MakeReadyRenderer(NewGameObject("rooted", rootTransform));
+    rooted->SetRootBone(armature->GetInstanceID());
+    rooted->SetUpdateWhenOffscreen(true);
+    // Untracked: only its own Transform's moves reach it, on a worker through its record.
+    SkinnedMeshRenderer* idle = MakeReadyRenderer(NewGameObject("idle", rootTransform));
+    // A bone under another root: no record, so the main thread updates it.
+    GameObject* apart = NewGameObject("apart");
+    SkinnedMeshRenderer* stray = MakeReadyRenderer(apart);
+    for (SkinnedMeshRenderer* renderer : {rooted, idle, stray})
+        updates->WatchRenderer(*renderer);
+    ASSERT_TRUE(idle->SkinImmediately());
+    SkinnedVertexBuffer* skinned = idle->GetSkinnedVertexBuffer();
+    ASSERT_NE(skinned, nullptr);
+
+    // Frames of their own, after the one the renderers were made ready in.
+    while (updates->GetFrame() < 10)
+        updates->AdvanceFrame();
+    const auto runFrame = [&]
+    {
+        updates->AdvanceFrame();
+        updates->RunFrameCallbacks();
+        updates->UpdateAllBounds(nullptr);
+    };
+    const auto expectMainThreadBounds = [&](SkinnedMeshRenderer& renderer, const char* what)
+    {
+        const RendererTransformInfo updated = renderer.GetTransformInfo();
+        renderer.UpdateTransformInfo(updates->GetFrame());
+        ExpectMatrixNear(updated.worldMatrix, renderer.GetTransformInfo().worldMatrix, 1e-4f, what);
+        ExpectBoxNear(updated.worldAABB, renderer.GetWorldAABB(), 1e-4f, what);
+    };
+
+    runFrame();
+    for (SkinnedMeshRenderer* renderer : {rooted, idle, stray})
+        EXPECT_EQ(renderer->GetTransformInfo().frameStamp, updates->GetFrame());
+    EXPECT_NE(manager->GetRecord(rooted->GetManagerIndex()), nullptr);
+    EXPECT_NE(manager->GetRecord(idle->GetManagerIndex()), nullptr);
+    EXPECT_EQ(manager->GetRecord(stray->GetManagerIndex()), nullptr);
+    // The first update of a frame keeps the skinned vertices as the previous frame's.
+    EXPECT_EQ(idle->GetPreviousSkinnedVertexBuffer(), skinned);
+    EXPECT_EQ(idle->GetSkinnedVertexBuffer(), nullptr);
+
+    // Only a bone moves: the renderer bounded by its bones follows it, the untracked ones wait.
+    bones[1]->SetLocalPosition(Vector3f(2, 9, 0));
+    runFrame();
+    EXPECT_EQ(rooted->GetTransformInfo().frameStamp, updates->GetFrame());
+    EXPECT_GT(rooted->GetWorldAABB().m_Center.y + rooted->GetWorldAABB().m_Extent.y, 8.9f);
+    expectMainThreadBounds(*rooted, "bone moved");
+    EXPECT_EQ(idle->GetTransformInfo().frameStamp, updates->GetFrame() - 1);
+    EXPECT_EQ(stray->GetTransformInfo().frameStamp, updates->GetFrame() - 1);
+
+    // The root bone moves: the world matrix follows it.
+    armature->SetLocalPosition(Vector3f(0, 0, 5));
+    runFrame();
+    EXPECT_NEAR(rooted->GetTransformInfo().worldMatrix.Get(2, 3), 5, 1e-5f);
+    expectMainThreadBounds(*rooted, "root moved");
+
+    // Each renderer's own Transform moves: the one with a record on a worker, the other at the finish.
+    idle->GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(-3, 0, 0));
+    apart->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, -6, 0));
+    runFrame();
+    for (SkinnedMeshRenderer* renderer : {rooted, idle, stray})
+        EXPECT_EQ(renderer->GetTransformInfo().frameStamp, updates->GetFrame());
+    EXPECT_NEAR(idle->GetTransformInfo().worldMatrix.Get(0, 3), -3, 1e-5f);
+    EXPECT_NEAR(stray->GetTransformInfo().worldMatrix.Get(1, 3), -6, 1e-5f);
+    expectMainThreadBounds(*idle, "own Transform, worker");
+    expectMainThreadBounds(*stray, "own Transform, main thread");
+    // Swapped back once more, and a second update in the same frame swaps nothing.
+    EXPECT_EQ(idle->GetSkinnedVertexBuffer(), skinned);
+    idle->GetGameObject().QueryComponent<Transform>()->SetLocalPosition(Vector3f(-4, 0, 0));
+    updates->UpdateRendererBounds(*idle, nullptr);
+    EXPECT_NEAR(idle->GetTransformInfo().worldMatrix.Get(0, 3), -4, 1e-5f);
+    EXPECT_NEAR(idle->GetTransformInfo().previousWorldMatrix.Get(0, 3), 0, 1e-5f);
+    EXPECT_EQ(idle->GetSkinnedVertexBuffer(), skinned);
+
+    // The skinning stage after the manager's frame updates nothing again.
+    bones[1]->SetLocalPosition(Vector3f(2, -9, 0));
+    manager->RunFrame();
+    EXPECT_GT(rooted->GetWorldAABB().m_Center.y + rooted->GetWorldAABB().m_Extent.y, 8.9f);
+    for (SkinnedMeshRenderer* renderer : {rooted, idle, stray})
+        updates->UnwatchRenderer(*renderer);
+}
+
+// Records built while the quality level gave one bone per vertex are dropped when it gives more, unless
+// the renderer sets its own; rebuilt records tell the workers to renormalise normals.
+TEST_F(BoneRecords, QualityBlendWeightChangesDropTheRecordsThatFollowThem)
+{
+    static int s_BlendWeights = 1;
+    s_BlendWeights = 1;
+    SkinnedMeshHooks hooks;
+    hooks.qualityBlendWeights = [] { return s_BlendWeights; };
+    SetSkinnedMeshHooks(hooks);
+    SkinnedMeshRenderer* follows = MakeReadyRenderer(NewGameObject("follows", rootTransform));
+    SkinnedMeshRenderer* own = MakeReadyRenderer(NewGameObject("own", rootTransform));
+    own->SetQuality(4);
+    own->UpdateTransformInfo(1);
+    ASSERT_NE(Record(*follows), nullptr);
+    ASSERT_NE(Record(*own), nullptr);
+    EXPECT_FALSE(manager->GetRecord(follows->GetManagerIndex())->severalBonesPerVertex);
+    // The level the records were built at: nothing is dropped.
+    manager->BeginFrame();
+    EXPECT_NE(manager->GetRecord(follows->GetManagerIndex()), nullptr);
+
+    s_BlendWeights = 2;
+    manager->BeginFrame();
+    EXPECT_EQ(manager->GetRecord(follows->GetManagerIndex()), nullptr);
+    EXPECT_TRUE(manager->IsRecordDirty(follows->GetManagerIndex()));
+    EXPECT_NE(manager->GetRecord(own->GetManagerIndex()), nullptr);
+    const BoneHierarchyRecord* rebuilt = Record(*follows);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(rebuilt->severalBonesPerVertex);
+    manager->UpdateTransformInfoFromRecord(follows->GetManagerIndex(), 3);
+    EXPECT_EQ(follows->GetTransformInfo().transformType & kNonUniformScaleTransform, kNonUniformScaleTransform);
+
+    // Two bones to four changes nothing the record keeps.
+    s_BlendWeights = 4;
+    manager->BeginFrame();
+    EXPECT_EQ(manager->GetRecord(follows->GetManagerIndex()), rebuilt);
+    SetSkinnedMeshHooks(SkinnedMeshHooks());
+    manager->BeginFrame();
 }
