@@ -162,6 +162,10 @@ void Renderer::SetMaterialCount(int count)
     if (count < 0 || count == GetMaterialCount())
         return;
     m_Materials.resize_initialized(size_t(count), 0);
+    // A statically batched renderer draws one sub-mesh per material.
+    if (m_StaticBatchInfo.subMeshCount > count)
+        m_StaticBatchInfo.subMeshCount = uint16_t(count);
+    MarkBoundsDirty();
 }
 
 void Renderer::SetMaterial(int32_t materialInstanceID, int slot)

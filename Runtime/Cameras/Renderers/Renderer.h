@@ -65,7 +65,8 @@ public:
     void SetMaterialInstanceIDs(const int32_t* ids, size_t count) { m_Materials.assign(ids, ids + count); }
     // The slot's material, null for an empty slot or one whose material is gone.
     Material* GetMaterial(int slot) const;
-    // New slots are empty; the same count changes nothing.
+    // New slots are empty; the same count changes nothing. A static-batch range is cut to the count, and
+    // the bounds are brought up to date with the next update.
     void SetMaterialCount(int count);
     // Into an existing slot.
     void SetMaterial(int32_t materialInstanceID, int slot);

@@ -167,6 +167,15 @@ TEST_F(SceneRegistrationTest, TheFramesUpdateFollowsMovesOfRenderersInTheScene)
     moving->AssignCachedMesh(mesh->GetInstanceID());
     Object::DestroyAndFree(bigger);
 
+    // Fewer materials cut a static-batch range, and the bounds are recomputed in the next update.
+    moving->SetStaticBatchInfo(StaticBatchInfo{0, 3});
+    GetRendererUpdateManager()->AdvanceFrame();
+    moving->SetMaterialCount(2);
+    EXPECT_EQ(moving->GetStaticBatchInfo().subMeshCount, 2);
+    UpdateFrame();
+    EXPECT_EQ(info.frameStamp, GetRendererUpdateManager()->GetFrame());
+    moving->SetStaticBatchInfo(StaticBatchInfo());
+
     // Enabled again, the other renderer is brought up to date with the next frame.
     TransformOf(*disabled).SetPosition(Vector3f(6, 0, 0));
     disabled->SetEnabled(true);
