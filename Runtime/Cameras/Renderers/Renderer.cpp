@@ -1,13 +1,36 @@
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <cmath>
 
-PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true);
+PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Renderer)
+
+namespace
+{
+void OnRendererLayersChanged(Object* receiver, int, MessageData&)
+{
+    Renderer& renderer = *static_cast<Renderer*>(receiver);
+    if (renderer.GetSceneHandle() != -1 && renderer.IsAttached())
+        GetSceneRendererList().GetNodes()[renderer.GetSceneHandle()].layer =
+            renderer.GetGameObject().GetLayer();
+}
+} // namespace
+
+void Renderer::InitializeClass()
+{
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnLayersChanged,
+                                              &OnRendererLayersChanged);
+}
 
 Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type)
     : Component(label, mode), m_Materials(label), m_RendererType(type)
@@ -32,8 +55,76 @@ Transform* Renderer::GetRenderTransform() const
 
 void Renderer::MarkBoundsDirty()
 {
-    // Only members of the scene's renderer list have their bounds brought up to date by the frame, and
-    // renderers join that list with the scene's culling; until then there is nothing to mark.
+    // Only members of the scene's renderer list have their bounds brought up to date by the frame.
+    if (m_SceneHandle == -1)
+        return;
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->MarkTransformChanged(*this);
+}
+
+void Renderer::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled ? 1 : 0;
+    UpdateSceneRegistration();
+}
+
+void Renderer::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    UpdateSceneRegistration();
+}
+
+void Renderer::Deactivate(int mode)
+{
+    if (m_SceneHandle != -1)
+        RemoveFromScene();
+    Super::Deactivate(mode);
+}
+
+void Renderer::OnWillDestroy()
+{
+    // Destruction without deactivation (a lone DestroyAndFree) must not leave a dangling record.
+    if (m_SceneHandle != -1)
+        RemoveFromScene();
+    Super::OnWillDestroy();
+}
+
+void Renderer::UpdateSceneRegistration()
+{
+    const bool wanted = m_Enabled != 0 && IsAttached() && GetGameObject().IsActiveInHierarchy();
+    if (!wanted && m_SceneHandle != -1)
+        RemoveFromScene();
+    else if (wanted && m_SceneHandle == -1)
+        AddToScene();
+}
+
+void Renderer::AddToScene()
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    m_SceneHandle = scene.Add(*this);
+    RendererCullNode& node = scene.GetNodes()[m_SceneHandle];
+    GameObject& gameObject = GetGameObject();
+    node.layer = gameObject.GetLayer();
+    node.sceneCullingMask = gameObject.GetSceneCullingMask();
+    node.flags = (node.flags & ~(RendererCullNode::kHandlesWillRenderObject | (3u << 30))) |
+                 ((m_Flags >> 6 & 3u) << 30);
+    MessageData none;
+    if (gameObject.WillHandleMessage(kOnWillRenderObject, none))
+        node.flags |= RendererCullNode::kHandlesWillRenderObject;
+    // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
+    m_TransformInfo.frameStamp = -1;
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->WatchRenderer(*this);
+    OnAddedToScene();
+}
+
+void Renderer::RemoveFromScene()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UnwatchRenderer(*this);
+    GetSceneRendererList().Remove(m_SceneHandle);
+    m_SceneHandle = -1;
+    OnRemovedFromScene();
 }
 
 void Renderer::UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformType, int32_t frame)
@@ -71,6 +162,10 @@ void Renderer::SetMaterialCount(int count)
     if (count < 0 || count == GetMaterialCount())
         return;
     m_Materials.resize_initialized(size_t(count), 0);
+    // A statically batched renderer draws one sub-mesh per material.
+    if (m_StaticBatchInfo.subMeshCount > count)
+        m_StaticBatchInfo.subMeshCount = uint16_t(count);
+    MarkBoundsDirty();
 }
 
 void Renderer::SetMaterial(int32_t materialInstanceID, int slot)
@@ -89,4 +184,19 @@ Material* Renderer::GetInstantiatedMaterial(int slot, int flags)
     if (instance != nullptr)
         m_Materials[size_t(slot)] = instance->GetInstanceID();
     return instance;
+}
+
+void Renderer::SetLightmapIndex(int index, int which)
+{
+    uint16_t stored = 0xFFFF;
+    if (index >= 0 && index <= 0xFFFF)
+        stored = uint16_t(index);
+    else if (index != -1)
+        LogReport(kLogModeError, GetInstanceID(), "Lightmap index must be less than %d", 0xFFFF);
+    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
+}
+
+void Renderer::SetLightmapST(const Vector4f& scaleOffset, int which)
+{
+    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class Material;
+class SceneRendererList;
 class Transform;
 
 // Where a renderer is in the world: its matrices, bounds and when they were last brought up to date.
@@ -45,6 +46,7 @@ public:
     };
 
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type = kRendererUnknown);
+    static void InitializeClass();
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -52,7 +54,10 @@ public:
 
     bool HasEnabledFlag() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }
-    void SetEnabled(bool enabled) override { m_Enabled = enabled ? 1 : 0; }
+    void SetEnabled(bool enabled) override;
+    void PostLoad(PostLoadMode mode) override;
+    void Deactivate(int mode) override;
+    void OnWillDestroy() override;
 
     RendererType GetRendererType() const { return m_RendererType; }
     int GetMaterialCount() const { return int(m_Materials.size()); }
@@ -60,7 +65,8 @@ public:
     void SetMaterialInstanceIDs(const int32_t* ids, size_t count) { m_Materials.assign(ids, ids + count); }
     // The slot's material, null for an empty slot or one whose material is gone.
     Material* GetMaterial(int slot) const;
-    // New slots are empty; the same count changes nothing.
+    // New slots are empty; the same count changes nothing. A static-batch range is cut to the count, and
+    // the bounds are brought up to date with the next update.
     void SetMaterialCount(int count);
     // Into an existing slot.
     void SetMaterial(int32_t materialInstanceID, int slot);
@@ -76,19 +82,47 @@ public:
     // The transform whose matrix the renderer draws with: the static batch's root when batched.
     Transform* GetRenderTransform() const;
 
+    // Baked (0) or realtime (1) lightmap: index, 0xFFFF for none, and scale-offset. -1 and indices past
+    // 65535 store none, the latter with an error.
+    uint16_t GetLightmapIndex(int which) const
+    {
+        return which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic;
+    }
+    void SetLightmapIndex(int index, int which);
+    const Vector4f& GetLightmapST(int which) const
+    {
+        return which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    }
+    void SetLightmapST(const Vector4f& scaleOffset, int which);
+    // 0 off, 1 blend probes, 2 a proxy volume.
+    int GetLightProbeUsage() const { return int(m_Flags >> 16 & 3u); }
+    void SetLightProbeUsage(int usage) { m_Flags = (m_Flags & ~(3u << 16)) | (uint32_t(usage) & 3u) << 16; }
+    // The transform whose position probes are sampled at instead of the bounds' centre; 0 for none.
+    int32_t GetProbeAnchor() const { return m_ProbeAnchor; }
+    void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
+    uint32_t GetFlags() const { return m_Flags | m_RendererType; }
+
     const AABB& GetLocalAABB() const { return m_TransformInfo.localAABB; }
     void SetLocalAABB(const AABB& bounds) { m_TransformInfo.localAABB = bounds; }
     const RendererTransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     const AABB& GetWorldAABB() const { return m_TransformInfo.worldAABB; }
     // Index in the scene's renderer list, -1 when not in it.
     int32_t GetSceneHandle() const { return m_SceneHandle; }
+    // In the scene's renderer list while enabled on an active game object, out of it otherwise.
+    void UpdateSceneRegistration();
     // Asks for the world bounds to be recomputed; only a renderer in the scene is updated by the frame.
     void MarkBoundsDirty();
+    // The world matrix becomes the previous one too: the renderer has not moved since.
+    void UpdatePreviousFrameMatrix() { m_TransformInfo.previousWorldMatrix = m_TransformInfo.worldMatrix; }
     // New world matrix for the frame: the previous matrix is the one of the last frame (or this one on the
     // first update), and the world box follows the local box.
     void UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformType, int32_t frame);
 
 protected:
+    // Hooks for types that keep scene state of their own.
+    virtual void OnAddedToScene() {}
+    virtual void OnRemovedFromScene() {}
+
     RendererTransformInfo m_TransformInfo;
     dynamic_array<int32_t> m_Materials;
     StaticBatchInfo m_StaticBatchInfo;
@@ -108,6 +142,11 @@ protected:
     int32_t m_SceneHandle = -1;
     uint8_t m_Enabled = 1;
     RendererType m_RendererType;
+
+private:
+    friend class SceneRendererList;
+    void AddToScene();
+    void RemoveFromScene();
 };
 
 // The box of a local box under a matrix: the centre moved, each extent the sum of the absolute axes.

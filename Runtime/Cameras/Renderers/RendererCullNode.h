@@ -15,6 +15,8 @@ struct RendererCullNode
     };
 
     Renderer* renderer = nullptr;
+    uint32_t layer = 0;
+    uint64_t sceneCullingMask = 0;
     // Bits 0-27 the level-of-detail group index, then the bits above; 30-31 the shadow casting mode.
     uint32_t flags = 0;
     // Which levels of its group list the renderer.

@@ -1,6 +1,7 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 
 #include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -90,10 +91,21 @@ void RendererUpdateManager::UpdateAllBounds(AABB* sceneBounds)
     }
     for (int type = 0; type < kTypeCount; ++type)
         if (data[type] != nullptr)
-            dispatch->GetAndClearChangedAsBatchedJobs(m_Slots[type].system, m_Slots[type].boundsJob, data[type]);
+            dispatch->GetAndClearChangedAsBatchedJobs(m_Slots[type].system, m_Slots[type].boundsJob,
+                                                      data[type]);
     for (int type = 0; type < kTypeCount; ++type)
         if (data[type] != nullptr)
             m_Slots[type].freeData(data[type], kMemRenderer);
+}
+
+void RendererUpdateManager::UpdateAllBounds(SceneRendererList& scene)
+{
+    UpdateAllBounds(scene.GetBounds());
+    if (m_PreviousFrame < m_Frame)
+    {
+        scene.UpdatePreviousFrameMatrices(m_PreviousFrame);
+        m_PreviousFrame = m_Frame;
+    }
 }
 
 const RendererUpdateManager::Slot* RendererUpdateManager::SlotOf(const Renderer& renderer) const
@@ -106,10 +118,12 @@ void RendererUpdateManager::UpdateRendererBounds(Renderer& renderer, AABB* scene
 {
     const Slot* slot = SlotOf(renderer);
     Transform* transform = TransformOf(renderer);
-    if (slot == nullptr || transform == nullptr || slot->createSingleData == nullptr || slot->boundsJob == nullptr)
+    if (slot == nullptr || transform == nullptr || slot->createSingleData == nullptr ||
+        slot->boundsJob == nullptr)
         return;
     TransformRef ref = transform->GetTransformAccess();
-    if (slot->system != -1 && TransformChangeDispatch::IsSystemInterested(*ref.hierarchy, ref.index, slot->system) &&
+    if (slot->system != -1 &&
+        TransformChangeDispatch::IsSystemInterested(*ref.hierarchy, ref.index, slot->system) &&
         (ref.hierarchy->changedMask[ref.index] & (1u << slot->system)) == 0)
         return;
     // A renderer outside the scene writes no scene box.
@@ -128,6 +142,17 @@ void RendererUpdateManager::WatchRenderer(Renderer& renderer)
         return;
     TransformRef ref = transform->GetTransformAccess();
     dispatch->SetSystemInterested(*ref.hierarchy, ref.index, slot->system, true);
+    MarkTransformChanged(renderer);
+}
+
+void RendererUpdateManager::MarkTransformChanged(Renderer& renderer)
+{
+    const Slot* slot = SlotOf(renderer);
+    Transform* transform = TransformOf(renderer);
+    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
+    if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+        return;
+    TransformRef ref = transform->GetTransformAccess();
     TransformHierarchy::FlagSubtree(*ref.hierarchy, ref.index, 1u << slot->system);
     dispatch->QueueHierarchy(ref.hierarchy);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Renderer;
+class SceneRendererList;
 struct AABB;
 
 // What every bounds job receives first: where the scene keeps one box per registered renderer (by scene
@@ -46,11 +47,16 @@ public:
     void RunFrameCallbacks();
     // The bounds of every renderer whose transform changed since the last update.
     void UpdateAllBounds(AABB* sceneBounds);
+    // The same into the scene's boxes; once the frame has advanced, renderers that did not move in the
+    // last frame get their previous matrix caught up with their current one.
+    void UpdateAllBounds(SceneRendererList& scene);
     // One renderer now, when its transform changed or its type's system does not watch it.
     void UpdateRendererBounds(Renderer& renderer, AABB* sceneBounds);
     // The renderer's transform is watched by its type's system and counts as changed.
     void WatchRenderer(Renderer& renderer);
     void UnwatchRenderer(Renderer& renderer);
+    // The renderer's transform counts as changed for the next update (its local box or batch changed).
+    void MarkTransformChanged(Renderer& renderer);
 
     int32_t GetFrame() const { return m_Frame; }
     void AdvanceFrame() { ++m_Frame; }
@@ -72,6 +78,7 @@ private:
 
     Slot m_Slots[kTypeCount];
     int32_t m_Frame = 0;
+    int32_t m_PreviousFrame = 0;
 };
 
 // The plain job data, for types that need nothing more.

@@ -1,3 +1,5 @@
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
@@ -14,8 +16,8 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/CustomRenderTexture/CustomRenderTextureManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 
 #include <iterator>
@@ -221,7 +223,13 @@ void CustomRenderTextureUpdate()
 
 void PreRenderUpdates()
 {
-    // Particle, renderer-registry and light hooks join here with their subsystems.
+    // Renderer types' frame callbacks, then the bounds of moved renderers into the scene's boxes, so that
+    // cameras cull with this frame's positions. Particle and light hooks join here with their subsystems.
+    if (RendererUpdateManager* renderers = GetRendererUpdateManager())
+    {
+        renderers->RunFrameCallbacks();
+        renderers->UpdateAllBounds(GetSceneRendererList());
+    }
 }
 
 void QueuedSendMessages()

@@ -12,6 +12,7 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshRenderingData.h"
 #include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
+#include "Runtime/RenderLoops/Batching/BatchedNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 
@@ -72,16 +73,26 @@ bool HasPendingUpload(const Mesh* mesh)
 // the mesh callbacks.
 static_assert(alignof(MeshRenderingData) <= 8, "payload memory is 8-byte aligned");
 
-void FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer, Mesh& mesh)
+bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const MeshRenderer& renderer,
+                    Mesh& mesh)
 {
+    void* memory = payload.Allocate(sizeof(MeshRenderingData));
+    if (memory == nullptr)
+    {
+        ReleaseNodeMaterials(node);
+        return false;
+    }
     node.meshId = mesh.GetInstanceID();
     node.staticBatchId = renderer.GetStaticBatchMeshInstanceID();
-    MeshRenderingData* data = new (payload.Allocate(sizeof(MeshRenderingData))) MeshRenderingData();
+    MeshRenderingData* data = new (memory) MeshRenderingData();
     data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
     node.meshData = data;
-    node.batchKind = kRenderNodeBatchable | (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched));
+    node.batchKind = kRenderNodeBatchable |
+                     (renderer.IsStaticallyBatched() ? 0u : uint32_t(kRenderNodeNotStaticallyBatched));
     node.drawCallback = &MeshRenderNodeRender;
+    node.drawManyCallback = &MeshRenderNodeRenderMany;
     node.cleanupCallback = &MeshRenderNodeCleanup;
+    return true;
 }
 
 template <bool kInJob>
@@ -111,6 +122,8 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
         RenderNode& node = context.nodes[context.outIndex];
         node = RenderNode();
         FillNodeBasicData(renderer, node, context.CurrentLODFade());
+        if ((context.flags & RenderNodeFillContext::kFillLightingData) != 0)
+            FillNodeLightingData(renderer, node);
         if (kInJob)
         {
             if (!TryFillNodeMaterialsThreaded(renderer, context.payload, node))
@@ -119,9 +132,11 @@ void BuildMeshRendererNodesOf(RenderNodeFillContext& context)
                 continue;
             }
         }
-        else
-            FillNodeMaterials(renderer, context.payload, node);
-        FinishMeshNode(node, context.payload, renderer, *mesh);
+        else if (!FillNodeMaterials(renderer, context.payload, node))
+            continue;
+        // Out of payload memory: the node fails here, the entry is not deferred.
+        if (!FinishMeshNode(node, context.payload, renderer, *mesh))
+            continue;
         ++context.outIndex;
     }
 }
@@ -148,8 +163,12 @@ int AddMeshRendererNode(RenderNodeQueue& queue, MeshRenderer& renderer)
         additional->UploadIfDirty();
     RenderNode& node = *queue.nodes.emplace_back();
     FillNodeBasicData(renderer, node, 0.0f);
-    FillNodeMaterials(renderer, queue.payload, node);
-    FinishMeshNode(node, queue.payload, renderer, *mesh);
+    if (!FillNodeMaterials(renderer, queue.payload, node) ||
+        !FinishMeshNode(node, queue.payload, renderer, *mesh))
+    {
+        queue.nodes.pop_back();
+        return -1;
+    }
     return int(queue.nodes.size() - 1);
 }
 
@@ -159,7 +178,8 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     if (mesh == nullptr)
         return -1;
     mesh->UploadIfDirty();
-    if ((renderer.IsSkinPending() || renderer.GetSkinnedVertexBuffer() == nullptr) && !renderer.SkinImmediately())
+    if ((renderer.IsSkinPending() || renderer.GetSkinnedVertexBuffer() == nullptr) &&
+        !renderer.SkinImmediately())
         return -1;
     if (renderer.GetPendingWriteHandle() != 0)
     {
@@ -179,7 +199,13 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     if (renderer.GetSkinnedMotionVectors())
         node.flags |= kRenderNodeSkinnedMotionVectors;
     SkinnedVertexBuffer* previous = renderer.GetPreviousSkinnedVertexBuffer();
-    MeshRenderingData* data = new (queue.payload.Allocate(sizeof(MeshRenderingData))) MeshRenderingData();
+    void* memory = queue.payload.Allocate(sizeof(MeshRenderingData));
+    if (memory == nullptr)
+    {
+        queue.nodes.pop_back();
+        return -1;
+    }
+    MeshRenderingData* data = new (memory) MeshRenderingData();
     data->Init(*mesh, nullptr, renderer.GetInstanceID(), skinned->buffer,
                previous != nullptr ? previous->buffer : nullptr);
     node.meshData = data;
@@ -188,6 +214,7 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
     for (SkinnedVertexBuffer* held : node.skinnedBuffers)
         RetainSkinnedVertexBuffer(held);
     node.drawCallback = &MeshRenderNodeRender;
+    node.drawManyCallback = &MeshRenderNodeRenderMany;
     node.motionVectorDrawCallback = &SkinnedMeshRenderNodeRenderMotionVectors;
     node.cleanupCallback = &MeshRenderNodeCleanup;
     return int(queue.nodes.size() - 1);
@@ -198,8 +225,14 @@ void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t 
     DrawMeshNode(queue, nodeIndex, channelMask, subMeshIndex, false);
 }
 
-void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
-                                              int subMeshIndex)
+void MeshRenderNodeRenderMany(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
+{
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        DrawBatchedNodes(*device, queue, batch, channelMask);
+}
+
+void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex,
+                                              uint32_t channelMask, int subMeshIndex)
 {
     DrawMeshNode(queue, nodeIndex, channelMask, subMeshIndex, true);
 }
@@ -228,7 +261,8 @@ void ReleaseRenderNodes(RenderNodeQueue& queue)
         ReleaseNodeMaterials(queue.nodes[i]);
     }
     queue.nodes.clear();
-    queue.payload.FreeAll();
+    queue.payload.Reset();
+    queue.pages.FreeAll();
 }
 
 void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask, int)
@@ -244,10 +278,11 @@ void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, u
     SubmitLineChunk(*device, *node.lineData, channelMask, &range, 1);
 }
 
-void LineGeometryRenderNodeRenderBatch(const RenderNodeQueue& queue, const BatchItem* items, int count,
-                                       uint32_t channelMask)
+void LineGeometryRenderNodeRenderBatch(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
+    const BatchItem* items = batch.items;
+    const int count = int(batch.count);
     if (device == nullptr || count <= 0)
         return;
     const LineGeometryNodeData* first = queue.nodes[size_t(items[0].nodeIndex)].lineData;

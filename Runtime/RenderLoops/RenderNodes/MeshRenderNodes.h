@@ -29,9 +29,11 @@ int AddSkinnedMeshRendererNode(RenderNodeQueue& queue, SkinnedMeshRenderer& rend
 void MeshRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                           int subMeshIndex);
 void MeshRenderNodeCleanup(RenderNodeQueue& queue, int nodeIndex);
+// Their draw of a run: static-batch neighbours merged, small meshes batched, instanced runs instanced.
+void MeshRenderNodeRenderMany(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask);
 // A skinned node's draw for motion vectors: last frame's deformed vertices as one more stream.
-void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
-                                              int subMeshIndex);
+void SkinnedMeshRenderNodeRenderMotionVectors(const RenderNodeQueue& queue, int nodeIndex,
+                                              uint32_t channelMask, int subMeshIndex);
 
 // Runs every node's clean-up, drops its materials, empties the queue and frees its payload memory.
 void ReleaseRenderNodes(RenderNodeQueue& queue);
@@ -49,5 +51,4 @@ struct LineGeometryNodeData
 void LineGeometryRenderNodeRender(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                                   int subMeshIndex);
 // One submission with a range per node, in the chunk and layout of the first.
-void LineGeometryRenderNodeRenderBatch(const RenderNodeQueue& queue, const BatchItem* items, int count,
-                                       uint32_t channelMask);
+void LineGeometryRenderNodeRenderBatch(RenderNodeQueue& queue, const BatchRun& batch, uint32_t channelMask);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeQueue.h"
 
 #include <cstdint>
@@ -28,6 +29,10 @@ struct RenderNodeFillContext
     };
 
     RenderNodeFillContext() : deferred(kMemTempJobAlloc) {}
+    // Payload memory from the queue's pages.
+    explicit RenderNodeFillContext(RenderNodeQueue& queue) : payload(queue.pages), deferred(kMemTempJobAlloc)
+    {
+    }
 
     RenderNode* nodes = nullptr;
     uint32_t outIndex = 0;
@@ -66,14 +71,28 @@ struct RenderNodeCallbacks
 constexpr int kRenderNodeCallbackRows = 16;
 
 void RegisterRenderNodeCallbacks(int rendererType, RenderNodeFillFunction fillOnMainThread,
-                                 RenderNodeFillFunction fillInJob, RenderNodeBeginPrepareFunction beginPrepare,
+                                 RenderNodeFillFunction fillInJob,
+                                 RenderNodeBeginPrepareFunction beginPrepare,
                                  RenderNodeEndPrepareFunction endPrepare);
 const RenderNodeCallbacks& GetRenderNodeCallbacks(int rendererType);
 // Every row back to empty (shutdown).
 void ClearRenderNodeCallbacks();
 
-// The queue's nodes for the visible entries: one job fills what it can with each type's job builder, the
-// main thread then fills what the job left, after the job's nodes. Entries of types without builders are
-// left out. Gives the number of nodes.
-uint32_t PrepareRenderNodes(RenderNodeQueue& queue, const RendererCullNode* sceneNodes, const int32_t* visible,
-                            uint32_t visibleCount, uint32_t flags);
+// The queue's nodes for the visible entries, after the nodes it already holds. The entries are split
+// into up to 16 jobs of at least 128; each job fills what it can with each type's job builder (types
+// without one leave their entries), and the last jobs' nodes then close the gaps of the earlier ones, so
+// the nodes stay contiguous. The main thread fills what the jobs left, after the jobs' nodes: with the
+// type's own builder, or with the renderer's plain data and materials for a type without one. Gives the
+// number of nodes added.
+uint32_t PrepareRenderNodes(RenderNodeQueue& queue, const RendererCullNode* sceneNodes,
+                            const int32_t* visible, uint32_t visibleCount, uint32_t flags);
+
+// The combine step over the jobs' output: job i wrote produced[i].count nodes from ranges[i].start on. The
+// gaps of earlier jobs are filled with the last nodes of the latest jobs that still have some. Gives the
+// node count; produced[] is left as the jobs' final shares.
+uint32_t CompactRenderNodeJobOutput(RenderNode* nodes, const JobRange* ranges, JobRange* produced,
+                                    unsigned jobCount);
+
+// A type without builders on the main thread: the renderer's plain data and materials, no payload and no
+// draw callbacks.
+void FillRenderNodesDefault(RenderNodeFillContext& context);

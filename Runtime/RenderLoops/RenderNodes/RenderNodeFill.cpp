@@ -1,20 +1,68 @@
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeFill.h"
 
 #include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <algorithm>
+
+RenderNodePageAllocator::RenderNodePageAllocator(const char* name, uint32_t maxPages)
+    : m_Name(name), m_MaxPages(maxPages), m_Pages(kMemRenderer)
+{
+}
+
+void* RenderNodePageAllocator::AllocatePage(size_t size)
+{
+    {
+        // Pages are rare next to the nodes they hold; the lock is taken once per page.
+        Mutex::AutoLock lock(m_Lock);
+        if (m_Pages.size() < m_MaxPages)
+        {
+            void* page = AllocateWithLabel(size, 64, kMemRenderer);
+            m_Pages.push_back(page);
+            return page;
+        }
+    }
+    LogReport(kLogModeError, 0, "%s Page Allocator out of memory. Maximum allowed memory: %s", m_Name,
+              FormatBytes(int64_t(m_MaxPages) * int64_t(kPageSize)).c_str());
+    return nullptr;
+}
+
+void RenderNodePageAllocator::FreeAll()
+{
+    Mutex::AutoLock lock(m_Lock);
+    for (void* page : m_Pages)
+        FreeWithLabel(page, kMemRenderer);
+    m_Pages.clear_dealloc();
+}
+
+uint32_t RenderNodePageAllocator::GetPageCount() const
+{
+    Mutex::AutoLock lock(m_Lock);
+    return uint32_t(m_Pages.size());
+}
+
+void RenderNodePayloadBuffer::Bind(RenderNodePageAllocator& pages)
+{
+    m_Pages = &pages;
+    Reset();
+}
 
 void* RenderNodePayloadBuffer::Allocate(size_t size)
 {
     size = (size + 7) & ~size_t(7);
     if (m_Current == nullptr || m_Capacity - m_Used < size)
     {
-        m_Capacity = std::max(size, kPageSize);
-        m_Current = static_cast<uint8_t*>(AllocateWithLabel(m_Capacity, 16, kMemRenderer));
-        m_Pages.push_back(m_Current);
+        const size_t capacity = std::max(size, RenderNodePageAllocator::kPageSize);
+        uint8_t* page = m_Pages != nullptr ? static_cast<uint8_t*>(m_Pages->AllocatePage(capacity)) : nullptr;
+        if (page == nullptr)
+            return nullptr;
+        m_Current = page;
+        m_Capacity = capacity;
         m_Used = 0;
     }
     void* result = m_Current + m_Used;
@@ -22,19 +70,8 @@ void* RenderNodePayloadBuffer::Allocate(size_t size)
     return result;
 }
 
-void RenderNodePayloadBuffer::Adopt(RenderNodePayloadBuffer& other)
+void RenderNodePayloadBuffer::Reset()
 {
-    m_Pages.insert(m_Pages.end(), other.m_Pages.begin(), other.m_Pages.end());
-    other.m_Pages.clear();
-    other.m_Current = nullptr;
-    other.m_Used = other.m_Capacity = 0;
-}
-
-void RenderNodePayloadBuffer::FreeAll()
-{
-    for (void* page : m_Pages)
-        FreeWithLabel(page, kMemRenderer);
-    m_Pages.clear();
     m_Current = nullptr;
     m_Used = m_Capacity = 0;
 }
@@ -54,49 +91,89 @@ void FillNodeBasicData(const Renderer& renderer, RenderNode& node, float lodFade
     node.staticBatchId = 0;
     node.rendererKind = renderer.GetRendererType();
     node.layer = renderer.IsAttached() ? renderer.GetGameObject().GetLayer() : 0;
-    node.rendererInstanceID = int32_t(renderer.GetRendererType()) < int32_t(kRendererFirstMeshBased) ? renderer.GetInstanceID() : 0;
+    node.rendererInstanceID =
+        int32_t(renderer.GetRendererType()) < int32_t(kRendererFirstMeshBased) ? renderer.GetInstanceID() : 0;
     node.renderer = &renderer;
     node.lodFade = lodFade;
+    node.lightmapST = renderer.GetLightmapST(0);
+    node.dynamicLightmapST = renderer.GetLightmapST(1);
+    node.lightmapIndex = renderer.GetLightmapIndex(0);
+    node.dynamicLightmapIndex = renderer.GetLightmapIndex(1);
+    node.rendererFlags = renderer.GetFlags();
+    node.lightProbeProxyVolumeIndex = -1;
+    node.probeAnchorIndex0 = -1;
     node.batchKind = 0;
     node.flags = 0;
     node.meshData = nullptr;
     node.drawCallback = nullptr;
+    node.drawManyCallback = nullptr;
     node.motionVectorDrawCallback = nullptr;
     node.cleanupCallback = nullptr;
+}
+
+void FillNodeLightingData(const Renderer& renderer, RenderNode& node)
+{
+    // Only an anchor already in memory: jobs may not load.
+    const int32_t anchorID = renderer.GetProbeAnchor();
+    Transform* anchor =
+        anchorID != 0 ? ObjectCast<Transform>(Object::FindInstanceIDInMapThreadSafe(anchorID)) : nullptr;
+    node.probeSampleBounds = node.worldBounds;
+    if (anchor != nullptr)
+        node.probeSampleBounds.m_Center = anchor->GetPosition();
+    node.probeAnchorIndex0 = node.probeAnchorIndex1 = -1;
+    node.lightProbeProxyVolumeIndex = -1;
+    const uint32_t kUsageShift = 16;
+    const uint32_t usage = node.rendererFlags >> kUsageShift & 3u;
+    if (usage == 2)
+        node.rendererFlags = (node.rendererFlags & ~(3u << kUsageShift)) | 1u << kUsageShift;
+    else if (usage == 0 || usage == 3)
+        return;
+    // Without light probes no tetrahedron holds the position.
+    node.probeInterpolation = RenderNodeProbeInterpolation();
 }
 
 namespace
 {
 RenderNodeMaterial* TakeMaterialList(RenderNodePayloadBuffer& payload, RenderNode& node, int count)
 {
-    node.materialCount = std::max(count, 0);
-    node.materials = count > 0 ? static_cast<RenderNodeMaterial*>(
-                                     payload.Allocate(sizeof(RenderNodeMaterial) * size_t(count)))
-                               : nullptr;
-    return node.materials;
+    RenderNodeMaterial* list =
+        count > 0
+            ? static_cast<RenderNodeMaterial*>(payload.Allocate(sizeof(RenderNodeMaterial) * size_t(count)))
+            : nullptr;
+    node.materials = list;
+    node.materialCount = list != nullptr ? count : 0;
+    return list;
 }
 } // namespace
 
-void FillNodeMaterials(const Renderer& renderer, RenderNodePayloadBuffer& payload, RenderNode& node)
+bool FillNodeMaterials(const Renderer& renderer, RenderNodePayloadBuffer& payload, RenderNode& node)
 {
     RenderNodeMaterial* entries = TakeMaterialList(payload, node, renderer.GetMaterialCount());
+    if (entries == nullptr && renderer.GetMaterialCount() > 0)
+        return false;
     for (int i = 0; i < node.materialCount; ++i)
     {
         Material* material = renderer.GetMaterial(i);
         if (material != nullptr)
         {
-            entries[i] = RenderNodeMaterial{material->AcquireSharedMaterialData(), material->GetCustomRenderQueue()};
+            entries[i] =
+                RenderNodeMaterial{material->AcquireSharedMaterialData(), material->GetCustomRenderQueue()};
             continue;
         }
         Material* fallback = Material::GetMissingMaterial();
-        entries[i] = RenderNodeMaterial{fallback != nullptr ? fallback->AcquireSharedMaterialData() : nullptr, -1};
+        entries[i] =
+            RenderNodeMaterial{fallback != nullptr ? fallback->AcquireSharedMaterialData() : nullptr, -1};
     }
+    return true;
 }
 
-bool TryFillNodeMaterialsThreaded(const Renderer& renderer, RenderNodePayloadBuffer& payload, RenderNode& node)
+bool TryFillNodeMaterialsThreaded(const Renderer& renderer, RenderNodePayloadBuffer& payload,
+                                  RenderNode& node)
 {
     const int count = renderer.GetMaterialCount();
     RenderNodeMaterial* entries = TakeMaterialList(payload, node, count);
+    if (entries == nullptr && count > 0)
+        return false;
     for (int i = 0; i < count; ++i)
     {
         // A named material must be in memory and built; an empty slot takes the fallback.
@@ -104,7 +181,8 @@ bool TryFillNodeMaterialsThreaded(const Renderer& renderer, RenderNodePayloadBuf
         const bool fallback = id == 0;
         Material* material = fallback ? Material::GetMissingMaterial()
                                       : ObjectCast<Material>(Object::FindInstanceIDInMapThreadSafe(id));
-        SharedMaterialData* shared = material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
+        SharedMaterialData* shared =
+            material != nullptr ? material->AcquireSharedMaterialDataIfReady() : nullptr;
         if (shared == nullptr && (material != nullptr || !fallback))
         {
             node.materialCount = i;

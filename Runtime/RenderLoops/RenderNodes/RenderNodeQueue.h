@@ -3,6 +3,8 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstdint>
@@ -17,6 +19,10 @@ class ShaderPropertySheet;
 // Draws one node by itself: its renderer's own draw, after the device has its world matrix.
 typedef void (*RenderNodeDrawCallback)(const RenderNodeQueue& queue, int nodeIndex, uint32_t channelMask,
                                        int subMeshIndex);
+struct BatchRun;
+// Draws a run of neighbouring nodes of one type that share a pass, as few draws as the type can make of it.
+typedef void (*RenderNodeDrawManyCallback)(RenderNodeQueue& queue, const BatchRun& batch,
+                                           uint32_t channelMask);
 // Drops what the node holds once the frame is drawn.
 typedef void (*RenderNodeCleanupCallback)(RenderNodeQueue& queue, int nodeIndex);
 struct LineGeometryNodeData;
@@ -56,6 +62,14 @@ struct RenderNodeMaterial
     int32_t customRenderQueue;
 };
 
+// Where a node sits among the light probes: tetrahedron weights and index, -1 outside any.
+struct RenderNodeProbeInterpolation
+{
+    float weights[4] = {0, 0, 0, 0};
+    float fifth = 0.0f;
+    int32_t tetrahedronIndex = -1;
+};
+
 // One renderer prepared for drawing in a camera's frame.
 struct RenderNode
 {
@@ -81,6 +95,7 @@ struct RenderNode
     uint32_t flags = 0;
     const SharedShaderProperties* sharedProperties = nullptr;
     RenderNodeDrawCallback drawCallback = nullptr;
+    RenderNodeDrawManyCallback drawManyCallback = nullptr;
     // The draw of the motion-vector pass, which also reads last frame's vertices; null for none.
     RenderNodeDrawCallback motionVectorDrawCallback = nullptr;
     MeshRenderingData* meshData = nullptr;
@@ -93,6 +108,17 @@ struct RenderNode
     uint32_t sheetLayoutHash = 0;
     int32_t meshId = 0;
     float lodFade = 0.0f;
+    // Lighting: the renderer's lightmaps and flag bits, then what the probe lookup found (-1: none).
+    Vector4f lightmapST = Vector4f(1, 1, 0, 0);
+    Vector4f dynamicLightmapST = Vector4f(1, 1, 0, 0);
+    uint16_t lightmapIndex = 0xFFFF;
+    uint16_t dynamicLightmapIndex = 0xFFFF;
+    uint32_t rendererFlags = 0;
+    int16_t lightProbeProxyVolumeIndex = -1;
+    int16_t probeAnchorIndex0 = -1;
+    int16_t probeAnchorIndex1 = -1;
+    AABB probeSampleBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    RenderNodeProbeInterpolation probeInterpolation;
     SpriteNodeData sprite = {};
     // A skinned renderer's current and previous deformed vertices, one reference each.
     SkinnedVertexBuffer* skinnedBuffers[2] = {};
@@ -103,27 +129,51 @@ struct RenderNode
     }
 };
 
-// Bump memory for what nodes carry, in pages of at least 32768 bytes that live until the queue is
-// released; nothing in them is freed one by one. One buffer per thread that fills nodes.
+// The pages that hold what a queue's nodes carry, handed out to every thread that fills the queue's nodes
+// and freed together with the queue. The number of pages is capped so that a runaway frame fails its
+// nodes instead of taking all memory.
+class RenderNodePageAllocator
+{
+public:
+    static constexpr uint32_t kMaxPages = 8192;
+    static constexpr size_t kPageSize = 32768;
+
+    explicit RenderNodePageAllocator(const char* name, uint32_t maxPages = kMaxPages);
+    ~RenderNodePageAllocator() { FreeAll(); }
+    RenderNodePageAllocator(const RenderNodePageAllocator&) = delete;
+    RenderNodePageAllocator& operator=(const RenderNodePageAllocator&) = delete;
+
+    // Any thread; null, with an error naming the allocator and its limit, once every page is taken.
+    void* AllocatePage(size_t size);
+    void FreeAll();
+    uint32_t GetPageCount() const;
+    uint32_t GetMaxPages() const { return m_MaxPages; }
+
+private:
+    const char* m_Name;
+    uint32_t m_MaxPages;
+    mutable Mutex m_Lock;
+    dynamic_array<void*> m_Pages;
+};
+
+// Bump memory over an allocator's pages for one thread that fills nodes; a request that does not fit the
+// current page takes a new one of at least kPageSize bytes. Nothing is freed one by one.
 class RenderNodePayloadBuffer
 {
 public:
-    static constexpr size_t kPageSize = 32768;
-
-    RenderNodePayloadBuffer() : m_Pages(kMemRenderer) {}
-    ~RenderNodePayloadBuffer() { FreeAll(); }
+    RenderNodePayloadBuffer() = default;
+    explicit RenderNodePayloadBuffer(RenderNodePageAllocator& pages) : m_Pages(&pages) {}
     RenderNodePayloadBuffer(const RenderNodePayloadBuffer&) = delete;
     RenderNodePayloadBuffer& operator=(const RenderNodePayloadBuffer&) = delete;
 
-    // Sizes round up to 8 bytes.
+    void Bind(RenderNodePageAllocator& pages);
+    // Sizes round up to 8 bytes; null when the allocator has no page left.
     void* Allocate(size_t size);
-    // The other buffer's pages become this one's, to be freed with it.
-    void Adopt(RenderNodePayloadBuffer& other);
-    void FreeAll();
-    size_t GetPageCount() const { return m_Pages.size(); }
+    // Starts over on a fresh page (the old pages stay the allocator's).
+    void Reset();
 
 private:
-    dynamic_array<void*> m_Pages;
+    RenderNodePageAllocator* m_Pages = nullptr;
     uint8_t* m_Current = nullptr;
     size_t m_Used = 0;
     size_t m_Capacity = 0;
@@ -131,8 +181,13 @@ private:
 
 struct RenderNodeQueue
 {
-    RenderNodeQueue() : nodes(kMemRenderer) {}
+    explicit RenderNodeQueue(uint32_t maxPages = RenderNodePageAllocator::kMaxPages)
+        : nodes(kMemRenderer), pages("RenderNodeQueue", maxPages), payload(pages)
+    {
+    }
     dynamic_array<RenderNode> nodes;
+    RenderNodePageAllocator pages;
+    // What the main thread adds outside a preparation.
     RenderNodePayloadBuffer payload;
 };
 

@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
 #include "Runtime/Cameras/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/DrawStreamSet.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -9,23 +11,22 @@
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Rendering/MeshDrawing.h"
 #include "Runtime/Meshes/Rendering/MeshRenderingData.h"
-#include "Runtime/Cameras/Renderers/RendererCullNode.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
-#include "Runtime/Shaders/Materials/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderLab/Pass.h"
-#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderLab/SubShader.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderLab/Pass.h"
+#include "Runtime/Shaders/ShaderLab/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderLab/SubShader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -264,7 +265,8 @@ TEST_F(MeshNodes, SkinnedRendererNodesDrawTheirDeformedVertices)
     queue.nodes[0].motionVectorDrawCallback(queue, next, 0x3, 0);
     ASSERT_EQ(device.draws.size(), 4u);
     EXPECT_EQ(device.draws[2].streams[0].buffer, renderer->GetSkinnedVertexBuffer()->buffer);
-    const auto readsPrevious = [&](const DrawRecordingDevice::Draw& draw) {
+    const auto readsPrevious = [&](const DrawRecordingDevice::Draw& draw)
+    {
         for (const VertexStreamSource& stream : draw.streams)
             if (stream.buffer == skinned->buffer)
                 return stream.stride == draw.streams[0].stride;
@@ -338,7 +340,10 @@ TEST_F(MeshNodes, LineBatchesSubmitOneRangePerNode)
             items.push_back({i, 0});
         }
         const size_t before = device.Vbo().Draws().size();
-        LineGeometryRenderNodeRenderBatch(queue, items.data(), count, 0x0D);
+        BatchRun run;
+        run.items = items.data();
+        run.count = size_t(count);
+        LineGeometryRenderNodeRenderBatch(queue, run, 0x0D);
         const auto draws = device.Vbo().Draws();
         ASSERT_EQ(draws.size(), before + 1) << count;
         EXPECT_EQ(draws.back().ranges.size(), size_t(count));
@@ -453,13 +458,12 @@ TEST_F(MeshNodeBuilding, MainThreadBuilderFillsItsRun)
 
     RenderNodeQueue queue;
     {
-        RenderNodeFillContext context;
+        RenderNodeFillContext context(queue);
         StartContext(context, queue);
         BuildMeshRendererNodes(context);
         EXPECT_EQ(context.position, 4u);
         ASSERT_EQ(context.outIndex, 2u);
         EXPECT_TRUE(context.deferred.empty());
-        queue.payload.Adopt(context.payload);
     }
     queue.nodes.resize_uninitialized(2);
     // The pending change was uploaded before the node took the buffers.
@@ -490,10 +494,18 @@ TEST_F(MeshNodeBuilding, MainThreadBuilderFillsItsRun)
 
     queue.nodes[0].drawCallback(queue, 0, 0x3, 0);
     EXPECT_EQ(device.draws.size(), 1u);
+    // The run draw of mesh nodes draws the batch they make up.
+    ASSERT_EQ(first.drawManyCallback, &MeshRenderNodeRenderMany);
+    const BatchItem items[] = {{0, 0}};
+    BatchRun run;
+    run.items = items;
+    run.count = 1;
+    first.drawManyCallback(queue, run, 0x3);
+    EXPECT_EQ(device.draws.size(), 2u);
     ReleaseRenderNodes(queue);
     EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
     EXPECT_EQ(shared->GetRefCount(), held - 1);
-    EXPECT_EQ(queue.payload.GetPageCount(), 0u);
+    EXPECT_EQ(queue.pages.GetPageCount(), 0u);
 }
 
 // The job builder leaves a renderer whose mesh waits for an upload or whose materials are not ready to the
@@ -518,7 +530,7 @@ TEST_F(MeshNodeBuilding, JobBuilderDefersWhatOnlyTheMainThreadMayDo)
 
     {
         RenderNodeQueue queue;
-        RenderNodeFillContext context;
+        RenderNodeFillContext context(queue);
         StartContext(context, queue);
         BuildMeshRendererNodesThreaded(context);
         ASSERT_EQ(context.deferred.size(), 2u);
@@ -530,12 +542,11 @@ TEST_F(MeshNodeBuilding, JobBuilderDefersWhatOnlyTheMainThreadMayDo)
         EXPECT_EQ(readyShared->GetRefCount(), readyRefs + 1);
         EXPECT_NE(dirty->GetStateFlags() & Mesh::kVerticesDirty, 0);
         queue.nodes.resize_uninitialized(context.outIndex);
-        queue.payload.Adopt(context.payload);
         ReleaseRenderNodes(queue);
     }
 
-    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
-                                nullptr, nullptr);
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
     RenderNodeQueue queue;
     ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 3u);
     ASSERT_EQ(queue.nodes.size(), 3u);
@@ -549,8 +560,198 @@ TEST_F(MeshNodeBuilding, JobBuilderDefersWhatOnlyTheMainThreadMayDo)
     EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
     EXPECT_EQ(clean->GetGeometry().GetRefCount(), 1);
 
-    // Without a builder for the type nothing is made.
+    // Without builders for the type the main thread gives each renderer its plain data and materials,
+    // nothing to draw with.
     ClearRenderNodeCallbacks();
-    EXPECT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 0u);
+    ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(queue.nodes[i].renderer, scene[i].renderer) << i;
+        EXPECT_EQ(queue.nodes[i].drawCallback, nullptr) << i;
+        EXPECT_EQ(queue.nodes[i].meshData, nullptr) << i;
+    }
+    ASSERT_EQ(queue.nodes[1].materialCount, 2);
+    EXPECT_EQ(readyShared->GetRefCount(), readyRefs + 2);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(readyShared->GetRefCount(), readyRefs);
+}
+
+// Jobs that fill fewer nodes than their range leave gaps that the last nodes of the latest jobs close.
+TEST(RenderNodeJobs, CompactionClosesEarlierGapsWithTheLastJobsNodes)
+{
+    struct Case
+    {
+        std::vector<uint64_t> rangeCounts;
+        std::vector<uint64_t> produced;
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {{4, 4, 4}, {1, 4, 4}, {0, 11, 10, 9, 4, 5, 6, 7, 8}},
+        {{4, 4, 4}, {0, 0, 2}, {9, 8}},
+        {{4, 4, 4}, {4, 1, 3}, {0, 1, 2, 3, 4, 10, 9, 8}},
+        {{4, 4, 3}, {2, 0, 3}, {0, 1, 10, 9, 8}},
+        {{4, 4, 4}, {0, 0, 0}, {}},
+        {{4}, {2}, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const unsigned jobs = unsigned(c.rangeCounts.size());
+        JobRange ranges[kMaxParallelForRanges];
+        JobRange produced[kMaxParallelForRanges];
+        std::vector<RenderNode> nodes(16);
+        uint64_t start = 0;
+        for (unsigned i = 0; i < jobs; ++i)
+        {
+            ranges[i] = JobRange{start, c.rangeCounts[i], jobs};
+            produced[i] = JobRange{start, c.produced[i], jobs};
+            for (uint64_t k = 0; k < 4; ++k)
+                nodes[start + k].rendererInstanceID = k < c.produced[i] ? int32_t(start + k) : -1;
+            start += c.rangeCounts[i];
+        }
+        const uint32_t count = CompactRenderNodeJobOutput(nodes.data(), ranges, produced, jobs);
+        ASSERT_EQ(count, c.order.size()) << c.order.size();
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(nodes[i].rendererInstanceID, c.order[i]) << i;
+    }
+}
+
+// Several jobs over many renderers: those without a mesh leave gaps, one waits for its material and
+// one is leaving the scene. The nodes come out contiguous, each renderer once, the main thread's last.
+TEST_F(MeshNodeBuilding, ManyJobsGiveContiguousNodesWithTheMainThreadsLast)
+{
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
+    Material* unbuilt = MakeMaterial(false);
+    Mesh* mesh = MakeMesh();
+    const int kCount = 400, kWithoutMesh = 150, kWaiting = 200, kLeaving = 300;
+    for (int i = 0; i < kCount; ++i)
+    {
+        MeshRenderer& renderer =
+            AddRenderer<MeshRenderer>(i == kLeaving ? RendererCullNode::kPendingRemoval : 0);
+        if (i >= kWithoutMesh)
+            renderer.AssignCachedMesh(mesh->GetInstanceID());
+        if (i == kWaiting)
+            SetMaterials(renderer, {unbuilt->GetInstanceID()});
+    }
+    RenderNodeQueue queue;
+    const uint32_t expected = kCount - kWithoutMesh - 2 + 1;
+    ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()), 0), expected);
+    ASSERT_EQ(queue.nodes.size(), expected);
+    std::vector<int> seen(kCount, 0);
+    for (uint32_t n = 0; n < expected; ++n)
+    {
+        const Renderer* renderer = queue.nodes[n].renderer;
+        const auto at =
+            std::find_if(scene.begin(), scene.end(),
+                         [&](const RendererCullNode& entry) { return entry.renderer == renderer; });
+        ASSERT_NE(at, scene.end()) << n;
+        ++seen[size_t(at - scene.begin())];
+    }
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(seen[size_t(i)], i < kWithoutMesh || i == kLeaving ? 0 : 1) << i;
+    EXPECT_EQ(queue.nodes[expected - 1].renderer, scene[kWaiting].renderer);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), int32_t(expected) + 1);
+    ReleaseRenderNodes(queue);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
+}
+
+// Past its page limit the queue hands out no memory and says so; a node that needs a page then fails
+// whole, holding nothing.
+TEST_F(MeshNodeBuilding, PayloadPagesStopAtTheQueuesLimit)
+{
+    EXPECT_EQ(RenderNodeQueue().pages.GetMaxPages(), 8192u);
+    {
+        RenderNodePageAllocator pages("RenderNodeQueue", 2);
+        RenderNodePayloadBuffer buffer(pages);
+        LogCapture log;
+        EXPECT_NE(buffer.Allocate(30000), nullptr);
+        EXPECT_NE(buffer.Allocate(30000), nullptr);
+        EXPECT_TRUE(log.Entries().empty());
+        EXPECT_EQ(buffer.Allocate(40000), nullptr);
+        // What still fits the current page is served from it.
+        EXPECT_NE(buffer.Allocate(16), nullptr);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message,
+                  "RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: 64.0 KB");
+        EXPECT_EQ(pages.GetPageCount(), 2u);
+    }
+
+    Material* material = MakeMaterial(true);
+    Mesh* mesh = MakeMesh();
+    MeshRenderer& renderer = AddRenderer<MeshRenderer>();
+    renderer.AssignCachedMesh(mesh->GetInstanceID());
+    SetMaterials(renderer, {material->GetInstanceID()});
+    SharedMaterialData* shared = &material->GetSharedMaterialData();
+    const int32_t refs = shared->GetRefCount();
+    RenderNodeQueue queue(1);
+    ASSERT_NE(queue.payload.Allocate(RenderNodePageAllocator::kPageSize), nullptr);
+    LogCapture log;
+    EXPECT_EQ(AddMeshRendererNode(queue, renderer), -1);
     EXPECT_TRUE(queue.nodes.empty());
+    EXPECT_EQ(shared->GetRefCount(), refs);
+    EXPECT_EQ(mesh->GetGeometry().GetRefCount(), 1);
+    EXPECT_TRUE(
+        log.Contains("RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: 32.0 KB"));
+}
+
+// Nodes carry their renderer's lightmaps; asked for lighting, they sample probes at the anchor when one
+// is loaded, else around their world box, find no tetrahedron without probes, and a renderer that asks
+// for a proxy volume blends probes instead.
+TEST_F(MeshNodeBuilding, LightingDataFollowsLightmapsAnchorsAndProbeUsage)
+{
+    RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes,
+                                &BuildMeshRendererNodesThreaded, nullptr, nullptr);
+    Mesh* mesh = MakeMesh();
+    GameObject* anchorHost = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    hosts.push_back(anchorHost);
+    Transform* anchor = static_cast<Transform*>(AddComponent(*anchorHost, Transform::GetClassTypeRecord()));
+    anchor->SetPosition(Vector3f(5, 6, 7));
+
+    struct Case
+    {
+        int lightmapIndex;
+        bool anchored;
+        int usage;
+        uint16_t storedIndex;
+        int nodeUsage;
+        bool logged;
+    };
+    const Case cases[] = {
+        {3, false, 1, 3, 1, false},
+        {-1, true, 2, 0xFFFF, 1, false},
+        {70000, false, 0, 0xFFFF, 0, true},
+        {65535, true, 1, 0xFFFF, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        MeshRenderer& renderer = AddRenderer<MeshRenderer>();
+        renderer.AssignCachedMesh(mesh->GetInstanceID());
+        LogCapture log;
+        renderer.SetLightmapIndex(c.lightmapIndex, 0);
+        EXPECT_EQ(log.Contains("Lightmap index must be less than 65535"), c.logged) << c.lightmapIndex;
+        renderer.SetLightmapST(Vector4f(2, 2, 0.5f, 0.25f), 0);
+        renderer.SetLightProbeUsage(c.usage);
+        renderer.SetProbeAnchor(c.anchored ? anchor->GetInstanceID() : 0);
+    }
+    RenderNodeQueue queue;
+    ASSERT_EQ(PrepareRenderNodes(queue, scene.data(), visible.data(), uint32_t(visible.size()),
+                                 RenderNodeFillContext::kFillLightingData),
+              4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const Case& c = cases[i];
+        const RenderNode& node = queue.nodes[i];
+        ASSERT_EQ(node.renderer, scene[i].renderer) << i;
+        EXPECT_EQ(node.lightmapIndex, c.storedIndex) << i;
+        EXPECT_EQ(node.dynamicLightmapIndex, 0xFFFF) << i;
+        EXPECT_EQ(node.lightmapST.z, 0.5f) << i;
+        EXPECT_EQ(int(node.rendererFlags >> 16 & 3u), c.nodeUsage) << i;
+        EXPECT_EQ(int(node.rendererFlags & 0x3F), int(Renderer::kRendererMesh)) << i;
+        EXPECT_EQ(node.probeSampleBounds.m_Center.x, c.anchored ? 5.0f : node.worldBounds.m_Center.x) << i;
+        EXPECT_EQ(node.probeSampleBounds.m_Extent.x, node.worldBounds.m_Extent.x) << i;
+        EXPECT_EQ(node.probeInterpolation.tetrahedronIndex, -1) << i;
+        EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1) << i;
+    }
+    ReleaseRenderNodes(queue);
 }

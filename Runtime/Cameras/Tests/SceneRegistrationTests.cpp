@@ -1,0 +1,196 @@
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Renderers in the scene's renderer list: they join and leave it with their game object's activation and
+// their own enabled state, and the update manager keeps the scene's boxes of those that moved current.
+namespace
+{
+class SceneRegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateJobSystemQueue();
+        TransformChangeDispatch::CreateInstance();
+        CreateRendererUpdateManager();
+        GetRendererUpdateManager()->RegisterRendererType(
+            Renderer::kRendererMesh, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+            &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+        mesh = Mesh::CreateFromCode();
+        mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 3)));
+    }
+    void TearDown() override
+    {
+        for (GameObject* gameObject : hosts)
+            DestroyObjectImmediateChecked(gameObject, true);
+        Object::DestroyAndFree(mesh);
+        EXPECT_EQ(GetSceneRendererList().GetCount(), 0u);
+        DestroyRendererUpdateManager();
+        TransformChangeDispatch::DestroyInstance();
+        DestroyJobSystemQueue();
+    }
+
+    // An active game object at x with a transform and a mesh renderer drawing the test mesh.
+    MeshRenderer* AddRendererAt(float x)
+    {
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        hosts.push_back(host);
+        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        transform->SetPosition(Vector3f(x, 0, 0));
+        host->Activate();
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        return renderer;
+    }
+    static Transform& TransformOf(Renderer& renderer)
+    {
+        return *renderer.GetGameObject().QueryComponent<Transform>();
+    }
+    static void UpdateFrame() { GetRendererUpdateManager()->UpdateAllBounds(GetSceneRendererList()); }
+    static const AABB& SceneBox(const Renderer& renderer)
+    {
+        return GetSceneRendererList().GetBounds()[renderer.GetSceneHandle()];
+    }
+
+    std::vector<GameObject*> hosts;
+    Mesh* mesh = nullptr;
+};
+} // namespace
+
+TEST_F(SceneRegistrationTest, RenderersAreInTheSceneOnlyWhileEnabledOnAnActiveGameObject)
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    MeshRenderer* first = AddRendererAt(0);
+    MeshRenderer* second = AddRendererAt(5);
+    ASSERT_EQ(scene.GetCount(), 2u);
+    EXPECT_EQ(first->GetSceneHandle(), 0);
+    EXPECT_EQ(second->GetSceneHandle(), 1);
+    EXPECT_EQ(scene.GetNodes()[1].renderer, second);
+
+    struct Step
+    {
+        const char* what;
+        void (*apply)(MeshRenderer& renderer);
+        bool inScene;
+    };
+    const Step steps[] = {
+        {"disabled", [](MeshRenderer& r) { r.SetEnabled(false); }, false},
+        {"disabled again", [](MeshRenderer& r) { r.SetEnabled(false); }, false},
+        {"enabled", [](MeshRenderer& r) { r.SetEnabled(true); }, true},
+        {"game object deactivated", [](MeshRenderer& r) { r.GetGameObject().Deactivate(0); }, false},
+        {"enabled while inactive", [](MeshRenderer& r) { r.SetEnabled(true); }, false},
+        {"game object activated", [](MeshRenderer& r) { r.GetGameObject().Activate(); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        step.apply(*first);
+        EXPECT_EQ(first->GetSceneHandle() != -1, step.inScene) << step.what;
+        EXPECT_EQ(scene.GetCount(), step.inScene ? 2u : 1u) << step.what;
+        // The other renderer's record follows it to whatever place it has now.
+        ASSERT_NE(second->GetSceneHandle(), -1) << step.what;
+        EXPECT_EQ(scene.GetNodes()[second->GetSceneHandle()].renderer, second) << step.what;
+    }
+
+    // A renderer destroyed on its own leaves no record behind.
+    DestroyObjectImmediateChecked(second, true);
+    ASSERT_EQ(scene.GetCount(), 1u);
+    EXPECT_EQ(scene.GetNodes()[0].renderer, first);
+    EXPECT_EQ(first->GetSceneHandle(), 0);
+}
+
+TEST_F(SceneRegistrationTest, TheCullingRecordCarriesLayerAndShadowCasting)
+{
+    MeshRenderer* renderer = AddRendererAt(0);
+    const RendererCullNode& node = GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()];
+    EXPECT_EQ(node.renderer, renderer);
+    EXPECT_EQ(node.layer, 0u);
+    // Cast shadows is on for a new renderer.
+    EXPECT_EQ(node.flags >> 30, 1u);
+    EXPECT_EQ(node.flags & RendererCullNode::kHandlesWillRenderObject, 0u);
+
+    renderer->GetGameObject().SetLayer(9);
+    MessageData none;
+    renderer->GetGameObject().SendMessageToComponents(kOnLayersChanged, none);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].layer, 9u);
+}
+
+TEST_F(SceneRegistrationTest, TheFramesUpdateFollowsMovesOfRenderersInTheScene)
+{
+    MeshRenderer* moving = AddRendererAt(1);
+    MeshRenderer* disabled = AddRendererAt(2);
+    disabled->SetEnabled(false);
+    UpdateFrame();
+    const RendererTransformInfo& info = moving->GetTransformInfo();
+    // Just registered: the first update takes the new matrix as the previous one too.
+    EXPECT_EQ(info.worldMatrix.Get(0, 3), 1);
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+    EXPECT_FLOAT_EQ(SceneBox(*moving).m_Center.x, 1);
+    EXPECT_FLOAT_EQ(SceneBox(*moving).m_Extent.z, 3);
+    // A renderer out of the scene is not followed.
+    EXPECT_EQ(disabled->GetTransformInfo().frameStamp, -1);
+
+    GetRendererUpdateManager()->AdvanceFrame();
+    TransformOf(*moving).SetPosition(Vector3f(4, 0, 0));
+    UpdateFrame();
+    EXPECT_EQ(info.worldMatrix.Get(0, 3), 4);
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 1);
+    EXPECT_FLOAT_EQ(SceneBox(*moving).m_Center.x, 4);
+
+    // Still in the next frame: its previous matrix catches up, as nothing moved since.
+    GetRendererUpdateManager()->AdvanceFrame();
+    UpdateFrame();
+    EXPECT_EQ(info.previousWorldMatrix.Get(0, 3), 4);
+
+    // A new local box (another mesh) reaches the scene's box with the next update, without a move.
+    Mesh* bigger = Mesh::CreateFromCode();
+    bigger->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(7, 7, 7)));
+    moving->AssignCachedMesh(bigger->GetInstanceID());
+    UpdateFrame();
+    EXPECT_FLOAT_EQ(SceneBox(*moving).m_Extent.x, 7);
+    moving->AssignCachedMesh(mesh->GetInstanceID());
+    Object::DestroyAndFree(bigger);
+
+    // Fewer materials cut a static-batch range, and the bounds are recomputed in the next update.
+    moving->SetStaticBatchInfo(StaticBatchInfo{0, 3});
+    GetRendererUpdateManager()->AdvanceFrame();
+    moving->SetMaterialCount(2);
+    EXPECT_EQ(moving->GetStaticBatchInfo().subMeshCount, 2);
+    UpdateFrame();
+    EXPECT_EQ(info.frameStamp, GetRendererUpdateManager()->GetFrame());
+    moving->SetStaticBatchInfo(StaticBatchInfo());
+
+    // Enabled again, the other renderer is brought up to date with the next frame.
+    TransformOf(*disabled).SetPosition(Vector3f(6, 0, 0));
+    disabled->SetEnabled(true);
+    UpdateFrame();
+    EXPECT_FLOAT_EQ(SceneBox(*disabled).m_Center.x, 6);
+    EXPECT_EQ(disabled->GetTransformInfo().previousWorldMatrix.Get(0, 3), 6);
+}
+
+TEST_F(SceneRegistrationTest, RemovingAHandleThatNamesNoRecordIsReported)
+{
+    MeshRenderer* renderer = AddRendererAt(0);
+    LogCapture log;
+    for (int32_t handle : {-1, 1, 100})
+        GetSceneRendererList().Remove(handle);
+    ASSERT_EQ(log.Entries().size(), 3u);
+    EXPECT_NE(log.Entries()[0].message.find("Invalid SceneHandle"), std::string::npos);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[0].renderer, renderer);
+}
