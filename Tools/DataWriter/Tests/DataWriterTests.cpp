@@ -389,7 +389,8 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
         if (object.classID == 48)
             shaders[object.localIdentifier] = object.className;
     }
-    const std::map<int64_t, std::string> expected = {{17, "Shader"}, {68, "Shader"}, {69, "Shader"}};
+    const std::map<int64_t, std::string> expected = {
+        {17, "Shader"}, {68, "Shader"}, {69, "Shader"}, {70, "Shader"}};
     EXPECT_EQ(shaders, expected);
 }
 } // namespace
