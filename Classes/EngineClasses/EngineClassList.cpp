@@ -27,6 +27,7 @@
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Terrain/Data/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
@@ -117,7 +118,8 @@
     X(SubstanceArchive)                                                                                      \
     X(ProceduralMaterial)                                                                                    \
     X(ProceduralTexture)                                                                                     \
-    X(CustomRenderTexture)
+    X(CustomRenderTexture)                                                                                   \
+    X(Sprite)
 
 #define PLIMO_DECLARE_CLASS_IN_BUILD(Name) PLIMO_DECLARE_CLASS_REGISTRATION(Name);
 PLIMO_CLASSES_IN_BUILD(PLIMO_DECLARE_CLASS_IN_BUILD)
@@ -142,7 +144,6 @@ namespace
     X(LightmapSettings)                                                                                      \
     X(NavMeshSettings)                                                                                       \
     X(ParticleSystemRenderer)                                                                                \
-    X(Sprite)                                                                                                \
     X(LightProbes)                                                                                           \
     X(AudioMixerGroup)                                                                                       \
     X(CloudWebServicesManager)                                                                               \
@@ -271,7 +272,7 @@ void RegisterEngineClasses()
     AddRecord(r, c.ParticleSystemRenderer, "ParticleSystemRenderer", 199, renderer);
     Add(r, GetClassRegistration_Motion());
     Add(r, GetClassRegistration_NavMeshObstacle());
-    AddRecord(r, c.Sprite, "Sprite", 213, named);
+    Add(r, GetClassRegistration_Sprite());
     Add(r, GetClassRegistration_Terrain());
     Add(r, GetClassRegistration_RectTransform());
     Add(r, GetClassRegistration_NavMeshData());

@@ -49,10 +49,12 @@
 #include "Runtime/Shaders/Materials/SavedProperties.h"
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
+#include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -153,6 +155,8 @@
 //                                                        grab textures
 //   PluginKeywordIndexFunction (plug-in registry ->      here: keywords plug-ins reserve take their
 //   shader keywords)                                     global keyword index
+//   SplashSpriteAccess (splash -> sprites)               here: the built-in engine logo and the sprites'
+//                                                        sizes, rectangles and textures
 //
 //   Render nodes:
 //   RenderNodeCallbacks (render loops -> renderer        here: the mesh renderers' main-thread and job
@@ -268,6 +272,11 @@ void InstallPlayerServices(const char* bundlePath)
     grabPasses.grabImmediate = &ShaderLab::GrabPassImmediate;
     grabPasses.grabPrepared = &ShaderLab::GrabPassPrepared;
     ShaderLab::SetGrabPassHooks(grabPasses);
+    // The splash's logos are sprites, which sit above the textures.
+    SplashSpriteAccess splashSprites;
+    splashSprites.findEngineLogo = &FindEngineSplashLogo;
+    splashSprites.read = &ReadSpriteForSplash;
+    SetSplashSpriteAccess(splashSprites);
     // Mesh renderers sit below the render loops that own their nodes.
     RegisterRenderNodeCallbacks(Renderer::kRendererMesh, &BuildMeshRendererNodes, &BuildMeshRendererNodesThreaded,
                                 nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "Platform/EAGL/EAGLDrawable.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/Core/Modules/EngineVersionText.h"
+#include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Tools/DataWriter/DataDescription.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,44 @@ std::vector<uint8_t> SampleManagersWith(int localIdentifier, const Described* re
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     EXPECT_TRUE(WriteDataDescription(description, bytes));
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+// The saved frame's pixels (rows top-down) and its size.
+struct SavedFrame
+{
+    std::string rgba;
+    int width = 0;
+    int height = 0;
+
+    const uint8_t* At(int x, int y) const
+    {
+        return reinterpret_cast<const uint8_t*>(rgba.data()) + (size_t(y) * width + x) * 4;
+    }
+    // The bottom-right square of the given side, where the development watermark sits.
+    std::vector<uint8_t> Corner(int side) const
+    {
+        std::vector<uint8_t> corner;
+        for (int y = height - side; y < height; ++y)
+            corner.insert(corner.end(), At(width - side, y), At(width - side, y) + side * 4);
+        return corner;
+    }
+};
+
+// Runs the player with graphics on Mesa and reads back the frame it saved.
+testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string& options, SavedFrame& frame)
+{
+    // Mesa's compiler keeps objects past the end of the process.
+    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, options + " -capture-file '" + png.string() + "'");
+    if (run.status != 0)
+        return testing::AssertionFailure() << "exit status " << run.status << "\n" << run.output;
+    std::string error;
+    if (!EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error))
+        return testing::AssertionFailure() << error;
+    return testing::AssertionSuccess();
 }
 } // namespace
 
@@ -278,8 +317,7 @@ TEST(PlayerProgram, RefusesABadFrameCountAndAMissingBundle)
 }
 
 // Capture options need a count and a file, and a frame that is never presented (batch runs present
-// none) is an error. With graphics the frame asked for is saved as a PNG of the main screen's size; until
-// cameras draw, it shows the drawable's marker colour.
+// none) is an error. With graphics the frame asked for is saved as a PNG of the main screen's size.
 TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
 {
     const fs::path bundle = MakeBundle("Capture", SampleFiles(), false);
@@ -292,23 +330,45 @@ TEST(PlayerProgram, CapturedFramesAreSavedAsPNG)
     EXPECT_NE(headless.output.find("frame 1 was never presented"), std::string::npos) << headless.output;
     EXPECT_FALSE(fs::exists(png));
 
-    // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
-    const PlayerRun drawn = RunPlayer(bundle, "-frames 4 -capture-frame 2" + file);
-    ASSERT_EQ(0, drawn.status) << drawn.output;
-    std::string rgba;
-    std::string error;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error;
-    EXPECT_EQ(width, 1136);
-    EXPECT_EQ(height, 640);
-    for (size_t i = 0; i < rgba.size(); i += 4)
-    {
-        ASSERT_EQ(0, std::memcmp(rgba.data() + i, kEAGLMarkerColor, 4)) << "pixel " << i / 4;
-    }
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(bundle, "-frames 4 -capture-frame 2", frame));
+    EXPECT_EQ(frame.width, 1136);
+    EXPECT_EQ(frame.height, 640);
+    // The sample is a development build: its watermark sits in the bottom-right corner. Drawing it is the
+    // frame's first use of the back buffer, whose old contents are dropped (opaque black), so the
+    // drawable's marker colour is gone.
+    const int corner = 64;
+    const uint8_t kOpaqueBlack[4] = {0, 0, 0, 255};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (x < frame.width - corner || y < frame.height - corner)
+                ASSERT_EQ(0, std::memcmp(frame.At(x, y), kOpaqueBlack, 4)) << x << ", " << y;
+    EXPECT_TRUE(MatchesGoldenImage("PlayerWatermarkCorner", frame.Corner(corner).data(), corner, corner));
+}
+
+// With the splash on, frames show its background over the whole screen. Here the background is the
+// built-in emblem texture, static, at aspect 1: the middle of the screen shows the middle of the emblem,
+// where its three faces meet. The engine logo is off and the one logo slot is empty for ten seconds, so
+// the captured frame is the same however fast the frames run.
+TEST(PlayerProgram, TheSplashBackgroundIsDrawnOverTheFrame)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = SampleManagersWithSplashScreen(
+        1, 10.0f,
+        R"({"name": "m_ShowPlimoSplashLogo", "type": "bool", "value": false, "align": true},
+           {"name": "m_SplashScreenAnimation", "type": "int", "value": 0},
+           {"name": "m_SplashScreenBackgroundLandscapeAspect", "type": "float", "value": 1},
+           {"name": "m_SplashScreenBackgroundLandscape", "type": "PPtr<Texture2D>",
+            "value": {"fileID": 1, "pathID": 10421}}, )");
+    const fs::path bundle = MakeBundle("SplashFrame", files, false);
+    SavedFrame frame;
+    ASSERT_TRUE(RunAndCapture(bundle, "-frames 3 -capture-frame 2", frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    std::vector<uint8_t> middle;
+    for (int y = frame.height / 2 - 32; y < frame.height / 2 + 32; ++y)
+        middle.insert(middle.end(), frame.At(frame.width / 2 - 32, y), frame.At(frame.width / 2 + 32, y));
+    EXPECT_TRUE(MatchesGoldenImage("PlayerSplashBackground", middle.data(), 64, 64));
 }
 
 // The build settings list the rendering APIs in the order the player tries them. The first whose

@@ -26,6 +26,7 @@
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -418,12 +419,29 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
     // The global managers bring the shader name map, which finds the built-in shaders by name.
     ScriptMapper* mapper = GetScriptMapperIfExists();
     ASSERT_NE(nullptr, mapper);
-    for (const char* name : {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored"})
+    for (const char* name : {"Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
+                             "Hidden/Internal-GUITexture"})
     {
         const Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(nullptr, shader) << name;
         EXPECT_EQ(name, std::string(shader->GetNameString().c_str())) << name;
     }
+
+    // The built-in resources bring the splash's engine logo, a sprite over the whole of its texture, and
+    // the development watermark.
+    SplashSpriteData logo;
+    ASSERT_TRUE(ReadSpriteForSplash(FindEngineSplashLogo(), logo));
+    ASSERT_NE(nullptr, logo.texture);
+    EXPECT_STREQ("PlimoSplash-cube.png", logo.texture->GetName());
+    EXPECT_EQ(0.0f, logo.textureRect.x);
+    EXPECT_EQ(0.0f, logo.textureRect.y);
+    EXPECT_EQ(float(logo.texture->GetDataWidth()), logo.textureRect.width);
+    EXPECT_EQ(float(logo.texture->GetDataHeight()), logo.textureRect.height);
+    EXPECT_EQ(logo.width, logo.textureRect.width);
+    EXPECT_EQ(logo.height, logo.textureRect.height);
+    const Texture2D* watermark = GetBuiltinResourceManager().GetResource<Texture2D>("PlimoWaterMark-dev.png");
+    ASSERT_NE(nullptr, watermark);
+    EXPECT_GT(watermark->GetDataWidth(), watermark->GetDataHeight());
 
     // The built-in textures are made once the device exists, and are the defaults of texture properties.
     Texture2D* white = GetWhiteTexture();
@@ -451,8 +469,8 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
     EXPECT_EQ(0, CountGameObjects());
     EXPECT_FALSE(IsSplashScreenPastFirstStage());
 
-    // Without the engine logo the second logo is the one shown, for its two-second minimum; only then
-    // may the scene activate. The splash waits, paused, until the scene is in, then fades for half a
+    // Each empty logo slot shows for its two-second minimum, under the engine logo; only then may the
+    // scene activate. The splash waits, paused, until the scene is in, then fades for half a
     // second.
     // The splash reads its clock during the frame that brings the scene in: that frame's start is the
     // earliest its fade can begin, its end the latest the scene can have come in.
@@ -471,7 +489,7 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
         usleep(1000);
     }
     ASSERT_GE(loadedAt, 0.0);
-    EXPECT_GE(loadedAt - start, 2.0);
+    EXPECT_GE(loadedAt - start, 4.0);
     EXPECT_GE(SecondsSinceStart() - loadFrameStart, 0.5);
     EXPECT_TRUE(IsSplashScreenFinished());
     PlayerShutdown();

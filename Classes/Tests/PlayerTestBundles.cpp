@@ -89,7 +89,8 @@ std::string Data(const fs::path& bundle)
     return (fs::canonical(bundle) / "Data").string();
 }
 
-std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount)
+std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount, float logoSeconds,
+                                                    const std::string& fields)
 {
     std::string json = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
     const size_t field = json.find("\"m_ShowPlimoSplashScreen\"");
@@ -101,8 +102,9 @@ std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount)
         "fields": [{"name": "logo", "type": "PPtr<Sprite>"}, {"name": "duration", "type": "float", "align": true}]},
         "value": [)";
     for (int i = 0; i < logoCount; ++i)
-        logos += std::string(i ? ", " : "") + R"({"logo": {"fileID": 0, "pathID": 0}, "duration": 0.5})";
-    logos += "]}, ";
+        logos += std::string(i ? ", " : "") + R"({"logo": {"fileID": 0, "pathID": 0}, "duration": )" +
+                 std::to_string(logoSeconds) + "}";
+    logos += "]}, " + fields;
     const size_t next = json.rfind('{', json.find("\"defaultScreenOrientation\""));
     json.insert(next, logos);
     return Serialize(json);

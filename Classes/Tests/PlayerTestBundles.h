@@ -32,5 +32,8 @@ PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batch
 // The bundle's canonical "Data" folder, as the player prints it.
 std::string Data(const fs::path& bundle);
 
-// The sample's settings with the splash screen switched on, showing logos of half a second.
-std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount);
+// The sample's settings with the splash screen switched on, showing empty logo slots (no sprite) of the
+// given time each (shown for two seconds at least), with more player-settings fields described in JSON
+// (each followed by a comma).
+std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount, float logoSeconds = 0.5f,
+                                                    const std::string& fields = "");

@@ -4,6 +4,7 @@
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
+#include "Tools/DataWriter/PixelPicture.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 
 #include <rapidjson/document.h>
@@ -78,9 +79,16 @@ bool ParseLayout(const Json& desc, const char* defaultName, DescribedField& fiel
     return true;
 }
 
-// Bytes as hex text, or {"hex": text, "repeat": n} for a run repeated n times.
+// Bytes as hex text, {"hex": text, "repeat": n} for a run repeated n times, or a pixel picture.
 bool ParseBytes(DescribedField& field, const Json& value, std::string& error)
 {
+    if (IsPixelPicture(value))
+    {
+        if (BuildPixelPicture(value, field.bytes, error))
+            return true;
+        error = "field '" + field.name + "': " + error;
+        return false;
+    }
     const Json* hex = &value;
     uint64_t repeat = 1;
     if (value.IsObject() && value.HasMember("hex"))

@@ -22,7 +22,8 @@
 // a basic type ("int", "float", "UInt8", ...; value a number or bool), "string" (value text), "PPtr<Class>"
 // (value {"fileID": 0, "pathID": 5}), an array type with "element": <field> (value a list of element
 // values), or a structure type with "fields": [<field>, ...] (value an object of member values; members
-// without one keep their own "value").
+// without one keep their own "value"). A "TypelessData" value is hex text, {"hex": text, "repeat": n}, or
+// a pixel picture (PixelPicture.h).
 struct DataDescription
 {
     struct External

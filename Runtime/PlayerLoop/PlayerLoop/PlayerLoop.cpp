@@ -8,6 +8,7 @@
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Textures/SplashScreen/SplashScreen.h"
 
 // Zero-initialised static storage: the table is empty before any initialiser runs.
 PlayerLoopCallback PlayerLoopCallbacks[kPlayerLoopSlotCount];
@@ -180,6 +181,8 @@ void PlayerRenderFrame(bool presentNow)
         device->SetSRGBWrite(sRGBWrite);
     }
     s_DisplayIndex = 0;
+    // Over whatever the cameras drew: the splash while it runs, the development watermark always.
+    DrawSplashScreenAndWatermarks();
 
     if (device->IsFrameStepInRender())
         RunDeviceFrameStepInRender(*device);

@@ -229,7 +229,7 @@ TEST_F(ResourceTest, BuiltinResourcesAreFoundByNameAndClass)
     InitializeBuiltinResources();
     EXPECT_TRUE(builtin.IsReady());
     EXPECT_STREQ(builtin.GetResourceFile().c_str(), "Library/plimo default resources");
-    EXPECT_EQ(builtin.GetEntries().size(), 54u);
+    EXPECT_EQ(builtin.GetEntries().size(), 58u);
     const int32_t font = builtin.FindInstanceID(Font::GetClassTypeRecord(), "Arial.ttf");
     const int32_t material = builtin.FindInstanceID(Material::GetClassTypeRecord(), "Arial.ttf");
     const int32_t texture = builtin.FindInstanceID(Texture2D::GetClassTypeRecord(), "Arial.ttf");

@@ -147,6 +147,11 @@ TEST_F(SampleShadersGLES, EverySampleShaderBuildsAndReflectsItsNames)
          "Hidden/Internal-Colored",
          {"plimo_ObjectToWorld", "plimo_MatrixVP", "_Color"},
          {}},
+        {"plimo default resources",
+         70,
+         "Hidden/Internal-GUITexture",
+         {"plimo_ObjectToWorld", "plimo_MatrixVP"},
+         {"_MainTex"}},
         {"sharedassets0.assets", 5, "Unlit/Texture", {"plimo_ObjectToWorld", "plimo_MatrixVP"}, {"_MainTex"}},
     };
     for (const auto& c : cases)

@@ -45,8 +45,21 @@ struct SplashSequence
     bool paused = false;
     double pauseStart = 0.0;
     int logoIndex = 0;
+    // The logo on screen: no texture for an empty slot.
+    PPtr<Texture2D> logoTexture;
+    ColorRGBA logoColor = ColorRGBA(1, 1, 1, 1);
+    Rectf logoUV;
+    float logoAspect = 1.0f;
+    bool logoIsEngineLogo = false;
+    // The engine's own logo, shown as one of the logos or below all of them.
+    int32_t engineLogo = 0;
+    PPtr<Texture2D> engineLogoTexture;
+    Rectf engineLogoUV;
+    float engineLogoAspect = 1.0f;
+    bool drawEngineLogoBelow = false;
 };
 SplashSequence s_Splash;
+SplashSpriteAccess s_SpriteAccess;
 
 // Drawing resources, made on first use and dropped at shutdown; held by instance ID, as the world they
 // live in may be gone first.
@@ -65,16 +78,70 @@ double Now()
     return nanoseconds * 1e-9;
 }
 
-// The logo's time on screen; false past the last logo.
+// The sprite's rectangle as texture coordinates of its texture.
+Rectf GetSpriteUVRect(const SplashSpriteData& sprite)
+{
+    if (sprite.texture == nullptr)
+        return Rectf(0, 0, 1, 1);
+    const float w = static_cast<float>(sprite.texture->GetDataWidth());
+    const float h = static_cast<float>(sprite.texture->GetDataHeight());
+    if (w <= 0 || h <= 0)
+        return Rectf(0, 0, 1, 1);
+    const Rectf& r = sprite.textureRect;
+    return Rectf(r.x / w, r.y / h, r.width / w, r.height / h);
+}
+
+float SpriteAspect(const SplashSpriteData& sprite)
+{
+    return sprite.height > 0 ? sprite.width / sprite.height : 1.0f;
+}
+
+ColorRGBA EngineLogoColor()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const bool lightOnDark =
+        settings == nullptr || settings->GetSplashScreenSettings().m_SplashScreenLogoStyle == 1;
+    return lightOnDark ? ColorRGBA(1, 1, 1, 1) : ColorRGBA(0, 0, 0, 1);
+}
+
+void SelectEngineSplashLogo(const SplashScreenSettings::Logo* logo)
+{
+    s_Splash.stateDuration =
+        std::max(logo != nullptr ? static_cast<double>(logo->duration) : 0.0, kShortestLogoSeconds);
+    s_Splash.logoAspect = s_Splash.engineLogoAspect;
+    s_Splash.logoTexture = s_Splash.engineLogoTexture;
+    s_Splash.logoColor = EngineLogoColor();
+    s_Splash.logoUV = s_Splash.engineLogoUV;
+    s_Splash.logoIsEngineLogo = true;
+}
+
+// The logo's time on screen and look; false past the last logo.
 bool SelectSplashLogo(int index)
 {
+    s_Splash.logoTexture = PPtr<Texture2D>();
+    s_Splash.logoIsEngineLogo = false;
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
         return false;
     const auto& logos = settings->GetSplashScreenSettings().m_SplashScreenLogos;
     if (index < 0 || static_cast<size_t>(index) >= logos.size())
         return false;
-    s_Splash.stateDuration = std::max(static_cast<double>(logos[index].duration), kShortestLogoSeconds);
+    const SplashScreenSettings::Logo& logo = logos[index];
+    const int32_t sprite = logo.logo.GetInstanceID();
+    SplashSpriteData data;
+    if (sprite != 0 && sprite == s_Splash.engineLogo)
+    {
+        SelectEngineSplashLogo(&logo);
+        return true;
+    }
+    if (sprite != 0 && s_SpriteAccess.read != nullptr && s_SpriteAccess.read(sprite, data))
+    {
+        s_Splash.logoAspect = SpriteAspect(data);
+        s_Splash.logoTexture = data.texture;
+        s_Splash.logoColor = ColorRGBA(1, 1, 1, 1);
+        s_Splash.logoUV = GetSpriteUVRect(data);
+    }
+    s_Splash.stateDuration = std::max(static_cast<double>(logo.duration), kShortestLogoSeconds);
     return true;
 }
 
@@ -116,12 +183,47 @@ void BeginSplashScreen()
 {
     s_Splash.state = kSplashShowingLogos;
     s_Splash.stateStart = s_Splash.splashStart = Now();
-    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
-        GetSplashScreenZooms(settings->GetSplashScreenSettings(), s_Splash.backgroundZoom, s_Splash.logoZoom);
-    // The engine logo is a built-in sprite, which this build does not have yet: without it the first
-    // logo is not selected and the sequence moves on at its first update.
     s_Splash.stateDuration = 0.0;
     s_Splash.logoIndex = 0;
+    s_Splash.logoTexture = PPtr<Texture2D>();
+    s_Splash.drawEngineLogoBelow = false;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return;
+    const SplashScreenSettings& splash = settings->GetSplashScreenSettings();
+    GetSplashScreenZooms(splash, s_Splash.backgroundZoom, s_Splash.logoZoom);
+    // Without the engine logo nothing more is set up: the first update moves past the first logo.
+    s_Splash.engineLogo = s_SpriteAccess.findEngineLogo != nullptr ? s_SpriteAccess.findEngineLogo() : 0;
+    SplashSpriteData engineLogo;
+    if (s_Splash.engineLogo == 0 || s_SpriteAccess.read == nullptr ||
+        !s_SpriteAccess.read(s_Splash.engineLogo, engineLogo))
+    {
+        s_Splash.engineLogo = 0;
+        return;
+    }
+    s_Splash.engineLogoTexture = engineLogo.texture;
+    s_Splash.engineLogoUV = GetSpriteUVRect(engineLogo);
+    s_Splash.engineLogoAspect = SpriteAspect(engineLogo);
+
+    float total = 0.0f;
+    bool listsEngineLogo = false;
+    for (const SplashScreenSettings::Logo& logo : splash.m_SplashScreenLogos)
+    {
+        total += std::max(logo.duration, static_cast<float>(kShortestLogoSeconds));
+        listsEngineLogo = listsEngineLogo || logo.logo.GetInstanceID() == s_Splash.engineLogo;
+    }
+    s_Splash.totalLogoTime = std::max(total, static_cast<float>(kShortestLogoSeconds));
+    s_Splash.drawEngineLogoBelow = splash.m_ShowPlimoSplashLogo && !listsEngineLogo;
+    if (!SelectSplashLogo(0) && splash.m_ShowPlimoSplashLogo)
+    {
+        s_Splash.drawEngineLogoBelow = false;
+        SelectEngineSplashLogo(nullptr);
+    }
+}
+
+void SetSplashSpriteAccess(const SplashSpriteAccess& access)
+{
+    s_SpriteAccess = access;
 }
 
 bool IsSplashScreenPastFirstStage()
@@ -190,9 +292,12 @@ void DrawSplashTextureQuad(GfxDevice& device, const Rectf& rect, Texture* textur
     if (material == nullptr)
         return;
     material->SetTexture(FastPropertyName::IDFromString("_MainTex"), texture);
+    int channels = 0;
     if (ShaderPassContext* context = GetDefaultPassContext())
-        material->SetPass(0, *context, 0);
-    DrawImmediateQuad(device, rect, uv, ColorRGBA(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f));
+        channels = material->SetPass(0, *context, 0);
+    DrawImmediateQuad(device, rect, uv,
+                      ColorRGBA(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a * 0.5f),
+                      std::max(channels, 0));
 }
 
 // A projection in screen pixels with identity view and world, over a viewport of the whole screen (no
@@ -224,6 +329,47 @@ void ScreenSize(float& width, float& height)
     GetScreenSizeForTargets(&w, &h);
     width = static_cast<float>(w);
     height = static_cast<float>(h);
+}
+
+void DrawSplashLogo(GfxDevice& device, const Rectf& area, Texture* texture, const Rectf& uv, bool zoom,
+                    bool anchor, ColorRGBA color, float aspect, float scale, double now, double start,
+                    double end)
+{
+    SplashLogoQuad quad;
+    if (texture == nullptr ||
+        !ComputeSplashLogoQuad(area, zoom, anchor, aspect, scale, s_Splash.logoZoom,
+                               static_cast<float>(now - start), 0.0f, static_cast<float>(end - start), quad))
+        return;
+    color.a = quad.alpha;
+    DrawSplashTextureQuad(device, quad.rect, texture, color, uv);
+}
+
+// The current logo over its own time; the engine logo either is that logo or sits below it for the whole
+// sequence.
+void DrawSplashLogos(GfxDevice& device, float width, float height, double now)
+{
+    const float m = std::min(width, height);
+    const Rectf area = GetSplashLogoArea(width, height);
+    const double stateEnd = s_Splash.stateStart + s_Splash.stateDuration;
+    Texture2D* logo = s_Splash.logoTexture;
+    if (s_Splash.drawEngineLogoBelow)
+    {
+        DrawSplashLogo(device, Rectf(area.x, height / 2, area.width, height / 2), logo, s_Splash.logoUV, true,
+                       true, s_Splash.logoColor, s_Splash.logoAspect, 0.8f, now, s_Splash.stateStart,
+                       stateEnd);
+        const Rectf below(area.x, area.y + 0.275f * area.height - 0.105f * m, area.width, 0.21f * m);
+        DrawSplashLogo(device, below, s_Splash.engineLogoTexture, s_Splash.engineLogoUV, false, false,
+                       EngineLogoColor(), s_Splash.engineLogoAspect, 1.0f, now, s_Splash.splashStart,
+                       s_Splash.splashStart + s_Splash.totalLogoTime);
+        return;
+    }
+    if (s_Splash.logoIsEngineLogo)
+        DrawSplashLogo(device, Rectf(area.x, area.y + area.height / 2 - 0.105f * m, area.width, 0.21f * m),
+                       logo, s_Splash.logoUV, true, false, s_Splash.logoColor, s_Splash.logoAspect, 1.0f, now,
+                       s_Splash.stateStart, stateEnd);
+    else
+        DrawSplashLogo(device, area, logo, s_Splash.logoUV, true, false, s_Splash.logoColor,
+                       s_Splash.logoAspect, 0.8f, now, s_Splash.stateStart, stateEnd);
 }
 
 float DrawWatermark(GfxDevice& device, float y)
@@ -288,6 +434,8 @@ void DrawSplashScreen(bool clear)
             {
                 DrawSplashTextureQuad(device, screen, GetWhiteTexture(), color, Rectf(0, 0, 1, 1));
             }
+            if (s_Splash.state == kSplashShowingLogos)
+                DrawSplashLogos(device, width, height, now);
         }
     }
     if (openedFrame)

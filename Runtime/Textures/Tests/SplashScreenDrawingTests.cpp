@@ -110,6 +110,136 @@ protected:
     PlayerSettings* m_Settings = nullptr;
 };
 
+// Sprites as the splash sees them: an engine logo 64 x 32 and another logo 32 x 32, both in the lower
+// left of one 128 x 64 texture.
+const int32_t kEngineLogoSprite = 7001;
+const int32_t kOtherLogoSprite = 7002;
+Texture2D* s_LogoTexture = nullptr;
+
+int32_t FindTestEngineLogo()
+{
+    return kEngineLogoSprite;
+}
+
+bool ReadTestSprite(int32_t sprite, SplashSpriteData& data)
+{
+    if (sprite != kEngineLogoSprite && sprite != kOtherLogoSprite)
+        return false;
+    data.width = sprite == kEngineLogoSprite ? 64.0f : 32.0f;
+    data.height = 32.0f;
+    data.textureRect = Rectf(0, 0, data.width, data.height);
+    data.texture = s_LogoTexture;
+    return true;
+}
+
+class SplashLogos : public SplashDrawing
+{
+protected:
+    void SetUp() override
+    {
+        SplashDrawing::SetUp();
+        s_LogoTexture = Make<Texture2D>();
+        s_LogoTexture->InitTexture(128, 64, kTexFormatRGBA32, 0, 1, 1);
+        SplashSpriteAccess access;
+        access.findEngineLogo = &FindTestEngineLogo;
+        access.read = &ReadTestSprite;
+        SetSplashSpriteAccess(access);
+        // Static logos: the zoom is the layout's.
+        Splash().m_SplashScreenAnimation = 0;
+    }
+    void TearDown() override
+    {
+        SetSplashSpriteAccess(SplashSpriteAccess());
+        s_LogoTexture = nullptr;
+        SplashDrawing::TearDown();
+    }
+
+    void AddLogo(int32_t sprite, float seconds)
+    {
+        SplashScreenSettings::Logo logo;
+        logo.logo.SetInstanceID(sprite);
+        logo.duration = seconds;
+        Splash().m_SplashScreenLogos.push_back(logo);
+    }
+};
+
+// On the 1024 x 768 screen the logos share (64, 0, 896, 768); the engine logo's band is 0.21 x 768 high.
+const float kBand = 0.21f * 768;
+const Rectf kEngineLogoAlone(64 + (896 - 2 * kBand) / 2, 384 - 0.105f * 768, 2 * kBand, kBand);
+const Rectf kEngineLogoBelow(64 + (896 - 2 * kBand) / 2, 0.275f * 768 - 0.105f * 768, 2 * kBand, kBand);
+const Rectf kEngineUV(0, 0, 0.5f, 0.5f);
+
+TEST_F(SplashLogos, TheEngineLogoAloneShowsForTwoSecondsThenTheBackgroundFades)
+{
+    BeginSplashScreen();
+    // Half-way through its fade-in (0.4 of 0.8 s), light on dark: white at half alpha, halved for the shader.
+    Advance(0.4);
+    auto quads = Quads([] { DrawSplashScreen(false); });
+    ASSERT_EQ(2u, quads.size());
+    ExpectQuad(quads[1], kEngineLogoAlone, kEngineUV, ColorRGBA(0.5f, 0.5f, 0.5f, 0.25f));
+    Advance(0.6);
+    quads = Quads([] { DrawSplashScreen(false); });
+    ASSERT_EQ(2u, quads.size());
+    ExpectQuad(quads[1], kEngineLogoAlone, kEngineUV, ColorRGBA(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_FALSE(IsSplashScreenPastFirstStage());
+
+    Advance(1.1);
+    EXPECT_EQ(1u, Quads([] { DrawSplashScreen(false); }).size()) << "past two seconds: the fade, no logo";
+    EXPECT_TRUE(IsSplashScreenPastFirstStage());
+}
+
+// Each row: the logos listed, and what the first one's frame shows a second in.
+TEST_F(SplashLogos, ListedLogosShowOverTheirTimeWithTheEngineLogoBelowUnlessListed)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t logo;
+        int style;
+        size_t quads;
+        Rectf logoRect;
+        Rectf logoUV;
+        ColorRGBA logoColor;
+    };
+    // The other logo (aspect 1) fills 0.8 of the upper half's height, anchored at its bottom; dark on
+    // light draws the engine logo black.
+    const Case cases[] = {
+        {"another logo, engine logo below", kOtherLogoSprite, 0, 3,
+         Rectf(64 + (896 - 0.8f * 384) / 2, 384, 0.8f * 384, 0.8f * 384), Rectf(0, 0, 0.25f, 0.5f),
+         ColorRGBA(0.5f, 0.5f, 0.5f, 0.5f)},
+        {"the engine logo listed, not drawn below", kEngineLogoSprite, 0, 2, kEngineLogoAlone, kEngineUV,
+         ColorRGBA(0, 0, 0, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetSplashScreen();
+        Splash().m_SplashScreenLogos.clear();
+        Splash().m_SplashScreenLogoStyle = c.style;
+        AddLogo(c.logo, 0.5f);
+        AddLogo(0, 3.0f);
+        BeginSplashScreen();
+        Advance(1.0);
+        auto quads = Quads([] { DrawSplashScreen(false); });
+        ASSERT_EQ(c.quads, quads.size());
+        ExpectQuad(quads[1], c.logoRect, c.logoUV, c.logoColor);
+        if (c.quads == 3)
+            ExpectQuad(quads[2], kEngineLogoBelow, kEngineUV, ColorRGBA(0, 0, 0, 0.5f));
+
+        // A half-second logo stays two seconds; the empty slot after it draws no logo, while the engine
+        // logo below stays for the whole five seconds of logos.
+        Advance(1.1);
+        quads = Quads([] { DrawSplashScreen(false); });
+        EXPECT_FALSE(IsSplashScreenPastFirstStage());
+        ASSERT_EQ(c.quads - 1, quads.size());
+        if (c.quads == 3)
+            ExpectQuad(quads[1], kEngineLogoBelow, kEngineUV, ColorRGBA(0, 0, 0, 0.5f));
+        Advance(3.0);
+        EXPECT_EQ(1u, Quads([] { DrawSplashScreen(false); }).size());
+        EXPECT_TRUE(IsSplashScreenPastFirstStage());
+    }
+}
+
 TEST_F(SplashDrawing, TheBackgroundColourCoversTheScreenThenFadesOut)
 {
     BeginSplashScreen();

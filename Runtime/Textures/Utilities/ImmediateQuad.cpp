@@ -6,9 +6,12 @@
 #include "Runtime/ShaderProperties/ShaderPassContext.h"
 #include "Runtime/Shaders/Materials/Material.h"
 
-void DrawImmediateQuad(GfxDevice& device, const Rectf& rect, const Rectf& uv, const ColorRGBA& color)
+#include <algorithm>
+
+void DrawImmediateQuad(GfxDevice& device, const Rectf& rect, const Rectf& uv, const ColorRGBA& color,
+                       int channels)
 {
-    device.ImmediateBegin(kPrimitiveQuads, 0);
+    device.ImmediateBegin(kPrimitiveQuads, channels);
     device.ImmediateColor(color.r, color.g, color.b, color.a);
     device.ImmediateTexCoordAll(uv.x, uv.y, 0.0f);
     device.ImmediateVertex(rect.x, rect.y, 0.1f);
@@ -31,10 +34,13 @@ void BlitWithMaterial(Material& material, int pass)
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetWorldMatrix(identity);
+    int channels = 0;
     if (ShaderPassContext* context = GetDefaultPassContext())
     {
         Shader* shader = material.GetShader();
-        material.SetPass(pass, *context, shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
+        channels =
+            material.SetPass(pass, *context, shader != nullptr ? shader->GetActiveSubShaderIndex() : 0);
     }
-    DrawImmediateQuad(device, Rectf(0, 0, 1, 1), Rectf(0, 0, 1, 1), ColorRGBA(1, 1, 1, 1));
+    DrawImmediateQuad(device, Rectf(0, 0, 1, 1), Rectf(0, 0, 1, 1), ColorRGBA(1, 1, 1, 1),
+                      std::max(channels, 0));
 }

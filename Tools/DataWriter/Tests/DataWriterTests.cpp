@@ -177,6 +177,22 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 1: field 'f' has a non-hex digit"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"hex": "00", "repeat": -1}}]}]})",
          "object 1: field 'f' needs a repeat count up to 2^28"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"rows": ["#"]}}]}]})",
+         "object 1: field 'f': a picture needs a palette"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "fff"}, "rows": ["#"]}}]}]})",
+         "object 1: field 'f': a picture's palette maps one character to eight hex digits"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"##": "ffffffff"}, "rows": ["#"]}}]}]})",
+         "object 1: field 'f': a picture's palette maps one character to eight hex digits"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "ffffffzz"}, "rows": ["#"]}}]}]})",
+         "object 1: field 'f': a picture's palette maps one character to eight hex digits"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "ffffffff"}, "rows": []}}]}]})",
+         "object 1: field 'f': a picture needs a list of rows"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "ffffffff"}, "rows": ["##", "#"]}}]}]})",
+         "object 1: field 'f': a picture's rows are text of one length"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "ffffffff"}, "rows": [""]}}]}]})",
+         "object 1: field 'f': a picture's rows are text of one length"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [{"name": "f", "type": "TypelessData", "value": {"palette": {"#": "ffffffff"}, "rows": ["#."]}}]}]})",
+         "object 1: field 'f': a picture uses '.', which its palette lacks"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {}}]})",
          "object 1: a shader needs its parsedForm object"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 48, "className": "Shader", "shader": {"parsedForm": {"m_Name": 3}}}]})",
@@ -232,6 +248,22 @@ TEST_F(DataWriterTest, TypelessBytesAreAHexRunRepeatedAndStoredAsOneAlignedBlock
     EXPECT_STREQ("TypelessData", blob.Type());
     EXPECT_STREQ("image data", blob.Name());
     EXPECT_EQ(1, blob.GetNode().m_IsArray);
+}
+
+// Pictures are listed top row first and stored bottom row first, as texture rows are.
+TEST_F(DataWriterTest, PixelPicturesBecomeRGBABytesBottomRowFirst)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(
+        R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A", "fields": [
+            {"name": "image data", "type": "TypelessData",
+             "value": {"palette": {".": "00000000", "#": "ff8000ff"}, "rows": ["#.", ".."]}}]}]})",
+        description, error))
+        << error;
+    const std::vector<uint8_t> bytes = WriteDescribedObject(description.objects[0]);
+    const std::vector<uint8_t> expected{16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x80, 0, 0xff, 0, 0, 0, 0};
+    EXPECT_EQ(expected, bytes);
 }
 
 TEST_F(DataWriterTest, DescriptionFilesBecomeSerializedFilesOnDisk)
@@ -357,7 +389,8 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
         if (object.classID == 48)
             shaders[object.localIdentifier] = object.className;
     }
-    const std::map<int64_t, std::string> expected = {{17, "Shader"}, {68, "Shader"}, {69, "Shader"}};
+    const std::map<int64_t, std::string> expected = {
+        {17, "Shader"}, {68, "Shader"}, {69, "Shader"}, {70, "Shader"}};
     EXPECT_EQ(shaders, expected);
 }
 } // namespace
