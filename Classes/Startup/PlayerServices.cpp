@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
+#include "Runtime/Mono/Bindings/CullingGroupEvents.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -102,6 +103,8 @@
 //                                                        the module itself fills the engine module slot
 //   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
 //                                                        render into textures skipped
+//   CullingGroupEventSender (cameras -> bridge)          here: culling-group changes to the managed
+//                                                        CullingGroup.SendEvents
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -234,6 +237,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
+    // Culling groups report to scripts through the bridge, above the cameras.
+    SetCullingGroupEventSender(&SendCullingGroupEvents);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

@@ -418,3 +418,64 @@ TEST_F(CameraRenderListDeferral, CamerasDestroyedDuringRenderingLeaveNoEntries)
     ASSERT_EQ(list.GetOnscreenCameras().size(), 1u);
     EXPECT_EQ(list.GetOnscreenCameras()[0], remaining);
 }
+
+namespace
+{
+// Only a depth: every other field keeps its value, the camera's game object included.
+struct StoredDepth
+{
+    DECLARE_SERIALIZE_TYPE("Camera")
+    float m_Depth = -1.0f;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(m_Depth);
+    }
+};
+} // namespace
+
+// A camera read again in place (settings re-applied) takes its new depth's place in the render list;
+// one loaded from a file is placed when it is activated, so its post-load leaves the list alone.
+TEST(CameraLoading, PostLoadMovesARegisteredCameraToItsStoredDepth)
+{
+    struct Case
+    {
+        PostLoadMode mode;
+        bool moved;
+    };
+    for (const Case& c : {Case{kPostLoadDefault, true}, Case{kPostLoadFromFile, false}})
+    {
+        GameObject* hosts[2];
+        Camera* cameras[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            hosts[i] = MakeCameraTestObject<GameObject>();
+            AddComponent(*hosts[i], Transform::GetClassTypeRecord());
+            cameras[i] = static_cast<Camera*>(AddComponent(*hosts[i], Camera::GetClassTypeRecord()));
+            cameras[i]->SetDepth(float(i));
+            hosts[i]->Activate();
+            ASSERT_TRUE(cameras[i]->IsActiveAndEnabled());
+        }
+        StoredDepth stored;
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTree(stored, tree, 0);
+        dynamic_array<uint8_t> bytes(kMemSerialization);
+        {
+            MemoryCacheWriter cacher(bytes);
+            BlockWriteTransfer transfer(0);
+            transfer.SetCacheWriter(cacher);
+            transfer.Transfer(stored, "Base");
+            transfer.CompleteWriting();
+        }
+        ReadCameraByTree(*cameras[1], tree, bytes);
+        ASSERT_EQ(cameras[1]->GetDepth(), -1.0f);
+        cameras[1]->PostLoad(c.mode);
+        const dynamic_array<int32_t>& onscreen = GetCameraRenderList().GetOnscreenCameras();
+        ASSERT_EQ(onscreen.size(), 2u);
+        EXPECT_EQ(onscreen[0], cameras[c.moved ? 1 : 0]->GetInstanceID()) << int(c.mode);
+        for (GameObject* host : hosts)
+            DestroyObjectImmediateChecked(host, true);
+        EXPECT_TRUE(GetCameraRenderList().GetOnscreenCameras().empty());
+    }
+}
