@@ -59,7 +59,10 @@ class CullingGroupProcessing : public testing::Test
 protected:
     void SetUp() override
     {
-        CreateJobSystemQueue();
+        // Other cases' fixtures keep the queue for the program's life, with jobs' fences still held.
+        ownsJobQueue = GetJobQueue() == nullptr;
+        if (ownsJobQueue)
+            CreateJobSystemQueue();
         s_Sent.clear();
         SetCullingGroupEventSender(&RecordBatch);
     }
@@ -68,7 +71,8 @@ protected:
         SetCullingGroupEventSender(nullptr);
         for (CullingGroup* group : groups)
             PLIMO_DELETE(group, kMemCulling);
-        DestroyJobSystemQueue();
+        if (ownsJobQueue)
+            DestroyJobSystemQueue();
     }
     CullingGroup& NewGroup(std::vector<Vector4f>& spheres, int32_t camera)
     {
@@ -91,6 +95,7 @@ protected:
 
     CullingParameters parameters = BoxParameters();
     std::vector<CullingGroup*> groups;
+    bool ownsJobQueue = false;
 };
 } // namespace
 
