@@ -1,11 +1,11 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
-#include "Platform/Brenic/Runtime.h"
-#include "Platform/Brenic/Testing/PassingThread.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Metadata.h"
+#include "Platform/Brenic/Runtime.h"
+#include "Platform/Brenic/Testing/PassingThread.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
 #include "Runtime/Cameras/Culling/CullingGroupJobs.h"
 #include "Runtime/Cameras/Culling/CullingParameters.h"
@@ -140,7 +140,8 @@ TEST(ManagedCullingGroups, CameraCullingReportsStateChangesToTheManagedHandler)
     using CullingGroupEventCases::Heard;
     brenic::Ref<PlimoEngine::CullingGroup> managed = brenic::New<PlimoEngine::CullingGroup>();
     managed->m_OnStateChanged = brenic::NewDelegate<PlimoEngine::CullingGroup::StateChangedHandler>(
-        nullptr, brenic::FindMethod(brenic::ClassOf<CullingGroupEventCases::CullingHandlers>(), "OnState", -1));
+        nullptr,
+        brenic::FindMethod(brenic::ClassOf<CullingGroupEventCases::CullingHandlers>(), "OnState", -1));
     Vector4f spheres[2] = {{0, 0, 0, 1}, {0, 0, 50, 1}};
     CullingGroup* group = NewEngineGroup();
     managed->m_Group = group;

@@ -26,7 +26,8 @@ void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 const Transform* FindTransform(const Component& component)
 {
     const GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    return gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent())
+                                 : nullptr;
 }
 
 void RemoveFrom(Camera::ImageFilterList& list, Object* behaviour, Camera::ImageFilterCallback callback)

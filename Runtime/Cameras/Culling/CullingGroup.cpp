@@ -64,8 +64,9 @@ void CullingGroup::SetBandDistances(const float* distances, int32_t count)
 
 Vector3f CullingGroup::ResolveReferencePoint() const
 {
-    const Transform* transform =
-        m_ReferenceTransform != 0 ? ObjectCast<Transform>(Object::IDToPointer(m_ReferenceTransform)) : nullptr;
+    const Transform* transform = m_ReferenceTransform != 0
+                                     ? ObjectCast<Transform>(Object::IDToPointer(m_ReferenceTransform))
+                                     : nullptr;
     return transform != nullptr ? transform->GetPosition() : m_ReferencePoint;
 }
 

@@ -155,9 +155,10 @@ void ScheduleCullingGroupJobs(JobDoneFence& fence, const CullingParameters& para
     // A chunk ends at a group's end or a job's end: at most one per group plus one per job.
     const uint64_t maxChunks = registry.size() + jobCount;
     const size_t bytes = sizeof(CullingGroupJobData) + registry.size() * sizeof(GroupWork) +
-                         maxChunks * (sizeof(JobBlockPiece) + sizeof(uint64_t)) + jobCount * sizeof(JobBlock) +
-                         4 * alignof(std::max_align_t);
-    uint8_t* memory = static_cast<uint8_t*>(AllocateWithLabel(bytes, alignof(std::max_align_t), kMemTempJobAlloc));
+                         maxChunks * (sizeof(JobBlockPiece) + sizeof(uint64_t)) +
+                         jobCount * sizeof(JobBlock) + 4 * alignof(std::max_align_t);
+    uint8_t* memory =
+        static_cast<uint8_t*>(AllocateWithLabel(bytes, alignof(std::max_align_t), kMemTempJobAlloc));
     CullingGroupJobData* data = reinterpret_cast<CullingGroupJobData*>(memory);
     uint8_t* cursor = memory + sizeof(CullingGroupJobData);
     data->groups = CarveJobArray<GroupWork>(cursor, registry.size());
@@ -199,7 +200,8 @@ void ScheduleCullingGroupJobs(JobDoneFence& fence, const CullingParameters& para
                                data->chunkGroups);
     }
     const unsigned usedJobs = unsigned(packing.currentBlock + 1);
-    ScheduleJobForEachDepends(&fence, &CullingGroupJob, data, usedJobs, dependency, &CullingGroupJobCleanup, 1);
+    ScheduleJobForEachDepends(&fence, &CullingGroupJob, data, usedJobs, dependency, &CullingGroupJobCleanup,
+                              1);
 }
 
 void ProcessCullingGroups(const CullingParameters& parameters, int32_t cameraInstanceID,

@@ -319,9 +319,11 @@ TEST_F(CameraStorage, ConsistencyCheckBringsLoadedValuesIntoRange)
 TEST(CameraMatrices, WorldToCameraFollowsItsOwnAndItsParentsMoves)
 {
     GameObject* parent = MakeCameraTestObject<GameObject>();
-    Transform* parentTransform = static_cast<Transform*>(AddComponent(*parent, Transform::GetClassTypeRecord()));
+    Transform* parentTransform =
+        static_cast<Transform*>(AddComponent(*parent, Transform::GetClassTypeRecord()));
     GameObject* child = MakeCameraTestObject<GameObject>();
-    Transform* childTransform = static_cast<Transform*>(AddComponent(*child, Transform::GetClassTypeRecord()));
+    Transform* childTransform =
+        static_cast<Transform*>(AddComponent(*child, Transform::GetClassTypeRecord()));
     childTransform->SetParent(parentTransform, false);
     Camera* camera = static_cast<Camera*>(AddComponent(*child, Camera::GetClassTypeRecord()));
     ASSERT_NE(camera, nullptr);

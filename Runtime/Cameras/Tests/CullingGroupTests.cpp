@@ -46,8 +46,8 @@ void RecordBatch(CullingGroup& group, const CullingGroupEvent* events, int32_t c
 CullingParameters BoxParameters()
 {
     CullingParameters parameters;
-    const Vector4f planes[6] = {{1, 0, 0, 10}, {-1, 0, 0, 10}, {0, 1, 0, 10},
-                                {0, -1, 0, 10}, {0, 0, 1, 10}, {0, 0, -1, 10}};
+    const Vector4f planes[6] = {{1, 0, 0, 10},  {-1, 0, 0, 10}, {0, 1, 0, 10},
+                                {0, -1, 0, 10}, {0, 0, 1, 10},  {0, 0, -1, 10}};
     for (int i = 0; i < 6; ++i)
         parameters.cullingPlanes[i] = planes[i];
     parameters.cullingPlaneCount = 6;
@@ -119,11 +119,11 @@ TEST(CullingGeometry, SpheresTouchingAPlaneAreInsideAndPaddedBlocksRepeatTheLast
     };
     const Case cases[] = {
         {{0, 0, 0, 1}, true},
-        {{11, 0, 0, 1}, true},   // touching x = 10 from outside
+        {{11, 0, 0, 1}, true}, // touching x = 10 from outside
         {{11.5f, 0, 0, 1}, false},
-        {{0, 0, -11, 1}, true},  // touching the fifth plane, tested from the padded block
+        {{0, 0, -11, 1}, true}, // touching the fifth plane, tested from the padded block
         {{0, 0, -11.5f, 1}, false},
-        {{0, 0, 500, 1}, true},  // no far plane among the five
+        {{0, 0, 500, 1}, true}, // no far plane among the five
     };
     for (const Case& c : cases)
         EXPECT_EQ(IntersectSpherePackedPlanes(c.sphere, packed, 8), c.inside)
@@ -219,8 +219,8 @@ TEST_F(CullingGroupProcessing, BandsCountThresholdsStrictlyExceededAndCanEndVisi
     CullingGroup& group = NewGroup(spheres, kCameraA);
     group.SetBandDistances(distances, 2);
     group.SetReferencePoint(Vector3f(0, 0, 15));
-    GameObject* anchor =
-        static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    GameObject* anchor = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
     Transform* transform = static_cast<Transform*>(AddComponent(*anchor, Transform::GetClassTypeRecord()));
     transform->SetPosition(Vector3f(0, 0, 30));
     group.SetReferenceTransform(transform->GetInstanceID());
