@@ -15,6 +15,7 @@
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Bindings/CullingGroupEvents.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
 #include "Runtime/Mono/Scripting/ScriptingRuntimeServices.h"
@@ -104,6 +105,8 @@
 //                                                        the module itself fills the engine module slot
 //   MouseEventsDispatch (player loop -> bridge)          here: the managed mouse dispatch, cameras that
 //                                                        render into textures skipped
+//   CullingGroupEventSender (cameras -> bridge)          here: culling-group changes to the managed
+//                                                        CullingGroup.SendEvents
 //   EngineCallbackHub initializedEngineNoGraphics,       the managed attribute queries' owner lives from
 //   cleanupEngineLast (player start-up -> bridge)        engine start to engine clean-up
 //
@@ -238,6 +241,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
+    // Culling groups report to scripts through the bridge, above the cameras.
+    SetCullingGroupEventSender(&SendCullingGroupEvents);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

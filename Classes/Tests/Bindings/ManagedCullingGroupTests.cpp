@@ -1,13 +1,46 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
+#include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Managed/PlimoEngine/Rendering/CullingGroup.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
+#include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Brenic/Testing/PassingThread.h"
 #include "Runtime/Cameras/Culling/CullingGroup.h"
+#include "Runtime/Cameras/Culling/CullingGroupJobs.h"
+#include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+
+namespace CullingGroupEventCases
+{
+std::string& Heard()
+{
+    static std::string heard;
+    return heard;
+}
+
+class CullingHandlers : public System::Object
+{
+    PLIMO_CLASS(CullingHandlers, System::Object)
+public:
+    static void OnState(PlimoEngine::CullingStateRecord record)
+    {
+        Heard() += std::to_string(record.m_Index) + ":" + std::to_string(record.m_PrevState) + ">" +
+                   std::to_string(record.m_ThisState) + " ";
+    }
+};
+} // namespace CullingGroupEventCases
+
+PLIMO_DESCRIBE(CullingGroupEventCases::CullingHandlers, kBindingTestImage, "BindingTests", "CullingHandlers")
+{
+    d.Method("OnState", &CullingGroupEventCases::CullingHandlers::OnState);
+}
 
 namespace
 {
@@ -98,4 +131,33 @@ TEST(ManagedCullingGroups, DisposeFreesTheEngineGroupOnceAndTheFinaliserReportsA
     dropped->Finalize();
     EXPECT_EQ(log.Count(kNotDisposed), 1);
     EXPECT_TRUE(log.Contains(kNotDisposed, kLogModeError));
+}
+
+// The player's culling-group sender hands each batch to the managed group, whose handler sees it record
+// by record: the sphere that came into view first, then the one that left.
+TEST(ManagedCullingGroups, CameraCullingReportsStateChangesToTheManagedHandler)
+{
+    using CullingGroupEventCases::Heard;
+    brenic::Ref<PlimoEngine::CullingGroup> managed = brenic::New<PlimoEngine::CullingGroup>();
+    managed->m_OnStateChanged = brenic::NewDelegate<PlimoEngine::CullingGroup::StateChangedHandler>(
+        nullptr,
+        brenic::FindMethod(brenic::ClassOf<CullingGroupEventCases::CullingHandlers>(), "OnState", -1));
+    Vector4f spheres[2] = {{0, 0, 0, 1}, {0, 0, 50, 1}};
+    CullingGroup* group = NewEngineGroup();
+    managed->m_Group = group;
+    group->GetManagedObject().AcquireStrong(managed.GetObject());
+    group->SetSpheres(spheres, 2);
+    group->SetTargetCamera(77);
+    CullingParameters parameters;
+    parameters.cullingPlanes[0] = Vector4f(0, 0, -1, 10); // in view up to z = 10
+    parameters.cullingPlaneCount = 1;
+
+    Heard().clear();
+    ProcessCullingGroups(parameters, 77, JobDoneFence());
+    EXPECT_EQ(Heard(), "0:0>128 ");
+    std::swap(spheres[0], spheres[1]);
+    Heard().clear();
+    ProcessCullingGroups(parameters, 77, JobDoneFence());
+    EXPECT_EQ(Heard(), "1:0>128 0:128>0 ");
+    managed->Dispose();
 }

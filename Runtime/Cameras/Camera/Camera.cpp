@@ -2,17 +2,34 @@
 
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Images/TextureFormat.h"
+#include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <algorithm>
 #include <cmath>
 
-PLIMO_REGISTER_CLASS(Camera, 20, .flags1 = 1);
+PLIMO_REGISTER_CLASS(Camera, 20, .flags1 = 1, .initializer = &Camera::InitializeClass);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 namespace
 {
+void OnCameraTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Camera*>(receiver)->OnTransformChanged();
+}
+
+const Transform* FindTransform(const Component& component)
+{
+    const GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent())
+                                 : nullptr;
+}
+
 void RemoveFrom(Camera::ImageFilterList& list, Object* behaviour, Camera::ImageFilterCallback callback)
 {
     for (size_t i = list.size(); i-- > 0;)
@@ -39,12 +56,58 @@ int ComponentIndexOf(Object* behaviour)
 
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_AfterOpaqueFilters(label), m_FinalFilters(label), m_CullingMask(~0u),
-      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_HDR(false), m_IsRendering(false)
+      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f),
+      m_StereoConvergence(10.0f), m_WorldToCameraDirty(true), m_HDR(false), m_OcclusionCulling(true),
+      m_StereoMirrorMode(false), m_IsRendering(false)
 {
+    m_WorldToCameraMatrix.SetIdentity();
     ResetDefaults();
 }
 
 Camera::~Camera() = default;
+
+void Camera::InitializeClass()
+{
+    // Older data stored the projection kind under this name.
+    RegisterFieldNameConversion("Camera", "is ortho graphic", "orthographic");
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
+                                              &OnCameraTransformChanged);
+}
+
+template <class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags");
+    transfer.Transfer(m_BackGroundColor, "m_BackGroundColor");
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view");
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    BitField cullingMask(m_CullingMask);
+    transfer.Transfer(cullingMask, "m_CullingMask");
+    m_CullingMask = cullingMask.m_Bits;
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    PPtr<RenderTexture> target(m_TargetTexture);
+    transfer.Transfer(target, "m_TargetTexture");
+    if (scenegraph_transfer::StoresReferences(transfer))
+        m_TargetTexture = target.GetInstanceID();
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_TargetEye, "m_TargetEye");
+    transfer.Transfer(m_AllowHDR, "m_HDR");
+    transfer.Transfer(m_AllowMSAA, "m_AllowMSAA");
+    transfer.Transfer(m_ForceIntoRT, "m_ForceIntoRT");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+    transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
+}
 
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
@@ -83,15 +146,40 @@ void Camera::ResetDefaults()
     m_OrthographicSize = 5.0f;
     m_FieldOfView = 60.0f;
     m_ClearFlags = kClearSkybox;
+    m_RenderingPath = kRenderingPathUsePlayerSettings;
+    m_TargetDisplay = 0;
+    m_TargetEye = 3;
+    m_AllowHDR = true;
+    m_AllowMSAA = true;
+    m_ForceIntoRT = false;
     m_ImplicitAspect = true;
     m_ProjectionMatrix.SetIdentity();
     m_ProjectionDirty = true;
+    m_WorldToCameraDirty = true;
+}
+
+void Camera::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    m_RenderingPath = std::clamp(m_RenderingPath, int32_t(kRenderingPathUsePlayerSettings),
+                                 int32_t(kRenderingPathDeferred));
+    // An orthographic view may start at or behind the eye; a perspective one needs a positive near plane.
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
 }
 
 void Camera::PostLoad(PostLoadMode mode)
 {
     Behaviour::PostLoad(mode);
+    if ((mode & 1) == 0 && IsActiveAndEnabled())
+    {
+        GetCameraRenderList().RemoveCamera(*this);
+        GetCameraRenderList().AddCamera(*this);
+    }
     m_ProjectionDirty = true;
+    m_WorldToCameraDirty = true;
     if (m_ImplicitAspect)
         ResetAspect();
 }
@@ -200,25 +288,23 @@ void Camera::SetTargetTexture(RenderTexture* texture)
 
 Vector3f Camera::GetPosition() const
 {
-    const GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform =
-        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    const Transform* transform = FindTransform(*this);
     return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
 }
 
-Matrix4x4f Camera::GetWorldToCameraMatrix() const
+const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
+    if (!m_WorldToCameraDirty)
+        return m_WorldToCameraMatrix;
     // Cameras look down their -z axis.
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1, 1, -1));
-    const GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform =
-        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
-    if (transform == nullptr)
-        return flip;
-    Matrix4x4f result = flip;
-    result *= transform->GetWorldToLocalMatrixNoScale();
-    return result;
+    m_WorldToCameraMatrix.SetScale(Vector3f(1, 1, -1));
+    // Without a transform the result stays dirty: the camera may be given one later.
+    if (const Transform* transform = FindTransform(*this))
+    {
+        m_WorldToCameraMatrix *= transform->GetWorldToLocalMatrixNoScale();
+        m_WorldToCameraDirty = false;
+    }
+    return m_WorldToCameraMatrix;
 }
 
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
@@ -227,9 +313,7 @@ Matrix4x4f Camera::GetCameraToWorldMatrix() const
     // with the view axis flipped.
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1, 1, -1));
-    const GameObject* gameObject = GetGameObjectPtr();
-    const Transform* transform =
-        gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent()) : nullptr;
+    const Transform* transform = FindTransform(*this);
     if (transform == nullptr)
         return flip;
     Matrix4x4f result = transform->GetLocalToWorldMatrixNoScale();

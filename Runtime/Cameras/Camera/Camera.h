@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 
 #include <cstdint>
 
@@ -42,11 +43,31 @@ public:
         kClearNothing = 4,
     };
 
+    enum RenderingPath : int32_t
+    {
+        kRenderingPathUsePlayerSettings = -1,
+        kRenderingPathVertexLit = 0,
+        kRenderingPathForward = 1,
+        kRenderingPathLegacyDeferred = 2,
+        kRenderingPathDeferred = 3,
+    };
+
     Camera(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Camera() override;
+    static void InitializeClass();
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void ResetDefaults() override;
+    // Stored values out of range are brought back into it: the rendering path, and for a perspective
+    // camera a near plane too close to the eye and a far plane not beyond the near one.
+    void CheckConsistency() override;
+    // A loaded camera takes its place in the render list again, as its depth or target may have changed.
     void PostLoad(PostLoadMode mode) override;
+    // The transform moved: the world-to-camera matrix is worked out again when next asked for.
+    void OnTransformChanged() { m_WorldToCameraDirty = true; }
 
     // Replaces an earlier entry of the same behaviour and callback; filters run in the order of their
     // behaviours on the game object.
@@ -96,16 +117,32 @@ public:
     // While it renders, the texture it renders into at the moment.
     RenderTexture* GetCurrentTargetTexture() const;
     void SetCurrentTargetTexture(RenderTexture* texture);
+    // Whether the camera may render into a floating-point intermediate image (a stored setting).
+    bool GetAllowHDR() const { return m_AllowHDR; }
+    void SetAllowHDR(bool allow) { m_AllowHDR = allow; }
+    // Whether the target of the render in progress is HDR; set per render, off outside one.
     bool GetHDR() const { return m_HDR; }
     void SetHDR(bool hdr) { m_HDR = hdr; }
+    int32_t GetRenderingPath() const { return m_RenderingPath; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    void SetTargetDisplay(int32_t display) { m_TargetDisplay = display; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    bool GetForceIntoRenderTexture() const { return m_ForceIntoRT; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
     bool IsRendering() const { return m_IsRendering; }
     void SetRendering(bool rendering) { m_IsRendering = rendering; }
     // No VR device drives a camera here: never an eye texture.
     bool UsesStereoEyeTexture() const { return false; }
     RenderTexture* GetStereoEyeTexture() const { return nullptr; }
 
-    // Matrices, column-major. World-to-camera follows the transform (without scale), looking down -z.
-    Matrix4x4f GetWorldToCameraMatrix() const;
+    // Matrices, column-major. World-to-camera follows the transform (without scale), looking down -z;
+    // it is kept until the transform reports a change.
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
     Matrix4x4f GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetProjectionMatrix() const;
     Matrix4x4f GetViewProjectionMatrix() const;
@@ -136,6 +173,7 @@ private:
 
     ImageFilterList m_AfterOpaqueFilters;
     ImageFilterList m_FinalFilters;
+    mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
     ColorRGBA m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;
@@ -150,10 +188,21 @@ private:
     uint32_t m_EventMask;
     int32_t m_TargetTexture;
     int32_t m_CurrentTargetTexture;
+    int32_t m_RenderingPath;
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    float m_StereoSeparation;
+    float m_StereoConvergence;
+    mutable bool m_WorldToCameraDirty;
     mutable bool m_ProjectionDirty;
     bool m_ImplicitAspect;
     bool m_Orthographic;
+    bool m_AllowHDR;
     bool m_HDR;
+    bool m_AllowMSAA;
+    bool m_ForceIntoRT;
+    bool m_OcclusionCulling;
+    bool m_StereoMirrorMode;
     bool m_IsRendering;
 };
 

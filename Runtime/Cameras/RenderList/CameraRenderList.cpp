@@ -20,7 +20,9 @@ void ReleaseCameraLists(void*)
 RegisterRuntimeInitializeAndCleanup s_ListCleanup(nullptr, &ReleaseCameraLists);
 } // namespace
 
-CameraRenderList::CameraRenderList() : m_OnscreenCameras(kMemRenderer), m_OffscreenCameras(kMemRenderer)
+CameraRenderList::CameraRenderList()
+    : m_OnscreenCameras(kMemRenderer), m_OffscreenCameras(kMemRenderer), m_PendingAdditions(kMemRenderer),
+      m_PendingRemovals(kMemRenderer)
 {
     m_RenderObjectBehaviours.previous = m_RenderObjectBehaviours.next = &m_RenderObjectBehaviours;
 }
@@ -28,6 +30,14 @@ CameraRenderList::CameraRenderList() : m_OnscreenCameras(kMemRenderer), m_Offscr
 void CameraRenderList::AddCamera(Camera& camera)
 {
     const int32_t id = camera.GetInstanceID();
+    if (m_RenderingInProgress)
+    {
+        RemoveID(m_PendingRemovals, id);
+        m_PendingAdditions.push_back(id);
+        return;
+    }
+    RemoveID(m_PendingAdditions, id);
+    RemoveID(m_PendingRemovals, id);
     RemoveID(m_OnscreenCameras, id);
     RemoveID(m_OffscreenCameras, id);
     dynamic_array<int32_t>& list =
@@ -47,16 +57,55 @@ void CameraRenderList::AddCamera(Camera& camera)
 
 void CameraRenderList::RemoveCamera(Camera& camera)
 {
-    RemoveID(m_OnscreenCameras, camera.GetInstanceID());
-    RemoveID(m_OffscreenCameras, camera.GetInstanceID());
-    if (m_CurrentCamera == camera.GetInstanceID())
+    const int32_t id = camera.GetInstanceID();
+    RemoveID(m_PendingAdditions, id);
+    RemoveID(m_PendingRemovals, id);
+    if (m_RenderingInProgress)
+        m_PendingRemovals.push_back(id);
+    else
+        RemoveFromLists(id);
+}
+
+void CameraRenderList::RemoveFromLists(int32_t id)
+{
+    RemoveID(m_OnscreenCameras, id);
+    RemoveID(m_OffscreenCameras, id);
+    if (m_CurrentCamera == id)
         m_CurrentCamera = m_OnscreenCameras.empty() ? 0 : m_OnscreenCameras[0];
+}
+
+void CameraRenderList::EndRendering()
+{
+    m_RenderingInProgress = false;
+    ApplyPendingChanges();
+}
+
+void CameraRenderList::ApplyPendingChanges()
+{
+    if (m_RenderingInProgress)
+        return;
+    // A camera destroyed during rendering no longer resolves, so removals go by ID. Each addition takes
+    // its camera out of the pending list, so that list is consumed from the front; a destroyed camera's
+    // request is dropped.
+    for (int32_t id : m_PendingRemovals)
+        RemoveFromLists(id);
+    m_PendingRemovals.clear();
+    while (!m_PendingAdditions.empty())
+    {
+        if (Camera* camera = ObjectCast<Camera>(Object::IDToPointer(m_PendingAdditions[0])))
+            AddCamera(*camera);
+        else
+            m_PendingAdditions.erase(m_PendingAdditions.begin());
+    }
 }
 
 void CameraRenderList::ClearCameras()
 {
     m_OnscreenCameras.clear_dealloc();
     m_OffscreenCameras.clear_dealloc();
+    m_PendingAdditions.clear_dealloc();
+    m_PendingRemovals.clear_dealloc();
+    m_RenderingInProgress = false;
 }
 
 Camera* CameraRenderList::GetCurrentCamera() const
