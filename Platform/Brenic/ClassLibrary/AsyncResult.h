@@ -73,7 +73,7 @@ Ref<System::IAsyncResult> BeginInvokeWith(System::Delegate* callee, Ref<Array<Re
 System::Object* EndInvokeWith(System::Delegate* callee, Ref<System::IAsyncResult> result);
 
 template <typename A>
-Ref<System::Object> BoxArgument(A& argument)
+Ref<System::Object> BoxCallArgument(A& argument)
 {
     if constexpr (IsDelegateRef<std::remove_cv_t<A>>::value)
         return Ref<System::Object>::FromObject(argument.GetObject());
@@ -88,7 +88,7 @@ Ref<System::IAsyncResult> BeginInvokeDelegate(System::Delegate* callee, Ref<Syst
 {
     Ref<Array<Ref<System::Object>>> boxed = NewArrayOf<Ref<System::Object>>(sizeof...(A));
     int32_t index = 0;
-    ((boxed->Data()[index++] = BoxArgument(arguments)), ...);
+    ((boxed->Data()[index++] = BoxCallArgument(arguments)), ...);
     return BeginInvokeWith(callee, boxed, callback, state);
 }
 
