@@ -25,4 +25,6 @@ brenic::ClassRecord* PlimoEngine::Events::PlimoListenerDefinition(int argumentCo
 PLIMO_DESCRIBE(PlimoListener<>, kPlimoEngineImage, "PlimoEngine.Events", "PlimoListener")
 {
     d.Method("Invoke", &PlimoListener<>::Invoke);
+    d.Method("BeginInvoke", &PlimoListener<>::BeginInvoke);
+    d.Method("EndInvoke", &PlimoListener<>::EndInvoke);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
+#include "Platform/Brenic/ClassLibrary/AsyncResult.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
 // The listener delegates with zero to four arguments that events and the engine's notifications call.
-// Invoking a combined delegate calls the earlier ones first.
+// Invoking a combined delegate calls the earlier ones first; BeginInvoke runs the same call on a worker
+// thread of the runtime, with value arguments boxed into the request.
 
 namespace PlimoEngine::Events
 {
@@ -24,6 +26,12 @@ public:
                                              "PlimoListener`4"};
 
     void Invoke(T... arguments) { brenic::InvokeDelegate(this, arguments...); }
+    brenic::Ref<System::IAsyncResult> BeginInvoke(T... arguments, brenic::Ref<System::AsyncCallback> callback,
+                                                  brenic::Ref<System::Object> object)
+    {
+        return brenic::BeginInvokeDelegate(this, callback, object, arguments...);
+    }
+    void EndInvoke(brenic::Ref<System::IAsyncResult> result) { brenic::EndInvokeDelegate<void>(this, result); }
 };
 
 // The parameterless listener is no generic instance.
@@ -33,6 +41,12 @@ class PlimoListener<> : public System::MulticastDelegate
     PLIMO_CLASS(PlimoListener, System::MulticastDelegate)
 public:
     void Invoke() { brenic::InvokeDelegate(this); }
+    brenic::Ref<System::IAsyncResult> BeginInvoke(brenic::Ref<System::AsyncCallback> callback,
+                                                  brenic::Ref<System::Object> object)
+    {
+        return brenic::BeginInvokeDelegate(this, callback, object);
+    }
+    void EndInvoke(brenic::Ref<System::IAsyncResult> result) { brenic::EndInvokeDelegate<void>(this, result); }
 };
 
 template <typename... T>
@@ -58,5 +72,7 @@ struct brenic::Describe<PlimoEngine::Events::PlimoListener<T...>>
     {
         d.SetGenericInstance(PlimoEngine::Events::PlimoListenerDefinition(sizeof...(T)), {ClassOf<T>()...});
         d.Method("Invoke", &L::Invoke);
+        d.Method("BeginInvoke", &L::BeginInvoke);
+        d.Method("EndInvoke", &L::EndInvoke);
     }
 };

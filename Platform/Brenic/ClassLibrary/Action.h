@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/Brenic/ClassLibrary/AsyncResult.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
 
 // The class library's generic action delegates with one and two arguments: "Action`1" and "Action`2".
-// Invoking a combined delegate calls the earlier ones first.
+// Invoking a combined delegate calls the earlier ones first; BeginInvoke runs the same call on a worker.
 
 namespace brenic
 {
@@ -24,6 +25,12 @@ public:
     static constexpr const char* kNames[] = {"", "Action`1", "Action`2"};
 
     void Invoke(T... arguments) { brenic::InvokeDelegate(this, arguments...); }
+    brenic::Ref<IAsyncResult> BeginInvoke(T... arguments, brenic::Ref<AsyncCallback> callback,
+                                          brenic::Ref<Object> object)
+    {
+        return brenic::BeginInvokeDelegate(this, callback, object, arguments...);
+    }
+    void EndInvoke(brenic::Ref<IAsyncResult> result) { brenic::EndInvokeDelegate<void>(this, result); }
 };
 
 template <typename... T>
@@ -48,5 +55,7 @@ struct brenic::Describe<System::Action<T...>>
     {
         d.SetGenericInstance(brenic::ActionDefinition(sizeof...(T)), {ClassOf<T>()...});
         d.Method("Invoke", &A::Invoke);
+        d.Method("BeginInvoke", &A::BeginInvoke);
+        d.Method("EndInvoke", &A::EndInvoke);
     }
 };

@@ -109,23 +109,8 @@ bool ArgumentsFit(const MethodRecord* method, System::Object* arguments)
 System::Object* InvokeRecord(const MethodRecord* method, System::Object* target, System::Object* arguments,
                              bool wrap)
 {
-    const int32_t count = brenic::LengthOf(arguments);
-    if (count != method->parameterCount)
-        brenic::RaiseNew(ClassOf<System::Reflection::TargetParameterCountException>(),
-                         "Parameter count mismatch.");
-    void* pointers[16];
-    if (count > static_cast<int32_t>(sizeof pointers / sizeof pointers[0]))
-        brenic::RaiseNew(ClassOf<System::NotSupportedException>(), "Too many arguments.");
-    for (int32_t i = 0; i < count; ++i)
-        if (!ArgumentPointer(method->parameterTypes[i], &brenic::ItemsOf(arguments)[i], &pointers[i]))
-        {
-            System::Object* argument = brenic::ItemsOf(arguments)[i].GetObject();
-            char message[512];
-            std::snprintf(message, sizeof message, "Object of type '%s' cannot be converted to type '%s'.",
-                          argument != nullptr ? argument->GetClass()->name : "null",
-                          method->parameterTypes[i]->klass->name);
-            brenic::RaiseNew(ClassOf<System::ArgumentException>(), message);
-        }
+    void* pointers[brenic::kMaxObjectArguments];
+    brenic::ObjectArgumentPointers(method, arguments, pointers);
 
     void* self = nullptr;
     if (!(method->flags & brenic::kMethodStatic))
@@ -240,6 +225,25 @@ System::Object* InvokeSingle(System::Delegate* single, void** arguments)
 
 namespace brenic
 {
+void ObjectArgumentPointers(const MethodRecord* method, System::Object* arguments, void** pointers)
+{
+    const int32_t count = LengthOf(arguments);
+    if (count != method->parameterCount)
+        RaiseNew(ClassOf<System::Reflection::TargetParameterCountException>(), "Parameter count mismatch.");
+    if (count > kMaxObjectArguments)
+        RaiseNew(ClassOf<System::NotSupportedException>(), "Too many arguments.");
+    for (int32_t i = 0; i < count; ++i)
+        if (!ArgumentPointer(method->parameterTypes[i], &ItemsOf(arguments)[i], &pointers[i]))
+        {
+            System::Object* argument = ItemsOf(arguments)[i].GetObject();
+            char message[512];
+            std::snprintf(message, sizeof message, "Object of type '%s' cannot be converted to type '%s'.",
+                          argument != nullptr ? argument->GetClass()->name : "null",
+                          method->parameterTypes[i]->klass->name);
+            RaiseNew(ClassOf<System::ArgumentException>(), message);
+        }
+}
+
 void RaiseInvalidCastException()
 {
     RaiseNew(ClassOf<System::InvalidCastException>(), "Specified cast is not valid.");

@@ -148,6 +148,12 @@ Ref<T> CastClass(Ref<U> object)
 // The run-time type of an object; NullReferenceException for null.
 Ref<System::Type> GetTypeOf(Ref<System::Object> object);
 
+// The arguments of an object array (boxed values, references; a null value passes as its zero value)
+// as the method's invoker takes them, written into pointers (kMaxObjectArguments at most).
+// TargetParameterCountException for another count, ArgumentException for an argument that does not fit.
+inline constexpr int32_t kMaxObjectArguments = 16;
+void ObjectArgumentPointers(const MethodRecord* method, System::Object* arguments, void** pointers);
+
 // A method description of the record (null for null).
 Ref<System::Reflection::MethodInfo> NewMethodInfo(const MethodRecord* method);
 

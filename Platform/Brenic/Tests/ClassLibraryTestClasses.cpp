@@ -80,9 +80,13 @@ PLIMO_DESCRIBE(LoudGreeter, kBrenicTestImage, "BrenicTests", "LoudGreeter")
 PLIMO_DESCRIBE(TextCallback, kBrenicTestImage, "BrenicTests", "TextCallback")
 {
     d.Method("Invoke", &TextCallback::Invoke);
+    d.Method("BeginInvoke", &TextCallback::BeginInvoke);
+    d.Method("EndInvoke", &TextCallback::EndInvoke);
 }
 
 PLIMO_DESCRIBE(CountCallback, kBrenicTestImage, "BrenicTests", "CountCallback")
 {
     d.Method("Invoke", &CountCallback::Invoke);
+    d.Method("BeginInvoke", &CountCallback::BeginInvoke);
+    d.Method("EndInvoke", &CountCallback::EndInvoke);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Brenic/ClassLibrary/AsyncResult.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 
@@ -71,6 +72,16 @@ public:
     {
         return brenic::Ref<System::String>::FromObject(brenic::InvokeDelegate(this, text));
     }
+    brenic::Ref<System::IAsyncResult> BeginInvoke(brenic::Ref<System::String> text,
+                                                  brenic::Ref<System::AsyncCallback> callback,
+                                                  brenic::Ref<System::Object> object)
+    {
+        return brenic::BeginInvokeDelegate(this, callback, object, text);
+    }
+    brenic::Ref<System::String> EndInvoke(brenic::Ref<System::IAsyncResult> result)
+    {
+        return brenic::EndInvokeDelegate<brenic::Ref<System::String>>(this, result);
+    }
 };
 
 class CountCallback : public System::MulticastDelegate
@@ -78,5 +89,14 @@ class CountCallback : public System::MulticastDelegate
     PLIMO_CLASS(CountCallback, System::MulticastDelegate)
 public:
     int32_t Invoke();
+    brenic::Ref<System::IAsyncResult> BeginInvoke(brenic::Ref<System::AsyncCallback> callback,
+                                                  brenic::Ref<System::Object> object)
+    {
+        return brenic::BeginInvokeDelegate(this, callback, object);
+    }
+    int32_t EndInvoke(brenic::Ref<System::IAsyncResult> result)
+    {
+        return brenic::EndInvokeDelegate<int32_t>(this, result);
+    }
 };
 } // namespace BrenicTests
