@@ -41,6 +41,7 @@
 #include "Runtime/ScriptSerialization/Json/ScriptFields/JsonScriptFields.h"
 #include "Runtime/ScriptSerialization/Running/TransferScriptObject.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Preload/ProceduralLoadHooks.h"
 #include "Runtime/Serialization/Scenes/LoadOperation.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
@@ -53,6 +54,7 @@
 #include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Textures/RenderTexture/TemporaryRenderTexturePool.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
@@ -147,6 +149,10 @@
 //   layer)                                               callbackGfxInited and callbackPresent:
 //   LoadUploadHooks (loading -> texture upload queue)   here: loaded textures wait for their streamed
 //                                                        pixels, the queue stepped while they do
+//   ProceduralLoadHooks (loading -> procedural          here: loads count themselves in the substance
+//   materials)                                           system and wait for its work, the preload step
+//                                                        and Resources.Load drive it; all skip while
+//                                                        no system exists (the player makes none)
 //   DefaultTextureIdQuery (device -> textures)           the built-in textures when generated; nothing
 //                                                        generates them yet (the render settings will)
 //   ComputeTextureSkipQuery (compute -> textures)        the textures' streaming, when it arrives
@@ -211,6 +217,31 @@ bool IsLoadedObjectUploadComplete(const void* request, uint32_t generation)
     return TextureUploadQueue::IsUploadComplete(static_cast<const AsyncUploadRequest*>(request), generation);
 }
 
+// Procedural materials for the loads: every call skips while no substance system exists.
+void CountSubstanceLoad()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->AddLoad();
+}
+
+bool IsSubstanceSystemProcessing()
+{
+    SubstanceSystem* system = GetSubstanceSystem();
+    return system != nullptr && system->IsProcessing();
+}
+
+void UpdateSubstanceSystemForLoads(bool stopping)
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->Update(stopping);
+}
+
+void WaitForSubstanceSystem()
+{
+    if (SubstanceSystem* system = GetSubstanceSystem())
+        system->WaitForAll();
+}
+
 void GetScreenSize(int* width, int* height)
 {
     ScreenManager* screen = FindScreenManager();
@@ -261,6 +292,13 @@ void InstallPlayerServices(const char* bundlePath)
     loadUploads.isUploadComplete = &IsLoadedObjectUploadComplete;
     loadUploads.runUploadStep = &RunAsyncUploadStep;
     SetLoadUploadHooks(loadUploads);
+    // Loads wait for the procedural materials they bring; the system sits above the loading code.
+    ProceduralLoadHooks proceduralLoads;
+    proceduralLoads.countLoad = &CountSubstanceLoad;
+    proceduralLoads.isProcessing = &IsSubstanceSystemProcessing;
+    proceduralLoads.update = &UpdateSubstanceSystemForLoads;
+    proceduralLoads.waitForAll = &WaitForSubstanceSystem;
+    SetProceduralLoadHooks(proceduralLoads);
     MaterialTextureHooks materialTextures;
     materialTextures.bindTexture = &BindTextureObject;
     SetMaterialTextureHooks(materialTextures);

@@ -5,6 +5,7 @@
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
+#include "Tools/DataWriter/ProceduralBuilder.h"
 #include "Tools/DataWriter/ShaderBuilder.h"
 
 #include <rapidjson/document.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -300,6 +302,17 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;
+        }
+        for (const auto& [member, build] :
+             {std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
+              std::pair{"proceduralTexture", &BuildProceduralTextureObject},
+              std::pair{"proceduralMaterial", &BuildProceduralMaterialObject}})
+        {
+            if (entry.HasMember(member) && !build(entry[member], object, error))
+            {
+                error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+                return false;
+            }
         }
         if (entry.HasMember("fields") && entry["fields"].IsArray())
         {

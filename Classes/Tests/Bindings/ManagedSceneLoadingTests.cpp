@@ -11,6 +11,7 @@
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/Scenes/RuntimeScene.h"
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
+#include "Runtime/Textures/Procedural/SubstanceSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,25 @@ TEST(ManagedLoading, ResourcesByPathFromTheResourceFile)
     request->m_Path = LS("Props/Lantern");
     request->m_Type = brenic::TypeObjectOf<PE::GameObject>();
     EXPECT_EQ(request->get_asset(), lantern);
+}
+
+// With a substance system, a load by path returns only once the procedural work queued before it is done
+// (here the message that makes the system ready, handled on its processing thread).
+TEST(ManagedLoading, ResourcesByPathWaitForProceduralWork)
+{
+    SubstanceSystem* system = SubstanceSystem::Create(nullptr);
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(system->StartProcessingThread());
+    SubstanceMessage ready;
+    ready.kind = kSubstanceMessageReady;
+    system->PostFront(ready);
+    EXPECT_TRUE(system->IsProcessing());
+
+    Ref<PE::Object> lantern = PE::Resources::Load(LS("props/lantern"), brenic::TypeObjectOf<PE::GameObject>());
+    EXPECT_TRUE(PE::Object::op_Implicit(lantern));
+    EXPECT_FALSE(system->IsProcessing());
+    EXPECT_TRUE(system->IsReady());
+    SubstanceSystem::Destroy();
 }
 
 TEST(ManagedLoading, ScenesCompareOnlyWithBoxedScenes)

@@ -2,6 +2,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Services/ComponentSearch.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/Serialization/Preload/ProceduralLoadHooks.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 
 // PlimoEngine.Resources: objects of the resource table by path.
@@ -24,13 +25,10 @@ ScriptingObjectPtr FindComponent(GameObject& gameObject, System::Type* type)
     request.typedArray = true;
     return Scripting::GetComponents(request);
 }
-} // namespace
 
-namespace PlimoBindings
-{
 // Paths are matched with "/" separators and lower-cased; several objects may share one path, and the
 // first whose wrapper is of the type, or whose game object holds such a component, is the answer.
-ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, System::Type* type)
+ScriptingObjectPtr FindResourceByPath(ScriptingStringPtr path, System::Type* type)
 {
     ScriptingClassPtr requested = ScriptingClassFromSystemTypeObject(Scripting::CheckArgumentNotNull(type));
     core::string key = ToUTF8(path);
@@ -59,6 +57,17 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, System::Type* type)
         }
     }
     return nullptr;
+}
+} // namespace
+
+namespace PlimoBindings
+{
+// A procedural material loaded here has its textures generated before the script sees it.
+ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, System::Type* type)
+{
+    ScriptingObjectPtr found = FindResourceByPath(path, type);
+    WaitForProceduralWork();
+    return found;
 }
 PLIMO_REGISTER_BINDING(Resources, Load, Resources_Load)
 } // namespace PlimoBindings

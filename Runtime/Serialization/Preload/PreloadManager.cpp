@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
+#include "Runtime/Serialization/Preload/ProceduralLoadHooks.h"
 
 #include <climits>
 #include <ctime>
@@ -169,6 +170,9 @@ bool PreloadManager::UpdatePreloadingOnMainThread(int flags, int budgetMs)
 {
     const bool stopping = (flags & kPreloadStopping) != 0;
     StartThreadIfNeeded(stopping);
+    // Loads wait for the procedural work they queued, so it is stepped here too.
+    if (IsProceduralWorkPending())
+        UpdateProceduralWork(stopping);
 
     PreloadManagerOperation* operation = nullptr;
     {

@@ -3,6 +3,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/ProceduralLoadHooks.h"
 
 #include <chrono>
 
@@ -125,9 +126,9 @@ void LoadOperation::FreeQueues()
 
 bool LoadOperation::IntegrateTimeSliced(int budgetMs)
 {
-    if (m_Queues == nullptr)
-        return true;
-    return IntegrateLoadedObjects(*m_Queues, budgetMs);
+    const bool drained = m_Queues == nullptr || IntegrateLoadedObjects(*m_Queues, budgetMs);
+    // Procedural materials loaded here generate their textures first.
+    return drained && !IsProceduralWorkPending();
 }
 
 void LoadOperation::IntegrateMainThread()

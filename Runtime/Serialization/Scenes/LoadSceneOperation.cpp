@@ -19,6 +19,7 @@
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentObjectQueries.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Preload/ProceduralLoadHooks.h"
 #include "Runtime/Serialization/Scenes/PreloadData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
@@ -117,6 +118,8 @@ void LoadSceneOperation::ReportTimes(double threadMs, double integrateMainThread
 
 void LoadSceneOperation::Perform()
 {
+    // Procedural materials made from here on belong to this load.
+    CountProceduralLoad();
     PersistentManager& manager = GetPersistentManager();
     // A level file that cannot be read is reported and the scene is built from whatever could be read.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);

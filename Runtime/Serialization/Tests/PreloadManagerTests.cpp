@@ -2,6 +2,7 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Preload/PreloadManagerOperation.h"
 #include "Runtime/Serialization/Tests/LoadingTestClasses.h"
+#include "Runtime/Serialization/Tests/ProceduralLoadRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,7 @@ protected:
         for (TestOperation* operation : m_Operations)
             operation->Release();
         SetPreloadClock(PreloadClock());
+        ProceduralLoadRecorder::Uninstall();
     }
     TestOperation* Queue(PreloadManager& manager, int name, int priority = 0)
     {
@@ -294,5 +296,19 @@ TEST_F(PreloadManagerTest, CompletionCallsTheCallbackAndStoppingDiscardsWhatIsLe
         EXPECT_EQ(operation->GetRefCount(), 1);
     EXPECT_TRUE(m_Log.Performed() == std::vector<int>{1});
     Object::DestroyAndFree(waiter);
+}
+
+// Every main-thread update steps outstanding procedural work, passing on its stop bit, and leaves the
+// system alone once nothing is outstanding.
+TEST_F(PreloadManagerTest, ProceduralWorkIsSteppedWithTheStopBitWhileOutstanding)
+{
+    ProceduralLoadRecorder& procedural = ProceduralLoadRecorder::Get();
+    procedural.Install(2);
+    PreloadManager manager;
+    manager.UpdatePreloadingOnMainThread(0, 4);
+    manager.UpdatePreloadingOnMainThread(kPreloadStopping | kPreloadWaitingForAll, 4);
+    manager.UpdatePreloadingOnMainThread(kPreloadWaitingForAll, 4);
+    EXPECT_EQ(procedural.steps, (std::vector<bool>{false, true}));
+    EXPECT_EQ(procedural.outstanding.load(), 0);
 }
 } // namespace

@@ -13,11 +13,13 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Settings/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Serialization/Tests/ProceduralLoadRecorder.h"
 #include "Runtime/Serialization/Tests/SceneTestSupport.h"
 #include "Runtime/Serialization/Tests/SettingsTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -100,6 +102,7 @@ protected:
     }
     void TearDown() override
     {
+        ProceduralLoadRecorder::Uninstall();
         GetPreloadManager().WaitForAllOperations();
         ResetSceneManager(*m_Scenes);
         RuntimeInitializeOnLoadManager::CleanupClass();
@@ -422,6 +425,30 @@ TEST_F(SceneLoadingTest, WithoutSceneActivationTheLoadWaitsAtNinetyPercent)
     EXPECT_TRUE(operation->IsDone());
     EXPECT_LE(frames, 3);
     EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoaded);
+    operation->Release();
+}
+
+// A scene load counts itself in the procedural system from its loading thread and is not done while
+// procedural work is outstanding; the preload steps drive that work meanwhile.
+TEST_F(SceneLoadingTest, OutstandingProceduralWorkHoldsTheLoadBackAndIsSteppedMeanwhile)
+{
+    ProceduralLoadRecorder& procedural = ProceduralLoadRecorder::Get();
+    procedural.Install(1);
+    procedural.held.store(true);
+    RuntimeScene* scene = nullptr;
+    AsyncOperation* operation = Load(kLoadSceneAdditive, &scene, m_LevelFile);
+    RunFrames(operation, 200);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoading);
+    EXPECT_EQ(procedural.loads.load(), 1);
+    EXPECT_FALSE(procedural.steps.empty());
+    EXPECT_EQ(std::count(procedural.steps.begin(), procedural.steps.end(), true), 0);
+
+    procedural.held.store(false);
+    RunFrames(operation);
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoaded);
+    EXPECT_EQ(procedural.outstanding.load(), 0);
     operation->Release();
 }
 

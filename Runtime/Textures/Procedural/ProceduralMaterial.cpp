@@ -1,10 +1,10 @@
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralObjects.h"
+#include "Runtime/Textures/Procedural/ProceduralTransfer.h"
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Platform/Brenic/Numbers.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-#include "Runtime/Shaders/Materials/MaterialTransfer.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
@@ -34,42 +34,6 @@ ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label, ObjectCreationM
 }
 
 ProceduralMaterial::~ProceduralMaterial() = default;
-
-template <class TransferFunction>
-void ProceduralMaterial::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    if (transfer.IsVersionSmallerOrEqual(2))
-    {
-        int32_t maximumSize = m_Width;
-        transfer.Transfer(maximumSize, "m_MaximumSize");
-        m_Width = m_Height = maximumSize;
-    }
-    else
-    {
-        transfer.Transfer(m_Width, "m_Width");
-        transfer.Transfer(m_Height, "m_Height");
-    }
-    transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
-    transfer.Align();
-    transfer.Transfer(m_Textures, "m_Textures");
-    transfer.Align();
-    transfer.Transfer(m_Data.flags, "m_Flags");
-    if (transfer.IsReading())
-    {
-        // Old data tells the loading behaviour by its lowest flag; a stored behaviour overrides it.
-        m_Data.loadingBehavior = static_cast<int32_t>(m_Data.flags & kProceduralOldDefaultBehavior);
-        m_Data.flags &= ~(kProceduralOldDefaultBehavior | kProceduralInputsChangedSinceLoad);
-    }
-    transfer.Transfer(m_Data.loadingBehavior, "m_LoadingBehavior");
-    transfer.Transfer(m_SubstancePackage, "m_SubstancePackage");
-    transfer.Transfer(m_Data.inputs, "m_Inputs");
-    transfer.Align();
-    transfer.Transfer(m_Data.prototypeName, "m_PrototypeName");
-    transfer.Transfer(m_AnimationUpdateRate, "m_AnimationUpdateRate");
-    transfer.Transfer(m_Data.hash, "m_Hash");
-    AfterTransfer();
-}
 
 void ProceduralMaterial::AfterTransfer()
 {

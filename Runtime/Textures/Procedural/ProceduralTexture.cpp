@@ -8,9 +8,9 @@
 #include "Runtime/Images/GraphicsFormat.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
-#include "Runtime/Textures/Base/TextureTransfer.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralObjects.h"
+#include "Runtime/Textures/Procedural/ProceduralTransfer.h"
 #include "Runtime/Textures/Texture2D/TextureUpload.h"
 
 #include <algorithm>
@@ -98,30 +98,6 @@ ProceduralTexture::ProceduralTexture(MemLabelIdentifier label, ObjectCreationMod
 
 ProceduralTexture::~ProceduralTexture() = default;
 
-template <class TransferFunction>
-void ProceduralTexture::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");
-    transfer.Transfer(m_OutputInfo.textureUID, "m_SubstanceTextureUID");
-    transfer.Transfer(m_OutputInfo.type, "Type");
-    transfer.Transfer(m_OutputInfo.alphaSource, "AlphaSource");
-    transfer.Transfer(m_OutputInfo.alphaSourceUID, "m_AlphaSourceUID");
-    transfer.Transfer(m_OutputInfo.alphaSourceIsGrayscale, "AlphaSourceIsGrayscale");
-    transfer.Transfer(m_OutputInfo.alphaSourceIsInverted, "m_AlphaSourceIsInverted");
-    transfer.Align();
-    transfer.Transfer(m_OutputInfo.mipmaps, "m_Mipmaps");
-    transfer.Transfer(m_OutputInfo.format, "Format");
-    transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    transfer.Transfer(m_BakedData, "m_BakedData");
-    transfer.Align();
-    transfer.Transfer(m_BakedParameters, "m_BakedParameters");
-    transfer.Transfer(m_TextureParameters, "m_TextureParameters");
-    transfer.Transfer(m_UsageMode, "m_LightmapFormat");
-    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
-    if (static_cast<uint32_t>(m_OutputInfo.format) > kProceduralOutputRAWNoAlpha)
-        m_OutputInfo.format = kProceduralOutputCompressed;
-}
 
 void ProceduralTexture::SetSubstanceMaterial(ProceduralMaterial* material)
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Textures/Procedural/SubstancePackage.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/Textures/Procedural/ProceduralTransfer.h"
 
 #include <cstring>
 
@@ -47,15 +47,6 @@ SubstanceArchive::~SubstanceArchive()
     ReleasePackageData(m_PackageData);
 }
 
-template <class TransferFunction>
-void SubstanceArchive::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    if (transfer.IsRemapPPtrTransfer())
-        return;
-    transfer.Transfer(m_PackageData->assembly, "m_Assembly");
-    transfer.Align();
-}
 
 SubstanceArchive* SubstanceArchive::CreateFromAssembly(const void* data, size_t size)
 {

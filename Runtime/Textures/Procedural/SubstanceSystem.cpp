@@ -16,7 +16,8 @@
 
 namespace
 {
-SubstanceSystem* s_System = nullptr;
+// Loading threads ask for it as they start their step.
+std::atomic<SubstanceSystem*> s_System{nullptr};
 
 // Results uploaded per main-thread step.
 const size_t kUploadsPerStep = 40;
@@ -49,14 +50,14 @@ void SubstanceMessageQueue::Free()
 
 SubstanceSystem* GetSubstanceSystem()
 {
-    return s_System;
+    return s_System.load();
 }
 
 SubstanceSystem::SubstanceSystem() : m_Animated(kMemSubstance) {}
 
 SubstanceSystem* SubstanceSystem::Create(TimeSource currentTime)
 {
-    if (s_System != nullptr)
+    if (s_System.load() != nullptr)
         return nullptr;
     SubstanceSystem* system = PLIMO_NEW(SubstanceSystem, kMemSubstance)();
     system->m_CurrentTime = currentTime;
@@ -67,18 +68,18 @@ SubstanceSystem* SubstanceSystem::Create(TimeSource currentTime)
         PLIMO_DELETE(system, kMemSubstance);
         return nullptr;
     }
-    s_System = system;
+    s_System.store(system);
     return system;
 }
 
 void SubstanceSystem::Destroy()
 {
-    SubstanceSystem* system = s_System;
+    SubstanceSystem* system = s_System.load();
     if (system == nullptr)
         return;
     system->StopProcessingThread();
     PLIMO_DELETE(system, kMemSubstance);
-    s_System = nullptr;
+    s_System.store(nullptr);
     ReleaseRecycledOutputPixels();
 }
 
@@ -398,7 +399,10 @@ void SubstanceSystem::UploadReceivedResults()
 
 bool SubstanceSystem::IsProcessing() const
 {
-    return m_PendingMessages.load() > 0 || m_OutputsAwaitingUpload.load() > 0 || m_FencesAwaiting.load() > 0;
+    // A link request that the next step turns into a link message is work too: a material queued for linking
+    // again while reports are dispatched would otherwise let a wait end before it is linked.
+    return m_PendingMessages.load() > 0 || m_LinkRequests.load() > 0 || m_OutputsAwaitingUpload.load() > 0 ||
+           m_FencesAwaiting.load() > 0;
 }
 
 void SubstanceSystem::WaitForAll()

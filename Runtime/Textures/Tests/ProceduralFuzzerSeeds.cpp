@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstanceCache.h"
@@ -12,11 +13,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 // Writes a procedural material and a texture made in code, as the streamed writer lays them out, once per
-// reader selector, and cache files of raw and block outputs.
+// reader selector; the material and textures of the data writer's procedural example the same way; and
+// cache files of raw and block outputs.
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -85,6 +89,35 @@ int main(int argc, char** argv)
 
     writeObject(*material, 0);
     writeObject(*texture, 3);
+
+    // The data writer's example: object 901 is the material, 902 and 903 its textures.
+    std::ifstream input(PLIMO_DATAWRITER_PROCEDURAL_EXAMPLE, std::ios::binary);
+    const std::vector<char> text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    dynamic_array<uint8_t> example(kMemTempAlloc);
+    example.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                   reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(example);
+    int fromExample = 0;
+    if (!example.empty() && file->OpenWithCacher(cacher, nullptr, 0, 0, -1) == kSerializedFileOpenSucceeded)
+    {
+        for (const SerializedObjectEntry& object : file->GetObjects())
+        {
+            const uint64_t start = object.byteStart;
+            if (start + object.byteSize > example.size() || object.localIdentifier < 901 || object.localIdentifier > 903)
+                continue;
+            const uint8_t first = object.localIdentifier == 901 ? 0 : 3;
+            for (uint8_t reader = 0; reader < 3; ++reader)
+                write(static_cast<uint8_t>(first + reader), example.data() + start, object.byteSize);
+            ++fromExample;
+        }
+    }
+    file->Release();
+    if (fromExample != 3)
+    {
+        std::fprintf(stderr, "the data writer's procedural example was not readable\n");
+        return 1;
+    }
 
     // Cache files: raw 2x2 and a 4x4 block output with its full chain.
     for (const SubstanceOutputDesc& desc : {SubstanceOutputDesc{2, 2, 0, 0, 1, 0}, SubstanceOutputDesc{4, 4, 1, 0, 0, 0}})

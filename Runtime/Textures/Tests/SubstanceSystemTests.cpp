@@ -521,3 +521,110 @@ TEST_F(SubstanceSystemTest, TextureInputsAreDecodedOnTheMainThreadFlippedAndUnpa
     // A missing texture arrives as opaque red, without a message.
     EXPECT_EQ(decoded[2], (std::vector<uint8_t>{255, 0, 0, 255}));
 }
+
+// A texture input that exists but cannot be read is reported under the texture with the reason, and the
+// kit gets opaque red all the same.
+TEST_F(SubstanceSystemTest, UnreadableTextureInputsAreReportedAndArriveAsOpaqueRed)
+{
+    ProceduralMaterial* material = MakeMaterial(kProceduralGenerateOnDemand, MakeArchive());
+    Texture2D* notInMemory = Make();
+    Texture2D* compressed = MakeFilled(4, 4, kTexFormatPVRTC_RGB4);
+    struct Case
+    {
+        Texture2D* texture;
+        const char* message;
+    } cases[] = {
+        {notInMemory, "ProceduralMaterial(Rock): Unexpected error (Texture input is not in RAM), try a reimport"},
+        {compressed, "ProceduralMaterial(Rock): Texture input is compressed in undecompressable format, you should "
+                     "switch it to RAW, then reimport the material"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Image image;
+        LogCapture log;
+        std::thread kit([&] { m_System->RequestTextureInput(material->GetInstanceID(), c.texture->GetInstanceID(), &image); });
+        while (image.data == nullptr || image.width == 0)
+            m_System->DecodeTextureInput();
+        kit.join();
+        bool reported = false;
+        for (const LogCapture::Entry& entry : log.Entries())
+            reported = reported || (entry.message == c.message && entry.instanceID == c.texture->GetInstanceID());
+        EXPECT_TRUE(reported);
+        const size_t bytes = static_cast<size_t>(image.width) * image.height * 4;
+        ASSERT_GE(bytes, 4u);
+        for (size_t i = 0; i < bytes; i += 4)
+            ASSERT_EQ(std::vector<uint8_t>(image.data + i, image.data + i + 4), (std::vector<uint8_t>{255, 0, 0, 255}))
+                << "pixel " << i / 4;
+    }
+}
+
+// The processing thread never changes the handle-users map that the main thread reads: a handle released
+// there leaves the map when the main thread takes the report; released on the main thread, at once.
+TEST_F(SubstanceSystemTest, AHandleReleasedOnTheProcessingThreadLeavesItsUsersOnTheMainThread)
+{
+    SubstanceLinkedHandle* released = CreateLinkedHandle();
+    SubstanceLinkedHandle* kept = CreateLinkedHandle();
+    ASSERT_NE(released, nullptr);
+    ASSERT_NE(kept, nullptr);
+    m_System->AddHandleUser(released, 5);
+    m_System->AddHandleUser(kept, 6);
+    std::thread processing([&] { ReleaseLinkedHandle(released); });
+    processing.join();
+    const SubstanceSystem::IDSet* users = m_System->GetHandleUsers(released);
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->count(5), 1u);
+    EXPECT_TRUE(m_System->IsProcessing());
+
+    m_System->Update(false);
+    EXPECT_EQ(m_System->GetHandleUsers(released), nullptr);
+    ASSERT_NE(m_System->GetHandleUsers(kept), nullptr);
+    EXPECT_FALSE(m_System->IsProcessing());
+
+    ReleaseLinkedHandle(kept);
+    EXPECT_EQ(m_System->GetHandleUsers(kept), nullptr);
+}
+
+// Data stored without input identifiers learns them from its graph linked alone. When that linker cannot
+// be set up the material is left out of the link with the error, everything made for it is released,
+// and its next link learns the identifiers and generates; waiting for all work waits for that link too.
+TEST_F(SubstanceSystemTest, ALinkerForDataWithoutIdentifiersThatFailsLeavesTheMaterialOutOnce)
+{
+    MakeReady();
+    struct Case
+    {
+        const char* call;
+        uint32_t skip;
+        // A refused context or handle is not released.
+        size_t contextsRefused;
+        size_t handlesRefused;
+    } cases[] = {
+        // The link's own linker is made first; the learning linker is the second.
+        {"substanceLinkerContextInit", 1, 1, 0},
+        {"substanceLinkerHandleInit", 1, 0, 1},
+        {"substanceLinkerHandlePushAssemblyMemory", 0, 0, 0},
+        {"substanceLinkerHandleLink", 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ProceduralMaterial* material = MakeMaterial(kProceduralGenerateAtLoad, MakeArchive());
+        for (SubstanceInput& input : material->GetData().inputs)
+            input.internalIdentifier = 0;
+        ClearSubstanceKitCalls();
+        FailSubstanceKitCall(c.call, 5, c.skip);
+        LogCapture log;
+        Load(*material);
+        m_System->WaitForAll();
+        EXPECT_EQ(log.Count("Failed to initialize substance linker"), 1);
+        EXPECT_FALSE(material->HasFlag(kProceduralBroken));
+        EXPECT_EQ(CountCalls("substanceLinkerContextInit"), CountCalls("substanceLinkerContextRelease") + c.contextsRefused);
+        EXPECT_EQ(CountCalls("substanceLinkerHandleInit"), CountCalls("substanceLinkerHandleRelease") + c.handlesRefused);
+        std::vector<uint32_t> identifiers;
+        for (const SubstanceInput& input : material->GetData().inputs)
+            identifiers.push_back(input.internalIdentifier);
+        EXPECT_EQ(identifiers, (std::vector<uint32_t>{10, 11, 12}));
+        EXPECT_EQ(OutputOf(*material, 0)->GetOutputInfo().uploadState, kProceduralUploadGenerated);
+        FailSubstanceKitCall(c.call, 0);
+    }
+}

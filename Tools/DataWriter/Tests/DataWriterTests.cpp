@@ -7,6 +7,9 @@
 #include "Runtime/Shaders/Serialized/ProgramBlob.h"
 #include "Runtime/Shaders/Serialized/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Procedural/ProceduralMaterial.h"
+#include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Textures/Procedural/SubstancePackage.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
@@ -211,6 +214,12 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
          "object 1: the skin describes a style it does not have"},
         {R"({"objects": [{"localIdentifier": 1, "classID": 114, "className": "MonoBehaviour", "guiSkin": {"styles": {"box": {"m_Padding": {"m_Left": "x"}}}}}]})",
          "object 1: field 'm_Left' needs a number"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 161, "className": "ProceduralMaterial", "proceduralMaterial": []}]})",
+         "object 1: a ProceduralMaterial is described by an object"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 162, "className": "ProceduralTexture", "proceduralTexture": {"m_BakedData": "x"}}]})",
+         "object 1: ProceduralTexture: field 'm_BakedData' must be an array"},
+        {R"({"objects": [{"localIdentifier": 1, "classID": 161, "className": "ProceduralMaterial", "proceduralMaterial": {"m_Inputs": [{"alteredTexturesUID": [true]}]}}]})",
+         "object 1: ProceduralMaterial: field 'm_Inputs.alteredTexturesUID' must be a number"},
     };
     for (const auto& [json, message] : cases)
     {
@@ -372,6 +381,70 @@ TEST_F(DataWriterTest, ShadersAreBuiltFromTheirDescriptionWithOneProgramBlob)
     }
     EXPECT_TRUE(m_Log.Entries().empty());
     Object::DestroyAndFree(shader);
+    file->Release();
+}
+
+// The procedural example: a package, a material and its two outputs, each in its class's own layout, so
+// the streamed reader takes them as they are.
+TEST_F(DataWriterTest, ProceduralObjectsAreWrittenInTheirClassesLayouts)
+{
+    std::ifstream input(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/../Tools/DataWriter/Examples/procedural.json");
+    std::stringstream text;
+    text << input.rdbuf();
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    ASSERT_EQ(file->GetTypes().size(), 3u);
+    bool found = false;
+
+    auto* archive = static_cast<SubstanceArchive*>(
+        Object::CreateObjectOfType(SubstanceArchive::GetClassTypeRecord(), 0, kMemBaseObject));
+    EXPECT_TRUE(file->ReadObject(900, 0, false, nullptr, &found, *archive));
+    EXPECT_STREQ(archive->GetName(), "rock");
+    EXPECT_EQ(archive->GetPackageData()->assembly.size(), 12u);
+
+    auto* material = static_cast<ProceduralMaterial*>(
+        Object::CreateObjectOfType(ProceduralMaterial::GetClassTypeRecord(), 0, kMemBaseObject));
+    EXPECT_TRUE(file->ReadObject(901, 0, false, nullptr, &found, *material));
+    EXPECT_STREQ(material->GetName(), "Rock");
+    EXPECT_EQ(material->GetWidth(), 2);
+    EXPECT_FALSE(material->GetGenerateMipmaps());
+    EXPECT_EQ(material->GetLoadingBehavior(), kProceduralGenerateAtLoad);
+    EXPECT_EQ(material->GetSubstancePackageID(), 900);
+    ASSERT_EQ(material->GetTextures().size(), 2u);
+    EXPECT_EQ(material->GetTextures()[1].GetInstanceID(), 903);
+    const dynamic_array<SubstanceInput>& inputs = material->GetData().inputs;
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[0].label, "Colour");
+    EXPECT_FLOAT_EQ(inputs[0].value.scalar[1], 0.5f);
+    EXPECT_EQ(inputs[0].flags, uint32_t{kSubstanceInputClamp | kSubstanceInputDirty});
+    EXPECT_EQ(inputs[1].alteredTexturesUID, (SubstanceIdentifierSet{20, 21}));
+    ASSERT_EQ(inputs[1].enumValues.size(), 2u);
+    EXPECT_EQ(inputs[1].enumValues[1].text, "cobbles");
+    EXPECT_EQ(inputs[2].internalIdentifier, 12u);
+    EXPECT_EQ(material->GetData().prototypeName, "rock");
+
+    auto* texture = static_cast<ProceduralTexture*>(
+        Object::CreateObjectOfType(ProceduralTexture::GetClassTypeRecord(), 0, kMemBaseObject));
+    EXPECT_TRUE(file->ReadObject(902, 0, false, nullptr, &found, *texture));
+    EXPECT_EQ(texture->GetSubstanceMaterialID(), 901);
+    EXPECT_EQ(texture->GetOutputInfo().textureUID, (uint64_t{20} << 32) | 20);
+    EXPECT_EQ(texture->GetBakedData().size(), 16u);
+    EXPECT_EQ(texture->GetBakedParameters(), (TextureParameters{2, 2, 1, kTexFormatRGBA32}));
+    EXPECT_TRUE(file->ReadObject(903, 0, false, nullptr, &found, *texture));
+    EXPECT_EQ(texture->GetOutputInfo().format, kProceduralOutputCompressedNoAlpha);
+    EXPECT_TRUE(texture->GetBakedData().empty());
+
+    for (const SerializedTypeEntry& type : file->GetTypes())
+        EXPECT_EQ(type.conversionState, kTypeEqualsRunningLayout) << type.GetClassID();
+    EXPECT_TRUE(m_Log.Entries().empty());
+    for (Object* object : {static_cast<Object*>(archive), static_cast<Object*>(material), static_cast<Object*>(texture)})
+        Object::DestroyAndFree(object);
     file->Release();
 }
 
