@@ -296,6 +296,77 @@ TEST_F(MetalDeviceTest, PreparedConstantsOfBuiltParametersLandAtTheirOffsets)
     PLIMO_DELETE(program, kMemGfxDevice);
 }
 
+// A property set carries only what its sheet holds: a value missing in the middle of a group leaves its
+// bytes in the ring as they were, and the values after it still land at their own offsets.
+TEST_F(MetalDeviceTest, ConstantsOfASheetLackingValuesLeaveTheMissingOnesUntouched)
+{
+    GfxDeviceMetal& device = Device();
+    const std::vector<uint8_t> blob = Blob("fragMain", kSource);
+    GpuProgramMetal* program = CreateGpuProgramMetal(24, blob.data(), blob.size());
+    GpuProgramParameters parameters;
+    ConstantBuffer buffer;
+    buffer.bindIndex = 1;
+    buffer.size = 256;
+    parameters.GetConstantBuffers().push_back(buffer);
+    parameters.AddValueParam("_S0", 0, 0, 0, 1, 0, nullptr);
+    parameters.AddValueParam("_S1", 4, 0, 0, 1, 0, nullptr);
+    parameters.AddValueParam("_S2", 8, 0, 1, 1, 0, nullptr);
+    parameters.AddValueParam("_V0", 16, 0, 0, 4, 0, nullptr);
+    parameters.AddValueParam("_V1", 32, 0, 0, 4, 0, nullptr);
+    parameters.AddValueParam("_V2", 48, 0, 0, 4, 0, nullptr);
+    parameters.AddMatrixParam("_M0", 64, 0, 0, 4, 4, 0, ValueParameter::kMatrix, nullptr);
+    parameters.AddMatrixParam("_M1", 128, 0, 0, 4, 4, 0, ValueParameter::kMatrix, nullptr);
+    parameters.AddMatrixParam("_M2", 192, 0, 0, 4, 4, 0, ValueParameter::kMatrix, nullptr);
+    parameters.Finalize();
+
+    ShaderPropertySheet sheet;
+    sheet.SetFloat(FastPropertyName::IDFromString("_S0"), 1.5f);
+    sheet.SetFloat(FastPropertyName::IDFromString("_S2"), -2.5f);
+    sheet.SetVector(FastPropertyName::IDFromString("_V0"), Vector4f(1, 2, 3, 4));
+    sheet.SetVector(FastPropertyName::IDFromString("_V2"), Vector4f(5, 6, 7, 8));
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.m_Data[12] = 42.0f;
+    sheet.SetMatrix(FastPropertyName::IDFromString("_M1"), matrix);
+    sheet.SetMatrix(FastPropertyName::IDFromString("_M2"), matrix);
+    dynamic_array<uint8_t> values(kMemTempAlloc);
+    parameters.PrepareValuesFromSheet(sheet, values);
+
+    MetalConstantRing& ring = device.GetConstantRing();
+    ring.NextBlock();
+    ring.AddSlot(2, 256, 1);
+    ring.FinishBlock();
+    std::memset(ring.GetSlotData(2, 1), 0xEE, 256);
+    EXPECT_EQ(values.data() + values.size(), WriteProgramConstants(device, *program, parameters, values.data()));
+    const uint8_t* slot = ring.GetSlotData(2, 1);
+    auto floatAt = [slot](size_t offset)
+    {
+        float value;
+        std::memcpy(&value, slot + offset, 4);
+        return value;
+    };
+    auto untouched = [slot](size_t offset, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (slot[offset + i] != 0xEE)
+                return false;
+        return true;
+    };
+    int32_t converted;
+    std::memcpy(&converted, slot + 8, 4);
+    EXPECT_EQ(1.5f, floatAt(0));
+    EXPECT_TRUE(untouched(4, 4));
+    EXPECT_EQ(-2, converted);
+    EXPECT_EQ(4.0f, floatAt(28));
+    EXPECT_TRUE(untouched(32, 16));
+    EXPECT_EQ(5.0f, floatAt(48));
+    EXPECT_TRUE(untouched(64, 64));
+    EXPECT_EQ(42.0f, floatAt(128 + 48));
+    EXPECT_EQ(42.0f, floatAt(192 + 48));
+    EXPECT_EQ(1.0f, floatAt(192 + 60));
+    PLIMO_DELETE(program, kMemGfxDevice);
+}
+
 // The program factory fills the vertex-input table from the stored program; pipelines read it from there.
 TEST_F(MetalDeviceTest, ProgramsMadeByTheFactoryReadTheirVertexInputsFromTheStoredTable)
 {

@@ -163,31 +163,34 @@ inline void WriteRecord(const ValueParameter& parameter, uint32_t count, const u
 // Writes the records of one group of a finalized list (scalars, vectors or matrices: one element size)
 // while the buffer holds them in list order, one element each; false, with at on the first record that is
 // not so (an array of more than one element, or a value the buffer lacks). Single records have one size, so
-// each record's place is known without reading the ones before it.
+// each record's place is known without reading the ones before it. A draw's values are plain floats, so the
+// loop is kept to a header compare, a kind test and one copy per record; conversions go out of line.
 template <uint32_t kElementBytes>
 inline bool WriteGroup(const uint8_t*& at, const ValueParameter* list, uint32_t begin, uint32_t end,
                        uint8_t* destination)
 {
     const size_t kRecordBytes = 4 + kElementBytes;
-    const uint8_t* start = at;
-    for (uint32_t i = begin; i < end; ++i)
+    const uint8_t* record = at;
+    uint32_t expected = (1u << 16) | begin;
+    const ValueParameter* const stop = list + end;
+    for (const ValueParameter* parameter = list + begin; parameter != stop;
+         ++parameter, record += kRecordBytes, ++expected)
     {
-        const ValueParameter& parameter = list[i];
-        const uint8_t* record = start + size_t(i - begin) * kRecordBytes;
         uint32_t header;
         std::memcpy(&header, record, 4);
-        if (header != ((1u << 16) | i))
+        if (header != expected)
         {
             at = record;
             return false;
         }
-        const bool plain = parameter.valueType == kTypeFloat && (kElementBytes != 16 || Components(parameter) != 2);
-        if (plain)
-            std::memcpy(destination + parameter.index, record + 4, kElementBytes);
+        if (__builtin_expect(parameter->valueType == kTypeFloat &&
+                                 (kElementBytes != 16 || Components(*parameter) != 2),
+                             1))
+            std::memcpy(destination + parameter->index, record + 4, kElementBytes);
         else
-            WriteConvertedRecord(parameter, 1, record + 4, destination);
+            WriteConvertedRecord(*parameter, 1, record + 4, destination);
     }
-    at = start + size_t(end - begin) * kRecordBytes;
+    at = record;
     return true;
 }
 
@@ -200,7 +203,8 @@ const uint8_t* WriteSection(const uint8_t* at, const dynamic_array<ValueParamete
 {
     const ValueParameter* list = parameters.data();
     const uint32_t listSize = uint32_t(parameters.size());
-    if (destination != nullptr && scalars + vectors + matrices == listSize)
+    // Positions are 16 bits in a header: longer lists are walked by their headers only.
+    if (destination != nullptr && scalars + vectors + matrices == listSize && listSize <= 0xFFFF)
     {
         const uint32_t matricesStart = scalars + vectors;
         (void)(WriteGroup<4>(at, list, 0, scalars, destination) &&

@@ -73,10 +73,9 @@ int64_t Material::GetMemoryUsage() const
     return size;
 }
 
-SharedMaterialData& Material::GetSharedMaterialData()
+SharedMaterialData& Material::CreateSharedMaterialData()
 {
-    if (m_SharedMaterialData == nullptr)
-        m_SharedMaterialData = NewSharedData();
+    m_SharedMaterialData = NewSharedData();
     return *m_SharedMaterialData;
 }
 
@@ -90,9 +89,10 @@ void Material::UnshareMaterialData()
     m_SharedMaterialData = copy;
 }
 
-SharedMaterialData& Material::WritableData()
+SharedMaterialData& Material::MakeDataWritable()
 {
-    GetSharedMaterialData();
+    if (m_SharedMaterialData == nullptr)
+        return CreateSharedMaterialData();
     UnshareMaterialData();
     return *m_SharedMaterialData;
 }
@@ -153,16 +153,14 @@ void Material::UpdatePassState()
         runtime->PrepareStateObjects(data.m_RenderStateKey, &data.m_Properties, global);
 }
 
-void Material::EnsureBuilt()
+void Material::BuildMissingProperties()
 {
-    if (m_SharedMaterialData == nullptr ||
-        !m_SharedMaterialData->HasFlag(SharedMaterialData::kPropertiesBuilt) ||
-        m_SharedMaterialData->m_ResolvedShader == nullptr)
-        BuildProperties();
+    BuildProperties();
+    // Without a shader nothing is built, yet setters still write into a record.
     GetSharedMaterialData();
 }
 
-void Material::OnPropertyChanged(int32_t name)
+void Material::MarkPassStateIfAffected(int32_t name)
 {
     Shader* shader = GetShaderReference();
     if (shader == nullptr || m_SharedMaterialData == nullptr ||
@@ -522,15 +520,20 @@ int Material::ApplyPassFromSharedData(const SharedMaterialData& data, ShaderPass
 
 SharedMaterialData* Material::AcquireSharedMaterialData()
 {
-    if (m_SharedMaterialData == nullptr ||
-        !m_SharedMaterialData->HasFlag(SharedMaterialData::kPropertiesBuilt) ||
-        m_SharedMaterialData->m_ResolvedShader == nullptr)
+    SharedMaterialData* data = m_SharedMaterialData;
+    if (data == nullptr || !data->HasFlag(SharedMaterialData::kPropertiesBuilt) || data->m_ResolvedShader == nullptr)
+    {
         BuildProperties();
-    else if (m_SharedMaterialData->HasFlag(SharedMaterialData::kPassStateOutOfDate))
+        data = &GetSharedMaterialData();
+    }
+    else if (data->HasFlag(SharedMaterialData::kPassStateOutOfDate))
+    {
+        // Updating writes the record, which may replace a shared one.
         UpdatePassState();
-    SharedMaterialData& data = GetSharedMaterialData();
-    data.AddRef();
-    return &data;
+        data = m_SharedMaterialData;
+    }
+    data->AddRef();
+    return data;
 }
 
 SharedMaterialData* Material::AcquireSharedMaterialDataIfReady() const

@@ -100,7 +100,10 @@ public:
     SharedMaterialData* AcquireSharedMaterialDataIfReady() const;
     void UnshareMaterialData();
     // The record as it stands, without building; made when missing.
-    SharedMaterialData& GetSharedMaterialData();
+    SharedMaterialData& GetSharedMaterialData()
+    {
+        return m_SharedMaterialData != nullptr ? *m_SharedMaterialData : CreateSharedMaterialData();
+    }
 
     uint32_t ComputeCRC();
 
@@ -116,12 +119,34 @@ public:
 
 private:
     Shader* GetShaderReference() const;
-    void EnsureBuilt();
-    void OnPropertyChanged(int32_t name);
+    // Setters run this and the two below on every call: the settled cases stay inline.
+    void EnsureBuilt()
+    {
+        const SharedMaterialData* data = m_SharedMaterialData;
+        if (data == nullptr || !data->HasFlag(SharedMaterialData::kPropertiesBuilt) ||
+            data->m_ResolvedShader == nullptr)
+            BuildMissingProperties();
+    }
+    void BuildMissingProperties();
+    // Only a material with a shader can have a change that puts its pass state out of date.
+    void OnPropertyChanged(int32_t name)
+    {
+        if (m_Shader.GetInstanceID() != 0)
+            MarkPassStateIfAffected(name);
+    }
+    void MarkPassStateIfAffected(int32_t name);
     void ResetAfterShaderChange();
     void ReleaseSharedData();
     // The writable record: made when missing, copied when shared.
-    SharedMaterialData& WritableData();
+    SharedMaterialData& WritableData()
+    {
+        SharedMaterialData* data = m_SharedMaterialData;
+        if (data != nullptr && data->GetRefCount() == 1)
+            return *data;
+        return MakeDataWritable();
+    }
+    SharedMaterialData& MakeDataWritable();
+    SharedMaterialData& CreateSharedMaterialData();
     template <class TransferFunction>
     void TransferTagsAndPasses(TransferFunction& transfer);
 
