@@ -57,6 +57,17 @@ struct EntryReader
         return true;
     }
     bool String(core::string& out) { return ReadBlobString(cursor, end, out); }
+    // The characters in place: the builders copy them straight into their record.
+    bool Name(SerializedSubProgram::NameChars& out)
+    {
+        const uint8_t* position = cursor;
+        uint32_t length = 0;
+        if (!ReadWord(position, end, length) || PaddedLength(length) > Remaining(position, end))
+            return false;
+        out = SerializedSubProgram::NameChars(reinterpret_cast<const char*>(position), length);
+        cursor = position + PaddedLength(length);
+        return true;
+    }
 };
 
 bool ReadKeywords(EntryReader& reader, SerializedSubProgram& program)
@@ -130,11 +141,11 @@ bool ReadBlocks(EntryReader& reader, SerializedSubProgram& program)
     uint32_t blockCount = 0;
     if (!reader.Word(blockCount))
         return false;
-    core::string name(kMemTempAlloc);
+    SerializedSubProgram::NameChars name("");
     for (uint32_t block = 0; block < blockCount; ++block)
     {
         uint32_t header[2];
-        if (!reader.String(name) || !reader.Words(header, 2))
+        if (!reader.Name(name) || !reader.Words(header, 2))
             return false;
         // Block 0 holds the parameters outside constant buffers.
         if (block != 0)
@@ -144,7 +155,7 @@ bool ReadBlocks(EntryReader& reader, SerializedSubProgram& program)
         {
             // type, rows, columns, is-matrix, array size, index
             uint32_t fields[6];
-            if (!reader.String(name) || !reader.Words(fields, 6))
+            if (!reader.Name(name) || !reader.Words(fields, 6))
                 return false;
             const int32_t type = static_cast<int32_t>(fields[0]);
             const int32_t arraySize = static_cast<int32_t>(fields[4]);
@@ -163,12 +174,12 @@ bool ReadBindings(EntryReader& reader, SerializedSubProgram& program)
     uint32_t count = 0;
     if (!reader.Word(count))
         return false;
-    core::string name(kMemTempAlloc);
+    SerializedSubProgram::NameChars name("");
     for (uint32_t i = 0; i < count; ++i)
     {
         // kind, index, extra
         uint32_t fields[3];
-        if (!reader.String(name) || !reader.Words(fields, 3))
+        if (!reader.Name(name) || !reader.Words(fields, 3))
             return false;
         const int32_t index = static_cast<int32_t>(fields[1]);
         const uint32_t extra = fields[2];

@@ -3,6 +3,8 @@
 #include "Runtime/Core/Utilities/StringUtilities.h"
 #include "Runtime/Shaders/ShaderLab/ShaderErrors.h"
 
+#include <utility>
+
 namespace
 {
 enum
@@ -25,11 +27,30 @@ bool IsValidChannelBinding(int32_t source, int32_t target)
 }
 } // namespace
 
-SerializedSubProgram::SerializedSubProgram()
+// Nothing is reserved: most records of a parsed form only name a blob entry and never hold parameters.
+SerializedSubProgram::SerializedSubProgram() = default;
+
+template <class List>
+void SerializedSubProgram::KeepNamesAndClear(List& list)
 {
-    m_VectorParams.reserve(8);
-    m_MatrixParams.reserve(4);
-    m_TextureParams.reserve(4);
+    for (auto& parameter : list)
+    {
+        if (parameter.m_Name.owns_data())
+            m_SpareNames.emplace_back(std::move(parameter.m_Name));
+    }
+    list.clear();
+}
+
+const char* SerializedSubProgram::StoreName(core::string& target, NameChars name)
+{
+    if (name.length > core::string::kInlineCapacity && !m_SpareNames.empty())
+    {
+        target = std::move(m_SpareNames.back());
+        m_SpareNames.pop_back();
+    }
+    target.assign(name.chars, name.length);
+    // Just assigned, so held privately and terminated.
+    return static_cast<const core::string&>(target).data();
 }
 
 void SerializedSubProgram::ClearKeepingStorage()
@@ -40,89 +61,103 @@ void SerializedSubProgram::ClearKeepingStorage()
     m_KeywordIndices.clear();
     m_ShaderHardwareTier = 3;
     m_GpuProgramType = 0;
-    m_VectorParams.clear();
-    m_MatrixParams.clear();
-    m_TextureParams.clear();
-    m_BufferParams.clear();
+    KeepNamesAndClear(m_VectorParams);
+    KeepNamesAndClear(m_MatrixParams);
+    KeepNamesAndClear(m_TextureParams);
+    KeepNamesAndClear(m_BufferParams);
+    for (ConstantBuffer& buffer : m_ConstantBuffers)
+    {
+        buffer.m_NameIndex = -1;
+        KeepNamesAndClear(buffer.m_MatrixParams);
+        KeepNamesAndClear(buffer.m_VectorParams);
+        buffer.m_Size = 0;
+        m_SpareConstantBuffers.emplace_back(std::move(buffer));
+    }
     m_ConstantBuffers.clear();
-    m_ConstantBufferBindings.clear();
-    m_UAVParams.clear();
+    KeepNamesAndClear(m_ConstantBufferBindings);
+    KeepNamesAndClear(m_UAVParams);
     m_Samplers.clear();
     m_Code.clear();
     m_KeywordSet.Reset();
 }
 
-const char* SerializedSubProgram::AddConstantBuffer(const core::string& name, int32_t size)
+const char* SerializedSubProgram::AddConstantBuffer(NameChars name, int32_t size)
 {
-    ConstantBuffer& buffer = *m_ConstantBuffers.emplace_back();
-    buffer.m_Name = name;
+    ConstantBuffer* reused = nullptr;
+    if (!m_SpareConstantBuffers.empty())
+    {
+        reused = m_ConstantBuffers.emplace_back(std::move(m_SpareConstantBuffers.back()));
+        m_SpareConstantBuffers.pop_back();
+    }
+    ConstantBuffer& buffer = reused != nullptr ? *reused : *m_ConstantBuffers.emplace_back();
+    const char* stored = StoreName(buffer.m_Name, name);
     buffer.m_Size = size;
-    return buffer.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddConstantBufferBinding(const core::string& name, int32_t index)
+const char* SerializedSubProgram::AddConstantBufferBinding(NameChars name, int32_t index)
 {
     BufferBinding& binding = *m_ConstantBufferBindings.emplace_back();
-    binding.m_Name = name;
+    const char* stored = StoreName(binding.m_Name, name);
     binding.m_Index = index;
-    return binding.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddVectorParam(const core::string& name, int32_t index, int32_t arraySize,
+const char* SerializedSubProgram::AddVectorParam(NameChars name, int32_t index, int32_t arraySize,
                                                  int32_t type, int32_t dimension)
 {
     dynamic_array<VectorParameter>& list =
         m_ConstantBuffers.empty() ? m_VectorParams : m_ConstantBuffers.back().m_VectorParams;
     VectorParameter& parameter = *list.emplace_back();
-    parameter.m_Name = name;
+    const char* stored = StoreName(parameter.m_Name, name);
     parameter.m_Index = index;
     parameter.m_ArraySize = arraySize;
     parameter.m_Type = type;
     parameter.m_Dim = dimension;
-    return parameter.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize,
+const char* SerializedSubProgram::AddMatrixParam(NameChars name, int32_t index, int32_t arraySize,
                                                  int32_t type, int32_t rowCount)
 {
     dynamic_array<MatrixParameter>& list =
         m_ConstantBuffers.empty() ? m_MatrixParams : m_ConstantBuffers.back().m_MatrixParams;
     MatrixParameter& parameter = *list.emplace_back();
-    parameter.m_Name = name;
+    const char* stored = StoreName(parameter.m_Name, name);
     parameter.m_Index = index;
     parameter.m_ArraySize = arraySize;
     parameter.m_Type = type;
     parameter.m_RowCount = rowCount;
-    return parameter.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddTextureParam(const core::string& name, int32_t index,
+const char* SerializedSubProgram::AddTextureParam(NameChars name, int32_t index,
                                                   int32_t samplerIndex, int32_t dimension)
 {
     TextureParameter& parameter = *m_TextureParams.emplace_back();
-    parameter.m_Name = name;
+    const char* stored = StoreName(parameter.m_Name, name);
     parameter.m_Index = index;
     parameter.m_SamplerIndex = samplerIndex;
     parameter.m_Dim = dimension;
-    return parameter.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddRandomWriteParam(const core::string& name, int32_t index,
+const char* SerializedSubProgram::AddRandomWriteParam(NameChars name, int32_t index,
                                                       int32_t originalIndex)
 {
     UAVParameter& parameter = *m_UAVParams.emplace_back();
-    parameter.m_Name = name;
+    const char* stored = StoreName(parameter.m_Name, name);
     parameter.m_Index = index;
     parameter.m_OriginalIndex = originalIndex;
-    return parameter.m_Name.c_str();
+    return stored;
 }
 
-const char* SerializedSubProgram::AddBufferParam(const core::string& name, int32_t index)
+const char* SerializedSubProgram::AddBufferParam(NameChars name, int32_t index)
 {
     BufferBinding& binding = *m_BufferParams.emplace_back();
-    binding.m_Name = name;
+    const char* stored = StoreName(binding.m_Name, name);
     binding.m_Index = index;
-    return binding.m_Name.c_str();
+    return stored;
 }
 
 void SerializedSubProgram::AddSampler(uint32_t sampler, int32_t bindPoint)

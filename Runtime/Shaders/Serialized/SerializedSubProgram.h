@@ -7,6 +7,7 @@
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ShaderLab
 {
@@ -223,6 +224,11 @@ struct SerializedSubProgram
     // Never stored in the parsed form: code from a blob entry, keywords by global index.
     dynamic_array<uint8_t> m_Code{kMemShader};
     ShaderKeywordSet m_KeywordSet;
+    // Emptied constant buffers of earlier entries: a reused record hands them out again, so their
+    // parameter lists keep their storage from entry to entry.
+    dynamic_array<ConstantBuffer> m_SpareConstantBuffers{kMemShader};
+    // Heap-held parameter names of earlier entries, handed to the next names too long to sit inline.
+    dynamic_array<core::string> m_SpareNames{kMemShader};
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -257,20 +263,35 @@ struct SerializedSubProgram
     // record entry after entry allocates only while its lists still grow.
     void ClearKeepingStorage();
 
+    // A name given to the builders: characters that need not be terminated, so the blob reader can hand
+    // over its bytes in place and each name is copied once, into its record.
+    struct NameChars
+    {
+        NameChars(const char* text) : chars(text), length(std::strlen(text)) {}
+        NameChars(const core::string& text) : chars(text.data()), length(text.size()) {}
+        NameChars(const char* text, size_t size) : chars(text), length(size) {}
+        const char* chars;
+        size_t length;
+    };
+
     // Builders used by the blob reader; each returns the stored name's characters.
-    const char* AddConstantBuffer(const core::string& name, int32_t size);
-    const char* AddConstantBufferBinding(const core::string& name, int32_t index);
+    const char* AddConstantBuffer(NameChars name, int32_t size);
+    const char* AddConstantBufferBinding(NameChars name, int32_t index);
     // To the last constant buffer's list, or the global list while there is none.
-    const char* AddVectorParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    const char* AddVectorParam(NameChars name, int32_t index, int32_t arraySize, int32_t type,
                                int32_t dimension);
-    const char* AddMatrixParam(const core::string& name, int32_t index, int32_t arraySize, int32_t type,
+    const char* AddMatrixParam(NameChars name, int32_t index, int32_t arraySize, int32_t type,
                                int32_t rowCount);
-    const char* AddTextureParam(const core::string& name, int32_t index, int32_t samplerIndex,
-                                int32_t dimension);
-    const char* AddRandomWriteParam(const core::string& name, int32_t index, int32_t originalIndex);
-    const char* AddBufferParam(const core::string& name, int32_t index);
+    const char* AddTextureParam(NameChars name, int32_t index, int32_t samplerIndex, int32_t dimension);
+    const char* AddRandomWriteParam(NameChars name, int32_t index, int32_t originalIndex);
+    const char* AddBufferParam(NameChars name, int32_t index);
     void AddSampler(uint32_t sampler, int32_t bindPoint);
     // With validate, pairs no vertex input can take are refused into the error list ("Invalid channel
     // binding (%d to %d)"). A target of -1 only marks the source as used.
     void AddChannelBinding(int32_t source, int32_t target, bool validate, ShaderLab::ShaderErrors* errors);
+
+private:
+    const char* StoreName(core::string& target, NameChars name);
+    template <class List>
+    void KeepNamesAndClear(List& list);
 };

@@ -183,6 +183,61 @@ TEST(ProgramBlobEntry, AKeptRecordReadsEachEntryAfresh)
     EXPECT_FALSE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + 20, kept));
 }
 
+// A kept record hands the constant buffers and long names of one entry to the next: whatever order
+// entries come in, each reads back exactly as written, with nothing of an earlier buffer or name left.
+TEST(ProgramBlobEntry, AKeptRecordReusesBuffersAndNamesWithoutCarryOver)
+{
+    SerializedSubProgram twoBuffers;
+    twoBuffers.m_GpuProgramType = 4;
+    twoBuffers.AddMatrixParam("plimo_GlobalMatrixWithALongName", 0, 1, 0, 4);
+    twoBuffers.AddConstantBuffer("PlimoFirstLongBufferName", 96);
+    twoBuffers.AddMatrixParam("plimo_ObjectToWorld", 0, 1, 0, 4);
+    twoBuffers.AddVectorParam("_AVeryLongVectorName", 64, 2, 0, 4);
+    twoBuffers.AddConstantBuffer("PlimoSecondLongBufferName", 32);
+    twoBuffers.AddVectorParam("_Tint", 0, 1, 0, 4);
+    twoBuffers.AddTextureParam("_TextureWithALongName", 0, 0, 2);
+    twoBuffers.AddRandomWriteParam("_RandomWriteWithALongName", 1, 2);
+
+    SerializedSubProgram oneBuffer;
+    oneBuffer.m_GpuProgramType = 4;
+    oneBuffer.AddConstantBuffer("Short", 16);
+    oneBuffer.AddVectorParam("_AMuchLongerVectorNameThanAnyBefore", 0, 1, 0, 3);
+    oneBuffer.AddBufferParam("_BufferNamedAtLength", 3);
+    oneBuffer.AddConstantBufferBinding("Short", 2);
+
+    SerializedSubProgram none;
+    none.m_GpuProgramType = 7;
+
+    dynamic_array<uint8_t> entries[3] = {dynamic_array<uint8_t>(kMemShader), dynamic_array<uint8_t>(kMemShader),
+                                         dynamic_array<uint8_t>(kMemShader)};
+    ProgramBlob::WriteProgramBlobEntry(twoBuffers, entries[0]);
+    ProgramBlob::WriteProgramBlobEntry(oneBuffer, entries[1]);
+    ProgramBlob::WriteProgramBlobEntry(none, entries[2]);
+
+    const std::vector<std::vector<int>> orders = {{0, 1, 0}, {1, 0, 1}, {0, 2, 1, 0}, {0, 0, 1, 1, 2, 0}};
+    for (const std::vector<int>& order : orders)
+    {
+        SerializedSubProgram kept;
+        for (size_t step = 0; step < order.size(); ++step)
+        {
+            const dynamic_array<uint8_t>& entry = entries[order[step]];
+            ASSERT_TRUE(ProgramBlob::ReadProgramBlobEntry(entry.data(), entry.data() + entry.size(), kept));
+            dynamic_array<uint8_t> rewritten(kMemShader);
+            ProgramBlob::WriteProgramBlobEntry(kept, rewritten);
+            EXPECT_EQ(std::vector<uint8_t>(entry.begin(), entry.end()),
+                      std::vector<uint8_t>(rewritten.begin(), rewritten.end()))
+                << "entry " << order[step] << " at step " << step;
+        }
+        if (order.back() == 0)
+        {
+            ASSERT_EQ(kept.m_ConstantBuffers.size(), 2u);
+            EXPECT_STREQ(kept.m_ConstantBuffers[0].m_VectorParams[0].m_Name.c_str(), "_AVeryLongVectorName");
+            EXPECT_STREQ(kept.m_ConstantBuffers[1].m_Name.c_str(), "PlimoSecondLongBufferName");
+            EXPECT_EQ(kept.m_ConstantBuffers[1].m_MatrixParams.size(), 0u);
+        }
+    }
+}
+
 TEST(ProgramBlobEntry, MagicAndLengthAreCheckedBeforeAnythingIsRead)
 {
     dynamic_array<uint8_t> entry(kMemShader);
