@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 const MeshCompressionSettings kCompressionLevels[4] = {
@@ -114,6 +118,40 @@ void DecodeSkin(const PackedBitVectorInt& weights, const PackedBitVectorInt& bon
             ++vertex;
             slot = total = 0;
         }
+    }
+}
+
+uint8_t ColorByte(float value)
+{
+    return uint8_t(std::min(std::max(value, 0.0f), 1.0f) * 255.0f + 0.5f);
+}
+
+// z = ±sqrt(max(1 - x² - y², 0)) for count interleaved (x, y) pairs, negative where the vertex's sign is 0.
+// Pairs outside the unit circle get 0 here and are rebuilt on their own by the caller.
+void RebuildBlockZ(const float* xy, const uint32_t* signs, uint32_t signStride, uint32_t count, float* z)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    // Four at a time: the scalar square root cannot vectorise while it may set errno.
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 signBit = _mm_castsi128_ps(_mm_set1_epi32(int32_t(0x80000000u)));
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 low = _mm_loadu_ps(xy + 2 * i), high = _mm_loadu_ps(xy + 2 * i + 4);
+        const __m128 x = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 y = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 zz = _mm_sub_ps(_mm_sub_ps(one, _mm_mul_ps(x, x)), _mm_mul_ps(y, y));
+        const __m128 root = _mm_sqrt_ps(_mm_max_ps(zz, zero));
+        const __m128i stored = _mm_set_epi32(int32_t(signs[(i + 3) * signStride]), int32_t(signs[(i + 2) * signStride]),
+                                             int32_t(signs[(i + 1) * signStride]), int32_t(signs[i * signStride]));
+        const __m128 negative = _mm_castsi128_ps(_mm_cmpeq_epi32(stored, _mm_setzero_si128()));
+        _mm_storeu_ps(z + i, _mm_or_ps(root, _mm_and_ps(negative, signBit)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const float root = std::sqrt(std::max(1.0f - xy[2 * i] * xy[2 * i] - xy[2 * i + 1] * xy[2 * i + 1], 0.0f));
+        z[i] = signs[size_t(i) * signStride] != 0 ? root : -root;
     }
 }
 
@@ -327,6 +365,17 @@ bool CompressedMesh::Decode(Mesh& mesh) const
         m_TangentSigns.Unpack32(tangentSigns.data());
     }
     dynamic_array<float> scratch(size_t(std::min(n, kDecodeBlock)) * 4, kMemTempAlloc);
+    // Narrow colour codes map to their bytes through a table: the same bytes as converting each float.
+    uint8_t colorByteTable[256];
+    const uint8_t* colorBytes = nullptr;
+    dynamic_array<uint32_t> colorCodes(kMemTempAlloc);
+    if ((channels & (1u << kVertexChannelColor)) != 0 && byteColors && m_FloatColors.m_BitSize <= 8)
+    {
+        for (uint32_t code = 0; code < 256; ++code)
+            colorByteTable[code] = ColorByte(m_FloatColors.Value(code));
+        colorBytes = colorByteTable;
+        colorCodes.resize_uninitialized(size_t(std::min(n, kDecodeBlock)) * 4);
+    }
     for (uint32_t first = 0; first < n; first += kDecodeBlock)
     {
         const uint32_t count = std::min(kDecodeBlock, n - first);
@@ -364,11 +413,7 @@ bool CompressedMesh::Decode(Mesh& mesh) const
             // (x, y) outside the unit circle is normalised on its own.
             float* z = scratch.data() + size_t(count) * 2;
             const uint32_t signsPerVertex = tangent ? 2 : 1;
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                const float root = std::sqrt(std::max(1.0f - xy[2 * i] * xy[2 * i] - xy[2 * i + 1] * xy[2 * i + 1], 0.0f));
-                z[i] = signs[size_t(first + i) * signsPerVertex] != 0 ? root : -root;
-            }
+            RebuildBlockZ(xy, signs + size_t(first) * signsPerVertex, signsPerVertex, count, z);
             StrideIterator it = channelAt(channel);
             for (uint32_t i = 0, v = first; i < count; ++i, ++v, it.pointer += it.stride)
             {
@@ -386,13 +431,21 @@ bool CompressedMesh::Decode(Mesh& mesh) const
         if ((channels & (1u << kVertexChannelColor)) != 0)
         {
             StrideIterator it = channelAt(kVertexChannelColor);
-            if (byteColors)
+            if (byteColors && colorBytes != nullptr)
+            {
+                uint32_t* codes = colorCodes.data();
+                m_FloatColors.UnpackCodes(codes, first * 4, count * 4);
+                for (uint32_t i = 0; i < count; ++i, it.pointer += it.stride)
+                    for (int c = 0; c < 4; ++c)
+                        it.pointer[c] = colorBytes[codes[4 * i + c]];
+            }
+            else if (byteColors)
             {
                 float* colors = scratch.data();
                 m_FloatColors.Unpack(colors, 4, 4 * sizeof(float), first * 4, count);
                 for (uint32_t i = 0; i < count; ++i, it.pointer += it.stride)
                     for (int c = 0; c < 4; ++c)
-                        it.pointer[c] = uint8_t(std::min(std::max(colors[4 * i + c], 0.0f), 1.0f) * 255.0f + 0.5f);
+                        it.pointer[c] = ColorByte(colors[4 * i + c]);
             }
             else
                 m_FloatColors.Unpack(it.As<float>(), 4, it.stride, first * 4, count);

@@ -1,8 +1,10 @@
 #include "Runtime/Meshes/Compression/PackedBitVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -48,29 +50,62 @@ inline uint32_t ReadBits(const uint8_t* data, uint64_t size, uint64_t bitPositio
     return uint32_t((window >> shift) & mask);
 }
 
-// Hands count consecutive fields from a stream bit to the sink, reading whole 8-byte windows while they
-// lie inside the data and byte by byte after.
-template <typename Sink>
-inline void ReadFields(const uint8_t* data, uint64_t size, uint64_t position, uint32_t bits, uint64_t count,
-                       Sink sink)
+// Eight consecutive fields that start on a byte boundary span exactly kBits bytes, so every field's byte
+// and shift are compile-time constants: one unaligned 8-byte load, a fixed shift and a mask each, with no
+// position bookkeeping between them. Each load stays within the group's last byte + 7.
+template <uint32_t kBits, typename T>
+void ReadFieldGroups(const uint8_t* data, uint64_t groups, T* out)
+{
+    constexpr uint64_t mask = kBits >= 32 ? 0xFFFFFFFFull : ((1ull << kBits) - 1);
+    for (uint64_t g = 0; g < groups; ++g, data += kBits, out += 8)
+    {
+#pragma GCC unroll 8
+        for (uint32_t k = 0; k < 8; ++k)
+        {
+            uint64_t window;
+            std::memcpy(&window, data + (k * kBits) / 8, 8);
+            out[k] = T((window >> ((k * kBits) % 8)) & mask);
+        }
+    }
+}
+
+template <typename T>
+using FieldGroupReader = void (*)(const uint8_t*, uint64_t, T*);
+
+template <typename T, uint32_t... kBits>
+constexpr std::array<FieldGroupReader<T>, sizeof...(kBits)> MakeFieldGroupReaders(
+    std::integer_sequence<uint32_t, kBits...>)
+{
+    return {&ReadFieldGroups<kBits + 1, T>...};
+}
+
+// Indexed by bit size - 1.
+template <typename T>
+constexpr std::array<FieldGroupReader<T>, 32> kFieldGroupReaders =
+    MakeFieldGroupReaders<T>(std::make_integer_sequence<uint32_t, 32>());
+
+// Writes count consecutive fields of bits (0..32) from a stream bit: single fields up to a byte boundary,
+// then groups of eight while their loads lie inside the data, single fields (zero past the data) after.
+template <typename T>
+void ReadFields(const uint8_t* data, uint64_t size, uint64_t position, uint32_t bits, uint64_t count, T* out)
 {
     if (bits == 0)
     {
-        for (uint64_t i = 0; i < count; ++i)
-            sink(i, 0u);
+        std::fill(out, out + count, T(0));
         return;
     }
-    const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
-    const uint64_t fastEnd = size >= 8 ? (size - 7) * 8 : 0;
     uint64_t i = 0;
-    for (; i < count && position < fastEnd; ++i, position += bits)
-    {
-        uint64_t window;
-        std::memcpy(&window, data + (position >> 3), 8);
-        sink(i, uint32_t((window >> (position & 7)) & mask));
-    }
+    for (; i < count && (position & 7) != 0; ++i, position += bits)
+        out[i] = T(ReadBits(data, size, position, bits));
+    const uint64_t byte = position >> 3;
+    // A group at byte b loads up to b + bits - 1 + 8.
+    const uint64_t readable = size >= byte + bits + 7 ? (size - byte - bits - 7) / bits + 1 : 0;
+    const uint64_t groups = std::min((count - i) / 8, readable);
+    kFieldGroupReaders<T>[bits - 1](data + byte, groups, out + i);
+    i += groups * 8;
+    position += groups * 8 * bits;
     for (; i < count; ++i, position += bits)
-        sink(i, ReadBits(data, size, position, bits));
+        out[i] = T(ReadBits(data, size, position, bits));
 }
 
 void PackIntegers(PackedBitVectorInt& vector, uint32_t count, uint32_t largest, const auto& valueAt)
@@ -90,7 +125,7 @@ template <typename T>
 void UnpackIntegers(const PackedBitVectorInt& vector, T* destination)
 {
     ReadFields(vector.m_Data.data(), vector.m_Data.size(), 0, std::min<uint32_t>(vector.m_BitSize, 32),
-               vector.m_NumItems, [destination](uint64_t i, uint32_t value) { destination[i] = T(value); });
+               vector.m_NumItems, destination);
 }
 } // namespace
 
@@ -160,34 +195,72 @@ void PackedBitVectorFloat::Pack(const float* values, int components, uint32_t st
 
 namespace
 {
-// Rows of floats decoded from consecutive fields. Rows whose last field still has a whole 8-byte window
-// inside the data read one unaligned window per field; the rest go byte by byte. kWidth is the row width
-// when fixed at compile time (0: given at run time), so the common widths unroll.
+// Items decoded to codes at a time before they are scaled into rows: a multiple of 8 (whole field groups)
+// and of the widths 1 to 4 (whole rows), small enough to stay in L1.
+const uint32_t kFloatChunk = 768;
+
+// Rows of floats decoded from consecutive fields, a chunk of codes at a time. kWidth is the row width when
+// fixed at compile time (0: given at run time), so the common widths unroll.
 template <uint32_t kWidth>
 void UnpackFloatRows(const uint8_t* data, uint64_t size, uint64_t position, uint32_t bits, uint32_t width,
                      uint32_t rows, float start, float scale, uint8_t* row, uint32_t stride)
 {
-    const uint32_t w = kWidth != 0 ? kWidth : width;
-    const uint64_t mask = bits >= 32 ? 0xFFFFFFFFull : ((1ull << bits) - 1);
-    const uint64_t rowBits = uint64_t(w) * bits;
-    const uint64_t windowEnd = size >= 8 ? (size - 7) * 8 : 0;
-    uint32_t r = 0;
-    for (; r < rows && position + rowBits - bits < windowEnd; ++r, row += stride)
-        for (uint32_t c = 0; c < w; ++c, position += bits)
+    uint32_t codes[kFloatChunk];
+    if (kWidth != 0)
+    {
+        const uint32_t chunkRows = kFloatChunk / kWidth;
+        for (uint32_t r = 0; r < rows; r += chunkRows)
         {
-            uint64_t window;
-            std::memcpy(&window, data + (position >> 3), 8);
-            const float value = start + scale * float(uint32_t((window >> (position & 7)) & mask));
-            std::memcpy(row + c * sizeof(float), &value, sizeof(float));
+            const uint32_t take = std::min(chunkRows, rows - r);
+            ReadFields(data, size, position, bits, uint64_t(take) * kWidth, codes);
+            position += uint64_t(take) * kWidth * bits;
+            for (uint32_t i = 0; i < take; ++i, row += stride)
+                for (uint32_t c = 0; c < kWidth; ++c)
+                {
+                    const float value = start + scale * float(codes[i * kWidth + c]);
+                    std::memcpy(row + c * sizeof(float), &value, sizeof(float));
+                }
         }
-    for (; r < rows; ++r, row += stride)
-        for (uint32_t c = 0; c < w; ++c, position += bits)
+        return;
+    }
+    // Rows of any width: items walk the rows with a running column.
+    const uint64_t items = uint64_t(rows) * width;
+    uint32_t column = 0;
+    for (uint64_t done = 0; done < items; done += kFloatChunk)
+    {
+        const uint32_t take = uint32_t(std::min<uint64_t>(kFloatChunk, items - done));
+        ReadFields(data, size, position + done * bits, bits, take, codes);
+        for (uint32_t i = 0; i < take; ++i)
         {
-            const float value = start + scale * float(ReadBits(data, size, position, bits));
-            std::memcpy(row + c * sizeof(float), &value, sizeof(float));
+            const float value = start + scale * float(codes[i]);
+            std::memcpy(row + column * sizeof(float), &value, sizeof(float));
+            if (++column == width)
+            {
+                column = 0;
+                row += stride;
+            }
         }
+    }
+}
+
+// The float step between codes of a non-constant vector.
+float CodeScale(float range, uint32_t bits)
+{
+    return range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
 }
 } // namespace
+
+void PackedBitVectorFloat::UnpackCodes(uint32_t* destination, uint32_t firstValue, uint32_t count) const
+{
+    const uint32_t bits = std::min<uint32_t>(m_BitSize, 32);
+    ReadFields(m_Data.data(), m_Data.size(), uint64_t(firstValue) * bits, bits, count, destination);
+}
+
+float PackedBitVectorFloat::Value(uint32_t code) const
+{
+    const uint32_t bits = std::min<uint32_t>(m_BitSize, 32);
+    return bits == 0 ? m_Start : m_Start + CodeScale(m_Range, bits) * float(code);
+}
 
 uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32_t stride,
                                       uint32_t firstValue, int64_t vectorCount) const
@@ -206,7 +279,7 @@ uint32_t PackedBitVectorFloat::Unpack(float* destination, int components, uint32
                 std::memcpy(row + c * sizeof(float), &m_Start, sizeof(float));
         return count;
     }
-    const float scale = m_Range / float((bits >= 32 ? 0xFFFFFFFFull : (1ull << bits)) - 1);
+    const float scale = CodeScale(m_Range, bits);
     const uint64_t position = uint64_t(firstValue) * bits;
     const uint8_t* data = m_Data.data();
     const uint64_t size = m_Data.size();

@@ -24,6 +24,10 @@ struct PackedBitVectorFloat
     // the stream holds. Gives the vectors written.
     uint32_t Unpack(float* destination, int components, uint32_t stride, uint32_t firstValue,
                     int64_t vectorCount = -1) const;
+    // The stored codes of count items from item firstValue (zeros for a constant vector), for callers that
+    // map them through a table; Value gives a code's float exactly as Unpack does. The items must exist.
+    void UnpackCodes(uint32_t* destination, uint32_t firstValue, uint32_t count) const;
+    float Value(uint32_t code) const;
     void Clear();
     // A stored size of at most 32 bits and bytes enough for every item: what unpacking needs of a read.
     bool HoldsItsItems() const;

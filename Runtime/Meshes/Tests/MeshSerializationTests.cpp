@@ -412,7 +412,7 @@ TEST_F(MeshSerialization, DamagedRecordsAreReportedAndDropped)
 // and its texture set at the right place of the shared stream.
 TEST_F(MeshSerialization, LargePackedMeshesComeBackWhole)
 {
-    const uint32_t n = 1300;
+    const uint32_t n = 1302; // the last block ends off a multiple of four
     const uint32_t channels = (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent) |
                               (1u << kVertexChannelTexCoord0) | (1u << kVertexChannelTexCoord1) |
                               (1u << kVertexChannelColor);
@@ -562,22 +562,29 @@ TEST_F(MeshSerialization, SkinWeightsAndColourRanges)
     EXPECT_EQ(decoded->GetGeometry().skin[0].boneIndex[0], 5);
     EXPECT_EQ(decoded->GetGeometry().skin[1].boneIndex[0], 0);
 
-    // Colours: a range inside [0, 1] decodes to bytes, one outside to floats.
+    // Colours: a range inside [0, 1] decodes to bytes, one outside to floats; byte colours of up to 8
+    // stored bits go through a code table, wider ones through floats, with the same bytes.
     for (float low : {0.0f, -0.5f})
-    {
-        CompressedMesh colors;
-        const float values[8] = {low, 0.25f, 0.5f, 1, 1, 1, 1, 1};
-        colors.m_Vertices.Pack(std::vector<float>(6, 1.0f).data(), 3, 12, 2, 16, false);
-        colors.m_FloatColors.Pack(values, 4, 16, 2, 8, false);
-        Mesh* target = NewMesh();
-        ASSERT_TRUE(colors.Decode(*target));
-        const ChannelInfo& info = target->GetGeometry().vertexData.GetChannel(kVertexChannelColor);
-        EXPECT_EQ(info.format, low < 0 ? kComponentFormatFloat : kComponentFormatColor);
-        EXPECT_EQ(info.dimension, 4);
-        StrideIterator it = target->GetGeometry().vertexData.MakeStrideIterator(kVertexChannelColor);
-        if (low < 0)
-            EXPECT_NEAR(it.As<float>()[0], -0.5f, 0.01f);
-        else
-            EXPECT_EQ(it.pointer[2], 128);
-    }
+        for (int bits : {8, 12})
+        {
+            SCOPED_TRACE(::testing::Message() << low << ", " << bits << " bits");
+            CompressedMesh colors;
+            const float values[8] = {low, 0.25f, 0.5f, 1, 1, 1, 1, 1};
+            colors.m_Vertices.Pack(std::vector<float>(6, 1.0f).data(), 3, 12, 2, 16, false);
+            colors.m_FloatColors.Pack(values, 4, 16, 2, bits, false);
+            Mesh* target = NewMesh();
+            ASSERT_TRUE(colors.Decode(*target));
+            const ChannelInfo& info = target->GetGeometry().vertexData.GetChannel(kVertexChannelColor);
+            EXPECT_EQ(info.format, low < 0 ? kComponentFormatFloat : kComponentFormatColor);
+            EXPECT_EQ(info.dimension, 4);
+            StrideIterator it = target->GetGeometry().vertexData.MakeStrideIterator(kVertexChannelColor);
+            if (low < 0)
+                EXPECT_NEAR(it.As<float>()[0], -0.5f, 0.01f);
+            else
+            {
+                const uint8_t expected[8] = {0, 64, 128, 255, 255, 255, 255, 255};
+                for (int k = 0; k < 8; ++k)
+                    EXPECT_EQ(it.pointer[(k / 4) * it.stride + k % 4], expected[k]) << k;
+            }
+        }
 }

@@ -127,3 +127,74 @@ TEST(PackedBitVector, QuaternionCodes)
         EXPECT_NEAR(out.w, c.q.w, 4e-3f);
     }
 }
+
+// Whole-stream unpacking reads eight fields per group with fixed offsets; every size must agree with the
+// field-by-field reads, at the stream's end too, and a stream cut inside a group reads zeros from the cut.
+TEST(PackedBitVector, EveryBitSizeUnpacksLikeSingleReads)
+{
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+    {
+        SCOPED_TRACE(bits);
+        const uint32_t count = 45; // five groups and a tail
+        const uint64_t top = (1ull << bits) - 1;
+        std::vector<uint32_t> values(count);
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = uint32_t((uint64_t(i) * 2654435761u + 12345u) & top);
+        values[7] = uint32_t(top);
+        PackedBitVectorInt packed;
+        packed.Pack32(values.data(), count);
+        ASSERT_EQ(packed.m_BitSize, bits);
+        std::vector<uint32_t> out(count);
+        packed.Unpack32(out.data());
+        EXPECT_EQ(out, values);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(packed.Get(i), values[i]) << i;
+
+        const size_t cut = packed.m_Data.size() / 2;
+        packed.m_Data.resize_uninitialized(cut);
+        packed.Unpack32(out.data());
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint64_t end = uint64_t(i + 1) * bits;
+            if (end <= cut * 8)
+                EXPECT_EQ(out[i], values[i]) << i;
+            else if (uint64_t(i) * bits >= cut * 8)
+                EXPECT_EQ(out[i], 0u) << i;
+            EXPECT_EQ(out[i], packed.Get(i)) << i;
+        }
+    }
+}
+
+// Rows from any item, at any width: the floats are the codes' values, and the codes the stored ones.
+TEST(PackedBitVector, FloatRowsFromUnalignedItemsMatchTheirCodes)
+{
+    std::vector<float> values(3000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(float(i) * 0.37f) * 3.0f;
+    for (int bits : {1, 5, 7, 13, 24})
+        for (int width : {1, 3, 4, 5})
+            for (uint32_t first : {0u, 1u, 3u, 7u})
+            {
+                SCOPED_TRACE(::testing::Message() << bits << " bits, width " << width << ", from " << first);
+                PackedBitVectorFloat packed;
+                packed.Pack(values.data(), 1, sizeof(float), uint32_t(values.size()), bits, false);
+                const uint32_t rows = (packed.m_NumItems - first) / uint32_t(width);
+                const uint32_t stride = uint32_t(width + 1) * sizeof(float);
+                std::vector<float> out(size_t(rows) * (width + 1), -100.0f);
+                ASSERT_EQ(packed.Unpack(out.data(), width, stride, first), rows);
+                std::vector<uint32_t> codes(size_t(rows) * width);
+                packed.UnpackCodes(codes.data(), first, uint32_t(codes.size()));
+                const float step = packed.m_Range / float((1u << packed.m_BitSize) - 1);
+                for (uint32_t r = 0; r < rows; ++r)
+                {
+                    for (int c = 0; c < width; ++c)
+                    {
+                        const float value = out[size_t(r) * (width + 1) + c];
+                        ASSERT_EQ(value, packed.Value(codes[size_t(r) * width + c]));
+                        ASSERT_NEAR(value, values[first + size_t(r) * width + c], step * 0.5f + 1e-5f);
+                    }
+                    // The stride's gap is left alone.
+                    ASSERT_EQ(out[size_t(r) * (width + 1) + width], -100.0f);
+                }
+            }
+}
