@@ -25,31 +25,31 @@ System::Object* TranslateForeign(ClassRecord* exceptionClass, const char* messag
 }
 } // namespace
 
-System::Object* InvokeMethod(const MethodRecord* method, void* target, void** arguments, System::Object** exception)
+System::Object* CatchEscapedException()
 {
-    *exception = nullptr;
+    System::Object* exception = nullptr;
     try
     {
-        return method->invoker(method, target, arguments);
+        throw;
     }
     catch (const ManagedException& raised)
     {
-        *exception = raised.exception;
+        exception = raised.exception;
     }
     catch (const std::bad_alloc&)
     {
-        *exception = TranslateForeign(ClassOf<System::OutOfMemoryException>(), nullptr);
+        exception = TranslateForeign(ClassOf<System::OutOfMemoryException>(), nullptr);
     }
     catch (const std::exception& foreign)
     {
-        *exception = TranslateForeign(ClassOf<System::ExecutionEngineException>(), foreign.what());
+        exception = TranslateForeign(ClassOf<System::ExecutionEngineException>(), foreign.what());
     }
     catch (...)
     {
-        *exception = TranslateForeign(ClassOf<System::ExecutionEngineException>(), nullptr);
+        exception = TranslateForeign(ClassOf<System::ExecutionEngineException>(), nullptr);
     }
     if (ThreadRecord* thread = GetCurrentThread())
         thread->inFlightException = nullptr;
-    return nullptr;
+    return exception;
 }
 } // namespace brenic

@@ -1,10 +1,12 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Managed/PlimoEngine/Core/YieldInstructions.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassRecord.h"
+#include "Runtime/Audio/Source/AudioSource.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
@@ -65,6 +67,53 @@ TEST(ComponentSearchBindings, FastPathWritesItsSlotAndNullBeforeARaise)
     Raised raised = RaisedBy([&] { fastPath(wrapper, TypeOf(ClassOf<BindingTests::Probe>()), &slots[1]); });
     EXPECT_EQ(raised.type, "System.NullReferenceException");
     EXPECT_EQ(slots[0], nullptr);
+}
+
+TEST(ComponentSearchBindings, FastPathAnswersTheLiveFirstMatchOnEveryCall)
+{
+    // Each game object: transform, probe script, audio source. Behaviour matches the probe first; the
+    // second source gets its wrapper only when a lookup finds it.
+    GameObject& first = NewGameObject("First");
+    GameObject& second = NewGameObject("Second");
+    ScriptHandle probe = AddProbe(first);
+    ASSERT_NE(probe, nullptr);
+    AddComponent(first, AudioSource::GetClassTypeRecord());
+    Component* secondSource = AddComponent(second, AudioSource::GetClassTypeRecord());
+    ASSERT_NE(secondSource, nullptr);
+    auto fastPath = BINDING("PlimoEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                            ComponentHandle(*)(GameObjectHandle, System::Type*, void*));
+    System::Type* sourceType = TypeOf(ClassOf<PlimoEngine::AudioSource>());
+    System::Type* behaviourType = TypeOf(ClassOf<PlimoEngine::Behaviour>());
+    ScriptingObjectPtr slots[2] = {nullptr, nullptr};
+    auto lookUp = [&](GameObject& gameObject, System::Type* type) {
+        slots[0] = reinterpret_cast<ScriptingObjectPtr>(0x1234);
+        ComponentHandle answer = fastPath(Wrapper(&gameObject), type, &slots[1]);
+        EXPECT_EQ(answer, slots[0]);
+        return answer;
+    };
+
+    // Repeated calls go through what the first call kept about the type; the answers stay the same.
+    for (int call = 0; call < 3; ++call)
+    {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(lookUp(first, behaviourType), probe);
+        ComponentHandle made = lookUp(second, sourceType);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made, Wrapper(secondSource));
+        EXPECT_EQ(lookUp(second, behaviourType), made);
+        EXPECT_EQ(lookUp(second, TypeOf(ClassOf<BindingTests::Probe>())), nullptr);
+    }
+
+    // Destroyed components are no longer found: the next match, then nothing.
+    DestroyImmediate(Scripting::GetCachedNativePointer(probe));
+    ComponentHandle firstSource = lookUp(first, behaviourType);
+    ASSERT_NE(firstSource, nullptr);
+    EXPECT_EQ(lookUp(first, sourceType), firstSource);
+    DestroyImmediate(secondSource);
+    EXPECT_EQ(lookUp(second, sourceType), nullptr);
+    EXPECT_EQ(lookUp(second, behaviourType), nullptr);
+    DestroyImmediate(&first);
+    DestroyImmediate(&second);
 }
 
 TEST(ComponentSearchBindings, ArraysListsAndSingleResults)

@@ -6,6 +6,7 @@
 #include "Platform/Brenic/Describe.h" // PLIMO_DECLARE_ENUM
 #include "Platform/Brenic/Metadata.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Game objects and what is attached to them: components and behaviours. Component lookups are internal
@@ -41,7 +42,15 @@ brenic::Ref<brenic::Array<brenic::Ref<T>>> AsArrayOf(brenic::Ref<System::Array> 
 template <typename T>
 brenic::Ref<System::Type> CachedTypeObject()
 {
-    static System::Object* const type = brenic::TypeObjectOf<T>().GetObject();
+    // Constant-initialised, so a call reads one word instead of a guard and then the value; two first
+    // callers store the same object.
+    static std::atomic<System::Object*> s_Type{nullptr};
+    System::Object* type = s_Type.load(std::memory_order_acquire);
+    if (type == nullptr) [[unlikely]]
+    {
+        type = brenic::TypeObjectOf<T>().GetObject();
+        s_Type.store(type, std::memory_order_release);
+    }
     return brenic::Ref<System::Type>::FromObject(type);
 }
 

@@ -338,7 +338,8 @@ void MonoBehaviour::CallStartOnce()
         InvokeMethodOrStartCoroutine(Method(kCoroutineStart), nullptr);
 }
 
-void MonoBehaviour::InvokePerFrame(int methodIndex)
+// Inlined into the three per-frame entry points: one call less per script and frame.
+__attribute__((always_inline)) inline void MonoBehaviour::InvokePerFrame(int methodIndex)
 {
     // Run for every listed script every frame: the checks read the object's own fields first.
     ScriptingObjectPtr instance = GetInstance();

@@ -35,15 +35,43 @@ ScriptingObjectPtr Search(GameObject& gameObject, System::Type* type, bool recur
 }
 
 // The managed caller passes the address just past its result slot. The slot holds null before a raise.
-ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
+ScriptingObjectPtr* FastPathSlot(void* slotEnd)
 {
-    ScriptingObjectPtr* slot =
-        reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
+    return reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
+}
+
+__attribute__((noinline)) ScriptingObjectPtr StoreFastPathResultSlowly(GameObject* gameObject, System::Type* type,
+                                                                       void* slotEnd)
+{
+    ScriptingObjectPtr* slot = FastPathSlot(slotEnd);
     *slot = nullptr;
     if (gameObject == nullptr)
         Scripting::RaiseNullReferenceForWrapper(nullptr, nullptr);
     *slot = Scripting::GetComponentFastPath(*gameObject, type);
     return *slot;
+}
+
+// Game code runs this every frame: a kept engine type and a bound wrapper are answered here without a
+// call or a stack frame; everything else goes the full way.
+inline ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    if (gameObject != nullptr && type != nullptr && manager != nullptr) [[likely]]
+    {
+        if (const TypeRecord* engineType = Scripting::KeptEngineTypeOfTypeObject(type, *manager)) [[likely]]
+        {
+            Component* component = gameObject->FindComponentOfType(engineType);
+            ScriptingObjectPtr wrapper =
+                component != nullptr ? static_cast<ScriptingObjectPtr>(component->GetManagedObjectHandle().object)
+                                     : nullptr;
+            if (component == nullptr || wrapper != nullptr) [[likely]]
+            {
+                *FastPathSlot(slotEnd) = wrapper;
+                return wrapper;
+            }
+        }
+    }
+    return StoreFastPathResultSlowly(gameObject, type, slotEnd);
 }
 
 core::string MethodName(ScriptingStringPtr name)

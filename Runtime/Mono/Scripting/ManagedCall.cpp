@@ -144,23 +144,6 @@ ScriptingObjectPtr ManagedCall::Invoke(ScriptingObjectPtr* exception)
     return nullptr;
 }
 
-ScriptingObjectPtr ManagedCall::InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method,
-                                                       int32_t contextInstanceID,
-                                                       ScriptingObjectPtr* exception)
-{
-    return InvokeWithArguments(target, method, nullptr, contextInstanceID, exception);
-}
-
-ScriptingObjectPtr ManagedCall::InvokeWithArguments(void* target, ScriptingMethodPtr method, void** arguments,
-                                                    int32_t contextInstanceID, ScriptingObjectPtr* exception)
-{
-    ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception);
-    if (*exception == nullptr)
-        return result;
-    HandleEscapedException(*exception, contextInstanceID, true);
-    return nullptr;
-}
-
 void ManagedCall::HandleEscapedException(ScriptingObjectPtr exception, int32_t contextInstanceID, bool log)
 {
     if (log)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Mono/Scripting/ScriptingMethod.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
@@ -142,13 +143,22 @@ public:
     // Invoke of an instance method that takes no arguments, with exceptions logged under the context
     // instance ID, without a record: the per-frame script calls set up no argument list.
     static ScriptingObjectPtr InvokeWithoutArguments(ScriptingObjectPtr target, ScriptingMethodPtr method,
-                                                     int32_t contextInstanceID,
-                                                     ScriptingObjectPtr* exception);
+                                                     int32_t contextInstanceID, ScriptingObjectPtr* exception)
+    {
+        return InvokeWithArguments(target, method, nullptr, contextInstanceID, exception);
+    }
     // The same with arguments laid out as the record lays them out (objects by pointer, values by the
     // address of the value) and a target that may be an unboxed value: calls made every frame for every
     // coroutine build no record.
     static ScriptingObjectPtr InvokeWithArguments(void* target, ScriptingMethodPtr method, void** arguments,
-                                                  int32_t contextInstanceID, ScriptingObjectPtr* exception);
+                                                  int32_t contextInstanceID, ScriptingObjectPtr* exception)
+    {
+        ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception);
+        if (*exception == nullptr) [[likely]]
+            return result;
+        HandleEscapedException(*exception, contextInstanceID, true);
+        return nullptr;
+    }
 
 private:
     // Logs (when asked) an exception that escaped; with fatal script exceptions the process ends here.

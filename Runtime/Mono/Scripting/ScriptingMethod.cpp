@@ -56,9 +56,3 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
     found.flag = method.flag;
     return found;
 }
-
-ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target, void** arguments,
-                                         ScriptingObjectPtr* exception)
-{
-    return brenic::InvokeMethod(method.method, target, arguments, exception);
-}

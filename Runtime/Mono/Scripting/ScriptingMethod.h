@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Brenic/Invoke.h"
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 
 // Methods of the managed runtime and the one way into managed code.
@@ -25,5 +26,8 @@ ScriptingMethodPtr ScriptingObjectGetVirtualMethod(ScriptingObjectPtr object, Sc
 // object itself, or the caller's variable for by-reference parameters). The exception slot is cleared,
 // then holds what the method raised, with a null result. Results: null for void, the object, or a new
 // box for value results.
-ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target, void** arguments,
-                                         ScriptingObjectPtr* exception);
+inline ScriptingObjectPtr ScriptingInvokeMethod(ScriptingMethodPtr method, void* target, void** arguments,
+                                                ScriptingObjectPtr* exception)
+{
+    return brenic::InvokeMethod(method.method, target, arguments, exception);
+}

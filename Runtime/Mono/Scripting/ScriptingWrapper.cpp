@@ -5,13 +5,6 @@
 
 namespace
 {
-constexpr size_t kNativePointerOffset = 16;
-
-void** NativePointerSlot(ScriptingObjectPtr wrapper)
-{
-    return reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kNativePointerOffset);
-}
-
 // Strong handles keep the pointer, so the usual case reads one field instead of asking the runtime.
 ScriptingObjectPtr ResolveHandle(const ManagedObjectHandle& handle)
 {
@@ -70,16 +63,6 @@ ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object* o
     return wrapper;
 }
 
-Object* GetCachedNativePointer(ScriptingObjectPtr wrapper)
-{
-    return wrapper != nullptr ? static_cast<Object*>(*NativePointerSlot(wrapper)) : nullptr;
-}
-
-void SetCachedNativePointer(ScriptingObjectPtr wrapper, Object* object)
-{
-    *NativePointerSlot(wrapper) = object;
-}
-
 int32_t GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper)
 {
     const Object* object = GetCachedNativePointer(wrapper);
@@ -104,7 +87,7 @@ ScriptingObjectPtr CreateWrapperForNativeRecord(ManagedObjectHandle* record, Scr
     if (twin == nullptr)
         return nullptr;
     record->AcquireStrong(twin);
-    *NativePointerSlot(twin) = record;
+    *WrapperNativePointerSlot(twin) = record;
     return twin;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/Scripting/ScriptingTypes.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Engine objects and the managed wrappers that stand for them. A wrapper keeps its engine object's
@@ -28,9 +29,21 @@ inline ScriptingObjectPtr GetOrCreateScriptingWrapper(Object* object)
 // meanwhile, that one is returned and the new one is dropped.
 ScriptingObjectPtr ConnectScriptingWrapper(ScriptingObjectPtr wrapper, Object* object);
 
+// The wrapper's first field, right after the two-word object header. Every binding reads it: inline.
+constexpr size_t kWrapperNativePointerOffset = 16;
+inline void** WrapperNativePointerSlot(ScriptingObjectPtr wrapper)
+{
+    return reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kWrapperNativePointerOffset);
+}
 // Null in, null out.
-Object* GetCachedNativePointer(ScriptingObjectPtr wrapper);
-void SetCachedNativePointer(ScriptingObjectPtr wrapper, Object* object);
+inline Object* GetCachedNativePointer(ScriptingObjectPtr wrapper)
+{
+    return wrapper != nullptr ? static_cast<Object*>(*WrapperNativePointerSlot(wrapper)) : nullptr;
+}
+inline void SetCachedNativePointer(ScriptingObjectPtr wrapper, Object* object)
+{
+    *WrapperNativePointerSlot(wrapper) = object;
+}
 // 0 for null or a wrapper without an engine object.
 int32_t GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr wrapper);
 // 0 gives null; otherwise the object with that ID (loaded on demand) and then its wrapper.

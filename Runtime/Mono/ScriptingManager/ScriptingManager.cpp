@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+ScriptingManager* g_CurrentScriptingManager = nullptr;
+
 namespace
 {
-ScriptingManager* s_ScriptingManager = nullptr;
 
 const char* const kEngineTypeNamespaces[] = {
     "PlimoEngine",           "PlimoEngine.Audio", "PlimoEngine.Playables", "PlimoEngine.Playables.Audio",
@@ -54,8 +55,8 @@ ScriptingManager::ScriptingManager(MemLabelIdentifier label, ObjectCreationMode 
 ScriptingManager::~ScriptingManager()
 {
     // The registry lets go of its caches as it goes; holders that outlive it free theirs.
-    if (s_ScriptingManager == this)
-        s_ScriptingManager = nullptr;
+    if (g_CurrentScriptingManager == this)
+        g_CurrentScriptingManager = nullptr;
 }
 
 void ScriptingManager::SetAssemblyImages(const ScriptingImagePtr* images, int count)
@@ -252,14 +253,9 @@ MonoScriptCache* ScriptingManager::RegisterAndRetainScriptCache(MonoScriptCache*
     return m_ScriptCaches.RegisterAndRetain(cache);
 }
 
-ScriptingManager* GetScriptingManagerPtr()
-{
-    return s_ScriptingManager;
-}
-
 void SetScriptingManager(ScriptingManager* manager)
 {
-    s_ScriptingManager = manager;
+    g_CurrentScriptingManager = manager;
 }
 
 namespace Scripting

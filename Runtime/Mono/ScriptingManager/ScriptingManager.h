@@ -88,8 +88,13 @@ private:
     ScriptCacheRegistry m_ScriptCaches;
 };
 
-// Null while scripting has not started.
-ScriptingManager* GetScriptingManagerPtr();
+// The current manager; set only through SetScriptingManager.
+extern ScriptingManager* g_CurrentScriptingManager;
+// Null while scripting has not started. Inline: typed component lookups ask it every call.
+inline ScriptingManager* GetScriptingManagerPtr()
+{
+    return g_CurrentScriptingManager;
+}
 void SetScriptingManager(ScriptingManager* manager);
 
 namespace Scripting

@@ -40,30 +40,38 @@ inline Slot& SlotOf(ScriptingObjectPtr typeObject)
 const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingManager& manager);
 } // namespace ClassEngineTypeCache
 
+// The kept engine type of a type object (not null), or null when none is kept for it (then ask
+// EngineTypeOfTypeObject). Reads only the object's own slot: the typed lookups' fast path.
+inline const TypeRecord* KeptEngineTypeOfTypeObject(ScriptingObjectPtr typeObject, const ScriptingManager& manager)
+{
+    using namespace ClassEngineTypeCache;
+    Slot& slot = SlotOf(typeObject);
+    if (slot.typeObject.load(std::memory_order_acquire) != typeObject ||
+        typeObject->GetClass() != brenic::ClassOf<System::RuntimeType>())
+        return nullptr;
+    // The address may since have been reused, for a type object of another class.
+    ScriptingClassPtr klass = slot.klass.load(std::memory_order_relaxed);
+    const TypeRecord* engineType = slot.engineType.load(std::memory_order_relaxed);
+    const uint32_t tablesVersion = slot.tablesVersion.load(std::memory_order_relaxed);
+    // Still the same entry after the fields were read: no writer was between them.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (slot.typeObject.load(std::memory_order_relaxed) == typeObject &&
+        static_cast<System::RuntimeType*>(typeObject)->m_Impl == klass &&
+        tablesVersion == manager.GetEngineTypeTablesVersion())
+        return engineType;
+    return nullptr;
+}
+
 // Null for a null type object, for a class that stands for no engine type, or while scripting has not
 // started.
 inline const TypeRecord* EngineTypeOfTypeObject(ScriptingObjectPtr typeObject)
 {
-    using namespace ClassEngineTypeCache;
     const ScriptingManager* manager = GetScriptingManagerPtr();
     if (typeObject == nullptr || manager == nullptr)
         return nullptr;
-    Slot& slot = SlotOf(typeObject);
-    if (slot.typeObject.load(std::memory_order_acquire) == typeObject &&
-        typeObject->GetClass() == brenic::ClassOf<System::RuntimeType>())
-    {
-        // The address may since have been reused, for a type object of another class.
-        ScriptingClassPtr klass = slot.klass.load(std::memory_order_relaxed);
-        const TypeRecord* engineType = slot.engineType.load(std::memory_order_relaxed);
-        const uint32_t tablesVersion = slot.tablesVersion.load(std::memory_order_relaxed);
-        // Still the same entry after the fields were read: no writer was between them.
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (slot.typeObject.load(std::memory_order_relaxed) == typeObject && klass != nullptr &&
-            static_cast<System::RuntimeType*>(typeObject)->m_Impl == klass &&
-            tablesVersion == manager->GetEngineTypeTablesVersion())
-            return engineType;
-    }
-    return SearchAndKeep(typeObject, *manager);
+    if (const TypeRecord* engineType = KeptEngineTypeOfTypeObject(typeObject, *manager))
+        return engineType;
+    return ClassEngineTypeCache::SearchAndKeep(typeObject, *manager);
 }
 
 // Empties the table; also when cached managed lookups are forgotten and when the runtime is cleaned up.
