@@ -2,10 +2,7 @@
 
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Meshes/Mesh/MeshTransfer.h"
-#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Transfer/TypeTree/TypeTree.h"
-#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
 
 #include <cstring>
@@ -224,21 +221,6 @@ bool BuildMeshObject(const rapidjson::Value& description, DescribedObject& objec
     if (description.HasMember("readable") && description["readable"].IsBool())
         mesh.SetIsReadable(description["readable"].GetBool());
 
-    std::shared_ptr<TypeTree> tree = std::make_shared<TypeTree>(kMemTypeTree);
-    {
-        // The class is not registered in the tool, so the root is named here as the loader names it.
-        TypeTreeBuildTransfer build(*tree, kReadWriteFromSerializedFile, &mesh, sizeof(Mesh));
-        build.BeginTransfer("Base", "Mesh", &mesh, kNoTransferFlags);
-        mesh.Transfer(build);
-        build.EndTransfer();
-    }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter cacher(bytes);
-    BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
-    transfer.SetCacheWriter(cacher);
-    mesh.Transfer(transfer);
-    transfer.CompleteWriting();
-    object.builtTree = tree;
-    object.builtBytes.assign(bytes.begin(), bytes.end());
+    StoreBuiltObject(object, mesh, "Mesh");
     return true;
 }

@@ -1,10 +1,7 @@
 #include "Tools/DataWriter/ProceduralBuilder.h"
 
 #include "Runtime/Textures/Procedural/ProceduralTransfer.h"
-#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Transfer/TypeTree/TypeTree.h"
-#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
 #include "Tools/DataWriter/JsonRecordReader.h"
 
@@ -30,22 +27,7 @@ bool BuildProceduralRecord(Record& record, const char* className, const rapidjso
         error = std::string(className) + ": " + reader.Error();
         return false;
     }
-    std::shared_ptr<TypeTree> tree = std::make_shared<TypeTree>(kMemTypeTree);
-    {
-        TypeTreeBuildTransfer build(*tree, kReadWriteFromSerializedFile, &record, sizeof(Record));
-        build.BeginTransfer("Base", className, &record, kNoTransferFlags);
-        record.Transfer(build);
-        build.EndTransfer();
-    }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter cacher(bytes);
-    BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
-    transfer.SetReferenceMapping(reader.References());
-    transfer.SetCacheWriter(cacher);
-    record.Transfer(transfer);
-    transfer.CompleteWriting();
-    object.builtTree = tree;
-    object.builtBytes.assign(bytes.begin(), bytes.end());
+    StoreBuiltObject(object, record, className, &reader.References());
     return true;
 }
 } // namespace

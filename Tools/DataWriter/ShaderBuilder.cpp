@@ -2,10 +2,7 @@
 
 #include "Runtime/Shaders/Serialized/ProgramBlobWriter.h"
 #include "Runtime/Shaders/ShaderTransfer.h"
-#include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
-#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Transfer/TypeTree/TypeTree.h"
-#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
+#include "Tools/DataWriter/BuiltObject.h"
 #include "Tools/DataWriter/DescribedObject.h"
 #include "Tools/DataWriter/JsonRecordReader.h"
 
@@ -146,22 +143,11 @@ bool BuildShaderObject(const rapidjson::Value& description, DescribedObject& obj
         }
     }
 
-    std::shared_ptr<TypeTree> tree = std::make_shared<TypeTree>(kMemTypeTree);
-    {
-        // The class is not registered in the tool, so the root is named here as the loader names it.
-        TypeTreeBuildTransfer build(*tree, kReadWriteFromSerializedFile, &shader, sizeof(Shader));
-        build.BeginTransfer("Base", "Shader", &shader, kNoTransferFlags);
-        shader.Transfer(build);
-        build.EndTransfer();
-    }
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter cacher(bytes);
-    BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
-    transfer.SetCacheWriter(cacher);
-    shader.NamedObject::Transfer(transfer);
-    shader.TransferShaderFields(transfer, &blobs);
-    transfer.CompleteWriting();
-    object.builtTree = tree;
-    object.builtBytes.assign(bytes.begin(), bytes.end());
+    StoreBuiltObject(object, shader, "Shader", nullptr,
+                     [&](BlockWriteTransfer& transfer)
+                     {
+                         shader.NamedObject::Transfer(transfer);
+                         shader.TransferShaderFields(transfer, &blobs);
+                     });
     return true;
 }
