@@ -1,8 +1,8 @@
 // The renderers of the player's first scene take part in culling from the moment they load, and every
 // frame brings the boxes of the moved ones up to date before rendering. The player runs in process on
 // the sample bundle, as it does for its own frames.
-#include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -32,11 +32,7 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     PlatformLoadFirstScene();
 
     SceneRendererList& scene = GetSceneRendererList();

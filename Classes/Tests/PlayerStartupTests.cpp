@@ -1,5 +1,6 @@
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -212,11 +213,7 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     EXPECT_EQ(0, CountGameObjects());
     PlatformLoadFirstScene();
     EXPECT_EQ(kSampleSceneGameObjects, CountGameObjects());
@@ -312,11 +309,7 @@ TEST(PlayerStartup, LoadsTheProjectsTagsAndLayers)
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     const TagManager* tags = GetTagManager();
     ASSERT_NE(nullptr, tags);
     EXPECT_EQ(20000, tags->TagFromName("Enemy"));
@@ -346,11 +339,7 @@ TEST(PlayerStartup, KeptObjectsOutliveTheSceneObjectsUntilTheyAreAnnouncedDestro
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     PlatformLoadFirstScene();
     ASSERT_EQ(kSampleSceneGameObjects, CountGameObjects());
     // A kept game object without a transform is no root of a hierarchy: the plain-object passes take it,
@@ -384,11 +373,7 @@ TEST(PlayerStartup, TheStartUpFunctionGivesTheLoadedDataWhatItNeeds)
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     PlatformLoadFirstScene();
 
     // The built-in resources are listed and the tables of what may be loaded are never scanned.
@@ -459,11 +444,7 @@ TEST(PlayerStartup, TheSplashScreenHoldsTheFirstSceneBackUntilPastItsFirstStage)
     BundleFiles files = SampleFiles();
     files["globalgamemanagers"] = SampleManagersWithSplashScreen(2);
     const std::string bundle = MakeBundle("SplashScreenInProcess", files, false).string();
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(bundle.c_str());
-    PlatformInitApplication(bundle.c_str());
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(bundle.c_str());
     const double start = SecondsSinceStart();
     PlatformLoadFirstScene();
     EXPECT_EQ(0, CountGameObjects());
@@ -499,11 +480,7 @@ TEST(PlayerStartup, ASceneLoadRestartsTheLevelTimeAndHoldsTheClockForOneFrame)
 {
     if (RunCaseInOwnProcess())
         return;
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
     PlatformLoadFirstScene();
     const TimeManager& time = GetTimeManager();
     for (int frame = 0; frame < 4; ++frame)

@@ -1,8 +1,8 @@
 // A texture whose pixels sit in a resource file beside its serialized file: the player reads them through
 // the texture upload queue while it runs its frames. The read shares the reading thread with loading, so
 // the runs are long enough for it to land.
-#include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -75,11 +75,7 @@ TEST(PlayerTextureStreaming, TheLevelLoadWaitsForItsStreamedTexture)
     if (RunCaseInOwnProcess())
         return;
     const std::string bundle = MakeBundle("StreamedCrateInProcess", StreamedCrateFiles(true), false).string();
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(bundle.c_str());
-    PlatformInitApplication(bundle.c_str());
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(bundle.c_str());
     PlatformLoadFirstScene();
     dynamic_array<Object*> textures(kMemTempAlloc);
     Object::FindObjectsOfType(Texture2D::GetClassTypeRecord(), textures, false);

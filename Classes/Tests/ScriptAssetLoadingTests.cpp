@@ -1,5 +1,5 @@
-#include "Classes/Startup/PlayerServices.h"
 #include "Classes/Tests/CaseInOwnProcess.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Mono/ScriptingManager/MonoManager.h"
 #include "Runtime/Mono/Scripts/MonoScript.h"
@@ -51,11 +51,7 @@ TEST(ScriptAssetLoading, StoredScriptAndTextAssetsLoadInThePlayer)
     BundleFiles files = SampleFiles();
     files["scripts.assets"] = Serialize(kScriptAssets);
     const std::string bundle = MakeBundle("ScriptAssets", files, false).string();
-    const char* argv[] = {"player", "-batchmode"};
-    PlatformPreInit(2, argv);
-    InstallPlayerServices(bundle.c_str());
-    PlatformInitApplication(bundle.c_str());
-    PlatformInitGraphics(false);
+    StartPlayerInProcess(bundle.c_str());
 
     ASSERT_NE(GetMonoManagerPtr(), nullptr);
     ASSERT_NE(GetMonoManagerPtr()->GetAssemblyImage(0), nullptr) << "the engine API is loaded";

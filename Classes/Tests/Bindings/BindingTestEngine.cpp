@@ -1,6 +1,6 @@
 #include "Classes/Tests/Bindings/BindingTestEngine.h"
 
-#include "Classes/Startup/PlayerServices.h"
+#include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/Brenic/Threads.h"
 #include "Platform/Clock/PlatformClock.h"
@@ -76,11 +76,7 @@ public:
         SetSandboxDataRootOverride(m_UserData.c_str());
 
         SetPlatformTickSource(&TestTicks);
-        const char* argv[] = {"player", "-batchmode"};
-        PlatformPreInit(2, argv);
-        InstallPlayerServices(m_Bundle.c_str());
-        PlatformInitApplication(m_Bundle.c_str());
-        PlatformInitGraphics(false);
+        StartPlayerInProcess(m_Bundle.c_str());
         PlatformLoadFirstScene();
         RunFrames(2);
     }
