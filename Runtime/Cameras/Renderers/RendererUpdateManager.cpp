@@ -133,39 +133,51 @@ void RendererUpdateManager::UpdateRendererBounds(Renderer& renderer, AABB* scene
     slot->freeData(data, kMemRenderer);
 }
 
-void RendererUpdateManager::WatchRenderer(Renderer& renderer)
+// The renderer type's change system and the renderer's Transform, with the dispatch that watches it; null
+// when the type has no change system or the renderer no Transform.
+TransformChangeDispatch* RendererUpdateManager::WatchedTransform(const Renderer& renderer, int32_t& system,
+                                                                 TransformRef& ref) const
 {
     const Slot* slot = SlotOf(renderer);
     Transform* transform = TransformOf(renderer);
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+        return nullptr;
+    system = slot->system;
+    ref = transform->GetTransformAccess();
+    return dispatch;
+}
+
+void RendererUpdateManager::WatchRenderer(Renderer& renderer)
+{
+    int32_t system;
+    TransformRef ref;
+    TransformChangeDispatch* dispatch = WatchedTransform(renderer, system, ref);
+    if (dispatch == nullptr)
         return;
-    TransformRef ref = transform->GetTransformAccess();
-    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, slot->system, true);
+    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, system, true);
     MarkTransformChanged(renderer);
 }
 
 void RendererUpdateManager::MarkTransformChanged(Renderer& renderer)
 {
-    const Slot* slot = SlotOf(renderer);
-    Transform* transform = TransformOf(renderer);
-    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+    int32_t system;
+    TransformRef ref;
+    TransformChangeDispatch* dispatch = WatchedTransform(renderer, system, ref);
+    if (dispatch == nullptr)
         return;
-    TransformRef ref = transform->GetTransformAccess();
-    TransformHierarchy::FlagSubtree(*ref.hierarchy, ref.index, 1u << slot->system);
+    TransformHierarchy::FlagSubtree(*ref.hierarchy, ref.index, 1u << system);
     dispatch->QueueHierarchy(ref.hierarchy);
 }
 
 void RendererUpdateManager::UnwatchRenderer(Renderer& renderer)
 {
-    const Slot* slot = SlotOf(renderer);
-    Transform* transform = TransformOf(renderer);
-    TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
-    if (slot == nullptr || slot->system == -1 || transform == nullptr || dispatch == nullptr)
+    int32_t system;
+    TransformRef ref;
+    TransformChangeDispatch* dispatch = WatchedTransform(renderer, system, ref);
+    if (dispatch == nullptr)
         return;
-    TransformRef ref = transform->GetTransformAccess();
-    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, slot->system, false);
+    dispatch->SetSystemInterested(*ref.hierarchy, ref.index, system, false);
 }
 
 void* CreateRendererBoundsJobData(AABB* sceneBounds)

@@ -75,6 +75,8 @@ private:
     };
 
     const Slot* SlotOf(const Renderer& renderer) const;
+    TransformChangeDispatch* WatchedTransform(const Renderer& renderer, int32_t& system,
+                                              TransformRef& ref) const;
 
     Slot m_Slots[kTypeCount];
     int32_t m_Frame = 0;
