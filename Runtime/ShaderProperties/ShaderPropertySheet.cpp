@@ -162,7 +162,7 @@ int ShaderPropertySheet::FindOrAddColorProperty(int32_t name, PropertyKind kind,
     return index;
 }
 
-void ShaderPropertySheet::SetFloat(int32_t name, float value, int options)
+void ShaderPropertySheet::SetFloatFull(int32_t name, float value, int options)
 {
     bool convert;
     const int index = FindOrAddColorProperty(name, kFloat, options, &convert);

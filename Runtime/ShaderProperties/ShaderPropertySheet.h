@@ -144,7 +144,21 @@ public:
     int AddProperty(int32_t name, PropertyKind kind, int arraySize);
     int FindOrAddProperty(int32_t name, PropertyKind kind, int arraySize, int options = 0);
 
-    void SetFloat(int32_t name, float value, int options = 0);
+    // A float already present and not marked gamma is written in place; anything else (adding, gamma
+    // marks, conversion) goes the full way. Material setters run this on every call.
+    void SetFloat(int32_t name, float value, int options = 0)
+    {
+        if ((options & (kOptionGamma | kOptionNoSearch)) == 0)
+        {
+            const int index = FindPropertyIndex(name, kFloat);
+            if (index >= 0 && (m_Descriptors[index] & kGammaBit) == 0)
+            {
+                *ValueAt<float>(GetValueOffset(index)) = value;
+                return;
+            }
+        }
+        SetFloatFull(name, value, options);
+    }
     void SetVector(int32_t name, const float value[4], int options = 0);
     void SetVector(int32_t name, const Vector4f& value, int options = 0)
     {
@@ -238,6 +252,7 @@ private:
     {
         return reinterpret_cast<T*>(m_Values.data() + offset);
     }
+    void SetFloatFull(int32_t name, float value, int options);
     int CapArrayCount(int32_t name, int count) const;
     // Finds or adds the float or vector, marks it gamma for kOptionGamma; whether its values convert.
     int FindOrAddColorProperty(int32_t name, PropertyKind kind, int options, bool* convert);

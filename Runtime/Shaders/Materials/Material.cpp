@@ -81,20 +81,22 @@ SharedMaterialData& Material::CreateSharedMaterialData()
 
 void Material::UnshareMaterialData()
 {
-    // Other holders can only lower the count: a stale read costs an unneeded copy at worst.
-    if (m_SharedMaterialData == nullptr || m_SharedMaterialData->GetRefCount() == 1)
-        return;
-    SharedMaterialData* copy = PLIMO_NEW(SharedMaterialData, kMemMaterial)(*m_SharedMaterialData);
-    m_SharedMaterialData->Release();
-    m_SharedMaterialData = copy;
+    if (m_SharedMaterialData != nullptr)
+        MakeDataWritable();
 }
 
 SharedMaterialData& Material::MakeDataWritable()
 {
-    if (m_SharedMaterialData == nullptr)
+    SharedMaterialData* data = m_SharedMaterialData;
+    if (data == nullptr)
         return CreateSharedMaterialData();
-    UnshareMaterialData();
-    return *m_SharedMaterialData;
+    // Other holders can only lower the count: a stale read costs an unneeded copy at worst.
+    if (data->GetRefCount() == 1)
+        return *data;
+    SharedMaterialData* copy = PLIMO_NEW(SharedMaterialData, kMemMaterial)(*data);
+    m_SharedMaterialData = copy;
+    data->Release();
+    return *copy;
 }
 
 Shader* Material::GetShaderReference() const
