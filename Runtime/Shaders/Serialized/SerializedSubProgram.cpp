@@ -49,7 +49,14 @@ typename List::value_type& SerializedSubProgram::NextSlot(List& list, uint32_t& 
     return *list.emplace_back();
 }
 
-void SerializedSubProgram::TrimLastConstantBuffer()
+// Both only used here, on every parameter a reader stores.
+inline SerializedSubProgram::ConstantBuffer* SerializedSubProgram::LastConstantBuffer()
+{
+    const size_t count = m_Refill.active ? m_Refill.constantBuffer : m_ConstantBuffers.size();
+    return count != 0 ? &m_ConstantBuffers[count - 1] : nullptr;
+}
+
+inline void SerializedSubProgram::TrimLastConstantBuffer()
 {
     if (m_Refill.constantBuffer == 0)
         return;
@@ -112,12 +119,6 @@ const char* SerializedSubProgram::AddConstantBufferBinding(NameChars name, int32
     binding.m_NameIndex = -1;
     binding.m_Index = index;
     return static_cast<const core::string&>(binding.m_Name).data();
-}
-
-SerializedSubProgram::ConstantBuffer* SerializedSubProgram::LastConstantBuffer()
-{
-    const size_t count = m_Refill.active ? m_Refill.constantBuffer : m_ConstantBuffers.size();
-    return count != 0 ? &m_ConstantBuffers[count - 1] : nullptr;
 }
 
 const char* SerializedSubProgram::AddVectorParam(NameChars name, int32_t index, int32_t arraySize,
