@@ -143,11 +143,13 @@ public:
     static ShaderLab::RuntimeShader* CreateShaderLabShader(const SerializedShader& parsed,
                                                            dynamic_array<Shader*>& dependencies, bool baked,
                                                            Shader* owner);
+    // entryStorage: the record blob entries are read into, one for the whole shader.
     static ShaderLab::SubShader* BuildSubShader(const SerializedSubShader& serialized,
                                                 dynamic_array<Shader*>& dependencies, bool baked,
-                                                Shader* owner);
+                                                Shader* owner, SerializedSubProgram& entryStorage);
     // Null for a deferred pass on a device without deferred shading.
-    static ShaderLab::Pass* BuildPass(const SerializedPass& serialized, Shader* owner);
+    static ShaderLab::Pass* BuildPass(const SerializedPass& serialized, Shader* owner,
+                                      SerializedSubProgram& entryStorage);
     static ShaderLab::Pass* BuildGrabPass(const SerializedPass& serialized);
     static void ConvertPassState(const SerializedShaderState& serialized, ShaderLab::PassState& state,
                                  dynamic_array<int32_t>& passProgramPropertyIDs);
@@ -155,7 +157,7 @@ public:
     static ShaderLab::Program* BuildStageProgramList(const SerializedProgram& serialized, int stage,
                                                      int32_t gpuProgramID,
                                                      dynamic_array<int32_t>* passProgramPropertyIDs,
-                                                     Shader* owner);
+                                                     Shader* owner, SerializedSubProgram& entryStorage);
 
 private:
     void ReleaseShaderLabShader();

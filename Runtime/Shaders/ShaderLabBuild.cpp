@@ -154,15 +154,13 @@ void Shader::ConvertPassState(const SerializedShaderState& serialized, ShaderLab
 ShaderLab::Program* Shader::BuildStageProgramList(const SerializedProgram& serialized, int stage,
                                                   int32_t gpuProgramID,
                                                   dynamic_array<int32_t>* passProgramPropertyIDs,
-                                                  Shader* owner)
+                                                  Shader* owner, SerializedSubProgram& entryStorage)
 {
     const dynamic_array<SerializedSubProgram>& subPrograms = serialized.m_SubPrograms;
     ShaderLab::Program* program =
         PLIMO_NEW(ShaderLab::Program, kMemShader)(kMemShader, static_cast<int>(subPrograms.size()), stage);
     program->gpuProgramID = gpuProgramID;
     bool first = true;
-    // Blob entries are read into one record for the whole list.
-    SerializedSubProgram entryStorage;
     for (const SerializedSubProgram& variant : subPrograms)
     {
         ShaderLab::SubProgram* subProgram =
@@ -178,7 +176,8 @@ ShaderLab::Program* Shader::BuildStageProgramList(const SerializedProgram& seria
     return program;
 }
 
-ShaderLab::Pass* Shader::BuildPass(const SerializedPass& serialized, Shader* owner)
+ShaderLab::Pass* Shader::BuildPass(const SerializedPass& serialized, Shader* owner,
+                                   SerializedSubProgram& entryStorage)
 {
     const SerializedShaderState& state = serialized.m_State;
     if (!GetGraphicsCaps().supportsDeferredShading && HasLightMode(state.m_Tags.tags, "DEFERRED"))
@@ -207,8 +206,9 @@ ShaderLab::Pass* Shader::BuildPass(const SerializedPass& serialized, Shader* own
     {
         if ((serialized.m_ProgramMask & (1u << stage)) == 0)
             continue;
-        ShaderLab::Program* program = BuildStageProgramList(
-            serialized.programs[stage], stage, state.gpuProgramID, &pass->GetProgramPropertyIDs(), owner);
+        ShaderLab::Program* program =
+            BuildStageProgramList(serialized.programs[stage], stage, state.gpuProgramID,
+                                  &pass->GetProgramPropertyIDs(), owner, entryStorage);
         passState.SetProgram(stage, program);
         program->Release();
     }
@@ -228,7 +228,8 @@ ShaderLab::Pass* Shader::BuildGrabPass(const SerializedPass& serialized)
 }
 
 ShaderLab::SubShader* Shader::BuildSubShader(const SerializedSubShader& serialized,
-                                             dynamic_array<Shader*>& dependencies, bool baked, Shader* owner)
+                                             dynamic_array<Shader*>& dependencies, bool baked, Shader* owner,
+                                             SerializedSubProgram& entryStorage)
 {
     ShaderLab::SubShader* subShader = PLIMO_NEW(ShaderLab::SubShader, kMemShader)();
     for (const SerializedPass& serializedPass : serialized.m_Passes)
@@ -236,7 +237,7 @@ ShaderLab::SubShader* Shader::BuildSubShader(const SerializedSubShader& serializ
         switch (serializedPass.m_Type)
         {
         case ShaderLab::kPassNormal:
-            if (ShaderLab::Pass* pass = BuildPass(serializedPass, owner))
+            if (ShaderLab::Pass* pass = BuildPass(serializedPass, owner, entryStorage))
                 subShader->AddPass(pass);
             break;
         case ShaderLab::kPassUse:
@@ -280,9 +281,12 @@ ShaderLab::RuntimeShader* Shader::CreateShaderLabShader(const SerializedShader& 
     runtime->SetDefaultProperties(defaults);
     defaults->Release();
 
+    // Blob entries are read into one record for the whole shader, which keeps its lists' storage.
+    SerializedSubProgram entryStorage;
     for (const SerializedSubShader& serialized : parsed.m_SubShaders)
     {
-        if (ShaderLab::SubShader* subShader = BuildSubShader(serialized, dependencies, baked, owner))
+        if (ShaderLab::SubShader* subShader =
+                BuildSubShader(serialized, dependencies, baked, owner, entryStorage))
             runtime->AddSubShader(subShader);
     }
     runtime->ResolveFallback(parsed.m_Name, dependencies, baked);

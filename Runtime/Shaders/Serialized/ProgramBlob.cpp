@@ -47,16 +47,25 @@ struct EntryReader
     const uint8_t* end;
 
     bool Word(uint32_t& out) { return ReadWord(cursor, end, out); }
-    bool Words(uint32_t* out, int count)
+    // A fixed group of fields under one bounds check, read where they sit.
+    struct Fields
     {
-        for (int i = 0; i < count; ++i)
+        const uint8_t* at = nullptr;
+        uint32_t operator[](size_t i) const
         {
-            if (!Word(out[i]))
-                return false;
+            uint32_t value;
+            std::memcpy(&value, at + 4 * i, 4);
+            return value;
         }
+    };
+    bool Words(size_t count, Fields& out)
+    {
+        if (Remaining(cursor, end) < 4 * count)
+            return false;
+        out.at = cursor;
+        cursor += 4 * count;
         return true;
     }
-    bool String(core::string& out) { return ReadBlobString(cursor, end, out); }
     // The characters in place: the builders copy them straight into their record.
     bool Name(SerializedSubProgram::NameChars& out)
     {
@@ -76,12 +85,23 @@ bool ReadKeywords(EntryReader& reader, SerializedSubProgram& program)
     if (!reader.Word(count))
         return false;
     program.m_KeywordSet.Reset();
-    core::string name(kMemTempAlloc);
+    // The registry takes terminated names: short ones are terminated on the stack, without the heap.
+    char shortName[64];
+    core::string longName(kMemTempAlloc);
+    SerializedSubProgram::NameChars name("");
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (!reader.String(name))
+        if (!reader.Name(name))
             return false;
-        program.m_KeywordSet.Enable(ShaderKeywords::GetOrCreate(name.c_str()));
+        const char* terminated = shortName;
+        if (name.length < sizeof(shortName))
+        {
+            std::memcpy(shortName, name.chars, name.length);
+            shortName[name.length] = '\0';
+        }
+        else
+            terminated = longName.assign(name.chars, name.length).c_str();
+        program.m_KeywordSet.Enable(ShaderKeywords::GetOrCreate(terminated));
     }
     return true;
 }
@@ -111,8 +131,8 @@ bool ReadChannels(EntryReader& reader, SerializedSubProgram& program)
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {
-        uint32_t pair[2];
-        if (!reader.Words(pair, 2))
+        EntryReader::Fields pair;
+        if (!reader.Words(2, pair))
             return false;
         const int32_t source = static_cast<int32_t>(pair[0]);
         const int32_t target = static_cast<int32_t>(pair[1]);
@@ -144,8 +164,8 @@ bool ReadBlocks(EntryReader& reader, SerializedSubProgram& program)
     SerializedSubProgram::NameChars name("");
     for (uint32_t block = 0; block < blockCount; ++block)
     {
-        uint32_t header[2];
-        if (!reader.Name(name) || !reader.Words(header, 2))
+        EntryReader::Fields header;
+        if (!reader.Name(name) || !reader.Words(2, header))
             return false;
         // Block 0 holds the parameters outside constant buffers.
         if (block != 0)
@@ -154,8 +174,8 @@ bool ReadBlocks(EntryReader& reader, SerializedSubProgram& program)
         for (uint32_t member = 0; member < memberCount; ++member)
         {
             // type, rows, columns, is-matrix, array size, index
-            uint32_t fields[6];
-            if (!reader.Name(name) || !reader.Words(fields, 6))
+            EntryReader::Fields fields;
+            if (!reader.Name(name) || !reader.Words(6, fields))
                 return false;
             const int32_t type = static_cast<int32_t>(fields[0]);
             const int32_t arraySize = static_cast<int32_t>(fields[4]);
@@ -178,8 +198,8 @@ bool ReadBindings(EntryReader& reader, SerializedSubProgram& program)
     for (uint32_t i = 0; i < count; ++i)
     {
         // kind, index, extra
-        uint32_t fields[3];
-        if (!reader.Name(name) || !reader.Words(fields, 3))
+        EntryReader::Fields fields;
+        if (!reader.Name(name) || !reader.Words(3, fields))
             return false;
         const int32_t index = static_cast<int32_t>(fields[1]);
         const uint32_t extra = fields[2];
@@ -257,14 +277,13 @@ bool ReadBlobString(const uint8_t*& cursor, const uint8_t* end, core::string& ou
 
 bool ReadProgramBlobEntry(const uint8_t* start, const uint8_t* end, SerializedSubProgram& into)
 {
-    into.ClearKeepingStorage();
-    if (start == nullptr || start > end)
-        return false;
+    into.BeginRefill();
     EntryReader reader{start, end};
-    uint32_t header[2 + kSkippedWords];
-    const bool read = reader.Words(header, 2 + kSkippedWords) && header[0] == kEntryMagic &&
-                      ReadKeywords(reader, into) && ReadCode(reader, into) && ReadChannels(reader, into) &&
-                      ReadBlocks(reader, into) && ReadBindings(reader, into);
+    EntryReader::Fields header;
+    const bool read = start != nullptr && start <= end && reader.Words(2 + kSkippedWords, header) &&
+                      header[0] == kEntryMagic && ReadKeywords(reader, into) && ReadCode(reader, into) &&
+                      ReadChannels(reader, into) && ReadBlocks(reader, into) && ReadBindings(reader, into);
+    into.EndRefill();
     if (read)
         into.m_GpuProgramType = static_cast<int32_t>(header[1]);
     return read;

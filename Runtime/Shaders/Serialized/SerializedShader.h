@@ -331,9 +331,10 @@ void SerializedPass::Transfer(TransferFunction& transfer)
     transfer.Transfer(names, "m_NameIndices");
     if (transfer.IsReading() && transfer.DidReadLastField())
     {
+        // Stored in key order, so each name goes in at the end; a repeated name keeps its first index.
         m_NameIndices.clear();
-        for (const auto& entry : names)
-            m_NameIndices.emplace(entry.first, entry.second);
+        for (auto& entry : names)
+            m_NameIndices.emplace_hint(m_NameIndices.end(), std::move(entry.first), entry.second);
     }
     TRANSFER(m_Type);
     TRANSFER(m_State);

@@ -25,35 +25,47 @@ bool IsValidChannelBinding(int32_t source, int32_t target)
         return true;
     return source >= 3 && source <= 7 && target >= 3 && target <= 11;
 }
+
+template <class List>
+void TrimRefilledList(List& list, uint32_t filled)
+{
+    if (filled < list.size())
+        list.resize_initialized(filled);
+}
 } // namespace
 
 // Nothing is reserved: most records of a parsed form only name a blob entry and never hold parameters.
 SerializedSubProgram::SerializedSubProgram() = default;
 
 template <class List>
-void SerializedSubProgram::KeepNamesAndClear(List& list)
+typename List::value_type& SerializedSubProgram::NextSlot(List& list, uint32_t& filled)
 {
-    for (auto& parameter : list)
+    if (m_Refill.active)
     {
-        if (parameter.m_Name.owns_data())
-            m_SpareNames.emplace_back(std::move(parameter.m_Name));
+        if (filled < list.size())
+            return list[filled++];
+        ++filled;
     }
-    list.clear();
+    return *list.emplace_back();
 }
 
-const char* SerializedSubProgram::StoreName(core::string& target, NameChars name)
+// Both only used here, on every parameter a reader stores.
+inline SerializedSubProgram::ConstantBuffer* SerializedSubProgram::LastConstantBuffer()
 {
-    if (name.length > core::string::kInlineCapacity && !m_SpareNames.empty())
-    {
-        target = std::move(m_SpareNames.back());
-        m_SpareNames.pop_back();
-    }
-    target.assign(name.chars, name.length);
-    // Just assigned, so held privately and terminated.
-    return static_cast<const core::string&>(target).data();
+    const size_t count = m_Refill.active ? m_Refill.constantBuffer : m_ConstantBuffers.size();
+    return count != 0 ? &m_ConstantBuffers[count - 1] : nullptr;
 }
 
-void SerializedSubProgram::ClearKeepingStorage()
+inline void SerializedSubProgram::TrimLastConstantBuffer()
+{
+    if (m_Refill.constantBuffer == 0)
+        return;
+    ConstantBuffer& last = m_ConstantBuffers[m_Refill.constantBuffer - 1];
+    TrimRefilledList(last.m_VectorParams, m_Refill.bufferVector);
+    TrimRefilledList(last.m_MatrixParams, m_Refill.bufferMatrix);
+}
+
+void SerializedSubProgram::BeginRefill()
 {
     m_BlobIndex = kNoBlobEntry;
     m_Channels.m_Channels.clear();
@@ -61,103 +73,114 @@ void SerializedSubProgram::ClearKeepingStorage()
     m_KeywordIndices.clear();
     m_ShaderHardwareTier = 3;
     m_GpuProgramType = 0;
-    KeepNamesAndClear(m_VectorParams);
-    KeepNamesAndClear(m_MatrixParams);
-    KeepNamesAndClear(m_TextureParams);
-    KeepNamesAndClear(m_BufferParams);
-    for (ConstantBuffer& buffer : m_ConstantBuffers)
-    {
-        buffer.m_NameIndex = -1;
-        KeepNamesAndClear(buffer.m_MatrixParams);
-        KeepNamesAndClear(buffer.m_VectorParams);
-        buffer.m_Size = 0;
-        m_SpareConstantBuffers.emplace_back(std::move(buffer));
-    }
-    m_ConstantBuffers.clear();
-    KeepNamesAndClear(m_ConstantBufferBindings);
-    KeepNamesAndClear(m_UAVParams);
     m_Samplers.clear();
     m_Code.clear();
     m_KeywordSet.Reset();
+    m_Refill = RefillCounts();
+    m_Refill.active = true;
 }
 
+void SerializedSubProgram::EndRefill()
+{
+    if (!m_Refill.active)
+        return;
+    TrimLastConstantBuffer();
+    TrimRefilledList(m_VectorParams, m_Refill.vector);
+    TrimRefilledList(m_MatrixParams, m_Refill.matrix);
+    TrimRefilledList(m_TextureParams, m_Refill.texture);
+    TrimRefilledList(m_BufferParams, m_Refill.buffer);
+    TrimRefilledList(m_ConstantBuffers, m_Refill.constantBuffer);
+    TrimRefilledList(m_ConstantBufferBindings, m_Refill.constantBufferBinding);
+    TrimRefilledList(m_UAVParams, m_Refill.randomWrite);
+    m_Refill = RefillCounts();
+}
+
+// Each builder sets every field of its element: during a refill the element may be an old one. A name
+// just assigned is held privately and terminated, so its characters are handed back as they are.
 const char* SerializedSubProgram::AddConstantBuffer(NameChars name, int32_t size)
 {
-    ConstantBuffer* reused = nullptr;
-    if (!m_SpareConstantBuffers.empty())
+    if (m_Refill.active)
     {
-        reused = m_ConstantBuffers.emplace_back(std::move(m_SpareConstantBuffers.back()));
-        m_SpareConstantBuffers.pop_back();
+        TrimLastConstantBuffer();
+        m_Refill.bufferVector = 0;
+        m_Refill.bufferMatrix = 0;
     }
-    ConstantBuffer& buffer = reused != nullptr ? *reused : *m_ConstantBuffers.emplace_back();
-    const char* stored = StoreName(buffer.m_Name, name);
+    ConstantBuffer& buffer = NextSlot(m_ConstantBuffers, m_Refill.constantBuffer);
+    buffer.m_Name.assign(name.chars, name.length);
+    buffer.m_NameIndex = -1;
     buffer.m_Size = size;
-    return stored;
+    return static_cast<const core::string&>(buffer.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddConstantBufferBinding(NameChars name, int32_t index)
 {
-    BufferBinding& binding = *m_ConstantBufferBindings.emplace_back();
-    const char* stored = StoreName(binding.m_Name, name);
+    BufferBinding& binding = NextSlot(m_ConstantBufferBindings, m_Refill.constantBufferBinding);
+    binding.m_Name.assign(name.chars, name.length);
+    binding.m_NameIndex = -1;
     binding.m_Index = index;
-    return stored;
+    return static_cast<const core::string&>(binding.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddVectorParam(NameChars name, int32_t index, int32_t arraySize,
                                                  int32_t type, int32_t dimension)
 {
-    dynamic_array<VectorParameter>& list =
-        m_ConstantBuffers.empty() ? m_VectorParams : m_ConstantBuffers.back().m_VectorParams;
-    VectorParameter& parameter = *list.emplace_back();
-    const char* stored = StoreName(parameter.m_Name, name);
+    ConstantBuffer* buffer = LastConstantBuffer();
+    VectorParameter& parameter = buffer != nullptr ? NextSlot(buffer->m_VectorParams, m_Refill.bufferVector)
+                                                   : NextSlot(m_VectorParams, m_Refill.vector);
+    parameter.m_Name.assign(name.chars, name.length);
+    parameter.m_NameIndex = -1;
     parameter.m_Index = index;
     parameter.m_ArraySize = arraySize;
     parameter.m_Type = type;
     parameter.m_Dim = dimension;
-    return stored;
+    return static_cast<const core::string&>(parameter.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddMatrixParam(NameChars name, int32_t index, int32_t arraySize,
                                                  int32_t type, int32_t rowCount)
 {
-    dynamic_array<MatrixParameter>& list =
-        m_ConstantBuffers.empty() ? m_MatrixParams : m_ConstantBuffers.back().m_MatrixParams;
-    MatrixParameter& parameter = *list.emplace_back();
-    const char* stored = StoreName(parameter.m_Name, name);
+    ConstantBuffer* buffer = LastConstantBuffer();
+    MatrixParameter& parameter = buffer != nullptr ? NextSlot(buffer->m_MatrixParams, m_Refill.bufferMatrix)
+                                                   : NextSlot(m_MatrixParams, m_Refill.matrix);
+    parameter.m_Name.assign(name.chars, name.length);
+    parameter.m_NameIndex = -1;
     parameter.m_Index = index;
     parameter.m_ArraySize = arraySize;
     parameter.m_Type = type;
     parameter.m_RowCount = rowCount;
-    return stored;
+    return static_cast<const core::string&>(parameter.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddTextureParam(NameChars name, int32_t index,
                                                   int32_t samplerIndex, int32_t dimension)
 {
-    TextureParameter& parameter = *m_TextureParams.emplace_back();
-    const char* stored = StoreName(parameter.m_Name, name);
+    TextureParameter& parameter = NextSlot(m_TextureParams, m_Refill.texture);
+    parameter.m_Name.assign(name.chars, name.length);
+    parameter.m_NameIndex = -1;
     parameter.m_Index = index;
     parameter.m_SamplerIndex = samplerIndex;
     parameter.m_Dim = dimension;
-    return stored;
+    return static_cast<const core::string&>(parameter.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddRandomWriteParam(NameChars name, int32_t index,
                                                       int32_t originalIndex)
 {
-    UAVParameter& parameter = *m_UAVParams.emplace_back();
-    const char* stored = StoreName(parameter.m_Name, name);
+    UAVParameter& parameter = NextSlot(m_UAVParams, m_Refill.randomWrite);
+    parameter.m_Name.assign(name.chars, name.length);
+    parameter.m_NameIndex = -1;
     parameter.m_Index = index;
     parameter.m_OriginalIndex = originalIndex;
-    return stored;
+    return static_cast<const core::string&>(parameter.m_Name).data();
 }
 
 const char* SerializedSubProgram::AddBufferParam(NameChars name, int32_t index)
 {
-    BufferBinding& binding = *m_BufferParams.emplace_back();
-    const char* stored = StoreName(binding.m_Name, name);
+    BufferBinding& binding = NextSlot(m_BufferParams, m_Refill.buffer);
+    binding.m_Name.assign(name.chars, name.length);
+    binding.m_NameIndex = -1;
     binding.m_Index = index;
-    return stored;
+    return static_cast<const core::string&>(binding.m_Name).data();
 }
 
 void SerializedSubProgram::AddSampler(uint32_t sampler, int32_t bindPoint)

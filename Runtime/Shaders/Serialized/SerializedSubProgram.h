@@ -224,11 +224,6 @@ struct SerializedSubProgram
     // Never stored in the parsed form: code from a blob entry, keywords by global index.
     dynamic_array<uint8_t> m_Code{kMemShader};
     ShaderKeywordSet m_KeywordSet;
-    // Emptied constant buffers of earlier entries: a reused record hands them out again, so their
-    // parameter lists keep their storage from entry to entry.
-    dynamic_array<ConstantBuffer> m_SpareConstantBuffers{kMemShader};
-    // Heap-held parameter names of earlier entries, handed to the next names too long to sit inline.
-    dynamic_array<core::string> m_SpareNames{kMemShader};
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -259,9 +254,12 @@ struct SerializedSubProgram
         transfer.Align();
     }
 
-    // Back to the state of a new record, keeping the storage of every list, so that a reader filling one
-    // record entry after entry allocates only while its lists still grow.
-    void ClearKeepingStorage();
+    // Filling a kept record again, as a reader does entry after entry: BeginRefill puts every field back
+    // to a new record's value, the builders then overwrite the parameter lists from the front (each
+    // element and name keeps its storage) and EndRefill drops what the new contents did not reach.
+    // Between the two the lists may still hold old elements past the ones filled.
+    void BeginRefill();
+    void EndRefill();
 
     // A name given to the builders: characters that need not be terminated, so the blob reader can hand
     // over its bytes in place and each name is copied once, into its record.
@@ -291,7 +289,27 @@ struct SerializedSubProgram
     void AddChannelBinding(int32_t source, int32_t target, bool validate, ShaderLab::ShaderErrors* errors);
 
 private:
-    const char* StoreName(core::string& target, NameChars name);
+    // How far each list is filled during a refill; unused otherwise (the builders append).
+    struct RefillCounts
+    {
+        bool active = false;
+        uint32_t vector = 0;
+        uint32_t matrix = 0;
+        uint32_t texture = 0;
+        uint32_t buffer = 0;
+        uint32_t constantBuffer = 0;
+        uint32_t constantBufferBinding = 0;
+        uint32_t randomWrite = 0;
+        // The lists of the last constant buffer.
+        uint32_t bufferVector = 0;
+        uint32_t bufferMatrix = 0;
+    };
+
     template <class List>
-    void KeepNamesAndClear(List& list);
+    typename List::value_type& NextSlot(List& list, uint32_t& filled);
+    // Where the parameters go: the last constant buffer filled, or none.
+    ConstantBuffer* LastConstantBuffer();
+    void TrimLastConstantBuffer();
+
+    RefillCounts m_Refill;
 };

@@ -179,8 +179,17 @@ TEST(ProgramBlobEntry, AKeptRecordReadsEachEntryAfresh)
     EXPECT_EQ(std::vector<uint8_t>(full.begin(), full.end()),
               std::vector<uint8_t>(rewritten.begin(), rewritten.end()));
 
-    // A malformed entry reports failure.
-    EXPECT_FALSE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + 20, kept));
+    // A malformed entry reports failure; entries read afterwards are whole again.
+    for (size_t cut : {size_t(20), full.size() / 2, full.size() - 4})
+    {
+        EXPECT_FALSE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + cut, kept)) << cut;
+        ASSERT_TRUE(ProgramBlob::ReadProgramBlobEntry(full.data(), full.data() + full.size(), kept));
+        rewritten.clear();
+        ProgramBlob::WriteProgramBlobEntry(kept, rewritten);
+        EXPECT_EQ(std::vector<uint8_t>(full.begin(), full.end()),
+                  std::vector<uint8_t>(rewritten.begin(), rewritten.end()))
+            << cut;
+    }
 }
 
 // A kept record hands the constant buffers and long names of one entry to the next: whatever order

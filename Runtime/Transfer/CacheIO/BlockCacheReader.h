@@ -38,6 +38,30 @@ public:
         ReadAcrossBlocks(&value, sizeof(T));
     }
 
+    // True when the next size bytes lie inside the locked block: they are then inside the stream and
+    // the cacher's data, with nothing more to check.
+    bool FitsInBlock(uint64_t size) const { return size <= static_cast<uint64_t>(m_End - m_Cursor); }
+
+    // A stored string (4-byte length, its bytes, padding to 4) taken where it sits when all of it lies
+    // in the locked block: chars stay valid until the next read. False, with nothing consumed, else.
+    bool ReadStringInPlace(bool swapLength, const char*& chars, uint32_t& length)
+    {
+        if (!FitsInBlock(4))
+            return false;
+        uint32_t count;
+        std::memcpy(&count, m_Cursor, 4);
+        if (swapLength)
+            count = __builtin_bswap32(count);
+        const uint64_t offset = static_cast<uint64_t>(m_Cursor - m_Begin);
+        const uint64_t padded = ((offset + 4 + uint64_t(count) + 3) & ~uint64_t(3)) - offset;
+        if (!FitsInBlock(padded))
+            return false;
+        chars = reinterpret_cast<const char*>(m_Cursor + 4);
+        length = count;
+        m_Cursor += padded;
+        return true;
+    }
+
     // n at most one block.
     void ReadAcrossBlocks(void* destination, uint64_t size);
     void Skip(uint64_t size);

@@ -82,6 +82,13 @@ public:
         }
     }
 
+    // A string field (with its padding) read without a copy when the locked block holds all of it: chars
+    // stay valid until the next read. False, with nothing consumed, otherwise: then transfer a string.
+    bool ReadStringInPlace(const char*& chars, uint32_t& length)
+    {
+        return m_Cache.ReadStringInPlace(kSwap, chars, length);
+    }
+
     template <typename Reference>
     void TransferObjectReference(Reference& reference)
     {
@@ -132,7 +139,7 @@ public:
         const uint64_t needed =
             count < 0 ? UINT64_MAX
                       : static_cast<uint64_t>(count) * (minElementSize == 0 ? 1 : minElementSize);
-        if (needed == 0)
+        if (needed == 0 || m_Cache.FitsInBlock(needed))
             return true;
         return m_Cache.CheckBounds(m_Cache.GetPosition(), needed);
     }

@@ -176,10 +176,19 @@ bool ResizeForRead(dynamic_array<T, Align>& data, size_t count, MemLabelIdentifi
 {
     if (data.capacity() == 0)
         data.set_memory_label(label);
-    if constexpr (std::is_same_v<T, core::string>)
-        return data.resize_initialized(count, core::string(kMemString), true);
-    else
+    if constexpr (std::is_trivially_copyable_v<T>)
         return data.resize_initialized(count, T(), true);
+    else
+    {
+        // New records are built in place: copying a default one costs as much again.
+        if (count <= data.size())
+            return data.resize_initialized(count, T(), true);
+        if (!data.reserve(count))
+            return false;
+        while (data.size() < count)
+            data.emplace_back();
+        return true;
+    }
 }
 
 inline bool ResizeForRead(core::string& data, size_t count, MemLabelIdentifier)
