@@ -71,7 +71,7 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
         base = ReadTime(s_TimeSource.currentTime);
 
     double dueTime = base + static_cast<double>(delay);
-    // A NaN time would break the ordered set and stop every pass at it: such a call is never due.
+    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
     if (std::isnan(dueTime))
         dueTime = std::numeric_limits<double>::infinity();
     const int32_t earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
@@ -102,7 +102,7 @@ void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
 template <typename Predicate>
 void DelayedCallManager::CancelWhere(Predicate predicate)
 {
-    // Every match leaves the set before any cleanup runs, so a cleanup that schedules or cancels cannot
+    // Every match leaves the list before any cleanup runs, so a cleanup that schedules or cancels cannot
     // pull an entry out from under this walk.
     struct Released
     {
