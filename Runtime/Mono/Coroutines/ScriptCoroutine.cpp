@@ -17,6 +17,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace Coroutines
+{
+// Release once the count reached 0.
+int ReleaseLastReference(ScriptCoroutine& record);
+} // namespace Coroutines
+
 namespace
 {
 // The first field of a managed object sits right after its 16-byte header: a WaitForSeconds' duration,
@@ -54,9 +60,17 @@ ScriptCoroutine* AsRecord(CoroutineListNode* node)
     return static_cast<ScriptCoroutine*>(node);
 }
 
+// Every step and every resumption drops a reference: only the last one does more than count down.
+inline int DropReference(ScriptCoroutine& record)
+{
+    if (--record.refCount > 0) [[likely]]
+        return 1;
+    return Coroutines::ReleaseLastReference(record);
+}
+
 void ReleaseCleanup(void* record)
 {
-    Coroutines::Release(*static_cast<ScriptCoroutine*>(record));
+    DropReference(*static_cast<ScriptCoroutine*>(record));
 }
 
 void OperationCompleted(Object* target, void* record)
@@ -231,7 +245,7 @@ int Step(ScriptCoroutine& record, bool* thrown)
 
     // A count of 1 means this release frees the record: nothing of it may be touched afterwards.
     const int32_t count = record.refCount;
-    Coroutines::Release(record);
+    DropReference(record);
     if (count == 1)
         return 0;
     if (thrown != nullptr)
@@ -456,13 +470,16 @@ int Continue(Object* object, void* data)
 
 int Release(ScriptCoroutine& record)
 {
-    if (--record.refCount > 0)
-        return 1;
+    return DropReference(record);
+}
+
+int ReleaseLastReference(ScriptCoroutine& record)
+{
     record.done = 1;
     if (ScriptCoroutine* waiter = record.waiter)
     {
         record.waiter = nullptr;
-        Release(*waiter);
+        DropReference(*waiter);
     }
     if (ScriptCoroutine* awaited = record.waitingFor)
     {

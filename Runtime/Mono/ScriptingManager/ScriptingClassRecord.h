@@ -33,12 +33,15 @@ class ScriptingClassRecord
 public:
     static Record& Get()
     {
-        std::call_once(s_FirstFill,
-                       []
-                       {
-                           Refill();
-                           RegisterScriptingInitAndCleanup(&Refill, &Release);
-                       });
+        // Per-step callers (a coroutine's step) read it often: after the first fill only a flag is read.
+        if (!s_FirstFillDone.load(std::memory_order_acquire)) [[unlikely]]
+            std::call_once(s_FirstFill,
+                           []
+                           {
+                               Refill();
+                               RegisterScriptingInitAndCleanup(&Refill, &Release);
+                               s_FirstFillDone.store(true, std::memory_order_release);
+                           });
         return *s_Current.load(std::memory_order_acquire);
     }
 
@@ -56,5 +59,6 @@ public:
 
 private:
     static inline std::once_flag s_FirstFill;
+    static inline std::atomic<bool> s_FirstFillDone{false};
     static inline std::atomic<Record*> s_Current{nullptr};
 };

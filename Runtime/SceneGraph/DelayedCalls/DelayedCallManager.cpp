@@ -1,5 +1,6 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ DelayedCallManager* GetDelayedCallManager()
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Next(m_Entries.end()), m_PassCounter(0)
+    : GlobalGameManager(label, mode), m_Next(m_Entries.End()), m_PassCounter(0)
 {
 }
 
@@ -69,12 +70,17 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     else
         base = ReadTime(s_TimeSource.currentTime);
 
-    DelayedCallEntry entry;
-    entry.dueTime = base + static_cast<double>(delay);
-    // A NaN time would break the ordered set and stop every pass at it: such a call is never due.
-    if (std::isnan(entry.dueTime))
-        entry.dueTime = std::numeric_limits<double>::infinity();
-    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
+    double dueTime = base + static_cast<double>(delay);
+    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
+    if (std::isnan(dueTime))
+        dueTime = std::numeric_limits<double>::infinity();
+    const int32_t earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
+
+    // Filled in place: a coroutine step lists one of these per frame.
+    DelayedCallNode* node = m_Entries.TakeNode();
+    DelayedCallEntry& entry = node->entry;
+    entry.dueTime = dueTime;
+    entry.earliestFrame = earliestFrame;
     entry.repeatRate = repeatRate;
     entry.repeating = repeatRate != 0.0f;
     entry.userData = userData;
@@ -83,34 +89,20 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.instanceID = instanceID;
     entry.mode = mode;
     entry.stamp = m_PassCounter;
-    Insert(entry);
+    m_Entries.Relink(node);
 }
 
-void DelayedCallManager::Insert(const DelayedCallEntry& entry)
+void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
 {
-    // Equal due times go after the ones already there: first in, first out. Most calls are due last, so
-    // the end is tried first.
-    if (m_SpareNode.empty())
-    {
-        m_Entries.insert(m_Entries.end(), entry);
-        return;
-    }
-    m_SpareNode.value() = entry;
-    m_Entries.insert(m_Entries.end(), std::move(m_SpareNode));
-}
-
-void DelayedCallManager::Recycle(Container::iterator it)
-{
-    if (m_SpareNode.empty())
-        m_SpareNode = m_Entries.extract(it);
-    else
-        m_Entries.erase(it);
+    if (m_Next == node)
+        m_Next = DelayedCallList::Next(node);
+    m_Entries.Erase(node);
 }
 
 template <typename Predicate>
 void DelayedCallManager::CancelWhere(Predicate predicate)
 {
-    // Every match leaves the set before any cleanup runs, so a cleanup that schedules or cancels cannot
+    // Every match leaves the list before any cleanup runs, so a cleanup that schedules or cancels cannot
     // pull an entry out from under this walk.
     struct Released
     {
@@ -118,18 +110,17 @@ void DelayedCallManager::CancelWhere(Predicate predicate)
         void* userData;
     };
     dynamic_array<Released> released(kMemTempAlloc);
-    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    for (DelayedCallNode* node = m_Entries.Begin(); node != m_Entries.End();)
     {
-        if (!predicate(*it))
+        DelayedCallNode* next = DelayedCallList::Next(node);
+        const DelayedCallEntry& entry = node->entry;
+        if (predicate(entry))
         {
-            ++it;
-            continue;
+            if (entry.cleanup != nullptr)
+                released.push_back({entry.cleanup, entry.userData});
+            EraseAtCursor(node);
         }
-        if (it == m_Next)
-            ++m_Next;
-        if (it->cleanup != nullptr)
-            released.push_back({it->cleanup, it->userData});
-        it = m_Entries.erase(it);
+        node = next;
     }
     for (const Released& entry : released)
         entry.cleanup(entry.userData);
@@ -155,8 +146,10 @@ void DelayedCallManager::CancelCallsOfEither(int32_t instanceID, DelayedCallback
 bool DelayedCallManager::HasScheduledCall(int32_t instanceID, DelayedCallback callback,
                                           DelayedCallMatch match, void* matchArgument) const
 {
-    for (const DelayedCallEntry& entry : m_Entries)
+    for (const DelayedCallNode* node = m_Entries.Begin(); node != m_Entries.End();
+         node = DelayedCallList::Next(node))
     {
+        const DelayedCallEntry& entry = node->entry;
         if (entry.instanceID == instanceID && entry.callback == callback &&
             (match == nullptr || (match(entry.userData, matchArgument) & 1) != 0))
             return true;
@@ -169,67 +162,63 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const double now = ReadTime(s_TimeSource.currentTime);
     const int32_t frame = ReadFrameCount();
     ++m_PassCounter;
-    if (m_Entries.empty())
+    if (m_Entries.IsEmpty())
         return;
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
-    auto it = m_Entries.begin();
-    while (it != m_Entries.end() && it->dueTime <= now)
+    DelayedCallNode* node = m_Entries.Begin();
+    while (node != m_Entries.End() && node->entry.dueTime <= now)
     {
-        m_Next = std::next(it);
-        const DelayedCallEntry& entry = *it;
+        m_Next = DelayedCallList::Next(node);
+        const DelayedCallEntry& entry = node->entry;
         if ((entry.mode & modeMask) == 0 || entry.stamp == m_PassCounter || frame < entry.earliestFrame)
         {
-            it = m_Next;
+            node = m_Next;
             continue;
         }
 
         Object* object = Object::FindInstanceIDInMap(entry.instanceID);
         if (object != nullptr && entry.repeating)
         {
-            DelayedCallEntry copy = entry;
-            copy.dueTime += static_cast<double>(copy.repeatRate);
-            if ((copy.mode & kWaitForNextFrame) != 0)
-                copy.earliestFrame = frame + 1;
-            m_Entries.insert(copy);
-            if (m_Next == it)
-                ++m_Next;
-            m_Entries.erase(it);
-            copy.callback(object, copy.userData);
+            // Listed again at its next due time: the same as listing a copy and erasing the entry.
+            m_Entries.Unlink(node);
+            node->entry.dueTime += static_cast<double>(node->entry.repeatRate);
+            if ((node->entry.mode & kWaitForNextFrame) != 0)
+                node->entry.earliestFrame = frame + 1;
+            m_Entries.Relink(node);
+            node->entry.callback(object, node->entry.userData);
         }
         else if (object != nullptr)
         {
-            const DelayedCallEntry single = entry;
-            if (m_Next == it)
-                ++m_Next;
-            Recycle(it);
-            if (single.callback(object, single.userData) == 1 && single.cleanup != nullptr)
-                single.cleanup(single.userData);
+            const DelayedCallback callback = entry.callback;
+            const DelayedCallCleanup cleanup = entry.cleanup;
+            void* userData = entry.userData;
+            m_Entries.Erase(node);
+            if (callback(object, userData) == 1 && cleanup != nullptr)
+                cleanup(userData);
         }
         else
         {
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            if (m_Next == it)
-                ++m_Next;
-            Recycle(it);
+            m_Entries.Erase(node);
             if (cleanup != nullptr)
                 cleanup(userData);
         }
-        it = m_Next;
+        node = m_Next;
     }
-    m_Next = m_Entries.end();
+    m_Next = m_Entries.End();
 }
 
 void DelayedCallManager::RunTeardownCalls()
 {
     // Taken out first: callbacks run here may schedule or cancel without touching the walk.
-    Container entries(std::move(m_Entries));
-    m_Entries.clear();
-    m_Next = m_Entries.end();
-    for (const DelayedCallEntry& entry : entries)
+    DelayedCallNode* detached = m_Entries.DetachAll();
+    m_Next = m_Entries.End();
+    for (DelayedCallNode* node = detached; node != m_Entries.End(); node = DelayedCallList::Next(node))
     {
+        const DelayedCallEntry& entry = node->entry;
         if ((entry.mode & kRunOnClearDelayedCalls) != 0)
         {
             if (Object* object = Object::FindInstanceIDInMap(entry.instanceID))
@@ -238,6 +227,7 @@ void DelayedCallManager::RunTeardownCalls()
         if (entry.cleanup != nullptr)
             entry.cleanup(entry.userData);
     }
+    m_Entries.FreeDetached(detached);
 }
 
 void ScheduleDestroy(Object* object, float delay)

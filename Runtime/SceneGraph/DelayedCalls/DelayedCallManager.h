@@ -1,9 +1,7 @@
 #pragma once
 
-#include "Runtime/Core/Containers/StlAllocator.h"
+#include "Runtime/SceneGraph/DelayedCalls/DelayedCallList.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
-
-#include <set>
 
 // Mode bits of a delayed call: the passes that may run it. An update pass names its own bits in a mask.
 enum DelayedCallMode : uint32_t
@@ -17,9 +15,6 @@ enum DelayedCallMode : uint32_t
     kRunOnClearDelayedCalls = 64,
 };
 
-// Returns 1 when the entry's cleanup may release the user data.
-typedef int (*DelayedCallback)(Object* object, void* userData);
-typedef void (*DelayedCallCleanup)(void* userData);
 // Non-zero (odd for HasScheduledCall) when the entry's user data matches the argument.
 typedef int (*DelayedCallMatch)(void* userData, void* matchArgument);
 
@@ -33,22 +28,6 @@ struct GameTimeSource
     int32_t (*frameCount)() = nullptr;
 };
 void SetGameTimeSource(const GameTimeSource& source);
-
-struct DelayedCallEntry
-{
-    double dueTime;
-    int32_t earliestFrame;
-    float repeatRate;
-    bool repeating;
-    void* userData;
-    DelayedCallback callback;
-    DelayedCallCleanup cleanup;
-    int32_t instanceID;
-    uint32_t mode;
-    int32_t stamp;
-
-    bool operator<(const DelayedCallEntry& other) const { return dueTime < other.dueTime; }
-};
 
 // Runs callbacks later: after a game-time delay, repeatedly, at a kind of pass or from the next frame
 // on. Each call belongs to an object and ends, with its user data released, when the object is gone.
@@ -71,23 +50,18 @@ public:
     virtual void Update(uint32_t modeMask);
     void RunTeardownCalls();
 
-    size_t GetEntryCount() const { return m_Entries.size(); }
+    size_t GetEntryCount() const { return m_Entries.GetCount(); }
 
 private:
-    typedef std::multiset<DelayedCallEntry, std::less<DelayedCallEntry>,
-                          stl_allocator<DelayedCallEntry, kMemNewDelete, 16>>
-        Container;
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
-    void Insert(const DelayedCallEntry& entry);
-    // Takes the entry out, keeping its node for the next insertion when none is kept yet.
-    void Recycle(Container::iterator it);
+    // Takes the node out, moving the cursor off it first.
+    void EraseAtCursor(DelayedCallNode* node);
 
-    Container m_Entries;
-    Container::iterator m_Next;
+    DelayedCallList m_Entries;
+    // The node the running pass visits next; the list's end when no pass runs.
+    DelayedCallNode* m_Next;
     int32_t m_PassCounter;
-    // A call that runs and schedules its next step (a coroutine's resumption) reuses the node it left.
-    Container::node_type m_SpareNode;
 };
 
 DelayedCallManager* GetDelayedCallManager();

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Object;
+
+// Returns 1 when the entry's cleanup may release the user data.
+typedef int (*DelayedCallback)(Object* object, void* userData);
+typedef void (*DelayedCallCleanup)(void* userData);
+
+struct DelayedCallEntry
+{
+    double dueTime;
+    int32_t earliestFrame;
+    float repeatRate;
+    void* userData;
+    DelayedCallback callback;
+    DelayedCallCleanup cleanup;
+    int32_t instanceID;
+    uint32_t mode;
+    int32_t stamp;
+    bool repeating;
+};
+
+struct DelayedCallNode;
+
+struct DelayedCallLink
+{
+    DelayedCallNode* next;
+    DelayedCallNode* prev;
+};
+
+// One heap block per entry: the entry, then one link per level it is listed on.
+struct DelayedCallNode
+{
+    DelayedCallEntry entry;
+    uint32_t height;
+
+    DelayedCallLink* Links() { return reinterpret_cast<DelayedCallLink*>(this + 1); }
+};
+static_assert(sizeof(DelayedCallNode) % alignof(DelayedCallLink) == 0, "links follow the node unpadded");
+
+// Delayed calls in due-time order, equal due times in the order they were listed. A skip list rather
+// than a balanced tree: nearly every call is due no earlier than the last one listed (a coroutine
+// resuming next frame, a repeat), and it and the pass that takes calls from the front then cost a few
+// pointer writes instead of a rebalancing; a call due earlier searches down the levels, logarithmic on
+// average. Nodes stay where they are while listed, so a pass may hold one across callbacks.
+class DelayedCallList
+{
+public:
+    DelayedCallList();
+    ~DelayedCallList();
+    DelayedCallList(const DelayedCallList&) = delete;
+    DelayedCallList& operator=(const DelayedCallList&) = delete;
+
+    // The nodes stay the list's to change: a walk over a const list only reads them.
+    DelayedCallNode* Begin() const { return Head()->Links()[0].next; }
+    DelayedCallNode* End() const { return Head(); }
+    static DelayedCallNode* Next(const DelayedCallNode* node)
+    {
+        return const_cast<DelayedCallNode*>(node)->Links()[0].next;
+    }
+    bool IsEmpty() const { return Begin() == End(); }
+    size_t GetCount() const { return m_Count; }
+
+    // An unlisted node whose entry the caller fills before listing it with Relink.
+    DelayedCallNode* TakeNode()
+    {
+        DelayedCallNode* node = m_Spare;
+        if (node == nullptr) [[unlikely]]
+            return NewNode();
+        m_Spare = nullptr;
+        return node;
+    }
+    // Lists an unlisted node after every node due at or before it.
+    void Relink(DelayedCallNode* node)
+    {
+        DelayedCallNode* last = Head()->Links()[0].prev;
+        if (last != Head() && last->entry.dueTime > node->entry.dueTime)
+            LinkBefore(node);
+        else
+            LinkLast(node);
+    }
+    // Takes the node out of the list, leaving it allocated.
+    void Unlink(DelayedCallNode* node)
+    {
+        DelayedCallLink* links = node->Links();
+        for (uint32_t level = 0; level < node->height; ++level)
+        {
+            links[level].prev->Links()[level].next = links[level].next;
+            links[level].next->Links()[level].prev = links[level].prev;
+        }
+        --m_Count;
+    }
+    // Takes the node out and frees it; a freed node is kept for the next TakeNode when none is kept yet,
+    // so a call that runs and lists its next step allocates nothing.
+    void Erase(DelayedCallNode* node)
+    {
+        Unlink(node);
+        Free(node);
+    }
+
+    // Takes every node out: the returned chain runs through the level-0 links up to the sentinel and stays
+    // valid, untouched by later changes to the list, until FreeDetached.
+    DelayedCallNode* DetachAll();
+    void FreeDetached(DelayedCallNode* first);
+
+private:
+    static constexpr uint32_t kMaxHeight = 16;
+
+    DelayedCallNode* Head() const
+    {
+        return reinterpret_cast<DelayedCallNode*>(const_cast<unsigned char*>(m_HeadStorage));
+    }
+    uint32_t NextHeight();
+    DelayedCallNode* NewNode();
+    void ResetHead();
+    void LinkLast(DelayedCallNode* node)
+    {
+        DelayedCallNode* head = Head();
+        DelayedCallLink* links = node->Links();
+        const uint32_t height = node->height;
+        if (height > m_Height)
+            m_Height = height;
+        ++m_Count;
+        for (uint32_t level = 0; level < height; ++level)
+        {
+            DelayedCallNode* before = head->Links()[level].prev;
+            links[level].prev = before;
+            links[level].next = head;
+            before->Links()[level].next = node;
+            head->Links()[level].prev = node;
+        }
+    }
+    // Where the last node is due later than the node.
+    void LinkBefore(DelayedCallNode* node);
+    void Free(DelayedCallNode* node)
+    {
+        if (m_Spare == nullptr)
+            m_Spare = node;
+        else
+            FreeNode(node);
+    }
+    static void FreeNode(DelayedCallNode* node);
+
+    alignas(DelayedCallNode) unsigned char m_HeadStorage[sizeof(DelayedCallNode) +
+                                                         kMaxHeight * sizeof(DelayedCallLink)];
+    size_t m_Count;
+    // Levels that may hold nodes: searches start at the highest of them.
+    uint32_t m_Height;
+    uint32_t m_RandomState;
+    DelayedCallNode* m_Spare;
+};
