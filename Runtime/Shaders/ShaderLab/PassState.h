@@ -163,7 +163,7 @@ inline bool PassState::ReadSelectionMemo(const ShaderKeywordSet& requested, SubP
         return false;
     if (m_SelectionMemo.generation.load(std::memory_order_relaxed) != Program::GetVariantChoiceGeneration())
         return false;
-    // Written out, and one branch for the four words: the loops were left rolled.
+    // Written out with one branch for the four words: the compiler keeps such loops rolled.
     const std::atomic<uint64_t>* words = m_SelectionMemo.keywords;
     if (((words[0].load(std::memory_order_relaxed) ^ requested.words[0]) |
          (words[1].load(std::memory_order_relaxed) ^ requested.words[1]) |
