@@ -111,6 +111,12 @@ void BM_ApplyPassCachedState(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyPassCachedState);
 
+// GCC would compare each vtable entry with the recording device's own functions, seen in this file, and
+// inline their bodies into the loop: the baseline would time stores, not device calls. The engine's
+// device lives behind the interface, so the baseline calls through it too.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-devirtualize-speculatively")))
+#endif
 void BM_SameDeviceCallsDirectly(benchmark::State& state)
 {
     GfxDevice& device = CurrentGfxDevice();

@@ -21,9 +21,11 @@
 #include <atomic>
 #include <strings.h>
 
+GfxDevice* gfxdevicesetup_detail::s_CurrentGfxDevice = nullptr;
+
 namespace
 {
-GfxDevice* s_GfxDevice = nullptr;
+using gfxdevicesetup_detail::s_CurrentGfxDevice;
 GfxDevice* s_RealGfxDevice = nullptr;
 // Written when the real device is set or changes owner; read by any thread asking whether it owns it.
 std::atomic<pthread_t> s_RenderThreadId{pthread_t()};
@@ -55,29 +57,24 @@ bool BuildWantsOnlyMetal()
 }
 } // namespace
 
-GfxDevice& CurrentGfxDevice()
-{
-    return *s_GfxDevice;
-}
-
 GfxDevice* GetUncheckedGfxDevice()
 {
-    return s_GfxDevice;
+    return s_CurrentGfxDevice;
 }
 
 GfxDevice& RenderThreadGfxDevice()
 {
-    return s_RealGfxDevice != nullptr ? *s_RealGfxDevice : *s_GfxDevice;
+    return s_RealGfxDevice != nullptr ? *s_RealGfxDevice : *s_CurrentGfxDevice;
 }
 
 GfxDevice* GetUncheckedRealGfxDevice()
 {
-    return s_RealGfxDevice != nullptr ? s_RealGfxDevice : s_GfxDevice;
+    return s_RealGfxDevice != nullptr ? s_RealGfxDevice : s_CurrentGfxDevice;
 }
 
 bool IsGfxDevice()
 {
-    return s_GfxDevice != nullptr;
+    return s_CurrentGfxDevice != nullptr;
 }
 
 void SetRealGfxDevice(GfxDevice* device)
@@ -235,8 +232,8 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     s_GfxThreadingMode = ReadGfxThreadingModeOptions();
     const bool makeCurrent = (flags & kGfxCreateNotCurrent) == 0;
     // A second start keeps the current device rather than losing it.
-    if (makeCurrent && s_GfxDevice != nullptr)
-        return s_GfxDevice;
+    if (makeCurrent && s_CurrentGfxDevice != nullptr)
+        return s_CurrentGfxDevice;
     if (makeCurrent)
         EngineCallbackHub::Get().beforeGfxDeviceCreation.Invoke();
 
@@ -257,7 +254,7 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
         return nullptr;
 
     if (makeCurrent)
-        s_GfxDevice = device;
+        s_CurrentGfxDevice = device;
     // Physical memory is unknown until the platform layer reports it.
     GetGraphicsCaps().PostDeviceInit(device->GetRenderer(), 0);
     if (makeCurrent)
@@ -274,11 +271,11 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
 
 void DestroyGfxDevice()
 {
-    if (s_GfxDevice == nullptr)
+    if (s_CurrentGfxDevice == nullptr)
         return;
-    s_GfxDevice->FinishRendering();
-    PLIMO_DELETE(s_GfxDevice, s_GfxDevice->GetMemoryLabel());
-    s_GfxDevice = nullptr;
+    s_CurrentGfxDevice->FinishRendering();
+    PLIMO_DELETE(s_CurrentGfxDevice, s_CurrentGfxDevice->GetMemoryLabel());
+    s_CurrentGfxDevice = nullptr;
     GetGraphicsCaps().ReleaseStrings();
     TextureIdMap::Destroy();
     if (s_Neighbours.destroyRenderTextureIdMap != nullptr)
@@ -302,7 +299,7 @@ void RunDeviceFrameStepInRender(GfxDevice& device)
 
 void GfxDeviceFrameStep()
 {
-    GfxDevice* device = s_GfxDevice;
+    GfxDevice* device = s_CurrentGfxDevice;
     if (device == nullptr || device->IsFrameStepInRender())
         return;
     device->SyncFrameJobFences();
@@ -322,6 +319,6 @@ const GfxDeviceNeighbourHooks& GetGfxDeviceNeighbourHooks()
 core::string CheckGPURequirements(const GraphicsCaps& caps)
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    const int renderer = s_GfxDevice != nullptr ? s_GfxDevice->GetRenderer() : kGfxRendererNull;
+    const int renderer = s_CurrentGfxDevice != nullptr ? s_CurrentGfxDevice->GetRenderer() : kGfxRendererNull;
     return CheckGPURequirements(caps, renderer, settings != nullptr ? settings->GetActiveColorSpace() : -1);
 }

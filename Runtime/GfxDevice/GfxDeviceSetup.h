@@ -23,9 +23,18 @@ enum GfxThreadingMode : int32_t
     kGfxThreadingModeAuto = 3,
 };
 
+namespace gfxdevicesetup_detail
+{
+// Written only by device creation and destruction in GfxDeviceSetup.cpp.
+extern GfxDevice* s_CurrentGfxDevice;
+}
+
 // The device all engine code records into (the client when one exists), and the real API device the
-// render thread drives (the same one when the device is direct).
-GfxDevice& CurrentGfxDevice();
+// render thread drives (the same one when the device is direct). Inline: every pass set and draw asks.
+inline GfxDevice& CurrentGfxDevice()
+{
+    return *gfxdevicesetup_detail::s_CurrentGfxDevice;
+}
 GfxDevice* GetUncheckedGfxDevice();
 GfxDevice& RenderThreadGfxDevice();
 GfxDevice* GetUncheckedRealGfxDevice();

@@ -103,10 +103,10 @@ bool Pass::IsSupported(const core::string& shaderName) const
 int Pass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* local, const ShaderPassContext& context,
                     Shader* shader, int, const void* grabRecords, SubProgram** outPrograms)
 {
-    GfxDevice& device = CurrentGfxDevice();
-    device.AddSetPassCallStat();
+    // Normal passes go straight on, so the common case keeps one frame.
     if (m_Type == kPassNormal)
-        return m_State.Apply(device, stateKey, local, context, shader, outPrograms);
+        return m_State.Apply(stateKey, local, context, shader, outPrograms);
+    CurrentGfxDevice().AddSetPassCallStat();
     // A grab copies the target and publishes the copy in the context the pass is applied with; it sets
     // no programs.
     if (m_Type == kPassGrab)

@@ -97,9 +97,9 @@ public:
     void CollectPropertyReferences(const ShaderPropertySheet* defaults, dynamic_array<int32_t>& shaderIDs);
     bool IsSupported() const;
 
-    // The normal-pass branch of Pass::ApplyPass, on the current device.
-    int Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local,
-              const ShaderPassContext& context, Shader* shader, SubProgram** outPrograms);
+    // The normal-pass branch of Pass::ApplyPass, on the current device from the set-pass count on.
+    int Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context, Shader* shader,
+              SubProgram** outPrograms);
 
     // Programs per stage.
     void SetProgram(int stage, Program* program);
@@ -163,14 +163,22 @@ inline bool PassState::ReadSelectionMemo(const ShaderKeywordSet& requested, SubP
         return false;
     if (m_SelectionMemo.generation.load(std::memory_order_relaxed) != Program::GetVariantChoiceGeneration())
         return false;
-    for (int w = 0; w < 4; ++w)
-    {
-        if (m_SelectionMemo.keywords[w].load(std::memory_order_relaxed) != requested.words[w])
-            return false;
-    }
+    // Written out with one branch for the four words: the compiler keeps such loops rolled.
+    const std::atomic<uint64_t>* words = m_SelectionMemo.keywords;
+    if (((words[0].load(std::memory_order_relaxed) ^ requested.words[0]) |
+         (words[1].load(std::memory_order_relaxed) ^ requested.words[1]) |
+         (words[2].load(std::memory_order_relaxed) ^ requested.words[2]) |
+         (words[3].load(std::memory_order_relaxed) ^ requested.words[3])) != 0)
+        return false;
     // Straight into the caller's array: on a torn read the caller selects afresh and overwrites it.
-    for (int stage = 0; stage < kProgramStageCount; ++stage)
-        out[stage] = m_SelectionMemo.programs[stage].load(std::memory_order_relaxed);
+    static_assert(kProgramStageCount == 6, "the copy below names every stage");
+    const std::atomic<SubProgram*>* programs = m_SelectionMemo.programs;
+    out[0] = programs[0].load(std::memory_order_relaxed);
+    out[1] = programs[1].load(std::memory_order_relaxed);
+    out[2] = programs[2].load(std::memory_order_relaxed);
+    out[3] = programs[3].load(std::memory_order_relaxed);
+    out[4] = programs[4].load(std::memory_order_relaxed);
+    out[5] = programs[5].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     return m_SelectionMemo.sequence.load(std::memory_order_relaxed) == sequence;
 }

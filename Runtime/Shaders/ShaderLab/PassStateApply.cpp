@@ -42,9 +42,11 @@ inline void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContex
         device.SetStencilRef(stencilReference);
 }
 
-int PassState::Apply(GfxDevice& device, uint32_t key, const ShaderPropertySheet* local,
-                     const ShaderPassContext& context, Shader* shader, SubProgram** outPrograms)
+int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,
+                     Shader* shader, SubProgram** outPrograms)
 {
+    GfxDevice& device = CurrentGfxDevice();
+    device.AddSetPassCallStat();
     SubProgram* chosen[kProgramStageCount];
     SubProgram** programs = outPrograms != nullptr ? outPrograms : chosen;
     if (!ReadSelectionMemo(context.keywords, programs))
