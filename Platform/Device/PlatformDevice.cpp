@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -25,6 +26,16 @@ void SetPlatformDeviceModel(const char* model)
 
 int GetPlatformProcessorCount()
 {
+    // The processors this process may run on: a container's or a pinned process's share is what its
+    // worker threads get, and more workers than that only take turns on the same cores.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
 }

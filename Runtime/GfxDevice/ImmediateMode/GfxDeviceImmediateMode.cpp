@@ -10,6 +10,8 @@
 namespace
 {
 const uint8_t kFloatFormat = 0;
+static_assert(offsetof(ImmediateModeVertex, position) == 0 && offsetof(ImmediateModeVertex, normal) == 12,
+              "a vertex starts with its three position floats");
 
 // The interleaved 88-byte layout, with the channels outside the mask left out.
 VertexChannelsInfo ImmediateChannels(uint32_t channelMask)
@@ -84,8 +86,15 @@ void GfxDevice::ImmediateVertex(float x, float y, float z)
     ImmediateModeState& state = *m_Immediate;
     if (!state.IsOpen())
         return;
+    // The position goes to the chunk from the arguments and the other channels from the current vertex:
+    // copying the whole current vertex right after storing its position would read the position back
+    // through a store the processor cannot forward, once per vertex.
+    const float position[3] = {x, y, z};
+    uint8_t* out = reinterpret_cast<uint8_t*>(state.cursor);
+    std::memcpy(out, position, sizeof(position));
+    std::memcpy(out + sizeof(position), reinterpret_cast<const uint8_t*>(&state.current) + sizeof(position),
+                sizeof(state.current) - sizeof(position));
     state.current.position = Vector3f(x, y, z);
-    std::memcpy(static_cast<void*>(state.cursor), &state.current, sizeof(state.current));
     ++state.cursor;
     ++state.vertexCount;
     if (state.vertexCount == ImmediateModeState::kChunkVertices - 1 &&

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -464,6 +466,70 @@ TEST_F(DrawOnMesa, NullGeometryDraws)
                                 kPrimitiveTriangles, 5, 0);
     for (const std::string& call : recorder->Calls())
         EXPECT_EQ(call.find("glDraw"), std::string::npos) << call;
+}
+
+namespace
+{
+const char kDrawTintedPass[] =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in vec4 in_POSITION0;\n"
+    "uniform mat4 plimo_ObjectToWorld;\n"
+    "uniform mat4 plimo_MatrixVP;\n"
+    "uniform vec4 _Offset;\n"
+    "void main() { gl_Position = plimo_MatrixVP * (plimo_ObjectToWorld * in_POSITION0) + _Offset; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform vec4 _Tint;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = _Tint; }\n"
+    "#endif\n";
+} // namespace
+
+// A draw repeated with the same program, values, world matrix, buffers and layout issues only its draw
+// calls and the values buffer's matrix: the program, bindings, attributes and other uniforms are in place.
+TEST_F(DrawOnMesa, RepeatedDrawIssuesOnlyItsDraws)
+{
+    const Program tinted = MakeProgram(kDrawTintedPass);
+    ASSERT_TRUE(tinted.program->IsSupported());
+    ShaderPropertySheet sheet;
+    const float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const float offset[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    sheet.SetVector(FastPropertyName::IDFromString("_Tint"), tint);
+    sheet.SetVector(FastPropertyName::IDFromString("_Offset"), offset);
+    m_Values.clear_dealloc();
+    tinted.Parameters()->PrepareValues(GetBuiltinShaderValues(*device), &sheet, nullptr, m_Values, 0, nullptr,
+                                       nullptr);
+    std::vector<DrawVertex> quads;
+    DrawAddQuad(quads, -1, -0.5f, kDrawGreen);
+    DrawAddQuad(quads, 0.5f, 1, kDrawGreen);
+    BufferGLES* vertices = Vertices(quads);
+    BufferGLES* indices = MakeBuffer(true, kDrawQuadIndices, sizeof(kDrawQuadIndices));
+    VertexChannelsInfo positions = {};
+    positions.channels[0] = ChannelInfo{0, 0, 0, 3};
+    const VertexStreamSource streams[1] = {{vertices, sizeof(DrawVertex)}};
+    const DrawBuffersRange ranges[2] = {DrawIndexedRange(0, 6, 0, 4), DrawIndexedRange(0, 6, 4, 4)};
+    const Matrix4x4f world = DrawTranslation(0.0f);
+    auto draw = [&]
+    {
+        Use(tinted, m_Values.data());
+        device->SetWorldMatrix(world);
+        device->DrawBuffers(indices, streams, 1, ranges, 2, device->GetVertexDeclaration(positions),
+                            tinted.output->vertexChannelMask);
+    };
+    draw();
+    Record();
+    draw();
+    const std::vector<std::string> calls = recorder->Calls();
+    std::string issued;
+    for (const std::string& call : calls)
+        issued += call + " ";
+    // The view-projection matrix of the values buffer goes out again: matrices bypass the value cache.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"glUniformMatrix4fv", "glDrawElements", "glDrawElementsBaseVertex"}))
+        << issued;
+    EXPECT_EQ(Strip(), (std::vector<DrawRgba>{kDrawGreen, kDrawGreen, kDrawBlack, kDrawBlack, kDrawBlack,
+                                              kDrawBlack, kDrawGreen, kDrawGreen}));
 }
 
 namespace

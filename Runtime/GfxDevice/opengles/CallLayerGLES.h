@@ -166,6 +166,8 @@ public:
     void EnableVertexAttribute(int location, uint32_t buffer, int formatIndex, int components, uint32_t stride,
                                const void* offset);
     void DisableVertexAttribute(int location);
+    // The attributes that may be enabled: all of them while the cache is not valid.
+    uint32_t PossiblyEnabledAttributes() const { return m_CacheValid ? m_EnabledAttributes : ~0u; }
     void SetCullMode(int mode);
     void SetLinePolygonMode(bool on);
     void SetClipDistances(uint32_t mask);

@@ -81,9 +81,9 @@ void BindVertexAttributes(CallLayerGLES& layer, uint32_t channelMask,
         }
         ++attribute;
     }
-    for (int index = 1; index < limit; ++index)
-    {
-        if ((bound & (1u << index)) == 0)
-            layer.DisableVertexAttribute(index);
-    }
+    // Attribute 0 is never disabled; of the others only those the layer may hold enabled need a call.
+    const uint32_t all = limit >= 32 ? ~0u : (1u << limit) - 1u;
+    for (uint32_t stale = all & ~1u & ~bound & layer.PossiblyEnabledAttributes(); stale != 0;
+         stale &= stale - 1)
+        layer.DisableVertexAttribute(__builtin_ctz(stale));
 }

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/VertexData/VertexDataConversion.h"
 
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -112,6 +113,42 @@ int PlanChannels(const DynamicBatchFormat& format, const VertexData& source, uin
     return count;
 }
 
+// The matrix's upper 3 x 3 applied to the direction at p, as MultiplyVector3 sums it (lane 3 is unused).
+__m128 TurnVector(__m128 c0, __m128 c1, __m128 c2, const uint8_t* p)
+{
+    float x, y, z;
+    std::memcpy(&x, p, 4);
+    std::memcpy(&y, p + 4, 4);
+    std::memcpy(&z, p + 8, 4);
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(x)), _mm_mul_ps(c1, _mm_set1_ps(y))),
+                      _mm_mul_ps(c2, _mm_set1_ps(z)));
+}
+
+void StoreXYZ(uint8_t* p, __m128 v)
+{
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_store_ss(reinterpret_cast<float*>(p + 8), _mm_movehl_ps(v, v));
+}
+
+// NormalizeSafe of four vectors at once: the same sums, square root, division and products per lane.
+void NormalizeFourSafe(__m128 v[4])
+{
+    __m128 x = v[0], y = v[1], z = v[2], w = v[3];
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    const __m128 length =
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), length);
+    const __m128 keep = _mm_cmpgt_ps(length, _mm_set1_ps(1e-20f));
+    x = _mm_or_ps(_mm_and_ps(keep, _mm_mul_ps(x, scale)), _mm_andnot_ps(keep, x));
+    y = _mm_or_ps(_mm_and_ps(keep, _mm_mul_ps(y, scale)), _mm_andnot_ps(keep, y));
+    z = _mm_or_ps(_mm_and_ps(keep, _mm_mul_ps(z, scale)), _mm_andnot_ps(keep, z));
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    v[3] = w;
+}
+
 void FlipTangentW(uint8_t* tangent)
 {
     float w;
@@ -153,9 +190,11 @@ void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, c
         }
     }
 
-    // Channel by channel with the matrix held locally: the writes go through byte pointers, which the
-    // compiler must otherwise assume may change the matrix, and each channel's operation is chosen once.
-    const Matrix4x4f local = matrix;
+    // Channel by channel, each channel's operation chosen once; the matrix columns are held in registers,
+    // and directions are normalized four at a time. Every lane computes what the scalar expressions
+    // compute, in the same order, so the results do not depend on how many vertices a call covers.
+    const __m128 c0 = _mm_loadu_ps(matrix.m_Data), c1 = _mm_loadu_ps(matrix.m_Data + 4);
+    const __m128 c2 = _mm_loadu_ps(matrix.m_Data + 8), c3 = _mm_loadu_ps(matrix.m_Data + 12);
     const uint32_t stride = format.stride;
     for (int i = 0; i < stepCount; ++i)
     {
@@ -168,7 +207,7 @@ void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, c
         case kPoint:
             for (uint32_t v = 0; v < vertexCount; ++v, in += step.sourceStride, out += stride)
             {
-                Write3(out, local.MultiplyPoint3(Read3(in)));
+                StoreXYZ(out, _mm_add_ps(TurnVector(c0, c1, c2, in), c3));
                 if (step.bytes > 12 && !inPlace)
                     std::memcpy(out + 12, in + 12, step.bytes - 12);
             }
@@ -177,11 +216,28 @@ void TransformVertices(uint8_t* destination, const DynamicBatchFormat& format, c
         case kTangent:
         {
             const bool flipW = step.op == kTangent && flip;
-            for (uint32_t v = 0; v < vertexCount; ++v, in += step.sourceStride, out += stride)
+            uint32_t v = 0;
+            for (; v + 4 <= vertexCount; v += 4, in += 4 * step.sourceStride, out += 4 * stride)
+            {
+                __m128 turned[4];
+                for (int k = 0; k < 4; ++k)
+                    turned[k] = TurnVector(c0, c1, c2, in + k * step.sourceStride);
+                NormalizeFourSafe(turned);
+                for (int k = 0; k < 4; ++k)
+                {
+                    uint8_t* o = out + k * stride;
+                    if (step.bytes > 12 && !inPlace)
+                        std::memcpy(o + 12, in + k * step.sourceStride + 12, step.bytes - 12);
+                    StoreXYZ(o, turned[k]);
+                    if (flipW)
+                        FlipTangentW(o);
+                }
+            }
+            for (; v < vertexCount; ++v, in += step.sourceStride, out += stride)
             {
                 if (step.bytes > 12 && !inPlace)
                     std::memcpy(out + 12, in + 12, step.bytes - 12);
-                Write3(out, NormalizeSafe(local.MultiplyVector3(Read3(in))));
+                Write3(out, NormalizeSafe(matrix.MultiplyVector3(Read3(in))));
                 if (flipW)
                     FlipTangentW(out);
             }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 namespace
 {
 bool OddTimebase(uint32_t* numerator, uint32_t* denominator)
@@ -127,3 +129,21 @@ TEST(PlatformServices, DeviceAnswersAreComputedOnce)
         EXPECT_EQ(0, byte);
 }
 } // namespace
+
+// The processor count is the share the process may run on: a process pinned to one processor counts one,
+// so the job system does not start more workers than it has processors.
+TEST(PlatformServices, ProcessorCountFollowsTheAffinityMask)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(saved), &saved));
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(one), &one));
+    EXPECT_EQ(1, GetPlatformProcessorCount());
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(saved), &saved));
+    EXPECT_EQ(CPU_COUNT(&saved), GetPlatformProcessorCount());
+}

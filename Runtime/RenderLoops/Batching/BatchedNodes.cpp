@@ -127,23 +127,39 @@ size_t DrawDynamicRun(GfxDevice& device, RenderNodeQueue& queue, const BatchRun&
 {
     uint32_t vertices = start.subMesh->vertexCount;
     uint32_t indices = start.subMesh->indexCount + StripExtra(*start.subMesh, 3);
+    // The mesh data and sub-mesh of the node last taken: a node drawing the same passes every check of
+    // the mesh, its buffers and layout as that one did, so only its own flags and the totals are left.
+    const MeshRenderingData* lastData = start.node->meshData;
+    int lastSubMeshIndex = run.items[first].subMeshIndex;
+    const SubMesh* lastSubMesh = start.subMesh;
     size_t next = first + 1;
     for (; next < run.count; ++next)
     {
-        PreparedNode p;
-        if (!Prepare(device, queue, run.items[next], channelMask, p))
-            break;
-        const RenderNode& node = *p.node;
-        const uint32_t addedIndices = p.subMesh->indexCount + StripExtra(*p.subMesh, 3);
+        const BatchItem& item = run.items[next];
+        const RenderNode& node = queue.nodes[size_t(item.nodeIndex)];
+        const SubMesh* sub = lastSubMesh;
+        if (node.meshData != lastData || item.subMeshIndex != lastSubMeshIndex)
+        {
+            PreparedNode p;
+            if (!Prepare(device, queue, item, channelMask, p))
+                break;
+            if (node.meshData->additionalStreams != nullptr ||
+                p.subMesh->topology != start.subMesh->topology ||
+                !CanDynamicBatchMesh(*p.mesh, channelMask, int(p.subMesh->vertexCount)) ||
+                !p.buffers.SameStreams(start.buffers) || !SameLayout(p.buffers, start.buffers))
+                break;
+            sub = p.subMesh;
+        }
+        const uint32_t addedIndices = sub->indexCount + StripExtra(*sub, 3);
         if (node.staticallyBatched || (node.flags & kRenderNodeExcludeFromDynamicBatching) != 0 ||
-            node.meshData->additionalStreams != nullptr || p.subMesh->topology != start.subMesh->topology ||
-            !CanDynamicBatchMesh(*p.mesh, channelMask, int(p.subMesh->vertexCount)) ||
-            !p.buffers.SameStreams(start.buffers) || !SameLayout(p.buffers, start.buffers) ||
-            vertices + p.subMesh->vertexCount > kDynamicBatchMaxVertices ||
+            vertices + sub->vertexCount > kDynamicBatchMaxVertices ||
             indices + addedIndices > kDynamicBatchMaxIndices)
             break;
-        vertices += p.subMesh->vertexCount;
+        vertices += sub->vertexCount;
         indices += addedIndices;
+        lastData = node.meshData;
+        lastSubMeshIndex = item.subMeshIndex;
+        lastSubMesh = sub;
     }
     if (next - first < 2)
         return first;

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Instancing/InstancingLayout.h"
 #include "Runtime/Meshes/Rendering/DynamicBatchVertices.h"
@@ -339,3 +340,72 @@ TEST(DynamicBatchLimits, ChannelMasksAreCompletedBetweenTheirColourAndCoordinate
         EXPECT_EQ(c.out, CompleteBatchChannelMask(c.in)) << c.in;
 }
 } // namespace
+
+// The batch transform gives every vertex what the matrix expressions give it, bit for bit, whether the
+// vertex is transformed alone or among others (directions go four at a time, the rest one by one):
+// positions moved, normals and tangents turned and normalized (a zero one left as it is), tangent w
+// flipped for a mirroring matrix.
+TEST(DynamicBatchTransform, EveryVertexGetsTheMatrixExpressionsWhateverTheCount)
+{
+    const uint32_t count = 11;
+    VertexData source;
+    ChannelFormat formats[kVertexChannelCount];
+    GetDefaultChannelFormats(formats);
+    const uint32_t channels =
+        (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+    const uint32_t streamMasks[kMaxVertexStreams] = {channels, 0, 0, 0};
+    ASSERT_TRUE(source.Resize(count, channels, 0, streamMasks, formats));
+    const StrideIterator position = source.MakeStrideIterator(kVertexChannelPosition);
+    const StrideIterator normal = source.MakeStrideIterator(kVertexChannelNormal);
+    const StrideIterator tangent = source.MakeStrideIterator(kVertexChannelTangent);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const float p[3] = {0.1f * float(i) - 0.3f, 1.7f / float(i + 1), float(i * i) * 0.01f};
+        // Vertex 5 has a zero normal, which stays zero.
+        const float n[3] = {i == 5 ? 0.0f : 0.3f + float(i), i == 5 ? 0.0f : -0.7f,
+                            i == 5 ? 0.0f : 0.2f * float(i)};
+        const float t[4] = {float(i % 3) - 1.0f, 0.5f, 2.0f, i % 2 ? 1.0f : -1.0f};
+        std::memcpy(position.pointer + i * position.stride, p, sizeof(p));
+        std::memcpy(normal.pointer + i * normal.stride, n, sizeof(n));
+        std::memcpy(tangent.pointer + i * tangent.stride, t, sizeof(t));
+    }
+    const DynamicBatchFormat format = BuildDynamicBatchFormat(source.GetChannels(), channels, 0);
+    Matrix4x4f matrix;
+    matrix.SetScale(Vector3f(-1.5f, 0.75f, 2.0f));
+    matrix.m_Data[4] = 0.3f;
+    matrix.m_Data[9] = -0.2f;
+    matrix.m_Data[12] = 4.0f;
+    matrix.m_Data[13] = -1.0f;
+    const uint32_t flags = kTransformNormals | kTransformTangents | kTransformOddNegativeScale;
+
+    std::vector<uint8_t> together(count * format.stride), alone(count * format.stride);
+    TransformVertices(together.data(), format, matrix, source, 0, count, flags);
+    for (uint32_t i = 0; i < count; ++i)
+        TransformVertices(alone.data() + i * format.stride, format, matrix, source, i, 1, flags);
+    EXPECT_EQ(together, alone);
+
+    const auto normalized = [](const Vector3f& v)
+    {
+        const float length = Magnitude(v);
+        return length > 1e-20f ? v * (1.0f / length) : v;
+    };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* out = together.data() + i * format.stride;
+        Vector3f p, n, t;
+        std::memcpy(&p, position.pointer + i * position.stride, 12);
+        std::memcpy(&n, normal.pointer + i * normal.stride, 12);
+        std::memcpy(&t, tangent.pointer + i * tangent.stride, 12);
+        float w;
+        std::memcpy(&w, tangent.pointer + i * tangent.stride + 12, 4);
+        const Vector3f expected[3] = {matrix.MultiplyPoint3(p), normalized(matrix.MultiplyVector3(n)),
+                                      normalized(matrix.MultiplyVector3(t))};
+        const int channel[3] = {kVertexChannelPosition, kVertexChannelNormal, kVertexChannelTangent};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(0, std::memcmp(out + format.layout.channels[channel[k]].offset, &expected[k], 12))
+                << "vertex " << i << " channel " << channel[k];
+        float outW;
+        std::memcpy(&outW, out + format.layout.channels[kVertexChannelTangent].offset + 12, 4);
+        EXPECT_EQ(-w, outW);
+    }
+}
