@@ -116,14 +116,17 @@ void BM_GUIStyleFontSizeBinding(benchmark::State& state)
 }
 BENCHMARK(BM_GUIStyleFontSizeBinding);
 
-// The same two loads without the call: the managed object's record pointer, then the field.
+// The same two loads without the call: the managed object's record pointer, then the field. The size must
+// reach a register, as the call's answer does: given to DoNotOptimize, g++ hands over the field's own
+// address and never loads it.
 void BM_GUIStyleFontSizeDirect(benchmark::State& state)
 {
     PlimoEngine::GUIStyle* managed = s_Style;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(managed);
-        benchmark::DoNotOptimize(static_cast<const GUIStyle*>(managed->m_Native)->m_FontSize);
+        int32_t fontSize = static_cast<const GUIStyle*>(managed->m_Native)->m_FontSize;
+        asm volatile("" : "+r"(fontSize));
     }
 }
 BENCHMARK(BM_GUIStyleFontSizeDirect);

@@ -16,6 +16,16 @@ using PlimoEngine::Transform;
 using System::String;
 using System::Type;
 
+namespace PlimoEngine
+{
+PLIMO_DEFINE_ICALL_SITE(ComponentFastPathSite,
+                        "PlimoEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+                        FastPathFunction);
+PLIMO_DEFINE_ICALL_SITE(GameObjectFastPathSite,
+                        "PlimoEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                        FastPathFunction);
+} // namespace PlimoEngine
+
 typedef Array<Ref<Component>> ComponentArray;
 typedef System::Collections::Generic::List<Ref<Component>> ComponentList;
 
@@ -47,13 +57,6 @@ Ref<GameObject> Component::get_gameObject()
 {
     return Answer<GameObject>(
         PLIMO_ICALL("PlimoEngine.Component::get_gameObject()", System::Object * (*)(System::Object*))(this));
-}
-
-void Component::GetComponentFastPath(Ref<Type> type, void* oneFurtherThanResultValue)
-{
-    PLIMO_ICALL("PlimoEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)",
-                System::Object * (*)(System::Object*, Type*, void*))
-    (this, type.Get(), oneFurtherThanResultValue);
 }
 
 Ref<Component> Component::GetComponent(Ref<Type> type)
@@ -248,13 +251,6 @@ Ref<Component> GameObject::GetComponent(Ref<Type> type)
 {
     return Answer<Component>(PLIMO_ICALL("PlimoEngine.GameObject::GetComponent(System.Type)",
                                          System::Object * (*)(System::Object*, Type*))(this, type.Get()));
-}
-
-void GameObject::GetComponentFastPath(Ref<Type> type, void* oneFurtherThanResultValue)
-{
-    PLIMO_ICALL("PlimoEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
-                System::Object * (*)(System::Object*, Type*, void*))
-    (this, type.Get(), oneFurtherThanResultValue);
 }
 
 Ref<Component> GameObject::GetComponentInChildren(Ref<Type> type, bool includeInactive)

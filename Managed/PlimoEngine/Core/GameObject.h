@@ -4,6 +4,7 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h" // PLIMO_DECLARE_ENUM
+#include "Platform/Brenic/InternalCalls.h"
 #include "Platform/Brenic/Metadata.h"
 
 #include <atomic>
@@ -63,6 +64,11 @@ brenic::Ref<System::Type> ArrayElementType()
     return brenic::TypeObjectOf<T>();
 }
 
+// The typed lookups' internal calls, made from the inline templates below.
+using FastPathFunction = System::Object* (*)(System::Object*, System::Type*, void*);
+PLIMO_DECLARE_ICALL_SITE(ComponentFastPathSite, FastPathFunction);
+PLIMO_DECLARE_ICALL_SITE(GameObjectFastPathSite, FastPathFunction);
+
 class Component : public Object
 {
     PLIMO_CLASS(Component, Object)
@@ -71,7 +77,10 @@ public:
     brenic::Ref<GameObject> get_gameObject();
 
     // The engine writes its answer one pointer before the address it is given.
-    void GetComponentFastPath(brenic::Ref<System::Type> type, void* oneFurtherThanResultValue);
+    void GetComponentFastPath(brenic::Ref<System::Type> type, void* oneFurtherThanResultValue)
+    {
+        PLIMO_ICALL_AT(ComponentFastPathSite)(this, type.Get(), oneFurtherThanResultValue);
+    }
     brenic::Ref<Component> GetComponent(brenic::Ref<System::Type> type);
     brenic::Ref<Component> GetComponent(brenic::Ref<System::String> type);
     brenic::Ref<Component> GetComponentInChildren(brenic::Ref<System::Type> type, bool includeInactive);
@@ -186,7 +195,10 @@ public:
     static void Internal_CreateGameObject(brenic::Ref<GameObject> mono, brenic::Ref<System::String> name);
 
     brenic::Ref<Component> GetComponent(brenic::Ref<System::Type> type);
-    void GetComponentFastPath(brenic::Ref<System::Type> type, void* oneFurtherThanResultValue);
+    void GetComponentFastPath(brenic::Ref<System::Type> type, void* oneFurtherThanResultValue)
+    {
+        PLIMO_ICALL_AT(GameObjectFastPathSite)(this, type.Get(), oneFurtherThanResultValue);
+    }
     brenic::Ref<Component> GetComponentInChildren(brenic::Ref<System::Type> type, bool includeInactive);
     brenic::Ref<Component> GetComponentInParent(brenic::Ref<System::Type> type);
     brenic::Ref<brenic::Array<brenic::Ref<Component>>> GetComponents(brenic::Ref<System::Type> type);

@@ -168,6 +168,26 @@ TEST(StringUtilities, ChecksumTimeAndBits)
     crc = CRC32Update(crc, text + 4, 5);
     EXPECT_EQ(CRC32End(crc), 0xCBF43926u);
     EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), "", 0)), 0u);
+    // Whole eight-byte blocks and the bytes after them, at every length and start: the same checksum as
+    // the bit-at-a-time definition.
+    unsigned char bytes[40];
+    for (size_t i = 0; i < sizeof(bytes); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (size_t start = 0; start < 4; ++start)
+    {
+        for (size_t length = 0; start + length <= sizeof(bytes); ++length)
+        {
+            uint32_t expected = 0xFFFFFFFFu;
+            for (size_t i = start; i < start + length; ++i)
+            {
+                expected ^= bytes[i];
+                for (int bit = 0; bit < 8; ++bit)
+                    expected = (expected & 1) != 0 ? (expected >> 1) ^ 0xEDB88320u : expected >> 1;
+            }
+            EXPECT_EQ(CRC32End(CRC32Update(CRC32Begin(), bytes + start, length)), ~expected)
+                << "start " << start << ", length " << length;
+        }
+    }
 
     EXPECT_EQ(PosixTimeToTicks(0), 621355968000000000LL);
     EXPECT_EQ(PosixTimeToTicks(1), 621355968010000000LL);
