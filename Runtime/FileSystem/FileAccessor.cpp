@@ -31,6 +31,7 @@ void FileAccessor::TakeOpenRecord(const FilePathRecord& record)
 {
     m_Record = record;
     m_Record.file = record.file;
+    m_Record.reserved = record.reserved;
     m_Open = true;
 }
 

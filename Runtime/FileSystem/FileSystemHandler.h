@@ -84,6 +84,8 @@ struct FilePathRecord
     char path[kFilePathBufferSize];
     FileSystemHandler* handler;
     FileAccessorHandler* accessorHandler;
+    // The local file system keeps here where a read-only stream continues after a positioned read that
+    // bypassed it (position + 1, 0 when the stream is in step); copies start at 0.
     uint64_t reserved;
     void* file;
     uint32_t error;

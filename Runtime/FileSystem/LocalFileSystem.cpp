@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -29,6 +30,47 @@ char s_ApplicationPath[kFilePathBufferSize];
 FILE* StreamOf(const FilePathRecord& record)
 {
     return static_cast<FILE*>(record.file);
+}
+
+// Reads from this size on gain nothing from the stream's buffer: they go to the file directly.
+constexpr uint64_t kDirectReadSize = 16 * 1024;
+
+// A positioned read that bypassed the stream leaves where the stream is to continue in the record's
+// reserved word (position + 1); the stream is moved there only when something uses its position, which
+// spares the move's system calls when nothing does.
+FILE* StreamInStep(FilePathRecord& record)
+{
+    FILE* stream = StreamOf(record);
+    if (stream != nullptr && record.reserved != 0)
+    {
+        fseeko(stream, static_cast<off_t>(record.reserved - 1), SEEK_SET);
+        record.reserved = 0;
+    }
+    return stream;
+}
+
+// One positioned read of a stream opened for reading only, straight from the file: the stream's buffer
+// holds nothing the file lacks. The error code, 0 on success.
+int ReadDirectly(FilePathRecord& record, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    const int descriptor = fileno(StreamOf(record));
+    uint8_t* at = static_cast<uint8_t*>(buffer);
+    int error = 0;
+    while (*bytesRead < size)
+    {
+        const ssize_t got = pread(descriptor, at + *bytesRead, static_cast<size_t>(size - *bytesRead),
+                                  static_cast<off_t>(position + *bytesRead));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        *bytesRead += static_cast<uint64_t>(got);
+    }
+    record.reserved = position + *bytesRead + 1;
+    return error;
 }
 
 // A record for a path, owned by the file system's handler of it; this handler when there is no file
@@ -102,6 +144,7 @@ bool LocalFileSystemPosix::Open(FilePathRecord& record, uint32_t mode, uint32_t)
         fseeko(stream, 0, SEEK_END);
     AttachEntry(record);
     record.file = stream;
+    record.reserved = 0;
     record.error = MapSystemErrorToFileError(error);
     return record.error == kFileErrorNone;
 }
@@ -113,6 +156,12 @@ bool LocalFileSystemPosix::ReadAt(FilePathRecord& record, uint64_t position, uin
     if (stream == nullptr)
         return false;
     *bytesRead = 0;
+    if (position <= static_cast<uint64_t>(INT64_MAX) && size >= kDirectReadSize && !__fwritable(stream))
+    {
+        record.error = MapSystemErrorToFileError(ReadDirectly(record, position, size, buffer, bytesRead));
+        return record.error == kFileErrorNone;
+    }
+    record.reserved = 0;
     if (position > static_cast<uint64_t>(INT64_MAX) ||
         fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
     {
@@ -131,7 +180,7 @@ bool LocalFileSystemPosix::ReadAt(FilePathRecord& record, uint64_t position, uin
 
 bool LocalFileSystemPosix::Read(FilePathRecord& record, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    FILE* stream = StreamOf(record);
+    FILE* stream = StreamInStep(record);
     if (stream == nullptr)
         return false;
     *bytesRead = std::fread(buffer, 1, size, stream);
@@ -148,7 +197,7 @@ bool LocalFileSystemPosix::Read(FilePathRecord& record, uint64_t size, void* buf
 bool LocalFileSystemPosix::WriteAt(FilePathRecord& record, uint64_t position, uint64_t size, const void* data,
                                    uint64_t* bytesWritten)
 {
-    FILE* stream = StreamOf(record);
+    FILE* stream = StreamInStep(record);
     if (stream == nullptr)
         return false;
     if (position > static_cast<uint64_t>(INT64_MAX) ||
@@ -164,7 +213,7 @@ bool LocalFileSystemPosix::WriteAt(FilePathRecord& record, uint64_t position, ui
 bool LocalFileSystemPosix::Write(FilePathRecord& record, uint64_t size, const void* data,
                                  uint64_t* bytesWritten)
 {
-    FILE* stream = StreamOf(record);
+    FILE* stream = StreamInStep(record);
     if (stream == nullptr)
         return false;
     *bytesWritten = std::fwrite(data, 1, size, stream);
@@ -180,6 +229,7 @@ bool LocalFileSystemPosix::Write(FilePathRecord& record, uint64_t size, const vo
 bool LocalFileSystemPosix::Close(FilePathRecord& record)
 {
     FILE* stream = StreamOf(record);
+    record.reserved = 0;
     if (stream == nullptr)
         return true;
     record.file = nullptr;
@@ -191,7 +241,7 @@ bool LocalFileSystemPosix::Close(FilePathRecord& record)
 
 bool LocalFileSystemPosix::Seek(FilePathRecord& record, int64_t offset, uint32_t origin)
 {
-    FILE* stream = StreamOf(record);
+    FILE* stream = StreamInStep(record);
     if (stream == nullptr)
         return false;
     int whence = SEEK_SET;
@@ -204,7 +254,7 @@ bool LocalFileSystemPosix::Seek(FilePathRecord& record, int64_t offset, uint32_t
 
 uint64_t LocalFileSystemPosix::Position(FilePathRecord& record)
 {
-    FILE* stream = StreamOf(record);
+    FILE* stream = StreamInStep(record);
     if (stream == nullptr)
         return 0;
     const off_t position = ftello(stream);
@@ -222,11 +272,15 @@ bool LocalFileSystemPosix::SetLength(FilePathRecord& record, uint64_t length)
 
 uint64_t LocalFileSystemPosix::Size(FilePathRecord& record)
 {
-    // The size is read from the path, so what is still buffered must reach it first.
-    if (FILE* stream = StreamOf(record))
-        std::fflush(stream);
+    // What is still buffered must reach the file before its size is asked.
     struct stat status;
-    if (stat(record.path, &status) != 0)
+    if (FILE* stream = StreamOf(record))
+    {
+        std::fflush(stream);
+        if (fstat(fileno(stream), &status) != 0)
+            return 0;
+    }
+    else if (stat(record.path, &status) != 0)
         return 0;
     return static_cast<uint64_t>(status.st_size);
 }

@@ -124,17 +124,21 @@ void AsyncReadManager::Stop()
 
 void AsyncReadManager::Request(AsyncReadRequest& request)
 {
+    bool queued = false;
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (!m_Stopped)
         {
             request.status = kAsyncReadQueued;
             m_Queue.push_back(&request);
-            m_Wake.Signal();
-            return;
+            queued = true;
         }
     }
-    Complete(request, kAsyncReadFailed);
+    // Woken outside the lock, so that the worker does not wake only to wait for it.
+    if (queued)
+        m_Wake.Signal();
+    else
+        Complete(request, kAsyncReadFailed);
 }
 
 void AsyncReadManager::Wait(AsyncReadRequest& request)
@@ -145,9 +149,9 @@ void AsyncReadManager::Wait(AsyncReadRequest& request)
             return;
         request.waiting = 1;
     }
+    // Complete clears the flag before it signals, so the woken waiter need not take the lock again
+    // (while the worker may still hold it).
     request.completion.WaitForSignal();
-    Mutex::AutoLock lock(m_QueueLock);
-    request.waiting = 0;
 }
 
 uint32_t AsyncReadManager::GetStatus(const AsyncReadRequest& request)
@@ -184,7 +188,10 @@ void AsyncReadManager::Complete(AsyncReadRequest& request, uint32_t status)
     Mutex::AutoLock lock(m_QueueLock);
     request.status = status;
     if (request.waiting)
+    {
+        request.waiting = 0;
         request.completion.Signal();
+    }
 }
 
 void* AsyncReadManager::WorkerEntry(void* self)

@@ -96,6 +96,44 @@ TEST_F(LocalFileSystemTest, ReadsAtTheEndAndPastIt)
     EXPECT_EQ(m_Local.Position(closed), 0u);
 }
 
+// Large reads of read-only streams bypass the stream's buffer; they must read and position the stream
+// as buffered reads do, also after a small read filled the buffer and past the end.
+TEST_F(LocalFileSystemTest, LargeReadsAtPositionsKeepTheStreamInStep)
+{
+    const std::string path = Path("large");
+    std::string content(40000, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    WriteFile(path, content);
+    std::vector<char> buffer(content.size());
+    uint64_t n = 0;
+
+    FilePathRecord record = Record(path);
+    ASSERT_TRUE(m_Local.Open(record, kFileModeRead, 0));
+    EXPECT_TRUE(m_Local.ReadAt(record, 0, 10, buffer.data(), &n));
+    EXPECT_TRUE(m_Local.ReadAt(record, 5000, 20000, buffer.data(), &n));
+    EXPECT_EQ(std::string(buffer.data(), n), content.substr(5000, 20000));
+    EXPECT_EQ(m_Local.Position(record), 25000u);
+    EXPECT_TRUE(m_Local.Read(record, 10, buffer.data(), &n));
+    EXPECT_EQ(std::string(buffer.data(), n), content.substr(25000, 10));
+    // Past the end: what there is, without an error, and the stream at the end.
+    EXPECT_TRUE(m_Local.ReadAt(record, 30000, 20000, buffer.data(), &n));
+    EXPECT_EQ(std::string(buffer.data(), n), content.substr(30000));
+    EXPECT_EQ(m_Local.Position(record), 40000u);
+    EXPECT_FALSE(m_Local.Read(record, 10, buffer.data(), &n));
+    EXPECT_EQ(record.error, kFileErrorNone);
+    EXPECT_EQ(m_Local.Size(record), 40000u);
+    m_Local.Close(record);
+
+    // A stream that writes may hold bytes the file lacks yet: a large read still sees them.
+    ASSERT_TRUE(m_Local.Open(record, kFileModeReadWrite, 0));
+    EXPECT_TRUE(m_Local.WriteAt(record, 20000, 3, "XYZ", &n));
+    EXPECT_TRUE(m_Local.ReadAt(record, 19999, 20000, buffer.data(), &n));
+    EXPECT_EQ(std::string(buffer.data(), 5), content.substr(19999, 1) + "XYZ" + content.substr(20003, 1));
+    EXPECT_EQ(n, 20000u);
+    m_Local.Close(record);
+}
+
 TEST_F(LocalFileSystemTest, SeekOriginsAndSetLength)
 {
     const std::string path = Path("seek");
