@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include <atomic>
+#include <chrono>
 
 // Handing an unchanged material to rendering and releasing it, beside one atomic increment and
 // decrement; setting a float while a render job holds the material's record (the record is copied),
@@ -14,6 +15,18 @@ namespace
 Material* g_Material = nullptr;
 Shader* g_Shader = nullptr;
 int32_t g_Gloss = -1;
+
+// The copy-on-write pair times batches of materials with a steady clock around exactly the measured
+// operation: the holders' acquire and release and the records' destruction happen outside it.
+constexpr int kBatch = 64;
+Material* g_Batch[kBatch] = {};
+
+using BatchClock = std::chrono::steady_clock;
+
+double SecondsSince(BatchClock::time_point start)
+{
+    return std::chrono::duration<double>(BatchClock::now() - start).count();
+}
 
 // A record as a built material of a typical shader holds it: a dozen values and two textures.
 void FillRecord(SharedMaterialData& data)
@@ -34,6 +47,15 @@ void FillRecord(SharedMaterialData& data)
     }
     data.SetFlag(SharedMaterialData::kPropertiesBuilt, true);
     data.m_ResolvedShader = g_Shader;
+}
+
+// Made off the registry, as loaders make objects: only their fields are used.
+Material* MakeMaterial()
+{
+    Material* material = PLIMO_NEW(Material, kMemMaterial)(kMemMaterial, kCreateObjectFromNonMainThread);
+    FillRecord(material->GetSharedMaterialData());
+    material->GetSavedProperties().m_Floats[g_Gloss] = 0.5f;
+    return material;
 }
 
 void BM_AcquireAndReleaseSharedMaterialData(benchmark::State& state)
@@ -58,30 +80,44 @@ void BM_AtomicIncrementAndDecrement(benchmark::State& state)
 }
 BENCHMARK(BM_AtomicIncrementAndDecrement);
 
-// The holder's release frees the record it kept, as a render job's would.
+// Each material's record is held as a render job would hold it; the timed part is SetFloat alone:
+// the copy of the held record, the material dropping its reference to it and the value's write.
+// The holders' release afterwards frees the old records.
 void BM_SetFloatWhileHeld(benchmark::State& state)
 {
+    SharedMaterialData* held[kBatch];
     float value = 0.0f;
     for (auto _ : state)
     {
-        SharedMaterialData* held = g_Material->AcquireSharedMaterialData();
-        g_Material->SetFloat(g_Gloss, value += 1.0f);
-        held->Release();
+        for (int i = 0; i < kBatch; ++i)
+            held[i] = g_Batch[i]->AcquireSharedMaterialData();
+        value += 1.0f;
+        const BatchClock::time_point start = BatchClock::now();
+        for (Material* material : g_Batch)
+            material->SetFloat(g_Gloss, value);
+        state.SetIterationTime(SecondsSince(start));
+        for (SharedMaterialData* data : held)
+            data->Release();
     }
 }
-BENCHMARK(BM_SetFloatWhileHeld);
+BENCHMARK(BM_SetFloatWhileHeld)->UseManualTime();
 
+// The baseline: copy-constructing each material's record alone; the copies are destroyed untimed.
 void BM_CopyConstructRecord(benchmark::State& state)
 {
-    const SharedMaterialData& source = g_Material->GetSharedMaterialData();
+    SharedMaterialData* copies[kBatch];
     for (auto _ : state)
     {
-        SharedMaterialData* copy = PLIMO_NEW(SharedMaterialData, kMemMaterial)(source);
-        benchmark::DoNotOptimize(copy);
-        copy->Release();
+        const BatchClock::time_point start = BatchClock::now();
+        for (int i = 0; i < kBatch; ++i)
+            copies[i] = PLIMO_NEW(SharedMaterialData, kMemMaterial)(g_Batch[i]->GetSharedMaterialData());
+        benchmark::DoNotOptimize(copies);
+        state.SetIterationTime(SecondsSince(start));
+        for (SharedMaterialData* copy : copies)
+            copy->Release();
     }
 }
-BENCHMARK(BM_CopyConstructRecord);
+BENCHMARK(BM_CopyConstructRecord)->UseManualTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,17 +126,19 @@ int main(int argc, char** argv)
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     // Made off the registry, as loaders make objects: only their fields are used.
     g_Shader = PLIMO_NEW(Shader, kMemShader)(kMemShader, kCreateObjectFromNonMainThread);
-    g_Material = PLIMO_NEW(Material, kMemMaterial)(kMemMaterial, kCreateObjectFromNonMainThread);
     g_Gloss = FastPropertyName::IDFromString("_Glossiness");
-    FillRecord(g_Material->GetSharedMaterialData());
-    g_Material->GetSavedProperties().m_Floats[g_Gloss] = 0.5f;
+    g_Material = MakeMaterial();
+    for (Material*& material : g_Batch)
+        material = MakeMaterial();
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_AcquireAndReleaseSharedMaterialData", "BM_AtomicIncrementAndDecrement"},
-                          {"BM_SetFloatWhileHeld", "BM_CopyConstructRecord"}});
+                          {"BM_SetFloatWhileHeld/manual_time", "BM_CopyConstructRecord/manual_time"}});
     benchmark::Shutdown();
+    for (Material* material : g_Batch)
+        PLIMO_DELETE(material, kMemMaterial);
     PLIMO_DELETE(g_Material, kMemMaterial);
     PLIMO_DELETE(g_Shader, kMemShader);
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();

@@ -6,8 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Small allocate/free pairs: the engine's labelled paths against the C library heap. Each run keeps
 // a population of live blocks beside the measured pairs, as a running engine does; an empty heap
@@ -70,6 +72,45 @@ void LabelledNewDelete(benchmark::State& state)
     LabelledPair(state, kMemNewDelete);
 }
 
+// A default-heap block that starts near a page start, where its ownership mark would lie on the page
+// before it, is recorded apart from the marks. Freed and allocated again it comes back from the
+// thread's block cache at the same place, so every pair records and forgets it once.
+void LabelledDefaultAtPageStart(benchmark::State& state)
+{
+    LivePopulation live([](size_t n) { return AllocateWithLabel(n, 16, kMemDefault); },
+                        [](void* p) { FreeWithLabel(p, kMemDefault); });
+    const size_t size = static_cast<size_t>(state.range(0));
+    std::vector<void*> others;
+    void* pageStart = nullptr;
+    for (int i = 0; i < 4096 && pageStart == nullptr; ++i)
+    {
+        void* p = AllocateWithLabel(size, 16, kMemDefault);
+        if ((reinterpret_cast<uintptr_t>(p) & 4095) < 24)
+            pageStart = p;
+        else
+            others.push_back(p);
+    }
+    // The blocks passed over stay live until the end, so the cache's bin has room for the one kept.
+    if (pageStart != nullptr)
+    {
+        FreeWithLabel(pageStart, kMemDefault);
+        void* again = AllocateWithLabel(size, 16, kMemDefault);
+        FreeWithLabel(again, kMemDefault);
+        if (again != pageStart)
+            state.SkipWithError("the block cache did not hand the page-start block back");
+    }
+    else
+        state.SkipWithError("no block started near a page start");
+    for (auto _ : state)
+    {
+        void* p = AllocateWithLabel(size, 16, kMemDefault);
+        benchmark::DoNotOptimize(p);
+        FreeWithLabel(p, kMemDefault);
+    }
+    for (void* p : others)
+        FreeWithLabel(p, kMemDefault);
+}
+
 void PooledHeapPair(benchmark::State& state)
 {
     DynamicHeapAllocator<LowLevelAllocator> heap(1024 * 1024, 0, true, "benchmark");
@@ -88,6 +129,7 @@ void PooledHeapPair(benchmark::State& state)
 BENCHMARK(MallocFree)->ArgName("bytes")->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(LabelledDefault)->ArgName("bytes")->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(LabelledNewDelete)->ArgName("bytes")->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(LabelledDefaultAtPageStart)->ArgName("bytes")->Arg(64);
 BENCHMARK(PooledHeapPair)->ArgName("bytes")->Arg(16)->Arg(64)->Arg(256);
 
 int main(int argc, char** argv)
@@ -104,6 +146,7 @@ int main(int argc, char** argv)
         for (const char* engine : {"LabelledDefault", "LabelledNewDelete", "PooledHeapPair"})
             pairs.emplace_back(std::string(engine) + "/bytes:" + std::to_string(size), baseline);
     }
+    pairs.emplace_back("LabelledDefaultAtPageStart/bytes:64", "MallocFree/bytes:64");
     reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;

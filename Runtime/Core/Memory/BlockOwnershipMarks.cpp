@@ -25,16 +25,43 @@ BlockOwnershipMarks<Distance>::BlockOwnershipMarks() : m_Key(MakeKey(this))
 template <size_t Distance>
 void BlockOwnershipMarks<Distance>::UpdateRegistry(void* p, bool add)
 {
-    HeapLock::AutoLock lock(m_Lock);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     if (add)
-        m_Registry.Add(p);
-    else
-        m_Registry.Remove(p);
+    {
+        for (std::atomic<uintptr_t>& entry : m_ListedBlocks)
+        {
+            uintptr_t expected = 0;
+            if (entry.load(std::memory_order_relaxed) == 0 &&
+                entry.compare_exchange_strong(expected, address, std::memory_order_release))
+                return;
+        }
+        HeapLock::AutoLock lock(m_Lock);
+        if (m_Registry.Add(p))
+            m_RegisteredBlocks.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    for (std::atomic<uintptr_t>& entry : m_ListedBlocks)
+    {
+        if (entry.load(std::memory_order_relaxed) == address)
+        {
+            entry.store(0, std::memory_order_release);
+            return;
+        }
+    }
+    HeapLock::AutoLock lock(m_Lock);
+    if (m_Registry.Remove(p))
+        m_RegisteredBlocks.fetch_sub(1, std::memory_order_release);
 }
 
 template <size_t Distance>
 bool BlockOwnershipMarks<Distance>::IsInRegistry(const void* p) const
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    for (const std::atomic<uintptr_t>& entry : m_ListedBlocks)
+        if (entry.load(std::memory_order_acquire) == address)
+            return true;
+    if (m_RegisteredBlocks.load(std::memory_order_acquire) == 0)
+        return false;
     HeapLock::AutoLock lock(m_Lock);
     return m_Registry.Contains(p);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Memory/AddressRegistry.h"
 #include "Runtime/Core/Memory/HeapLock.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,12 @@
 // at a fixed distance before it: its own address mixed with the heap's key, so a copy of another
 // block's mark never matches, and the heap clears the mark before the memory goes back. Pointers are
 // only read on the page they point into: the few blocks whose mark would lie on the page before
-// them are kept in an address registry instead. Distance: how far before a block its mark sits.
+// them are kept in a short lock-free list here and, once that is full, in an address registry under
+// the lock. The list spares a heap whose page-start block is freed and made again (the thread block
+// cache hands the same block back) the lock and the making and freeing of registry tables on every
+// pair; the registry still holds nothing once its blocks are gone. A block is marked once and
+// unmarked once (reallocation unmarks before it marks again), and only the thread freeing a block
+// clears its entry. Distance: how far before a block its mark sits.
 template <size_t Distance>
 class BlockOwnershipMarks
 {
@@ -73,7 +79,13 @@ private:
     void UpdateRegistry(void* p, bool add);
     bool IsInRegistry(const void* p) const;
 
+    static constexpr int kListedBlocks = 16;
+
     uint64_t m_Key;
+    // Page-start blocks recorded without the registry; 0 marks a free entry (no block starts at 0).
+    std::atomic<uintptr_t> m_ListedBlocks[kListedBlocks] = {};
+    // Blocks in the registry: while none are, a look-up ends with the list.
+    std::atomic<int> m_RegisteredBlocks{0};
     mutable HeapLock m_Lock;
     AddressRegistry m_Registry;
 };

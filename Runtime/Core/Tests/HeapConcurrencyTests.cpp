@@ -91,6 +91,46 @@ TEST(HeapsAcrossThreads, OwnershipStaysExactWhileThreadsReuseMemory)
     EXPECT_EQ(defaultA.GetAllocationCount() + defaultB.GetAllocationCount(), 0);
 }
 
+TEST(HeapsAcrossThreads, PageStartBlocksStayExactWhenFreedAndMadeAgain)
+{
+    // Blocks starting at a page start (here: page-aligned ones) are recorded apart from their marks:
+    // first in a short list, past it in the registry. Threads free and remake them at once, so
+    // entries move between both while other threads look theirs up; every answer must stay exact
+    // and nothing be left over.
+    constexpr int kBlocksPerThread = 12;
+    DefaultHeap heap("a"), other("b");
+    std::atomic<int> wrongAnswers{0};
+    std::vector<std::vector<void*>> madeBlocks(kThreads);
+    RunOnThreads([&](int t) {
+        std::vector<void*> kept;
+        for (int i = 0; i < kBlocksPerThread; ++i)
+            kept.push_back(heap.Allocate(48, 4096));
+        for (int round = 0; round < 200; ++round)
+        {
+            for (void*& p : kept)
+            {
+                if (!heap.Owns(p) || other.Owns(p) || heap.Owns(static_cast<char*>(p) + 16))
+                    wrongAnswers++;
+                madeBlocks[t].push_back(p);
+                heap.Deallocate(p);
+                p = heap.Allocate(48, 4096);
+            }
+        }
+        for (void* p : kept)
+            if (!heap.DeallocateIfOwned(p))
+                wrongAnswers++;
+    });
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    // With every block gone, no entry may be left behind to claim a freed address.
+    for (const std::vector<void*>& blocks : madeBlocks)
+        for (void* p : blocks)
+            if (heap.Owns(p))
+                wrongAnswers++;
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    EXPECT_EQ(heap.GetAllocationCount(), 0);
+    EXPECT_EQ(heap.GetOverheadBytes(), 0u) << "every registry table went back";
+}
+
 TEST(HeapsAcrossThreads, PooledHeapKeepsItsPoolsWholeUnderConcurrentUse)
 {
     PooledHeap heap(64 * 1024, 0, true, "test");
