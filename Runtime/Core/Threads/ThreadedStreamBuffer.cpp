@@ -343,7 +343,7 @@ void ThreadedStreamBuffer::ReadStreamingData(void* destination, int size, int al
         if (target != nullptr)
             std::memcpy(target + offset, slot, n);
         ReadValueType<int>();
-        if (offset + chunkSize < size)
+        if (size - offset > chunkSize)
             PublishStreamedRead();
         else
             ReadReleaseData();
