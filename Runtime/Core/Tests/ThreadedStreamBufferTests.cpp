@@ -161,6 +161,58 @@ TEST(ThreadedStreamBuffer, StreamingDataPublishesChunkByChunk)
     EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition());
 }
 
+// Blocks many times the ring's size, with no spinning: both sides block on almost every chunk, so the
+// publishes between chunks and the one closing each block race every decision to sleep. A wake-up lost
+// for good hangs here; the bytes must arrive unchanged and the value after each block in its place.
+namespace
+{
+struct TinyRingBlocks
+{
+    static constexpr int kBlocks = StressSize(60);
+    static constexpr int kBlockSize = 9000;
+    ThreadedStreamBuffer stream{ThreadedStreamBuffer::kModeThreaded, 256, kMemThread};
+    std::vector<unsigned char> block = std::vector<unsigned char>(kBlockSize);
+};
+} // namespace
+
+TEST(ThreadedStreamBuffer, StreamedBlocksPassATinyRingWhileBothSidesBlock)
+{
+    using Context = TinyRingBlocks;
+    Context c;
+    for (size_t i = 0; i < c.block.size(); ++i)
+        c.block[i] = static_cast<unsigned char>(i * 13 + 1);
+    const std::vector<unsigned char> expected = c.block;
+    c.stream.SetSpinCount(0);
+    Thread writer;
+    writer.Run(
+        [](void* user) -> void*
+        {
+            Context* c = static_cast<Context*>(user);
+            for (int i = 0; i < Context::kBlocks; ++i)
+            {
+                c->block[0] = static_cast<unsigned char>(i);
+                c->stream.WriteStreamingData(c->block.data(), Context::kBlockSize, 4, 64);
+                c->stream.WriteValueType<int>(i);
+                c->stream.WriteSubmitData();
+            }
+            return nullptr;
+        },
+        &c);
+    int mismatches = 0;
+    std::vector<unsigned char> received(Context::kBlockSize);
+    for (int i = 0; i < Context::kBlocks; ++i)
+    {
+        c.stream.ReadStreamingData(received.data(), Context::kBlockSize, 4, 64);
+        // Only the first byte changes between blocks, and only the writer changes it.
+        mismatches += received[0] != static_cast<unsigned char>(i);
+        mismatches += std::memcmp(received.data() + 1, expected.data() + 1, Context::kBlockSize - 1) != 0;
+        mismatches += c.stream.ReadValueType<int>() != i;
+        c.stream.ReadReleaseData();
+    }
+    writer.WaitForExit();
+    EXPECT_EQ(mismatches, 0);
+}
+
 namespace
 {
 struct RingStress

@@ -164,6 +164,24 @@ void ThreadedStreamBuffer::ReadReleaseData()
         WakeWriter();
 }
 
+// Between the chunks of a streamed block each side publishes with a release store and looks at the
+// other's flag without a full barrier: the barrier would wait for a whole chunk of stores to drain, on
+// every chunk. A sleeper whose flag this misses in the race window is seen at the next chunk, and the
+// block ends with a fenced publish, so no side is left asleep.
+void ThreadedStreamBuffer::PublishStreamedWrite()
+{
+    StoreShared(&m_PublishedWritePosition, m_Writer.base + m_Writer.position);
+    if (m_Mode == kModeThreaded && __atomic_load_n(&m_ReaderWaiting, __ATOMIC_RELAXED) != 0)
+        WakeReader();
+}
+
+void ThreadedStreamBuffer::PublishStreamedRead()
+{
+    StoreShared(&m_PublishedReadPosition, m_Reader.base + m_Reader.position);
+    if (m_Mode == kModeThreaded && __atomic_load_n(&m_WriterWaiting, __ATOMIC_RELAXED) != 0)
+        WakeWriter();
+}
+
 int ThreadedStreamBuffer::GetPublishedReadPosition() const
 {
     return LoadShared(&m_PublishedReadPosition);
@@ -307,7 +325,7 @@ void ThreadedStreamBuffer::WriteStreamingData(const void* data, int size, int al
         void* slot = GetWriteDataPointer(n, alignment);
         std::memcpy(slot, source + offset, n);
         WriteValueType<int>(kStreamingMarker);
-        WriteSubmitData();
+        PublishStreamedWrite();
     }
     WriteSubmitData();
 }
@@ -325,6 +343,9 @@ void ThreadedStreamBuffer::ReadStreamingData(void* destination, int size, int al
         if (target != nullptr)
             std::memcpy(target + offset, slot, n);
         ReadValueType<int>();
-        ReadReleaseData();
+        if (size - offset > chunkSize)
+            PublishStreamedRead();
+        else
+            ReadReleaseData();
     }
 }

@@ -177,6 +177,8 @@ private:
     int ComputeWritableEnd(int& seenReleased);
     int ComputeReadableEnd(int& seenPublished);
     void WakeWriter();
+    void PublishStreamedWrite();
+    void PublishStreamedRead();
 
     Mode m_Mode;
     char* m_OwnedBuffer;
