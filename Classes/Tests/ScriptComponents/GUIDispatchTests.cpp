@@ -398,6 +398,58 @@ TEST_F(GUIDispatch, AnUnlockedCursorKeepsTheGUIMouse)
     screen.SetAllowCursorLock(false);
 }
 
+namespace
+{
+// The platform's screen with a cursor-lock query that answers what a case sets.
+class LockingScreen : public ScreenManagerLinux
+{
+public:
+    LockingScreen(int32_t width, int32_t height) : ScreenManagerLinux(width, height) {}
+    int32_t GetCursorLockMode() override { return lockMode; }
+    int32_t lockMode = 0;
+};
+
+// Puts a platform screen of the same size back, however the case ends.
+struct ScreenRestorer
+{
+    int32_t width;
+    int32_t height;
+    ~ScreenRestorer() { CreateScreenManager(width, height); }
+};
+} // namespace
+
+// While the screen reports the cursor locked (mode 1) the GUI sees the mouse far off the screen, in the
+// layout, input and repaint passes alike; any other mode keeps the delivered position, and the next
+// repaint after unlocking has it back.
+TEST_F(GUIDispatch, ALockedCursorMovesTheGUIMouseOffTheScreen)
+{
+    Add("A");
+    std::vector<Vector2f> positions;
+    g_GUIProbe = [&positions](::Object&) { positions.push_back(GetCurrentGUIState().event->mousePosition); };
+    ScreenRestorer restore{GetScreenManager().GetWidth(), GetScreenManager().GetHeight()};
+    LockingScreen* screen = PLIMO_NEW(LockingScreen, kMemManager)(restore.width, restore.height);
+    CreateScreenManager(screen);
+    const Vector2f delivered(5.0f, 6.0f);
+    const Vector2f offScreen(-10000.0f, -10000.0f);
+    const struct
+    {
+        int32_t mode;
+        Vector2f expected;
+    } cases[] = {{1, offScreen}, {0, delivered}, {1, offScreen}, {2, delivered}};
+    for (const auto& c : cases)
+    {
+        screen->lockMode = c.mode;
+        positions.clear();
+        Queue(InputEvent::kMouseDown);
+        Process();
+        RepaintDisplay(0);
+        // Layout and mouse down, then layout and repaint.
+        ASSERT_EQ(positions.size(), 4u) << c.mode;
+        for (const Vector2f& position : positions)
+            EXPECT_EQ(position, c.expected) << c.mode;
+    }
+}
+
 // The GUI's first engine-wide notification stops every OnGUI call, the second lets them run again.
 TEST_F(GUIDispatch, TheGUINotificationsStopAndResumeOnGUI)
 {

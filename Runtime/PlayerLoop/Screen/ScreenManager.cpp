@@ -260,6 +260,14 @@ void CreateScreenManager(int32_t width, int32_t height)
     s_ScreenManager = PLIMO_NEW(ScreenManagerLinux, kMemManager)(width, height);
 }
 
+void CreateScreenManager(ScreenManager* manager)
+{
+    if (manager == s_ScreenManager)
+        return;
+    ReleaseScreenManager();
+    s_ScreenManager = manager;
+}
+
 ScreenManager& GetScreenManager()
 {
     return *s_ScreenManager;

@@ -166,6 +166,9 @@ enum : int32_t
 // The process-wide instance: created at engine initialisation, released at clean-up.
 void CreateScreenManager(int32_t width = ScreenManagerLinux::kDefaultWidth,
                          int32_t height = ScreenManagerLinux::kDefaultHeight);
+// Takes over a manager made with PLIMO_NEW(..., kMemManager), for a screen that behaves otherwise than
+// this platform's (the cursor-lock query, say); the previous one is released.
+void CreateScreenManager(ScreenManager* manager);
 ScreenManager& GetScreenManager();
 ScreenManager* FindScreenManager();
 void ReleaseScreenManager();
