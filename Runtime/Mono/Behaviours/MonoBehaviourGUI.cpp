@@ -101,9 +101,7 @@ bool RunOnGUI(void* method, void*, int32_t instanceID, int32_t skinIndex, int32_
         ManagedCall::InvokeWithArguments(nullptr, gui.beginGUI, arguments, 0, &exception);
     }
     // The GUI's exception handling decides whether an exception is logged.
-    ManagedCall call(onGUI.instance, onGUI.method);
-    call.SetLogExceptions(false);
-    call.Invoke(&exception);
+    ManagedCall::InvokeWithArguments(onGUI.instance, onGUI.method, nullptr, 0, &exception, false);
     if (exception == nullptr)
     {
         if (gui.endGUI.method != nullptr)

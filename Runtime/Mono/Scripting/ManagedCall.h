@@ -149,14 +149,15 @@ public:
     }
     // The same with arguments laid out as the record lays them out (objects by pointer, values by the
     // address of the value) and a target that may be an unboxed value: calls made every frame for every
-    // coroutine build no record.
+    // coroutine build no record. Without logging the caller handles the exception itself.
     static ScriptingObjectPtr InvokeWithArguments(void* target, ScriptingMethodPtr method, void** arguments,
-                                                  int32_t contextInstanceID, ScriptingObjectPtr* exception)
+                                                  int32_t contextInstanceID, ScriptingObjectPtr* exception,
+                                                  bool logExceptions = true)
     {
         ScriptingObjectPtr result = ScriptingInvokeMethod(method, target, arguments, exception);
         if (*exception == nullptr) [[likely]]
             return result;
-        HandleEscapedException(*exception, contextInstanceID, true);
+        HandleEscapedException(*exception, contextInstanceID, logExceptions);
         return nullptr;
     }
 

@@ -137,19 +137,27 @@ int32_t GetGUIEventType(const DisplayGUIState& state, const InputEvent& event)
     return IsFilteredOutsideClip(type) ? InputEvent::kIgnore : type;
 }
 
+namespace
+{
+// Out of line: every GUI call asks for a state, and only the first one per display makes it.
+[[gnu::noinline]] DisplayGUIState& MakeGUIState(int32_t display)
+{
+    if (s_Interaction == nullptr)
+        s_Interaction = PLIMO_NEW(GUIInteractionState, kMemEditorGui)();
+    DisplayGUIState* state = PLIMO_NEW(DisplayGUIState, kMemEditorGui)(display);
+    state->interaction = s_Interaction;
+    s_GUIDisplays[display] = state;
+    return *state;
+}
+} // namespace
+
 DisplayGUIState& GetGUIState(int32_t display)
 {
-    if (display < 0 || display >= kGUIDisplayCount)
+    if (static_cast<uint32_t>(display) >= static_cast<uint32_t>(kGUIDisplayCount))
         display = 0;
-    DisplayGUIState*& state = s_GUIDisplays[display];
-    if (state == nullptr)
-    {
-        if (s_Interaction == nullptr)
-            s_Interaction = PLIMO_NEW(GUIInteractionState, kMemEditorGui)();
-        state = PLIMO_NEW(DisplayGUIState, kMemEditorGui)(display);
-        state->interaction = s_Interaction;
-    }
-    return *state;
+    if (DisplayGUIState* state = s_GUIDisplays[display]) [[likely]]
+        return *state;
+    return MakeGUIState(display);
 }
 
 int32_t GetCurrentDisplay()

@@ -108,7 +108,8 @@ void LoadDeviceTransform(const GUIClipStack& stack, const GUIClipEntry& top, con
 
 GUIClipStack::GUIClipStack()
     : entries(kMemEditorGui), absoluteMousePosition(0.0f, 0.0f), previousAbsoluteMousePosition(0.0f, 0.0f),
-      visibleRect(kTopLevelRect), topLevelRect(kTopLevelRect), mouseInsideClip(0), transform(IdentityTransform())
+      visibleRect(kTopLevelRect), topLevelRect(kTopLevelRect), mouseInsideClip(0), transform(IdentityTransform()),
+      identityMatrices(true)
 {
     guiMatrix = inverseGuiMatrix = fullMatrix = inverseFullMatrix = baseMatrix = Identity();
 }
@@ -145,8 +146,13 @@ void GUIClipStack::BeginPass(InputEvent& event)
     absoluteMousePosition = event.mousePosition;
     previousAbsoluteMousePosition =
         Vector2f(event.mousePosition.x - event.delta.x, event.mousePosition.y - event.delta.y);
-    fullMatrix = inverseFullMatrix = guiMatrix = inverseGuiMatrix = baseMatrix = Identity();
-    transform = IdentityTransform();
+    // Most passes never set a GUI matrix: the five matrices are reset only after one that did.
+    if (!identityMatrices)
+    {
+        fullMatrix = inverseFullMatrix = guiMatrix = inverseGuiMatrix = baseMatrix = Identity();
+        transform = IdentityTransform();
+        identityMatrices = true;
+    }
     entries.clear();
     // The scroll offset cancels the origin: the top entry's local coordinates are absolute ones.
     GUIClipEntry top;
@@ -260,8 +266,9 @@ void GUIClipStack::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
                   "you scale by 0 on Z-axis?");
         return;
     }
-    guiMatrix = matrix;
-    inverseGuiMatrix = inverse;
+    guiMatrix = fullMatrix = matrix;
+    inverseGuiMatrix = inverseFullMatrix = inverse;
+    identityMatrices = false;
     transform = MeasureTransform(guiMatrix, inverseGuiMatrix, topLevelRect);
     if (!entries.empty())
         Apply(event, entries.back());
@@ -269,10 +276,8 @@ void GUIClipStack::SetMatrix(InputEvent& event, const Matrix4x4f& matrix)
 
 void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
 {
-    // The base matrix is the identity in every pass, so the full transform is the GUI matrix and its
-    // inverse the one SetMatrix already made: no inversion per clip change.
-    fullMatrix = guiMatrix;
-    inverseFullMatrix = inverseGuiMatrix;
+    // The base matrix is the identity in every pass, so the full transform is the GUI matrix: SetMatrix
+    // and BeginPass keep both with their inverses, and a clip change neither inverts nor copies them.
     top.transformScale = transform.scale;
     SetGUIDrawingScale(transform.scale);
     UpdateEventMouse(event);
@@ -293,12 +298,23 @@ void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
     }
 }
 
+Vector2f GUIClipStack::InverseTransformed(float x, float y) const
+{
+    if (!identityMatrices)
+        return MulPoint(inverseFullMatrix, x, y);
+    // What MulPoint gives for the identity, without its divide: the point with a zero made positive, and
+    // the origin where a coordinate is not finite (its w is then NaN).
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(x + 0.0f, y + 0.0f);
+}
+
 Vector2f GUIClipStack::AbsoluteToLocal(const Vector2f& point) const
 {
     if (entries.empty())
         return Vector2f(0.0f, 0.0f);
     const GUIClipEntry& top = entries.back();
-    const Vector2f local = MulPoint(inverseFullMatrix, point.x, point.y);
+    const Vector2f local = InverseTransformed(point.x, point.y);
     return Vector2f(local.x - top.scrollOffset.x - top.clipRect.x, local.y - top.scrollOffset.y - top.clipRect.y);
 }
 
@@ -308,7 +324,7 @@ void GUIClipStack::UpdateEventMouse(InputEvent& event)
         return;
     // The local position is the transformed one less the clip's origin, as AbsoluteToLocal gives it.
     const GUIClipEntry& top = entries.back();
-    const Vector2f transformed = MulPoint(inverseFullMatrix, absoluteMousePosition.x, absoluteMousePosition.y);
+    const Vector2f transformed = InverseTransformed(absoluteMousePosition.x, absoluteMousePosition.y);
     event.mousePosition = Vector2f(transformed.x - top.scrollOffset.x - top.clipRect.x,
                                    transformed.y - top.scrollOffset.y - top.clipRect.y);
     mouseInsideClip = top.clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;

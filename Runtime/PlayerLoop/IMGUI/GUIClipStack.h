@@ -68,8 +68,12 @@ private:
     };
     static TransformBounds MeasureTransform(const Matrix4x4f& matrix, const Matrix4x4f& inverse, const Rectf& topLevel);
     static const TransformBounds& IdentityTransform();
+    // A point through the inverse full matrix.
+    Vector2f InverseTransformed(float x, float y) const;
 
     TransformBounds transform;
+    // The matrices above and the transform are the identity's.
+    bool identityMatrices;
 };
 
 // Loads the device's GUI clip-texture matrix for a rectangle in the current local coordinates: its

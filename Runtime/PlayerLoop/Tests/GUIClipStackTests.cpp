@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -61,6 +63,69 @@ TEST(GUIClipStack, ATopLevelPassKeepsAbsoluteCoordinates)
     clip.EndPass(event);
     EXPECT_TRUE(clip.entries.empty());
     EXPECT_FLOAT_EQ(event.mousePosition.x, 100.0f);
+}
+
+namespace
+{
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+} // namespace
+
+// A pass that never sets a matrix takes its points as an explicit identity matrix does, bit for bit,
+// also for signed zeros, huge values (a lifted touch's second up event), infinities and NaN.
+TEST(GUIClipStack, WithoutAMatrixPointsMapAsThroughTheIdentity)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector2f points[] = {{100.0f, 50.0f}, {-0.0f, 0.0f},  {0.0f, -0.0f},     {-12.5f, -7.25f},
+                               {3.4028235e38f, 3.4028235e38f}, {inf, 3.0f},   {3.0f, -inf}, {nan, 1.0f}};
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    for (const Vector2f& point : points)
+    {
+        GUIClipStack plain, explicitIdentity;
+        InputEvent a = MouseEvent(point.x, point.y);
+        InputEvent b = a;
+        plain.BeginPass(a);
+        explicitIdentity.BeginPass(b);
+        explicitIdentity.SetMatrix(b, identity);
+        Vector2f scrollA(0.0f, 0.0f), scrollB(0.0f, 0.0f);
+        plain.Push(a, Rectf(-20.0f, 10.0f, 300.0f, 200.0f), scrollA, Vector2f(0.0f, 0.0f), false);
+        explicitIdentity.Push(b, Rectf(-20.0f, 10.0f, 300.0f, 200.0f), scrollB, Vector2f(0.0f, 0.0f), false);
+        EXPECT_TRUE(SameBits(a.mousePosition.x, b.mousePosition.x)) << point.x << " " << point.y;
+        EXPECT_TRUE(SameBits(a.mousePosition.y, b.mousePosition.y)) << point.x << " " << point.y;
+        EXPECT_TRUE(SameBits(a.delta.x, b.delta.x)) << point.x << " " << point.y;
+        EXPECT_TRUE(SameBits(a.delta.y, b.delta.y)) << point.x << " " << point.y;
+        EXPECT_EQ(plain.mouseInsideClip, explicitIdentity.mouseInsideClip) << point.x << " " << point.y;
+        const Vector2f localA = plain.AbsoluteToLocal(point), localB = explicitIdentity.AbsoluteToLocal(point);
+        EXPECT_TRUE(SameBits(localA.x, localB.x) && SameBits(localA.y, localB.y)) << point.x << " " << point.y;
+    }
+}
+
+// A matrix set in one pass is gone at the next: the next pass starts from the identity again.
+TEST(GUIClipStack, AMatrixLastsOnlyForItsPass)
+{
+    GUIClipStack clip;
+    InputEvent event = MouseEvent(40.0f, 30.0f);
+    clip.BeginPass(event);
+    Matrix4x4f scaled;
+    scaled.SetIdentity();
+    scaled.Get(0, 0) = scaled.Get(1, 1) = 2.0f;
+    clip.SetMatrix(event, scaled);
+    EXPECT_FLOAT_EQ(event.mousePosition.x, 20.0f);
+    EXPECT_FLOAT_EQ(GetCurrentGUIScale(), 2.0f);
+    clip.EndPass(event);
+
+    InputEvent next = MouseEvent(40.0f, 30.0f);
+    clip.BeginPass(next);
+    EXPECT_FLOAT_EQ(next.mousePosition.x, 40.0f);
+    EXPECT_FLOAT_EQ(clip.guiMatrix.Get(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(clip.inverseFullMatrix.Get(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(GetCurrentGUIScale(), 1.0f);
+    ExpectRect(clip.visibleRect, -10000.0f, -10000.0f, 40000.0f, 40000.0f);
+    clip.EndPass(next);
 }
 
 TEST(GUIClipStack, PushCutsAtTheEnclosingClipAndCorrectsTheScroll)
