@@ -10,7 +10,6 @@ namespace
 {
 const int kDisplayStackRoom = 128;
 
-DisplayGUIState* s_GUIDisplays[kGUIDisplayCount] = {};
 GUIInteractionState* s_Interaction = nullptr;
 float s_CursorFlashOffsets[kGUIDisplayCount] = {};
 int32_t s_DisplayStack[kDisplayStackRoom];
@@ -18,7 +17,7 @@ int s_DisplayStackTop = -1;
 
 void ReleaseGUIDisplayStates(void*)
 {
-    for (DisplayGUIState*& state : s_GUIDisplays)
+    for (DisplayGUIState*& state : GUIStateStorage::states)
     {
         PLIMO_DELETE(state, kMemEditorGui);
         state = nullptr;
@@ -26,6 +25,7 @@ void ReleaseGUIDisplayStates(void*)
     PLIMO_DELETE(s_Interaction, kMemEditorGui);
     s_Interaction = nullptr;
     s_DisplayStackTop = -1;
+    GUIStateStorage::currentDisplay = 0;
 }
 
 RegisterRuntimeInitializeAndCleanup s_GUIDisplayCleanup(nullptr, &ReleaseGUIDisplayStates);
@@ -137,32 +137,17 @@ int32_t GetGUIEventType(const DisplayGUIState& state, const InputEvent& event)
     return IsFilteredOutsideClip(type) ? InputEvent::kIgnore : type;
 }
 
-namespace
-{
-// Out of line: every GUI call asks for a state, and only the first one per display makes it.
-[[gnu::noinline]] DisplayGUIState& MakeGUIState(int32_t display)
+DisplayGUIState* GUIStateStorage::states[kGUIDisplayCount] = {};
+int32_t GUIStateStorage::currentDisplay = 0;
+
+DisplayGUIState& GUIStateStorage::MakeState(int32_t display)
 {
     if (s_Interaction == nullptr)
         s_Interaction = PLIMO_NEW(GUIInteractionState, kMemEditorGui)();
     DisplayGUIState* state = PLIMO_NEW(DisplayGUIState, kMemEditorGui)(display);
     state->interaction = s_Interaction;
-    s_GUIDisplays[display] = state;
+    states[display] = state;
     return *state;
-}
-} // namespace
-
-DisplayGUIState& GetGUIState(int32_t display)
-{
-    if (static_cast<uint32_t>(display) >= static_cast<uint32_t>(kGUIDisplayCount))
-        display = 0;
-    if (DisplayGUIState* state = s_GUIDisplays[display]) [[likely]]
-        return *state;
-    return MakeGUIState(display);
-}
-
-int32_t GetCurrentDisplay()
-{
-    return s_DisplayStackTop < 0 ? 0 : s_DisplayStack[s_DisplayStackTop];
 }
 
 bool PushGUIDisplay(int32_t display)
@@ -174,6 +159,7 @@ bool PushGUIDisplay(int32_t display)
         return false;
     }
     s_DisplayStack[++s_DisplayStackTop] = display;
+    GUIStateStorage::currentDisplay = display;
     return true;
 }
 
@@ -181,11 +167,7 @@ void PopGUIDisplay()
 {
     if (s_DisplayStackTop >= 0)
         --s_DisplayStackTop;
-}
-
-DisplayGUIState& GetCurrentGUIState()
-{
-    return GetGUIState(GetCurrentDisplay());
+    GUIStateStorage::currentDisplay = s_DisplayStackTop < 0 ? 0 : s_DisplayStack[s_DisplayStackTop];
 }
 
 float GetGUICursorFlashOffset(int32_t display)

@@ -90,11 +90,34 @@ struct DisplayGUIState
     GUIWindowList* windows;
 };
 
+// What the accessors below read inline: every GUI call of a pass asks for its display's state.
+namespace GUIStateStorage
+{
+extern DisplayGUIState* states[kGUIDisplayCount];
+// The display stack's top, 0 when empty.
+extern int32_t currentDisplay;
+DisplayGUIState& MakeState(int32_t display);
+} // namespace GUIStateStorage
+
 // The state of the current display (the display stack's top, display 0 when empty) and of a given
-// display; made on first use and freed at engine clean-up. Main thread.
-DisplayGUIState& GetCurrentGUIState();
-DisplayGUIState& GetGUIState(int32_t display);
-int32_t GetCurrentDisplay();
+// display (display 0 for an index out of range); made on first use and freed at engine clean-up. Main
+// thread.
+inline DisplayGUIState& GetGUIState(int32_t display)
+{
+    if (static_cast<uint32_t>(display) >= static_cast<uint32_t>(kGUIDisplayCount))
+        display = 0;
+    if (DisplayGUIState* state = GUIStateStorage::states[display]) [[likely]]
+        return *state;
+    return GUIStateStorage::MakeState(display);
+}
+inline int32_t GetCurrentDisplay()
+{
+    return GUIStateStorage::currentDisplay;
+}
+inline DisplayGUIState& GetCurrentGUIState()
+{
+    return GetGUIState(GUIStateStorage::currentDisplay);
+}
 
 // The display whose event runs: dispatches nest through OnGUI code. A push past the stack's room is
 // refused (false) and logged.

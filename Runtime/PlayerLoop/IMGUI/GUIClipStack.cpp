@@ -298,7 +298,8 @@ void GUIClipStack::Apply(InputEvent& event, GUIClipEntry& top)
     }
 }
 
-Vector2f GUIClipStack::InverseTransformed(float x, float y) const
+// Every pass maps the mouse and its previous position: kept inline in this file.
+[[gnu::always_inline]] inline Vector2f GUIClipStack::InverseTransformed(float x, float y) const
 {
     if (!identityMatrices)
         return MulPoint(inverseFullMatrix, x, y);
@@ -313,9 +314,7 @@ Vector2f GUIClipStack::AbsoluteToLocal(const Vector2f& point) const
 {
     if (entries.empty())
         return Vector2f(0.0f, 0.0f);
-    const GUIClipEntry& top = entries.back();
-    const Vector2f local = InverseTransformed(point.x, point.y);
-    return Vector2f(local.x - top.scrollOffset.x - top.clipRect.x, local.y - top.scrollOffset.y - top.clipRect.y);
+    return ToLocal(entries.back(), InverseTransformed(point.x, point.y));
 }
 
 void GUIClipStack::UpdateEventMouse(InputEvent& event)
@@ -325,13 +324,13 @@ void GUIClipStack::UpdateEventMouse(InputEvent& event)
     // The local position is the transformed one less the clip's origin, as AbsoluteToLocal gives it.
     const GUIClipEntry& top = entries.back();
     const Vector2f transformed = InverseTransformed(absoluteMousePosition.x, absoluteMousePosition.y);
-    event.mousePosition = Vector2f(transformed.x - top.scrollOffset.x - top.clipRect.x,
-                                   transformed.y - top.scrollOffset.y - top.clipRect.y);
+    event.mousePosition = ToLocal(top, transformed);
     mouseInsideClip = top.clipRect.Contains(transformed.x, transformed.y) ? 1 : 0;
     // A scroll-wheel delta is not a mouse movement.
     if (event.type != InputEvent::kScrollWheel)
     {
-        const Vector2f previous = AbsoluteToLocal(previousAbsoluteMousePosition);
+        const Vector2f previous =
+            ToLocal(top, InverseTransformed(previousAbsoluteMousePosition.x, previousAbsoluteMousePosition.y));
         event.delta = Vector2f(event.mousePosition.x - previous.x, event.mousePosition.y - previous.y);
     }
 }

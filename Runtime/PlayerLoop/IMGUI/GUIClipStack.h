@@ -70,6 +70,12 @@ private:
     static const TransformBounds& IdentityTransform();
     // A point through the inverse full matrix.
     Vector2f InverseTransformed(float x, float y) const;
+    // A transformed point in the entry's local coordinates: less the clip's origin and scroll.
+    static Vector2f ToLocal(const GUIClipEntry& entry, const Vector2f& transformed)
+    {
+        return Vector2f(transformed.x - entry.scrollOffset.x - entry.clipRect.x,
+                        transformed.y - entry.scrollOffset.y - entry.clipRect.y);
+    }
 
     TransformBounds transform;
     // The matrices above and the transform are the identity's.
