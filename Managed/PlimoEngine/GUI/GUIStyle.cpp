@@ -208,17 +208,21 @@ void GUIStyle::InternalOnAfterDeserialize()
 
 // Styles: embedded states and offsets.
 
+// Member tables: layout reads a style's offsets several times per pass, and a table of field addresses
+// would be built on every read.
 Ref<GUIStyleState>& GUIStyle::StateField(int32_t index)
 {
-    Ref<GUIStyleState>* const fields[kStateCount] = {&m_Normal,   &m_Hover,   &m_Active,   &m_Focused,
-                                                     &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
-    return *fields[index];
+    static constexpr Ref<GUIStyleState> GUIStyle::*kFields[kStateCount] = {
+        &GUIStyle::m_Normal,   &GUIStyle::m_Hover,   &GUIStyle::m_Active,   &GUIStyle::m_Focused,
+        &GUIStyle::m_OnNormal, &GUIStyle::m_OnHover, &GUIStyle::m_OnActive, &GUIStyle::m_OnFocused};
+    return this->*kFields[index];
 }
 
 Ref<RectOffset>& GUIStyle::OffsetField(int32_t index)
 {
-    Ref<RectOffset>* const fields[] = {&m_Border, &m_Margin, &m_Padding, &m_Overflow};
-    return *fields[index];
+    static constexpr Ref<RectOffset> GUIStyle::*kFields[] = {&GUIStyle::m_Border, &GUIStyle::m_Margin,
+                                                             &GUIStyle::m_Padding, &GUIStyle::m_Overflow};
+    return this->*kFields[index];
 }
 
 Ref<GUIStyleState> GUIStyle::GetState(int32_t index)
