@@ -63,7 +63,8 @@ public:
         if constexpr (kIsManagedClass<T>)
             return static_cast<T*>(m_Object);
         else
-            return m_Object == nullptr ? nullptr : static_cast<T*>(InterfaceCastOwnFirst(m_Object, ClassOf<T>()));
+            return m_Object == nullptr ? nullptr
+                                       : static_cast<T*>(InterfaceCastOwnFirst(m_Object, ClassOf<T>()));
     }
     System::Object* GetObject() const { return m_Object; }
 

@@ -54,8 +54,8 @@ DelayedCallManager* GetDelayedCallManager()
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Next(m_Entries.End()), m_ListedThisPass(m_Entries.End()),
-      m_RunningFor{nullptr, 0, 0}, m_PassCounter(0)
+    : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassCounter(0)
 {
 }
 
@@ -227,8 +227,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             m_Entries.Relink(node);
             // Listed among the calls of this pass, it ends their run at the list's end: the walk must
             // reach it again.
-            if (m_ListedThisPass != m_Entries.End() &&
-                node->entry.dueTime >= m_ListedThisPass->entry.dueTime)
+            if (m_ListedThisPass != m_Entries.End() && node->entry.dueTime >= m_ListedThisPass->entry.dueTime)
                 m_ListedThisPass = DelayedCallList::Next(node);
             node->entry.callback(object, node->entry.userData);
         }

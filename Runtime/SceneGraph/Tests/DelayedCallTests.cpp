@@ -280,8 +280,9 @@ int RunRelistingCall(Object* object, void* userData)
 {
     RelistingCall& call = *static_cast<RelistingCall*>(userData);
     call.given.push_back(object);
-    call.manager->ScheduleCall(&RunRelistingCall, call.instanceID, &call,
-                               [](void* data) { ++static_cast<RelistingCall*>(data)->cleanups; }, 2, 0.0f, 0.0f);
+    call.manager->ScheduleCall(
+        &RunRelistingCall, call.instanceID, &call,
+        [](void* data) { ++static_cast<RelistingCall*>(data)->cleanups; }, 2, 0.0f, 0.0f);
     if (call.afterRelisting)
         call.afterRelisting();
     return 1;
