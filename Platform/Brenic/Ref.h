@@ -12,6 +12,17 @@ namespace brenic
 // the object's class does not implement it.
 void* InterfaceCast(System::Object* object, const ClassRecord* interface);
 bool IsInstanceOf(const System::Object* object, const ClassRecord* klass);
+// InterfaceCast without a call when the object's own class lists the interface first, which is how a
+// script's enumerator or callback class usually implements the one interface the engine calls it
+// through. A template only so that the object's class need not be complete here.
+template <typename ObjectType>
+inline void* InterfaceCastOwnFirst(ObjectType* object, const ClassRecord* interface)
+{
+    const ClassRecord* klass = object->GetClass();
+    if (klass->interfaceCount > 0 && klass->interfaces[0].interface == interface) [[likely]]
+        return reinterpret_cast<unsigned char*>(object) + klass->interfaces[0].offset;
+    return InterfaceCast(object, interface);
+}
 
 template <typename T>
 inline constexpr bool kIsManagedClass = std::is_base_of_v<System::Object, T>;
@@ -52,7 +63,8 @@ public:
         if constexpr (kIsManagedClass<T>)
             return static_cast<T*>(m_Object);
         else
-            return m_Object == nullptr ? nullptr : static_cast<T*>(InterfaceCast(m_Object, ClassOf<T>()));
+            return m_Object == nullptr ? nullptr
+                                       : static_cast<T*>(InterfaceCastOwnFirst(m_Object, ClassOf<T>()));
     }
     System::Object* GetObject() const { return m_Object; }
 

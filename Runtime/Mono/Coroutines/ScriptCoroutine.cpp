@@ -44,7 +44,7 @@ T ReadFirstField(ScriptingObjectPtr object)
 
 int32_t OwnerID(const ScriptCoroutine& record)
 {
-    return record.owner != nullptr ? record.owner->GetInstanceID() : 0;
+    return record.owner != nullptr ? record.ownerID : 0;
 }
 
 ScriptingObjectPtr EnumeratorOf(const ScriptCoroutine& record)
@@ -163,22 +163,9 @@ void WaitForNested(ScriptCoroutine& record, ScriptingObjectPtr enumerator)
     record.waitingFor = nested;
 }
 
-void HandleCurrent(ScriptCoroutine& record)
+// Out of line, as are the other rare turns of a step: the step that yields null stays short.
+[[gnu::noinline]] void WaitForYielded(ScriptCoroutine& record, ScriptingObjectPtr yielded)
 {
-    ScriptingObjectPtr enumerator = EnumeratorOf(record);
-    ScriptingObjectPtr exception = nullptr;
-    void* target = record.valueType != 0 ? ScriptingObjectUnbox(enumerator) : static_cast<void*>(enumerator);
-    ScriptingObjectPtr yielded =
-        ManagedCall::InvokeWithArguments(target, record.current, nullptr, OwnerID(record), &exception);
-    if (exception != nullptr)
-        return;
-    if (yielded == nullptr)
-    {
-        ++record.refCount;
-        Schedule(record, kNextFrameMode, 0.0f);
-        return;
-    }
-
     const CoreScriptingClasses& core = GetCoreScriptingClasses();
     const ScriptingClassPtr klass = ScriptingObjectGetClass(yielded);
     if (IsInstanceOf(klass, core.waitForSeconds))
@@ -231,6 +218,39 @@ void HandleCurrent(ScriptCoroutine& record)
     Schedule(record, kNextFrameMode, 0.0f);
 }
 
+void HandleCurrent(ScriptCoroutine& record)
+{
+    ScriptingObjectPtr enumerator = EnumeratorOf(record);
+    ScriptingObjectPtr exception = nullptr;
+    void* target = record.valueType != 0 ? ScriptingObjectUnbox(enumerator) : static_cast<void*>(enumerator);
+    ScriptingObjectPtr yielded =
+        ManagedCall::InvokeWithArguments(target, record.current, nullptr, OwnerID(record), &exception);
+    if (exception != nullptr)
+        return;
+    if (yielded != nullptr)
+    {
+        WaitForYielded(record, yielded);
+        return;
+    }
+    ++record.refCount;
+    Schedule(record, kNextFrameMode, 0.0f);
+}
+
+[[gnu::noinline]] void ResumeWaiter(ScriptCoroutine& record)
+{
+    if (ScriptCoroutine* waiter = record.waiter)
+    {
+        waiter->waitingFor = nullptr;
+        record.waiter = nullptr;
+        if (waiter->owner != nullptr)
+        {
+            record.done = 1;
+            Step(*waiter, nullptr);
+        }
+        Coroutines::Release(*waiter);
+    }
+}
+
 int Step(ScriptCoroutine& record, bool* thrown)
 {
     ++record.refCount;
@@ -254,17 +274,7 @@ int Step(ScriptCoroutine& record, bool* thrown)
         return 1;
     if (!stepped)
     {
-        if (ScriptCoroutine* waiter = record.waiter)
-        {
-            waiter->waitingFor = nullptr;
-            record.waiter = nullptr;
-            if (waiter->owner != nullptr)
-            {
-                record.done = 1;
-                Step(*waiter, nullptr);
-            }
-            Coroutines::Release(*waiter);
-        }
+        ResumeWaiter(record);
         return 1;
     }
     if (record.owner != nullptr)
@@ -373,6 +383,7 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     record->moveNext = moveNext;
     record->current = current;
     record->owner = &behaviour;
+    record->ownerID = behaviour.GetInstanceID();
     record->refCount = 1;
     record->managedReference = 0;
     record->done = record->nested = record->stranded = 0;

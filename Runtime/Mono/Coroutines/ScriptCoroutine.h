@@ -24,6 +24,8 @@ struct ScriptCoroutine : CoroutineListNode
     ScriptingMethodPtr current;
     // Null once stopped.
     MonoBehaviour* owner;
+    // The owner's instance ID, meaningful while there is an owner: a step need not read the behaviour.
+    int32_t ownerID;
     int32_t refCount;
     int32_t managedReference;
     uint8_t done;

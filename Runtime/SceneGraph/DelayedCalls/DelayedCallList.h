@@ -21,6 +21,10 @@ struct DelayedCallEntry
     uint32_t mode;
     int32_t stamp;
     bool repeating;
+    // The object last found under instanceID and the map's removal count read before finding it: while
+    // the count is unchanged the pass takes it instead of looking the ID up. Null when not known.
+    Object* foundObject;
+    uint64_t foundAtRemovals;
 };
 
 struct DelayedCallNode;
@@ -85,8 +89,11 @@ public:
     // Takes the node out of the list, leaving it allocated.
     void Unlink(DelayedCallNode* node)
     {
+        // Level 0 outside the loop: three nodes in four have no other.
         DelayedCallLink* links = node->Links();
-        for (uint32_t level = 0; level < node->height; ++level)
+        links[0].prev->Links()[0].next = links[0].next;
+        links[0].next->Links()[0].prev = links[0].prev;
+        for (uint32_t level = 1; level < node->height; ++level)
         {
             links[level].prev->Links()[level].next = links[level].next;
             links[level].next->Links()[level].prev = links[level].prev;
@@ -124,7 +131,12 @@ private:
         if (height > m_Height)
             m_Height = height;
         ++m_Count;
-        for (uint32_t level = 0; level < height; ++level)
+        DelayedCallNode* last = head->Links()[0].prev;
+        links[0].prev = last;
+        links[0].next = head;
+        last->Links()[0].next = node;
+        head->Links()[0].prev = node;
+        for (uint32_t level = 1; level < height; ++level)
         {
             DelayedCallNode* before = head->Links()[level].prev;
             links[level].prev = before;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,18 @@ int32_t ReadFrameCount()
     return s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0;
 }
 
+// The entry's object: what the entry remembers while the map has lost nothing since, else the map's.
+inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
+{
+    // Read before looking: a removal during the look-up leaves the count changed.
+    const uint64_t removals = GetInstanceIDMapRemovalCount();
+    if (entry.foundObject != nullptr && entry.foundAtRemovals == removals) [[likely]]
+        return entry.foundObject;
+    entry.foundObject = Object::FindInstanceIDInMap(entry.instanceID);
+    entry.foundAtRemovals = removals;
+    return entry.foundObject;
+}
+
 int DestroyDelayed(Object* object, void*)
 {
     DestroyObjectImmediateChecked(object, false);
@@ -41,7 +54,8 @@ DelayedCallManager* GetDelayedCallManager()
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Next(m_Entries.End()), m_PassCounter(0)
+    : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassCounter(0)
 {
 }
 
@@ -58,29 +72,10 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
                                       DelayedCallCleanup cleanup, uint32_t mode, float delay,
                                       float repeatRate)
 {
-    double base;
-    const bool fixed = (mode & kRunFixedFrameRate) != 0;
-    const bool dynamic = (mode & kRunDynamicFrameRate) != 0;
-    if (fixed && dynamic)
-        base = std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-    else if (fixed)
-        base = ReadTime(s_TimeSource.fixedTime);
-    else if (dynamic)
-        base = ReadTime(s_TimeSource.frameTime);
-    else
-        base = ReadTime(s_TimeSource.currentTime);
-
-    double dueTime = base + static_cast<double>(delay);
-    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
-    if (std::isnan(dueTime))
-        dueTime = std::numeric_limits<double>::infinity();
-    const int32_t earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
-
-    // Filled in place: a coroutine step lists one of these per frame.
+    // Filled in place (a coroutine step lists one of these per frame), the fields that need no clock
+    // first: fewer values then live across the clock's calls.
     DelayedCallNode* node = m_Entries.TakeNode();
     DelayedCallEntry& entry = node->entry;
-    entry.dueTime = dueTime;
-    entry.earliestFrame = earliestFrame;
     entry.repeatRate = repeatRate;
     entry.repeating = repeatRate != 0.0f;
     entry.userData = userData;
@@ -89,13 +84,43 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.instanceID = instanceID;
     entry.mode = mode;
     entry.stamp = m_PassCounter;
+    const bool known = m_RunningFor.object != nullptr && m_RunningFor.instanceID == instanceID;
+    entry.foundObject = known ? m_RunningFor.object : nullptr;
+    entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
+
+    double base;
+    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+    {
+    case kRunFixedFrameRate | kRunDynamicFrameRate:
+        base = std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
+        break;
+    case kRunFixedFrameRate:
+        base = ReadTime(s_TimeSource.fixedTime);
+        break;
+    case kRunDynamicFrameRate:
+        base = ReadTime(s_TimeSource.frameTime);
+        break;
+    default:
+        base = ReadTime(s_TimeSource.currentTime);
+        break;
+    }
+    double dueTime = base + static_cast<double>(delay);
+    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
+    if (std::isnan(dueTime)) [[unlikely]]
+        dueTime = std::numeric_limits<double>::infinity();
+    entry.dueTime = dueTime;
+    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
     m_Entries.Relink(node);
+    if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
+        m_ListedThisPass = node;
 }
 
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
 {
     if (m_Next == node)
         m_Next = DelayedCallList::Next(node);
+    if (m_ListedThisPass == node)
+        m_ListedThisPass = DelayedCallList::Next(node);
     m_Entries.Erase(node);
 }
 
@@ -162,13 +187,14 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const double now = ReadTime(s_TimeSource.currentTime);
     const int32_t frame = ReadFrameCount();
     ++m_PassCounter;
+    m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
         return;
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
     DelayedCallNode* node = m_Entries.Begin();
-    while (node != m_Entries.End() && node->entry.dueTime <= now)
+    while (node != m_Entries.End() && node != m_ListedThisPass && node->entry.dueTime <= now)
     {
         m_Next = DelayedCallList::Next(node);
         const DelayedCallEntry& entry = node->entry;
@@ -178,8 +204,20 @@ void DelayedCallManager::Update(uint32_t modeMask)
             continue;
         }
 
-        Object* object = Object::FindInstanceIDInMap(entry.instanceID);
-        if (object != nullptr && entry.repeating)
+        Object* object = FindDelayedCallObject(node->entry);
+        if (object == nullptr)
+        {
+            const DelayedCallCleanup cleanup = entry.cleanup;
+            void* userData = entry.userData;
+            m_Entries.Erase(node);
+            if (cleanup != nullptr)
+                cleanup(userData);
+            node = m_Next;
+            continue;
+        }
+        // A pass run from inside the callback clears it: calls listed after that only miss the shortcut.
+        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
+        if (entry.repeating)
         {
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
             m_Entries.Unlink(node);
@@ -187,9 +225,13 @@ void DelayedCallManager::Update(uint32_t modeMask)
             if ((node->entry.mode & kWaitForNextFrame) != 0)
                 node->entry.earliestFrame = frame + 1;
             m_Entries.Relink(node);
+            // Listed among the calls of this pass, it ends their run at the list's end: the walk must
+            // reach it again.
+            if (m_ListedThisPass != m_Entries.End() && node->entry.dueTime >= m_ListedThisPass->entry.dueTime)
+                m_ListedThisPass = DelayedCallList::Next(node);
             node->entry.callback(object, node->entry.userData);
         }
-        else if (object != nullptr)
+        else
         {
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
@@ -198,14 +240,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             if (callback(object, userData) == 1 && cleanup != nullptr)
                 cleanup(userData);
         }
-        else
-        {
-            const DelayedCallCleanup cleanup = entry.cleanup;
-            void* userData = entry.userData;
-            m_Entries.Erase(node);
-            if (cleanup != nullptr)
-                cleanup(userData);
-        }
+        m_RunningFor.object = nullptr;
         node = m_Next;
     }
     m_Next = m_Entries.End();
@@ -216,6 +251,7 @@ void DelayedCallManager::RunTeardownCalls()
     // Taken out first: callbacks run here may schedule or cancel without touching the walk.
     DelayedCallNode* detached = m_Entries.DetachAll();
     m_Next = m_Entries.End();
+    m_ListedThisPass = m_Entries.End();
     for (DelayedCallNode* node = detached; node != m_Entries.End(); node = DelayedCallList::Next(node))
     {
         const DelayedCallEntry& entry = node->entry;

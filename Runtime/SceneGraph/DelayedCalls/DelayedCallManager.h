@@ -53,6 +53,15 @@ public:
     size_t GetEntryCount() const { return m_Entries.GetCount(); }
 
 private:
+    // The object a call runs for, found while the pass runs it: a call it lists for the same object
+    // starts out knowing it.
+    struct RunningFor
+    {
+        Object* object;
+        int32_t instanceID;
+        uint64_t foundAtRemovals;
+    };
+
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
     // Takes the node out, moving the cursor off it first.
@@ -61,6 +70,11 @@ private:
     DelayedCallList m_Entries;
     // The node the running pass visits next; the list's end when no pass runs.
     DelayedCallNode* m_Next;
+    // The first of the nodes at the list's end that were all listed since the current pass began (the
+    // list's end when there are none). A pass skips those, so its walk stops there instead of visiting
+    // every coroutine step it has just listed again.
+    DelayedCallNode* m_ListedThisPass;
+    RunningFor m_RunningFor;
     int32_t m_PassCounter;
 };
 

@@ -21,6 +21,7 @@ struct ObjectEventNode
 static_assert(sizeof(ObjectEventNode) == 32, "event nodes are pool elements of 32 bytes");
 
 TypeRecord Object::s_TypeRecord;
+std::atomic<uint64_t> g_InstanceIDMapRemovals{0};
 PLIMO_REGISTER_CLASS(EditorExtension, 18, .isAbstract = true);
 
 namespace
@@ -62,6 +63,7 @@ void CleanupObjectUnit(void*)
 {
     PLIMO_DELETE(s_InstanceIDMap, kMemBaseObject);
     s_InstanceIDMap = nullptr;
+    g_InstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     PLIMO_DELETE(s_TypeRegistry, kMemBaseObject);
     s_TypeRegistry = nullptr;
 }
@@ -136,7 +138,10 @@ Object::~Object() = default;
 
 void Object::InsertIntoMap(Object* object)
 {
-    (*s_InstanceIDMap)[object->m_InstanceID] = object;
+    Object*& entry = (*s_InstanceIDMap)[object->m_InstanceID];
+    if (entry != nullptr && entry != object)
+        g_InstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+    entry = object;
 }
 
 Object* Object::AllocateAndRegisterInstanceID(Object* object)
@@ -328,7 +333,10 @@ void Object::RunPreDestroySteps(Object* object)
         const auto it = s_InstanceIDMap->find(object->m_InstanceID);
         // Only the object's own entry: a stale object must not take another's ID out of the map.
         if (it != s_InstanceIDMap->end() && it->second == object)
+        {
             s_InstanceIDMap->erase(it);
+            g_InstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+        }
     }
     object->OnWillDestroy();
     object->m_InstanceID = 0;

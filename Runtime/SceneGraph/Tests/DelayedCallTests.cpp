@@ -159,6 +159,39 @@ TEST_F(DelayedCallTest, CancellingTheNextEntryFromACallback)
     EXPECT_EQ(Pass(2), (Events{"first", "second:cleanup", "first:cleanup", "third", "third:cleanup"}));
 }
 
+TEST_F(DelayedCallTest, APassStillReachesDueCallsBehindTheCallsItListed)
+{
+    // A pass skips the calls listed while it runs; the ones at the list's end end its walk. Calls
+    // placed behind them during the pass are still reached. The clock stands at 1.
+    s_Clock.time = 1.0;
+    Call listed{"listed"};
+    Call repeat{"repeat"}, y{"y"}, z{"z"}, m{"m"};
+
+    // A repeating call that runs and is listed again behind a call listed by the pass runs again.
+    {
+        Call x{"x", [&] { Schedule(listed, 2, -0.88f); }};
+        Schedule(x, 2, -0.95f);
+        Schedule(repeat, 2, -0.9f, 0.1f, false);
+        EXPECT_EQ(Pass(2), (Events{"x", "x:cleanup", "repeat", "repeat"}));
+        manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
+    }
+    // A call listed and cancelled by the pass, whose node the next listing reuses ahead of a due call.
+    {
+        Call x{"x", [&]
+               {
+                   Schedule(listed, 2, -0.1f);
+                   manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                        const_cast<char*>("listed"));
+                   Schedule(m, 2, -0.45f);
+               }};
+        Schedule(x, 2, -0.95f);
+        Schedule(y, 2, -0.5f, 0.0f, false);
+        Schedule(z, 2, -0.4f, 0.0f, false);
+        EXPECT_EQ(Pass(2), (Events{"x", "listed:cleanup", "x:cleanup", "y", "z"}));
+        EXPECT_EQ(Pass(2), (Events{"m", "m:cleanup"}));
+    }
+}
+
 TEST_F(DelayedCallTest, CancelAndQuery)
 {
     Call a{"a"}, b{"b"};
@@ -230,6 +263,103 @@ TEST_F(DelayedCallTest, TeardownRunsPendingDestructionsAndReleasesEverything)
     EXPECT_TRUE(destructed);
     EXPECT_EQ(Log(), Events{"pending:cleanup"});
     EXPECT_FALSE(GetGameManagerIfExists(kDelayedCallManager));
+}
+
+// A call that lists itself again for the object it ran for, as a coroutine step does, and notes the
+// object each run was given.
+struct RelistingCall
+{
+    DelayedCallManager* manager;
+    int32_t instanceID;
+    std::vector<Object*> given;
+    int cleanups = 0;
+    std::function<void()> afterRelisting;
+};
+
+int RunRelistingCall(Object* object, void* userData)
+{
+    RelistingCall& call = *static_cast<RelistingCall*>(userData);
+    call.given.push_back(object);
+    call.manager->ScheduleCall(
+        &RunRelistingCall, call.instanceID, &call,
+        [](void* data) { ++static_cast<RelistingCall*>(data)->cleanups; }, 2, 0.0f, 0.0f);
+    if (call.afterRelisting)
+        call.afterRelisting();
+    return 1;
+}
+
+TEST_F(DelayedCallTest, ARelistedCallIsGivenWhatTheMapHoldsForItsObjectNow)
+{
+    // A change after the call's first run; the object the next run must be given (null: the call is
+    // dropped). The object a call ran for may be kept for its next run only while the map keeps it.
+    struct Case
+    {
+        const char* name;
+        std::function<Object*(RelistingCall&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changes", [this](RelistingCall&) -> Object* { return owner; }},
+        {"another object goes",
+         [this](RelistingCall&) -> Object*
+         {
+             Object::DestroyAndFree(NewObject<ProbeObject>());
+             return owner;
+         }},
+        {"the object goes",
+         [this](RelistingCall&) -> Object*
+         {
+             Object::DestroyAndFree(owner);
+             owner = nullptr;
+             return nullptr;
+         }},
+        {"the object goes inside its next run, after relisting",
+         [this](RelistingCall& call) -> Object*
+         {
+             call.afterRelisting = [this]
+             {
+                 Object::DestroyAndFree(owner);
+                 owner = nullptr;
+             };
+             return nullptr;
+         }},
+        {"another object takes its ID",
+         [this](RelistingCall&) -> Object*
+         {
+             return Object::CreateObjectOfType(ProbeObject::GetClassTypeRecord(), owner->GetInstanceID(),
+                                               kMemBaseObject);
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        if (owner != nullptr)
+            Object::DestroyAndFree(owner);
+        owner = NewObject<ProbeObject>();
+        Object* const first = owner;
+        RelistingCall call{manager, owner->GetInstanceID(), {}, 0, nullptr};
+        manager->ScheduleCall(&RunRelistingCall, call.instanceID, &call, nullptr, 2, 0.0f, 0.0f);
+        manager->Update(2);
+
+        Object* const expected = test.change(call);
+        std::vector<Object*> given = {first};
+        if (call.afterRelisting)
+        {
+            manager->Update(2);
+            given.push_back(first);
+            call.afterRelisting = nullptr;
+        }
+        manager->Update(2);
+        if (expected != nullptr)
+            given.push_back(expected);
+        EXPECT_EQ(call.given, given);
+        // Every consumed entry but the first, which had none, released its data; a dropped one too.
+        EXPECT_EQ(call.cleanups, static_cast<int>(given.size()) - (expected != nullptr ? 1 : 0));
+        EXPECT_EQ(manager->GetEntryCount(), expected != nullptr ? 1u : 0u);
+
+        manager->CancelCalls(call.instanceID, &RunRelistingCall, nullptr, nullptr);
+        if (expected != nullptr && expected != owner)
+            Object::DestroyAndFree(expected);
+    }
 }
 
 TEST_F(DelayedCallTest, DelayedDestructionRunsWhenDue)
