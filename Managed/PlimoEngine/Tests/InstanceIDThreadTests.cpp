@@ -43,14 +43,16 @@ TEST(InstanceIDThreads, FirstReadersOnSeveralThreadsAllSeeTheirIDs)
         std::atomic<int> wrong{0};
         std::vector<std::thread> readers;
         for (int t = 0; t < 3; ++t)
-            readers.emplace_back([&, t] {
-                while (!go.load(std::memory_order_acquire))
+            readers.emplace_back(
+                [&, t]
                 {
-                }
-                for (int i = 0; i < 100; ++i)
-                    if (handles[t % 2]->GetInstanceID() != expected[t % 2])
-                        wrong.fetch_add(1, std::memory_order_relaxed);
-            });
+                    while (!go.load(std::memory_order_acquire))
+                    {
+                    }
+                    for (int i = 0; i < 100; ++i)
+                        if (handles[t % 2]->GetInstanceID() != expected[t % 2])
+                            wrong.fetch_add(1, std::memory_order_relaxed);
+                });
         go.store(true, std::memory_order_release);
         for (std::thread& reader : readers)
             reader.join();
