@@ -1,7 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -238,8 +238,7 @@ TEST_F(MeshRendererTest, WorldBoundsKeepThePreviousMatrixOfTheLastFrame)
 // renderer, keeping last frame's matrix as the previous one.
 TEST_F(MeshRendererTest, UpdateManagerFollowsMovedTransforms)
 {
-    CreateJobSystemQueue();
-    TransformChangeDispatch::CreateInstance();
+    RendererServicesScope services;
     {
         RendererUpdateManager manager;
         for (int type : {int(Renderer::kRendererMesh), int(Renderer::kRendererSkinnedMesh)})
@@ -292,8 +291,6 @@ TEST_F(MeshRendererTest, UpdateManagerFollowsMovedTransforms)
         manager.UpdateAllBounds(nullptr);
         EXPECT_EQ(info.worldMatrix.Get(0, 3), 4);
     }
-    TransformChangeDispatch::DestroyInstance();
-    DestroyJobSystemQueue();
 }
 
 TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)
