@@ -44,6 +44,8 @@ int FormatFloat(T value, int exponentLimit, char* buffer, int bufferSize)
     const bool negative = *p == '-';
     if (negative)
         ++p;
+    // The scientific form always leads with one digit, then an optional point and the rest.
+    digits[digitCount++] = *p++;
     for (; *p != 'e'; ++p)
         if (*p != '.')
             digits[digitCount++] = *p;

@@ -166,12 +166,11 @@ ShaderLab::SubProgram* Shader::CreateSubProgram(const SerializedSubProgram& seri
     if (!IsGpuProgramTypeUsable(serialized.m_GpuProgramType))
         return nullptr;
 
-    core::string code(kMemTempAlloc);
-    code.assign(reinterpret_cast<const char*>(serialized.m_Code.data()), serialized.m_Code.size());
     ShaderLab::SubProgram* subProgram = PLIMO_NEW(ShaderLab::SubProgram, kMemShader)(
-        owner != nullptr ? owner->GetNameString() : core::string(),
-        static_cast<uint32_t>(serialized.m_GpuProgramType), code, passProgramPropertyIDs,
-        serialized.m_KeywordSet);
+        owner != nullptr ? owner->GetNameString().c_str() : "",
+        static_cast<uint32_t>(serialized.m_GpuProgramType),
+        reinterpret_cast<const char*>(serialized.m_Code.data()), serialized.m_Code.size(),
+        passProgramPropertyIDs, serialized.m_KeywordSet);
 
     for (const ShaderBindChannel& channel : serialized.m_Channels.m_Channels)
     {

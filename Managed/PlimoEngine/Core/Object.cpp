@@ -31,11 +31,15 @@ typedef Array<Ref<Object>> ObjectArray;
 int32_t Object::GetInstanceIDFirstTime()
 {
     brenic::EnsureClassInitialized(brenic::ClassOf<Object>());
-    // Two first callers may both ask; they store the same answer.
-    if (s_InstanceIDOffset == -1)
-        s_InstanceIDOffset = GetOffsetOfInstanceIDInCPlusPlusObject();
+    // Two first callers may both ask; they store the same answer, atomically, as readers run alongside.
+    int32_t offset = __atomic_load_n(&s_InstanceIDOffset, __ATOMIC_RELAXED);
+    if (offset == -1)
+    {
+        offset = GetOffsetOfInstanceIDInCPlusPlusObject();
+        __atomic_store_n(&s_InstanceIDOffset, offset, __ATOMIC_RELAXED);
+    }
     int32_t id;
-    std::memcpy(&id, static_cast<const char*>(m_NativeObject) + s_InstanceIDOffset, sizeof id);
+    std::memcpy(&id, static_cast<const char*>(m_NativeObject) + offset, sizeof id);
     return id;
 }
 

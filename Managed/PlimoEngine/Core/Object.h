@@ -19,7 +19,7 @@ class Object : public System::Object
 {
     PLIMO_CLASS(Object, System::Object)
 public:
-    static void Cctor() { s_InstanceIDOffset = -1; }
+    static void Cctor() { __atomic_store_n(&s_InstanceIDOffset, -1, __ATOMIC_RELAXED); }
 
     void* GetNativeObject() { return m_NativeObject; }
     // Read straight from the native object; the offset is asked of the engine once.
@@ -27,7 +27,9 @@ public:
     {
         if (m_NativeObject == nullptr)
             return 0;
-        const int32_t offset = s_InstanceIDOffset; // 0 before the class initialised, -1 until asked
+        // 0 before the class initialised, -1 until asked. Threads may store it while others read; the
+        // answer is fixed, so a relaxed load (a plain move) is enough.
+        const int32_t offset = __atomic_load_n(&s_InstanceIDOffset, __ATOMIC_RELAXED);
         if (offset <= 0) [[unlikely]]
             return GetInstanceIDFirstTime();
         int32_t id;

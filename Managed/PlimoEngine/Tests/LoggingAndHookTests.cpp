@@ -19,7 +19,17 @@
 #include <vector>
 
 using brenic::Ref;
-using namespace PlimoEngine;
+// Named one by one: a using-directive would reach the engine's own log types in the files combined after
+// this one.
+using PlimoEngine::Application;
+using PlimoEngine::Debug;
+using PlimoEngine::DebugLogHandler;
+using PlimoEngine::IScriptLogger;
+using PlimoEngine::LogMessageHandler;
+using PlimoEngine::LowMemoryHandler;
+using PlimoEngine::PlayerPrefs;
+using PlimoEngine::ScriptLogger;
+namespace Events = PlimoEngine::Events;
 using namespace PlimoEngineTesting;
 
 namespace PlimoEngineTests

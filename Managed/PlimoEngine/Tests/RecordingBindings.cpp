@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace PlimoEngineTesting
 {
@@ -55,6 +56,9 @@ void ReleaseCoroutine(System::Object* object)
 
 int32_t InstanceIDOffset()
 {
+    // First readers on several threads may all ask.
+    static std::mutex s_AskedLock;
+    std::lock_guard<std::mutex> lock(s_AskedLock);
     ++s_Recorded.instanceIDOffsetAsked;
     return 8;
 }

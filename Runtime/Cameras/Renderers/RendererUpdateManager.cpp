@@ -42,6 +42,9 @@ void RendererUpdateManager::RegisterRendererType(int type, RendererBoundsJob bou
     if (type < 0 || type >= kTypeCount)
         return;
     Slot& slot = m_Slots[type];
+    // A class initialised again registers again: the type keeps its system, which watches its renderers.
+    if (slot.system != -1)
+        return;
     slot.boundsJob = boundsJob;
     slot.createBatchData = createBatchData;
     slot.createSingleData = createSingleData;

@@ -29,7 +29,8 @@ typedef void (*RendererFrameCallback)(int32_t frame);
 
 // Keeps renderers' world matrices and bounds current: each renderer type has a change system of the
 // transform change dispatch, and the transforms it reports changed get their renderers' bounds recomputed
-// in batched jobs. Types with identical functions share one system.
+// in batched jobs. Types with identical functions share one system; a type's first registration with a
+// system stands.
 class RendererUpdateManager
 {
 public:

@@ -1,7 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -65,6 +65,12 @@ protected:
     MeshRenderer* AddRenderer()
     {
         return static_cast<MeshRenderer*>(AddComponent(*host, MeshRenderer::GetClassTypeRecord()));
+    }
+    // The mesh renderers' bounds functions under the given type.
+    static void RegisterMeshBounds(RendererUpdateManager& manager, int type)
+    {
+        manager.RegisterRendererType(type, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+                                     &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
     }
     // The mesh renderers' bounds job run for one transform.
     static void UpdateBounds(Transform& transform, int32_t frame)
@@ -238,13 +244,11 @@ TEST_F(MeshRendererTest, WorldBoundsKeepThePreviousMatrixOfTheLastFrame)
 // renderer, keeping last frame's matrix as the previous one.
 TEST_F(MeshRendererTest, UpdateManagerFollowsMovedTransforms)
 {
-    CreateJobSystemQueue();
-    TransformChangeDispatch::CreateInstance();
+    RendererServicesScope services;
     {
         RendererUpdateManager manager;
         for (int type : {int(Renderer::kRendererMesh), int(Renderer::kRendererSkinnedMesh)})
-            manager.RegisterRendererType(type, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
-                                         &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+            RegisterMeshBounds(manager, type);
         ASSERT_NE(manager.GetChangeSystem(Renderer::kRendererMesh), -1);
         // Identical functions share one change system.
         EXPECT_EQ(manager.GetChangeSystem(Renderer::kRendererSkinnedMesh),
@@ -292,8 +296,37 @@ TEST_F(MeshRendererTest, UpdateManagerFollowsMovedTransforms)
         manager.UpdateAllBounds(nullptr);
         EXPECT_EQ(info.worldMatrix.Get(0, 3), 4);
     }
-    TransformChangeDispatch::DestroyInstance();
-    DestroyJobSystemQueue();
+}
+
+// A class initialised twice in one process registers its type again: the type keeps its change system,
+// so renderers it already watches go on being followed and no system is left behind.
+TEST_F(MeshRendererTest, UpdateManagerKeepsATypesChangeSystemWhenRegisteredAgain)
+{
+    RendererServicesScope services;
+    int32_t system = -1;
+    {
+        RendererUpdateManager manager;
+        RegisterMeshBounds(manager, Renderer::kRendererMesh);
+        system = manager.GetChangeSystem(Renderer::kRendererMesh);
+        ASSERT_NE(system, -1);
+
+        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        MeshRenderer* renderer = AddRenderer();
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        manager.WatchRenderer(*renderer);
+        manager.UpdateAllBounds(nullptr);
+
+        RegisterMeshBounds(manager, Renderer::kRendererMesh);
+        EXPECT_EQ(manager.GetChangeSystem(Renderer::kRendererMesh), system);
+        transform->SetPosition(Vector3f(3, 0, 0));
+        manager.UpdateAllBounds(nullptr);
+        ExpectBox(renderer->GetWorldAABB(), Vector3f(13, 0, 0), Vector3f(11, 2, 3));
+        manager.UnwatchRenderer(*renderer);
+    }
+    // The manager gave back everything it took: the next one gets the same system.
+    RendererUpdateManager next;
+    RegisterMeshBounds(next, Renderer::kRendererMesh);
+    EXPECT_EQ(next.GetChangeSystem(Renderer::kRendererMesh), system);
 }
 
 TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)

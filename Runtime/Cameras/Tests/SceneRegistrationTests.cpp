@@ -1,7 +1,7 @@
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
-#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -10,7 +10,6 @@
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
-#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +24,10 @@ class SceneRegistrationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CreateJobSystemQueue();
-        TransformChangeDispatch::CreateInstance();
-        CreateRendererUpdateManager();
+        // The program's start-up may have made the manager, with the mesh renderers' type in it already.
+        ownsUpdateManager = GetRendererUpdateManager() == nullptr;
+        if (ownsUpdateManager)
+            CreateRendererUpdateManager();
         GetRendererUpdateManager()->RegisterRendererType(
             Renderer::kRendererMesh, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
             &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
@@ -40,9 +40,8 @@ protected:
             DestroyObjectImmediateChecked(gameObject, true);
         Object::DestroyAndFree(mesh);
         EXPECT_EQ(GetSceneRendererList().GetCount(), 0u);
-        DestroyRendererUpdateManager();
-        TransformChangeDispatch::DestroyInstance();
-        DestroyJobSystemQueue();
+        if (ownsUpdateManager)
+            DestroyRendererUpdateManager();
     }
 
     // An active game object at x with a transform and a mesh renderer drawing the test mesh.
@@ -69,6 +68,9 @@ protected:
         return GetSceneRendererList().GetBounds()[renderer.GetSceneHandle()];
     }
 
+    // Made before and gone after every case's own set-up and clean-up.
+    RendererServicesScope services;
+    bool ownsUpdateManager = false;
     std::vector<GameObject*> hosts;
     Mesh* mesh = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -19,13 +21,21 @@ protected:
 };
 } // namespace
 
-// Each case runs in its own process, so this is the first allocation of the process.
+// The counters live for the process and earlier cases of this program may have taken ids: the first
+// ids are asked for in a fresh process of their own.
 TEST(TextureIdCounters, FirstTextureIdIs11AndFirstComputeBufferIdIs1)
 {
-    RecordingGfxDevice device;
-    EXPECT_EQ(11u, device.AllocateTextureID());
-    EXPECT_EQ(12u, device.AllocateTextureID());
-    EXPECT_EQ(1u, device.AllocateComputeBufferID());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordingGfxDevice device;
+            const unsigned first = device.AllocateTextureID();
+            const unsigned second = device.AllocateTextureID();
+            const unsigned compute = device.AllocateComputeBufferID();
+            std::fprintf(stderr, "ids %u %u %u\n", first, second, compute);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "^ids 11 12 1\n$");
 }
 
 TEST(TextureIdCounters, ConcurrentAllocationNeverHandsOutAnIdTwice)

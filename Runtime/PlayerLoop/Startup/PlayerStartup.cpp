@@ -407,6 +407,11 @@ void DestroyWorld()
     Object::FindInstanceIDsOfType(Object::GetClassTypeRecord(), ids);
     WillUnloadScriptComponents(ids.data(), ids.size());
 
+    // Destroying a persistent object forgets it under the persistent manager's lock: that lock is taken
+    // first, as loading takes it before the map's, so the two are never taken in the other order.
+    PersistentManager* loadedFrom = GetPersistentManagerPtr();
+    if (loadedFrom != nullptr)
+        loadedFrom->LockManager();
     Object::LockInstanceIDMap();
     const TypeRecord* managerType = GameManager::GetClassTypeRecord();
     DestroyObjectsWhere(ids, [&](const Object& object)
@@ -427,6 +432,8 @@ void DestroyWorld()
     }
     DestroyObjectsWhere(ids, [](const Object&) { return true; });
     Object::UnlockInstanceIDMap();
+    if (loadedFrom != nullptr)
+        loadedFrom->UnlockManager();
     hub.cleanupEngineLast.Invoke();
 }
 

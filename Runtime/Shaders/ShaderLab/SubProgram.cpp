@@ -20,7 +20,13 @@ Mutex s_PropertyListMutex;
 
 SubProgram::SubProgram(const core::string& shaderName, uint32_t programType, const core::string& code,
                        dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords)
-    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, kMemShader),
+    : SubProgram(shaderName.c_str(), programType, code.c_str(), code.size(), programPropertyIDs, keywords)
+{
+}
+
+SubProgram::SubProgram(const char* shaderName, uint32_t programType, const char* code, size_t codeLength,
+                       dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords)
+    : m_Keywords(keywords), m_ProgramType(programType), m_Code(code, codeLength, kMemShader),
       m_ShaderName(shaderName, kMemShader), m_ProgramPropertyIDs(programPropertyIDs)
 {
     std::memset(channelRemap, 0xFF, sizeof(channelRemap));

@@ -23,6 +23,9 @@ public:
     // programPropertyIDs: the pass's sorted list that receives what the device reports; may be null.
     SubProgram(const core::string& shaderName, uint32_t programType, const core::string& code,
                dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords);
+    // The same from the stored bytes as they are: name and code are copied once, into the sub-program.
+    SubProgram(const char* shaderName, uint32_t programType, const char* code, size_t codeLength,
+               dynamic_array<int32_t>* programPropertyIDs, const ShaderKeywordSet& keywords);
     // Through the device's destroy-sub-program operation only.
     ~SubProgram();
     // What the devices run when they are done with a sub-program: it is destroyed and freed.
