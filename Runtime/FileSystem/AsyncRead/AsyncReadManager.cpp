@@ -90,7 +90,7 @@ void StoreReadStatus(AsyncReadRequest& request, uint32_t status)
 }
 } // namespace
 
-AsyncReadManager::AsyncReadManager() : m_QueueHead(0), m_Stopped(false), m_Started(false), m_WorkerIdle(false)
+AsyncReadManager::AsyncReadManager() : m_Stopped(false), m_Started(false), m_WorkerIdle(false)
 {
     m_Queue.reserve(16);
     m_Worker.SetName("AsyncReadManager");
@@ -134,10 +134,7 @@ void AsyncReadManager::Stop()
     {
         Mutex::AutoLock lock(m_QueueLock);
         m_Stopped = true;
-        for (size_t i = m_QueueHead; i < m_Queue.size(); ++i)
-            leftover.push_back(m_Queue[i]);
-        m_Queue.clear();
-        m_QueueHead = 0;
+        leftover.swap(m_Queue);
     }
     for (AsyncReadRequest* request : leftover)
         Complete(*request, kAsyncReadFailed);
@@ -168,25 +165,19 @@ void AsyncReadManager::Request(AsyncReadRequest& request)
 
 AsyncReadRequest* AsyncReadManager::TakeQueuedLocked(AsyncReadRequest* preferred)
 {
-    if (m_QueueHead == m_Queue.size())
+    if (m_Queue.empty())
         return nullptr;
-    size_t index = m_QueueHead;
+    size_t index = 0;
     if (preferred != nullptr)
-        for (size_t i = m_QueueHead; i < m_Queue.size(); ++i)
+        for (size_t i = 0; i < m_Queue.size(); ++i)
             if (m_Queue[i] == preferred)
             {
                 index = i;
                 break;
             }
     AsyncReadRequest* taken = m_Queue[index];
-    // The requests ahead of the taken one move up one place: the rest keep their order.
-    for (size_t i = index; i > m_QueueHead; --i)
-        m_Queue[i] = m_Queue[i - 1];
-    if (++m_QueueHead == m_Queue.size())
-    {
-        m_Queue.clear();
-        m_QueueHead = 0;
-    }
+    // A few dozen pointers at most move up: the rest keep their order.
+    m_Queue.erase(m_Queue.begin() + index);
     return taken;
 }
 
@@ -249,12 +240,14 @@ void AsyncReadManager::CloseCachedFile(const core::string& path)
 void AsyncReadManager::Complete(AsyncReadRequest& request, uint32_t status)
 {
     Mutex::AutoLock lock(m_QueueLock);
+    // The status is the last field written: a thread that sees it without the lock may reset and reuse
+    // the request at once. Only a sleeping waiter's semaphore is touched after it, and that waiter
+    // cannot reuse the request before the signal.
+    const bool wake = request.waiting != 0;
+    request.waiting = 0;
     StoreReadStatus(request, status);
-    if (request.waiting)
-    {
-        request.waiting = 0;
+    if (wake)
         request.completion.Signal();
-    }
 }
 
 void AsyncReadManager::Execute(AsyncReadRequest& request, FileHandleCache& cache, Mutex& cacheLock)

@@ -99,7 +99,7 @@ public:
     size_t GetQueuedCountForTests()
     {
         Mutex::AutoLock lock(m_QueueLock);
-        return m_Queue.size() - m_QueueHead;
+        return m_Queue.size();
     }
     Mutex& GetCacheLock() { return m_CacheLock; }
 
@@ -114,9 +114,8 @@ private:
     // Under the queue lock: the oldest queued request, or the given one when it is still queued.
     AsyncReadRequest* TakeQueuedLocked(AsyncReadRequest* preferred);
 
-    // Queued requests from m_QueueHead on; the array is emptied once the head reaches its end.
+    // Oldest first.
     dynamic_array<AsyncReadRequest*> m_Queue{kMemFile};
-    size_t m_QueueHead;
     Mutex m_QueueLock;
     Thread m_Worker;
     Semaphore m_Wake;
