@@ -76,7 +76,21 @@ void FileHandleCache::CloseAll()
             Free(slot);
 }
 
-AsyncReadManager::AsyncReadManager() : m_Stopped(false), m_Started(false)
+namespace
+{
+uint32_t LoadReadStatus(const AsyncReadRequest& request)
+{
+    return __atomic_load_n(&request.status, __ATOMIC_ACQUIRE);
+}
+
+// Release order: whoever sees the new status without the lock also sees the bytes read before it.
+void StoreReadStatus(AsyncReadRequest& request, uint32_t status)
+{
+    __atomic_store_n(&request.status, status, __ATOMIC_RELEASE);
+}
+} // namespace
+
+AsyncReadManager::AsyncReadManager() : m_Stopped(false), m_Started(false), m_WorkerIdle(false)
 {
     m_Queue.reserve(16);
     m_Worker.SetName("AsyncReadManager");
@@ -85,8 +99,12 @@ AsyncReadManager::AsyncReadManager() : m_Stopped(false), m_Started(false)
 AsyncReadManager::~AsyncReadManager()
 {
     Stop();
-    Mutex::AutoLock lock(m_CacheLock);
-    m_FileCache.CloseAll();
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        m_FileCache.CloseAll();
+    }
+    Mutex::AutoLock lock(m_HelperCacheLock);
+    m_HelperFileCache.CloseAll();
 }
 
 bool AsyncReadManager::Start()
@@ -125,45 +143,77 @@ void AsyncReadManager::Stop()
 void AsyncReadManager::Request(AsyncReadRequest& request)
 {
     bool queued = false;
+    bool wake = false;
     {
         Mutex::AutoLock lock(m_QueueLock);
         if (!m_Stopped)
         {
-            request.status = kAsyncReadQueued;
+            StoreReadStatus(request, kAsyncReadQueued);
             m_Queue.push_back(&request);
             queued = true;
+            wake = m_WorkerIdle;
+            m_WorkerIdle = false;
         }
     }
-    // Woken outside the lock, so that the worker does not wake only to wait for it.
-    if (queued)
+    // Woken outside the lock, so that the worker does not wake only to wait for it; a busy worker
+    // finds the request without a signal.
+    if (wake)
         m_Wake.Signal();
-    else
+    if (!queued)
         Complete(request, kAsyncReadFailed);
+}
+
+AsyncReadRequest* AsyncReadManager::TakeQueuedLocked(AsyncReadRequest* preferred)
+{
+    if (m_Queue.empty())
+        return nullptr;
+    size_t index = 0;
+    if (preferred != nullptr)
+        for (size_t i = 0; i < m_Queue.size(); ++i)
+            if (m_Queue[i] == preferred)
+            {
+                index = i;
+                break;
+            }
+    AsyncReadRequest* taken = m_Queue[index];
+    // A few dozen pointers at most move up: the rest keep their order.
+    m_Queue.erase(m_Queue.begin() + index);
+    return taken;
 }
 
 void AsyncReadManager::Wait(AsyncReadRequest& request)
 {
+    for (;;)
     {
-        Mutex::AutoLock lock(m_QueueLock);
-        if (request.status != kAsyncReadQueued)
+        AsyncReadRequest* help = nullptr;
+        {
+            Mutex::AutoLock lock(m_QueueLock);
+            if (LoadReadStatus(request) != kAsyncReadQueued)
+                return;
+            help = TakeQueuedLocked(&request);
+            if (help == nullptr)
+                request.waiting = 1;
+        }
+        if (help == nullptr)
+        {
+            // Complete clears the flag before it signals, so the woken waiter need not take the lock
+            // again (while the worker may still hold it).
+            request.completion.WaitForSignal();
             return;
-        request.waiting = 1;
+        }
+        Execute(*help, m_HelperFileCache, m_HelperCacheLock);
     }
-    // Complete clears the flag before it signals, so the woken waiter need not take the lock again
-    // (while the worker may still hold it).
-    request.completion.WaitForSignal();
 }
 
 uint32_t AsyncReadManager::GetStatus(const AsyncReadRequest& request)
 {
-    Mutex::AutoLock lock(m_QueueLock);
-    return request.status;
+    return LoadReadStatus(request);
 }
 
-uint32_t AsyncReadManager::ReadThroughCache(AsyncReadRequest& request)
+uint32_t AsyncReadManager::ReadThroughCache(AsyncReadRequest& request, FileHandleCache& cache, Mutex& cacheLock)
 {
-    Mutex::AutoLock lock(m_CacheLock);
-    File* file = m_FileCache.Open(request.path);
+    Mutex::AutoLock lock(cacheLock);
+    File* file = cache.Open(request.path);
     if (file == nullptr)
         return kAsyncReadFailed;
     const uint64_t bytesRead = file->Read(request.offset, request.buffer, request.size);
@@ -172,26 +222,40 @@ uint32_t AsyncReadManager::ReadThroughCache(AsyncReadRequest& request)
 
 void AsyncReadManager::ReadNow(AsyncReadRequest& request)
 {
-    const uint32_t status = ReadThroughCache(request);
+    const uint32_t status = ReadThroughCache(request, m_FileCache, m_CacheLock);
     Mutex::AutoLock lock(m_QueueLock);
-    request.status = status;
+    StoreReadStatus(request, status);
 }
 
 void AsyncReadManager::CloseCachedFile(const core::string& path)
 {
-    Mutex::AutoLock lock(m_CacheLock);
-    m_FileCache.Close(path);
+    {
+        Mutex::AutoLock lock(m_CacheLock);
+        m_FileCache.Close(path);
+    }
+    Mutex::AutoLock lock(m_HelperCacheLock);
+    m_HelperFileCache.Close(path);
 }
 
 void AsyncReadManager::Complete(AsyncReadRequest& request, uint32_t status)
 {
     Mutex::AutoLock lock(m_QueueLock);
-    request.status = status;
-    if (request.waiting)
-    {
-        request.waiting = 0;
+    // The status is the last field written: a thread that sees it without the lock may reset and reuse
+    // the request at once. Only a sleeping waiter's semaphore is touched after it, and that waiter
+    // cannot reuse the request before the signal.
+    const bool wake = request.waiting != 0;
+    request.waiting = 0;
+    StoreReadStatus(request, status);
+    if (wake)
         request.completion.Signal();
-    }
+}
+
+void AsyncReadManager::Execute(AsyncReadRequest& request, FileHandleCache& cache, Mutex& cacheLock)
+{
+    if (request.skip != 0)
+        Complete(request, kAsyncReadFailed);
+    else
+        Complete(request, ReadThroughCache(request, cache, cacheLock));
 }
 
 void* AsyncReadManager::WorkerEntry(void* self)
@@ -202,24 +266,20 @@ void* AsyncReadManager::WorkerEntry(void* self)
 
 void AsyncReadManager::WorkerLoop()
 {
-    dynamic_array<AsyncReadRequest*> batch(kMemFile);
-    batch.reserve(16);
+    // One request at a time, oldest first: what is still queued stays there for waiting threads to
+    // take, and a quit leaves it to Stop to fail.
     while (!m_Worker.IsQuitSignaled())
     {
-        m_Wake.WaitForSignal();
+        AsyncReadRequest* request = nullptr;
         {
-            // Swapping keeps both arrays' storage, so steady reading allocates nothing.
             Mutex::AutoLock lock(m_QueueLock);
-            batch.swap(m_Queue);
+            request = TakeQueuedLocked(nullptr);
+            m_WorkerIdle = request == nullptr;
         }
-        for (AsyncReadRequest* request : batch)
-        {
-            if (request->skip != 0)
-                Complete(*request, kAsyncReadFailed);
-            else
-                Complete(*request, ReadThroughCache(*request));
-        }
-        batch.clear();
+        if (request == nullptr)
+            m_Wake.WaitForSignal();
+        else
+            Execute(*request, m_FileCache, m_CacheLock);
     }
 }
 

@@ -18,7 +18,8 @@ enum AsyncReadStatus : uint32_t
 };
 
 // One byte-range read, owned and reused by its caller. Status and waiting belong to the manager's queue
-// lock while the request is queued.
+// lock while the request is queued; the status is also stored with release order, so GetStatus reads
+// it without the lock and then sees the bytes that arrived.
 struct AsyncReadRequest
 {
     core::string path{kMemFile};
@@ -71,7 +72,9 @@ private:
 };
 
 // Reads byte ranges of files either at once on the caller's thread or queued on the thread
-// "AsyncReadManager". Any thread may call every operation.
+// "AsyncReadManager". Any thread may call every operation. A thread that waits for a queued read does
+// not sleep while reads are still queued: it takes the one it waits for, or else the oldest, and reads
+// it itself, so that a blocked caller adds its core to the read thread's.
 class AsyncReadManager
 {
 public:
@@ -81,36 +84,53 @@ public:
     AsyncReadManager& operator=(const AsyncReadManager&) = delete;
 
     bool Start();
-    // Stops the worker after the batch it takes last; requests left in the queue then, and any
+    // Stops the worker after the read it is on; requests left in the queue then, and any
     // request made afterwards, complete as failed so that no waiter hangs.
     void Stop();
 
     void Request(AsyncReadRequest& request);
     void Wait(AsyncReadRequest& request);
-    // The request's status, read under the queue lock the worker writes it under.
+    // The request's status; once it is not kAsyncReadQueued the read's bytes are visible.
     uint32_t GetStatus(const AsyncReadRequest& request);
     void ReadNow(AsyncReadRequest& request);
     void CloseCachedFile(const core::string& path);
 
     FileHandleCache& GetFileCacheForTests() { return m_FileCache; }
+    size_t GetQueuedCountForTests()
+    {
+        Mutex::AutoLock lock(m_QueueLock);
+        return m_Queue.size();
+    }
     Mutex& GetCacheLock() { return m_CacheLock; }
 
 private:
     static void* WorkerEntry(void* self);
     void WorkerLoop();
     void Complete(AsyncReadRequest& request, uint32_t status);
-    // Opens and reads under the cache lock; the resulting status.
-    uint32_t ReadThroughCache(AsyncReadRequest& request);
+    // Reads a queued request taken from the queue and completes it.
+    void Execute(AsyncReadRequest& request, FileHandleCache& cache, Mutex& cacheLock);
+    // Opens and reads under the cache's lock; the resulting status.
+    static uint32_t ReadThroughCache(AsyncReadRequest& request, FileHandleCache& cache, Mutex& cacheLock);
+    // Under the queue lock: the oldest queued request, or the given one when it is still queued.
+    AsyncReadRequest* TakeQueuedLocked(AsyncReadRequest* preferred);
 
+    // Oldest first.
     dynamic_array<AsyncReadRequest*> m_Queue{kMemFile};
     Mutex m_QueueLock;
     Thread m_Worker;
     Semaphore m_Wake;
+    // The read thread's and ReadNow's open files.
     FileHandleCache m_FileCache;
     Mutex m_CacheLock;
+    // Waiting threads read through their own open files, so that their reads do not queue behind the
+    // read thread's on one lock (a File is not shared between threads).
+    FileHandleCache m_HelperFileCache;
+    Mutex m_HelperCacheLock;
     // Set once the worker has gone: requests then fail at once.
     bool m_Stopped;
     bool m_Started;
+    // The worker found the queue empty and sleeps (or is about to): the next request wakes it.
+    bool m_WorkerIdle;
 };
 
 // The single instance; null before CreateAsyncReadManager and after DestroyAsyncReadManager.

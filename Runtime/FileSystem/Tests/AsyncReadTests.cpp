@@ -248,6 +248,75 @@ TEST_F(AsyncReadManagerTest, RequestsLeftAtShutdownOrMadeAfterItFail)
         EXPECT_EQ(requests[i].status, kAsyncReadFailed);
 }
 
+TEST_F(AsyncReadManagerTest, WaitingThreadsReadQueuedRequestsThemselves)
+{
+    const std::string path = Path("shared.bin");
+    const std::string content = Pattern(3000, 'm');
+    fstest::WriteFile(path, content);
+    char buffers[4][100];
+    AsyncReadRequest requests[4];
+    for (int i = 0; i < 4; ++i)
+        Prepare(requests[i], path, static_cast<uint64_t>(i) * 700, 100, buffers[i]);
+    auto arrived = [&](int i) { return std::string(buffers[i], 100) == content.substr(i * 700, 100); };
+
+    // Without a read thread the waiter reads the request it waits for and leaves the others queued.
+    {
+        AsyncReadManager unstarted;
+        for (int i = 0; i < 3; ++i)
+            unstarted.Request(requests[i]);
+        unstarted.Wait(requests[1]);
+        EXPECT_EQ(requests[1].status, kAsyncReadDone);
+        EXPECT_TRUE(arrived(1));
+        EXPECT_EQ(requests[0].status, kAsyncReadQueued);
+        EXPECT_EQ(requests[2].status, kAsyncReadQueued);
+        EXPECT_EQ(unstarted.GetQueuedCountForTests(), 2u);
+        unstarted.Wait(requests[2]);
+        unstarted.Wait(requests[0]);
+        EXPECT_TRUE(arrived(0) && arrived(2));
+
+        // The waiters' open file is closed with the read thread's: the name is gone, so the read fails.
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        unstarted.Request(requests[3]);
+        unstarted.Wait(requests[3]);
+        EXPECT_EQ(requests[3].status, kAsyncReadDone);
+        unstarted.CloseCachedFile(core::string(path.c_str()));
+        fstest::ConsoleCapture console;
+        LogCapture log;
+        unstarted.Request(requests[3]);
+        unstarted.Wait(requests[3]);
+        EXPECT_EQ(requests[3].status, kAsyncReadFailed);
+        EXPECT_TRUE(log.Contains("Could not open file " + path + " for read", kLogModeError));
+    }
+    fstest::WriteFile(path, content);
+    std::memset(buffers, 0, sizeof(buffers));
+
+    // While the read thread is held inside the oldest read, a thread waiting for it reads the later
+    // requests (the read thread's file lock is held throughout) and then sleeps until the oldest ends.
+    m_Manager->GetCacheLock().Lock();
+    m_Manager->Request(requests[0]);
+    while (m_Manager->GetQueuedCountForTests() != 0)
+        Thread::Sleep(0.001);
+    for (int i = 1; i < 4; ++i)
+        m_Manager->Request(requests[i]);
+    std::thread waiter([&] { m_Manager->Wait(requests[0]); });
+    bool helped = false;
+    for (int tries = 0; tries < 5000 && !helped; ++tries)
+    {
+        helped = true;
+        for (int i = 1; i < 4; ++i)
+            helped = helped && m_Manager->GetStatus(requests[i]) == kAsyncReadDone;
+        if (!helped)
+            Thread::Sleep(0.002);
+    }
+    EXPECT_TRUE(helped);
+    EXPECT_EQ(m_Manager->GetStatus(requests[0]), kAsyncReadQueued);
+    m_Manager->GetCacheLock().Unlock();
+    waiter.join();
+    EXPECT_EQ(requests[0].status, kAsyncReadDone);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(arrived(i)) << i;
+}
+
 TEST_F(FileSystemTest, AsyncReadManagerSingletonIsCreatedAndDestroyed)
 {
     EXPECT_EQ(GetAsyncReadManager(), nullptr);
