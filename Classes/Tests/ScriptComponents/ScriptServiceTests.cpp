@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace ServiceTests;
 using brenic::ClassOf;
@@ -378,6 +379,52 @@ TEST(ComponentSearch, AKeptEngineTypeHoldsOnlyWhileTheManagerPairsIt)
     EngineCallbackHub::Get().forgetCachedManagedLookups.Invoke();
     EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
     EXPECT_EQ(RaisedMessage([&] { Scripting::GetComponentFastPath(a, nullptr); }), "Type cannot be null.");
+    DestroyImmediate(&a);
+}
+
+// What the type object keeps is read without asking the manager, so every change of the current tables
+// must make it miss: a rebuild of the same manager's tables, another manager, none, and a current manager
+// going away.
+TEST(ComponentSearch, AKeptEngineTypeMissesOnceTheCurrentTablesChange)
+{
+    GameObject& a = NewGameObject("A");
+    System::Type* transformType = static_cast<System::Type*>(TypeOf(ClassOf<PlimoEngine::Transform>()));
+    ScriptingObjectPtr transform = GetOrCreateScriptingWrapper(a.GetTransformComponent());
+    const TypeRecord* engineType = Transform::GetClassTypeRecord();
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    auto keep = [&]
+    {
+        EXPECT_EQ(Scripting::GetComponentFastPath(a, transformType), transform);
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), engineType);
+    };
+
+    keep();
+    manager->BuildEngineTypeTables();
+    EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+    keep();
+
+    {
+        ScriptingManager other(kMemManager);
+        std::vector<ScriptingImagePtr> images;
+        for (int i = 0; i < manager->GetAssemblyCount(); ++i)
+            images.push_back(manager->GetAssemblyImage(i));
+        other.SetAssemblyImages(images.data(), static_cast<int>(images.size()));
+        SetScriptingManager(&other);
+        other.BuildEngineTypeTables();
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+        keep();
+        SetScriptingManager(nullptr);
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+        EXPECT_EQ(Scripting::EngineTypeOfTypeObject(transformType), nullptr);
+        SetScriptingManager(&other);
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), engineType);
+        // Destroyed while current.
+    }
+    EXPECT_EQ(GetScriptingManagerPtr(), nullptr);
+    EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+    SetScriptingManager(manager);
+    EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+    keep();
     DestroyImmediate(&a);
 }
 

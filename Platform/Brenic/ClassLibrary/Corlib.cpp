@@ -69,7 +69,11 @@ PLIMO_DESCRIBE(System::Array, kCorlibImage, "System", "Array")
 
 PLIMO_DESCRIBE(System::ValueType, kCorlibImage, "System", "ValueType") {}
 PLIMO_DESCRIBE(System::Enum, kCorlibImage, "System", "Enum") {}
-PLIMO_DESCRIBE(System::Type, kCorlibImage, "System", "Type") {}
+PLIMO_DESCRIBE(System::Type, kCorlibImage, "System", "Type")
+{
+    d.Field("_hostKeptVersion", &System::Type::m_HostKeptVersion);
+    d.Field("_hostKept", &System::Type::m_HostKept);
+}
 
 PLIMO_DESCRIBE(System::RuntimeType, kCorlibImage, "System", "RuntimeType")
 {

@@ -72,6 +72,11 @@ public:
     brenic::Ref<Type> MakeGenericType(brenic::Ref<brenic::Array<brenic::Ref<Type>>> typeArguments);
     // The instance constructor whose parameters are exactly these types; null when none.
     brenic::Ref<Reflection::ConstructorInfo> GetConstructor(brenic::Ref<brenic::Array<brenic::Ref<Type>>> types);
+
+    // One answer the host keeps about the type, read on its hot paths straight from the type object: the
+    // host decides what the version means and how writers are ordered (it reads and writes them as atomics).
+    uint32_t m_HostKeptVersion;
+    void* m_HostKept;
 };
 
 // The reflection type object of one class.

@@ -55,10 +55,9 @@ __attribute__((noinline)) ScriptingObjectPtr StoreFastPathResultSlowly(GameObjec
 // call or a stack frame; everything else goes the full way.
 inline ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Type* type, void* slotEnd)
 {
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    if (gameObject != nullptr && type != nullptr && manager != nullptr) [[likely]]
+    if (gameObject != nullptr && type != nullptr) [[likely]]
     {
-        if (const TypeRecord* engineType = Scripting::KeptEngineTypeOfTypeObject(type, *manager)) [[likely]]
+        if (const TypeRecord* engineType = Scripting::KeptEngineTypeOfTypeObject(type)) [[likely]]
         {
             Component* component = gameObject->FindComponentOfType(engineType);
             ScriptingObjectPtr wrapper =

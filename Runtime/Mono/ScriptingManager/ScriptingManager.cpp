@@ -13,6 +13,7 @@
 #include <cstring>
 
 ScriptingManager* g_CurrentScriptingManager = nullptr;
+std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion{0};
 
 namespace
 {
@@ -56,7 +57,7 @@ ScriptingManager::~ScriptingManager()
 {
     // The registry lets go of its caches as it goes; holders that outlive it free theirs.
     if (g_CurrentScriptingManager == this)
-        g_CurrentScriptingManager = nullptr;
+        SetScriptingManager(nullptr);
 }
 
 void ScriptingManager::SetAssemblyImages(const ScriptingImagePtr* images, int count)
@@ -133,6 +134,8 @@ void ScriptingManager::BuildEngineTypeTables()
     // Main thread: one count for all managers, so a manager made at a freed one's address differs too.
     static uint32_t s_TablesBuilt = 0;
     m_EngineTypeTablesVersion = ++s_TablesBuilt;
+    if (g_CurrentScriptingManager == this)
+        g_CurrentEngineTypeTablesVersion.store(m_EngineTypeTablesVersion, std::memory_order_relaxed);
     TypeRegistry& registry = GetTypeRegistry();
     m_EngineTypeClasses.clear();
     m_ClassTypePairs.clear();
@@ -256,6 +259,8 @@ MonoScriptCache* ScriptingManager::RegisterAndRetainScriptCache(MonoScriptCache*
 void SetScriptingManager(ScriptingManager* manager)
 {
     g_CurrentScriptingManager = manager;
+    g_CurrentEngineTypeTablesVersion.store(manager != nullptr ? manager->GetEngineTypeTablesVersion() : 0,
+                                           std::memory_order_relaxed);
 }
 
 namespace Scripting

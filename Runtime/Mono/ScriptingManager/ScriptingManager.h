@@ -7,6 +7,9 @@
 #include "Runtime/Mono/ScriptingManager/ScriptCacheRegistry.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
+#include <atomic>
+#include <cstdint>
+
 struct TypeRecord;
 class MonoScript;
 class MonoScriptCache;
@@ -90,6 +93,13 @@ private:
 
 // The current manager; set only through SetScriptingManager.
 extern ScriptingManager* g_CurrentScriptingManager;
+// The current manager's tables version, 0 while there is none: typed component lookups compare what
+// they kept with it every call without reaching the manager.
+extern std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion;
+inline uint32_t GetCurrentEngineTypeTablesVersion()
+{
+    return g_CurrentEngineTypeTablesVersion.load(std::memory_order_relaxed);
+}
 // Null while scripting has not started. Inline: typed component lookups ask it every call.
 inline ScriptingManager* GetScriptingManagerPtr()
 {

@@ -1,62 +1,34 @@
 #include "Runtime/Mono/Services/ClassEngineTypeCache.h"
 
-#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
-#include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
+
+#include <mutex>
 
 namespace Scripting::ClassEngineTypeCache
 {
-Slot g_Slots[kSlotCount];
+namespace
+{
+// Only the first search of a type object per build of the tables writes: one lock for all is enough.
+std::mutex s_KeepWriters;
+} // namespace
 
 const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingManager& manager)
 {
     ScriptingClassPtr klass = ScriptingClassFromSystemTypeObject(typeObject);
     const TypeRecord* engineType = klass != nullptr ? manager.FindEngineTypeOfClass(klass) : nullptr;
     // Only pairs the reading side can check again are kept.
-    if (engineType == nullptr || manager.GetScriptingClassOfEngineType(engineType) != klass)
+    if (engineType == nullptr || manager.GetScriptingClassOfEngineType(engineType) != klass ||
+        manager.GetEngineTypeTablesVersion() == kBeingWritten)
         return engineType;
-    Slot& slot = SlotOf(typeObject);
-    slot.typeObject.store(nullptr, std::memory_order_relaxed);
+    // A class was found, so the object is a RuntimeType.
+    System::Type& type = *static_cast<System::Type*>(typeObject);
+    std::atomic_ref<uint32_t> keptVersion(type.m_HostKeptVersion);
+    std::lock_guard<std::mutex> lock(s_KeepWriters);
+    keptVersion.store(kBeingWritten, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    slot.klass.store(klass, std::memory_order_relaxed);
-    slot.engineType.store(engineType, std::memory_order_relaxed);
-    slot.tablesVersion.store(manager.GetEngineTypeTablesVersion(), std::memory_order_relaxed);
-    slot.typeObject.store(typeObject, std::memory_order_release);
+    std::atomic_ref<void*>(type.m_HostKept)
+        .store(const_cast<TypeRecord*>(engineType), std::memory_order_relaxed);
+    keptVersion.store(manager.GetEngineTypeTablesVersion(), std::memory_order_release);
     return engineType;
 }
 } // namespace Scripting::ClassEngineTypeCache
-
-namespace
-{
-void ForgetOnReload()
-{
-    Scripting::ForgetEngineTypesOfTypeObjects();
-}
-
-void StartForgetting(void*)
-{
-    EngineCallbackHub::Get().forgetCachedManagedLookups.Register(&ForgetOnReload);
-}
-
-void StopForgetting(void*)
-{
-    EngineCallbackHub::Get().forgetCachedManagedLookups.Unregister(&ForgetOnReload);
-    Scripting::ForgetEngineTypesOfTypeObjects();
-}
-
-RegisterRuntimeInitializeAndCleanup s_ForgetLifetime(&StartForgetting, &StopForgetting);
-} // namespace
-
-namespace Scripting
-{
-void ForgetEngineTypesOfTypeObjects()
-{
-    for (ClassEngineTypeCache::Slot& slot : ClassEngineTypeCache::g_Slots)
-    {
-        slot.typeObject.store(nullptr, std::memory_order_relaxed);
-        slot.klass.store(nullptr, std::memory_order_relaxed);
-        slot.engineType.store(nullptr, std::memory_order_relaxed);
-        slot.tablesVersion.store(0, std::memory_order_relaxed);
-    }
-}
-} // namespace Scripting
