@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,11 +127,24 @@ struct ThreadedRig
     GfxDeviceWorker* worker;
 };
 
+double ThreadCpuMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 void BM_ThreadedSmallCommands(benchmark::State& state)
 {
     ThreadedRig rig;
+    // The main thread's time split between writing the commands and handing them over and waiting for the
+    // worker: the second is one wake-up of the render thread and one blocking wait, whose cost is the
+    // system's and swings with the machine's load.
+    double writing = 0.0;
+    double waiting = 0.0;
     for (auto _ : state)
     {
+        const double start = ThreadCpuMilliseconds();
         IssueSmallCommands(
             [&](int i)
             {
@@ -139,10 +153,15 @@ void BM_ThreadedSmallCommands(benchmark::State& state)
                 GfxCommandWrite::SetForceCullMode(rig.out, static_cast<uint32_t>(i & 3));
                 GfxCommandWrite::SetInvertWinding(rig.out, (i & 8) != 0);
             });
+        const double written = ThreadCpuMilliseconds();
         // State setters do not publish (the client submits only commands whose effect the render thread
         // must see soon): the round goes out with the wait at its end.
         rig.Sync();
+        waiting += ThreadCpuMilliseconds() - written;
+        writing += written - start;
     }
+    state.counters["write_cpu_ms"] = writing / static_cast<double>(state.iterations());
+    state.counters["wait_cpu_ms"] = waiting / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kCommandCount);
 }
 BENCHMARK(BM_ThreadedSmallCommands)->Unit(benchmark::kMillisecond);

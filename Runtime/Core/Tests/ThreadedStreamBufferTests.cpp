@@ -384,3 +384,84 @@ TEST(ThreadedStreamBuffer, WriterIsWokenByEveryReleaseOfAReaderThatThenWaits)
     EXPECT_EQ(h.lostWakeUps, 0);
     EXPECT_EQ(h.mismatches, 0);
 }
+
+// A streamed block that ends what the writer has to say: the writer publishes nothing after it, so a
+// reader that waited for more of the stream than the block's own bytes before taking a chunk would wait
+// for good. The writer gives the reader half a second, then records the hang and writes filler until the
+// reader gets through. Values read but not handed back before the block leave the writer less room.
+namespace
+{
+struct LastBlockCase
+{
+    int ringSize;
+    int blockSize;
+    int alignment;
+    int chunkSize;
+    int valuesBefore;
+};
+
+struct LastBlockReader
+{
+    ThreadedStreamBuffer* stream;
+    LastBlockCase c;
+    std::vector<unsigned char> received;
+    std::atomic<bool> done{false};
+    int mismatches = 0;
+};
+} // namespace
+
+TEST(ThreadedStreamBuffer, ReaderTakesABlockThatEndsTheStreamWithoutWaitingForMore)
+{
+    const LastBlockCase cases[] = {
+        {256, 1000, 16, 64, 0},               // the ring holds less than the reader's usual look-ahead
+        {65536, 3 * 4096 + 100, 16, 4096, 0}, // the whole rest, with a short padded last chunk
+        {65536, 40 * 4096 + 4, 4, 4096, 0},   // longer than the look-ahead and than half the ring
+        {1024, 5000, 4, 64, 30},              // unreleased values before the block
+        {1 << 20, 1, 4, 4096, 1},             // a single byte
+    };
+    for (const LastBlockCase& c : cases)
+    {
+        ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, c.ringSize, kMemThread);
+        std::vector<unsigned char> block(c.blockSize);
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<unsigned char>(i * 29 + 7);
+        LastBlockReader reader{&stream, c, std::vector<unsigned char>(c.blockSize)};
+        Thread thread;
+        thread.Run(
+            [](void* user) -> void*
+            {
+                LastBlockReader* r = static_cast<LastBlockReader*>(user);
+                for (int i = 0; i < r->c.valuesBefore; ++i)
+                    r->mismatches += r->stream->ReadValueType<int>() != i;
+                r->stream->ReadStreamingData(r->received.data(), r->c.blockSize, r->c.alignment,
+                                             r->c.chunkSize);
+                r->done.store(true, std::memory_order_release);
+                return nullptr;
+            },
+            &reader);
+        for (int i = 0; i < c.valuesBefore; ++i)
+            stream.WriteValueType<int>(i);
+        stream.WriteStreamingData(block.data(), c.blockSize, c.alignment, c.chunkSize);
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        bool hung = false;
+        while (!reader.done.load(std::memory_order_acquire))
+        {
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (!hung &&
+                (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) > 500000000L)
+            {
+                hung = true;
+                for (int i = 0; i < c.ringSize / 8; ++i)
+                    stream.WriteValueType<int>(0);
+                stream.WriteSubmitData();
+            }
+            Thread::Sleep(0.0);
+        }
+        thread.WaitForExit();
+        EXPECT_FALSE(hung) << "ring " << c.ringSize << ", block " << c.blockSize;
+        EXPECT_EQ(reader.mismatches, 0);
+        EXPECT_TRUE(reader.received == block) << "ring " << c.ringSize << ", block " << c.blockSize;
+    }
+}

@@ -62,7 +62,7 @@ void ThreadedStreamBuffer::SetDefaults()
     m_PublishedReadPosition = 0;
     m_PublishedWritePosition = 0;
     m_Reader = ReaderCursor{0, 0, 0, 0, nullptr};
-    m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+    m_Writer = WriterCursor{0, 0, 0, 0, nullptr, 0};
 }
 
 void ThreadedStreamBuffer::Create(Mode mode, int size, MemLabelIdentifier label)
@@ -76,7 +76,8 @@ void ThreadedStreamBuffer::Create(Mode mode, int size, MemLabelIdentifier label)
     m_PublishedReadPosition = 0;
     m_PublishedWritePosition = 0;
     m_Reader = ReaderCursor{0, 0, 0, size, buffer};
-    m_Writer = WriterCursor{0, size, 0, size, buffer};
+    m_Writer = WriterCursor{0, size, 0, size, buffer, 0};
+    SetWritableEnd(size);
     if (mode == kModeThreaded)
     {
         m_WriterSemaphore = new Semaphore();
@@ -89,7 +90,8 @@ void ThreadedStreamBuffer::CreateReadOnly(const void* data, int size)
     m_Mode = kModeReadOnly;
     char* buffer = static_cast<char*>(const_cast<void*>(data));
     m_Reader = ReaderCursor{0, size, 0, size, buffer};
-    m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+    m_Writer = WriterCursor{0, 0, 0, 0, nullptr, 0};
+    SetWritableEnd(0);
     m_PublishedReadPosition = 0;
     m_PublishedWritePosition = size;
 }
@@ -101,7 +103,7 @@ void ThreadedStreamBuffer::ResetPositions()
     m_Reader.base = 0;
     m_Writer.position = 0;
     m_Writer.base = 0;
-    m_Writer.writableEnd = m_Writer.size;
+    SetWritableEnd(m_Writer.size);
     m_PublishedReadPosition = 0;
     m_PublishedWritePosition = 0;
 }
@@ -113,7 +115,7 @@ void ThreadedStreamBuffer::Destroy()
         if (m_Mode != kModeReadOnly)
             FreeWithLabel(m_OwnedBuffer, m_Label);
         m_Reader = ReaderCursor{0, 0, 0, 0, nullptr};
-        m_Writer = WriterCursor{0, 0, 0, 0, nullptr};
+        m_Writer = WriterCursor{0, 0, 0, 0, nullptr, 0};
     }
     if (m_Mode == kModeThreaded)
     {
@@ -197,7 +199,7 @@ int ThreadedStreamBuffer::ComputeWritableEnd(int& seenReleased)
     const int writable = Clamp(static_cast<int>(static_cast<unsigned>(released) + m_Reader.size -
                                                 static_cast<unsigned>(m_Writer.base)),
                                m_Writer.size);
-    m_Writer.writableEnd = writable;
+    SetWritableEnd(writable);
     return writable;
 }
 
@@ -222,7 +224,7 @@ void ThreadedStreamBuffer::HandleWriteOverflow(int& start, int& end)
         m_OwnedBuffer = buffer;
         m_Writer.size = m_Reader.size = newSize;
         m_Writer.buffer = m_Reader.buffer = buffer;
-        m_Writer.writableEnd = newSize;
+        SetWritableEnd(newSize);
         return;
     }
     if (m_Mode != kModeThreaded)
@@ -293,13 +295,19 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         m_Reader.position = 0;
         m_Reader.base += m_Reader.size;
     }
+    WaitForReadableEnd(end);
+    return true;
+}
+
+void ThreadedStreamBuffer::WaitForReadableEnd(int end)
+{
     int seen;
     if (end <= ComputeReadableEnd(seen))
-        return true;
+        return;
     for (int i = 0; i < m_SpinCount; ++i)
     {
         if (end <= ComputeReadableEnd(seen))
-            return true;
+            return;
     }
     do
     {
@@ -312,7 +320,6 @@ bool ThreadedStreamBuffer::HandleReadOverflow(int& start, int& end)
         m_ReaderSemaphore->WaitForSignal();
         m_ReadWaitTime += NowSeconds() - before;
     } while (end > ComputeReadableEnd(seen));
-    return true;
 }
 
 void ThreadedStreamBuffer::WriteStreamingData(const void* data, int size, int alignment, int chunkSize)
@@ -337,6 +344,8 @@ void ThreadedStreamBuffer::ReadStreamingData(void* destination, int size, int al
     for (int offset = 0; offset < size; offset += chunkSize)
     {
         const int n = size - offset < chunkSize ? size - offset : chunkSize;
+        if (m_Mode == kModeThreaded)
+            WaitForStreamedChunks(size - offset, alignment, chunkSize);
         const void* slot = GetReadDataPointer(n, alignment);
         if (slot == nullptr)
             return;
@@ -348,4 +357,38 @@ void ThreadedStreamBuffer::ReadStreamingData(void* destination, int size, int al
         else
             ReadReleaseData();
     }
+}
+
+// A reader that has caught up with the writer would otherwise take the block one chunk at a time,
+// reading the writer's published position right after each publish: the line holding it then moves
+// between the two cores on every chunk, and the writer stalls on each of its stores. So a reader that
+// runs dry waits until several chunks are out and then takes them without looking at the writer's
+// position again. The wait never asks for more than the rest of the block (the writer publishes all of
+// it without waiting for anything else), nor for more than half the ring beyond what this reader has
+// handed back, so the writer always has room for what is awaited.
+void ThreadedStreamBuffer::WaitForStreamedChunks(int bytesLeft, int alignment, int chunkSize)
+{
+    const int n = bytesLeft < chunkSize ? bytesLeft : chunkSize;
+    const int chunkEnd = AlignPosition(m_Reader.position, alignment) + RoundSize(n, alignment) + 4;
+    // Already there, or at the start of the next lap, which the plain read handles.
+    if (chunkEnd <= m_Reader.readableEnd || chunkEnd > m_Reader.size)
+        return;
+    const int unit = alignment > 4 ? alignment : 4;
+    const int chunkStride = RoundSize(chunkSize, alignment) + unit;
+    const int chunksLeft = (bytesLeft + chunkSize - 1) / chunkSize;
+    // At least what the awaited chunks and their markers take, however the writer pads them.
+    int wanted = chunksLeft <= kStreamingLookAheadChunks
+                     ? (chunksLeft - 1) * chunkStride +
+                           RoundSize(bytesLeft - (chunksLeft - 1) * chunkSize, alignment) + 4
+                     : kStreamingLookAheadChunks * chunkStride;
+    const int unreleased = static_cast<int>(static_cast<unsigned>(m_Reader.base + m_Reader.position) -
+                                            static_cast<unsigned>(LoadShared(&m_PublishedReadPosition)));
+    const int room = m_Reader.size / 2 - unreleased;
+    if (wanted > room)
+        wanted = room;
+    int end = m_Reader.position + wanted;
+    if (end > m_Reader.size)
+        end = m_Reader.size;
+    if (end > m_Reader.readableEnd)
+        WaitForReadableEnd(end);
 }

@@ -28,6 +28,9 @@ public:
     static constexpr int kDefaultGrowStep = 8192;
     static constexpr int kDefaultSpinCount = 10000;
     static constexpr int kStreamingMarker = 1234;
+    // How many chunks of a streamed block a reader that caught up lets the writer publish before it
+    // goes on.
+    static constexpr int kStreamingLookAheadChunks = 16;
 
     ThreadedStreamBuffer() { SetDefaults(); }
     ThreadedStreamBuffer(Mode mode, int size, MemLabelIdentifier label);
@@ -55,21 +58,19 @@ public:
     {
         int start = AlignPosition(m_Writer.position, alignment);
         int end = start + RoundSize(size, alignment);
-        if (end > m_Writer.writableEnd - m_WriteReserve)
+        if (end > m_Writer.limit)
             HandleWriteOverflow(start, end);
         m_Writer.position = end;
         return m_Writer.buffer + start;
     }
-    // Room for size bytes (rounded up to 4) at 4-byte alignment when it is there at once, without
-    // waiting, growing or wrapping; else null and nothing taken. Lets a writer fill several 4-byte values
-    // with one check where they land exactly where GetWriteDataPointer would put them one by one.
-    void* TryGetWriteDataPointer(int size)
+    // Whether size bytes (rounded up to 4) at 4-byte alignment fit at once, without waiting, growing or
+    // wrapping. Then TakeWriteRoom takes them: a writer fills several 4-byte values with one check where
+    // they land exactly where GetWriteDataPointer would put them one by one.
+    bool HasWriteRoom(int size) const { return m_Writer.position + RoundSize(size, 4) <= m_Writer.limit; }
+    void* TakeWriteRoom(int size)
     {
-        const int end = m_Writer.position + RoundSize(size, 4);
-        if (end > m_Writer.writableEnd - m_WriteReserve)
-            return nullptr;
         void* slot = m_Writer.buffer + m_Writer.position;
-        m_Writer.position = end;
+        m_Writer.position += RoundSize(size, 4);
         return slot;
     }
     void WriteData(const void* data, int size) { std::memcpy(GetWriteDataPointer(size, 4), data, size); }
@@ -125,7 +126,11 @@ public:
     int GetReadPosition() const { return m_Reader.position; }
     // The stream position the reader last handed back to the writer.
     int GetPublishedReadPosition() const;
-    void SetWriteReserve(int bytes) { m_WriteReserve = bytes; }
+    void SetWriteReserve(int bytes)
+    {
+        m_WriteReserve = bytes;
+        SetWritableEnd(m_Writer.writableEnd);
+    }
     void SetGrowStep(int bytes) { m_GrowStep = bytes; }
     void SetSpinCount(int count) { m_SpinCount = count; }
 
@@ -152,6 +157,8 @@ private:
         int base;
         int size;
         char* buffer;
+        // The writable end less the write reserve, so that the inline room check is one compare.
+        int limit;
     };
     struct alignas(64) ReaderCursor
     {
@@ -172,8 +179,16 @@ private:
         return (size + unit - 1) & ~(unit - 1);
     }
 
+    void SetWritableEnd(int end)
+    {
+        m_Writer.writableEnd = end;
+        m_Writer.limit = end - m_WriteReserve;
+    }
     void HandleWriteOverflow(int& start, int& end);
     bool HandleReadOverflow(int& start, int& end);
+    // Ring mode: spins, then blocks, until the readable end reaches end (at most the ring's size).
+    void WaitForReadableEnd(int end);
+    void WaitForStreamedChunks(int bytesLeft, int alignment, int chunkSize);
     int ComputeWritableEnd(int& seenReleased);
     int ComputeReadableEnd(int& seenPublished);
     void WakeWriter();

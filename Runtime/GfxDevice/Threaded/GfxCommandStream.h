@@ -41,13 +41,14 @@ public:
     void CommandWith(GfxCommand id, const T& value)
     {
         static_assert(alignof(T) <= 4, "values of wider alignment are padded after the id");
-        uint8_t* slot = static_cast<uint8_t*>(m_Stream->TryGetWriteDataPointer(4 + static_cast<int>(sizeof(T))));
-        if (slot == nullptr)
+        constexpr int bytes = 4 + static_cast<int>(sizeof(T));
+        if (!m_Stream->HasWriteRoom(bytes))
         {
             Command(id);
             m_Stream->WriteValueType<T>(value);
             return;
         }
+        uint8_t* slot = static_cast<uint8_t*>(m_Stream->TakeWriteRoom(bytes));
         const uint32_t command = id;
         std::memcpy(slot, &command, 4);
         std::memcpy(slot + 4, &value, sizeof(T));
