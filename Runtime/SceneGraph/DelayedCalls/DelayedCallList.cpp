@@ -63,11 +63,8 @@ void DelayedCallList::FreeNode(DelayedCallNode* node)
 void DelayedCallList::LinkBefore(DelayedCallNode* node)
 {
     DelayedCallNode* head = Head();
-    DelayedCallLink* links = node->Links();
     const uint32_t height = node->height;
-    if (height > m_Height)
-        m_Height = height;
-    ++m_Count;
+    NoteLinked(height);
 
     // After the last node due at or before it, found level by level from the top.
     const double due = node->entry.dueTime;
@@ -82,13 +79,7 @@ void DelayedCallList::LinkBefore(DelayedCallNode* node)
             before = next;
         }
         if (level < height)
-        {
-            DelayedCallNode* after = before->Links()[level].next;
-            links[level].prev = before;
-            links[level].next = after;
-            before->Links()[level].next = node;
-            after->Links()[level].prev = node;
-        }
+            SpliceAt(node, level, before, before->Links()[level].next);
     }
 }
 

@@ -123,27 +123,30 @@ private:
     uint32_t NextHeight();
     DelayedCallNode* NewNode();
     void ResetHead();
-    void LinkLast(DelayedCallNode* node)
+    // Counts a node about to be linked and raises the list's height to the node's.
+    void NoteLinked(uint32_t height)
     {
-        DelayedCallNode* head = Head();
-        DelayedCallLink* links = node->Links();
-        const uint32_t height = node->height;
         if (height > m_Height)
             m_Height = height;
         ++m_Count;
-        DelayedCallNode* last = head->Links()[0].prev;
-        links[0].prev = last;
-        links[0].next = head;
-        last->Links()[0].next = node;
-        head->Links()[0].prev = node;
-        for (uint32_t level = 1; level < height; ++level)
-        {
-            DelayedCallNode* before = head->Links()[level].prev;
-            links[level].prev = before;
-            links[level].next = head;
-            before->Links()[level].next = node;
-            head->Links()[level].prev = node;
-        }
+    }
+    // Puts the node between two neighbours at one level.
+    static void SpliceAt(DelayedCallNode* node, uint32_t level, DelayedCallNode* before,
+                         DelayedCallNode* after)
+    {
+        DelayedCallLink& link = node->Links()[level];
+        link.prev = before;
+        link.next = after;
+        before->Links()[level].next = node;
+        after->Links()[level].prev = node;
+    }
+    void LinkLast(DelayedCallNode* node)
+    {
+        DelayedCallNode* head = Head();
+        const uint32_t height = node->height;
+        NoteLinked(height);
+        for (uint32_t level = 0; level < height; ++level)
+            SpliceAt(node, level, head->Links()[level].prev, head);
     }
     // Where the last node is due later than the node.
     void LinkBefore(DelayedCallNode* node);
