@@ -599,6 +599,28 @@ void BM_RawDrawUnchangedUniforms(benchmark::State& run)
 }
 BENCHMARK(BM_RawDrawUnchangedUniforms);
 
+// The least a draw with unchanged uniforms can issue: a world matrix set since the last draw is always sent,
+// then the two draws. Mesa skips unchanged uniform values itself, so this row is the floor for the device's
+// unchanged-uniforms ratio on this driver.
+void BM_RawMatrixAndDrawsOnly(benchmark::State& run)
+{
+    GfxDeviceGLES& device = *GetFixture().device;
+    DrawFixture& draw = GetDrawFixture();
+    DrawThroughDevice(device, draw, 0);
+    EntryPointsGLES& gl = device.GetCallLayer().GL();
+    size_t i = 0;
+    for (auto _ : run)
+    {
+        gl.glUniformMatrix4fv(draw.locations[6], 1, GL_FALSE, draw.worlds[0].m_Data);
+        gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+        gl.glDrawElementsBaseVertex(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 3);
+        FinishFrames(device, ++i);
+    }
+    gl.glFinish();
+    device.InvalidateCachedState();
+}
+BENCHMARK(BM_RawMatrixAndDrawsOnly);
+
 // A frame that only clears the back buffer, presented into the frame sink (no PNG).
 void BM_DeviceFrameClearPresent(benchmark::State& run)
 {
@@ -836,6 +858,7 @@ int main(int argc, char** argv)
                           {"BM_DeviceAlternatingStates", "BM_RawAlternatingStates"},
                           {"BM_DeviceDrawChangingUniforms", "BM_RawDrawChangingUniforms"},
                           {"BM_DeviceDrawUnchangedUniforms", "BM_RawDrawUnchangedUniforms"},
+                          {"BM_RawMatrixAndDrawsOnly", "BM_RawDrawUnchangedUniforms"},
                           {"BM_DeviceFrameClearPresent", "BM_RawFrameClearPresent"},
                           {"BM_PoolAcquireRelease", "BM_RawGenDataDelete"},
                           {"BM_DeviceTextureUpload", "BM_RawTextureUpload"},
