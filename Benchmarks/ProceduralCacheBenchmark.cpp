@@ -111,10 +111,10 @@ void BM_ReadCacheFiles(benchmark::State& state)
         outputs[i].texture = i + 1;
         outputs[i].textureUID = uint64_t(i + 1) << 32;
     }
-    // The process's first read faults in 16 MB of output memory that the pixel allocator then keeps for
-    // every later read (on this VM about 4,000 faults, 50-120 ms, several times the read itself); the
-    // baseline's output buffer is likewise made and touched before its timing. One untimed read puts the
-    // allocator in that steady state, so a brief run times reads and not the process's first touch.
+    // The process's first read faults in the 16 MB of output memory that the pixel allocator then keeps
+    // for every later read (4,096 page faults, which under virtualisation cost several times the read
+    // itself); the baseline's output buffer is likewise made and touched before its timing. One untimed
+    // read puts the allocator in that steady state, so a brief run times reads, not the first touch.
     if (!ReadAllOutputs(folder, outputs))
         state.SkipWithError("read failed");
     for (auto _ : state)
