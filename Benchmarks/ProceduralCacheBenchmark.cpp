@@ -89,6 +89,19 @@ void RemoveCache()
     ::rmdir(cache.folder.c_str());
 }
 
+// One cache hit of the material: every output read, then its pixels given back as a texture upload does.
+bool ReadAllOutputs(const core::string& folder, const std::vector<SubstanceOutputInfo>& outputs)
+{
+    bool ok = true;
+    GeneratedOutputMap results;
+    for (const SubstanceOutputInfo& output : outputs)
+        ok = ReadCacheFile(folder, output, results) && ok;
+    benchmark::DoNotOptimize(results.size());
+    for (auto& [texture, result] : results)
+        SubstanceSystem::OnFree(result.pixels);
+    return ok;
+}
+
 void BM_ReadCacheFiles(benchmark::State& state)
 {
     const core::string folder(GetCache().folder.c_str());
@@ -98,16 +111,15 @@ void BM_ReadCacheFiles(benchmark::State& state)
         outputs[i].texture = i + 1;
         outputs[i].textureUID = uint64_t(i + 1) << 32;
     }
+    // The process's first read faults in the 16 MB of output memory that the pixel allocator then keeps
+    // for every later read (4,096 page faults, which under virtualisation cost several times the read
+    // itself); the baseline's output buffer is likewise made and touched before its timing. One untimed
+    // read puts the allocator in that steady state, so a brief run times reads, not the first touch.
+    if (!ReadAllOutputs(folder, outputs))
+        state.SkipWithError("read failed");
     for (auto _ : state)
-    {
-        GeneratedOutputMap results;
-        for (const SubstanceOutputInfo& output : outputs)
-            if (!ReadCacheFile(folder, output, results))
-                state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(results.size());
-        for (auto& [texture, result] : results)
-            SubstanceSystem::OnFree(result.pixels);
-    }
+        if (!ReadAllOutputs(folder, outputs))
+            state.SkipWithError("read failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kOutputs * static_cast<int64_t>(kPixelBytes));
 }
 BENCHMARK(BM_ReadCacheFiles)->Unit(benchmark::kMillisecond);
