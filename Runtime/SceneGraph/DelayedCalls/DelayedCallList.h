@@ -108,6 +108,9 @@ public:
         Free(node);
     }
 
+    // Frees a node that Unlink took out (kept for the next TakeNode, as Erase does).
+    void FreeUnlinked(DelayedCallNode* node) { Free(node); }
+
     // Takes every node out: the returned chain runs through the level-0 links up to the sentinel and stays
     // valid, untouched by later changes to the list, until FreeDetached.
     DelayedCallNode* DetachAll();

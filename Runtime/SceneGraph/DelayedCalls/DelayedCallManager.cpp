@@ -55,7 +55,9 @@ DelayedCallManager* GetDelayedCallManager()
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
-      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassCounter(0)
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0, nullptr}, m_PassClock{0.0, 0.0, 0.0, 0,
+                                                                                           false},
+      m_PassCounter(0)
 {
 }
 
@@ -66,6 +68,28 @@ void DelayedCallManager::OnWillDestroy()
 {
     RunTeardownCalls();
     GlobalGameManager::OnWillDestroy();
+}
+
+inline double DelayedCallManager::ScheduleBaseTime(uint32_t mode) const
+{
+    const bool cached = m_PassClock.valid;
+    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+    {
+    case kRunFixedFrameRate | kRunDynamicFrameRate:
+        return cached ? std::min(m_PassClock.fixedTime, m_PassClock.frameTime)
+                      : std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
+    case kRunFixedFrameRate:
+        return cached ? m_PassClock.fixedTime : ReadTime(s_TimeSource.fixedTime);
+    case kRunDynamicFrameRate:
+        return cached ? m_PassClock.frameTime : ReadTime(s_TimeSource.frameTime);
+    default:
+        return cached ? m_PassClock.currentTime : ReadTime(s_TimeSource.currentTime);
+    }
+}
+
+inline int32_t DelayedCallManager::CurrentFrameCount() const
+{
+    return m_PassClock.valid ? m_PassClock.frameCount : ReadFrameCount();
 }
 
 void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instanceID, void* userData,
@@ -87,29 +111,37 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     const bool known = m_RunningFor.object != nullptr && m_RunningFor.instanceID == instanceID;
     entry.foundObject = known ? m_RunningFor.object : nullptr;
     entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
+    ListAt(node, mode, delay);
+}
 
-    double base;
-    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+void DelayedCallManager::ScheduleAgain(DelayedCallback callback, int32_t instanceID, void* userData,
+                                       DelayedCallCleanup cleanup, uint32_t mode, float delay)
+{
+    DelayedCallNode* node = m_RunningFor.node;
+    if (node == nullptr || node->entry.callback != callback || node->entry.instanceID != instanceID ||
+        node->entry.userData != userData || node->entry.cleanup != cleanup) [[unlikely]]
     {
-    case kRunFixedFrameRate | kRunDynamicFrameRate:
-        base = std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-        break;
-    case kRunFixedFrameRate:
-        base = ReadTime(s_TimeSource.fixedTime);
-        break;
-    case kRunDynamicFrameRate:
-        base = ReadTime(s_TimeSource.frameTime);
-        break;
-    default:
-        base = ReadTime(s_TimeSource.currentTime);
-        break;
+        ScheduleCall(callback, instanceID, userData, cleanup, mode, delay, 0.0f);
+        return;
     }
+    // Everything else already holds what ScheduleCall would write: the call did not repeat, and its
+    // object is the one the pass found for it.
+    m_RunningFor.node = nullptr;
+    node->entry.mode = mode;
+    node->entry.stamp = m_PassCounter;
+    ListAt(node, mode, delay);
+}
+
+inline void DelayedCallManager::ListAt(DelayedCallNode* node, uint32_t mode, float delay)
+{
+    DelayedCallEntry& entry = node->entry;
+    const double base = ScheduleBaseTime(mode);
     double dueTime = base + static_cast<double>(delay);
     // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
     if (std::isnan(dueTime)) [[unlikely]]
         dueTime = std::numeric_limits<double>::infinity();
     entry.dueTime = dueTime;
-    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
+    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? CurrentFrameCount() + 1 : -1;
     m_Entries.Relink(node);
     if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
         m_ListedThisPass = node;
@@ -190,6 +222,14 @@ void DelayedCallManager::Update(uint32_t modeMask)
     m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
         return;
+    // A pass run from a callback reads the same clock; the outer pass's reading comes back after it.
+    struct RestoreClock
+    {
+        PassClock& clock;
+        const PassClock outer;
+        ~RestoreClock() { clock = outer; }
+    } restoreClock{m_PassClock, m_PassClock};
+    m_PassClock = {now, ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime), frame, true};
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
@@ -216,7 +256,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             continue;
         }
         // A pass run from inside the callback clears it: calls listed after that only miss the shortcut.
-        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
+        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
@@ -236,8 +276,16 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            m_Entries.Erase(node);
-            if (callback(object, userData) == 1 && cleanup != nullptr)
+            // Out of the list while it runs, as if erased; ScheduleAgain may list it again. Its first link
+            // marks whether that happened, which a pass run from the callback cannot disturb.
+            m_Entries.Unlink(node);
+            node->Links()[0].next = nullptr;
+            m_RunningFor.node = node;
+            const int result = callback(object, userData);
+            m_RunningFor.node = nullptr;
+            if (node->Links()[0].next == nullptr)
+                m_Entries.FreeUnlinked(node);
+            if (result == 1 && cleanup != nullptr)
                 cleanup(userData);
         }
         m_RunningFor.object = nullptr;

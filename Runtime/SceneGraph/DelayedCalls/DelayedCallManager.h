@@ -42,6 +42,10 @@ public:
 
     void ScheduleCall(DelayedCallback callback, int32_t instanceID, void* userData,
                       DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate);
+    // The same as ScheduleCall, but when the pass is running a call with these values right now, that
+    // call's own record is listed again: a coroutine resuming every frame costs no new record.
+    void ScheduleAgain(DelayedCallback callback, int32_t instanceID, void* userData,
+                       DelayedCallCleanup cleanup, uint32_t mode, float delay);
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
     void CancelCallsOfEither(int32_t instanceID, DelayedCallback a, DelayedCallback b);
@@ -60,10 +64,28 @@ private:
         Object* object;
         int32_t instanceID;
         uint64_t foundAtRemovals;
+        // The call's record, out of the list while a call that does not repeat runs; null otherwise.
+        DelayedCallNode* node;
+    };
+
+    // The game clock as a pass read it when it began. Nothing a callback does moves the clock, so a call
+    // listed while the pass runs (a coroutine's next step) takes these instead of reading it again.
+    struct PassClock
+    {
+        double currentTime;
+        double fixedTime;
+        double frameTime;
+        int32_t frameCount;
+        bool valid;
     };
 
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
+    // The time a call listed now counts its delay from, for the call's mode.
+    double ScheduleBaseTime(uint32_t mode) const;
+    int32_t CurrentFrameCount() const;
+    // Sets the due time and first frame of a filled record and lists it.
+    void ListAt(DelayedCallNode* node, uint32_t mode, float delay);
     // Takes the node out, moving the cursor off it first.
     void EraseAtCursor(DelayedCallNode* node);
 
@@ -75,6 +97,7 @@ private:
     // every coroutine step it has just listed again.
     DelayedCallNode* m_ListedThisPass;
     RunningFor m_RunningFor;
+    PassClock m_PassClock;
     int32_t m_PassCounter;
 };
 
