@@ -284,8 +284,7 @@ int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller)
     // The enumerator, and the address of the flag MoveNext's answer goes to, passed as a native int.
     intptr_t moreAddress = reinterpret_cast<intptr_t>(&more);
     void* arguments[] = {EnumeratorOf(record), &moreAddress};
-    ManagedCall::InvokeWithArguments(nullptr, GetCoreScriptingClasses().invokeMoveNext, arguments,
-                                     OwnerID(record), &exception);
+    ManagedCall::InvokeWithArguments(nullptr, record.invokeMoveNext, arguments, OwnerID(record), &exception);
     const bool stepped = exception == nullptr && more != 0;
 
     // A count of 1 means this release frees the record: nothing of it may be touched afterwards.
@@ -417,6 +416,7 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     record->method = method;
     record->moveNext = moveNext;
     record->current = current;
+    record->invokeMoveNext = GetCoreScriptingClasses().invokeMoveNext;
     record->owner = &behaviour;
     record->ownerID = behaviour.GetInstanceID();
     record->refCount = 1;

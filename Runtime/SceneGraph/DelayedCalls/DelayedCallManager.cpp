@@ -36,6 +36,22 @@ inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
     return entry.foundObject;
 }
 
+// The time a call listed outside a pass counts its delay from, for the call's mode.
+double ReadBaseTime(uint32_t mode)
+{
+    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+    {
+    case kRunFixedFrameRate | kRunDynamicFrameRate:
+        return std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
+    case kRunFixedFrameRate:
+        return ReadTime(s_TimeSource.fixedTime);
+    case kRunDynamicFrameRate:
+        return ReadTime(s_TimeSource.frameTime);
+    default:
+        return ReadTime(s_TimeSource.currentTime);
+    }
+}
+
 int DestroyDelayed(Object* object, void*)
 {
     DestroyObjectImmediateChecked(object, false);
@@ -55,9 +71,7 @@ DelayedCallManager* GetDelayedCallManager()
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
-      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0, nullptr}, m_PassClock{0.0, 0.0, 0.0, 0,
-                                                                                           false},
-      m_PassCounter(0)
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0, nullptr}, m_PassClock{}, m_PassCounter(0)
 {
 }
 
@@ -68,28 +82,6 @@ void DelayedCallManager::OnWillDestroy()
 {
     RunTeardownCalls();
     GlobalGameManager::OnWillDestroy();
-}
-
-inline double DelayedCallManager::ScheduleBaseTime(uint32_t mode) const
-{
-    const bool cached = m_PassClock.valid;
-    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
-    {
-    case kRunFixedFrameRate | kRunDynamicFrameRate:
-        return cached ? std::min(m_PassClock.fixedTime, m_PassClock.frameTime)
-                      : std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-    case kRunFixedFrameRate:
-        return cached ? m_PassClock.fixedTime : ReadTime(s_TimeSource.fixedTime);
-    case kRunDynamicFrameRate:
-        return cached ? m_PassClock.frameTime : ReadTime(s_TimeSource.frameTime);
-    default:
-        return cached ? m_PassClock.currentTime : ReadTime(s_TimeSource.currentTime);
-    }
-}
-
-inline int32_t DelayedCallManager::CurrentFrameCount() const
-{
-    return m_PassClock.valid ? m_PassClock.frameCount : ReadFrameCount();
 }
 
 void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instanceID, void* userData,
@@ -111,40 +103,10 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     const bool known = m_RunningFor.object != nullptr && m_RunningFor.instanceID == instanceID;
     entry.foundObject = known ? m_RunningFor.object : nullptr;
     entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
-    ListAt(node, mode, delay);
-}
-
-void DelayedCallManager::ScheduleAgain(DelayedCallback callback, int32_t instanceID, void* userData,
-                                       DelayedCallCleanup cleanup, uint32_t mode, float delay)
-{
-    DelayedCallNode* node = m_RunningFor.node;
-    if (node == nullptr || node->entry.callback != callback || node->entry.instanceID != instanceID ||
-        node->entry.userData != userData || node->entry.cleanup != cleanup) [[unlikely]]
-    {
-        ScheduleCall(callback, instanceID, userData, cleanup, mode, delay, 0.0f);
-        return;
-    }
-    // Everything else already holds what ScheduleCall would write: the call did not repeat, and its
-    // object is the one the pass found for it.
-    m_RunningFor.node = nullptr;
-    node->entry.mode = mode;
-    node->entry.stamp = m_PassCounter;
-    ListAt(node, mode, delay);
-}
-
-inline void DelayedCallManager::ListAt(DelayedCallNode* node, uint32_t mode, float delay)
-{
-    DelayedCallEntry& entry = node->entry;
-    const double base = ScheduleBaseTime(mode);
-    double dueTime = base + static_cast<double>(delay);
-    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
-    if (std::isnan(dueTime)) [[unlikely]]
-        dueTime = std::numeric_limits<double>::infinity();
-    entry.dueTime = dueTime;
-    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? CurrentFrameCount() + 1 : -1;
-    m_Entries.Relink(node);
-    if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
-        m_ListedThisPass = node;
+    if (m_PassClock.valid)
+        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+    else
+        ListAt(node, mode, ReadBaseTime(mode), delay, (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() : 0);
 }
 
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
