@@ -73,9 +73,22 @@ void ReleaseCleanup(void* record)
     DropReference(*static_cast<ScriptCoroutine*>(record));
 }
 
+// Who runs a step: a caller that keeps its own reference over it, or the delayed call that resumes it,
+// whose reference a step yielding null hands on to the next listing instead of taking a new one.
+enum class StepCaller
+{
+    kHolder,
+    kResumption,
+};
+
+int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller = StepCaller::kHolder);
+// Resumes the record for its owner; the delayed call's callback passes its own reference on.
+int ContinueStep(Object* object, ScriptCoroutine& record, StepCaller caller);
+
 void OperationCompleted(Object* target, void* record)
 {
-    Coroutines::Continue(target, record);
+    // The operation's clean-up drops its reference whatever the step does.
+    ContinueStep(target, *static_cast<ScriptCoroutine*>(record), StepCaller::kHolder);
 }
 
 // The reference for this resumption was taken by the caller.
@@ -91,8 +104,6 @@ void Schedule(ScriptCoroutine& record, uint32_t mode, float delay)
                           0.0f);
 }
 
-int Step(ScriptCoroutine& record, bool* thrown);
-
 bool IsInstanceOf(ScriptingClassPtr klass, ScriptingClassPtr base)
 {
     return base != nullptr && ScriptingClassIsSubclassOf(klass, base);
@@ -102,7 +113,7 @@ void WaitForCoroutine(ScriptCoroutine& record, ScriptCoroutine& awaited)
 {
     if (awaited.done != 0)
     {
-        Coroutines::Continue(record.owner, &record);
+        ContinueStep(record.owner, record, StepCaller::kHolder);
         return;
     }
     if (awaited.waiter != nullptr)
@@ -218,7 +229,8 @@ void WaitForNested(ScriptCoroutine& record, ScriptingObjectPtr enumerator)
     Schedule(record, kNextFrameMode, 0.0f);
 }
 
-void HandleCurrent(ScriptCoroutine& record)
+// 0 when the caller's resumption reference went on to the next listing (its clean-up must not run).
+int HandleCurrent(ScriptCoroutine& record, StepCaller caller)
 {
     ScriptingObjectPtr enumerator = EnumeratorOf(record);
     ScriptingObjectPtr exception = nullptr;
@@ -226,14 +238,27 @@ void HandleCurrent(ScriptCoroutine& record)
     ScriptingObjectPtr yielded =
         ManagedCall::InvokeWithArguments(target, record.current, nullptr, OwnerID(record), &exception);
     if (exception != nullptr)
-        return;
+        return 1;
     if (yielded != nullptr)
     {
         WaitForYielded(record, yielded);
-        return;
+        return 1;
+    }
+    if (caller == StepCaller::kResumption)
+    {
+        // The count stays as it is: the running resumption's reference now belongs to the next one,
+        // listed on the running call's own record. Without a manager the reference is released, so
+        // the record may be gone: touch nothing after.
+        if (DelayedCallManager* manager = GetDelayedCallManager()) [[likely]]
+            manager->ScheduleAgain(&Coroutines::Continue, OwnerID(record), &record, &ReleaseCleanup,
+                                   kNextFrameMode, 0.0f);
+        else
+            Coroutines::Release(record);
+        return 0;
     }
     ++record.refCount;
     Schedule(record, kNextFrameMode, 0.0f);
+    return 1;
 }
 
 [[gnu::noinline]] void ResumeWaiter(ScriptCoroutine& record)
@@ -251,7 +276,7 @@ void HandleCurrent(ScriptCoroutine& record)
     }
 }
 
-int Step(ScriptCoroutine& record, bool* thrown)
+int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller)
 {
     ++record.refCount;
     uint8_t more = 0;
@@ -259,8 +284,7 @@ int Step(ScriptCoroutine& record, bool* thrown)
     // The enumerator, and the address of the flag MoveNext's answer goes to, passed as a native int.
     intptr_t moreAddress = reinterpret_cast<intptr_t>(&more);
     void* arguments[] = {EnumeratorOf(record), &moreAddress};
-    ManagedCall::InvokeWithArguments(nullptr, GetCoreScriptingClasses().invokeMoveNext, arguments,
-                                     OwnerID(record), &exception);
+    ManagedCall::InvokeWithArguments(nullptr, record.invokeMoveNext, arguments, OwnerID(record), &exception);
     const bool stepped = exception == nullptr && more != 0;
 
     // A count of 1 means this release frees the record: nothing of it may be touched afterwards.
@@ -278,8 +302,18 @@ int Step(ScriptCoroutine& record, bool* thrown)
         return 1;
     }
     if (record.owner != nullptr)
-        HandleCurrent(record);
+        return HandleCurrent(record, caller);
     return 1;
+}
+
+int ContinueStep(Object* object, ScriptCoroutine& record, StepCaller caller)
+{
+    if (object == nullptr || object != static_cast<Object*>(record.owner))
+    {
+        LogReport(kLogModeError, 0, "%s", "Coroutine continue failure");
+        return 1;
+    }
+    return Step(record, nullptr, caller);
 }
 
 void StopOne(ScriptCoroutine& record)
@@ -382,6 +416,7 @@ bool CreateAndStart(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Scr
     record->method = method;
     record->moveNext = moveNext;
     record->current = current;
+    record->invokeMoveNext = GetCoreScriptingClasses().invokeMoveNext;
     record->owner = &behaviour;
     record->ownerID = behaviour.GetInstanceID();
     record->refCount = 1;
@@ -470,13 +505,7 @@ ScriptCoroutine* RecordOf(ScriptingObjectPtr coroutine)
 
 int Continue(Object* object, void* data)
 {
-    ScriptCoroutine& record = *static_cast<ScriptCoroutine*>(data);
-    if (object == nullptr || object != static_cast<Object*>(record.owner))
-    {
-        LogReport(kLogModeError, 0, "%s", "Coroutine continue failure");
-        return 1;
-    }
-    return Step(record, nullptr);
+    return ContinueStep(object, *static_cast<ScriptCoroutine*>(data), StepCaller::kResumption);
 }
 
 int Release(ScriptCoroutine& record)

@@ -22,6 +22,8 @@ struct ScriptCoroutine : CoroutineListNode
     ScriptingMethodPtr method;
     ScriptingMethodPtr moveNext;
     ScriptingMethodPtr current;
+    // The engine image's entry that steps the enumerator, looked up once when the coroutine starts.
+    ScriptingMethodPtr invokeMoveNext;
     // Null once stopped.
     MonoBehaviour* owner;
     // The owner's instance ID, meaningful while there is an owner: a step need not read the behaviour.

@@ -108,6 +108,9 @@ public:
         Free(node);
     }
 
+    // Frees a node that Unlink took out (kept for the next TakeNode, as Erase does).
+    void FreeUnlinked(DelayedCallNode* node) { Free(node); }
+
     // Takes every node out: the returned chain runs through the level-0 links up to the sentinel and stays
     // valid, untouched by later changes to the list, until FreeDetached.
     DelayedCallNode* DetachAll();
@@ -145,7 +148,9 @@ private:
         DelayedCallNode* head = Head();
         const uint32_t height = node->height;
         NoteLinked(height);
-        for (uint32_t level = 0; level < height; ++level)
+        // Level 0 outside the loop, as in Unlink.
+        SpliceAt(node, 0, head->Links()[0].prev, head);
+        for (uint32_t level = 1; level < height; ++level)
             SpliceAt(node, level, head->Links()[level].prev, head);
     }
     // Where the last node is due later than the node.

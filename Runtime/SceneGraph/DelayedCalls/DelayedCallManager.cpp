@@ -36,6 +36,22 @@ inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
     return entry.foundObject;
 }
 
+// The time a call listed outside a pass counts its delay from, for the call's mode.
+double ReadBaseTime(uint32_t mode)
+{
+    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+    {
+    case kRunFixedFrameRate | kRunDynamicFrameRate:
+        return std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
+    case kRunFixedFrameRate:
+        return ReadTime(s_TimeSource.fixedTime);
+    case kRunDynamicFrameRate:
+        return ReadTime(s_TimeSource.frameTime);
+    default:
+        return ReadTime(s_TimeSource.currentTime);
+    }
+}
+
 int DestroyDelayed(Object* object, void*)
 {
     DestroyObjectImmediateChecked(object, false);
@@ -55,7 +71,7 @@ DelayedCallManager* GetDelayedCallManager()
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
-      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassCounter(0)
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0, nullptr}, m_PassClock{}, m_PassCounter(0)
 {
 }
 
@@ -87,32 +103,10 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     const bool known = m_RunningFor.object != nullptr && m_RunningFor.instanceID == instanceID;
     entry.foundObject = known ? m_RunningFor.object : nullptr;
     entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
-
-    double base;
-    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
-    {
-    case kRunFixedFrameRate | kRunDynamicFrameRate:
-        base = std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-        break;
-    case kRunFixedFrameRate:
-        base = ReadTime(s_TimeSource.fixedTime);
-        break;
-    case kRunDynamicFrameRate:
-        base = ReadTime(s_TimeSource.frameTime);
-        break;
-    default:
-        base = ReadTime(s_TimeSource.currentTime);
-        break;
-    }
-    double dueTime = base + static_cast<double>(delay);
-    // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
-    if (std::isnan(dueTime)) [[unlikely]]
-        dueTime = std::numeric_limits<double>::infinity();
-    entry.dueTime = dueTime;
-    entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() + 1 : -1;
-    m_Entries.Relink(node);
-    if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
-        m_ListedThisPass = node;
+    if (m_PassClock.valid)
+        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+    else
+        ListAt(node, mode, ReadBaseTime(mode), delay, (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() : 0);
 }
 
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
@@ -190,6 +184,14 @@ void DelayedCallManager::Update(uint32_t modeMask)
     m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
         return;
+    // A pass run from a callback reads the same clock; the outer pass's reading comes back after it.
+    struct RestoreClock
+    {
+        PassClock& clock;
+        const PassClock outer;
+        ~RestoreClock() { clock = outer; }
+    } restoreClock{m_PassClock, m_PassClock};
+    m_PassClock = {now, ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime), frame, true};
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
@@ -216,7 +218,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             continue;
         }
         // A pass run from inside the callback clears it: calls listed after that only miss the shortcut.
-        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
+        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
@@ -236,8 +238,16 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            m_Entries.Erase(node);
-            if (callback(object, userData) == 1 && cleanup != nullptr)
+            // Out of the list while it runs, as if erased; ScheduleAgain may list it again. Its first link
+            // marks whether that happened, which a pass run from the callback cannot disturb.
+            m_Entries.Unlink(node);
+            node->Links()[0].next = nullptr;
+            m_RunningFor.node = node;
+            const int result = callback(object, userData);
+            m_RunningFor.node = nullptr;
+            if (node->Links()[0].next == nullptr)
+                m_Entries.FreeUnlinked(node);
+            if (result == 1 && cleanup != nullptr)
                 cleanup(userData);
         }
         m_RunningFor.object = nullptr;

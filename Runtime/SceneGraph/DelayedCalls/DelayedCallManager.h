@@ -3,6 +3,10 @@
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallList.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 // Mode bits of a delayed call: the passes that may run it. An update pass names its own bits in a mask.
 enum DelayedCallMode : uint32_t
 {
@@ -42,6 +46,26 @@ public:
 
     void ScheduleCall(DelayedCallback callback, int32_t instanceID, void* userData,
                       DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate);
+    // The same as ScheduleCall, but when the pass is running a call with these values right now, that
+    // call's own record is listed again: a coroutine resuming every frame costs no new record.
+    // Inline: the caller's constant mode picks the clock reading at compile time.
+    void ScheduleAgain(DelayedCallback callback, int32_t instanceID, void* userData,
+                       DelayedCallCleanup cleanup, uint32_t mode, float delay)
+    {
+        DelayedCallNode* node = m_RunningFor.node;
+        if (node == nullptr || node->entry.callback != callback || node->entry.instanceID != instanceID ||
+            node->entry.userData != userData || node->entry.cleanup != cleanup) [[unlikely]]
+        {
+            ScheduleCall(callback, instanceID, userData, cleanup, mode, delay, 0.0f);
+            return;
+        }
+        // Everything else already holds what ScheduleCall would write: the call did not repeat, and
+        // its object is the one the pass found for it. A running call means a pass and its clock.
+        m_RunningFor.node = nullptr;
+        node->entry.mode = mode;
+        node->entry.stamp = m_PassCounter;
+        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+    }
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
     void CancelCallsOfEither(int32_t instanceID, DelayedCallback a, DelayedCallback b);
@@ -60,10 +84,52 @@ private:
         Object* object;
         int32_t instanceID;
         uint64_t foundAtRemovals;
+        // The call's record, out of the list while a call that does not repeat runs; null otherwise.
+        DelayedCallNode* node;
+    };
+
+    // The game clock as a pass read it when it began. Nothing a callback does moves the clock, so a call
+    // listed while the pass runs (a coroutine's next step) takes these instead of reading it again.
+    struct PassClock
+    {
+        double currentTime;
+        double fixedTime;
+        double frameTime;
+        int32_t frameCount;
+        bool valid;
     };
 
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
+    // The time a call listed now counts its delay from, for the call's mode.
+    static double PassBaseTime(const PassClock& clock, uint32_t mode)
+    {
+        switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
+        {
+        case kRunFixedFrameRate | kRunDynamicFrameRate:
+            return std::min(clock.fixedTime, clock.frameTime);
+        case kRunFixedFrameRate:
+            return clock.fixedTime;
+        case kRunDynamicFrameRate:
+            return clock.frameTime;
+        default:
+            return clock.currentTime;
+        }
+    }
+    // Sets the due time and first frame of a filled record from the clock reading and lists it.
+    void ListAt(DelayedCallNode* node, uint32_t mode, double base, float delay, int32_t frameCount)
+    {
+        DelayedCallEntry& entry = node->entry;
+        double dueTime = base + static_cast<double>(delay);
+        // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
+        if (std::isnan(dueTime)) [[unlikely]]
+            dueTime = std::numeric_limits<double>::infinity();
+        entry.dueTime = dueTime;
+        entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? frameCount + 1 : -1;
+        m_Entries.Relink(node);
+        if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
+            m_ListedThisPass = node;
+    }
     // Takes the node out, moving the cursor off it first.
     void EraseAtCursor(DelayedCallNode* node);
 
@@ -75,6 +141,7 @@ private:
     // every coroutine step it has just listed again.
     DelayedCallNode* m_ListedThisPass;
     RunningFor m_RunningFor;
+    PassClock m_PassClock;
     int32_t m_PassCounter;
 };
 

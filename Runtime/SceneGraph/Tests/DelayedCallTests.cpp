@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 struct FakeClock
@@ -217,6 +219,69 @@ TEST_F(DelayedCallTest, CleanupOnlyWhenTheCallbackReturnsOne)
     keeps.result = 0;
     Schedule(keeps, 2, 0.0f);
     EXPECT_EQ(Pass(2), Events{"keeps"});
+}
+
+TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
+{
+    // The running call "self" lists "other" 0.5 later, then lists itself again 0.5 later, as a resuming
+    // coroutine does, while the clock reads 7 (a pass lists against the clock it read when it began).
+    // Listed again, it keeps its user data, so it answers 0. With another user data, or after a pass run
+    // from the callback, the same listing goes through a new record.
+    struct Case
+    {
+        const char* name;
+        bool sameUserData;
+        bool passFromCallback;
+        int result;
+        Events firstPass;
+        Events secondPass;
+    };
+    const Case cases[] = {
+        {"same values", true, false, 0, {"self"}, {"other", "other:cleanup", "self", "self:cleanup"}},
+        {"other user data",
+         false,
+         false,
+         1,
+         {"self", "self:cleanup"},
+         {"other", "other:cleanup", "other", "other:cleanup"}},
+        {"a pass in between",
+         true,
+         true,
+         0,
+         {"self", "nested", "nested:cleanup"},
+         {"other", "other:cleanup", "self", "self:cleanup"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Clock.time = 1.0;
+        Call other{"other"}, nested{"nested"}, self{"self"};
+        bool ran = false;
+        self.action = [&]
+        {
+            if (std::exchange(ran, true))
+                return;
+            Schedule(other, 2, 0.5f);
+            if (c.passFromCallback)
+            {
+                Schedule(nested, 2, -1.0f);
+                manager->Update(2);
+            }
+            s_Clock.time = 7.0;
+            manager->ScheduleAgain(&RecordCall, owner->GetInstanceID(), c.sameUserData ? &self : &other,
+                                   &RecordCleanup, 2, 0.5f);
+            s_Clock.time = 1.0;
+        };
+        self.result = c.result;
+        Schedule(self, 2, 0.0f);
+        EXPECT_EQ(Pass(2), c.firstPass);
+        s_Clock.time = 1.4;
+        EXPECT_EQ(Pass(2), Events{});
+        s_Clock.time = 1.5;
+        self.result = 1;
+        EXPECT_EQ(Pass(2), c.secondPass);
+        EXPECT_EQ(manager->GetEntryCount(), 0u);
+    }
 }
 
 TEST_F(DelayedCallTest, DestroyedObjectsCallIsDroppedWithItsCleanupWhenDue)
