@@ -398,6 +398,7 @@ TEST(Coroutine, NaNSecondsIsReportedAndWaitsForEver)
 {
     LogCapture log;
     MonoBehaviour& host = NewHost();
+    TakeEvents();
     Start(host, Plan::Make("c", {Seconds(std::numeric_limits<float>::quiet_NaN())}));
     EXPECT_TRUE(
         log.Contains("float.NaN has been passed into WaitForSeconds which will result in an infinite wait "

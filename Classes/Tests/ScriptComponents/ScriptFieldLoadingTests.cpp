@@ -66,4 +66,5 @@ TEST(ScriptFieldLoading, SceneFieldsArriveBeforeAwakeAndClonesRemapTheirReferenc
     EXPECT_EQ(Scripting::GetCachedNativePointer(fields->target.GetObject()),
               clone.QueryComponent<Transform>());
     DestroyImmediate(&clone);
+    TakeEvents();
 }

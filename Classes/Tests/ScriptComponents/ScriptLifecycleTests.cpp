@@ -229,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScriptLifecycle, testing::ValuesIn(kScenario
 
 TEST(ScriptLifecycle, ASecondDestructionWhileDestroyingIsRefused)
 {
+    TakeEvents();
     LogCapture log;
     GameObject& a = NewGameObject("A");
     MonoBehaviour* script = AddScript(a, ClassOf<DestroysItselfAgain>());
@@ -275,6 +276,7 @@ TEST(ScriptLifecycle, OnGUIScriptsJoinTheGUIModule)
     const std::string line = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
                              "stripped.\n";
     fstest::ConsoleCapture console;
+    TakeEvents();
     GameObject& a = NewGameObject("A");
     MonoBehaviour* script = AddScript(a, ClassOf<DrawsGUI>());
     EXPECT_TRUE(script->GetOnGUINode().IsInList());

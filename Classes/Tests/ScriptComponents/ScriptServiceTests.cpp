@@ -262,7 +262,8 @@ TEST(FindObjectsOfType, ManyObjects)
 TEST(ScriptableObjects, CreationByNameChecksTheScript)
 {
     // Adding the component made Receiver's script asset; GlobalAsset's is made here.
-    AddScript(NewGameObject("A"), ClassOf<Receiver>());
+    GameObject& a = NewGameObject("A");
+    AddScript(a, ClassOf<Receiver>());
     MonoScript::CreateForClass(ClassOf<GlobalAsset>());
     LogCapture log;
     EXPECT_EQ(Scripting::CreateScriptableObjectByName("Receiver"), nullptr);
@@ -282,6 +283,10 @@ TEST(ScriptableObjects, CreationByNameChecksTheScript)
         Scripting::CreateScriptableObjectFromType(TypeOf(ClassOf<GlobalAsset>()), true);
     ASSERT_NE(fromType, nullptr);
     EXPECT_NE(GetCachedNativePointer(fromType), nullptr);
+    DestroyImmediate(GetCachedNativePointer(made));
+    DestroyImmediate(GetCachedNativePointer(fromType));
+    DestroyImmediate(&a);
+    TakeEvents();
 }
 
 TEST(ScriptableObjects, OnesMadeWithNewWarnAndAreBound)
@@ -310,7 +315,9 @@ TEST(ScriptableObjects, OnesMadeWithNewWarnAndAreBound)
         // Already bound: nothing more.
         Scripting::CreateScriptableObjectForWrapper(managed);
         EXPECT_EQ(log.Entries().size(), 1u);
+        DestroyImmediate(native);
     }
+    TakeEvents();
 }
 
 namespace
