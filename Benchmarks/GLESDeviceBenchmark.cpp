@@ -644,9 +644,10 @@ void BM_RawDrawUnchangedUniforms(benchmark::State& run)
 }
 BENCHMARK(BM_RawDrawUnchangedUniforms);
 
-// The least a draw with unchanged uniforms can issue: a world matrix set since the last draw is always sent,
-// then the two draws. Mesa skips unchanged uniform values itself, so this row is the floor for the device's
-// unchanged-uniforms ratio on this driver.
+// The least a draw with unchanged uniforms can issue: one matrix (the device sends the values buffer's
+// view-projection matrix with every draw, since matrices bypass its value cache; the same world matrix is
+// not sent again), then the two draws. Mesa skips unchanged uniform values itself, so this row is the floor
+// for the device's unchanged-uniforms ratio on this driver.
 void BM_RawMatrixAndDrawsOnly(benchmark::State& run)
 {
     GfxDeviceGLES& device = *GetFixture().device;
