@@ -424,6 +424,10 @@ struct DrawFixture
     dynamic_array<uint8_t> values[2] = {dynamic_array<uint8_t>(kMemTempAlloc),
                                         dynamic_array<uint8_t>(kMemTempAlloc)};
     Matrix4x4f worlds[2];
+    // Each variant's uniform values (every uniform takes its leading components) and the view-projection
+    // matrix the values buffers hold.
+    float uniformValues[2][4] = {};
+    float viewProjection[16] = {};
     GLint locations[8] = {};
 };
 
@@ -434,6 +438,30 @@ DrawFixture& GetDrawFixture()
 }
 
 void DrawThroughDevice(GfxDeviceGLES& device, DrawFixture& draw, int variant);
+
+// Copies the first matrix of a values buffer's globals section (header: parameter position in the low
+// 16 bits, element count in the high 16, then the elements); false when the section holds none.
+bool FindValuesMatrix(const GpuProgramParameters& parameters, const dynamic_array<uint8_t>& values, float out[16])
+{
+    const dynamic_array<ValueParameter>& list = parameters.GetValueParams();
+    const uint8_t* at = values.data();
+    for (;;)
+    {
+        uint32_t header;
+        std::memcpy(&header, at, sizeof(header));
+        at += sizeof(header);
+        const uint32_t position = header & 0xFFFF;
+        if (position >= list.size())
+            return false;
+        const ValueParameter& parameter = list[position];
+        if ((parameter.flags & ValueParameter::kMatrix) != 0)
+        {
+            std::memcpy(out, at, 16 * sizeof(float));
+            return true;
+        }
+        at += (header >> 16) * (parameter.columnCount == 1 ? 4 : 16);
+    }
+}
 
 bool SetUpDraws(GfxDeviceGLES& device)
 {
@@ -474,6 +502,7 @@ bool SetUpDraws(GfxDeviceGLES& device)
     {
         ShaderPropertySheet sheet;
         const float value[4] = {1.0f + v, 0.5f * v, 0.25f, 1.0f};
+        std::memcpy(draw.uniformValues[v], value, sizeof(value));
         for (const char* name : names)
         {
             sheet.SetFloat(FastPropertyName::IDFromString(name), value[0]);
@@ -484,6 +513,8 @@ bool SetUpDraws(GfxDeviceGLES& device)
         draw.worlds[v].SetIdentity();
         draw.worlds[v].m_Data[12] = 0.01f * v;
     }
+    if (!FindValuesMatrix(*draw.output->parameters, draw.values[0], draw.viewProjection))
+        return false;
     const char* uniforms[8] = {"_A", "_B", "_C", "_D", "_E", "_F", "plimo_ObjectToWorld", "plimo_MatrixVP"};
     for (int i = 0; i < 8; ++i)
         draw.locations[i] = gl.glGetUniformLocation(draw.program->m_Program, uniforms[i]);
@@ -515,11 +546,12 @@ void DrawThroughDevice(GfxDeviceGLES& device, DrawFixture& draw, int variant)
     device.DrawBuffers(draw.indices, &stream, 1, draw.ranges, 2, draw.declaration, 0x1);
 }
 
-// The calls the device makes for a draw whose uniforms all changed: six uniforms, the world matrix and
-// the two ranges' draws (the program, buffers and attributes stay bound).
+// The calls the device makes for a draw whose uniforms all changed: six uniforms, the world matrix, the
+// values buffer's view-projection matrix and the two ranges' draws (the program, buffers and attributes
+// stay bound).
 void DrawRaw(EntryPointsGLES& gl, DrawFixture& draw, int variant)
 {
-    const float* value = reinterpret_cast<const float*>(draw.values[variant].data() + 8);
+    const float* value = draw.uniformValues[variant];
     gl.glUniform1fv(draw.locations[0], 1, value);
     gl.glUniform4fv(draw.locations[1], 1, value);
     gl.glUniform4fv(draw.locations[2], 1, value);
@@ -527,8 +559,19 @@ void DrawRaw(EntryPointsGLES& gl, DrawFixture& draw, int variant)
     gl.glUniform2fv(draw.locations[4], 1, value);
     gl.glUniform3fv(draw.locations[5], 1, value);
     gl.glUniformMatrix4fv(draw.locations[6], 1, GL_FALSE, draw.worlds[variant].m_Data);
+    gl.glUniformMatrix4fv(draw.locations[7], 1, GL_FALSE, draw.viewProjection);
     gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
     gl.glDrawElementsBaseVertex(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 3);
+}
+
+// The raw rows set uniforms behind the device's value cache, so GL may hold the other variant's values
+// while the cache holds this one's, and the device rows would then draw other geometry than the raw
+// ones. Drawing the second variant and then the first through the device brings both back in step.
+void ResyncDeviceValues(GfxDeviceGLES& device, DrawFixture& draw)
+{
+    DrawThroughDevice(device, draw, 1);
+    DrawThroughDevice(device, draw, 0);
+    device.GetCallLayer().GL().glFinish();
 }
 
 void FinishFrames(GfxDeviceGLES& device, size_t draws)
@@ -541,6 +584,7 @@ void BM_DeviceDrawChangingUniforms(benchmark::State& run)
 {
     GfxDeviceGLES& device = *GetFixture().device;
     DrawFixture& draw = GetDrawFixture();
+    ResyncDeviceValues(device, draw);
     size_t i = 0;
     for (auto _ : run)
     {
@@ -572,6 +616,7 @@ void BM_DeviceDrawUnchangedUniforms(benchmark::State& run)
 {
     GfxDeviceGLES& device = *GetFixture().device;
     DrawFixture& draw = GetDrawFixture();
+    ResyncDeviceValues(device, draw);
     size_t i = 0;
     for (auto _ : run)
     {
@@ -599,9 +644,10 @@ void BM_RawDrawUnchangedUniforms(benchmark::State& run)
 }
 BENCHMARK(BM_RawDrawUnchangedUniforms);
 
-// The least a draw with unchanged uniforms can issue: a world matrix set since the last draw is always sent,
-// then the two draws. Mesa skips unchanged uniform values itself, so this row is the floor for the device's
-// unchanged-uniforms ratio on this driver.
+// The least a draw with unchanged uniforms can issue: one matrix (the device sends the values buffer's
+// view-projection matrix with every draw, since matrices bypass its value cache; the same world matrix is
+// not sent again), then the two draws. Mesa skips unchanged uniform values itself, so this row is the floor
+// for the device's unchanged-uniforms ratio on this driver.
 void BM_RawMatrixAndDrawsOnly(benchmark::State& run)
 {
     GfxDeviceGLES& device = *GetFixture().device;
@@ -836,6 +882,9 @@ int SilenceConsole(int, const char*, va_list)
 int main(int argc, char** argv)
 {
     InitializeMemoryManager();
+    // Property names resolve through the registry: without it the programs' parameters and the sheets'
+    // values would all go unnamed and every uniform would hold its default.
+    FastPropertyName::InitializeRegistry();
     benchmark::Initialize(&argc, argv);
     // The capability detection's report would bury the table.
     SetConsoleLogHandler(&SilenceConsole);
@@ -869,6 +918,7 @@ int main(int argc, char** argv)
     TearDownPixels(*GetFixture().device);
     TearDownDraws(*GetFixture().device);
     TearDown();
+    FastPropertyName::CleanupRegistry();
     benchmark::Shutdown();
     return 0;
 }

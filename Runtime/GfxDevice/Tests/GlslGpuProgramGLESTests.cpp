@@ -427,6 +427,23 @@ TEST_F(GlslProgramOnMesa, DeviceSetsShadersAndCopiedPropertiesOnTheProgram)
     GLint i = 0;
     Read("glGetUniformiv", made, "_I", &i);
     EXPECT_EQ(i, 7);
+
+    // The values buffer set again after the copied sheet is no repeat: the value it changed goes back.
+    recorder->Clear();
+    Use(made, values.data());
+    EXPECT_EQ(recorder->Count("glUniform1fv"), 1);
+    EXPECT_EQ(recorder->Count("glUniform1iv"), 0);
+    Read("glGetUniformfv", made, "_F", &f);
+    EXPECT_EQ(f, 1.0f);
+    // The same bytes at another address are a repeat: only the matrices go out.
+    dynamic_array<uint8_t> copy(kMemTempAlloc);
+    copy.assign(values.data(), values.data() + values.size());
+    recorder->Clear();
+    Use(made, copy.data());
+    EXPECT_EQ(recorder->Count("glUniform1fv"), 0);
+    EXPECT_EQ(recorder->Count("glUniform1iv"), 0);
+    EXPECT_EQ(recorder->Count("glUniformMatrix4fv"), 1);
+    EXPECT_EQ(recorder->Count("glUniformMatrix3fv"), 1);
 }
 
 namespace

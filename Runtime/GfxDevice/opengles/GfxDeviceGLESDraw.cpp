@@ -2,6 +2,7 @@
 // buffers), the vertex input, the draw calls and their statistics.
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
+#include "Runtime/Core/Math/Kernels/MatrixKernels.h"
 #include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
@@ -134,8 +135,7 @@ void GfxDeviceGLES::BeforeDrawCall()
         framebuffers->ApplyPendingBinding();
     if (m_WorldViewDirty)
     {
-        m_WorldViewMatrix = GetBuiltinMatrix(kBuiltinMatrixView);
-        m_WorldViewMatrix *= m_WorldMatrix;
+        MultiplyMatrices4x4(GetBuiltinMatrix(kBuiltinMatrixView), m_WorldMatrix, m_WorldViewMatrix);
         m_WorldViewDirty = false;
     }
     SendChangedBuiltinMatrices();

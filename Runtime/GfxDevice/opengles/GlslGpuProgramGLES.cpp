@@ -275,8 +275,9 @@ float* GlslGpuProgramGLES::ApplyProgram(GfxDeviceGLES& device, const GpuProgramP
     // The cache was laid out for these parameters; parameters of another layout never use it.
     const bool cacheFits = m_ValueCache.offsets.size() >= parameters.GetValueParams().size();
     UniformSectionTargetGLES target = {&parameters.GetValueParams(), cacheFits, -1,
-                                       m_ValueCache.values.data(), m_ValueCache.offsets.data()};
-    const uint8_t* at = ApplyUniformSectionGLES(layer, buffers, target, values);
+                                       m_ValueCache.values.data(), m_ValueCache.offsets.data(), nullptr, 0};
+    const uint8_t* at = cacheFits ? ApplyGlobals(layer, buffers, target, values)
+                                  : ApplyUniformSectionGLES(layer, buffers, target, values);
     for (const ConstantBuffer& buffer : parameters.GetConstantBuffers())
     {
         if (at == nullptr)
@@ -307,6 +308,35 @@ float* GlslGpuProgramGLES::ApplyProgram(GfxDeviceGLES& device, const GpuProgramP
     }
     ApplyStageResourceBlock(at, device, kShaderVertex);
     return m_ValueCache.values.data();
+}
+
+const uint8_t* GlslGpuProgramGLES::ApplyGlobals(CallLayerGLES& layer, ConstantBufferSetGLES& buffers,
+                                                UniformSectionTargetGLES& target, const uint8_t* values)
+{
+    // The same bytes as the last section applied through these parameters: every cached uniform already
+    // holds its value, and only the matrices go out again.
+    if (m_LastGlobalsParameters == target.parameters && IsSameUniformSectionGLES(values, m_LastGlobals, m_LastGlobalEntries))
+    {
+        ResendUniformMatricesGLES(layer, *target.parameters, values, m_LastGlobalEntries);
+        return values + m_LastGlobals.size();
+    }
+    m_LastGlobalEntries.clear();
+    target.entryOffsets = &m_LastGlobalEntries;
+    target.entriesSeen = 0;
+    const uint8_t* at = ApplyUniformSectionGLES(layer, buffers, target, values);
+    target.entryOffsets = nullptr;
+    // Only a complete record may stand in for the walk.
+    const bool complete = at != nullptr && m_LastGlobalEntries.size() == target.entriesSeen &&
+                          m_LastGlobals.resize_uninitialized(static_cast<size_t>(at - values));
+    if (!complete)
+    {
+        m_LastGlobals.clear();
+        m_LastGlobalsParameters = nullptr;
+        return at;
+    }
+    std::memcpy(m_LastGlobals.data(), values, m_LastGlobals.size());
+    m_LastGlobalsParameters = target.parameters;
+    return at;
 }
 
 bool GlslGpuProgramGLES::ChangeSentBuiltinMatrix(int slot, const float matrix[16])

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+class CallLayerGLES;
+class ConstantBufferSetGLES;
 class GfxDeviceGLES;
 class GpuProgramParameters;
+struct UniformSectionTargetGLES;
+struct ValueParameter;
 struct CreateGpuProgramOutput;
 struct GlslStageSourcesGLES;
 
@@ -65,6 +69,16 @@ public:
 private:
     float m_SentBuiltinMatrices[6][16] = {};
     uint8_t m_SentBuiltinMask = 0;
+    // The globals section of the last values buffer applied, the parameter list it was read with and
+    // where its entries sit: a draw repeated with the same values then skips the cache walk.
+    dynamic_array<uint8_t> m_LastGlobals = dynamic_array<uint8_t>(kMemShader);
+    dynamic_array<uint32_t> m_LastGlobalEntries = dynamic_array<uint32_t>(kMemShader);
+    const dynamic_array<ValueParameter>* m_LastGlobalsParameters = nullptr;
+
+    // Uploads the globals section through the value cache; answers the address after its end marker,
+    // null when the section cannot be trusted.
+    const uint8_t* ApplyGlobals(CallLayerGLES& layer, ConstantBufferSetGLES& buffers,
+                                UniformSectionTargetGLES& target, const uint8_t* values);
 
     bool Build(GfxDeviceGLES& device, const core::string& source, CreateGpuProgramOutput& output);
     bool CompileStages(GfxDeviceGLES& device, const GlslStageSourcesGLES& stages);

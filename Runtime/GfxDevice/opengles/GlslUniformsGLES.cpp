@@ -218,6 +218,40 @@ void WriteBufferValue(ConstantBufferSetGLES& buffers, int bufferIndex, const Val
     Pack(data, 1, columns, stride, parameter.valueType, words);
     buffers.SetConstantBufferData(bufferIndex, offset, words, static_cast<int>(columns * 4));
 }
+// One entry of a values section: its parameter (null at the end marker), how many elements are sent
+// and how many bytes of values follow the header.
+struct UniformEntryGLES
+{
+    const ValueParameter* parameter;
+    uint32_t position;
+    uint32_t count;
+    uint32_t bytes;
+    bool matrix;
+};
+
+// Reads the entry whose header is at the given address; false when it names a parameter the list does
+// not hold, so the rest of the buffer cannot be trusted.
+bool ReadUniformEntry(const dynamic_array<ValueParameter>& parameters, const uint8_t* at, UniformEntryGLES& entry)
+{
+    uint32_t header;
+    std::memcpy(&header, at, sizeof(header));
+    const uint32_t position = header & 0xFFFF;
+    entry = UniformEntryGLES{nullptr, position, 0, 0, false};
+    if (position == kSectionEnd)
+        return true;
+    if (position >= parameters.size())
+        return false;
+    const ValueParameter& parameter = parameters[position];
+    entry.parameter = &parameter;
+    entry.matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
+    const uint32_t elementBytes = entry.matrix ? 64 : parameter.columnCount == 1 ? 4 : 16;
+    const uint32_t written = header >> 16;
+    // The values buffer never holds more than the parameter has; the cache is sized to that.
+    const uint32_t elements = parameter.GetElementCount();
+    entry.count = written < elements ? written : elements;
+    entry.bytes = written * elementBytes;
+    return true;
+}
 } // namespace
 
 int32_t ConvertUniformFloatToInt(float value)
@@ -242,38 +276,71 @@ uint32_t ConvertUniformFloatToUInt(float value)
 }
 
 const uint8_t* ApplyUniformSectionGLES(CallLayerGLES& layer, ConstantBufferSetGLES& buffers,
-                                       const UniformSectionTargetGLES& target, const uint8_t* section)
+                                       UniformSectionTargetGLES& target, const uint8_t* section)
 {
     const dynamic_array<ValueParameter>& parameters = *target.parameters;
+    const uint8_t* const start = section;
     for (;;)
     {
-        uint32_t header;
-        std::memcpy(&header, section, sizeof(header));
-        section += sizeof(header);
-        const uint32_t position = header & 0xFFFF;
-        if (position == kSectionEnd)
-            return section;
-        if (position >= parameters.size())
+        UniformEntryGLES entry;
+        if (!ReadUniformEntry(parameters, section, entry))
             return nullptr;
-        const ValueParameter& parameter = parameters[position];
-        const bool matrix = (parameter.flags & ValueParameter::kMatrix) != 0;
-        const uint32_t elementBytes = matrix ? 64 : parameter.columnCount == 1 ? 4 : 16;
-        const uint32_t written = header >> 16;
-        // The values buffer never holds more than the parameter has; the cache is sized to that.
-        const uint32_t count = written < parameter.GetElementCount() ? written : parameter.GetElementCount();
-        if (count != 0)
+        if (entry.parameter == nullptr)
+            return section + sizeof(uint32_t);
+        const ValueParameter& parameter = *entry.parameter;
+        const uint8_t* data = section + sizeof(uint32_t);
+        uint32_t offset = static_cast<uint32_t>(section - start);
+        if (entry.count != 0)
         {
             if (!target.globals)
             {
                 if (target.bufferIndex >= 0)
-                    WriteBufferValue(buffers, target.bufferIndex, parameter, count, section);
+                    WriteBufferValue(buffers, target.bufferIndex, parameter, entry.count, data);
             }
-            else if (matrix)
-                UploadGlobalMatrix(layer.GL(), parameter, count, section);
+            else if (entry.matrix)
+            {
+                UploadGlobalMatrix(layer.GL(), parameter, entry.count, data);
+                offset += kUniformEntrySentMatrixGLES;
+            }
             else
-                UploadGlobalValue(layer.GL(), parameter, count, section,
-                                  target.cache + target.cacheOffsets[position]);
+                UploadGlobalValue(layer.GL(), parameter, entry.count, data,
+                                  target.cache + target.cacheOffsets[entry.position]);
         }
-        section += written * elementBytes;
+        if (target.entryOffsets != nullptr)
+        {
+            target.entryOffsets->push_back(offset);
+            ++target.entriesSeen;
+        }
+        section = data + entry.bytes;
+    }
+}
+
+bool IsSameUniformSectionGLES(const uint8_t* section, const dynamic_array<uint8_t>& earlier,
+                              const dynamic_array<uint32_t>& entryOffsets)
+{
+    // Equal headers give equal entry sizes, so the next header sits at the same offset in both; after
+    // the last one the end marker follows at the same place, and the whole section may be compared.
+    const uint8_t* const before = earlier.data();
+    for (const uint32_t entry : entryOffsets)
+    {
+        const uint32_t offset = entry & ~kUniformEntrySentMatrixGLES;
+        if (std::memcmp(section + offset, before + offset, sizeof(uint32_t)) != 0)
+            return false;
+    }
+    return std::memcmp(section, before, earlier.size()) == 0;
+}
+
+void ResendUniformMatricesGLES(CallLayerGLES& layer, const dynamic_array<ValueParameter>& parameters,
+                               const uint8_t* section, const dynamic_array<uint32_t>& entryOffsets)
+{
+    for (const uint32_t entry : entryOffsets)
+    {
+        if ((entry & kUniformEntrySentMatrixGLES) == 0)
+            continue;
+        const uint8_t* at = section + (entry & ~kUniformEntrySentMatrixGLES);
+        UniformEntryGLES decoded;
+        if (!ReadUniformEntry(parameters, at, decoded) || decoded.parameter == nullptr)
+            return;
+        UploadGlobalMatrix(layer.GL(), *decoded.parameter, decoded.count, at + sizeof(uint32_t));
     }
 }
