@@ -429,9 +429,24 @@ TEST(ComponentSearch, AKeptEngineTypeMissesOnceTheCurrentTablesChange)
     }
     EXPECT_EQ(GetScriptingManagerPtr(), nullptr);
     EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+
+    // A type object that never kept a type (a script class) shows version 0: it must miss also while
+    // there are no current tables, with no manager or one whose tables were never built.
+    System::Type* scriptType = static_cast<System::Type*>(TypeOf(ClassOf<Receiver>()));
+    EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(scriptType), nullptr);
+    {
+        ScriptingManager unbuilt(kMemManager);
+        SetScriptingManager(&unbuilt);
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(scriptType), nullptr);
+        EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
+        SetScriptingManager(nullptr);
+    }
     SetScriptingManager(manager);
     EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(transformType), nullptr);
     keep();
+    MonoBehaviour& receiver = *AddScript(a, ClassOf<Receiver>());
+    EXPECT_EQ(Scripting::GetComponentFastPath(a, scriptType), receiver.GetInstance());
+    EXPECT_EQ(Scripting::KeptEngineTypeOfTypeObject(scriptType), nullptr);
     DestroyImmediate(&a);
 }
 

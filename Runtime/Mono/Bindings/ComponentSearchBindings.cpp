@@ -40,8 +40,8 @@ ScriptingObjectPtr* FastPathSlot(void* slotEnd)
     return reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(slotEnd) - sizeof(void*));
 }
 
-__attribute__((noinline)) ScriptingObjectPtr StoreFastPathResultSlowly(GameObject* gameObject, System::Type* type,
-                                                                       void* slotEnd)
+__attribute__((noinline)) ScriptingObjectPtr StoreFastPathResultSlowly(GameObject* gameObject,
+                                                                       System::Type* type, void* slotEnd)
 {
     ScriptingObjectPtr* slot = FastPathSlot(slotEnd);
     *slot = nullptr;
@@ -59,11 +59,15 @@ inline ScriptingObjectPtr StoreFastPathResult(GameObject* gameObject, System::Ty
     {
         if (const TypeRecord* engineType = Scripting::KeptEngineTypeOfTypeObject(type)) [[likely]]
         {
-            Component* component = gameObject->FindComponentOfType(engineType);
+            const ComponentPair* pair = gameObject->FindComponentPairOfType(engineType);
+            if (pair == nullptr)
+            {
+                *FastPathSlot(slotEnd) = nullptr;
+                return nullptr;
+            }
             ScriptingObjectPtr wrapper =
-                component != nullptr ? static_cast<ScriptingObjectPtr>(component->GetManagedObjectHandle().object)
-                                     : nullptr;
-            if (component == nullptr || wrapper != nullptr) [[likely]]
+                static_cast<ScriptingObjectPtr>(pair->component->GetManagedObjectHandle().object);
+            if (wrapper != nullptr) [[likely]]
             {
                 *FastPathSlot(slotEnd) = wrapper;
                 return wrapper;

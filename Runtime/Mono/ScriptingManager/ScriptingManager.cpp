@@ -13,7 +13,7 @@
 #include <cstring>
 
 ScriptingManager* g_CurrentScriptingManager = nullptr;
-std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion{0};
+std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion{kNoEngineTypeTables};
 
 namespace
 {
@@ -259,7 +259,9 @@ MonoScriptCache* ScriptingManager::RegisterAndRetainScriptCache(MonoScriptCache*
 void SetScriptingManager(ScriptingManager* manager)
 {
     g_CurrentScriptingManager = manager;
-    g_CurrentEngineTypeTablesVersion.store(manager != nullptr ? manager->GetEngineTypeTablesVersion() : 0,
+    // A manager whose tables were never built has version 0: no tables either.
+    const uint32_t version = manager != nullptr ? manager->GetEngineTypeTablesVersion() : 0;
+    g_CurrentEngineTypeTablesVersion.store(version != 0 ? version : kNoEngineTypeTables,
                                            std::memory_order_relaxed);
 }
 

@@ -93,9 +93,12 @@ private:
 
 // The current manager; set only through SetScriptingManager.
 extern ScriptingManager* g_CurrentScriptingManager;
-// The current manager's tables version, 0 while there is none: typed component lookups compare what
-// they kept with it every call without reaching the manager.
-extern std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion;
+// The current manager's tables version: typed component lookups compare what they kept with it every
+// call without reaching the manager. While no tables are current it reads kNoEngineTypeTables, never 0,
+// so a type object that kept nothing (version 0) never matches it. Hidden: the engine is linked
+// statically, and a direct load saves the lookups the address load of an interposable symbol.
+constexpr uint32_t kNoEngineTypeTables = UINT32_MAX - 1;
+extern std::atomic<uint32_t> g_CurrentEngineTypeTablesVersion __attribute__((visibility("hidden")));
 inline uint32_t GetCurrentEngineTypeTablesVersion()
 {
     return g_CurrentEngineTypeTablesVersion.load(std::memory_order_relaxed);

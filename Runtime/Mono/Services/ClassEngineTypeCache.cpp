@@ -16,9 +16,11 @@ const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingMa
 {
     ScriptingClassPtr klass = ScriptingClassFromSystemTypeObject(typeObject);
     const TypeRecord* engineType = klass != nullptr ? manager.FindEngineTypeOfClass(klass) : nullptr;
-    // Only pairs the reading side can check again are kept.
-    if (engineType == nullptr || manager.GetScriptingClassOfEngineType(engineType) != klass ||
-        manager.GetEngineTypeTablesVersion() == kBeingWritten)
+    // Only pairs the reading side can check again are kept, and only under a version the current one can
+    // take: a kept type is then never null (the reader counts on it).
+    const uint32_t version = manager.GetEngineTypeTablesVersion();
+    if (engineType == nullptr || manager.GetScriptingClassOfEngineType(engineType) != klass || version == 0 ||
+        version >= kNoEngineTypeTables)
         return engineType;
     // A class was found, so the object is a RuntimeType.
     System::Type& type = *static_cast<System::Type*>(typeObject);
@@ -28,7 +30,7 @@ const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingMa
     std::atomic_thread_fence(std::memory_order_release);
     std::atomic_ref<void*>(type.m_HostKept)
         .store(const_cast<TypeRecord*>(engineType), std::memory_order_relaxed);
-    keptVersion.store(manager.GetEngineTypeTablesVersion(), std::memory_order_release);
+    keptVersion.store(version, std::memory_order_release);
     return engineType;
 }
 } // namespace Scripting::ClassEngineTypeCache

@@ -18,8 +18,10 @@ namespace Scripting
 {
 namespace ClassEngineTypeCache
 {
-// The version a type object shows while its kept type is being written: no build of the tables has it.
+// The version a type object shows while its kept type is being written: no build of the tables has it,
+// and neither has the current version while no tables are current.
 constexpr uint32_t kBeingWritten = UINT32_MAX;
+static_assert(kBeingWritten != kNoEngineTypeTables);
 
 const TypeRecord* SearchAndKeep(ScriptingObjectPtr typeObject, const ScriptingManager& manager);
 } // namespace ClassEngineTypeCache
@@ -37,6 +39,10 @@ inline const TypeRecord* KeptEngineTypeOfTypeObject(System::Type* typeObject)
     if (keptVersion.load(std::memory_order_relaxed) != version ||
         version != GetCurrentEngineTypeTablesVersion())
         return nullptr;
+    // The current version is never 0 nor the writing mark, so the version read was stored with a type,
+    // and only non-null types are kept: callers test the answer without a second test of the type.
+    if (engineType == nullptr)
+        __builtin_unreachable();
     return static_cast<const TypeRecord*>(engineType);
 }
 

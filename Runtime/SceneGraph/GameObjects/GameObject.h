@@ -61,10 +61,18 @@ public:
     int GetComponentIndex(const Component* component) const;
     Component* FindComponentOfType(const TypeRecord* type) const
     {
+        const ComponentPair* pair = FindComponentPairOfType(type);
+        return pair != nullptr ? pair->component : nullptr;
+    }
+    // The first entry whose class is the type or derives from it, else null. A found entry's component
+    // is never null (its index is the component's own), so callers that go on to the component skip the
+    // test FindComponentOfType's null answer needs.
+    const ComponentPair* FindComponentPairOfType(const TypeRecord* type) const
+    {
         for (const ComponentPair& pair : m_Component)
         {
             if (IsRuntimeTypeIndexInRange(pair.typeIndex, type))
-                return pair.component;
+                return &pair;
         }
         return nullptr;
     }
