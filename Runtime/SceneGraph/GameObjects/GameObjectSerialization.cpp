@@ -86,8 +86,9 @@ void GameObject::Transfer(TransferFunction& transfer)
                 {
                     Component* component =
                         ResolveReference<Component>(pairs[i].component.GetInstanceID(), transfer);
-                    m_Component[i] = {component != nullptr ? component->GetRuntimeTypeIndex() : 0u,
-                                      component};
+                    // A reference that resolves to nothing stays as a null pair until the consistency
+                    // check removes it; its index lies in no class's range, so no search by type finds it.
+                    m_Component[i] = ComponentPair::FromComponent(component);
                 }
             }
         }

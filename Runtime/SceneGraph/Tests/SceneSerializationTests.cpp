@@ -138,6 +138,24 @@ TEST_F(SceneSerialization, GameObjectAndComponentsRoundTripInEveryReader)
     }
 }
 
+TEST_F(SceneSerialization, AComponentThatCannotBeResolvedIsListedAsANullPair)
+{
+    GameObject* go = Loose("Source");
+    LooseTransform(go);
+    dynamic_array<uint8_t> bytes = WriteObject(*go);
+    // The component reference names the game object itself, which is no component.
+    const int32_t goID = go->GetInstanceID();
+    std::memcpy(&bytes[4], &goID, 4);
+    GameObject* copy = Loose("");
+    ReadObject(*copy, bytes);
+    ASSERT_EQ(copy->GetComponentCount(), 1);
+    // Until the consistency check removes it, no search by type may find the null entry, not even one
+    // for the root class, whose range starts at index 0.
+    EXPECT_EQ(copy->GetComponentTypeIndexAtIndex(0), UINT32_MAX);
+    EXPECT_EQ(copy->FindComponentPairOfType(Object::GetClassTypeRecord()), nullptr);
+    copy->SetComponentListForClone(GameObject::Container(kMemTempAlloc));
+}
+
 TEST_F(SceneSerialization, InMemoryCopyLeavesLinksAlone)
 {
     GameObject* go = Loose("Named");
