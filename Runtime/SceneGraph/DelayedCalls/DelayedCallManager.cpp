@@ -184,13 +184,19 @@ void DelayedCallManager::Update(uint32_t modeMask)
     m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
         return;
-    // A pass run from a callback reads the same clock; the outer pass's reading comes back after it.
-    struct RestoreClock
+    // A pass run from a callback reads the same clock; the outer pass's reading and the call it is
+    // running come back after it, so the outer call still frees or lists again its own record.
+    struct RestoreOuterPass
     {
-        PassClock& clock;
-        const PassClock outer;
-        ~RestoreClock() { clock = outer; }
-    } restoreClock{m_PassClock, m_PassClock};
+        DelayedCallManager& manager;
+        const PassClock clock;
+        const RunningFor running;
+        ~RestoreOuterPass()
+        {
+            manager.m_PassClock = clock;
+            manager.m_RunningFor = running;
+        }
+    } restoreOuterPass{*this, m_PassClock, m_RunningFor};
     m_PassClock = {now, ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime), frame, true};
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
@@ -217,7 +223,6 @@ void DelayedCallManager::Update(uint32_t modeMask)
             node = m_Next;
             continue;
         }
-        // A pass run from inside the callback clears it: calls listed after that only miss the shortcut.
         m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
@@ -238,15 +243,15 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            // Out of the list while it runs, as if erased; ScheduleAgain may list it again. Its first link
-            // marks whether that happened, which a pass run from the callback cannot disturb.
+            // Out of the list while it runs, as if erased; ScheduleAgain may list it again, and then clears
+            // m_RunningFor.node. Once listed, anything may erase and free it: only that field, never the
+            // node, tells after the callback whether the record is still ours to free.
             m_Entries.Unlink(node);
-            node->Links()[0].next = nullptr;
             m_RunningFor.node = node;
             const int result = callback(object, userData);
-            m_RunningFor.node = nullptr;
-            if (node->Links()[0].next == nullptr)
+            if (m_RunningFor.node == node)
                 m_Entries.FreeUnlinked(node);
+            m_RunningFor.node = nullptr;
             if (result == 1 && cleanup != nullptr)
                 cleanup(userData);
         }

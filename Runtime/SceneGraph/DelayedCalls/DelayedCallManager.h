@@ -84,7 +84,8 @@ private:
         Object* object;
         int32_t instanceID;
         uint64_t foundAtRemovals;
-        // The call's record, out of the list while a call that does not repeat runs; null otherwise.
+        // The call's record, out of the list while a call that does not repeat runs; null otherwise, and
+        // once ScheduleAgain has listed it again (then it is the list's, which may free it at any time).
         DelayedCallNode* node;
     };
 
