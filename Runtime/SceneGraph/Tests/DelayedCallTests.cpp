@@ -255,7 +255,13 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
          0,
          {"self", "nested", "nested:cleanup"},
          {"other", "other:cleanup", "self", "self:cleanup"}},
-        {"cancelled once listed again", true, false, true, 0, {"self", "self:cleanup"}, {"other", "other:cleanup"}},
+        {"cancelled once listed again",
+         true,
+         false,
+         true,
+         0,
+         {"self", "self:cleanup"},
+         {"other", "other:cleanup"}},
         {"cancelled once listed again after a pass",
          true,
          true,
@@ -289,8 +295,10 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
                 // A call listed and cancelled leaves its record kept for reuse: the next one freed is freed.
                 Call spare{"spare"};
                 Schedule(spare, 2, 10.0f, 0.0f, false);
-                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("spare"));
-                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("self"));
+                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                     const_cast<char*>("spare"));
+                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                     const_cast<char*>("self"));
             }
         };
         self.result = c.result;
