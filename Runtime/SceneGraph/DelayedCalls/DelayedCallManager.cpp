@@ -19,11 +19,6 @@ double ReadTime(double (*read)())
     return read != nullptr ? read() : 0.0;
 }
 
-int32_t ReadFrameCount()
-{
-    return s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0;
-}
-
 // The entry's object: what the entry remembers while the map has lost nothing since, else the map's.
 inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
 {
@@ -34,22 +29,6 @@ inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
     entry.foundObject = Object::FindInstanceIDInMap(entry.instanceID);
     entry.foundAtRemovals = removals;
     return entry.foundObject;
-}
-
-// The time a call listed outside a pass counts its delay from, for the call's mode.
-double ReadBaseTime(uint32_t mode)
-{
-    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
-    {
-    case kRunFixedFrameRate | kRunDynamicFrameRate:
-        return std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-    case kRunFixedFrameRate:
-        return ReadTime(s_TimeSource.fixedTime);
-    case kRunDynamicFrameRate:
-        return ReadTime(s_TimeSource.frameTime);
-    default:
-        return ReadTime(s_TimeSource.currentTime);
-    }
 }
 
 int DestroyDelayed(Object* object, void*)
@@ -67,6 +46,13 @@ void SetGameTimeSource(const GameTimeSource& source)
 DelayedCallManager* GetDelayedCallManager()
 {
     return static_cast<DelayedCallManager*>(GetGameManager(kDelayedCallManager));
+}
+
+DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
+{
+    return {ReadTime(s_TimeSource.currentTime), ReadTime(s_TimeSource.fixedTime),
+            ReadTime(s_TimeSource.frameTime),
+            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0, true};
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -104,9 +90,12 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.foundObject = known ? m_RunningFor.object : nullptr;
     entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
     if (m_PassClock.valid)
-        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
-    else
-        ListAt(node, mode, ReadBaseTime(mode), delay, (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() : 0);
+    {
+        ListAt(node, mode, BaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+        return;
+    }
+    const PassClock live = ReadLiveClock();
+    ListAt(node, mode, BaseTime(live, mode), delay, live.frameCount);
 }
 
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
@@ -178,8 +167,9 @@ bool DelayedCallManager::HasScheduledCall(int32_t instanceID, DelayedCallback ca
 
 void DelayedCallManager::Update(uint32_t modeMask)
 {
-    const double now = ReadTime(s_TimeSource.currentTime);
-    const int32_t frame = ReadFrameCount();
+    const PassClock clock = ReadLiveClock();
+    const double now = clock.currentTime;
+    const int32_t frame = clock.frameCount;
     ++m_PassCounter;
     m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
@@ -197,7 +187,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             manager.m_RunningFor = running;
         }
     } restoreOuterPass{*this, m_PassClock, m_RunningFor};
-    m_PassClock = {now, ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime), frame, true};
+    m_PassClock = clock;
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.

@@ -64,7 +64,7 @@ public:
         m_RunningFor.node = nullptr;
         node->entry.mode = mode;
         node->entry.stamp = m_PassCounter;
-        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+        ListAt(node, mode, BaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
     }
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
@@ -89,8 +89,9 @@ private:
         DelayedCallNode* node;
     };
 
-    // The game clock as a pass read it when it began. Nothing a callback does moves the clock, so a call
-    // listed while the pass runs (a coroutine's next step) takes these instead of reading it again.
+    // A reading of the game clock; m_PassClock is the one a pass took when it began. Nothing a callback
+    // does moves the clock, so a call listed while the pass runs (a coroutine's next step) takes that
+    // reading instead of reading the clock again.
     struct PassClock
     {
         double currentTime;
@@ -100,10 +101,12 @@ private:
         bool valid;
     };
 
+    // The game time source's values now.
+    static PassClock ReadLiveClock();
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
-    // The time a call listed now counts its delay from, for the call's mode.
-    static double PassBaseTime(const PassClock& clock, uint32_t mode)
+    // The time a call listed at the reading counts its delay from, for the call's mode.
+    static double BaseTime(const PassClock& clock, uint32_t mode)
     {
         switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
         {
