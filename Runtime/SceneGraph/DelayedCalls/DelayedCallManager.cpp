@@ -43,11 +43,6 @@ void SetGameTimeSource(const GameTimeSource& source)
     s_TimeSource = source;
 }
 
-DelayedCallManager* GetDelayedCallManager()
-{
-    return static_cast<DelayedCallManager*>(GetGameManager(kDelayedCallManager));
-}
-
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
     return {ReadTime(s_TimeSource.currentTime), ReadTime(s_TimeSource.fixedTime),

@@ -149,7 +149,10 @@ private:
     int32_t m_PassCounter;
 };
 
-DelayedCallManager* GetDelayedCallManager();
+inline DelayedCallManager* GetDelayedCallManager()
+{
+    return static_cast<DelayedCallManager*>(GetGameManager(kDelayedCallManager));
+}
 
 // Destroys the object (unless it is gone) after the delay, also when the manager is torn down first.
 void ScheduleDestroy(Object* object, float delay);
