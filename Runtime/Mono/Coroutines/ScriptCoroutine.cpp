@@ -81,14 +81,22 @@ enum class StepCaller
     kResumption,
 };
 
-int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller = StepCaller::kHolder);
+// One copy per caller: the resumption's, run every frame for every coroutine, tests nothing of the
+// holder's case.
+template <StepCaller caller>
+int StepFor(ScriptCoroutine& record, bool* thrown);
+int Step(ScriptCoroutine& record, bool* thrown)
+{
+    return StepFor<StepCaller::kHolder>(record, thrown);
+}
 // Resumes the record for its owner; the delayed call's callback passes its own reference on.
-int ContinueStep(Object* object, ScriptCoroutine& record, StepCaller caller);
+template <StepCaller caller>
+int ContinueStep(Object* object, ScriptCoroutine& record);
 
 void OperationCompleted(Object* target, void* record)
 {
     // The operation's clean-up drops its reference whatever the step does.
-    ContinueStep(target, *static_cast<ScriptCoroutine*>(record), StepCaller::kHolder);
+    ContinueStep<StepCaller::kHolder>(target, *static_cast<ScriptCoroutine*>(record));
 }
 
 // The reference for this resumption was taken by the caller.
@@ -113,7 +121,7 @@ void WaitForCoroutine(ScriptCoroutine& record, ScriptCoroutine& awaited)
 {
     if (awaited.done != 0)
     {
-        ContinueStep(record.owner, record, StepCaller::kHolder);
+        ContinueStep<StepCaller::kHolder>(record.owner, record);
         return;
     }
     if (awaited.waiter != nullptr)
@@ -230,13 +238,15 @@ void WaitForNested(ScriptCoroutine& record, ScriptingObjectPtr enumerator)
 }
 
 // 0 when the caller's resumption reference went on to the next listing (its clean-up must not run).
-int HandleCurrent(ScriptCoroutine& record, StepCaller caller)
+// Called while the record has its owner.
+template <StepCaller caller>
+int HandleCurrent(ScriptCoroutine& record)
 {
     ScriptingObjectPtr enumerator = EnumeratorOf(record);
     ScriptingObjectPtr exception = nullptr;
     void* target = record.valueType != 0 ? ScriptingObjectUnbox(enumerator) : static_cast<void*>(enumerator);
     ScriptingObjectPtr yielded =
-        ManagedCall::InvokeWithArguments(target, record.current, nullptr, OwnerID(record), &exception);
+        ManagedCall::InvokeWithArguments(target, record.current, nullptr, record.ownerID, &exception);
     if (exception != nullptr)
         return 1;
     if (yielded != nullptr)
@@ -244,7 +254,7 @@ int HandleCurrent(ScriptCoroutine& record, StepCaller caller)
         WaitForYielded(record, yielded);
         return 1;
     }
-    if (caller == StepCaller::kResumption)
+    if constexpr (caller == StepCaller::kResumption)
     {
         // The count stays as it is: the running resumption's reference now belongs to the next one,
         // listed on the running call's own record. Without a manager the reference is released, so
@@ -276,7 +286,8 @@ int HandleCurrent(ScriptCoroutine& record, StepCaller caller)
     }
 }
 
-int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller)
+template <StepCaller caller>
+int StepFor(ScriptCoroutine& record, bool* thrown)
 {
     ++record.refCount;
     uint8_t more = 0;
@@ -302,18 +313,19 @@ int Step(ScriptCoroutine& record, bool* thrown, StepCaller caller)
         return 1;
     }
     if (record.owner != nullptr)
-        return HandleCurrent(record, caller);
+        return HandleCurrent<caller>(record);
     return 1;
 }
 
-int ContinueStep(Object* object, ScriptCoroutine& record, StepCaller caller)
+template <StepCaller caller>
+int ContinueStep(Object* object, ScriptCoroutine& record)
 {
     if (object == nullptr || object != static_cast<Object*>(record.owner))
     {
         LogReport(kLogModeError, 0, "%s", "Coroutine continue failure");
         return 1;
     }
-    return Step(record, nullptr, caller);
+    return StepFor<caller>(record, nullptr);
 }
 
 void StopOne(ScriptCoroutine& record)
@@ -505,7 +517,7 @@ ScriptCoroutine* RecordOf(ScriptingObjectPtr coroutine)
 
 int Continue(Object* object, void* data)
 {
-    return ContinueStep(object, *static_cast<ScriptCoroutine*>(data), StepCaller::kResumption);
+    return ContinueStep<StepCaller::kResumption>(object, *static_cast<ScriptCoroutine*>(data));
 }
 
 int Release(ScriptCoroutine& record)

@@ -19,11 +19,6 @@ double ReadTime(double (*read)())
     return read != nullptr ? read() : 0.0;
 }
 
-int32_t ReadFrameCount()
-{
-    return s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0;
-}
-
 // The entry's object: what the entry remembers while the map has lost nothing since, else the map's.
 inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
 {
@@ -34,22 +29,6 @@ inline Object* FindDelayedCallObject(DelayedCallEntry& entry)
     entry.foundObject = Object::FindInstanceIDInMap(entry.instanceID);
     entry.foundAtRemovals = removals;
     return entry.foundObject;
-}
-
-// The time a call listed outside a pass counts its delay from, for the call's mode.
-double ReadBaseTime(uint32_t mode)
-{
-    switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
-    {
-    case kRunFixedFrameRate | kRunDynamicFrameRate:
-        return std::min(ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime));
-    case kRunFixedFrameRate:
-        return ReadTime(s_TimeSource.fixedTime);
-    case kRunDynamicFrameRate:
-        return ReadTime(s_TimeSource.frameTime);
-    default:
-        return ReadTime(s_TimeSource.currentTime);
-    }
 }
 
 int DestroyDelayed(Object* object, void*)
@@ -64,9 +43,11 @@ void SetGameTimeSource(const GameTimeSource& source)
     s_TimeSource = source;
 }
 
-DelayedCallManager* GetDelayedCallManager()
+DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
-    return static_cast<DelayedCallManager*>(GetGameManager(kDelayedCallManager));
+    return {ReadTime(s_TimeSource.currentTime), ReadTime(s_TimeSource.fixedTime),
+            ReadTime(s_TimeSource.frameTime),
+            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0, true};
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -104,9 +85,12 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     entry.foundObject = known ? m_RunningFor.object : nullptr;
     entry.foundAtRemovals = m_RunningFor.foundAtRemovals;
     if (m_PassClock.valid)
-        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
-    else
-        ListAt(node, mode, ReadBaseTime(mode), delay, (mode & kWaitForNextFrame) != 0 ? ReadFrameCount() : 0);
+    {
+        ListAt(node, mode, BaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+        return;
+    }
+    const PassClock live = ReadLiveClock();
+    ListAt(node, mode, BaseTime(live, mode), delay, live.frameCount);
 }
 
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
@@ -178,20 +162,27 @@ bool DelayedCallManager::HasScheduledCall(int32_t instanceID, DelayedCallback ca
 
 void DelayedCallManager::Update(uint32_t modeMask)
 {
-    const double now = ReadTime(s_TimeSource.currentTime);
-    const int32_t frame = ReadFrameCount();
+    const PassClock clock = ReadLiveClock();
+    const double now = clock.currentTime;
+    const int32_t frame = clock.frameCount;
     ++m_PassCounter;
     m_ListedThisPass = m_Entries.End();
     if (m_Entries.IsEmpty())
         return;
-    // A pass run from a callback reads the same clock; the outer pass's reading comes back after it.
-    struct RestoreClock
+    // A pass run from a callback reads the same clock; the outer pass's reading and the call it is
+    // running come back after it, so the outer call still frees or lists again its own record.
+    struct RestoreOuterPass
     {
-        PassClock& clock;
-        const PassClock outer;
-        ~RestoreClock() { clock = outer; }
-    } restoreClock{m_PassClock, m_PassClock};
-    m_PassClock = {now, ReadTime(s_TimeSource.fixedTime), ReadTime(s_TimeSource.frameTime), frame, true};
+        DelayedCallManager& manager;
+        const PassClock clock;
+        const RunningFor running;
+        ~RestoreOuterPass()
+        {
+            manager.m_PassClock = clock;
+            manager.m_RunningFor = running;
+        }
+    } restoreOuterPass{*this, m_PassClock, m_RunningFor};
+    m_PassClock = clock;
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
@@ -217,7 +208,6 @@ void DelayedCallManager::Update(uint32_t modeMask)
             node = m_Next;
             continue;
         }
-        // A pass run from inside the callback clears it: calls listed after that only miss the shortcut.
         m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
@@ -238,15 +228,15 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            // Out of the list while it runs, as if erased; ScheduleAgain may list it again. Its first link
-            // marks whether that happened, which a pass run from the callback cannot disturb.
+            // Out of the list while it runs, as if erased; ScheduleAgain may list it again, and then clears
+            // m_RunningFor.node. Once listed, anything may erase and free it: only that field, never the
+            // node, tells after the callback whether the record is still ours to free.
             m_Entries.Unlink(node);
-            node->Links()[0].next = nullptr;
             m_RunningFor.node = node;
             const int result = callback(object, userData);
-            m_RunningFor.node = nullptr;
-            if (node->Links()[0].next == nullptr)
+            if (m_RunningFor.node == node)
                 m_Entries.FreeUnlinked(node);
+            m_RunningFor.node = nullptr;
             if (result == 1 && cleanup != nullptr)
                 cleanup(userData);
         }

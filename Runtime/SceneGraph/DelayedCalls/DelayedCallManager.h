@@ -64,7 +64,7 @@ public:
         m_RunningFor.node = nullptr;
         node->entry.mode = mode;
         node->entry.stamp = m_PassCounter;
-        ListAt(node, mode, PassBaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+        ListAt(node, mode, BaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
     }
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
@@ -84,12 +84,14 @@ private:
         Object* object;
         int32_t instanceID;
         uint64_t foundAtRemovals;
-        // The call's record, out of the list while a call that does not repeat runs; null otherwise.
+        // The call's record, out of the list while a call that does not repeat runs; null otherwise, and
+        // once ScheduleAgain has listed it again (then it is the list's, which may free it at any time).
         DelayedCallNode* node;
     };
 
-    // The game clock as a pass read it when it began. Nothing a callback does moves the clock, so a call
-    // listed while the pass runs (a coroutine's next step) takes these instead of reading it again.
+    // A reading of the game clock; m_PassClock is the one a pass took when it began. Nothing a callback
+    // does moves the clock, so a call listed while the pass runs (a coroutine's next step) takes that
+    // reading instead of reading the clock again.
     struct PassClock
     {
         double currentTime;
@@ -99,10 +101,12 @@ private:
         bool valid;
     };
 
+    // The game time source's values now.
+    static PassClock ReadLiveClock();
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
-    // The time a call listed now counts its delay from, for the call's mode.
-    static double PassBaseTime(const PassClock& clock, uint32_t mode)
+    // The time a call listed at the reading counts its delay from, for the call's mode.
+    static double BaseTime(const PassClock& clock, uint32_t mode)
     {
         switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
         {
@@ -145,7 +149,10 @@ private:
     int32_t m_PassCounter;
 };
 
-DelayedCallManager* GetDelayedCallManager();
+inline DelayedCallManager* GetDelayedCallManager()
+{
+    return static_cast<DelayedCallManager*>(GetGameManager(kDelayedCallManager));
+}
 
 // Destroys the object (unless it is gone) after the delay, also when the manager is torn down first.
 void ScheduleDestroy(Object* object, float delay);

@@ -7,10 +7,11 @@ PLIMO_REGISTER_CLASS(GameManager, 9, .isAbstract = true);
 PLIMO_REGISTER_CLASS(GlobalGameManager, 6, .isAbstract = true);
 PLIMO_REGISTER_CLASS(LevelGameManager, 3, .isAbstract = true);
 
+// Constant-initialised, so the table is empty before any static initialiser could look at it.
+GameManagerTable g_GameManagerTable{};
+
 namespace
 {
-// Constant-initialised, so the table is empty before any static initialiser could look at it.
-GameManagerTable s_Table{};
 uint8_t s_PlayModeActive = 1;
 GlobalManagerLoadingHooks s_LoadingHooks;
 
@@ -63,16 +64,16 @@ Object* DereferenceLocalObject(const char* path, int64_t localFileID)
 // in a slot.
 bool StoreManagerIfOfSlotClass(int index, Object* object)
 {
-    const TypeRecord* type = s_Table.types[index];
+    const TypeRecord* type = g_GameManagerTable.types[index];
     const bool fits = object != nullptr && type != nullptr && object->IsDerivedFrom(type);
-    s_Table.managers[index] = fits ? object : nullptr;
+    g_GameManagerTable.managers[index] = fits ? object : nullptr;
     return fits;
 }
 } // namespace
 
 void GameManager::OnWillDestroy()
 {
-    for (Object*& slot : s_Table.managers)
+    for (Object*& slot : g_GameManagerTable.managers)
     {
         if (slot == this)
             slot = nullptr;
@@ -81,14 +82,14 @@ void GameManager::OnWillDestroy()
 
 GameManagerTable& GetGameManagerTable()
 {
-    return s_Table;
+    return g_GameManagerTable;
 }
 
 void GameManagerTable::LookUpManagerTypes()
 {
     TypeRegistry& registry = GetTypeRegistry();
     for (int i = 0; i < kManagerCount; ++i)
-        s_Table.types[i] = registry.FindTypeByName(kManagerClassNames[i]);
+        g_GameManagerTable.types[i] = registry.FindTypeByName(kManagerClassNames[i]);
 }
 
 const char* GameManagerTable::GetManagerClassName(int index)
@@ -98,22 +99,17 @@ const char* GameManagerTable::GetManagerClassName(int index)
 
 void SetGameManager(int index, Object* manager)
 {
-    s_Table.managers[index] = manager;
-}
-
-Object* GetGameManager(int index)
-{
-    return s_Table.managers[index];
+    g_GameManagerTable.managers[index] = manager;
 }
 
 Object* GetGameManagerFromContext(int index)
 {
-    return s_Table.managers[index];
+    return g_GameManagerTable.managers[index];
 }
 
 bool GetGameManagerIfExists(int index)
 {
-    return s_Table.managers[index] != nullptr;
+    return g_GameManagerTable.managers[index] != nullptr;
 }
 
 bool IsPlayModeActive()
@@ -149,7 +145,7 @@ core::string LoadGlobalManagers(const char* managersPath, const char* assetsPath
 {
     for (int index = 0; index < kGlobalManagerCount; ++index)
     {
-        if ((indexMask & (1u << index)) == 0 || s_Table.types[index] == nullptr)
+        if ((indexMask & (1u << index)) == 0 || g_GameManagerTable.types[index] == nullptr)
             continue;
         Object* object = DereferenceLocalObject(managersPath, index + 1);
         // A missing manager is fine here; one of another class means the data is damaged.

@@ -76,7 +76,12 @@ struct GameManagerTable
 
 GameManagerTable& GetGameManagerTable();
 void SetGameManager(int index, Object* manager);
-Object* GetGameManager(int index);
+// Inline: per-frame paths (a coroutine step listing its next one) look a manager up every time.
+extern GameManagerTable g_GameManagerTable;
+inline Object* GetGameManager(int index)
+{
+    return g_GameManagerTable.managers[index];
+}
 Object* GetGameManagerFromContext(int index);
 bool GetGameManagerIfExists(int index);
 bool IsPlayModeActive();

@@ -226,19 +226,23 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
     // The running call "self" lists "other" 0.5 later, then lists itself again 0.5 later, as a resuming
     // coroutine does, while the clock reads 7 (a pass lists against the clock it read when it began).
     // Listed again, it keeps its user data, so it answers 0. With another user data, or after a pass run
-    // from the callback, the same listing goes through a new record.
+    // from the callback, the same listing goes through a new record. A call that lists itself again and
+    // then cancels itself, while the list keeps a freed record already, has its record really freed by the
+    // cancel: the pass must neither touch nor free it after the callback (nor leak it).
     struct Case
     {
         const char* name;
         bool sameUserData;
         bool passFromCallback;
+        bool cancelItself;
         int result;
         Events firstPass;
         Events secondPass;
     };
     const Case cases[] = {
-        {"same values", true, false, 0, {"self"}, {"other", "other:cleanup", "self", "self:cleanup"}},
+        {"same values", true, false, false, 0, {"self"}, {"other", "other:cleanup", "self", "self:cleanup"}},
         {"other user data",
+         false,
          false,
          false,
          1,
@@ -247,9 +251,24 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
         {"a pass in between",
          true,
          true,
+         false,
          0,
          {"self", "nested", "nested:cleanup"},
          {"other", "other:cleanup", "self", "self:cleanup"}},
+        {"cancelled once listed again",
+         true,
+         false,
+         true,
+         0,
+         {"self", "self:cleanup"},
+         {"other", "other:cleanup"}},
+        {"cancelled once listed again after a pass",
+         true,
+         true,
+         true,
+         0,
+         {"self", "nested", "nested:cleanup", "self:cleanup"},
+         {"other", "other:cleanup"}},
     };
     for (const Case& c : cases)
     {
@@ -271,6 +290,16 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
             manager->ScheduleAgain(&RecordCall, owner->GetInstanceID(), c.sameUserData ? &self : &other,
                                    &RecordCleanup, 2, 0.5f);
             s_Clock.time = 1.0;
+            if (c.cancelItself)
+            {
+                // A call listed and cancelled leaves its record kept for reuse: the next one freed is freed.
+                Call spare{"spare"};
+                Schedule(spare, 2, 10.0f, 0.0f, false);
+                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                     const_cast<char*>("spare"));
+                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                     const_cast<char*>("self"));
+            }
         };
         self.result = c.result;
         Schedule(self, 2, 0.0f);
