@@ -184,11 +184,17 @@ void BM_StreamedBlock(benchmark::State& state)
 {
     std::vector<uint8_t> source(kStreamedBytes, 3);
     ThreadedRig rig;
+    rig.stream.ResetReadWaitTime();
+    rig.stream.ResetWriteWaitTime();
     for (auto _ : state)
     {
         GfxCommandWrite::SetComputeBufferData(rig.out, 1, source.data(), source.size(), 0);
         rig.Sync();
     }
+    // How long each side slept per block: a side that sleeps waits for the scheduler to wake it.
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["reader_blocked_ms"] = rig.stream.GetReadWaitTime() * 1e3 / rounds;
+    state.counters["writer_blocked_ms"] = rig.stream.GetWriteWaitTime() * 1e3 / rounds;
     state.SetBytesProcessed(state.iterations() * kStreamedBytes);
 }
 BENCHMARK(BM_StreamedBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
