@@ -23,7 +23,6 @@ void DelayedCallList::ResetHead()
     DelayedCallLink* links = Head()->Links();
     for (uint32_t level = 0; level < kMaxHeight; ++level)
         links[level].next = links[level].prev = Head();
-    m_Height = 1;
     m_Count = 0;
 }
 
@@ -51,6 +50,8 @@ DelayedCallNode* DelayedCallList::NewNode()
                                      alignof(DelayedCallNode), kMemNewDelete);
     DelayedCallNode* node = new (memory) DelayedCallNode();
     node->height = height;
+    if (height > m_Height)
+        m_Height = height;
     return node;
 }
 
@@ -64,7 +65,7 @@ void DelayedCallList::LinkBefore(DelayedCallNode* node)
 {
     DelayedCallNode* head = Head();
     const uint32_t height = node->height;
-    NoteLinked(height);
+    NoteLinked();
 
     // After the last node due at or before it, found level by level from the top.
     const double due = node->entry.dueTime;

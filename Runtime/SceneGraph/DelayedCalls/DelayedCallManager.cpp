@@ -208,9 +208,9 @@ void DelayedCallManager::Update(uint32_t modeMask)
             node = m_Next;
             continue;
         }
-        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
             m_Entries.Unlink(node);
             node->entry.dueTime += static_cast<double>(node->entry.repeatRate);
@@ -231,8 +231,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // Out of the list while it runs, as if erased; ScheduleAgain may list it again, and then clears
             // m_RunningFor.node. Once listed, anything may erase and free it: only that field, never the
             // node, tells after the callback whether the record is still ours to free.
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, node};
             m_Entries.Unlink(node);
-            m_RunningFor.node = node;
             const int result = callback(object, userData);
             if (m_RunningFor.node == node)
                 m_Entries.FreeUnlinked(node);

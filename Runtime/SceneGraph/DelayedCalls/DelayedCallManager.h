@@ -124,14 +124,14 @@ private:
     void ListAt(DelayedCallNode* node, uint32_t mode, double base, float delay, int32_t frameCount)
     {
         DelayedCallEntry& entry = node->entry;
-        double dueTime = base + static_cast<double>(delay);
+        // No delay leaves the base as it is (a coroutine's next frame): nothing to add.
+        double dueTime = delay != 0.0f ? base + static_cast<double>(delay) : base;
         // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
         if (std::isnan(dueTime)) [[unlikely]]
             dueTime = std::numeric_limits<double>::infinity();
         entry.dueTime = dueTime;
         entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? frameCount + 1 : -1;
-        m_Entries.Relink(node);
-        if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
+        if (m_Entries.Relink(node) && m_ListedThisPass == m_Entries.End())
             m_ListedThisPass = node;
     }
     // Takes the node out, moving the cursor off it first.
