@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 PLIMO_REGISTER_CLASS(DelayedCallManager, 98);
@@ -45,9 +46,19 @@ void SetGameTimeSource(const GameTimeSource& source)
 
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
-    return {ReadTime(s_TimeSource.currentTime), ReadTime(s_TimeSource.fixedTime),
-            ReadTime(s_TimeSource.frameTime),
+    const double fixedTime = ReadTime(s_TimeSource.fixedTime);
+    const double frameTime = ReadTime(s_TimeSource.frameTime);
+    return {ReadTime(s_TimeSource.currentTime), fixedTime, frameTime, std::min(fixedTime, frameTime),
             s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0, true};
+}
+
+void DelayedCallManager::MakeNaNTimesInfinite(PassClock& clock)
+{
+    for (double* time : {&clock.currentTime, &clock.fixedTime, &clock.frameTime, &clock.earlierOfFixedAndFrame})
+    {
+        if (std::isnan(*time))
+            *time = std::numeric_limits<double>::infinity();
+    }
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -183,6 +194,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         }
     } restoreOuterPass{*this, m_PassClock, m_RunningFor};
     m_PassClock = clock;
+    MakeNaNTimesInfinite(m_PassClock);
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
