@@ -48,13 +48,18 @@ DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
     const double fixedTime = ReadTime(s_TimeSource.fixedTime);
     const double frameTime = ReadTime(s_TimeSource.frameTime);
-    return {ReadTime(s_TimeSource.currentTime), fixedTime, frameTime, std::min(fixedTime, frameTime),
-            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0, true};
+    return {ReadTime(s_TimeSource.currentTime),
+            fixedTime,
+            frameTime,
+            std::min(fixedTime, frameTime),
+            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0,
+            true};
 }
 
 void DelayedCallManager::MakeNaNTimesInfinite(PassClock& clock)
 {
-    for (double* time : {&clock.currentTime, &clock.fixedTime, &clock.frameTime, &clock.earlierOfFixedAndFrame})
+    for (double* time :
+         {&clock.currentTime, &clock.fixedTime, &clock.frameTime, &clock.earlierOfFixedAndFrame})
     {
         if (std::isnan(*time))
             *time = std::numeric_limits<double>::infinity();
