@@ -50,7 +50,8 @@ int32_t OwnerID(const ScriptCoroutine& record)
 ScriptingObjectPtr EnumeratorOf(const ScriptCoroutine& record)
 {
     const ManagedObjectHandle& handle = record.enumerator;
-    if (handle.handleType == ManagedObjectHandle::kStrong)
+    // A started coroutine holds its enumerator strongly.
+    if (handle.handleType == ManagedObjectHandle::kStrong) [[likely]]
         return static_cast<ScriptingObjectPtr>(handle.object);
     return static_cast<ScriptingObjectPtr>(handle.GetTarget());
 }
@@ -295,7 +296,9 @@ int StepFor(ScriptCoroutine& record, bool* thrown)
     // The enumerator, and the address of the flag MoveNext's answer goes to, passed as a native int.
     intptr_t moreAddress = reinterpret_cast<intptr_t>(&more);
     void* arguments[] = {EnumeratorOf(record), &moreAddress};
-    ManagedCall::InvokeWithArguments(nullptr, record.invokeMoveNext, arguments, OwnerID(record), &exception);
+    // A resumption runs only once its caller found the record's owner alive.
+    const int32_t ownerID = caller == StepCaller::kResumption ? record.ownerID : OwnerID(record);
+    ManagedCall::InvokeWithArguments(nullptr, record.invokeMoveNext, arguments, ownerID, &exception);
     const bool stepped = exception == nullptr && more != 0;
 
     // A count of 1 means this release frees the record: nothing of it may be touched afterwards.

@@ -23,23 +23,24 @@ void DelayedCallList::ResetHead()
     DelayedCallLink* links = Head()->Links();
     for (uint32_t level = 0; level < kMaxHeight; ++level)
         links[level].next = links[level].prev = Head();
-    m_Height = 1;
     m_Count = 0;
 }
 
 uint32_t DelayedCallList::NextHeight()
 {
-    // One more level with a chance of one in four: a level holds about a quarter of the one below.
+    // One more level with a chance of one in eight: a level holds about an eighth of the one below.
+    // Nearly every listing goes last and nearly every removal takes the first, and each costs a splice
+    // per level; the rarer search for an earlier due time walks a few more nodes per level for it.
     uint32_t x = m_RandomState;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
     m_RandomState = x;
     uint32_t height = 1;
-    while ((x & 3u) == 0 && height < kMaxHeight)
+    while ((x & 7u) == 0 && height < kMaxHeight)
     {
         ++height;
-        x >>= 2;
+        x >>= 3;
     }
     return height;
 }
@@ -51,6 +52,8 @@ DelayedCallNode* DelayedCallList::NewNode()
                                      alignof(DelayedCallNode), kMemNewDelete);
     DelayedCallNode* node = new (memory) DelayedCallNode();
     node->height = height;
+    if (height > m_Height)
+        m_Height = height;
     return node;
 }
 
@@ -64,7 +67,7 @@ void DelayedCallList::LinkBefore(DelayedCallNode* node)
 {
     DelayedCallNode* head = Head();
     const uint32_t height = node->height;
-    NoteLinked(height);
+    NoteLinked();
 
     // After the last node due at or before it, found level by level from the top.
     const double due = node->entry.dueTime;

@@ -77,14 +77,17 @@ public:
         m_Spare = nullptr;
         return node;
     }
-    // Lists an unlisted node after every node due at or before it.
-    void Relink(DelayedCallNode* node)
+    // Lists an unlisted node after every node due at or before it; true when that puts it last.
+    bool Relink(DelayedCallNode* node)
     {
         DelayedCallNode* last = Head()->Links()[0].prev;
         if (last != Head() && last->entry.dueTime > node->entry.dueTime)
+        {
             LinkBefore(node);
-        else
-            LinkLast(node);
+            return false;
+        }
+        LinkLast(node);
+        return true;
     }
     // Takes the node out of the list, leaving it allocated.
     void Unlink(DelayedCallNode* node)
@@ -126,13 +129,10 @@ private:
     uint32_t NextHeight();
     DelayedCallNode* NewNode();
     void ResetHead();
-    // Counts a node about to be linked and raises the list's height to the node's.
-    void NoteLinked(uint32_t height)
-    {
-        if (height > m_Height)
-            m_Height = height;
-        ++m_Count;
-    }
+    // Counts a node about to be linked. The list's height was raised to the node's when the node was
+    // made, and never falls: a node taken out and listed again (a call re-listing its own record each
+    // frame) finds it already high enough.
+    void NoteLinked() { ++m_Count; }
     // Puts the node between two neighbours at one level.
     static void SpliceAt(DelayedCallNode* node, uint32_t level, DelayedCallNode* before,
                          DelayedCallNode* after)
@@ -147,7 +147,7 @@ private:
     {
         DelayedCallNode* head = Head();
         const uint32_t height = node->height;
-        NoteLinked(height);
+        NoteLinked();
         // Level 0 outside the loop, as in Unlink.
         SpliceAt(node, 0, head->Links()[0].prev, head);
         for (uint32_t level = 1; level < height; ++level)
@@ -167,7 +167,8 @@ private:
     alignas(DelayedCallNode) unsigned char m_HeadStorage[sizeof(DelayedCallNode) +
                                                          kMaxHeight * sizeof(DelayedCallLink)];
     size_t m_Count;
-    // Levels that may hold nodes: searches start at the highest of them.
+    // At least the height of every node made so far: searches start at the highest level that may hold
+    // nodes, and pass empty ones above it in one step each.
     uint32_t m_Height;
     uint32_t m_RandomState;
     DelayedCallNode* m_Spare;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 PLIMO_REGISTER_CLASS(DelayedCallManager, 98);
@@ -45,9 +46,24 @@ void SetGameTimeSource(const GameTimeSource& source)
 
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
-    return {ReadTime(s_TimeSource.currentTime), ReadTime(s_TimeSource.fixedTime),
-            ReadTime(s_TimeSource.frameTime),
-            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0, true};
+    const double fixedTime = ReadTime(s_TimeSource.fixedTime);
+    const double frameTime = ReadTime(s_TimeSource.frameTime);
+    return {ReadTime(s_TimeSource.currentTime),
+            fixedTime,
+            frameTime,
+            std::min(fixedTime, frameTime),
+            s_TimeSource.frameCount != nullptr ? s_TimeSource.frameCount() : 0,
+            true};
+}
+
+void DelayedCallManager::MakeNaNTimesInfinite(PassClock& clock)
+{
+    for (double* time :
+         {&clock.currentTime, &clock.fixedTime, &clock.frameTime, &clock.earlierOfFixedAndFrame})
+    {
+        if (std::isnan(*time))
+            *time = std::numeric_limits<double>::infinity();
+    }
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -183,6 +199,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         }
     } restoreOuterPass{*this, m_PassClock, m_RunningFor};
     m_PassClock = clock;
+    MakeNaNTimesInfinite(m_PassClock);
 
     // Callbacks may schedule and cancel; the cursor is what keeps the walk valid, since cancelling moves
     // it off an entry it erases.
@@ -208,9 +225,9 @@ void DelayedCallManager::Update(uint32_t modeMask)
             node = m_Next;
             continue;
         }
-        m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
         if (entry.repeating)
         {
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
             m_Entries.Unlink(node);
             node->entry.dueTime += static_cast<double>(node->entry.repeatRate);
@@ -231,8 +248,8 @@ void DelayedCallManager::Update(uint32_t modeMask)
             // Out of the list while it runs, as if erased; ScheduleAgain may list it again, and then clears
             // m_RunningFor.node. Once listed, anything may erase and free it: only that field, never the
             // node, tells after the callback whether the record is still ours to free.
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, node};
             m_Entries.Unlink(node);
-            m_RunningFor.node = node;
             const int result = callback(object, userData);
             if (m_RunningFor.node == node)
                 m_Entries.FreeUnlinked(node);

@@ -64,7 +64,12 @@ public:
         m_RunningFor.node = nullptr;
         node->entry.mode = mode;
         node->entry.stamp = m_PassCounter;
-        ListAt(node, mode, BaseTime(m_PassClock, mode), delay, m_PassClock.frameCount);
+        const double base = BaseTime(m_PassClock, mode);
+        // The pass's reading holds no NaN, so with no delay its base is the due time as it stands.
+        if (delay == 0.0f)
+            ListDueAt(node, mode, base, m_PassClock.frameCount);
+        else
+            ListAt(node, mode, base, delay, m_PassClock.frameCount);
     }
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
@@ -97,12 +102,17 @@ private:
         double currentTime;
         double fixedTime;
         double frameTime;
+        double earlierOfFixedAndFrame;
         int32_t frameCount;
         bool valid;
     };
 
     // The game time source's values now.
     static PassClock ReadLiveClock();
+    // The reading a pass lists against: each NaN time made +inf, which lists every call at the same due
+    // time the NaN would (never due: ListAt makes a NaN due time +inf, and +inf plus any delay is +inf
+    // or NaN), so a call listed with no delay needs no test.
+    [[gnu::noinline]] static void MakeNaNTimesInfinite(PassClock& clock);
     template <typename Predicate>
     void CancelWhere(Predicate predicate);
     // The time a call listed at the reading counts its delay from, for the call's mode.
@@ -111,7 +121,7 @@ private:
         switch (mode & (kRunFixedFrameRate | kRunDynamicFrameRate))
         {
         case kRunFixedFrameRate | kRunDynamicFrameRate:
-            return std::min(clock.fixedTime, clock.frameTime);
+            return clock.earlierOfFixedAndFrame;
         case kRunFixedFrameRate:
             return clock.fixedTime;
         case kRunDynamicFrameRate:
@@ -123,15 +133,19 @@ private:
     // Sets the due time and first frame of a filled record from the clock reading and lists it.
     void ListAt(DelayedCallNode* node, uint32_t mode, double base, float delay, int32_t frameCount)
     {
-        DelayedCallEntry& entry = node->entry;
         double dueTime = base + static_cast<double>(delay);
         // A NaN time would break the due-time order and stop every pass at it: such a call is never due.
         if (std::isnan(dueTime)) [[unlikely]]
             dueTime = std::numeric_limits<double>::infinity();
+        ListDueAt(node, mode, dueTime, frameCount);
+    }
+    // The same with the due time worked out; it is never NaN.
+    void ListDueAt(DelayedCallNode* node, uint32_t mode, double dueTime, int32_t frameCount)
+    {
+        DelayedCallEntry& entry = node->entry;
         entry.dueTime = dueTime;
         entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? frameCount + 1 : -1;
-        m_Entries.Relink(node);
-        if (m_ListedThisPass == m_Entries.End() && DelayedCallList::Next(node) == m_Entries.End())
+        if (m_Entries.Relink(node) && m_ListedThisPass == m_Entries.End())
             m_ListedThisPass = node;
     }
     // Takes the node out, moving the cursor off it first.

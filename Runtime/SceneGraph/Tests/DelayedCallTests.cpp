@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 
 namespace
@@ -311,6 +312,37 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
         EXPECT_EQ(Pass(2), c.secondPass);
         EXPECT_EQ(manager->GetEntryCount(), 0u);
     }
+}
+
+TEST_F(DelayedCallTest, CallsListedAgainstANaNTimeAreNeverDue)
+{
+    // The fixed time reads NaN while a pass runs "self": what it lists against that time, with no delay,
+    // with -inf, itself listed again, or against the earlier of the fixed and frame times, never runs;
+    // what it lists against the frame time does.
+    Call self{"self"}, earlier{"earlier"}, minusInfinity{"minus infinity"}, frame{"frame"};
+    self.result = 0;
+    bool ran = false;
+    self.action = [&]
+    {
+        if (std::exchange(ran, true))
+            return;
+        // Itself first: a call listed after a NaN due time would never be reached.
+        manager->ScheduleAgain(&RecordCall, owner->GetInstanceID(), &self, &RecordCleanup, kRunFixedFrameRate,
+                               0.0f);
+        Schedule(frame, kRunDynamicFrameRate, 0.0f);
+        Schedule(earlier, kRunFixedFrameRate | kRunDynamicFrameRate, 0.0f);
+        Schedule(minusInfinity, kRunFixedFrameRate, -std::numeric_limits<float>::infinity());
+    };
+    Schedule(self, kRunFixedFrameRate, 0.0f);
+    s_Clock.time = 1.0;
+    s_Clock.fixedTime = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Pass(kRunFixedFrameRate), Events{"self"});
+    s_Clock.time = 1e300;
+    s_Clock.fixedTime = 1e300;
+    const Events frameOnly{"frame", "frame:cleanup"};
+    EXPECT_EQ(Pass(kRunFixedFrameRate | kRunDynamicFrameRate), frameOnly);
+    EXPECT_EQ(manager->GetEntryCount(), 3u);
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
 }
 
 TEST_F(DelayedCallTest, DestroyedObjectsCallIsDroppedWithItsCleanupWhenDue)
