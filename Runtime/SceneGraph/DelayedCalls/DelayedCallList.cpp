@@ -28,19 +28,17 @@ void DelayedCallList::ResetHead()
 
 uint32_t DelayedCallList::NextHeight()
 {
-    // One more level with a chance of one in eight: a level holds about an eighth of the one below.
-    // Nearly every listing goes last and nearly every removal takes the first, and each costs a splice
-    // per level; the rarer search for an earlier due time walks a few more nodes per level for it.
+    // One more level with a chance of one in four: a level holds about a quarter of the one below.
     uint32_t x = m_RandomState;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
     m_RandomState = x;
     uint32_t height = 1;
-    while ((x & 7u) == 0 && height < kMaxHeight)
+    while ((x & 3u) == 0 && height < kMaxHeight)
     {
         ++height;
-        x >>= 3;
+        x >>= 2;
     }
     return height;
 }
