@@ -20,8 +20,8 @@
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
-#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
@@ -441,7 +441,8 @@ void DrawThroughDevice(GfxDeviceGLES& device, DrawFixture& draw, int variant);
 
 // Copies the first matrix of a values buffer's globals section (header: parameter position in the low
 // 16 bits, element count in the high 16, then the elements); false when the section holds none.
-bool FindValuesMatrix(const GpuProgramParameters& parameters, const dynamic_array<uint8_t>& values, float out[16])
+bool FindValuesMatrix(const GpuProgramParameters& parameters, const dynamic_array<uint8_t>& values,
+                      float out[16])
 {
     const dynamic_array<ValueParameter>& list = parameters.GetValueParams();
     const uint8_t* at = values.data();
@@ -595,7 +596,10 @@ void BM_DeviceDrawChangingUniforms(benchmark::State& run)
 }
 BENCHMARK(BM_DeviceDrawChangingUniforms);
 
-void BM_RawDrawChangingUniforms(benchmark::State& run)
+// Times GL calls made behind the device: the device binds the program and buffers first, and forgets its
+// cached state afterwards since the raw calls changed it. The body issues one draw's calls for draw i.
+template <typename Body>
+void RunRawDraws(benchmark::State& run, Body body)
 {
     GfxDeviceGLES& device = *GetFixture().device;
     DrawFixture& draw = GetDrawFixture();
@@ -604,11 +608,17 @@ void BM_RawDrawChangingUniforms(benchmark::State& run)
     size_t i = 0;
     for (auto _ : run)
     {
-        DrawRaw(gl, draw, static_cast<int>(i & 1));
+        body(gl, draw, i);
         FinishFrames(device, ++i);
     }
     gl.glFinish();
     device.InvalidateCachedState();
+}
+
+void BM_RawDrawChangingUniforms(benchmark::State& run)
+{
+    RunRawDraws(run, [](EntryPointsGLES& gl, DrawFixture& draw, size_t i)
+                { DrawRaw(gl, draw, static_cast<int>(i & 1)); });
 }
 BENCHMARK(BM_RawDrawChangingUniforms);
 
@@ -629,18 +639,7 @@ BENCHMARK(BM_DeviceDrawUnchangedUniforms);
 
 void BM_RawDrawUnchangedUniforms(benchmark::State& run)
 {
-    GfxDeviceGLES& device = *GetFixture().device;
-    DrawFixture& draw = GetDrawFixture();
-    DrawThroughDevice(device, draw, 0);
-    EntryPointsGLES& gl = device.GetCallLayer().GL();
-    size_t i = 0;
-    for (auto _ : run)
-    {
-        DrawRaw(gl, draw, 0);
-        FinishFrames(device, ++i);
-    }
-    gl.glFinish();
-    device.InvalidateCachedState();
+    RunRawDraws(run, [](EntryPointsGLES& gl, DrawFixture& draw, size_t) { DrawRaw(gl, draw, 0); });
 }
 BENCHMARK(BM_RawDrawUnchangedUniforms);
 
@@ -650,20 +649,13 @@ BENCHMARK(BM_RawDrawUnchangedUniforms);
 // for the device's unchanged-uniforms ratio on this driver.
 void BM_RawMatrixAndDrawsOnly(benchmark::State& run)
 {
-    GfxDeviceGLES& device = *GetFixture().device;
-    DrawFixture& draw = GetDrawFixture();
-    DrawThroughDevice(device, draw, 0);
-    EntryPointsGLES& gl = device.GetCallLayer().GL();
-    size_t i = 0;
-    for (auto _ : run)
-    {
-        gl.glUniformMatrix4fv(draw.locations[6], 1, GL_FALSE, draw.worlds[0].m_Data);
-        gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-        gl.glDrawElementsBaseVertex(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 3);
-        FinishFrames(device, ++i);
-    }
-    gl.glFinish();
-    device.InvalidateCachedState();
+    RunRawDraws(run,
+                [](EntryPointsGLES& gl, DrawFixture& draw, size_t)
+                {
+                    gl.glUniformMatrix4fv(draw.locations[7], 1, GL_FALSE, draw.viewProjection);
+                    gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+                    gl.glDrawElementsBaseVertex(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr, 3);
+                });
 }
 BENCHMARK(BM_RawMatrixAndDrawsOnly);
 
