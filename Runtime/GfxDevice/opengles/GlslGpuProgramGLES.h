@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuPrograms/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GpuPrograms/UniformValueCache.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@ class ConstantBufferSetGLES;
 class GfxDeviceGLES;
 class GpuProgramParameters;
 struct UniformSectionTargetGLES;
-struct ValueParameter;
 struct CreateGpuProgramOutput;
 struct GlslStageSourcesGLES;
 
