@@ -32,6 +32,18 @@ InputEvent MouseEvent(float x, float y, int32_t type = InputEvent::kMouseDown)
     event.delta = Vector2f(4.0f, 2.0f);
     return event;
 }
+
+// A GUI matrix scaling x and y by the same factor, then moving by (x, y).
+Matrix4x4f ScaleAndMove(float scale, float x = 0.0f, float y = 0.0f)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 0) = matrix.Get(1, 1) = scale;
+    matrix.Get(0, 3) = x;
+    matrix.Get(1, 3) = y;
+    return matrix;
+}
+
 // The null device keeps no viewport: this one remembers the last.
 class ViewportDevice final : public NullGfxDevice
 {
@@ -110,10 +122,7 @@ TEST(GUIClipStack, AMatrixLastsOnlyForItsPass)
     GUIClipStack clip;
     InputEvent event = MouseEvent(40.0f, 30.0f);
     clip.BeginPass(event);
-    Matrix4x4f scaled;
-    scaled.SetIdentity();
-    scaled.Get(0, 0) = scaled.Get(1, 1) = 2.0f;
-    clip.SetMatrix(event, scaled);
+    clip.SetMatrix(event, ScaleAndMove(2.0f));
     EXPECT_FLOAT_EQ(event.mousePosition.x, 20.0f);
     EXPECT_FLOAT_EQ(GetCurrentGUIScale(), 2.0f);
     clip.EndPass(event);
@@ -164,12 +173,7 @@ TEST(GUIClipStack, AResetOffsetTakesTheMatrixScaleAndTranslationOut)
     GUIClipStack clip;
     InputEvent event = MouseEvent(0.0f, 0.0f);
     clip.BeginPass(event);
-    Matrix4x4f matrix;
-    matrix.SetIdentity();
-    matrix.Get(0, 0) = matrix.Get(1, 1) = 2.0f;
-    matrix.Get(0, 3) = 10.0f;
-    matrix.Get(1, 3) = 20.0f;
-    clip.SetMatrix(event, matrix);
+    clip.SetMatrix(event, ScaleAndMove(2.0f, 10.0f, 20.0f));
     Vector2f scroll(0.0f, 0.0f);
     clip.Push(event, Rectf(0.0f, 0.0f, 100.0f, 50.0f), scroll, Vector2f(1.0f, 1.0f), true);
     const float k = 1.0f / (2.0f + 1e-6f);
