@@ -2,11 +2,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Keeps the calling thread, and the threads it starts later, on the processor it runs on now. The two
+// sides of a pair are timed one after the other, and the processors of a virtual machine can differ in
+// speed by a third (a host core shared with another guest); a ratio is only fair when both sides ran on
+// the same one. For single-threaded programs only.
+inline void KeepOnCurrentProcessor()
+{
+    const int processor = sched_getcpu();
+    if (processor < 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    if (sched_setaffinity(0, sizeof(set), &set) != 0)
+        std::perror("sched_setaffinity");
+}
 
 // Console reporter that also remembers each run's time per iteration (the median of repetitions), so a
 // benchmark program can print how its engine paths compare with a baseline measured in the same run.

@@ -140,6 +140,7 @@ int main(int argc, char** argv)
     s_ManagedGameObject->GetComponent<PlimoEngine::AudioSource>();
 
     benchmark::Initialize(&argc, argv);
+    KeepOnCurrentProcessor();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_GetComponentTyped", "BM_QueryComponentNative"},

@@ -211,6 +211,7 @@ int main(int argc, char** argv)
     SetGameManager(kDelayedCallManager, delayed);
 
     benchmark::Initialize(&argc, argv);
+    KeepOnCurrentProcessor();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_SendMessageToFourScripts", "BM_DirectCallOfFourScripts"},
