@@ -238,12 +238,12 @@ void WaitForNested(ScriptCoroutine& record, ScriptingObjectPtr enumerator)
     Schedule(record, kNextFrameMode, 0.0f);
 }
 
-// 0 when the caller's resumption reference went on to the next listing (its clean-up must not run).
-// Called while the record has its owner.
+// kDelayedCallAgainNextFrame when the caller's resumption reference goes on to the next listing (its
+// clean-up must not run). Called while the record has its owner, with the enumerator the step moved: a
+// record that still has references holds that one.
 template <StepCaller caller>
-int HandleCurrent(ScriptCoroutine& record)
+int HandleCurrent(ScriptCoroutine& record, ScriptingObjectPtr enumerator)
 {
-    ScriptingObjectPtr enumerator = EnumeratorOf(record);
     ScriptingObjectPtr exception = nullptr;
     void* target = record.valueType != 0 ? ScriptingObjectUnbox(enumerator) : static_cast<void*>(enumerator);
     ScriptingObjectPtr yielded =
@@ -257,15 +257,10 @@ int HandleCurrent(ScriptCoroutine& record)
     }
     if constexpr (caller == StepCaller::kResumption)
     {
-        // The count stays as it is: the running resumption's reference now belongs to the next one,
-        // listed on the running call's own record. Without a manager the reference is released, so
-        // the record may be gone: touch nothing after.
-        if (DelayedCallManager* manager = GetDelayedCallManager()) [[likely]]
-            manager->ScheduleAgain(&Coroutines::Continue, OwnerID(record), &record, &ReleaseCleanup,
-                                   kNextFrameMode, 0.0f);
-        else
-            Coroutines::Release(record);
-        return 0;
+        // The count stays as it is: the running resumption's reference now belongs to the next one, which
+        // the pass lists on the running call's own record (mode 10, no delay, as Schedule would).
+        static_assert(kNextFrameMode == (kRunDynamicFrameRate | kWaitForNextFrame));
+        return kDelayedCallAgainNextFrame;
     }
     ++record.refCount;
     Schedule(record, kNextFrameMode, 0.0f);
@@ -295,7 +290,8 @@ int StepFor(ScriptCoroutine& record, bool* thrown)
     ScriptingObjectPtr exception = nullptr;
     // The enumerator, and the address of the flag MoveNext's answer goes to, passed as a native int.
     intptr_t moreAddress = reinterpret_cast<intptr_t>(&more);
-    void* arguments[] = {EnumeratorOf(record), &moreAddress};
+    const ScriptingObjectPtr enumerator = EnumeratorOf(record);
+    void* arguments[] = {enumerator, &moreAddress};
     // A resumption runs only once its caller found the record's owner alive.
     const int32_t ownerID = caller == StepCaller::kResumption ? record.ownerID : OwnerID(record);
     ManagedCall::InvokeWithArguments(nullptr, record.invokeMoveNext, arguments, ownerID, &exception);
@@ -316,7 +312,7 @@ int StepFor(ScriptCoroutine& record, bool* thrown)
         return 1;
     }
     if (record.owner != nullptr)
-        return HandleCurrent<caller>(record);
+        return HandleCurrent<caller>(record, enumerator);
     return 1;
 }
 

@@ -68,7 +68,8 @@ void StopAll(MonoBehaviour& behaviour);
 // The managed Coroutine's finaliser: the record goes with its last reference.
 void ReleaseFromManaged(ScriptCoroutine* record);
 
-// The delayed-call and operation callback, and the clean-up both run; exposed for the engine's checks.
+// The delayed-call callback, and the clean-up both run; exposed for the engine's checks. A step that
+// yields null answers kDelayedCallAgainNextFrame: the pass lists the same record for the next frame.
 int Continue(Object* object, void* record);
 int Release(ScriptCoroutine& record);
 

@@ -5,8 +5,13 @@
 
 class Object;
 
-// Returns 1 when the entry's cleanup may release the user data.
+// Returns 1 when the entry's cleanup may release the user data, kDelayedCallAgainNextFrame to be listed
+// again as it stands (see there), anything else to keep the user data.
 typedef int (*DelayedCallback)(Object* object, void* userData);
+// A call that does not repeat answers this to run again, with its user data and cleanup, in the per-frame
+// passes from the next frame on, due at the frame time its pass began with. The pass lists the call's own
+// record again: a coroutine resuming every frame allocates nothing and searches nothing.
+constexpr int kDelayedCallAgainNextFrame = 2;
 typedef void (*DelayedCallCleanup)(void* userData);
 
 struct DelayedCallEntry

@@ -68,7 +68,7 @@ void DelayedCallManager::MakeNaNTimesInfinite(PassClock& clock)
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
-      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0, nullptr}, m_PassClock{}, m_PassCounter(0)
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassClock{}, m_PassCounter(0)
 {
 }
 
@@ -227,7 +227,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         }
         if (entry.repeating)
         {
-            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, nullptr};
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
             m_Entries.Unlink(node);
             node->entry.dueTime += static_cast<double>(node->entry.repeatRate);
@@ -245,17 +245,20 @@ void DelayedCallManager::Update(uint32_t modeMask)
             const DelayedCallback callback = entry.callback;
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
-            // Out of the list while it runs, as if erased; ScheduleAgain may list it again, and then clears
-            // m_RunningFor.node. Once listed, anything may erase and free it: only that field, never the
-            // node, tells after the callback whether the record is still ours to free.
-            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals, node};
+            // Out of the list while it runs, as if erased: nothing the callback does can find or free it.
+            m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
             m_Entries.Unlink(node);
             const int result = callback(object, userData);
-            if (m_RunningFor.node == node)
+            if (result == kDelayedCallAgainNextFrame) [[likely]]
+            {
+                ListAgainNextFrame(node);
+            }
+            else
+            {
                 m_Entries.FreeUnlinked(node);
-            m_RunningFor.node = nullptr;
-            if (result == 1 && cleanup != nullptr)
-                cleanup(userData);
+                if (result == 1 && cleanup != nullptr)
+                    cleanup(userData);
+            }
         }
         m_RunningFor.object = nullptr;
         node = m_Next;

@@ -46,31 +46,6 @@ public:
 
     void ScheduleCall(DelayedCallback callback, int32_t instanceID, void* userData,
                       DelayedCallCleanup cleanup, uint32_t mode, float delay, float repeatRate);
-    // The same as ScheduleCall, but when the pass is running a call with these values right now, that
-    // call's own record is listed again: a coroutine resuming every frame costs no new record.
-    // Inline: the caller's constant mode picks the clock reading at compile time.
-    void ScheduleAgain(DelayedCallback callback, int32_t instanceID, void* userData,
-                       DelayedCallCleanup cleanup, uint32_t mode, float delay)
-    {
-        DelayedCallNode* node = m_RunningFor.node;
-        if (node == nullptr || node->entry.callback != callback || node->entry.instanceID != instanceID ||
-            node->entry.userData != userData || node->entry.cleanup != cleanup) [[unlikely]]
-        {
-            ScheduleCall(callback, instanceID, userData, cleanup, mode, delay, 0.0f);
-            return;
-        }
-        // Everything else already holds what ScheduleCall would write: the call did not repeat, and
-        // its object is the one the pass found for it. A running call means a pass and its clock.
-        m_RunningFor.node = nullptr;
-        node->entry.mode = mode;
-        node->entry.stamp = m_PassCounter;
-        const double base = BaseTime(m_PassClock, mode);
-        // The pass's reading holds no NaN, so with no delay its base is the due time as it stands.
-        if (delay == 0.0f)
-            ListDueAt(node, mode, base, m_PassClock.frameCount);
-        else
-            ListAt(node, mode, base, delay, m_PassClock.frameCount);
-    }
     void CancelCalls(int32_t instanceID, DelayedCallback callback, DelayedCallMatch match,
                      void* matchArgument);
     void CancelCallsOfEither(int32_t instanceID, DelayedCallback a, DelayedCallback b);
@@ -89,9 +64,6 @@ private:
         Object* object;
         int32_t instanceID;
         uint64_t foundAtRemovals;
-        // The call's record, out of the list while a call that does not repeat runs; null otherwise, and
-        // once ScheduleAgain has listed it again (then it is the list's, which may free it at any time).
-        DelayedCallNode* node;
     };
 
     // A reading of the game clock; m_PassClock is the one a pass took when it began. Nothing a callback
@@ -147,6 +119,17 @@ private:
         entry.earliestFrame = (mode & kWaitForNextFrame) != 0 ? frameCount + 1 : -1;
         if (m_Entries.Relink(node) && m_ListedThisPass == m_Entries.End())
             m_ListedThisPass = node;
+    }
+    // Lists the record of a call that answered kDelayedCallAgainNextFrame; everything but its mode, pass
+    // stamp and due time already holds what ScheduleCall would write (it did not repeat, and its object is
+    // the one the pass found for it).
+    void ListAgainNextFrame(DelayedCallNode* node)
+    {
+        constexpr uint32_t mode = kRunDynamicFrameRate | kWaitForNextFrame;
+        node->entry.mode = mode;
+        node->entry.stamp = m_PassCounter;
+        // The pass's reading holds no NaN, so with no delay its frame time is the due time as it stands.
+        ListDueAt(node, mode, m_PassClock.frameTime, m_PassClock.frameCount);
     }
     // Takes the node out, moving the cursor off it first.
     void EraseAtCursor(DelayedCallNode* node);

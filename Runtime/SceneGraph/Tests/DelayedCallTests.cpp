@@ -12,6 +12,8 @@ struct FakeClock
 {
     double time = 0.0;
     double fixedTime = 0.0;
+    // The frame time reads the time plus this.
+    double frameTimeOffset = 0.0;
     int32_t frame = 0;
 };
 FakeClock s_Clock;
@@ -66,7 +68,7 @@ protected:
         GameTimeSource source;
         source.currentTime = [] { return s_Clock.time; };
         source.fixedTime = [] { return s_Clock.fixedTime; };
-        source.frameTime = [] { return s_Clock.time; };
+        source.frameTime = [] { return s_Clock.time + s_Clock.frameTimeOffset; };
         source.frameCount = [] { return s_Clock.frame; };
         SetGameTimeSource(source);
         manager = static_cast<DelayedCallManager*>(
@@ -222,58 +224,29 @@ TEST_F(DelayedCallTest, CleanupOnlyWhenTheCallbackReturnsOne)
     EXPECT_EQ(Pass(2), Events{"keeps"});
 }
 
-TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
+TEST_F(DelayedCallTest, ACallAnsweringAgainRunsFromTheNextFrameAtItsPassFrameTime)
 {
-    // The running call "self" lists "other" 0.5 later, then lists itself again 0.5 later, as a resuming
-    // coroutine does, while the clock reads 7 (a pass lists against the clock it read when it began).
-    // Listed again, it keeps its user data, so it answers 0. With another user data, or after a pass run
-    // from the callback, the same listing goes through a new record. A call that lists itself again and
-    // then cancels itself, while the list keeps a freed record already, has its record really freed by the
-    // cancel: the pass must neither touch nor free it after the callback (nor leak it).
+    // "self" answers again, as a coroutine yielding null does, after listing "other" for the next frame
+    // and while the clock reads 7: it keeps its user data (no cleanup), is due at the frame time its pass
+    // began with (1), after "other", and only in per-frame passes from the next frame on. A pass run from
+    // the callback, or the callback cancelling its own calls (out of the list while it runs, it is not
+    // found), changes none of that.
     struct Case
     {
         const char* name;
-        bool sameUserData;
         bool passFromCallback;
         bool cancelItself;
-        int result;
         Events firstPass;
-        Events secondPass;
     };
     const Case cases[] = {
-        {"same values", true, false, false, 0, {"self"}, {"other", "other:cleanup", "self", "self:cleanup"}},
-        {"other user data",
-         false,
-         false,
-         false,
-         1,
-         {"self", "self:cleanup"},
-         {"other", "other:cleanup", "other", "other:cleanup"}},
-        {"a pass in between",
-         true,
-         true,
-         false,
-         0,
-         {"self", "nested", "nested:cleanup"},
-         {"other", "other:cleanup", "self", "self:cleanup"}},
-        {"cancelled once listed again",
-         true,
-         false,
-         true,
-         0,
-         {"self", "self:cleanup"},
-         {"other", "other:cleanup"}},
-        {"cancelled once listed again after a pass",
-         true,
-         true,
-         true,
-         0,
-         {"self", "nested", "nested:cleanup", "self:cleanup"},
-         {"other", "other:cleanup"}},
+        {"plain", false, false, {"self"}},
+        {"a pass in between", true, false, {"self", "nested", "nested:cleanup"}},
+        {"cancelled while running", false, true, {"self"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        s_Clock = FakeClock();
         s_Clock.time = 1.0;
         Call other{"other"}, nested{"nested"}, self{"self"};
         bool ran = false;
@@ -281,44 +254,53 @@ TEST_F(DelayedCallTest, ARunningCallListedAgainKeepsListingOrderAndThePassClock)
         {
             if (std::exchange(ran, true))
                 return;
-            Schedule(other, 2, 0.5f);
+            Schedule(other, kRunDynamicFrameRate | kWaitForNextFrame, 0.0f);
             if (c.passFromCallback)
             {
                 Schedule(nested, 2, -1.0f);
                 manager->Update(2);
             }
-            s_Clock.time = 7.0;
-            manager->ScheduleAgain(&RecordCall, owner->GetInstanceID(), c.sameUserData ? &self : &other,
-                                   &RecordCleanup, 2, 0.5f);
-            s_Clock.time = 1.0;
             if (c.cancelItself)
-            {
-                // A call listed and cancelled leaves its record kept for reuse: the next one freed is freed.
-                Call spare{"spare"};
-                Schedule(spare, 2, 10.0f, 0.0f, false);
-                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
-                                     const_cast<char*>("spare"));
-                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
-                                     const_cast<char*>("self"));
-            }
+                manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName, const_cast<char*>("self"));
+            s_Clock.time = 7.0;
         };
-        self.result = c.result;
+        self.result = kDelayedCallAgainNextFrame;
         Schedule(self, 2, 0.0f);
         EXPECT_EQ(Pass(2), c.firstPass);
-        s_Clock.time = 1.4;
+        s_Clock.time = 1.0;
         EXPECT_EQ(Pass(2), Events{});
-        s_Clock.time = 1.5;
+        EXPECT_EQ(manager->GetEntryCount(), 2u);
+        ++s_Clock.frame;
+        EXPECT_EQ(Pass(kRunFixedFrameRate), Events{});
         self.result = 1;
-        EXPECT_EQ(Pass(2), c.secondPass);
+        EXPECT_EQ(Pass(2), (Events{"other", "other:cleanup", "self", "self:cleanup"}));
         EXPECT_EQ(manager->GetEntryCount(), 0u);
     }
+}
+
+TEST_F(DelayedCallTest, ACallAnsweringAgainWhileTheFrameTimeIsNaNIsNeverDueAndBlocksNothing)
+{
+    // Listed at a NaN due time it would stop every later pass before the calls listed behind it.
+    Call self{"self"}, later{"later"};
+    self.result = kDelayedCallAgainNextFrame;
+    Schedule(self, 2, 0.0f);
+    s_Clock.time = 1.0;
+    s_Clock.frameTimeOffset = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Pass(2), Events{"self"});
+    s_Clock.frameTimeOffset = 0.0;
+    Schedule(later, 2, 5.0f);
+    s_Clock.time = 1e300;
+    ++s_Clock.frame;
+    EXPECT_EQ(Pass(2), (Events{"later", "later:cleanup"}));
+    EXPECT_EQ(manager->GetEntryCount(), 1u);
+    manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
 }
 
 TEST_F(DelayedCallTest, CallsListedAgainstANaNTimeAreNeverDue)
 {
     // The fixed time reads NaN while a pass runs "self": what it lists against that time, with no delay,
-    // with -inf, itself listed again, or against the earlier of the fixed and frame times, never runs;
-    // what it lists against the frame time does.
+    // with -inf, or against the earlier of the fixed and frame times, never runs; what it lists against
+    // the frame time does.
     Call self{"self"}, earlier{"earlier"}, minusInfinity{"minus infinity"}, frame{"frame"};
     self.result = 0;
     bool ran = false;
@@ -326,9 +308,6 @@ TEST_F(DelayedCallTest, CallsListedAgainstANaNTimeAreNeverDue)
     {
         if (std::exchange(ran, true))
             return;
-        // Itself first: a call listed after a NaN due time would never be reached.
-        manager->ScheduleAgain(&RecordCall, owner->GetInstanceID(), &self, &RecordCleanup, kRunFixedFrameRate,
-                               0.0f);
         Schedule(frame, kRunDynamicFrameRate, 0.0f);
         Schedule(earlier, kRunFixedFrameRate | kRunDynamicFrameRate, 0.0f);
         Schedule(minusInfinity, kRunFixedFrameRate, -std::numeric_limits<float>::infinity());
@@ -341,7 +320,7 @@ TEST_F(DelayedCallTest, CallsListedAgainstANaNTimeAreNeverDue)
     s_Clock.fixedTime = 1e300;
     const Events frameOnly{"frame", "frame:cleanup"};
     EXPECT_EQ(Pass(kRunFixedFrameRate | kRunDynamicFrameRate), frameOnly);
-    EXPECT_EQ(manager->GetEntryCount(), 3u);
+    EXPECT_EQ(manager->GetEntryCount(), 2u);
     manager->CancelCalls(owner->GetInstanceID(), &RecordCall, nullptr, nullptr);
 }
 
