@@ -1,5 +1,6 @@
 #include "Classes/Tests/ScriptComponents/ScriptServiceTestScripts.h"
 
+#include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
@@ -179,6 +180,17 @@ void Receiver::DestroyGameObject()
     DestroyObjectImmediateChecked(NativeOf(this).GetGameObjectPtr(), false);
 }
 
+void Receiver::DestroyAnotherObject()
+{
+    Record("DestroyAnotherObject");
+    DestroyObjectImmediateChecked(&NewGameObject("Other"), false);
+}
+
+void SecondReceiver::DestroyAnotherObject()
+{
+    Record("DestroyAnotherObject");
+}
+
 void SecondReceiver::TakeNothing()
 {
     Record("TakeNothing");
@@ -229,6 +241,7 @@ PLIMO_DESCRIBE(Receiver, kScriptComponentTestImage, "ServiceTests", "Receiver")
     d.Method("OnHit7012", &Receiver::OnHit7012);
     d.Method("OnHit2486061", &Receiver::OnHit2486061);
     d.Method("DestroyGameObject", &Receiver::DestroyGameObject);
+    d.Method("DestroyAnotherObject", &Receiver::DestroyAnotherObject);
 }
 
 PLIMO_DESCRIBE(Unlisted, kScriptComponentTestImage, "ServiceTests", "Unlisted")
@@ -244,4 +257,5 @@ PLIMO_DESCRIBE(SecondReceiver, kScriptComponentTestImage, "ServiceTests", "Secon
     d.Implements<System::IDisposable>();
     d.Method("TakeNothing", &SecondReceiver::TakeNothing);
     d.Method("DestroyGameObject", &SecondReceiver::DestroyGameObject);
+    d.Method("DestroyAnotherObject", &SecondReceiver::DestroyAnotherObject);
 }

@@ -78,6 +78,8 @@ public:
     void OnHit2486061();
     // Destroys its game object.
     void DestroyGameObject();
+    // Makes and destroys a game object of its own.
+    void DestroyAnotherObject();
 };
 
 // A second receiver beside Receiver on one game object; a script that implements an interface.
@@ -88,6 +90,7 @@ public:
     void Dispose() override {}
     void TakeNothing();
     void DestroyGameObject();
+    void DestroyAnotherObject();
 };
 
 // Bound only by class, never through a script asset.

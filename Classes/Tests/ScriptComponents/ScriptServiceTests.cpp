@@ -134,16 +134,32 @@ TEST(SendMessage, DuringAwakeItWarnsAndStillDelivers)
     DestroyImmediate(&tree.p);
 }
 
-TEST(SendMessage, AReceiverThatDestroysTheGameObjectEndsTheSend)
+TEST(SendMessage, AReceiverThatDestroysTheGameObjectEndsTheSendAndNothingElseDoes)
 {
-    GameObject& a = NewGameObject("A");
-    AddScript(a, ClassOf<Receiver>());
-    AddScript(a, ClassOf<SecondReceiver>());
-    const int32_t id = a.GetInstanceID();
-    TakeEvents();
-    EXPECT_TRUE(Scripting::SendMessage(a, "DestroyGameObject", nullptr));
-    EXPECT_EQ(TakeEvents(), (Events{"A.DestroyGameObject"}));
-    EXPECT_EQ(Object::FindInstanceIDInMap(id), nullptr);
+    struct Case
+    {
+        const char* message;
+        Events events;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"DestroyGameObject", {"A.DestroyGameObject"}, true},
+        {"DestroyAnotherObject", {"A.DestroyAnotherObject", "A.DestroyAnotherObject"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        GameObject& a = NewGameObject("A");
+        AddScript(a, ClassOf<Receiver>());
+        AddScript(a, ClassOf<SecondReceiver>());
+        const int32_t id = a.GetInstanceID();
+        TakeEvents();
+        EXPECT_TRUE(Scripting::SendMessage(a, c.message, nullptr));
+        EXPECT_EQ(TakeEvents(), c.events);
+        EXPECT_EQ(Object::FindInstanceIDInMap(id) == nullptr, c.gone);
+        if (!c.gone)
+            DestroyImmediate(&a);
+    }
 }
 
 TEST(Invoke, RepeatRatesAtOrBelowTheMinimumRaise)

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Services/MethodByNameCache.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/InstanceIDMap.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 namespace
@@ -51,9 +52,11 @@ bool SendMessage(GameObject& gameObject, const char* name, ScriptingObjectPtr ar
         }
         if (!method)
             continue;
+        // While no ID left the map, the game object is still there: most calls destroy nothing.
+        const uint64_t removals = GetInstanceIDMapRemovalCount();
         script->InvokeMethodOrStartCoroutine(method, argument);
         called = true;
-        if (FindGameObject(instanceID) == nullptr)
+        if (GetInstanceIDMapRemovalCount() != removals && FindGameObject(instanceID) == nullptr)
             return true;
     }
     return called;
