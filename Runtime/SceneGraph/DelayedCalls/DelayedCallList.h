@@ -24,7 +24,8 @@ struct DelayedCallEntry
     DelayedCallCleanup cleanup;
     int32_t instanceID;
     uint32_t mode;
-    int32_t stamp;
+    // The pass counter when it was listed: a pass skips what was listed since it began.
+    uint32_t stamp;
     bool repeating;
     // The object last found under instanceID and the map's removal count read before finding it: while
     // the count is unchanged the pass takes it instead of looking the ID up. Null when not known.

@@ -68,7 +68,8 @@ void DelayedCallManager::MakeNaNTimesInfinite(PassClock& clock)
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Next(m_Entries.End()),
-      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassClock{}, m_PassCounter(0)
+      m_ListedThisPass(m_Entries.End()), m_RunningFor{nullptr, 0, 0}, m_PassClock{}, m_OuterWalks(nullptr),
+      m_PassCounter(0), m_PassRunning(false)
 {
 }
 
@@ -109,8 +110,21 @@ void DelayedCallManager::ScheduleCall(DelayedCallback callback, int32_t instance
     ListAt(node, mode, BaseTime(live, mode), delay, live.frameCount);
 }
 
+void DelayedCallManager::MoveOuterWalksOff(DelayedCallNode* node)
+{
+    DelayedCallNode* next = DelayedCallList::Next(node);
+    for (OuterWalk* walk = m_OuterWalks; walk != nullptr; walk = walk->outer)
+    {
+        if (walk->next == node)
+            walk->next = next;
+        if (walk->listedThisPass == node)
+            walk->listedThisPass = next;
+    }
+}
+
 void DelayedCallManager::EraseAtCursor(DelayedCallNode* node)
 {
+    KeepOuterWalksOff(node);
     if (m_Next == node)
         m_Next = DelayedCallList::Next(node);
     if (m_ListedThisPass == node)
@@ -181,23 +195,40 @@ void DelayedCallManager::Update(uint32_t modeMask)
     const PassClock clock = ReadLiveClock();
     const double now = clock.currentTime;
     const int32_t frame = clock.frameCount;
-    ++m_PassCounter;
-    m_ListedThisPass = m_Entries.End();
+    const uint32_t pass = ++m_PassCounter;
     if (m_Entries.IsEmpty())
         return;
-    // A pass run from a callback reads the same clock; the outer pass's reading and the call it is
-    // running come back after it, so the outer call still frees or lists again its own record.
+    // A pass run from a callback reads the same clock; the outer pass's reading, the call it is running
+    // and its walk come back after it, so the outer call still frees or lists again its own record and
+    // the outer pass goes on with the calls due after it.
     struct RestoreOuterPass
     {
         DelayedCallManager& manager;
         const PassClock clock;
         const RunningFor running;
+        const bool nested;
+        OuterWalk walk;
         ~RestoreOuterPass()
         {
             manager.m_PassClock = clock;
             manager.m_RunningFor = running;
+            manager.m_PassRunning = nested;
+            if (nested)
+            {
+                manager.m_OuterWalks = walk.outer;
+                manager.m_Next = walk.next;
+                manager.m_ListedThisPass = walk.listedThisPass;
+            }
+            else
+            {
+                manager.m_Next = manager.m_ListedThisPass = manager.m_Entries.End();
+            }
         }
-    } restoreOuterPass{*this, m_PassClock, m_RunningFor};
+    } restoreOuterPass{*this, m_PassClock, m_RunningFor, m_PassRunning, {m_Next, m_ListedThisPass, m_OuterWalks}};
+    if (restoreOuterPass.nested)
+        m_OuterWalks = &restoreOuterPass.walk;
+    m_PassRunning = true;
+    m_ListedThisPass = m_Entries.End();
     m_PassClock = clock;
     MakeNaNTimesInfinite(m_PassClock);
 
@@ -208,7 +239,9 @@ void DelayedCallManager::Update(uint32_t modeMask)
     {
         m_Next = DelayedCallList::Next(node);
         const DelayedCallEntry& entry = node->entry;
-        if ((entry.mode & modeMask) == 0 || entry.stamp == m_PassCounter || frame < entry.earliestFrame)
+        // Listed since this pass began (passes run from its callbacks count later): not before the next.
+        const bool listedSince = static_cast<int32_t>(entry.stamp - pass) >= 0;
+        if ((entry.mode & modeMask) == 0 || listedSince || frame < entry.earliestFrame)
         {
             node = m_Next;
             continue;
@@ -219,6 +252,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         {
             const DelayedCallCleanup cleanup = entry.cleanup;
             void* userData = entry.userData;
+            KeepOuterWalksOff(node);
             m_Entries.Erase(node);
             if (cleanup != nullptr)
                 cleanup(userData);
@@ -229,6 +263,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
         {
             m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
             // Listed again at its next due time: the same as listing a copy and erasing the entry.
+            KeepOuterWalksOff(node);
             m_Entries.Unlink(node);
             node->entry.dueTime += static_cast<double>(node->entry.repeatRate);
             if ((node->entry.mode & kWaitForNextFrame) != 0)
@@ -247,6 +282,7 @@ void DelayedCallManager::Update(uint32_t modeMask)
             void* userData = entry.userData;
             // Out of the list while it runs, as if erased: nothing the callback does can find or free it.
             m_RunningFor = {object, entry.instanceID, entry.foundAtRemovals};
+            KeepOuterWalksOff(node);
             m_Entries.Unlink(node);
             const int result = callback(object, userData);
             if (result == kDelayedCallAgainNextFrame) [[likely]]
@@ -263,7 +299,6 @@ void DelayedCallManager::Update(uint32_t modeMask)
         m_RunningFor.object = nullptr;
         node = m_Next;
     }
-    m_Next = m_Entries.End();
 }
 
 void DelayedCallManager::RunTeardownCalls()
@@ -272,6 +307,8 @@ void DelayedCallManager::RunTeardownCalls()
     DelayedCallNode* detached = m_Entries.DetachAll();
     m_Next = m_Entries.End();
     m_ListedThisPass = m_Entries.End();
+    for (OuterWalk* walk = m_OuterWalks; walk != nullptr; walk = walk->outer)
+        walk->next = walk->listedThisPass = m_Entries.End();
     for (DelayedCallNode* node = detached; node != m_Entries.End(); node = DelayedCallList::Next(node))
     {
         const DelayedCallEntry& entry = node->entry;

@@ -57,6 +57,16 @@ public:
     size_t GetEntryCount() const { return m_Entries.GetCount(); }
 
 private:
+    // Where a pass that ran a callback now running another pass stands: the node it visits next and the
+    // first of the calls it listed at the list's end. Kept off every node that leaves the list until the
+    // inner pass ends and the outer one goes on from there.
+    struct OuterWalk
+    {
+        DelayedCallNode* next;
+        DelayedCallNode* listedThisPass;
+        OuterWalk* outer;
+    };
+
     // The object a call runs for, found while the pass runs it: a call it lists for the same object
     // starts out knowing it.
     struct RunningFor
@@ -133,6 +143,14 @@ private:
     }
     // Takes the node out, moving the cursor off it first.
     void EraseAtCursor(DelayedCallNode* node);
+    // Called before a node leaves the list: the walks of passes waiting for a pass run from one of their
+    // callbacks must not resume on it.
+    void KeepOuterWalksOff(DelayedCallNode* node)
+    {
+        if (m_OuterWalks != nullptr) [[unlikely]]
+            MoveOuterWalksOff(node);
+    }
+    [[gnu::noinline]] void MoveOuterWalksOff(DelayedCallNode* node);
 
     DelayedCallList m_Entries;
     // The node the running pass visits next; the list's end when no pass runs.
@@ -143,7 +161,10 @@ private:
     DelayedCallNode* m_ListedThisPass;
     RunningFor m_RunningFor;
     PassClock m_PassClock;
-    int32_t m_PassCounter;
+    // Innermost first; null unless a pass runs inside another.
+    OuterWalk* m_OuterWalks;
+    uint32_t m_PassCounter;
+    bool m_PassRunning;
 };
 
 inline DelayedCallManager* GetDelayedCallManager()

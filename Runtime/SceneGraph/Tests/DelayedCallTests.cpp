@@ -197,6 +197,53 @@ TEST_F(DelayedCallTest, APassStillReachesDueCallsBehindTheCallsItListed)
     }
 }
 
+TEST_F(DelayedCallTest, APassRunFromACallbackLeavesTheOuterPassItsRemainingDueCalls)
+{
+    // "a" lists "listed" (due between "b" and "c") and "fixed", then runs a fixed-rate pass from its
+    // callback, in which "fixed" may cancel "b", the call the outer pass visits next. The outer pass then
+    // goes on after "a" with what is still listed and due, and still leaves "listed", listed since it
+    // began, to the next pass.
+    struct Case
+    {
+        const char* name;
+        bool cancelNext;
+        Events events;
+    };
+    const Case cases[] = {
+        {"the inner pass runs nothing of the outer's",
+         false,
+         {"a", "fixed", "fixed:cleanup", "a:cleanup", "b", "b:cleanup", "c", "c:cleanup"}},
+        {"the inner pass cancels the outer's next call",
+         true,
+         {"a", "fixed", "b:cleanup", "fixed:cleanup", "a:cleanup", "c", "c:cleanup"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Clock = FakeClock();
+        s_Clock.time = 1.0;
+        Call listed{"listed"}, b{"b"}, last{"c"};
+        Call fixed{"fixed", [&]
+                   {
+                       if (c.cancelNext)
+                           manager->CancelCalls(owner->GetInstanceID(), &RecordCall, &MatchName,
+                                                const_cast<char*>("b"));
+                   }};
+        Call a{"a", [&]
+               {
+                   Schedule(listed, 2, -0.15f);
+                   Schedule(fixed, kRunFixedFrameRate, -0.5f);
+                   manager->Update(kRunFixedFrameRate);
+               }};
+        Schedule(a, 2, -0.3f);
+        Schedule(b, 2, -0.2f);
+        Schedule(last, 2, -0.1f);
+        EXPECT_EQ(Pass(2), c.events);
+        EXPECT_EQ(Pass(2), (Events{"listed", "listed:cleanup"}));
+        EXPECT_EQ(manager->GetEntryCount(), 0u);
+    }
+}
+
 TEST_F(DelayedCallTest, CancelAndQuery)
 {
     Call a{"a"}, b{"b"};
