@@ -3,6 +3,7 @@
 #include "Classes/Tests/ScriptComponents/ScriptComponentTestEngine.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -191,6 +192,17 @@ void SecondReceiver::DestroyAnotherObject()
     Record("DestroyAnotherObject");
 }
 
+void Receiver::Throw()
+{
+    Record("Throw");
+    brenic::RaiseNew(brenic::ClassOf<System::InvalidOperationException>(), "message failed");
+}
+
+void SecondReceiver::Throw()
+{
+    Record("Throw");
+}
+
 void SecondReceiver::TakeNothing()
 {
     Record("TakeNothing");
@@ -242,6 +254,7 @@ PLIMO_DESCRIBE(Receiver, kScriptComponentTestImage, "ServiceTests", "Receiver")
     d.Method("OnHit2486061", &Receiver::OnHit2486061);
     d.Method("DestroyGameObject", &Receiver::DestroyGameObject);
     d.Method("DestroyAnotherObject", &Receiver::DestroyAnotherObject);
+    d.Method("Throw", &Receiver::Throw);
 }
 
 PLIMO_DESCRIBE(Unlisted, kScriptComponentTestImage, "ServiceTests", "Unlisted")
@@ -258,4 +271,5 @@ PLIMO_DESCRIBE(SecondReceiver, kScriptComponentTestImage, "ServiceTests", "Secon
     d.Method("TakeNothing", &SecondReceiver::TakeNothing);
     d.Method("DestroyGameObject", &SecondReceiver::DestroyGameObject);
     d.Method("DestroyAnotherObject", &SecondReceiver::DestroyAnotherObject);
+    d.Method("Throw", &SecondReceiver::Throw);
 }

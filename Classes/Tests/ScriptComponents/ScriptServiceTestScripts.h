@@ -80,6 +80,8 @@ public:
     void DestroyGameObject();
     // Makes and destroys a game object of its own.
     void DestroyAnotherObject();
+    // Raises InvalidOperationException "message failed".
+    void Throw();
 };
 
 // A second receiver beside Receiver on one game object; a script that implements an interface.
@@ -91,6 +93,7 @@ public:
     void TakeNothing();
     void DestroyGameObject();
     void DestroyAnotherObject();
+    void Throw();
 };
 
 // Bound only by class, never through a script asset.

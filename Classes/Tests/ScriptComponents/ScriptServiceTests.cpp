@@ -162,6 +162,22 @@ TEST(SendMessage, AReceiverThatDestroysTheGameObjectEndsTheSendAndNothingElseDoe
     }
 }
 
+TEST(SendMessage, AReceiverThatRaisesIsLoggedUnderItsScriptAndTheSendGoesOn)
+{
+    GameObject& a = NewGameObject("A");
+    MonoBehaviour* thrower = AddScript(a, ClassOf<Receiver>());
+    AddScript(a, ClassOf<SecondReceiver>());
+    TakeEvents();
+    LogCapture log;
+    EXPECT_TRUE(Scripting::SendMessage(a, "Throw", nullptr));
+    EXPECT_EQ(TakeEvents(), (Events{"A.Throw", "A.Throw"}));
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "InvalidOperationException: message failed");
+    EXPECT_EQ(entries[0].instanceID, thrower->GetInstanceID());
+    DestroyImmediate(&a);
+}
+
 TEST(Invoke, RepeatRatesAtOrBelowTheMinimumRaise)
 {
     MonoBehaviour& a = *AddScript(NewGameObject("A"), ClassOf<Receiver>());

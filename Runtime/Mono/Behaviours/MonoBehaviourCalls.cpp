@@ -104,10 +104,11 @@ ScriptingObjectPtr MonoBehaviour::InvokeMethodWithArgument(ScriptingMethodPtr me
     *exception = nullptr;
     ScriptingObjectPtr instance = GetInstance();
     const int32_t parameterCount = ScriptingMethodGetParamCount(method);
+    // Messages mostly name methods without parameters: those need no argument record.
+    if (parameterCount == 0)
+        return ManagedCall::InvokeWithArguments(instance, method, nullptr, GetInstanceID(), exception, false);
     ManagedCall call(instance, method);
     call.SetLogExceptions(false);
-    if (parameterCount == 0)
-        return call.Invoke(exception);
     if (argument == nullptr || parameterCount > 1)
     {
         const char* name = ScriptingMethodGetName(method);
