@@ -12,6 +12,7 @@
 #include "Runtime/Mono/Scripting/ScriptingClass.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
@@ -103,6 +104,13 @@ TEST(ComponentSearchBindings, FastPathAnswersTheLiveFirstMatchOnEveryCall)
         EXPECT_EQ(lookUp(second, behaviourType), made);
         EXPECT_EQ(lookUp(second, TypeOf(ClassOf<BindingTests::Probe>())), nullptr);
     }
+
+    // A game object without components answers null through the kept type, first and last entries alike.
+    GameObject* bare = NewGameObjectWithComponents("Bare", nullptr);
+    ASSERT_EQ(bare->GetComponentCount(), 0);
+    EXPECT_EQ(lookUp(*bare, sourceType), nullptr);
+    EXPECT_EQ(slots[0], nullptr);
+    DestroyImmediate(bare);
 
     // Destroyed components are no longer found: the next match, then nothing.
     DestroyImmediate(Scripting::GetCachedNativePointer(probe));

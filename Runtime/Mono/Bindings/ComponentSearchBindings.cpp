@@ -120,7 +120,11 @@ ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, Syst
 }
 PLIMO_REGISTER_BINDING(GameObject, GetComponentsInternal, GameObject_GetComponentsInternal)
 
-ScriptingObjectPtr GameObject_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
+// Both fast paths start a cache line, so wherever the linker puts them the hit path spans two lines and
+// the component loop sits inside one: with that loop across a line boundary a lookup ran about a fifth
+// slower.
+__attribute__((aligned(64))) ScriptingObjectPtr
+GameObject_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
 {
     GameObject* gameObject = static_cast<GameObject*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(gameObject, type, slotEnd);
@@ -135,7 +139,8 @@ void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr name, Sc
 }
 PLIMO_REGISTER_BINDING(GameObject, SendMessage, GameObject_SendMessage)
 
-ScriptingObjectPtr Component_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
+__attribute__((aligned(64))) ScriptingObjectPtr
+Component_GetComponentFastPath(ScriptingObjectPtr self, System::Type* type, void* slotEnd)
 {
     Component* component = static_cast<Component*>(Scripting::GetCachedNativePointer(self));
     return StoreFastPathResult(component != nullptr ? component->GetGameObjectPtr() : nullptr, type, slotEnd);
