@@ -17,10 +17,14 @@ option(PLIMO_BUILD_TESTS "Build the test executables" ON)
 option(PLIMO_BUILD_BENCHMARKS "Build the benchmark programs" ON)
 option(PLIMO_BUILD_FUZZERS "Build the libFuzzer targets (clang only; combine with PLIMO_SANITIZE)" OFF)
 
+# Paths under the source root are hashed relative to it and the working directory is left out, so every
+# clone of the repository (each CI run is a fresh one) shares one compiler cache.
 find_program(PLIMO_CCACHE ccache)
 if(PLIMO_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${PLIMO_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${PLIMO_CCACHE})
+    set(plimo_ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+        ${PLIMO_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${plimo_ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${plimo_ccache_launcher})
 endif()
 
 add_compile_options(-Wall -Wextra -mcx16)
