@@ -1,0 +1,3 @@
+#include "Classes/Tests/Scripts/PlimoPlayerTestsImage.h"
+
+const brenic::ImageRecord kPlimoPlayerTestsImage = {"PlimoPlayerTests.dll"};
