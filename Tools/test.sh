@@ -84,53 +84,40 @@ stage "ThreadSanitizer build (test programs with threaded cases)" build_tsan
 stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1 \
     ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure --timeout 300
 
-# The README's player: Release with g++, together with the benchmark programs.
+# The benchmarks CI runs briefly: each prints its ratios to a baseline measured in the same run, which
+# go to the log. The Release build builds only these and the player; the other benchmark programs are
+# for measuring by hand.
+brief_benchmarks=(
+    GfxDeviceBenchmark GfxDrawingBenchmark GfxProgramBenchmark GfxThreadedBenchmark MetalDeviceBenchmark
+    BrenicBenchmark ManagedCallBenchmark GLESDeviceBenchmark BindingBenchmark PluginRegistryBenchmark
+    ScriptingBenchmark BehaviourBenchmark ShaderPropertyBenchmark ShaderLabBenchmark ShaderLoadBenchmark
+    MaterialBenchmark ImageBlitBenchmark TextureBenchmark CloneBenchmark GUIBenchmark TextMeasureBenchmark
+    ImageDecodeBenchmark ProceduralCacheBenchmark ScriptSerializationBenchmark ScriptMessageBenchmark
+    ManagedInterfaceBenchmark RenderingInterfaceBenchmark SceneInterfaceBenchmark PlatformBenchmark
+    NavigationBenchmark PhysicsNavigationInterfaceBenchmark MeshLoadBenchmark MeshUtilitiesBenchmark
+)
+
+# The README's player: Release with g++, with the benchmarks above.
 release=build/ci-release
 build_release() {
     CC=gcc CXX=g++ cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF \
         -DCMAKE_UNITY_BUILD=ON
-    cmake --build "$release" -j "$jobs"
+    local targets=(plimo-player) program
+    for program in "${brief_benchmarks[@]}"; do
+        targets+=("$program")
+    done
+    cmake --build "$release" -j "$jobs" --target "${targets[@]}"
 }
 stage "Release build (g++, player and benchmarks)" build_release
 
-# Brief runs of the benchmarks that measure against a baseline; the ratios go to the log.
-stage "device benchmark (brief)" "$release"/Benchmarks/GfxDeviceBenchmark --benchmark_min_time=0.01
-stage "drawing services benchmark (brief)" "$release"/Benchmarks/GfxDrawingBenchmark --benchmark_min_time=0.01
-stage "GPU program benchmark (brief)" "$release"/Benchmarks/GfxProgramBenchmark --benchmark_min_time=0.01
-stage "threaded device benchmark (brief)" "$release"/Benchmarks/GfxThreadedBenchmark --benchmark_min_time=0.01
-stage "Metal device benchmark (brief)" "$release"/Benchmarks/MetalDeviceBenchmark --benchmark_min_time=0.01
-stage "managed runtime benchmark (brief)" "$release"/Benchmarks/BrenicBenchmark --benchmark_min_time=0.01
-stage "managed call benchmark (brief)" "$release"/Benchmarks/ManagedCallBenchmark --benchmark_min_time=0.01
-stage "OpenGL ES device benchmark (brief)" env GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
-    "$release"/Benchmarks/GLESDeviceBenchmark --benchmark_min_time=0.01
-stage "binding benchmark (brief)" "$release"/Benchmarks/BindingBenchmark --benchmark_min_time=0.01
-stage "plug-in registry benchmark (brief)" "$release"/Benchmarks/PluginRegistryBenchmark --benchmark_min_time=0.01
-stage "scripting benchmark (brief)" "$release"/Benchmarks/ScriptingBenchmark --benchmark_min_time=0.01
-stage "behaviour benchmark (brief)" "$release"/Benchmarks/BehaviourBenchmark --benchmark_min_time=0.01
-stage "shader property benchmark (brief)" "$release"/Benchmarks/ShaderPropertyBenchmark --benchmark_min_time=0.01
-stage "shader-lab benchmark (brief)" "$release"/Benchmarks/ShaderLabBenchmark --benchmark_min_time=0.01
-stage "shader load benchmark (brief)" "$release"/Benchmarks/ShaderLoadBenchmark --benchmark_min_time=0.01
-stage "material benchmark (brief)" "$release"/Benchmarks/MaterialBenchmark --benchmark_min_time=0.01
-stage "image blit benchmark (brief)" "$release"/Benchmarks/ImageBlitBenchmark --benchmark_min_time=0.01
-stage "texture benchmark (brief)" "$release"/Benchmarks/TextureBenchmark --benchmark_min_time=0.01
-stage "clone benchmark (brief)" "$release"/Benchmarks/CloneBenchmark --benchmark_min_time=0.01
-stage "GUI dispatch benchmark (brief)" "$release"/Benchmarks/GUIBenchmark --benchmark_min_time=0.01
-stage "text measuring benchmark (brief)" "$release"/Benchmarks/TextMeasureBenchmark --benchmark_min_time=0.01
-stage "image decode benchmark (brief)" "$release"/Benchmarks/ImageDecodeBenchmark --benchmark_min_time=0.01
-stage "procedural cache benchmark (brief)" "$release"/Benchmarks/ProceduralCacheBenchmark --benchmark_min_time=0.01
-stage "script serialization benchmark (brief)" "$release"/Benchmarks/ScriptSerializationBenchmark \
-    --benchmark_min_time=0.01
-stage "script message benchmark (brief)" "$release"/Benchmarks/ScriptMessageBenchmark --benchmark_min_time=0.01
-stage "managed interface benchmark (brief)" "$release"/Benchmarks/ManagedInterfaceBenchmark --benchmark_min_time=0.01
-stage "rendering interface benchmark (brief)" "$release"/Benchmarks/RenderingInterfaceBenchmark \
-    --benchmark_min_time=0.01
-stage "scene interface benchmark (brief)" "$release"/Benchmarks/SceneInterfaceBenchmark --benchmark_min_time=0.01
-stage "platform benchmark (brief)" "$release"/Benchmarks/PlatformBenchmark --benchmark_min_time=0.01
-stage "navigation benchmark (brief)" "$release"/Benchmarks/NavigationBenchmark --benchmark_min_time=0.01
-stage "physics and navigation interface benchmark (brief)" \
-    "$release"/Benchmarks/PhysicsNavigationInterfaceBenchmark --benchmark_min_time=0.01
-stage "mesh load benchmark (brief)" "$release"/Benchmarks/MeshLoadBenchmark --benchmark_min_time=0.01
-stage "mesh utilities benchmark (brief)" "$release"/Benchmarks/MeshUtilitiesBenchmark --benchmark_min_time=0.01
+run_benchmarks() {
+    local program
+    for program in "${brief_benchmarks[@]}"; do
+        echo "-- $program"
+        GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release/Benchmarks/$program" --benchmark_min_time=0.01
+    done
+}
+stage "benchmarks (brief)" run_benchmarks
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
@@ -159,15 +146,23 @@ stage "player on both sample bundles" run_players
 
 # The managed test programs again in GC-stress mode (a collection every few managed allocations and every
 # frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
+# They run side by side, each into its own log, printed whole only when the program fails.
+gc_stress_programs=(
+    Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests Managed/PlimoEngine/PlimoEngineManagedTests
+    Classes/PlimoManagedBridgeTests Classes/PlimoScriptComponentTests Classes/PlimoBindingTests
+    Runtime/ScriptSerialization/PlimoScriptSerializationTests
+    Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests
+)
 run_gc_stress() {
-    local program
-    for program in Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests \
-        Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests \
-        Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests \
-        Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests; do
-        PLIMO_GC_STRESS=3 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-            ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 "$build/$program"
-    done
+    local logs
+    logs=$(mktemp -d)
+    printf '%s\n' "${gc_stress_programs[@]}" | PLIMO_GC_STRESS=3 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
+        xargs -P "$jobs" -I{} bash -c 'log="$2/$(basename "$0").log"
+            if "$1/$0" > "$log" 2>&1; then echo "$0: $(tail -n 1 "$log")"
+            else echo "$0 FAILED:"; cat "$log"; exit 255; fi' {} "$build" "$logs"
+    rm -rf "$logs"
 }
 stage "managed tests in GC-stress mode" run_gc_stress
 

@@ -3,6 +3,12 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
 namespace
 {
 thread_local EGLint t_LastError = EGL_SUCCESS;
@@ -17,8 +23,28 @@ struct SurfacelessDisplay
     EGLint error = EGL_SUCCESS;
 };
 
-// Opened once and never terminated: contexts may outlive any owner we could name, and the driver
-// keeps its own state until the process ends anyway.
+// Set once the display is terminated at exit; the layer then answers as if no display had opened.
+std::atomic<bool> s_Terminated{false};
+
+void TerminateDisplay();
+
+// Terminating the display unloads the driver; what the driver never frees would then look like leaks
+// from an unknown module. Kept loaded, its blocks stay reachable from its own globals.
+void KeepDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const size_t length = info->dlpi_name ? std::strlen(info->dlpi_name) : 0;
+            if (length > 7 && std::strcmp(info->dlpi_name + length - 7, "_dri.so") == 0)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// Opened once, terminated only at exit: contexts may outlive any owner we could name. Terminating joins
+// the driver's rasterizer threads, so a program ends with none of them running (a leak checker that
+// stops every thread at exit must not find them mid-frame).
 SurfacelessDisplay OpenDisplay()
 {
     SurfacelessDisplay result;
@@ -45,13 +71,29 @@ SurfacelessDisplay OpenDisplay()
     }
     result.display = display;
     result.config = config;
+    KeepDriverLoaded();
+    std::atexit(TerminateDisplay);
     return result;
 }
 
 const SurfacelessDisplay& GetDisplay()
 {
     static const SurfacelessDisplay s_Display = OpenDisplay();
-    return s_Display;
+    static const SurfacelessDisplay s_None{EGL_NO_DISPLAY, nullptr, EGL_NOT_INITIALIZED};
+    return s_Terminated.load(std::memory_order_acquire) ? s_None : s_Display;
+}
+
+// The exiting thread lets go of its context first; EGL then destroys every context of the display.
+void TerminateDisplay()
+{
+    const SurfacelessDisplay& display = GetDisplay();
+    if (display.display == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(display.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    t_Current = EGL_NO_CONTEXT;
+    s_Terminated.store(true, std::memory_order_release);
+    eglTerminate(display.display);
+    eglReleaseThread();
 }
 
 bool Fail(EGLint error)
@@ -134,3 +176,22 @@ void* EAGLGetProcAddress(const char* name)
 {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMO_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIMO_LEAK_CHECKER 1
+#endif
+
+#if defined(PLIMO_LEAK_CHECKER)
+// The leak checker's built-in suppressions for every program that opens the display: terminating it at
+// exit leaves a few blocks of the driver's own that nothing points to any more, and the driver's shader
+// compiler keeps its objects past the end of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:_dri.so\nleak:libLLVM\n";
+}
+#endif

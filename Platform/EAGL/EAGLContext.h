@@ -19,7 +19,8 @@ enum EAGLRenderingAPI : int
     kEAGLRenderingAPIOpenGLES3 = 3,
 };
 
-// Whether the surfaceless display opened; it is opened once per process, on first use, and kept.
+// Whether the surfaceless display opened; it is opened once per process, on first use, and terminated
+// at exit (which joins the driver's threads), after which no context can be made.
 bool EAGLIsAvailable();
 
 // A context for API 2 or 3, sharing the objects of shareWith when it is not null; null on failure (see

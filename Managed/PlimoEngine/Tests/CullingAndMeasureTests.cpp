@@ -136,7 +136,18 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
     EXPECT_EQ(result[0], -1);
     EXPECT_EQ(result[1], -1);
 
-    // The function is made and called where no stale reference to it can outlive the work.
+    // The function is made and called where no stale reference to it can outlive the work. One is made,
+    // called and dropped first: the very first measure function of a process stays reachable from
+    // something the runtime keeps after its first delegate call, which the collection below would see.
+    int warmNode = 0;
+    RunOnPassingThread(
+        [&]
+        {
+            brenic::FreeHandle(RegisterMeasure(&warmNode));
+            Measure(&warmNode, result);
+            Native::s_MeasureFunctions->Remove(&warmNode);
+        });
+    result[0] = result[1] = -1;
     uint32_t kept = 0;
     RunOnPassingThread(
         [&]
