@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
 
 #include <algorithm>
 #include <iterator>
@@ -175,6 +176,12 @@ void GfxDeviceClient::EndFrame()
     }
     if (!AreGraphicsJobsEnabled())
         OnEndOfFrameCallbacks();
+}
+
+bool GfxDeviceClient::IsFrameStepInRender()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings == nullptr || !settings->graphicsJobs;
 }
 
 void GfxDeviceClient::OnEndOfFrameCallbacks()

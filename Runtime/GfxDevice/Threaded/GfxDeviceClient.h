@@ -60,6 +60,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& world) override;
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
     void SetInvertWinding(bool invert) override;
 
     void SetViewport(const RectInt& rect) override;
@@ -198,6 +199,9 @@ public:
 
     bool IsPresentAtEndOfFrame() override;
     void OnEndOfFrameCallbacks() override;
+    // With graphics jobs the frame's fence sync and dynamic-VBO step move to the player loop's early device
+    // step.
+    bool IsFrameStepInRender() override;
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override { PresentFrameWithSync(-1); }
