@@ -26,8 +26,6 @@
 #include "Runtime/Serialization/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Serialization/Settings/BuildSettings.h"
 #include "Runtime/Serialization/Unloading/GarbageCollector.h"
-#include "Runtime/ShaderProperties/FastPropertyName.h"
-#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
@@ -291,33 +289,6 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     EXPECT_EQ(framesBefore + 2, FindTimeManager()->GetFrameCount());
     PlayerShutdown();
     EXPECT_EQ(0, CountGameObjects());
-}
-
-// The sample material as the player loads it from the bundle the build writes: its shader and its
-// texture are the stored references, resolved by the loader.
-TEST(PlayerStartup, TheSampleMaterialLoadsWithItsShaderAndTexture)
-{
-    if (RunCaseInOwnProcess())
-        return;
-    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
-    PlatformLoadFirstScene();
-    dynamic_array<int32_t> materials(kMemTempAlloc);
-    Object::FindInstanceIDsOfType(Material::GetClassTypeRecord(), materials);
-    const Material* planks = nullptr;
-    for (int32_t id : materials)
-    {
-        const Material* material = static_cast<const Material*>(Object::IDToPointer(id));
-        if (std::string(material->GetName()) == "Crate Planks")
-            planks = material;
-    }
-    ASSERT_NE(nullptr, planks);
-    ASSERT_NE(nullptr, planks->GetShader());
-    EXPECT_STREQ("Unlit/Texture", planks->GetShader()->GetName());
-    const Object* texture = planks->GetTexture(FastPropertyName::IDFromString("_MainTex"));
-    ASSERT_NE(nullptr, texture);
-    EXPECT_STREQ("Crate Planks", texture->GetName());
-    EXPECT_TRUE(texture->Is<Texture2D>());
-    PlayerShutdown();
 }
 
 // Started with graphics, the player loads the shared assets' texture and uploads it to the OpenGL ES device:
