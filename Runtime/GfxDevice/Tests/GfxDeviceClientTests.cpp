@@ -1075,3 +1075,35 @@ TEST(GfxDeviceClient, TheFrameStepLeavesTheRenderStepOnlyWithGraphicsJobs)
         }
     }
 }
+
+// Reads of what does not change while the device runs go straight to the real device in every mode and
+// answer what it answers; plug-in access brackets are the client's own and reach no device.
+TEST(GfxDeviceClient, DirectReadsAskTheDeviceAndPluginBracketsStayOnTheClient)
+{
+    for (uint32_t flags :
+         {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        fixture.TakeCalls();
+        device.BeforeNativePluginAccess();
+        device.AfterNativePluginAccess();
+        EXPECT_TRUE(fixture.TakeCalls().empty());
+
+        EXPECT_EQ(5, device.GetParallelJobCount(500));
+        EXPECT_EQ(37, device.GetMinItemsPerJob());
+        EXPECT_TRUE(device.IsRenderTargetSizeSupported(64, 64));
+        EXPECT_FALSE(device.IsRenderTargetSizeSupported(64, 32));
+        device.OnMainThreadIdle();
+        EXPECT_EQ(7, device.GetDefaultRenderTextureFormat());
+        EXPECT_EQ(9, device.GetDefaultHDRRenderTextureFormat());
+        EXPECT_FALSE(device.IsRenderThreadCapable());
+        EXPECT_EQ(
+            fixture.TakeCalls(),
+            (std::vector<std::string>{
+                "GetParallelJobCount(500)", "GetMinItemsPerJob()", "IsRenderTargetSizeSupported(64,64)",
+                "IsRenderTargetSizeSupported(64,32)", "OnMainThreadIdle()", "GetDefaultRenderTextureFormat()",
+                "GetDefaultHDRRenderTextureFormat()", "IsRenderThreadCapable()"}));
+    }
+}

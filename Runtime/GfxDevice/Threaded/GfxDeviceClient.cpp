@@ -225,6 +225,46 @@ bool GfxDeviceClient::IsValidState()
     return m_Real == nullptr || m_Real->IsValidState();
 }
 
+int GfxDeviceClient::GetParallelJobCount(int itemCount)
+{
+    return m_Real != nullptr ? m_Real->GetParallelJobCount(itemCount)
+                             : GfxDevice::GetParallelJobCount(itemCount);
+}
+
+int GfxDeviceClient::GetMinItemsPerJob()
+{
+    return m_Real != nullptr ? m_Real->GetMinItemsPerJob() : GfxDevice::GetMinItemsPerJob();
+}
+
+bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height)
+{
+    return m_Real != nullptr ? m_Real->IsRenderTargetSizeSupported(width, height)
+                             : GfxDevice::IsRenderTargetSizeSupported(width, height);
+}
+
+void GfxDeviceClient::OnMainThreadIdle()
+{
+    if (m_Real != nullptr)
+        m_Real->OnMainThreadIdle();
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat()
+{
+    return m_Real != nullptr ? m_Real->GetDefaultRenderTextureFormat()
+                             : GfxDevice::GetDefaultRenderTextureFormat();
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRenderTextureFormat()
+{
+    return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat()
+                             : GfxDevice::GetDefaultHDRRenderTextureFormat();
+}
+
+bool GfxDeviceClient::IsRenderThreadCapable()
+{
+    return m_Real != nullptr ? m_Real->IsRenderThreadCapable() : GfxDevice::IsRenderThreadCapable();
+}
+
 bool GfxDeviceClient::HandleInvalidState()
 {
     if (IsValidState())

@@ -37,6 +37,9 @@ public:
     bool StartWorker(int rendererId, bool startThread, bool realDeviceFlag);
 
     void InvalidateCachedState() override;
+    // Plug-ins reach the real device under thread ownership: the client has nothing to forget.
+    void BeforeNativePluginAccess() override {}
+    void AfterNativePluginAccess() override {}
     void SetRendererLevel(int level) override;
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
     void SetInvertProjectionY(bool invert) override;
@@ -207,6 +210,14 @@ public:
     void PresentFrame() override { PresentFrameWithSync(-1); }
     void PresentFrameWithSync(int syncInterval) override;
     bool IsValidState() override;
+    // Reads of what does not change while the device runs, asked of the real device directly.
+    int GetParallelJobCount(int itemCount) override;
+    int GetMinItemsPerJob() override;
+    bool IsRenderTargetSizeSupported(int width, int height) override;
+    void OnMainThreadIdle() override;
+    RenderTextureFormat GetDefaultRenderTextureFormat() override;
+    RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
+    bool IsRenderThreadCapable() override;
     bool HandleInvalidState() override;
     void WakeRenderThread() override;
     void CopyStateFrom(const GfxDevice& other) override;
