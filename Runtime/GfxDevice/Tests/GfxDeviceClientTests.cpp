@@ -219,6 +219,23 @@ TEST(GfxDeviceClient, MirrorsAnswerQueriesWithoutTheDevice)
     EXPECT_TRUE(device.GetWireframe());
     EXPECT_EQ(device.GetRenderSurfaceRecordSize(true), 48u);
     EXPECT_TRUE(device.IsPresentAtEndOfFrame());
+    device.SetGlobalStencilRefBits(0x30);
+    EXPECT_EQ(0x30, device.GetGlobalStencilRefBits());
+    // The active target's size comes from its record.
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    color->width = 16;
+    color->height = 8;
+    EXPECT_TRUE(device.CreateColorRenderSurfacePlatform(color, static_cast<GraphicsFormat>(8)));
+    GfxRenderTargetSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    device.ApplyRenderTargets(setup);
+    EXPECT_EQ(16, device.GetActiveRenderSurfaceWidth());
+    EXPECT_EQ(8, device.GetActiveRenderSurfaceHeight());
+    setup.color[0] = RenderSurfaceHandle();
+    device.ApplyRenderTargets(setup);
+    device.DestroyRenderSurfacePlatform(color);
+    device.DeallocRenderSurface(color);
     // Nothing has reached the device yet: all of it is still in the stream.
     EXPECT_TRUE(fixture.real->calls.empty());
     // A job the client never started is not synced on the render thread.
