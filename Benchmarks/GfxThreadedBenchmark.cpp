@@ -381,6 +381,8 @@ struct MesaFrameRig
     VertexDeclaration* declaration = nullptr;
 };
 
+constexpr int kMesaWarmFrames = 3;
+
 void RunMesaFrames(benchmark::State& state, uint32_t flags)
 {
     MesaFrameRig rig(flags);
@@ -389,6 +391,10 @@ void RunMesaFrames(benchmark::State& state, uint32_t flags)
         state.SkipWithError("no OpenGL ES device on Mesa");
         return;
     }
+    // Both sides are timed warm: the first frames on a new device compile the program in the driver.
+    for (int i = 0; i < kMesaWarmFrames; ++i)
+        rig.Frame();
+    rig.device->FinishRendering();
     for (auto _ : state)
         rig.Frame();
     rig.device->FinishRendering();

@@ -3,6 +3,7 @@
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/TextureReadbackGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
+#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/Builtin/BuiltinTextures.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -191,6 +193,32 @@ dynamic_array<int32_t> LoadedTextures2D()
                    textures.end());
     return textures;
 }
+// The bytes the data writer stores for the sample texture: four dark texels, then four light ones, over and
+// over.
+std::vector<uint8_t> SamplePlanksTexels()
+{
+    std::vector<uint8_t> texels;
+    for (int run = 0; run < 512; ++run)
+    {
+        for (int texel = 0; texel < 4; ++texel)
+            texels.insert(texels.end(), {0x4a, 0x40, 0x38, 0xff});
+        for (int texel = 0; texel < 4; ++texel)
+            texels.insert(texels.end(), {0xb8, 0xa8, 0x90, 0xff});
+    }
+    return texels;
+}
+
+// The player with the OpenGL ES device on the sample bundle, its first scene loaded.
+void StartPlayerOnOpenGLES()
+{
+    const char* argv[] = {"player"};
+    PlatformPreInit(1, argv);
+    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
+    SetSelectedRenderingAPI(3);
+    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
+    PlatformInitGraphics(false);
+    PlatformLoadFirstScene();
+}
 } // namespace
 
 TEST(PlayerStartup, RunsEveryStepInOrderOnTheSampleBundleAndQuitsAfterTheRequestedFrame)
@@ -267,15 +295,9 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
 // GL holds the bytes the data writer stored (four dark texels, then four light ones, over and over).
 TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
 {
-    const char* argv[] = {"player"};
-    PlatformPreInit(1, argv);
-    InstallPlayerServices(PLIMO_SAMPLE_BUNDLE);
-    SetSelectedRenderingAPI(3);
-    PlatformInitApplication(PLIMO_SAMPLE_BUNDLE);
-    PlatformInitGraphics(false);
+    StartPlayerOnOpenGLES();
     ASSERT_TRUE(IsGfxDevice());
     ASSERT_EQ(kGfxRendererOpenGLES3x, CurrentGfxDevice().GetRenderer());
-    PlatformLoadFirstScene();
     const dynamic_array<int32_t> textures = LoadedTextures2D();
     ASSERT_EQ(1u, textures.size());
     const Texture2D* planks = static_cast<const Texture2D*>(Object::IDToPointer(textures[0]));
@@ -284,16 +306,7 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
     const TextureRecordGLES* record = FindTextureRecord(planks->GetTextureID());
     ASSERT_NE(nullptr, record);
     EntryPointsGLES& gl = static_cast<GfxDeviceGLES&>(CurrentGfxDevice()).GetCallLayer().GL();
-    const std::vector<uint8_t> pixels = ReadTextureLevelGLES(gl, record->name, record->target, 0, 0, 64, 64);
-    std::vector<uint8_t> expected;
-    for (int run = 0; run < 512; ++run)
-    {
-        for (int texel = 0; texel < 4; ++texel)
-            expected.insert(expected.end(), {0x4a, 0x40, 0x38, 0xff});
-        for (int texel = 0; texel < 4; ++texel)
-            expected.insert(expected.end(), {0xb8, 0xa8, 0x90, 0xff});
-    }
-    EXPECT_EQ(expected, pixels);
+    EXPECT_EQ(SamplePlanksTexels(), ReadTextureLevelGLES(gl, record->name, record->target, 0, 0, 64, 64));
     // The built-in textures went up at graphics start-up.
     const Texture2D* white = GetWhiteTexture();
     ASSERT_NE(nullptr, white);
@@ -301,6 +314,41 @@ TEST(PlayerStartup, TheSampleTextureUploadsOnTheOpenGLESDevice)
     ASSERT_NE(nullptr, whiteRecord);
     EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xff),
               ReadTextureLevelGLES(gl, whiteRecord->name, whiteRecord->target, 0, 0, 4, 4));
+    PlayerShutdown();
+    SetSelectedRenderingAPI(0);
+}
+
+// A device that lost its textures reloads them all: the sample texture keeps no pixels (it is not
+// readable), so it is read again from its file and goes back on the device with the sampler settings it
+// was given at run time.
+TEST(PlayerStartup, TheNonReadableSampleTextureReloadsFromItsFileOntoTheDevice)
+{
+    StartPlayerOnOpenGLES();
+    ASSERT_TRUE(IsGfxDevice());
+    const dynamic_array<int32_t> textures = LoadedTextures2D();
+    ASSERT_EQ(1u, textures.size());
+    Texture2D* planks = static_cast<Texture2D*>(Object::IDToPointer(textures[0]));
+    ASSERT_EQ(nullptr, planks->GetTextureData());
+    ASSERT_TRUE(planks->IsReloadable());
+    planks->SetFilterMode(0);
+    planks->SetWrapMode(1);
+    {
+        ConsoleCapture console;
+        ReloadAllTextures(true, true, false);
+        EXPECT_EQ("", console.Get());
+    }
+    EXPECT_TRUE(planks->IsUploaded());
+    EXPECT_EQ(nullptr, planks->GetTextureData());
+    EXPECT_EQ(0, planks->GetSettings().m_FilterMode);
+    EXPECT_EQ(1, planks->GetSettings().m_WrapU);
+    const TextureRecordGLES* record = FindTextureRecord(planks->GetTextureID());
+    ASSERT_NE(nullptr, record);
+    EntryPointsGLES& gl = static_cast<GfxDeviceGLES&>(CurrentGfxDevice()).GetCallLayer().GL();
+    EXPECT_EQ(SamplePlanksTexels(), ReadTextureLevelGLES(gl, record->name, record->target, 0, 0, 64, 64));
+    GLint filter = 0;
+    gl.glBindTexture(record->target, record->name);
+    gl.glGetTexParameteriv(record->target, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(GL_NEAREST, filter);
     PlayerShutdown();
     SetSelectedRenderingAPI(0);
 }

@@ -16,7 +16,7 @@ std::vector<uint8_t> Serialize(const std::string& json)
     std::string error;
     EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    EXPECT_TRUE(WriteDataDescription(description, bytes, error)) << error;
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

@@ -211,10 +211,6 @@ int GfxDevice::GetMinItemsPerJob()
     return kMinItemsPerJob;
 }
 
-void GfxDevice::SetStencilRef(int)
-{
-}
-
 void GfxDevice::SetGlobalStencilRefBits(int bits)
 {
     m_GlobalStencilRefBits = bits;

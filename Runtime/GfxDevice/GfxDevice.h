@@ -128,8 +128,6 @@ public:
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
     virtual void SetGlobalStencilRefBits(int bits);
-    // Passes that leave the stencil state to the render loop still hand on their reference value.
-    virtual void SetStencilRef(int stencilRef);
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool invert) = 0;

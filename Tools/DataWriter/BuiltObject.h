@@ -9,7 +9,7 @@
 #include <memory>
 
 // Keeps a record the tool made as a described object: the type tree of its class and its stored bytes.
-// The classes are not registered in the tool, so the tree's root is named here as the loader names it.
+// The tree's root is named here as the loader names it.
 // writeFields writes the record's fields into the transfer (most records: their own Transfer); references
 // map the record's object references to file slots when it has any.
 template <class Record, class WriteFields>

@@ -229,6 +229,7 @@ bool ApplyDescribedValue(DescribedField& field, const Json& value, std::string& 
 
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error)
 {
+    RegisterWrittenClasses();
     rapidjson::Document document;
     document.Parse(json.c_str(), json.size());
     if (document.HasParseError())
@@ -331,7 +332,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
     return true;
 }
 
-bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes)
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
+                          std::string& error)
 {
     SerializedFileWriter writer;
     if (!description.engineVersion.empty())
@@ -339,8 +341,18 @@ bool WriteDataDescription(const DataDescription& description, dynamic_array<uint
     for (const DataDescription::External& external : description.externals)
         writer.AddExternal(external.path.c_str(), external.guid, external.type);
     for (const DescribedObject& object : description.objects)
-        AddDescribedObject(writer, object);
-    return writer.WriteToMemory(bytes);
+        if (!AddDescribedObject(writer, object, error))
+            return false;
+    if (writer.WriteToMemory(bytes))
+        return true;
+    error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+    return false;
+}
+
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes)
+{
+    std::string error;
+    return WriteDataDescription(description, bytes, error);
 }
 
 bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
@@ -358,11 +370,8 @@ bool WriteSerializedFileFromDescription(const std::string& descriptionPath, cons
     if (!ParseDataDescription(text.str(), description, error))
         return false;
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    if (!WriteDataDescription(description, bytes))
-    {
-        error = "the objects cannot be written (a local identifier twice, or more than 4 GB)";
+    if (!WriteDataDescription(description, bytes, error))
         return false;
-    }
     std::ofstream output(outputPath, std::ios::binary | std::ios::trunc);
     output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     output.close();

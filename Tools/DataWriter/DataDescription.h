@@ -42,6 +42,8 @@ bool ApplyDescribedValue(DescribedField& field, const rapidjson::Value& value, s
 
 // False with a message naming what is wrong.
 bool ParseDataDescription(const std::string& json, DataDescription& description, std::string& error);
+bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes,
+                          std::string& error);
 bool WriteDataDescription(const DataDescription& description, dynamic_array<uint8_t>& bytes);
 bool WriteSerializedFileFromDescription(const std::string& descriptionPath, const std::string& outputPath,
                                         std::string& error);

@@ -1,10 +1,15 @@
 #include "Tools/DataWriter/DescribedObject.h"
 
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -176,18 +181,59 @@ std::vector<uint8_t> WriteDescribedObject(const DescribedObject& object)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-void AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object)
+namespace
+{
+bool NamesNoUnregisteredClass(const DescribedObject& object, const TypeTree& tree, std::string& error)
+{
+    const char* const placeholder = TypeRecord().className;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        if (std::strstr(node.Type(), placeholder) == nullptr)
+            continue;
+        error = "object " + std::to_string(object.localIdentifier) + ": field '" + node.Name() +
+                "' has type '" + node.Type() + "', which names no registered class";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object, std::string& error)
 {
     if (object.builtTree)
     {
+        if (!NamesNoUnregisteredClass(object, *object.builtTree, error))
+            return false;
         const int type = writer.AddType(object.classID, *object.builtTree);
         writer.AddObjectData(object.localIdentifier, type, object.builtBytes.data(),
                              object.builtBytes.size());
-        return;
+        return true;
     }
     TypeTree tree(kMemTypeTree);
     BuildDescribedTypeTree(object, tree);
+    if (!NamesNoUnregisteredClass(object, tree, error))
+        return false;
     const int type = writer.AddType(object.classID, tree);
     const std::vector<uint8_t> bytes = WriteDescribedObject(object);
     writer.AddObjectData(object.localIdentifier, type, bytes.data(), bytes.size());
+    return true;
+}
+
+PLIMO_DECLARE_CLASS_REGISTRATION(Shader);
+PLIMO_DECLARE_CLASS_REGISTRATION(Texture2D);
+PLIMO_DECLARE_CLASS_REGISTRATION(ProceduralMaterial);
+PLIMO_DECLARE_CLASS_REGISTRATION(ProceduralTexture);
+PLIMO_DECLARE_CLASS_REGISTRATION(SubstanceArchive);
+
+void RegisterWrittenClasses()
+{
+    // Registration happens once per class and process; the names are read when a reference's type is
+    // first built.
+    TypeRegistry& registry = GetTypeRegistry();
+    for (ClassRegistration* registration :
+         {&GetClassRegistration_Shader(), &GetClassRegistration_Texture2D(),
+          &GetClassRegistration_ProceduralMaterial(), &GetClassRegistration_ProceduralTexture(),
+          &GetClassRegistration_SubstanceArchive()})
+        registration->Register(registry);
 }

@@ -67,5 +67,10 @@ bool IsBasicTypeName(const std::string& type);
 // Builds the object's type tree and streamed bytes.
 void BuildDescribedTypeTree(const DescribedObject& object, TypeTree& tree);
 std::vector<uint8_t> WriteDescribedObject(const DescribedObject& object);
-// Adds the object (its type deduplicated by layout) to a file.
-void AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object);
+// Adds the object (its type deduplicated by layout) to a file. False, naming the field, when the layout
+// holds the placeholder name of an unregistered class, which no reader matches.
+bool AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object, std::string& error);
+// The classes that the records built from engine types reference take their names, which references
+// store in their type ("PPtr<Shader>"); before any object is built. Only engine classes are registered
+// here, so an engine started later in the same process finds its class list as it makes it.
+void RegisterWrittenClasses();

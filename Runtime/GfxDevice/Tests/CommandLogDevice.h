@@ -79,6 +79,37 @@ public:
     void ReleaseThreadOwnership() override { Log("ReleaseThreadOwnership"); }
 
     void InvalidateCachedState() override { Log("InvalidateCachedState"); }
+    int GetParallelJobCount(int items) override
+    {
+        Log("GetParallelJobCount", items);
+        return items / 100;
+    }
+    int GetMinItemsPerJob() override
+    {
+        Log("GetMinItemsPerJob");
+        return 37;
+    }
+    bool IsRenderTargetSizeSupported(int w, int h) override
+    {
+        Log("IsRenderTargetSizeSupported", w, h);
+        return w == h;
+    }
+    void OnMainThreadIdle() override { Log("OnMainThreadIdle"); }
+    RenderTextureFormat GetDefaultRenderTextureFormat() override
+    {
+        Log("GetDefaultRenderTextureFormat");
+        return 7;
+    }
+    RenderTextureFormat GetDefaultHDRRenderTextureFormat() override
+    {
+        Log("GetDefaultHDRRenderTextureFormat");
+        return 9;
+    }
+    bool IsRenderThreadCapable() override
+    {
+        Log("IsRenderThreadCapable");
+        return false;
+    }
     void SetRendererLevel(int level) override { Log("SetRendererLevel", level); }
     void Clear(uint32_t flags, const ColorRGBA& c, float depth, int stencil) override
     {

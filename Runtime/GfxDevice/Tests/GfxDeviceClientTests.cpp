@@ -5,14 +5,17 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/ComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Tests/GameManagerScope.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceClientFixture.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -216,6 +219,23 @@ TEST(GfxDeviceClient, MirrorsAnswerQueriesWithoutTheDevice)
     EXPECT_TRUE(device.GetWireframe());
     EXPECT_EQ(device.GetRenderSurfaceRecordSize(true), 48u);
     EXPECT_TRUE(device.IsPresentAtEndOfFrame());
+    device.SetGlobalStencilRefBits(0x30);
+    EXPECT_EQ(0x30, device.GetGlobalStencilRefBits());
+    // The active target's size comes from its record.
+    RenderSurfaceBase* color = device.AllocRenderSurface(true);
+    color->width = 16;
+    color->height = 8;
+    EXPECT_TRUE(device.CreateColorRenderSurfacePlatform(color, static_cast<GraphicsFormat>(8)));
+    GfxRenderTargetSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.colorCount = 1;
+    device.ApplyRenderTargets(setup);
+    EXPECT_EQ(16, device.GetActiveRenderSurfaceWidth());
+    EXPECT_EQ(8, device.GetActiveRenderSurfaceHeight());
+    setup.color[0] = RenderSurfaceHandle();
+    device.ApplyRenderTargets(setup);
+    device.DestroyRenderSurfacePlatform(color);
+    device.DeallocRenderSurface(color);
     // Nothing has reached the device yet: all of it is still in the stream.
     EXPECT_TRUE(fixture.real->calls.empty());
     // A job the client never started is not synced on the render thread.
@@ -1020,4 +1040,87 @@ TEST(GfxDeviceClient, CopiedStateForgetsTheTargetsAndTakesTheOtherSRGBWriteAndWa
     // Native objects are asked of the real device; a null buffer is answered without it.
     EXPECT_EQ(fixture.device->GetNativeVertexBufferPointer(nullptr), 0);
     EXPECT_EQ(fixture.device->GetNativeTexturePointer(12), 0);
+}
+
+// The client keeps its own view-projection current and has the device behind it compute its own, in order
+// after the matrices it is made of.
+TEST(GfxDeviceClient, TheViewProjectionIsUpdatedOnTheClientAndOnTheDeviceInEveryMode)
+{
+    Matrix4x4f view, projection;
+    view.SetTranslate(Vector3f(3, 0, 0));
+    projection.SetScale(Vector3f(2, 2, 1));
+    for (uint32_t flags :
+         {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        fixture.TakeCalls();
+        fixture.device->SetViewMatrix(view);
+        fixture.device->SetProjectionMatrix(projection);
+        fixture.device->UpdateViewProjectionMatrix();
+        const Matrix4x4f& viewProjection = fixture.device->GetBuiltinMatrix(kBuiltinMatrixViewProjection);
+        EXPECT_FLOAT_EQ(2, viewProjection.Get(0, 0));
+        EXPECT_FLOAT_EQ(6, viewProjection.Get(0, 3));
+        EXPECT_EQ(fixture.TakeCalls(),
+                  (std::vector<std::string>{"SetViewMatrix(1,1)", "SetProjectionMatrix(2,1)",
+                                            "UpdateViewProjectionMatrix()"}));
+    }
+}
+
+// The frame step stays in the render step unless the player settings turn graphics jobs on.
+TEST(GfxDeviceClient, TheFrameStepLeavesTheRenderStepOnlyWithGraphicsJobs)
+{
+    const struct
+    {
+        bool settings;
+        bool graphicsJobs;
+        bool inRender;
+    } cases[] = {{false, false, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "settings " << c.settings << " graphics jobs " << c.graphicsJobs);
+        std::unique_ptr<GameManagerScope<PlayerSettings>> settings;
+        if (c.settings)
+        {
+            settings = std::make_unique<GameManagerScope<PlayerSettings>>(kPlayerSettings);
+            (*settings)->graphicsJobs = c.graphicsJobs;
+        }
+        for (uint32_t flags : {uint32_t(kDirectClient), uint32_t(kThreadedClient)})
+        {
+            ClientFixture fixture(flags);
+            EXPECT_EQ(c.inRender, fixture.device->IsFrameStepInRender()) << "flags " << flags;
+        }
+    }
+}
+
+// Reads of what does not change while the device runs go straight to the real device in every mode and
+// answer what it answers; plug-in access brackets are the client's own and reach no device.
+TEST(GfxDeviceClient, DirectReadsAskTheDeviceAndPluginBracketsStayOnTheClient)
+{
+    for (uint32_t flags :
+         {uint32_t(kDirectClient), uint32_t(kThreadedWithoutThread), uint32_t(kThreadedClient)})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << flags);
+        ClientFixture fixture(flags);
+        GfxDevice& device = *fixture.device;
+        fixture.TakeCalls();
+        device.BeforeNativePluginAccess();
+        device.AfterNativePluginAccess();
+        EXPECT_TRUE(fixture.TakeCalls().empty());
+
+        EXPECT_EQ(5, device.GetParallelJobCount(500));
+        EXPECT_EQ(37, device.GetMinItemsPerJob());
+        EXPECT_TRUE(device.IsRenderTargetSizeSupported(64, 64));
+        EXPECT_FALSE(device.IsRenderTargetSizeSupported(64, 32));
+        device.OnMainThreadIdle();
+        EXPECT_EQ(7, device.GetDefaultRenderTextureFormat());
+        EXPECT_EQ(9, device.GetDefaultHDRRenderTextureFormat());
+        EXPECT_FALSE(device.IsRenderThreadCapable());
+        EXPECT_EQ(
+            fixture.TakeCalls(),
+            (std::vector<std::string>{
+                "GetParallelJobCount(500)", "GetMinItemsPerJob()", "IsRenderTargetSizeSupported(64,64)",
+                "IsRenderTargetSizeSupported(64,32)", "OnMainThreadIdle()", "GetDefaultRenderTextureFormat()",
+                "GetDefaultHDRRenderTextureFormat()", "IsRenderThreadCapable()"}));
+    }
 }

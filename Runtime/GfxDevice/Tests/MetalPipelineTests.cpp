@@ -425,13 +425,14 @@ TEST_F(MetalDeviceTest, TheFinalBlitRebuildsOnlyForANewFormatAndViewsPartsOfSour
     mtl::Texture* source = NewTexture(Layer(), mtl::kPixelFormatRGBA8Unorm, 8, 3);
     MetalFinalBlit& blit = GetMetalFinalBlit();
     ASSERT_TRUE(blit.Prepare(bgra));
-    mtl::RenderPipelineState* first = blit.GetPipeline();
-    ASSERT_NE(nullptr, first);
-    EXPECT_EQ("Final Blit", first->label());
+    ASSERT_NE(nullptr, blit.GetPipeline());
+    EXPECT_EQ("Final Blit", blit.GetPipeline()->label());
+    // Serials, not addresses: a freed pipeline's memory may hold its replacement.
+    const uint64_t first = blit.GetPipeline()->serial();
     EXPECT_TRUE(blit.Prepare(bgra2));
-    EXPECT_EQ(first, blit.GetPipeline());
+    EXPECT_EQ(first, blit.GetPipeline()->serial());
     EXPECT_TRUE(blit.Prepare(rgba));
-    EXPECT_NE(first, blit.GetPipeline());
+    EXPECT_NE(first, blit.GetPipeline()->serial());
     EXPECT_EQ(mtl::kPixelFormatRGBA8Unorm, blit.GetPipeline()->formats().colors[0]);
 
     Layer().ClearCommandLog();

@@ -183,14 +183,16 @@ TEST_F(MetalRenderPassTest, AReadBackMidFrameCommitsWaitsAndGoesOnWithANewComman
     RenderSurfaceHandle color = Color(4, 1, kTexDim2D, 0);
     Target(color, RenderSurfaceHandle());
     device.Clear(kGfxClearColor, ColorRGBA{1, 0, 0, 1}, 1.0f, 0);
-    mtl::CommandBuffer* before = device.GetCommandHolder().commandBuffer;
+    ASSERT_NE(nullptr, device.GetCommandHolder().commandBuffer);
+    // A serial, not the address: the committed buffer's memory may hold the new one.
+    const uint64_t before = device.GetCommandHolder().commandBuffer->serial();
     const uint64_t committed = Layer().CommittedCount();
     Image* read = ReadbackMetalRenderSurface(device, color.object, 0, 0, 4, 4);
     ASSERT_NE(nullptr, read);
     PLIMO_DELETE(read, kMemGfxDevice);
     EXPECT_EQ(committed + 1, Layer().CommittedCount());
     EXPECT_EQ(Layer().CommittedCount(), Layer().CompletedCount());
-    EXPECT_NE(nullptr, device.GetCommandHolder().commandBuffer);
-    EXPECT_NE(before, device.GetCommandHolder().commandBuffer);
+    ASSERT_NE(nullptr, device.GetCommandHolder().commandBuffer);
+    EXPECT_NE(before, device.GetCommandHolder().commandBuffer->serial());
     EXPECT_FALSE(device.IsRenderPassOpen());
 }

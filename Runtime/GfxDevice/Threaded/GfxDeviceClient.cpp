@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
 
 #include <algorithm>
 #include <iterator>
@@ -177,6 +178,12 @@ void GfxDeviceClient::EndFrame()
         OnEndOfFrameCallbacks();
 }
 
+bool GfxDeviceClient::IsFrameStepInRender()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings == nullptr || !settings->graphicsJobs;
+}
+
 void GfxDeviceClient::OnEndOfFrameCallbacks()
 {
     if (ThreadedVertexDeclarationCache* cache = ThreadedVertexDeclarationCache::Get())
@@ -216,6 +223,46 @@ bool GfxDeviceClient::IsPresentAtEndOfFrame()
 bool GfxDeviceClient::IsValidState()
 {
     return m_Real == nullptr || m_Real->IsValidState();
+}
+
+int GfxDeviceClient::GetParallelJobCount(int itemCount)
+{
+    return m_Real != nullptr ? m_Real->GetParallelJobCount(itemCount)
+                             : GfxDevice::GetParallelJobCount(itemCount);
+}
+
+int GfxDeviceClient::GetMinItemsPerJob()
+{
+    return m_Real != nullptr ? m_Real->GetMinItemsPerJob() : GfxDevice::GetMinItemsPerJob();
+}
+
+bool GfxDeviceClient::IsRenderTargetSizeSupported(int width, int height)
+{
+    return m_Real != nullptr ? m_Real->IsRenderTargetSizeSupported(width, height)
+                             : GfxDevice::IsRenderTargetSizeSupported(width, height);
+}
+
+void GfxDeviceClient::OnMainThreadIdle()
+{
+    if (m_Real != nullptr)
+        m_Real->OnMainThreadIdle();
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultRenderTextureFormat()
+{
+    return m_Real != nullptr ? m_Real->GetDefaultRenderTextureFormat()
+                             : GfxDevice::GetDefaultRenderTextureFormat();
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRenderTextureFormat()
+{
+    return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat()
+                             : GfxDevice::GetDefaultHDRRenderTextureFormat();
+}
+
+bool GfxDeviceClient::IsRenderThreadCapable()
+{
+    return m_Real != nullptr ? m_Real->IsRenderThreadCapable() : GfxDevice::IsRenderThreadCapable();
 }
 
 bool GfxDeviceClient::HandleInvalidState()

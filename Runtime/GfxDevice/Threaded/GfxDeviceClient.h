@@ -37,6 +37,9 @@ public:
     bool StartWorker(int rendererId, bool startThread, bool realDeviceFlag);
 
     void InvalidateCachedState() override;
+    // Plug-ins reach the real device under thread ownership: the client has nothing to forget.
+    void BeforeNativePluginAccess() override {}
+    void AfterNativePluginAccess() override {}
     void SetRendererLevel(int level) override;
     void Clear(uint32_t clearFlags, const ColorRGBA& color, float depth, int stencil) override;
     void SetInvertProjectionY(bool invert) override;
@@ -60,6 +63,7 @@ public:
     void SetWorldMatrix(const Matrix4x4f& world) override;
     void SetViewMatrix(const Matrix4x4f& view) override;
     void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    void UpdateViewProjectionMatrix() override;
     void SetInvertWinding(bool invert) override;
 
     void SetViewport(const RectInt& rect) override;
@@ -198,11 +202,22 @@ public:
 
     bool IsPresentAtEndOfFrame() override;
     void OnEndOfFrameCallbacks() override;
+    // With graphics jobs the frame's fence sync and dynamic-VBO step move to the player loop's early device
+    // step.
+    bool IsFrameStepInRender() override;
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override { PresentFrameWithSync(-1); }
     void PresentFrameWithSync(int syncInterval) override;
     bool IsValidState() override;
+    // Reads of what does not change while the device runs, asked of the real device directly.
+    int GetParallelJobCount(int itemCount) override;
+    int GetMinItemsPerJob() override;
+    bool IsRenderTargetSizeSupported(int width, int height) override;
+    void OnMainThreadIdle() override;
+    RenderTextureFormat GetDefaultRenderTextureFormat() override;
+    RenderTextureFormat GetDefaultHDRRenderTextureFormat() override;
+    bool IsRenderThreadCapable() override;
     bool HandleInvalidState() override;
     void WakeRenderThread() override;
     void CopyStateFrom(const GfxDevice& other) override;

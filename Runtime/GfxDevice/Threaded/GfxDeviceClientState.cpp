@@ -298,6 +298,20 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& projection)
     }
 }
 
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (m_Serialize)
+    {
+        GfxCommandWriter out = Out();
+        GfxCommandWrite::Simple(out, kGfxCmd_UpdateViewProjectionMatrix);
+    }
+    else if (m_Real != nullptr)
+    {
+        m_Real->UpdateViewProjectionMatrix();
+    }
+}
+
 void GfxDeviceClient::SetInvertWinding(bool invert)
 {
     if (m_Serialize)

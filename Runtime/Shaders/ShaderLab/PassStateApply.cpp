@@ -35,11 +35,10 @@ inline void PassState::SetStateObjects(GfxDevice& device, const ShaderPassContex
     device.SetBlendState(entry.blend);
     device.SetDepthState(entry.depth);
     device.SetRasterState(entry.raster);
-    const int stencilReference = TruncateStateValue(reference.Resolve(local, &context.properties));
+    // A render loop that owns the stencil state sets it with its own reference.
     if (context.applyStencilState)
-        device.SetStencilState(entry.stencil, stencilReference);
-    else
-        device.SetStencilRef(stencilReference);
+        device.SetStencilState(entry.stencil,
+                               TruncateStateValue(reference.Resolve(local, &context.properties)));
 }
 
 int PassState::Apply(uint32_t key, const ShaderPropertySheet* local, const ShaderPassContext& context,

@@ -394,11 +394,11 @@ TEST_F(ProgramVariants, ApplyPassOrderOfDeviceCalls)
     EXPECT_EQ(device.calls, expected);
     EXPECT_EQ(out[1], pass->GetState().GetProgram(1)->GetSubProgram(0));
 
-    // Render loops that own the stencil state get only the reference.
+    // Render loops that own the stencil state set it themselves, with their own reference.
     context.applyStencilState = false;
     device.calls.clear();
     pass->ApplyPass(0, &material, context, nullptr, 0, nullptr, nullptr);
-    expected.back() = "stencilref:3";
+    expected.pop_back();
     EXPECT_EQ(device.calls, expected);
     EXPECT_EQ(device.setPassCalls, 2);
     pass->Release();

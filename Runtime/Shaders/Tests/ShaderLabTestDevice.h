@@ -66,7 +66,6 @@ public:
     {
         calls.push_back("setstencil:" + Name(s) + ":" + std::to_string(ref));
     }
-    void SetStencilRef(int ref) override { calls.push_back("stencilref:" + std::to_string(ref)); }
     void AddSetPassCallStat() override
     {
         ++setPassCalls;

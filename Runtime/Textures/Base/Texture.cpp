@@ -189,6 +189,39 @@ bool Texture::IsAvailableOnDisk() const
     return manager != nullptr && manager->IsObjectAvailable(GetInstanceID());
 }
 
+bool Texture::ReloadFromDisk(const void* cpuData, bool readable)
+{
+    if (cpuData != nullptr || readable)
+        return false;
+    const GLTextureSettings kept = m_TextureSettings;
+    if (PersistentManager* manager = GetPersistentManagerPtr(); manager != nullptr && IsPersistent())
+        manager->RereadObject(*this);
+    m_TextureSettings = kept;
+    ApplySettings();
+    return true;
+}
+
+bool Texture::UploadStreamedData()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    TextureIDRegistry::Add(m_TexID, this);
+    if (m_UploadHandle.request == nullptr)
+    {
+        LogReport(kLogModeError, GetInstanceID(),
+                  "No texture data available. Please mark the texture readable or don't instantiate it.");
+        return true;
+    }
+    if (TextureUploadQueue::IsUploadComplete(m_UploadHandle.request, m_UploadHandle.generation))
+        return true;
+    // The default quality level's staging budget: quality settings live above the textures.
+    const int kUploadBufferSizeMB = 4;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->SyncAsyncResourceUpload(m_TexID, m_UploadHandle.request,
+                                        static_cast<int>(m_UploadHandle.generation), kUploadBufferSizeMB);
+    return true;
+}
+
 void SetMasterTextureLimit(int32_t limit, bool reload)
 {
     if (limit == s_MasterTextureLimit)

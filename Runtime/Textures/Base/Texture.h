@@ -53,6 +53,9 @@ public:
     virtual int32_t GetSliceCount() const { return 1; }
     virtual TextureDimension GetDimension() const = 0;
     virtual int32_t GetStereoUsage() const { return 0; }
+    // The post-load upload of a streamed texture: false when it is not streamed (the class uploads its CPU
+    // data then), else true once the streamed upload is done or cannot be.
+    virtual bool UploadStreamedData();
     virtual bool IsReadable() const { return true; }
     // What a property sheet binds; render textures answer values of their own.
     virtual int32_t GetAuxiliaryValue() const { return 0; }
@@ -84,6 +87,9 @@ public:
     const StreamingInfo& GetStreamData() const { return m_StreamData; }
     // Whether a persistent texture can still be found in its serialized file.
     bool IsAvailableOnDisk() const;
+    // False when the texture has CPU data or is readable (the caller uploads from memory then); else the
+    // object is read again from its file and uploaded, keeping the sampler settings changed at run time.
+    bool ReloadFromDisk(const void* cpuData, bool readable);
 
     // The streamed upload this texture queued last; complete once the queue has finished with it.
     const AsyncUploadHandle& GetUploadHandle() const { return m_UploadHandle; }

@@ -29,7 +29,8 @@ void TextureWithOwnedData::PostLoad(PostLoadMode mode)
     // A default or cloned object without pixels has nothing to send yet.
     if ((mode & ~4) == 0 && m_Data.empty())
         return;
-    UploadOwnedData();
+    if (!UploadStreamedData())
+        UploadOwnedData();
 }
 
 void TextureWithOwnedData::DeleteDeviceTexture()
@@ -55,7 +56,9 @@ void TextureWithOwnedData::UnloadFromDevice(bool force)
 
 void TextureWithOwnedData::ReloadToDevice()
 {
-    if (!m_IsUnreloadable)
+    if (m_IsUnreloadable)
+        return;
+    if (!ReloadFromDisk(m_Data.empty() ? nullptr : m_Data.data(), m_IsReadable))
         UploadOwnedData();
 }
 

@@ -30,6 +30,7 @@ public:
     void UnloadFromDevice(bool force) override { unloads.push_back(force); }
     void ReloadToDevice() override { ++reloads; }
     void SetMipCount(int32_t count) { m_MipCount = count; }
+    void SetStreamPath(const char* path) { m_StreamData.path = path; }
 
     int32_t width = 64;
     int32_t height = 64;
@@ -317,6 +318,38 @@ TEST_F(TextureTest, ReloadAllTexturesUnloadsAndReloadsAsAsked)
         EXPECT_EQ((std::vector<bool>{false, true}), texture->unloads);
         EXPECT_EQ(2, texture->reloads);
     }
+}
+
+// Pixels in memory or a readable texture are the caller's to upload; otherwise the texture is reloaded
+// (only persistent ones are read again) and its sampler settings are applied as they stand.
+TEST_F(TextureTest, ReloadFromDiskLeavesPixelsInMemoryToTheCallerAndReappliesTheSettings)
+{
+    SizedTestTexture* texture = MakeTexture();
+    texture->SetFilterMode(0);
+    const uint8_t pixels[4] = {};
+    const size_t applied = s_Device->states.size();
+    EXPECT_FALSE(texture->ReloadFromDisk(pixels, false));
+    EXPECT_FALSE(texture->ReloadFromDisk(nullptr, true));
+    EXPECT_EQ(applied, s_Device->states.size());
+    EXPECT_TRUE(texture->ReloadFromDisk(nullptr, false));
+    ASSERT_EQ(applied + 1, s_Device->states.size());
+    EXPECT_EQ(0, s_Device->states.back().params.filterMode);
+}
+
+// Only a texture whose pixels lie in a resource file takes the streamed upload; one without a queued
+// request is reported and keeps its handle registered.
+TEST_F(TextureTest, OnlyStreamedTexturesTakeTheStreamedUploadAndAMissingRequestIsReported)
+{
+    SizedTestTexture* texture = MakeTexture();
+    LogCapture log;
+    EXPECT_FALSE(texture->UploadStreamedData());
+    EXPECT_EQ(nullptr, FindTextureByID(texture->GetTextureID()));
+    texture->SetStreamPath("archive:/CAB-sample/CAB-sample.resS");
+    EXPECT_TRUE(texture->UploadStreamedData());
+    EXPECT_TRUE(
+        log.Contains("No texture data available. Please mark the texture readable or don't instantiate it.",
+                     kLogModeError));
+    EXPECT_EQ(texture, FindTextureByID(texture->GetTextureID()));
 }
 
 TEST_F(TextureTest, RegistryKeepsTheFirstTextureAndForgetsDestroyedOnes)

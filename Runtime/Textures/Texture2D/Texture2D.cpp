@@ -101,11 +101,21 @@ void Texture2D::PostLoad(PostLoadMode mode)
     Super::PostLoad(mode);
     if ((mode & 0x20) != 0)
         return;
-    // A streamed texture's pixels are in its resource file, whatever a readable CPU copy was allocated.
-    if (!m_StreamData.path.empty())
-        QueueStreamedUpload();
-    else if (m_TexData != nullptr)
+    if (!UploadStreamedData() && m_TexData != nullptr)
         UploadTexture(false);
+}
+
+bool Texture2D::UploadStreamedData()
+{
+    if (m_StreamData.path.empty())
+        return false;
+    // Queued here rather than on the loading thread; a damaged description has been reported and leaves
+    // the texture without pixel data.
+    if (QueueStreamedUpload())
+        Super::UploadStreamedData();
+    // The pixels are in the resource file, whatever a readable CPU copy was allocated.
+    ReleaseCPUCopy();
+    return true;
 }
 
 TextureID Texture2D::GetUnscaledTextureID() const
@@ -330,7 +340,8 @@ void Texture2D::ReloadToDevice()
 {
     if (m_IsUnreloadable)
         return;
-    UploadTexture(false);
+    if (!ReloadFromDisk(m_TexData, m_IsReadable))
+        UploadTexture(false);
 }
 
 void Texture2D::ApplyWithMipMaps(bool flag)

@@ -52,6 +52,7 @@ public:
         return static_cast<TextureDimension>(m_TextureDimension);
     }
     bool IsReadable() const override { return m_IsReadable; }
+    bool UploadStreamedData() override;
     void UnloadFromDevice(bool force) override;
     void ReloadToDevice() override;
     // Copies the image (level 0, or the level that best fits when pickLevel) into destination.

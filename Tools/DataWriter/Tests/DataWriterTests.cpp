@@ -235,7 +235,27 @@ TEST_F(DataWriterTest, FaultyDescriptionsNameWhatIsWrong)
         R"({"objects": [{"localIdentifier": 1, "classID": 1, "className": "A"}, {"localIdentifier": 1, "classID": 1, "className": "A"}]})",
         twice, error));
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    EXPECT_FALSE(WriteDataDescription(twice, bytes));
+    EXPECT_FALSE(WriteDataDescription(twice, bytes, error));
+    EXPECT_EQ(error, "the objects cannot be written (a local identifier twice, or more than 4 GB)");
+
+    // A reference typed with the placeholder of an unregistered class matches no reader's type: the write
+    // fails rather than leave the field unread.
+    const std::pair<const char*, const char*> unregistered[] = {
+        {R"({"objects": [{"localIdentifier": 6, "classID": 21, "className": "Material", "fields": [{"name": "m_Shader", "type": "PPtr<[UNREGISTERED]>"}]}]})",
+         "object 6: field 'm_Shader' has type 'PPtr<[UNREGISTERED]>', which names no registered class"},
+        {R"({"objects": [{"localIdentifier": 5, "classID": 48, "className": "Shader", "fields": [{"name": "m_Dependencies", "type": "vector", "element": {"type": "PPtr<[UNREGISTERED]>"}}]}]})",
+         "object 5: field 'data' has type 'PPtr<[UNREGISTERED]>', which names no registered class"},
+    };
+    for (const auto& [json, message] : unregistered)
+    {
+        SCOPED_TRACE(json);
+        DataDescription description;
+        ASSERT_TRUE(ParseDataDescription(json, description, error)) << error;
+        dynamic_array<uint8_t> written(kMemSerialization);
+        EXPECT_FALSE(WriteDataDescription(description, written, error));
+        EXPECT_EQ(error, message);
+        EXPECT_TRUE(written.empty());
+    }
 }
 
 TEST_F(DataWriterTest, TypelessBytesAreAHexRunRepeatedAndStoredAsOneAlignedBlock)
