@@ -5,6 +5,7 @@
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/GcConfig.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/ManagedStringConversion.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Threads.h"
@@ -126,7 +127,7 @@ System::Object* NewObject(ClassRecord* klass)
 void CallCtorOf(System::Object* object)
 {
     if (const MethodRecord* ctor = FindMethod(object->GetClass(), ".ctor", 0))
-        ctor->invoker(ctor, object, nullptr);
+        RunInvoker(ctor, object, nullptr);
 }
 
 System::Object* BoxValue(ClassRecord* klass, const void* value)
