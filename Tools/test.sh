@@ -119,18 +119,34 @@ run_benchmarks() {
 }
 stage "benchmarks (brief)" run_benchmarks
 
+# The test programs that run managed code.
+managed_test_programs=(Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests
+    Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests
+    Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests
+    Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests)
+
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
-# join the Release build, whose libraries are reused as they are; only their own program is built.
+# join the Release build, whose libraries are reused as they are; only their own programs are built.
 build_and_run_gl() {
     cmake -S . -B "$release" -DPLIMO_BUILD_TESTS=ON
     cmake --build "$release" -j "$jobs" --target PlimoGLContextTests
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 "$release"/Runtime/GfxDevice/PlimoGLContextTests
+    # The managed test programs once optimised: stack traces and collector roots must not depend on
+    # what the optimiser keeps.
+    local program targets=()
+    for program in "${managed_test_programs[@]}"; do
+        targets+=(--target "${program##*/}")
+    done
+    cmake --build "$release" -j "$jobs" "${targets[@]}"
+    for program in "${managed_test_programs[@]}"; do
+        "$release/$program"
+    done
     # The Release player with graphics saves the same frame on two runs.
     GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 cmake -DPLAYER="$release"/Classes/plimo-player \
         -DBUNDLE="$release"/SampleBundle -DOUTPUT="$release"/PlayerFrame -P Tools/CheckPlayerFrame.cmake
 }
-stage "GL context tests and a saved player frame without sanitizers (g++)" build_and_run_gl
+stage "GL context and managed tests and a saved player frame without sanitizers (g++)" build_and_run_gl
 
 # The player, Release and sanitized, runs headless on both sample bundles, loose and packed, and must
 # quit cleanly.
@@ -147,16 +163,10 @@ stage "player on both sample bundles" run_players
 # The managed test programs again in GC-stress mode (a collection every few managed allocations and every
 # frame), without AddressSanitizer's fake stacks, which would hide stack references from the collector.
 # They run side by side, each into its own log, printed whole only when the program fails.
-gc_stress_programs=(
-    Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests Managed/PlimoEngine/PlimoEngineManagedTests
-    Classes/PlimoManagedBridgeTests Classes/PlimoScriptComponentTests Classes/PlimoBindingTests
-    Runtime/ScriptSerialization/PlimoScriptSerializationTests
-    Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests
-)
 run_gc_stress() {
     local logs
     logs=$(mktemp -d)
-    printf '%s\n' "${gc_stress_programs[@]}" | PLIMO_GC_STRESS=3 \
+    printf '%s\n' "${managed_test_programs[@]}" | PLIMO_GC_STRESS=3 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
         xargs -P "$jobs" -I{} bash -c 'log="$2/$(basename "$0").log"

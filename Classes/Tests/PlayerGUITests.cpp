@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -17,4 +18,24 @@ TEST(PlayerGUI, RenderedFramesRunTheGUIStagesQuietly)
     ASSERT_EQ(0, run.status) << run.output;
     for (const char* unwanted : {"GUIClip", "GUI Error", "IMGUI module is stripped", "GUI dispatch nested"})
         EXPECT_EQ(run.output.find(unwanted), std::string::npos) << unwanted << "\n" << run.output;
+}
+
+// The master event is current from each display's first repaint on, whether or not a behaviour has
+// OnGUI: a script reading Event.current in Update finds it in the frame after the first render, as
+// the repaint event.
+TEST(PlayerGUI, EventCurrentIsSetForUpdateFromTheFirstRepaintOn)
+{
+    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions("EventCurrentWatcher", "PlimoPlayerTests", "PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(level);
+    const PlayerRun run = RunPlayer(MakeBundle("EventCurrentInUpdate", files, false), "-frames 4");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(run.output.find("EventCurrentWatcher: Event.current in Update of frame 2, type 7"), std::string::npos)
+        << run.output;
 }

@@ -4,6 +4,20 @@
 
 namespace brenic
 {
+// One method the invoker entered, on the calling thread: stack traces name it even where the optimiser
+// left no frame of it (a tail jump, a clone, inlining).
+struct InvokeRecord
+{
+    const MethodRecord* method;
+    const void* callerFrame; // the frame that called the invoker: the method's frames lie below it
+    const InvokeRecord* outer;
+};
+// The innermost record of the calling thread, null outside managed calls.
+const InvokeRecord* GetInnermostInvokeRecord();
+
+// Calls the method's invoker with its record pushed; what it raises passes through.
+System::Object* RunInvoker(const MethodRecord* method, void* target, void** arguments);
+
 // Inside a catch handler: the exception in flight as a managed one (foreign C++ exceptions are
 // translated); the thread's in-flight exception is cleared.
 System::Object* CatchEscapedException();
@@ -13,15 +27,15 @@ System::Object* CatchEscapedException();
 // object itself, or for by-reference parameters the caller's variable. The exception slot is cleared,
 // then receives whatever the method raised (foreign C++ exceptions become managed ones), and the
 // result is null then. Results: null for void, the object, or a new box for values.
-// Inline: script components call into managed code every frame, and the normal path is one indirect
-// call; what escaped is sorted out of line.
+// Inline: script components call into managed code every frame, and the normal path is two calls;
+// what escaped is sorted out of line.
 inline System::Object* InvokeMethod(const MethodRecord* method, void* target, void** arguments,
                                     System::Object** exception)
 {
     *exception = nullptr;
     try
     {
-        return method->invoker(method, target, arguments);
+        return RunInvoker(method, target, arguments);
     }
     catch (...)
     {

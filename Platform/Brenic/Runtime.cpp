@@ -5,10 +5,11 @@
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Finalizers.h"
 #include "Platform/Brenic/GcConfig.h"
+#include "Platform/Brenic/Invoke.h"
+#include "Platform/Brenic/ManagedStringConversion.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Threads.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Strings/UTF8.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -126,7 +127,7 @@ System::Object* NewObject(ClassRecord* klass)
 void CallCtorOf(System::Object* object)
 {
     if (const MethodRecord* ctor = FindMethod(object->GetClass(), ".ctor", 0))
-        ctor->invoker(ctor, object, nullptr);
+        RunInvoker(ctor, object, nullptr);
 }
 
 System::Object* BoxValue(ClassRecord* klass, const void* value)
@@ -166,13 +167,14 @@ System::String* NewStringUTF16(const uint16_t* units, int32_t unitCount)
 
 System::String* NewString(const char* utf8, size_t byteCount)
 {
-    // One UTF-16 unit per byte at most: convert straight into the string, then trim its length.
+    // One UTF-16 unit per byte at most (a surrogate pair comes from four): convert straight into the
+    // string, then trim its length.
     const size_t size = kStringCharsOffset + (byteCount + 1) * sizeof(uint16_t);
     void* memory = AllocateZeroed(size, true);
     System::String* string = static_cast<System::String*>(
         FinishObject(memory, ClassOf<System::String>(), ClassOf<System::String>()->construct));
     size_t units = 0;
-    if (byteCount > 0 && !UTF8ToUTF16(utf8, byteCount, string->GetChars(), &units))
+    if (byteCount > 0 && !UTF8ToManagedUTF16(utf8, byteCount, string->GetChars(), &units))
         units = 0;
     string->m_StringLength = static_cast<int32_t>(units);
     string->GetChars()[units] = 0;

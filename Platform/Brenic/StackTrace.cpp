@@ -2,6 +2,7 @@
 
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/ClassRecord.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -12,8 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <execinfo.h>
 #include <link.h>
+#include <string_view>
+#include <unwind.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +24,8 @@ namespace brenic
 namespace
 {
 constexpr int kMaxFrames = 64;
+// Unwound frames and the invoke records that stand for frames the optimiser removed.
+constexpr int kMaxTraceFrames = 96;
 
 struct Symbol
 {
@@ -103,11 +107,19 @@ struct MethodEntry
     const MethodRecord* method;
 };
 
+struct NamedMethod
+{
+    const char* symbol; // owned by the symbol map
+    const MethodRecord* method;
+};
+
 struct MethodTable
 {
     Mutex mutex;
     bool built = false;
     std::vector<MethodEntry, StlLabelAllocator<MethodEntry, kMemMono>> entries;
+    // By the name of the symbol at each entry, for the clones the optimiser makes of a method's code.
+    std::vector<NamedMethod, StlLabelAllocator<NamedMethod, kMemMono>> byName;
 };
 
 MethodTable& GetMethodTable()
@@ -147,41 +159,155 @@ void AddMethodsOf(ClassRecord* klass, void* user)
         if (const uintptr_t entry = EntryOf(klass->methods[i]))
             table.entries.push_back(MethodEntry{entry, klass->methods[i]});
 }
+
+// Both locks held; the map is loaded.
+void BuildMethodTable(MethodTable& table, SymbolMap& map)
+{
+    // Classes that join later (generic instances) are not in the table: their methods read as
+    // unnamed frames.
+    table.built = true;
+    ForEachClass(&AddMethodsOf, &table);
+    std::sort(table.entries.begin(), table.entries.end(),
+              [](const MethodEntry& a, const MethodEntry& b) { return a.address < b.address; });
+    for (const MethodEntry& entry : table.entries)
+    {
+        const Symbol* symbol = SymbolOf(map, entry.address);
+        if (symbol != nullptr && symbol->address + map.loadBias == entry.address)
+            table.byName.push_back(NamedMethod{symbol->name.c_str(), entry.method});
+    }
+    std::stable_sort(table.byName.begin(), table.byName.end(),
+                     [](const NamedMethod& a, const NamedMethod& b) { return std::strcmp(a.symbol, b.symbol) < 0; });
+}
+
+const MethodRecord* MethodNamed(const MethodTable& table, const char* symbol, size_t length)
+{
+    auto found = std::lower_bound(table.byName.begin(), table.byName.end(), std::string_view(symbol, length),
+                                  [](const NamedMethod& entry, std::string_view name) { return entry.symbol < name; });
+    return found != table.byName.end() && found->symbol == std::string_view(symbol, length) ? found->method
+                                                                                              : nullptr;
+}
+
+// Both locks held, the table built.
+const MethodRecord* MethodAt(const MethodTable& table, SymbolMap& map, void* returnAddress)
+{
+    const Symbol* symbol = SymbolOf(map, reinterpret_cast<uintptr_t>(returnAddress) - 1);
+    if (symbol == nullptr)
+        return nullptr;
+    const uintptr_t start = symbol->address + map.loadBias;
+    auto found =
+        std::lower_bound(table.entries.begin(), table.entries.end(), start,
+                         [](const MethodEntry& entry, uintptr_t value) { return entry.address < value; });
+    if (found != table.entries.end() && found->address == start)
+        return found->method;
+    // "Name(Args) [clone .constprop.0]", "[clone .isra.0]", "[clone .cold]": the method's own code, moved.
+    const char* clone = std::strstr(symbol->name.c_str(), " [clone ");
+    return clone != nullptr ? MethodNamed(table, symbol->name.c_str(), static_cast<size_t>(clone - symbol->name.c_str()))
+                            : nullptr;
+}
+
+// Takes the map's lock, then the table's, loading and building what is missing.
+struct LockedTables
+{
+    SymbolMap& map;
+    Mutex::AutoLock mapLock;
+    MethodTable& table;
+    Mutex::AutoLock tableLock;
+
+    LockedTables()
+        : map(GetSymbolMap()), mapLock(map.mutex), table(GetMethodTable()), tableLock(table.mutex)
+    {
+        if (!map.loaded)
+            LoadSymbolMap(map);
+        if (!table.built)
+            BuildMethodTable(table, map);
+    }
+};
+
+bool SameMethod(const MethodRecord* a, const MethodRecord* b)
+{
+    // An invoke record may hold the base's record of a virtual method whose override ran.
+    return a == b || (a != nullptr && b != nullptr && a->parameterCount == b->parameterCount &&
+                      std::strcmp(a->name, b->name) == 0);
+}
+
+struct UnwoundFrame
+{
+    void* returnAddress;
+    uintptr_t frame; // the canonical frame address: the caller's stack starts there
+};
+
+struct Unwinding
+{
+    UnwoundFrame* frames;
+    int count;
+    int max;
+};
+
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* user)
+{
+    Unwinding& unwinding = *static_cast<Unwinding*>(user);
+    if (unwinding.count == unwinding.max)
+        return _URC_END_OF_STACK;
+    unwinding.frames[unwinding.count++] =
+        UnwoundFrame{reinterpret_cast<void*>(_Unwind_GetIP(context)), static_cast<uintptr_t>(_Unwind_GetCFA(context))};
+    return _URC_NO_REASON;
+}
 } // namespace
 
-int CaptureReturnAddresses(void** addresses, int maxAddresses)
+int CaptureManagedFrames(ManagedFrame* frames, int maxFrames)
 {
-    return backtrace(addresses, maxAddresses);
+    UnwoundFrame unwound[kMaxFrames];
+    Unwinding unwinding{unwound, 0, kMaxFrames};
+    _Unwind_Backtrace(&CollectFrame, &unwinding);
+
+    LockedTables tables;
+    const InvokeRecord* record = GetInnermostInvokeRecord();
+    int count = 0;
+    // The frames between one invoke record and the next inner one belong to the record's call; the
+    // outermost described one among them is the method the invoker entered, unless the optimiser left
+    // it no frame: then the record stands for it.
+    int outermostDescribed = -1;
+    auto closeRecord = [&]
+    {
+        if ((outermostDescribed < 0 || !SameMethod(frames[outermostDescribed].method, record->method)) &&
+            count < maxFrames)
+            frames[count++] = ManagedFrame{nullptr, record->method};
+        outermostDescribed = -1;
+        record = record->outer;
+    };
+    for (int i = 0; i < unwinding.count && count < maxFrames; ++i)
+    {
+        while (record != nullptr && unwound[i].frame > reinterpret_cast<uintptr_t>(record->callerFrame))
+            closeRecord();
+        if (count == maxFrames)
+            break;
+        const MethodRecord* method = MethodAt(tables.table, tables.map, unwound[i].returnAddress);
+        if (method != nullptr)
+            outermostDescribed = count;
+        frames[count++] = ManagedFrame{unwound[i].returnAddress, method};
+    }
+    while (record != nullptr && count < maxFrames)
+        closeRecord();
+    return count;
 }
 
 const MethodRecord* FindMethodAt(void* returnAddress)
 {
-    SymbolMap& map = GetSymbolMap();
-    uintptr_t start;
-    {
-        Mutex::AutoLock lock(map.mutex);
-        if (!map.loaded)
-            LoadSymbolMap(map);
-        const Symbol* symbol = SymbolOf(map, reinterpret_cast<uintptr_t>(returnAddress) - 1);
-        if (symbol == nullptr)
-            return nullptr;
-        start = symbol->address + map.loadBias;
-    }
-    MethodTable& table = GetMethodTable();
-    Mutex::AutoLock lock(table.mutex);
-    if (!table.built)
-    {
-        // Classes that join later (generic instances) are not in the table: their methods read as
-        // unnamed frames.
-        table.built = true;
-        ForEachClass(&AddMethodsOf, &table);
-        std::sort(table.entries.begin(), table.entries.end(),
-                  [](const MethodEntry& a, const MethodEntry& b) { return a.address < b.address; });
-    }
-    auto found =
-        std::lower_bound(table.entries.begin(), table.entries.end(), start,
-                         [](const MethodEntry& entry, uintptr_t value) { return entry.address < value; });
-    return found != table.entries.end() && found->address == start ? found->method : nullptr;
+    LockedTables tables;
+    return MethodAt(tables.table, tables.map, returnAddress);
+}
+
+int CopyCapturedFrames(System::Object* exception, ManagedFrame* frames, int maxFrames)
+{
+    if (exception == nullptr || !InheritsFrom(exception->GetClass(), ClassOf<System::Exception>()))
+        return 0;
+    Array<void*>* stored = static_cast<System::Exception*>(exception)->_traceFrames.Get();
+    if (stored == nullptr)
+        return 0;
+    const int count = std::min(maxFrames, stored->GetLength() / 2);
+    for (int i = 0; i < count; ++i)
+        frames[i] = ManagedFrame{stored->Data()[2 * i], static_cast<const MethodRecord*>(stored->Data()[2 * i + 1])};
+    return count;
 }
 
 void CaptureStackTrace(System::Object* exception)
@@ -189,31 +315,41 @@ void CaptureStackTrace(System::Object* exception)
     if (!InheritsFrom(exception->GetClass(), ClassOf<System::Exception>()))
         return;
     System::Exception* managed = static_cast<System::Exception*>(exception);
-    if (managed->_traceIPs)
+    if (managed->_traceFrames)
         return;
-    void* frames[kMaxFrames];
-    const int count = backtrace(frames, kMaxFrames);
-    Ref<Array<void*>> ips = NewArrayOf<void*>(count);
-    std::memcpy(ips->Data(), frames, static_cast<size_t>(count) * sizeof(void*));
-    managed->_traceIPs = ips;
+    ManagedFrame frames[kMaxTraceFrames];
+    const int count = CaptureManagedFrames(frames, kMaxTraceFrames);
+    Ref<Array<void*>> stored = NewArrayOf<void*>(2 * count);
+    for (int i = 0; i < count; ++i)
+    {
+        stored->Data()[2 * i] = frames[i].returnAddress;
+        stored->Data()[2 * i + 1] = const_cast<MethodRecord*>(frames[i].method);
+    }
+    managed->_traceFrames = stored;
 }
 
 core::string GetStackTrace(System::Object* exception)
 {
     core::string trace(kMemString);
-    if (exception == nullptr || !InheritsFrom(exception->GetClass(), ClassOf<System::Exception>()))
+    ManagedFrame frames[kMaxTraceFrames];
+    const int count = CopyCapturedFrames(exception, frames, kMaxTraceFrames);
+    if (count == 0)
         return trace;
-    Array<void*>* ips = static_cast<System::Exception*>(exception)->_traceIPs.Get();
-    if (ips == nullptr)
-        return trace;
-    SymbolMap& map = GetSymbolMap();
-    Mutex::AutoLock lock(map.mutex);
-    if (!map.loaded)
-        LoadSymbolMap(map);
-    for (int32_t i = 0; i < ips->GetLength(); ++i)
+    LockedTables tables;
+    for (int i = 0; i < count; ++i)
     {
-        // A return address points after the call: name the call itself.
-        const char* name = NameOf(map, reinterpret_cast<uintptr_t>(ips->Data()[i]) - 1);
+        const char* name = nullptr;
+        if (frames[i].returnAddress != nullptr)
+        {
+            // A return address points after the call: name the call itself.
+            name = NameOf(tables.map, reinterpret_cast<uintptr_t>(frames[i].returnAddress) - 1);
+        }
+        else
+        {
+            for (const NamedMethod& named : tables.table.byName)
+                if (named.method == frames[i].method)
+                    name = named.symbol;
+        }
         trace += "  at ";
         trace += name != nullptr ? name : "<unknown>";
         trace += '\n';

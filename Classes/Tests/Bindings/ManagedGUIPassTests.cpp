@@ -2,13 +2,17 @@
 #include "Classes/Tests/Bindings/BindingTestScripts.h"
 #include "Classes/Tests/Bindings/ManagedGUITestSupport.h"
 #include "Managed/PlimoEngine/Core/Application.h"
+#include "Managed/PlimoEngine/Core/PlimoEngineImage.h"
 #include "Managed/PlimoEngine/GUI/Event.h"
 #include "Managed/PlimoEngine/GUI/GUILayoutUtility.h"
 #include "Managed/PlimoEngine/GUI/GUIUtility.h"
+#include "Managed/PlimoEngine/GUI/TextEditState.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Brenic/Invoke.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
@@ -328,4 +332,30 @@ TEST(ManagedGUIPasses, WindowFunctionsRunWithTheirOwnGroupAndSkin)
     EXPECT_EQ(RaisedBy([&] { PE::GUI::CallWindowDelegate(nullptr, 4, 0, windowSkin, 0, 1.0f, 1.0f, style); }).type,
               "System.NullReferenceException");
     EXPECT_EQ(PE::GUI::get_skin(), passSkin);
+}
+
+// The text-editing state, made as a script makes it: by name, through its constructor.
+TEST(ManagedGUIState, ATextEditStateStartsEmptyInTheEmptyStyleWithNoCursorColumn)
+{
+    brenic::ClassRecord* klass = brenic::FindClass(&kPlimoEngineImage, "PlimoEngine", "TextEditState");
+    ASSERT_EQ(klass, brenic::ClassOf<PE::TextEditState>());
+    const brenic::MethodRecord* ctor = brenic::FindMethod(klass, ".ctor", 0);
+    ASSERT_NE(ctor, nullptr);
+    Ref<PE::TextEditState> state = Ref<PE::TextEditState>::FromObject(brenic::NewObject(klass));
+    System::Object* exception = nullptr;
+    brenic::InvokeMethod(ctor, state.GetObject(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(state->style, PE::GUIStyle::get_none());
+    ASSERT_TRUE(state->content);
+    EXPECT_EQ(brenic::Strings::ToUtf8(state->content->get_text()), "");
+    EXPECT_FALSE(state->content->get_image());
+    EXPECT_EQ(state->altCursorPosition, -1);
+    EXPECT_EQ(state->scrollOffset.x, 0.0f);
+    EXPECT_EQ(state->scrollOffset.y, 0.0f);
+    EXPECT_EQ(state->cursorIndex, 0);
+    EXPECT_EQ(state->selectIndex, 0);
+    EXPECT_EQ(state->controlID, 0);
+    EXPECT_FALSE(state->oldText);
+    EXPECT_FALSE(state->oldStyle);
+    EXPECT_FALSE(state->multiline || state->hasHorizontalCursorPos || state->isPasswordField);
 }

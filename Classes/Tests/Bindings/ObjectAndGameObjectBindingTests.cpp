@@ -47,6 +47,15 @@ TEST(ObjectBindings, IdentityAndExistence)
         BINDING("PlimoEngine.Object::set_name(System.String)", void (*)(ObjectHandle, ScriptingStringPtr));
     setName(Wrapper(&gameObject), Text("Renamed"));
     EXPECT_EQ(Utf8(BINDING("PlimoEngine.Object::get_name()", NameGetter)(transform)), "Renamed");
+    // A character beyond U+FFFF crosses both ways whole: a surrogate pair in the script, four bytes in
+    // the engine.
+    setName(Wrapper(&gameObject), Text("Crate \xf0\x9f\x93\xa6"));
+    EXPECT_STREQ(gameObject.GetName(), "Crate \xf0\x9f\x93\xa6");
+    ScriptingStringPtr name = BINDING("PlimoEngine.Object::get_name()", NameGetter)(transform);
+    ASSERT_EQ(name->GetLength(), 8);
+    EXPECT_EQ(name->GetChars()[6], 0xD83D);
+    EXPECT_EQ(name->GetChars()[7], 0xDCE6);
+    EXPECT_EQ(Utf8(name), "Crate \xf0\x9f\x93\xa6");
 
     DestroyImmediate(&gameObject);
     EXPECT_FALSE(exists(id));

@@ -349,12 +349,31 @@ TEST(iOSBindings, LocalNotificationsKeepWhatIsSetAndAnswerNeutrallyAfterDestroy)
     ScriptingObjectPtr none = getUserInfo(notification);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(ScriptingObjectGetClass(none), Common().hashtable);
-    Ref<PairTable> given = NewTable();
+    // The class library's own collections, as a script fills them, travel both ways whole.
+    using System::Collections::ArrayList;
+    using System::Collections::Hashtable;
+    LogCapture log;
+    Ref<Hashtable> given = brenic::New<Hashtable>();
     given->Add(brenic::Strings::FromUtf8("level"), Managed(Boxed(Common().int32, int32_t(4))));
+    given->Add(brenic::Strings::FromUtf8("title"), brenic::Strings::FromUtf8("Wave"));
+    Ref<ArrayList> tags = brenic::New<ArrayList>();
+    tags->Add(brenic::Strings::FromUtf8("a"));
+    tags->Add(Managed(Boxed(Common().doubleClass, 0.5)));
+    given->Add(brenic::Strings::FromUtf8("tags"), tags);
     setUserInfo(notification, given.GetObject());
-    ScriptingObjectPtr readBack = getUserInfo(notification);
-    ASSERT_NE(readBack, nullptr);
-    EXPECT_NE(readBack, given.GetObject()); // a new dictionary made from the platform's
+    Ref<Hashtable> readBack = brenic::As<Hashtable>(Managed(getUserInfo(notification)));
+    ASSERT_TRUE(readBack);
+    EXPECT_NE(readBack.GetObject(), given.GetObject()); // a new dictionary made from the platform's
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+    ASSERT_EQ(readBack->get_Count(), 3);
+    EXPECT_EQ(Unboxed<int32_t>(readBack->get_Item(brenic::Strings::FromUtf8("level"))), 4);
+    EXPECT_EQ(brenic::Strings::ToUtf8(brenic::As<System::String>(readBack->get_Item(brenic::Strings::FromUtf8("title")))),
+              "Wave");
+    Ref<ArrayList> tagsBack = brenic::As<ArrayList>(readBack->get_Item(brenic::Strings::FromUtf8("tags")));
+    ASSERT_TRUE(tagsBack);
+    ASSERT_EQ(tagsBack->get_Count(), 2);
+    EXPECT_EQ(brenic::Strings::ToUtf8(brenic::As<System::String>(tagsBack->get_Item(0))), "a");
+    EXPECT_EQ(Unboxed<double>(tagsBack->get_Item(1)), 0.5);
     setUserInfo(notification, nullptr);
     EXPECT_EQ(ScriptingObjectGetClass(getUserInfo(notification)), Common().hashtable);
 

@@ -2,6 +2,7 @@
 #include "Classes/Tests/ScriptComponents/ScriptServiceTestScripts.h"
 #include "Managed/PlimoEngine/Core/YieldInstructions.h"
 #include "Managed/PlimoEngine/SceneManagement/AsyncOperations.h"
+#include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -429,16 +430,20 @@ TEST(Coroutine, AContinuationForAnotherObjectIsRefused)
 
 namespace
 {
-// Out of line, so that no pointer to the Coroutine stays in this frame's registers or slots.
+// Out of line, so that no pointer to the Coroutine stays in this frame's registers or slots. Until it
+// returns, a strong handle holds the Coroutine: an optimised build keeps no dead local on the stack, and
+// a collection in the frame run would otherwise take it early.
 __attribute__((noinline)) ScriptCoroutine* StartAndDropCoroutineObject(MonoBehaviour& host, bool pending)
 {
     ScriptingObjectPtr coroutine = Start(host, Plan::Make("c", {nullptr}));
+    const uint32_t held = brenic::NewStrongHandle(coroutine);
     ScriptCoroutine* record = Coroutines::RecordOf(coroutine);
     if (!pending)
     {
         RunFrames(1);
         EXPECT_TRUE(host.GetActiveCoroutines().IsEmpty());
     }
+    brenic::FreeHandle(held);
     return record;
 }
 

@@ -153,13 +153,13 @@ void Debug::LogException(Ref<System::Exception> exception)
     Logger()->LogException(exception, nullptr);
 }
 
-PLIMO_DESCRIBE_INTERFACE(IScriptLogHandler, kPlimoEngineImage, "PlimoEngine", "ILogHandler")
+PLIMO_DESCRIBE_INTERFACE(IScriptLogHandler, kPlimoEngineImage, "PlimoEngine", "IScriptLogHandler")
 {
     d.Method("LogFormatted", &IScriptLogHandler::LogFormatted);
     d.Method("LogException", &IScriptLogHandler::LogException);
 }
 
-PLIMO_DESCRIBE_INTERFACE(IScriptLogger, kPlimoEngineImage, "PlimoEngine", "ILogger")
+PLIMO_DESCRIBE_INTERFACE(IScriptLogger, kPlimoEngineImage, "PlimoEngine", "IScriptLogger")
 {
     d.Implements<IScriptLogHandler>();
     d.Method("Log", static_cast<void (IScriptLogger::*)(int32_t, Ref<System::Object>)>(&IScriptLogger::Log));
@@ -177,7 +177,7 @@ PLIMO_DESCRIBE(DebugLogHandler, kPlimoEngineImage, "PlimoEngine", "DebugLogHandl
     d.Method("Internal_LogException", &DebugLogHandler::Internal_LogException);
 }
 
-PLIMO_DESCRIBE(ScriptLogger, kPlimoEngineImage, "PlimoEngine", "Logger")
+PLIMO_DESCRIBE(ScriptLogger, kPlimoEngineImage, "PlimoEngine", "ScriptLogger")
 {
     d.Implements<IScriptLogger>();
     d.Field("handler", &ScriptLogger::handler);

@@ -223,6 +223,11 @@ TEST_F(ScriptLogging, DebugGoesThroughWhateverLoggerIsStored)
 {
     Ref<IScriptLogger> original = Debug::get_scriptLogger();
     ASSERT_TRUE(original);
+    // The classes are known to scripts under their own names.
+    const brenic::ImageRecord* engine = original.GetObject()->GetClass()->image;
+    EXPECT_EQ(original.GetObject()->GetClass(), brenic::FindClass(engine, "PlimoEngine", "ScriptLogger"));
+    EXPECT_EQ(brenic::ClassOf<IScriptLogger>(), brenic::FindClass(engine, "PlimoEngine", "IScriptLogger"));
+    EXPECT_EQ(brenic::ClassOf<PlimoEngine::IScriptLogHandler>(), brenic::FindClass(engine, "PlimoEngine", "IScriptLogHandler"));
     Ref<ScriptLogger> quiet = ScriptLogger::New(
         Ref<DebugLogHandler>::FromObject(brenic::NewObject(brenic::ClassOf<DebugLogHandler>())));
     quiet->set_logEnabled(false);

@@ -1,3 +1,4 @@
+#include "Managed/PlimoEngine/Core/Debug.h"
 #include "Managed/PlimoEngine/Platform/StackTraceUtility.h"
 #include "Managed/PlimoEngine/Tests/TestScripts.h"
 #include "Managed/PlimoEngine/Tests/TestSupport.h"
@@ -64,6 +65,8 @@ TEST(PlimoEngineStackTraces, FramesAreFormattedFromTheirMethodsAndFiles)
         "PlimoEngineTests.Thrower:Outer (Int32) (in /elsewhere/T.cs:3)\n");
     // The logging machinery's frames never get a location.
     EXPECT_EQ(Formatted({Frame(ClassOf<PlimoEngine::MonoBehaviour>(), "PrintToLog", "/x/B.cs", 1)}), "");
+    EXPECT_EQ(Formatted({Frame(ClassOf<PlimoEngine::ScriptLogger>(), "Accepts", "/x/L.cs", 2)}),
+              "PlimoEngine.ScriptLogger:Accepts (Int32)\n");
     StackTraceUtility::SetProjectFolder(Text(""));
 }
 

@@ -198,20 +198,3 @@ PLIMO_DESCRIBE_INTERFACE(System::Collections::IDictionary, kCorlibImage, "System
     d.Method("get_Count", &System::Collections::IDictionary::get_Count);
 }
 
-PLIMO_DESCRIBE(System::Collections::ArrayList, kCorlibImage, "System.Collections", "ArrayList")
-{
-    d.Implements<System::Collections::IList>();
-    d.Field("_items", &System::Collections::ArrayList::_items);
-    d.Field("_size", &System::Collections::ArrayList::_size);
-    d.Field("_version", &System::Collections::ArrayList::_version);
-    d.Method("get_Count", &System::Collections::ArrayList::get_Count);
-}
-
-PLIMO_DESCRIBE(System::Collections::Hashtable, kCorlibImage, "System.Collections", "Hashtable")
-{
-    d.Implements<System::Collections::IDictionary>();
-    d.Field("buckets", &System::Collections::Hashtable::buckets);
-    d.Field("count", &System::Collections::Hashtable::count);
-    d.Field("version", &System::Collections::Hashtable::version);
-    d.Method("get_Count", &System::Collections::Hashtable::get_Count);
-}

@@ -200,16 +200,34 @@ public:
     virtual int32_t get_Count() = 0;
 };
 
-// The untyped collections, present for code that names them.
+// The untyped collections, for code that names them: ArrayList keeps its items in order, Hashtable its
+// entries in the order they were added (keys compared as the generic dictionary compares them). Their
+// enumerators refuse to go on once the collection changed.
 class ArrayList : public Object, public IList
 {
     PLIMO_CLASS(ArrayList, Object)
 public:
     int32_t get_Count() override { return _size; }
+    // The new item's index.
+    int32_t Add(brenic::Ref<Object> value);
+    brenic::Ref<Object> get_Item(int32_t index);
+    brenic::Ref<Object> GetEnumerator();
 
     brenic::Ref<brenic::Array<brenic::Ref<Object>>> _items;
     int32_t _size;
     int32_t _version;
+};
+
+class ArrayListEnumerator : public Object
+{
+    PLIMO_CLASS(ArrayListEnumerator, Object)
+public:
+    bool MoveNext();
+    brenic::Ref<Object> get_Current();
+
+    brenic::Ref<ArrayList> list;
+    int32_t index;
+    int32_t version;
 };
 
 class Hashtable : public Object, public IDictionary
@@ -217,9 +235,28 @@ class Hashtable : public Object, public IDictionary
     PLIMO_CLASS(Hashtable, Object)
 public:
     int32_t get_Count() override { return count; }
+    // A null key raises ArgumentNullException, a key already present ArgumentException.
+    void Add(brenic::Ref<Object> key, brenic::Ref<Object> value);
+    // Null for a key not present.
+    brenic::Ref<Object> get_Item(brenic::Ref<Object> key);
+    brenic::Ref<Object> GetEnumerator();
 
+    // Key and value of each entry, side by side.
     brenic::Ref<brenic::Array<brenic::Ref<Object>>> buckets;
     int32_t count;
+    int32_t version;
+};
+
+class HashtableEnumerator : public Object
+{
+    PLIMO_CLASS(HashtableEnumerator, Object)
+public:
+    bool MoveNext();
+    brenic::Ref<Object> get_Key();
+    brenic::Ref<Object> get_Value();
+
+    brenic::Ref<Hashtable> table;
+    int32_t index;
     int32_t version;
 };
 } // namespace Collections

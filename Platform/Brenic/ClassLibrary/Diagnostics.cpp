@@ -14,13 +14,13 @@ namespace
 constexpr int kMaxFrames = 128;
 }
 
-void StackTrace::FillFrom(void* const* addresses, int count, int32_t skipFrames)
+void StackTrace::FillFrom(const brenic::ManagedFrame* captured, int count, int32_t skipFrames)
 {
     const brenic::MethodRecord* methods[kMaxFrames];
     int32_t kept = 0;
     for (int i = 0; i < count && i < kMaxFrames; ++i)
     {
-        const brenic::MethodRecord* method = brenic::FindMethodAt(addresses[i]);
+        const brenic::MethodRecord* method = captured[i].method;
         // The stack trace's own constructors are no frames of the caller.
         if (method == nullptr || method->declaringClass == ClassOf<StackTrace>())
             continue;
@@ -42,14 +42,14 @@ void StackTrace::FillFrom(void* const* addresses, int count, int32_t skipFrames)
 
 __attribute__((noinline)) void StackTrace::CtorSkip(int32_t skipFrames, bool)
 {
-    void* addresses[kMaxFrames];
-    FillFrom(addresses, brenic::CaptureReturnAddresses(addresses, kMaxFrames), skipFrames);
+    brenic::ManagedFrame captured[kMaxFrames];
+    FillFrom(captured, brenic::CaptureManagedFrames(captured, kMaxFrames), skipFrames);
 }
 
 void StackTrace::CtorException(Ref<Exception> exception, bool)
 {
-    brenic::Array<void*>* ips = exception->_traceIPs.Get();
-    FillFrom(ips != nullptr ? ips->Data() : nullptr, ips != nullptr ? ips->GetLength() : 0, 0);
+    brenic::ManagedFrame captured[kMaxFrames];
+    FillFrom(captured, brenic::CopyCapturedFrames(exception.GetObject(), captured, kMaxFrames), 0);
 }
 
 __attribute__((noinline)) Ref<StackTrace> StackTrace::New(int32_t skipFrames, bool fNeedFileInfo)

@@ -2,6 +2,11 @@
 
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 
+namespace brenic
+{
+struct ManagedFrame;
+}
+
 // System.Diagnostics.StackTrace and StackFrame over the runtime's frames: the described methods on the
 // calling thread's stack, innermost first. Frames carry no file or line information.
 
@@ -42,6 +47,6 @@ public:
     brenic::Ref<brenic::Array<brenic::Ref<StackFrame>>> frames;
 
 private:
-    void FillFrom(void* const* addresses, int count, int32_t skipFrames);
+    void FillFrom(const brenic::ManagedFrame* captured, int count, int32_t skipFrames);
 };
 } // namespace System::Diagnostics

@@ -13,17 +13,23 @@ using brenic::Ref;
 using brenic::kCorlibImage;
 using brenic::kFieldPrivate;
 
+namespace
+{
+constexpr int kMaxTraceFrames = 96;
+}
+
 Ref<System::String> System::Exception::get_StackTrace()
 {
     if (_stackTraceString)
         return _stackTraceString;
-    brenic::Array<void*>* ips = _traceIPs.Get();
-    if (ips == nullptr)
+    if (!_traceFrames)
         return nullptr;
+    brenic::ManagedFrame frames[kMaxTraceFrames];
+    const int count = brenic::CopyCapturedFrames(this, frames, kMaxTraceFrames);
     Ref<Text::StringBuilder> text = Text::StringBuilder::New(256);
-    for (int32_t i = 0; i < ips->GetLength(); ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const brenic::MethodRecord* method = brenic::FindMethodAt(ips->Data()[i]);
+        const brenic::MethodRecord* method = frames[i].method;
         if (method == nullptr)
             continue;
         if (text->get_Length() > 0)
@@ -84,7 +90,7 @@ PLIMO_DESCRIBE(System::Exception, kCorlibImage, "System", "Exception")
     d.Field("_message", &System::Exception::_message);
     d.Field("_innerException", &System::Exception::_innerException);
     d.Field("_stackTraceString", &System::Exception::_stackTraceString);
-    d.Field("_traceIPs", &System::Exception::_traceIPs);
+    d.Field("_traceFrames", &System::Exception::_traceFrames);
     d.Field("_HResult", &System::Exception::_HResult);
     d.Method("get_HResult", &System::Exception::get_HResult);
 }

@@ -28,8 +28,8 @@ public:
     brenic::Ref<String> _message;
     brenic::Ref<Exception> _innerException;
     brenic::Ref<String> _stackTraceString;
-    // Return addresses captured by the first raise.
-    brenic::Ref<brenic::Array<void*>> _traceIPs;
+    // The frames captured by the first raise, two slots each: return address, described method.
+    brenic::Ref<brenic::Array<void*>> _traceFrames;
     int32_t _HResult;
 };
 

@@ -3,6 +3,7 @@
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/ClassLibrary/StringBuilder.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Exceptions.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Numbers.h"
@@ -402,7 +403,7 @@ S CallToString(System::Object* value, const MethodRecord* method, S format)
                      ? static_cast<void*>(reinterpret_cast<unsigned char*>(value) + kBoxPayloadOffset)
                      : value;
     void* arguments[1] = {format.GetObject()};
-    return S::FromObject(method->invoker(method, self, arguments));
+    return S::FromObject(brenic::RunInvoker(method, self, arguments));
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Exceptions.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Runtime/Core/Utilities/StlLabelAllocator.h"
 
 #include <cstdio>
@@ -128,7 +129,7 @@ System::Object* InvokeRecord(const MethodRecord* method, System::Object* target,
     }
     try
     {
-        return method->invoker(method, self, pointers);
+        return brenic::RunInvoker(method, self, pointers);
     }
     catch (const brenic::ManagedException& raised)
     {
@@ -211,7 +212,7 @@ System::Object* InvokeSingle(System::Delegate* single, void** arguments)
                    ? static_cast<void*>(reinterpret_cast<unsigned char*>(target) + brenic::kBoxPayloadOffset)
                    : target;
     }
-    return method->invoker(method, self, arguments);
+    return brenic::RunInvoker(method, self, arguments);
 }
 
 [[noreturn]] void RaiseBindFailure()

@@ -1,4 +1,5 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
+#include "Platform/Brenic/Invoke.h"
 #include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Brenic/Tests/BrenicTestSupport.h"
@@ -115,4 +116,60 @@ TEST(BrenicCollections, StringKeysThroughTheCaseInsensitiveComparer)
     EXPECT_TRUE(folding->Equals(brenic::NewString("a"), brenic::NewString("A")));
     EXPECT_EQ(folding->GetHashCode(brenic::NewString("abc")), folding->GetHashCode(brenic::NewString("ABC")));
     EXPECT_EQ(RaisedClass([&] { folding->GetHashCode(nullptr); }), brenic::ClassOf<System::ArgumentNullException>());
+}
+
+// The untyped collections as the engine's conversions drive them: by name, through the invoker.
+TEST(BrenicCollections, UntypedCollectionsAddEnumerateAndRefuseChangesWhileEnumerating)
+{
+    using System::Collections::ArrayList;
+    using System::Collections::Hashtable;
+    brenic::Ref<Hashtable> table = brenic::New<Hashtable>();
+    for (int i = 0; i < 9; ++i)
+        table->Add(brenic::NewString(("key" + std::to_string(i)).c_str()), BrenicTesting::Box<int32_t>(i));
+    EXPECT_EQ(table->get_Count(), 9);
+    EXPECT_EQ(BrenicTesting::Unbox<int32_t>(table->get_Item(brenic::NewString("key7"))), 7) << "keys compare by text";
+    EXPECT_FALSE(table->get_Item(brenic::NewString("key9")));
+    EXPECT_EQ(RaisedClass([&] { table->Add(brenic::NewString("key3"), nullptr); }),
+              brenic::ClassOf<System::ArgumentException>());
+    EXPECT_EQ(RaisedClass([&] { table->Add(nullptr, nullptr); }), brenic::ClassOf<System::ArgumentNullException>());
+
+    brenic::Ref<System::Object> enumerator = table->GetEnumerator();
+    const brenic::MethodRecord* moveNext = brenic::FindMethod(enumerator->GetClass(), "MoveNext", 0);
+    const brenic::MethodRecord* getKey = brenic::FindMethod(enumerator->GetClass(), "get_Key", 0);
+    const brenic::MethodRecord* getValue = brenic::FindMethod(enumerator->GetClass(), "get_Value", 0);
+    ASSERT_TRUE(moveNext && getKey && getValue);
+    System::Object* exception = nullptr;
+    auto call = [&](const brenic::MethodRecord* method, brenic::Ref<System::Object> target)
+    { return brenic::Ref<System::Object>::FromObject(brenic::InvokeMethod(method, target.GetObject(), nullptr, &exception)); };
+    int seen = 0;
+    while (BrenicTesting::Unbox<bool>(call(moveNext, enumerator)))
+    {
+        // Entries come in the order they were added.
+        EXPECT_EQ(BrenicTesting::Utf8(brenic::As<System::String>(call(getKey, enumerator))),
+                  "key" + std::to_string(seen));
+        EXPECT_EQ(BrenicTesting::Unbox<int32_t>(call(getValue, enumerator)),
+                  seen);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 9);
+    table->Add(brenic::NewString("late"), nullptr);
+    call(moveNext, enumerator);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(exception->GetClass(), brenic::ClassOf<System::InvalidOperationException>());
+
+    brenic::Ref<ArrayList> list = brenic::New<ArrayList>();
+    EXPECT_EQ(list->Add(brenic::NewString("a")), 0);
+    EXPECT_EQ(list->Add(nullptr), 1);
+    EXPECT_EQ(list->get_Count(), 2);
+    EXPECT_EQ(BrenicTesting::Utf8(brenic::As<System::String>(list->get_Item(0))), "a");
+    EXPECT_EQ(RaisedClass([&] { list->get_Item(2); }), brenic::ClassOf<System::ArgumentOutOfRangeException>());
+    brenic::Ref<System::Object> items = list->GetEnumerator();
+    const brenic::MethodRecord* next = brenic::FindMethod(items->GetClass(), "MoveNext", 0);
+    const brenic::MethodRecord* current = brenic::FindMethod(items->GetClass(), "get_Current", 0);
+    ASSERT_TRUE(next && current);
+    EXPECT_TRUE(BrenicTesting::Unbox<bool>(call(next, items)));
+    EXPECT_EQ(BrenicTesting::Utf8(brenic::As<System::String>(call(current, items))),
+              "a");
+    EXPECT_TRUE(BrenicTesting::Unbox<bool>(call(next, items)));
+    EXPECT_FALSE(BrenicTesting::Unbox<bool>(call(next, items)));
 }

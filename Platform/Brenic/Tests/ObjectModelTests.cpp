@@ -41,6 +41,13 @@ TEST(BrenicObjects, StringsHoldUTF16WithTheirLength)
         {"Beacon", u"Beacon"},
         {"gr\xc3\xbc\xc3\x9f", u"gr\u00fc\u00df"},
         {"\xe2\x82\xac 5", u"\u20ac 5"},
+        // Beyond U+FFFF: a surrogate pair each, the highest character included.
+        {"a\xf0\x9f\x98\x80" "b", u"a\U0001F600b"},
+        {"\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", u"\U00010000\U0010FFFF"},
+        // A sequence cut off by the end is dropped; illegal input gives an empty string.
+        {"ok\xf0\x9f\x98", u"ok"},
+        {"bad\xf5\x80\x80\x80", u""},
+        {"\xed\xa0\x80", u""}, // an encoded surrogate
     };
     for (const auto& c : cases)
     {

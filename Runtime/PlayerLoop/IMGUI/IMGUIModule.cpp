@@ -389,10 +389,10 @@ void DispatchOnDisplay(InputEvent& callerEvent, bool isInput)
     int32_t display = callerEvent.displayIndex;
     if (display < 0 || display >= kGUIDisplayCount)
         display = 0;
-    // The managed master event is made only when some OnGUI may read it; it may replace the state's event,
-    // so it comes before the event is copied in.
+    // The managed master event is current at every dispatch, with or without OnGUI: scripts read it
+    // from Update too. It may replace the state's event, so it comes before the event is copied in.
     BehaviourListNode& head = dispatcher.guiBehaviours;
-    if (head.next != &head && s_Hooks.makeMasterEventCurrent != nullptr)
+    if (s_Hooks.makeMasterEventCurrent != nullptr)
         s_Hooks.makeMasterEventCurrent(display);
     // Dispatches nest through OnGUI code; past the stack's room the event is refused.
     if (!PushGUIDisplay(display))

@@ -91,7 +91,7 @@ AllRowsCase MakeAllRows()
     s->i32 = -5;
     s->flag = true;
     s->single = 1.5f;
-    s->text = Text("abc");
+    s->text = Text("a\xf0\x9f\x98\x80" "c"); // a character beyond U+FFFF: a surrogate pair in the script
     s->v3 = {1, 2, 3};
     s->v2 = {4, 5};
     s->rotation = {0, 0, 0, 1};
@@ -163,7 +163,7 @@ AllRowsCase MakeAllRows()
 dynamic_array<uint8_t> AllRowsFixture(bool swapped, int32_t assetID)
 {
     ByteFixture f(swapped);
-    f.Int(-5).Byte(1).Align().Float(1.5f).String("abc");
+    f.Int(-5).Byte(1).Align().Float(1.5f).String("a\xf0\x9f\x98\x80" "c");
     f.Float(1).Float(2).Float(3).Float(4).Float(5);
     f.Float(0).Float(0).Float(0).Float(1);
     f.Float(0.25f).Float(0.5f).Float(0.75f).Float(1);

@@ -200,6 +200,9 @@ TEST_F(JsonScriptFieldRead, WriteThenReadRestoresEveryField)
     source->ints = NewTestArray<int32_t>(2);
     source->ints->Data()[1] = 6;
     source->texts = NewTestArray<ManagedString>(1);
+    // Characters beyond U+FFFF are surrogate pairs in the script and keep their bytes in the text.
+    source->text = ManagedString::FromObject(reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew("a\xf0\x9f\x98\x80")));
+    source->texts->Data()[0] = source->text;
     source->pairs = NewTestArray<Pair>(1);
     source->pairs->Data()[0] = {2, 0.5f};
     source->outer.inner.buffer.more[2] = 11;
@@ -210,6 +213,13 @@ TEST_F(JsonScriptFieldRead, WriteThenReadRestoresEveryField)
     EXPECT_EQ(copy->u64, 0xFFFFFFFFFFFFFFFFull);
     EXPECT_EQ(copy->matrix.m01, 5.0f);
     EXPECT_EQ(copy->outer.inner.buffer.more[2], 11);
+    EXPECT_EQ(TextOf(copy->text), "a\xf0\x9f\x98\x80");
+    ASSERT_EQ(copy->text->GetLength(), 3);
+    EXPECT_EQ(copy->text->GetChars()[1], 0xD83D);
+    EXPECT_EQ(TextOf(copy->texts->Data()[0]), "a\xf0\x9f\x98\x80");
+    // An escaped pair in the text reads as the same character.
+    EXPECT_TRUE(Read(R"({"text":"\ud83d\ude00!"})", copy.GetObject()));
+    EXPECT_EQ(TextOf(copy->text), "\xf0\x9f\x98\x80!");
 }
 
 TEST_F(JsonScriptFieldRead, StylesTravelBothWaysAndRunTheirAfterDeserializeOncePerStyleRead)

@@ -1,0 +1,52 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
+
+#include "Classes/Tests/PlayerTestBundles.h"
+
+std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
+                                       const std::string& assembly, const std::string& storedFields)
+{
+    return R"(,
+  {"localIdentifier": 20, "classID": 1, "className": "GameObject", "version": 5, "fields": [
+    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
+      {"name": "component", "type": "PPtr<Component>"}]},
+     "value": [{"component": {"fileID": 0, "pathID": 21}}, {"component": {"fileID": 0, "pathID": 22}}]},
+    {"name": "m_Layer", "type": "unsigned int", "value": 0},
+    {"name": "m_Name", "type": "string", "value": "Scripted"},
+    {"name": "m_Tag", "type": "UInt16", "value": 0},
+    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
+  {"localIdentifier": 21, "classID": 4, "className": "Transform", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
+     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
+    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
+    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
+      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
+    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
+    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
+  {"localIdentifier": 19, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": ")" +
+           className + R"(", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": ")" +
+           className + R"(", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": ")" +
+           namespaze + R"(", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": ")" +
+           assembly + R"(", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
+  {"localIdentifier": 22, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 20}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 19}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true})" +
+           storedFields + R"(]}
+)";
+}
+
+std::string GlobalManagersWithAssembly(const std::string& assembly)
+{
+    return Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
+                    "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"" + assembly + "\"");
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// A game object with a transform and one script component, and the script asset it names, as data-writer
+// description objects to append to a scene's object list (the text starts with the separating comma).
+// Local identifiers 19 to 22. The stored fields follow the component's engine fields: description
+// fields, each preceded by a comma.
+std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
+                                       const std::string& assembly, const std::string& storedFields = "");
+
+// The sample's global managers with one more managed assembly for the script manager to load.
+std::string GlobalManagersWithAssembly(const std::string& assembly);
