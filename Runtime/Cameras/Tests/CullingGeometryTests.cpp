@@ -8,7 +8,7 @@
 
 namespace
 {
-void ExpectNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
+void ExpectGeometryNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -97,7 +97,7 @@ TEST(CullingGeometryBoxes, PointsAndSpheresAgainstABoxCountTheBoundaryAsTheRules
         float distance = -1.0f;
         ClosestPointOnAABB(c.point, box, closest, distance);
         EXPECT_FLOAT_EQ(distance, c.sqrDistance);
-        ExpectNear(closest, c.closest);
+        ExpectGeometryNear(closest, c.closest);
         // A sphere that exactly reaches the box does not intersect it; a little more does.
         const float radius = std::sqrt(c.sqrDistance);
         if (c.sqrDistance > 0.0f && radius * radius == c.sqrDistance)
@@ -269,7 +269,7 @@ TEST(CullingGeometryPlanes, RaysAndSegmentsMeetPlanesByTheirRules)
         Vector3f point;
         EXPECT_EQ(IntersectSegmentPlane(c.a, c.b, plane, point), c.hits);
         if (c.hits)
-            ExpectNear(point, c.point);
+            ExpectGeometryNear(point, c.point);
     }
 
     // From inside the unit cube towards +x: the -x facing plane (index 1) is the only one hit.
@@ -309,8 +309,8 @@ TEST(CullingGeometryTransforms, BoxesFollowMatricesAndPoses)
     // The eight transformed corners lie within the extent-sum box; the box around them is tight.
     const AABB bySum = TransformAABB(box, m);
     const AABB byCorners = TransformAABBByCorners(box, m);
-    ExpectNear(bySum.m_Center, m.MultiplyPoint3(box.m_Center));
-    ExpectNear(byCorners.m_Center, bySum.m_Center);
+    ExpectGeometryNear(bySum.m_Center, m.MultiplyPoint3(box.m_Center));
+    ExpectGeometryNear(byCorners.m_Center, bySum.m_Center);
     Vector3f corners[8];
     GetAABBCorners(box, corners);
     for (int axis = 0; axis < 3; ++axis)
@@ -322,8 +322,8 @@ TEST(CullingGeometryTransforms, BoxesFollowMatricesAndPoses)
         EXPECT_NEAR(reach, byCorners.m_Extent[axis], 1e-4f);
     }
     const MinMaxAABB minMax = TransformMinMaxAABB(ToMinMax(box), m);
-    ExpectNear(minMax.m_Min, byCorners.GetMin());
-    ExpectNear(minMax.m_Max, byCorners.GetMax());
+    ExpectGeometryNear(minMax.m_Min, byCorners.GetMin());
+    ExpectGeometryNear(minMax.m_Max, byCorners.GetMax());
 
     // Corner order: x fastest, then y, then z.
     const Vector3f wantCorners[8] = {Vector3f(0.5f, 1, 1), Vector3f(1.5f, 1, 1), Vector3f(0.5f, 3, 1),
@@ -335,11 +335,11 @@ TEST(CullingGeometryTransforms, BoxesFollowMatricesAndPoses)
     // A pose and its inverse: a quarter turn about y maps x to -z.
     const Quaternionf quarter(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
     const AABB placed = TransformAABBByPose(box, Vector3f(10, 0, 0), quarter);
-    ExpectNear(placed.m_Center, Vector3f(13, 2, -1));
-    ExpectNear(placed.m_Extent, Vector3f(2, 1, 0.5f));
+    ExpectGeometryNear(placed.m_Center, Vector3f(13, 2, -1));
+    ExpectGeometryNear(placed.m_Extent, Vector3f(2, 1, 0.5f));
     const AABB back = InverseTransformAABBByPose(placed, Vector3f(10, 0, 0), quarter);
-    ExpectNear(back.m_Center, box.m_Center);
-    ExpectNear(back.m_Extent, box.m_Extent);
+    ExpectGeometryNear(back.m_Center, box.m_Center);
+    ExpectGeometryNear(back.m_Extent, box.m_Extent);
 
     EXPECT_FLOAT_EQ(TriangleArea(Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(0, 3, 7)),
                     0.5f * 4.0f * std::sqrt(9.0f + 49.0f));
@@ -360,15 +360,15 @@ TEST(CullingGeometryTransforms, FrustumCornersComeInTheirOrderAndAZeroWGivesTheO
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE(i);
-        ExpectNear(corners[i], want[i], 1e-3f);
+        ExpectGeometryNear(corners[i], want[i], 1e-3f);
     }
 
     Vector3f between[8];
     InterpolateFrustumCorners(corners, 0.0f, 0.5f, between);
     for (int i = 0; i < 4; ++i)
     {
-        ExpectNear(between[i], corners[i]);
-        ExpectNear(between[i + 4], (corners[i] + corners[i + 4]) * 0.5f);
+        ExpectGeometryNear(between[i], corners[i]);
+        ExpectGeometryNear(between[i + 4], (corners[i] + corners[i + 4]) * 0.5f);
     }
 
     // w = x + 1: the corners with x = -1 cannot be projected.
@@ -379,7 +379,7 @@ TEST(CullingGeometryTransforms, FrustumCornersComeInTheirOrderAndAZeroWGivesTheO
     CalculateFrustumCorners(degenerate, corners);
     for (int i : {0, 3, 4, 7})
         EXPECT_EQ(corners[i], Vector3f(0, 0, 0)) << i;
-    ExpectNear(corners[1], Vector3f(0.5f, -0.5f, -0.5f));
+    ExpectGeometryNear(corners[1], Vector3f(0.5f, -0.5f, -0.5f));
 
     // A spot light at (1, 2, 3) looking down +z, range 4, half angle 45 degrees.
     Matrix4x4f light;
@@ -389,7 +389,7 @@ TEST(CullingGeometryTransforms, FrustumCornersComeInTheirOrderAndAZeroWGivesTheO
     const Vector3f wantPyramid[5] = {Vector3f(1, 2, 3), Vector3f(-3, -2, 7), Vector3f(5, -2, 7), Vector3f(5, 6, 7),
                                      Vector3f(-3, 6, 7)};
     for (int i = 0; i < 5; ++i)
-        ExpectNear(pyramid[i], wantPyramid[i]);
+        ExpectGeometryNear(pyramid[i], wantPyramid[i]);
 }
 
 TEST(CullingGeometryVolumes, SpheresAgainstTransformedBoxes)
@@ -469,11 +469,11 @@ TEST(CullingGeometryVolumes, BoundingSpheresOfFrustumsAndFourPoints)
     Vector3f centre;
     float radius = 0.0f;
     CircumsphereOfFourPoints(points, centre, radius);
-    ExpectNear(centre, Vector3f(0, 0, 0));
+    ExpectGeometryNear(centre, Vector3f(0, 0, 0));
     EXPECT_NEAR(radius, 1.0f, 1e-5f);
     const Vector3f shifted[4] = {Vector3f(13, 5, 5), Vector3f(5, 13, 5), Vector3f(5, 5, 13), Vector3f(-3, 5, 5)};
     CircumsphereOfFourPoints(shifted, centre, radius);
-    ExpectNear(centre, Vector3f(5, 5, 5));
+    ExpectGeometryNear(centre, Vector3f(5, 5, 5));
     EXPECT_NEAR(radius, 8.0f, 1e-4f);
 
     // Points in one plane have no circumsphere: a zero sphere instead of a division by zero.
@@ -526,7 +526,7 @@ TEST(CullingGeometryClipping, PolygonsKeepTheirInnerSideAndReportTheCut)
         EXPECT_EQ(ClipPolygonByPlane(c.vertices, c.count, plane, out, count, caps, capCount), c.kept);
         ASSERT_EQ(count, c.out.size());
         for (size_t i = 0; i < c.out.size(); ++i)
-            ExpectNear(out[i], c.out[i]);
+            ExpectGeometryNear(out[i], c.out[i]);
         EXPECT_EQ(capCount, c.caps);
     }
 
@@ -564,7 +564,7 @@ TEST(CullingGeometryClipping, FrustumsAreClippedToBoundsAndExtrudedOutOfThem)
     for (size_t i = 0; i < points.size(); i += 2)
     {
         EXPECT_TRUE(IsPointInsideAABB(inner, points[i])) << i;
-        ExpectNear(points[i + 1], Vector3f(points[i].x, 10, points[i].z));
+        ExpectGeometryNear(points[i + 1], Vector3f(points[i].x, 10, points[i].z));
     }
 
     // Half outside on x: the kept points stay within the bounds, and the cap closes the cut.
