@@ -26,6 +26,19 @@ dynamic_array<Camera*> s_AllCameras(kMemRenderer);
 Camera::ImageFilterRegistration s_ImageFilterRegistration = nullptr;
 TransparencySortDefaults s_SortDefaults;
 
+// The last camera takes the leaving one's place; the list's memory goes back with the last camera, so
+// that nothing of it outlives the scene.
+void LeaveAllCameras(Camera* camera)
+{
+    auto it = std::find(s_AllCameras.begin(), s_AllCameras.end(), camera);
+    if (it == s_AllCameras.end())
+        return;
+    *it = s_AllCameras.back();
+    s_AllCameras.pop_back();
+    if (s_AllCameras.empty())
+        s_AllCameras.clear_dealloc();
+}
+
 void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Camera*>(receiver)->OnTransformChanged();
@@ -66,9 +79,10 @@ void SetTransparencySortDefaults(const TransparencySortDefaults& defaults)
 }
 
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_CommandBuffers(label), m_Callbacks(label), m_CullingMask(~0u), m_EventMask(~0u),
-      m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f), m_StereoConvergence(10.0f),
-      m_HDR(false), m_OcclusionCulling(true), m_StereoMirrorMode(false), m_IsRendering(false)
+    : Behaviour(label, mode), m_CommandBuffers(label), m_Callbacks(label), m_CullingMask(~0u),
+      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f),
+      m_StereoConvergence(10.0f), m_HDR(false), m_OcclusionCulling(true), m_StereoMirrorMode(false),
+      m_IsRendering(false)
 {
     m_RenderLoop = PLIMO_NEW(CameraRenderLoop, label)(label);
     m_ShadowMapCache = PLIMO_NEW(CameraShadowMapCache, kMemShadow)();
@@ -91,12 +105,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     // A camera never destroyed through the object model (one made on the stack) leaves the list here.
-    auto it = std::find(s_AllCameras.begin(), s_AllCameras.end(), this);
-    if (it != s_AllCameras.end())
-    {
-        *it = s_AllCameras.back();
-        s_AllCameras.pop_back();
-    }
+    LeaveAllCameras(this);
     PLIMO_DELETE(m_IntermediateRenderers, GetMemoryLabel());
     PLIMO_DELETE(m_RenderLoop, GetMemoryLabel());
     PLIMO_DELETE(m_ShadowMapCache, kMemShadow);
@@ -160,7 +169,8 @@ void Camera::Transfer(TransferFunction& transfer)
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
     RemoveImageFilter(filter.behaviour, filter.callback);
-    ImageFilterList& list = filter.afterOpaque ? m_RenderLoop->afterOpaqueFilters : m_RenderLoop->finalFilters;
+    ImageFilterList& list =
+        filter.afterOpaque ? m_RenderLoop->afterOpaqueFilters : m_RenderLoop->finalFilters;
     const int index = ComponentIndexOf(filter.behaviour);
     size_t at = 0;
     for (size_t i = list.size(); i-- > 0;)
@@ -259,12 +269,7 @@ void Camera::OnWillDestroy()
     m_CommandBuffers.ClearAll();
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
-    auto it = std::find(s_AllCameras.begin(), s_AllCameras.end(), this);
-    if (it != s_AllCameras.end())
-    {
-        *it = s_AllCameras.back();
-        s_AllCameras.pop_back();
-    }
+    LeaveAllCameras(this);
     Super::OnWillDestroy();
 }
 
@@ -399,8 +404,8 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, RenderSurf
     const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
     if (id == m_TargetTexture)
     {
-        bool same = texture != nullptr ||
-                    (colorCount == m_TargetColorBufferCount && depth == m_TargetDepthBuffer);
+        bool same =
+            texture != nullptr || (colorCount == m_TargetColorBufferCount && depth == m_TargetDepthBuffer);
         for (int i = 0; same && texture == nullptr && i < colorCount; ++i)
             same = colors[i] == m_TargetColorBuffers[i];
         if (same)
@@ -417,7 +422,8 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, RenderSurf
     {
         const bool used = i < colorCount;
         m_TargetColorBuffers[i] = used ? colors[i] : nullptr;
-        m_TargetBufferOwners[i] = used && owners != nullptr && owners[i] != nullptr ? owners[i]->GetInstanceID() : 0;
+        m_TargetBufferOwners[i] =
+            used && owners != nullptr && owners[i] != nullptr ? owners[i]->GetInstanceID() : 0;
     }
     m_TargetColorBufferCount = colorCount;
     m_TargetDepthBuffer = depth;
@@ -473,7 +479,8 @@ void Camera::OnRenderTextureReleased(RenderTexture& texture)
         return;
     SetTargetTexture(nullptr);
     if (GetEnabled())
-        LogReport(kLogModeError, GetInstanceID(), "Releasing render texture that is set as Camera.targetTexture!");
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Releasing render texture that is set as Camera.targetTexture!");
 }
 
 int GetCameraRenderTextureFormat(bool hdr)

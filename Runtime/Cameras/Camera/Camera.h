@@ -283,7 +283,10 @@ public:
     void ResetPreviousMatrices();
     void StorePreviousViewProjection() { m_PreviousViewProjection = m_CurrentViewProjection; }
     void SetCurrentViewProjection(const Matrix4x4f& matrix) { m_CurrentViewProjection = matrix; }
-    void SetCurrentStereoViewProjection(int eye, const Matrix4x4f& matrix) { m_CurrentStereoViewProjection[eye] = matrix; }
+    void SetCurrentStereoViewProjection(int eye, const Matrix4x4f& matrix)
+    {
+        m_CurrentStereoViewProjection[eye] = matrix;
+    }
     const Matrix4x4f& GetPreviousViewProjection() const { return m_PreviousViewProjection; }
     const Matrix4x4f& GetCurrentViewProjection() const { return m_CurrentViewProjection; }
     void SetCustomMotionProjection(const Matrix4x4f& matrix)

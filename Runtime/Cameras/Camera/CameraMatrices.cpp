@@ -122,7 +122,8 @@ const Matrix4x4f& Camera::GetNonJitteredProjectionMatrix() const
 {
     if (m_DirtyNonJitteredProjection && m_ImplicitNonJitteredProjection)
     {
-        m_NonJitteredProjectionMatrix = CalculateProjection(m_NearClip, m_FarClip, GetFieldOfView(), m_Aspect);
+        m_NonJitteredProjectionMatrix =
+            CalculateProjection(m_NearClip, m_FarClip, GetFieldOfView(), m_Aspect);
         m_DirtyNonJitteredProjection = false;
     }
     return m_NonJitteredProjectionMatrix;
@@ -236,7 +237,8 @@ void Camera::ResetPreviousMatrices()
     // The projection as the device takes it, so that motion is measured in the device's clip space.
     if (GfxDevice* device = GetUncheckedRealGfxDevice())
         device->CalculateDeviceProjection(projection, GetGraphicsCaps().usesOpenGLClipDepth,
-                                          GetTargetTexture() != nullptr && RenderTexture::NeedsVerticalFlip());
+                                          GetTargetTexture() != nullptr &&
+                                              RenderTexture::NeedsVerticalFlip());
     projection *= GetWorldToCameraMatrix();
     m_PreviousViewProjection = projection;
     m_CurrentViewProjection = projection;

@@ -59,7 +59,8 @@ AABB PlaceByRotation(const Vector3f& center, const Vector3f& extent, const Matri
     {
         outCenter[row] = rotation.Get(row, 0) * center.x + rotation.Get(row, 1) * center.y +
                          rotation.Get(row, 2) * center.z + offset[row];
-        outExtent[row] = std::fabs(rotation.Get(row, 0)) * extent.x + std::fabs(rotation.Get(row, 1)) * extent.y +
+        outExtent[row] = std::fabs(rotation.Get(row, 0)) * extent.x +
+                         std::fabs(rotation.Get(row, 1)) * extent.y +
                          std::fabs(rotation.Get(row, 2)) * extent.z;
     }
     return AABB(outCenter, outExtent);
@@ -408,10 +409,12 @@ void CalculateFrustumCorners(const Matrix4x4f& clipToWorld, Vector3f corners[8])
 {
     static const float kFace[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 8; ++i)
-        corners[i] = ProjectPoint(clipToWorld, Vector3f(kFace[i % 4][0], kFace[i % 4][1], i < 4 ? -1.0f : 1.0f));
+        corners[i] =
+            ProjectPoint(clipToWorld, Vector3f(kFace[i % 4][0], kFace[i % 4][1], i < 4 ? -1.0f : 1.0f));
 }
 
-void InterpolateFrustumCorners(const Vector3f corners[8], float nearFraction, float farFraction, Vector3f out[8])
+void InterpolateFrustumCorners(const Vector3f corners[8], float nearFraction, float farFraction,
+                               Vector3f out[8])
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -450,7 +453,8 @@ bool IntersectSphereTransformedAABB(const AABB& localBox, const Matrix4x4f& m, u
         // Rotation and a uniform scale: the sphere moves into the box's space and keeps its shape.
         const float k = transformType != 0 ? 1.0f / Magnitude(columns[0]) : 1.0f;
         const Vector3f d = centre - m.GetPosition();
-        const Vector3f local(k * k * Dot(d, columns[0]), k * k * Dot(d, columns[1]), k * k * Dot(d, columns[2]));
+        const Vector3f local(k * k * Dot(d, columns[0]), k * k * Dot(d, columns[1]),
+                             k * k * Dot(d, columns[2]));
         return SqrDistancePointAABB(local, localBox) < (k * radius) * (k * radius);
     }
 
@@ -477,7 +481,8 @@ bool IntersectSphereTransformedAABB(const AABB& localBox, const Matrix4x4f& m, u
         return sum < radius * radius;
     }
     // Skewed axes: separate along the normals of the box's faces, the dual basis of its axes.
-    const Vector3f dual[3] = {NormalizeOrZero(Cross(axes[1], axes[2])), NormalizeOrZero(Cross(axes[2], axes[0])),
+    const Vector3f dual[3] = {NormalizeOrZero(Cross(axes[1], axes[2])),
+                              NormalizeOrZero(Cross(axes[2], axes[0])),
                               NormalizeOrZero(Cross(axes[0], axes[1]))};
     float largest = 0.0f;
     for (int i = 0; i < 3; ++i)
@@ -592,9 +597,9 @@ bool ClipPolygonByPlane(const Vector3f* vertices, uint8_t count, const Vector4f&
     return emitted > 0;
 }
 
-void CalculateClippedPolygonsScreenBounds(const uint8_t* vertexCounts, const Vector3f* vertices, int polygonCount,
-                                          const Vector4f& plane, const Matrix4x4f& viewProjection,
-                                          MinMaxAABB& out)
+void CalculateClippedPolygonsScreenBounds(const uint8_t* vertexCounts, const Vector3f* vertices,
+                                          int polygonCount, const Vector4f& plane,
+                                          const Matrix4x4f& viewProjection, MinMaxAABB& out)
 {
     Vector3f clipped[2 * kMaxClipPolygonVertices];
     Vector3f caps[kMaxClipCapPoints];
@@ -618,8 +623,8 @@ void CalculateClippedPolygonsScreenBounds(const uint8_t* vertexCounts, const Vec
     out.m_Max.y = std::min(out.m_Max.y, 1.0f);
 }
 
-void ClipFrustumToBoundsAndExtrude(const Vector3f corners[8], const Vector3f& direction, const MinMaxAABB& bounds,
-                                   dynamic_array<Vector3f>& outPoints)
+void ClipFrustumToBoundsAndExtrude(const Vector3f corners[8], const Vector3f& direction,
+                                   const MinMaxAABB& bounds, dynamic_array<Vector3f>& outPoints)
 {
     const Vector4f planes[6] = {
         Vector4f(0, 1, 0, -bounds.m_Min.y), Vector4f(0, -1, 0, bounds.m_Max.y),
@@ -650,7 +655,8 @@ void ClipFrustumToBoundsAndExtrude(const Vector3f corners[8], const Vector3f& di
         {
             const ClipPolygon& polygon = polygons[current][i];
             uint8_t count = 0;
-            if (!ClipPolygonByPlane(polygon.vertices, polygon.count, planes[p], clipped, count, caps, capCount))
+            if (!ClipPolygonByPlane(polygon.vertices, polygon.count, planes[p], clipped, count, caps,
+                                    capCount))
                 continue;
             next[kept].count = std::min<uint8_t>(count, kMaxClipPolygonVertices);
             std::copy(clipped, clipped + next[kept].count, next[kept].vertices);

@@ -103,8 +103,8 @@ enum : uint32_t
     kTransformNonUniformScale = 1u << 1,
 };
 // A sphere in world space against a box in the local space of the matrix.
-bool IntersectSphereTransformedAABB(const AABB& localBox, const Matrix4x4f& localToWorld, uint32_t transformType,
-                                    const Vector4f& sphere);
+bool IntersectSphereTransformedAABB(const AABB& localBox, const Matrix4x4f& localToWorld,
+                                    uint32_t transformType, const Vector4f& sphere);
 // A sphere around a frustum, from corners 0, 3, 5 and 7.
 void CalculateFrustumBoundingSphere(const Vector3f corners[8], Vector3f& centre, float& radius);
 // The sphere through four points. Four points in one plane have none: the result is then a zero sphere.

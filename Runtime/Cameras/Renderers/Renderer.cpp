@@ -145,7 +145,8 @@ bool CalculateLocalRendererBounds(const GameObject& gameObject, AABB& out)
     const Renderer* renderer = gameObject.QueryComponent<Renderer>();
     const AABB& local = renderer != nullptr ? renderer->GetLocalAABB() : out;
     const Transform* transform = renderer != nullptr ? renderer->GetRenderTransform() : nullptr;
-    if (transform == nullptr || (local.m_Extent.x == 0.0f && local.m_Extent.y == 0.0f && local.m_Extent.z == 0.0f))
+    if (transform == nullptr ||
+        (local.m_Extent.x == 0.0f && local.m_Extent.y == 0.0f && local.m_Extent.z == 0.0f))
     {
         out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
         return false;

@@ -59,8 +59,8 @@ protected:
     }
     Camera* MakeCamera(float depth = 0.0f, bool active = true)
     {
-        GameObject* host =
-            static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
         AddComponent(*host, Transform::GetClassTypeRecord());
         Camera* camera = static_cast<Camera*>(AddComponent(*host, Camera::GetClassTypeRecord()));
         camera->SetDepth(depth);
@@ -237,8 +237,8 @@ TEST_F(CameraComponent, TheCurrentCameraSwitchingTargetsDuringItsRenderKeepsItsP
 TEST_F(CameraComponent, ReleasingATargetClearsItAndOnlyAnEnabledCameraComplains)
 {
     const char* const kTargetError = "Releasing render texture that is set as Camera.targetTexture!";
-    const char* const kBufferError =
-        "Releasing render texture whose render buffer is set as Camera's target buffer with Camera.SetTargetBuffers!";
+    const char* const kBufferError = "Releasing render texture whose render buffer is set as Camera's target "
+                                     "buffer with Camera.SetTargetBuffers!";
     struct Case
     {
         bool enabled;

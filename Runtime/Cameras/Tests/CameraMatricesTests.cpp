@@ -79,8 +79,8 @@ TEST_F(CameraGeometry, PixelRectanglesAreClippedToTheTargetAndGiveTheAspect)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.viewport.x << "," << c.viewport.y << "," << c.viewport.width << ","
-                                        << c.viewport.height);
+        SCOPED_TRACE(testing::Message() << c.viewport.x << "," << c.viewport.y << "," << c.viewport.width
+                                        << "," << c.viewport.height);
         m_Camera->SetNormalizedViewportRect(c.viewport);
         const Rectf pixels = m_Camera->GetPixelRect();
         EXPECT_FLOAT_EQ(pixels.x, c.pixels.x);
@@ -178,8 +178,8 @@ TEST_F(CameraGeometry, PointsConvertBetweenWorldScreenAndViewportOnBothProjectio
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.orthographic ? "orthographic " : "perspective ") << c.world.x << ","
-                                        << c.world.y << "," << c.world.z);
+        SCOPED_TRACE(testing::Message() << (c.orthographic ? "orthographic " : "perspective ") << c.world.x
+                                        << "," << c.world.y << "," << c.world.z);
         if (c.orthographic)
             MakeOrthographic();
         else

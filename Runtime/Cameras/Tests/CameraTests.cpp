@@ -297,8 +297,10 @@ TEST_F(CameraStorage, TargetTextureReferencesResolveThroughTheFileOrStayRaw)
         bool resolve;
         int32_t want;
     };
-    const Case cases[] = {{false, true, target->GetInstanceID()}, {false, false, 1},
-                          {true, true, target->GetInstanceID()}, {true, false, 1}};
+    const Case cases[] = {{false, true, target->GetInstanceID()},
+                          {false, false, 1},
+                          {true, true, target->GetInstanceID()},
+                          {true, false, 1}};
     SetPersistentReferenceMapping(&mapping);
     for (const Case& c : cases)
     {

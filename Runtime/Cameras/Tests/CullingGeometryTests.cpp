@@ -117,7 +117,8 @@ TEST(CullingGeometryBoxes, PointsAndSpheresAgainstABoxCountTheBoundaryAsTheRules
         {AABB(Vector3f(1, 2, 0), Vector3f(0.5f, 0.5f, 0.5f)), false},
     };
     for (const Containment& c : containment)
-        EXPECT_EQ(IsAABBInsideAABB(c.inner, box), c.inside) << c.inner.m_Center.x << " " << c.inner.m_Extent.x;
+        EXPECT_EQ(IsAABBInsideAABB(c.inner, box), c.inside)
+            << c.inner.m_Center.x << " " << c.inner.m_Extent.x;
 }
 
 TEST(CullingGeometryPlanes, BoxesPassPlanesTheyTouchAndMasksChooseThePlanes)
@@ -151,7 +152,8 @@ TEST(CullingGeometryPlanes, BoxesPassPlanesTheyTouchAndMasksChooseThePlanes)
     EXPECT_TRUE(IntersectAABBPackedPlanes(box, nullptr, 0));
 
     // Planes 1 and 3 reject the box; only masks that leave both out pass it.
-    const Vector4f planes[6] = {Vector4f(1, 0, 0, 0), outside, Vector4f(0, 1, 0, 0), outside,
+    const Vector4f planes[6] = {Vector4f(1, 0, 0, 0), outside,
+                                Vector4f(0, 1, 0, 0), outside,
                                 Vector4f(0, 0, 1, 0), Vector4f(0, 0, -1, 0)};
     struct Masked
     {
@@ -202,8 +204,8 @@ TEST(CullingGeometryPlanes, PackedAndScalarTestsAgreeOnRandomBoxes)
             const int count = 1 + (i / 100) % kMaxPackedCullingPlanes;
             for (int p = 0; p < count; ++p)
             {
-                const Vector3f normal = Normalize(Vector3f(unit(random), unit(random), unit(random)) +
-                                                  Vector3f(0.001f, 0, 0));
+                const Vector3f normal =
+                    Normalize(Vector3f(unit(random), unit(random), unit(random)) + Vector3f(0.001f, 0, 0));
                 planes[p] = Vector4f(normal.x, normal.y, normal.z, 10.0f + 5.0f * unit(random));
             }
             ASSERT_EQ(PackPlanesSoA(planes, count, packed), (count + 3) & ~3);
@@ -274,8 +276,8 @@ TEST(CullingGeometryPlanes, RaysAndSegmentsMeetPlanesByTheirRules)
 
     // From inside the unit cube towards +x: the -x facing plane (index 1) is the only one hit.
     int index = -5;
-    EXPECT_NEAR(RaycastNearestPlane({Vector3f(0.5f, 0, 0), Vector3f(1, 0, 0)}, kUnitCubePlanes, 6, index), 0.5f,
-                1e-6f);
+    EXPECT_NEAR(RaycastNearestPlane({Vector3f(0.5f, 0, 0), Vector3f(1, 0, 0)}, kUnitCubePlanes, 6, index),
+                0.5f, 1e-6f);
     EXPECT_EQ(index, 1);
     // Two planes at the same distance: the earlier one.
     const Vector4f twins[3] = {Vector4f(0, 0, 1, 0), Vector4f(0, 0, -1, 2), Vector4f(0, 0, -1, 2)};
@@ -354,9 +356,9 @@ TEST(CullingGeometryTransforms, FrustumCornersComeInTheirOrderAndAZeroWGivesTheO
     Vector3f corners[8];
     CalculateFrustumCorners(clipToWorld, corners);
     // Near face at z = -1 (half height 1, half width 2), far face at z = -10.
-    const Vector3f want[8] = {Vector3f(-2, -1, -1),   Vector3f(2, -1, -1),  Vector3f(2, 1, -1),
-                              Vector3f(-2, 1, -1),    Vector3f(-20, -10, -10), Vector3f(20, -10, -10),
-                              Vector3f(20, 10, -10),  Vector3f(-20, 10, -10)};
+    const Vector3f want[8] = {Vector3f(-2, -1, -1),  Vector3f(2, -1, -1),     Vector3f(2, 1, -1),
+                              Vector3f(-2, 1, -1),   Vector3f(-20, -10, -10), Vector3f(20, -10, -10),
+                              Vector3f(20, 10, -10), Vector3f(-20, 10, -10)};
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE(i);
@@ -386,8 +388,8 @@ TEST(CullingGeometryTransforms, FrustumCornersComeInTheirOrderAndAZeroWGivesTheO
     light.SetTranslate(Vector3f(1, 2, 3));
     Vector3f pyramid[5];
     GetSpotLightPyramidPoints(light, 4.0f, 1.0f, pyramid);
-    const Vector3f wantPyramid[5] = {Vector3f(1, 2, 3), Vector3f(-3, -2, 7), Vector3f(5, -2, 7), Vector3f(5, 6, 7),
-                                     Vector3f(-3, 6, 7)};
+    const Vector3f wantPyramid[5] = {Vector3f(1, 2, 3), Vector3f(-3, -2, 7), Vector3f(5, -2, 7),
+                                     Vector3f(5, 6, 7), Vector3f(-3, 6, 7)};
     for (int i = 0; i < 5; ++i)
         ExpectGeometryNear(pyramid[i], wantPyramid[i]);
 }
@@ -403,7 +405,8 @@ TEST(CullingGeometryVolumes, SpheresAgainstTransformedBoxes)
     for (int i = 0; i < 200; ++i)
     {
         const Vector4f sphere(coordinate(random), coordinate(random), coordinate(random), radius(random));
-        EXPECT_EQ(IntersectSphereTransformedAABB(box, identity, 0, sphere), IntersectAABBSphere(box, sphere)) << i;
+        EXPECT_EQ(IntersectSphereTransformedAABB(box, identity, 0, sphere), IntersectAABBSphere(box, sphere))
+            << i;
     }
 
     // A quarter turn about z (x to y), moved to z = 10 and scaled by 2.
@@ -430,8 +433,8 @@ TEST(CullingGeometryVolumes, SpheresAgainstTransformedBoxes)
         {"uniform, at the centre", &uniform, kTransformUniformScale, Vector4f(0, 2, 10, 0.1f), true},
         {"uniform, beyond the far face", &uniform, kTransformUniformScale, Vector4f(0, 2, 17, 0.9f), false},
         {"uniform, reaching the far face", &uniform, kTransformUniformScale, Vector4f(0, 2, 17, 1.1f), true},
-        {"stretched, inside the stretched end", &stretched, kTransformNonUniformScale, Vector4f(3.5f, 0, 0, 0.1f),
-         true},
+        {"stretched, inside the stretched end", &stretched, kTransformNonUniformScale,
+         Vector4f(3.5f, 0, 0, 0.1f), true},
         {"stretched, past it", &stretched, kTransformNonUniformScale, Vector4f(5.5f, 0, 0, 1.4f), false},
         {"stretched, reaching it", &stretched, kTransformNonUniformScale, Vector4f(5.5f, 0, 0, 1.6f), true},
         {"skewed, inside the slant", &skewed, kTransformNonUniformScale, Vector4f(3, 1.5f, 0, 0.1f), true},
@@ -471,7 +474,8 @@ TEST(CullingGeometryVolumes, BoundingSpheresOfFrustumsAndFourPoints)
     CircumsphereOfFourPoints(points, centre, radius);
     ExpectGeometryNear(centre, Vector3f(0, 0, 0));
     EXPECT_NEAR(radius, 1.0f, 1e-5f);
-    const Vector3f shifted[4] = {Vector3f(13, 5, 5), Vector3f(5, 13, 5), Vector3f(5, 5, 13), Vector3f(-3, 5, 5)};
+    const Vector3f shifted[4] = {Vector3f(13, 5, 5), Vector3f(5, 13, 5), Vector3f(5, 5, 13),
+                                 Vector3f(-3, 5, 5)};
     CircumsphereOfFourPoints(shifted, centre, radius);
     ExpectGeometryNear(centre, Vector3f(5, 5, 5));
     EXPECT_NEAR(radius, 8.0f, 1e-4f);
@@ -496,7 +500,8 @@ TEST(CullingGeometryClipping, PolygonsKeepTheirInnerSideAndReportTheCut)
 {
     // The plane x >= 0.
     const Vector4f plane(1, 0, 0, 0);
-    const Vector3f square[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(-1, 1, 0)};
+    const Vector3f square[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0),
+                                Vector3f(-1, 1, 0)};
     const Vector3f right[4] = {Vector3f(1, -1, 0), Vector3f(2, -1, 0), Vector3f(2, 1, 0), Vector3f(1, 1, 0)};
     const Vector3f left[3] = {Vector3f(-3, 0, 0), Vector3f(-2, 0, 0), Vector3f(-2, 1, 0)};
     struct Case
@@ -509,8 +514,12 @@ TEST(CullingGeometryClipping, PolygonsKeepTheirInnerSideAndReportTheCut)
         int caps;
     };
     const Case cases[] = {
-        {"straddling", square, 4, true,
-         {Vector3f(0, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)}, 2},
+        {"straddling",
+         square,
+         4,
+         true,
+         {Vector3f(0, -1, 0), Vector3f(1, -1, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)},
+         2},
         // Every vertex in front: the edges' end vertices, starting from vertex 1.
         {"in front", right, 4, true, {right[1], right[2], right[3], right[0]}, 0},
         {"behind", left, 3, false, {}, 0},
@@ -534,7 +543,8 @@ TEST(CullingGeometryClipping, PolygonsKeepTheirInnerSideAndReportTheCut)
     // past the view is clamped to -1..1.
     Matrix4x4f projection;
     projection.SetPerspective(90.0f, 1.0f, 0.5f, 10.0f);
-    const Vector3f wide[4] = {Vector3f(-1, -1, -2), Vector3f(8, -1, -2), Vector3f(8, 1, -2), Vector3f(-1, 1, -2)};
+    const Vector3f wide[4] = {Vector3f(-1, -1, -2), Vector3f(8, -1, -2), Vector3f(8, 1, -2),
+                              Vector3f(-1, 1, -2)};
     const uint8_t counts[1] = {4};
     const float inf = std::numeric_limits<float>::infinity();
     MinMaxAABB bounds(Vector3f(inf, inf, inf), Vector3f(-inf, -inf, -inf));

@@ -439,7 +439,8 @@ void MonoBehaviour::RegisterImageFiltersWith(Camera& camera)
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&gameObject->GetComponentAtIndex(i));
-        if (behaviour != nullptr && behaviour->IsActiveAndEnabled() && behaviour->HasMethod(kRenderImageFilter))
+        if (behaviour != nullptr && behaviour->IsActiveAndEnabled() &&
+            behaviour->HasMethod(kRenderImageFilter))
             behaviour->AddImageFilter();
     }
 }
