@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+class GfxDevice;
 class RenderTexture;
 struct RenderSurfaceBase;
 class Texture;
@@ -301,6 +302,8 @@ public:
     // Per eye; identity without a VR device.
     const Matrix4x4f& GetStereoViewMatrix(int eye) const { return m_StereoView[eye]; }
     const Matrix4x4f& GetStereoProjectionMatrix(int eye) const { return m_StereoProjection[eye]; }
+    // The device's six built-in world clip planes become those of its projection and view matrices.
+    static void SetCameraClipPlanesOnDevice(GfxDevice& device);
     void SaveMatrices(SavedMatrices& out) const;
     void RestoreMatrices(const SavedMatrices& saved);
 
@@ -424,7 +427,6 @@ private:
 RectInt RoundRectToIntRect(const Rectf& rect);
 // The device's projection becomes the pixel rectangle (x .. x + w, y .. y + h, depth -1 .. 100); with
 // resetView the view matrix becomes identity.
-class GfxDevice;
 void LoadPixelMatrixForRect(const Rectf& rect, GfxDevice& device, bool resetView);
 // The render-texture format of a camera's intermediate images: the device's default HDR format or its
 // default format.

@@ -1,10 +1,12 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 #include <algorithm>
@@ -248,6 +250,21 @@ void Camera::ResetPreviousMatrices()
 const Matrix4x4f& Camera::GetMotionProjection() const
 {
     return m_UseCustomMotionProjection ? m_CustomMotionProjection : GetProjectionMatrix();
+}
+
+void Camera::SetCameraClipPlanesOnDevice(GfxDevice& device)
+{
+    // The six planes are consecutive slots of the built-in table, found by the first one's name.
+    static int s_FirstPlane = -1;
+    if (s_FirstPlane < 0 && !FindBuiltinVectorParam("plimo_CameraWorldClipPlanes0", &s_FirstPlane))
+        return;
+    Matrix4x4f viewProjection = device.GetProjectionMatrix();
+    viewProjection *= device.GetViewMatrix();
+    Vector4f planes[6];
+    FrustumPlanesFromMatrix(viewProjection, planes);
+    for (int i = 0; i < 6; ++i)
+        device.SetBuiltinVector(s_FirstPlane + i,
+                                BuiltinVector{planes[i].x, planes[i].y, planes[i].z, planes[i].w});
 }
 
 void Camera::SaveMatrices(SavedMatrices& out) const

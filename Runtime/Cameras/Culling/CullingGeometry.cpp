@@ -301,6 +301,22 @@ bool IntersectSpherePackedPlanes(const Vector4f& sphere, const Vector4f* packed,
     return true;
 }
 
+void FrustumPlanesFromMatrix(const Matrix4x4f& clip, Vector4f planes[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        Vector4f plane;
+        for (int column = 0; column < 4; ++column)
+            plane[column] = clip.Get(3, column) + sign * clip.Get(row, column);
+        const float length = Magnitude(Vector3f(plane.x, plane.y, plane.z));
+        if (length > 0.0f)
+            plane = Vector4f(plane.x / length, plane.y / length, plane.z / length, plane.w / length);
+        planes[i] = plane;
+    }
+}
+
 bool IntersectRayPlane(const Ray& ray, const Vector4f& plane, float& t)
 {
     const Vector3f normal(plane.x, plane.y, plane.z);

@@ -59,6 +59,10 @@ bool IntersectAABBPackedPlanes(const AABB& box, const Vector4f* packed, int pack
 // Outside when, for some plane, n . c + w < -radius (touching counts as inside). True for no planes.
 bool IntersectSpherePackedPlanes(const Vector4f& sphere, const Vector4f* packed, int packedCount);
 
+// The six inward planes of a clip matrix (left, right, bottom, top, near, far): row 3 plus or minus rows
+// 0, 1 and 2, each normalised by its normal's length.
+void FrustumPlanesFromMatrix(const Matrix4x4f& clip, Vector4f planes[6]);
+
 // A hit at t > 0 of a ray entering the plane's inner side; a ray leaving it or running parallel (within
 // 1e-6) misses.
 bool IntersectRayPlane(const Ray& ray, const Vector4f& plane, float& t);

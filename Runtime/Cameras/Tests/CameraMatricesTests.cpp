@@ -1,9 +1,11 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/BuiltinShaderParamNames.h"
 
 #include <gtest/gtest.h>
 
@@ -369,4 +371,37 @@ TEST_F(CameraGeometry, VelocityAndPreviousMatricesAcrossTwoFrames)
     ExpectCameraMatrixNear(m_Camera->GetMotionProjection(), custom);
     m_Camera->ResetPreviousMatrices();
     ExpectCameraMatrixNear(m_Camera->GetMotionProjection(), m_Camera->GetProjectionMatrix());
+}
+
+TEST(CameraDeviceMatrices, ThePixelMatrixAndTheClipPlanesGoToTheDevice)
+{
+    RecordingGfxDevice device;
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1, 2, 3));
+    device.SetViewMatrix(view);
+    LoadPixelMatrixForRect(Rectf(10, 20, 100, 50), device, false);
+    Matrix4x4f want;
+    want.SetOrtho(10, 110, 20, 70, -1, 100);
+    ExpectCameraMatrixNear(device.GetProjectionMatrix(), want);
+    ExpectCameraMatrixNear(device.GetViewMatrix(), view);
+    LoadPixelMatrixForRect(Rectf(10, 20, 100, 50), device, true);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    ExpectCameraMatrixNear(device.GetViewMatrix(), identity);
+
+    // The world clip planes of that pixel box: x from 10 to 110, y from 20 to 70, z from 1 to -100.
+    Camera::SetCameraClipPlanesOnDevice(device);
+    int first = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("plimo_CameraWorldClipPlanes0", &first));
+    const Vector4f planes[6] = {Vector4f(1, 0, 0, -10), Vector4f(-1, 0, 0, 110), Vector4f(0, 1, 0, -20),
+                                Vector4f(0, -1, 0, 70), Vector4f(0, 0, -1, 1),   Vector4f(0, 0, 1, 100)};
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        const BuiltinVector& plane = device.GetBuiltinVector(first + i);
+        EXPECT_NEAR(plane.x, planes[i].x, 1e-5f);
+        EXPECT_NEAR(plane.y, planes[i].y, 1e-5f);
+        EXPECT_NEAR(plane.z, planes[i].z, 1e-5f);
+        EXPECT_NEAR(plane.w, planes[i].w, 1e-3f);
+    }
 }

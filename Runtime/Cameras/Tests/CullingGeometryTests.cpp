@@ -604,3 +604,36 @@ TEST(CullingGeometryClipping, FrustumsAreClippedToBoundsAndExtrudedOutOfThem)
     ClipFrustumToBoundsAndExtrude(corners, Vector3f(0, 0, 1), bounds, points);
     EXPECT_TRUE(points.empty());
 }
+
+TEST(CullingGeometryPlanes, FrustumPlanesOfAClipMatrixPointInwardsAndAreNormalised)
+{
+    // The identity clips to the cube |x|, |y|, |z| <= 1: left, right, bottom, top, near, far.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    Vector4f planes[6];
+    FrustumPlanesFromMatrix(identity, planes);
+    const Vector4f cube[6] = {kUnitCubePlanes[0], kUnitCubePlanes[1], kUnitCubePlanes[2],
+                              kUnitCubePlanes[3], kUnitCubePlanes[4], kUnitCubePlanes[5]};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(planes[i], cube[i]) << i;
+
+    // A 90-degree perspective from 1 to 10: the side planes lean at 45 degrees, near and far are z = -1
+    // and z = -10.
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 1.0f, 10.0f);
+    FrustumPlanesFromMatrix(projection, planes);
+    const float h = std::sqrt(0.5f);
+    const Vector4f want[6] = {Vector4f(h, 0, -h, 0),  Vector4f(-h, 0, -h, 0), Vector4f(0, h, -h, 0),
+                              Vector4f(0, -h, -h, 0), Vector4f(0, 0, -1, -1), Vector4f(0, 0, 1, 10)};
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(planes[i].x, want[i].x, 1e-5f);
+        EXPECT_NEAR(planes[i].y, want[i].y, 1e-5f);
+        EXPECT_NEAR(planes[i].z, want[i].z, 1e-5f);
+        EXPECT_NEAR(planes[i].w, want[i].w, 1e-4f);
+    }
+    EXPECT_TRUE(IntersectAABBFrustumFull(AABB(Vector3f(0, 0, -5), Vector3f(0.1f, 0.1f, 0.1f)), planes));
+    EXPECT_FALSE(IntersectAABBFrustumFull(AABB(Vector3f(0, 0, -12), Vector3f(0.1f, 0.1f, 0.1f)), planes));
+    EXPECT_FALSE(IntersectAABBFrustumFull(AABB(Vector3f(6, 0, -5), Vector3f(0.1f, 0.1f, 0.1f)), planes));
+}
