@@ -99,7 +99,9 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
         m_CurrentStereoViewProjection[eye].SetIdentity();
     }
     ResetDefaults();
-    s_AllCameras.push_back(this);
+    // The list is the main thread's: a camera made by a loading thread joins it at post-load.
+    if (mode != kCreateObjectFromNonMainThread)
+        s_AllCameras.push_back(this);
 }
 
 Camera::~Camera()
@@ -252,6 +254,8 @@ void Camera::CheckConsistency()
 void Camera::PostLoad(PostLoadMode mode)
 {
     Behaviour::PostLoad(mode);
+    if (std::find(s_AllCameras.begin(), s_AllCameras.end(), this) == s_AllCameras.end())
+        s_AllCameras.push_back(this);
     if ((mode & 1) == 0 && IsActiveAndEnabled())
     {
         GetCameraRenderList().RemoveCamera(*this);
@@ -407,7 +411,7 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, RenderSurf
         bool same =
             texture != nullptr || (colorCount == m_TargetColorBufferCount && depth == m_TargetDepthBuffer);
         for (int i = 0; same && texture == nullptr && i < colorCount; ++i)
-            same = colors[i] == m_TargetColorBuffers[i];
+            same = (colors != nullptr ? colors[i] : nullptr) == m_TargetColorBuffers[i];
         if (same)
             return;
     }
@@ -421,7 +425,7 @@ void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, RenderSurf
     for (int i = 0; i < kMaxColorRenderTargets; ++i)
     {
         const bool used = i < colorCount;
-        m_TargetColorBuffers[i] = used ? colors[i] : nullptr;
+        m_TargetColorBuffers[i] = used && colors != nullptr ? colors[i] : nullptr;
         m_TargetBufferOwners[i] =
             used && owners != nullptr && owners[i] != nullptr ? owners[i]->GetInstanceID() : 0;
     }

@@ -303,6 +303,17 @@ TEST_F(CameraComponent, TheAllCamerasListLetsTheLastCameraTakeADestroyedOnesPlac
     EXPECT_EQ(all[before + 0], cameras[0]);
     EXPECT_EQ(all[before + 1], cameras[3]);
     EXPECT_EQ(all[before + 2], cameras[2]);
+
+    // A camera a loading thread makes joins when it is post-loaded on the main thread, once.
+    Camera* loaded = static_cast<Camera*>(Object::CreateObjectOfType(
+        Camera::GetClassTypeRecord(), 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    EXPECT_EQ(all.size(), before + 3);
+    loaded->PostLoad(kPostLoadFromFile);
+    loaded->PostLoad(kPostLoadFromFile);
+    ASSERT_EQ(all.size(), before + 4);
+    EXPECT_EQ(all[before + 3], loaded);
+    Object::DestroyAndFree(loaded);
+    EXPECT_EQ(all.size(), before + 3);
 }
 
 namespace
