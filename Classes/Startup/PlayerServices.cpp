@@ -3,6 +3,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Cameras/Skinning/SkinnedMeshRendererManager.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
+#include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
 #include "Runtime/Mono/Bindings/CullingGroupEvents.h"
@@ -308,8 +310,11 @@ void InstallPlayerServices(const char* bundlePath)
     renderTextureCameras.getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
     renderTextureCameras.getRenderingCameraPixelRect = &GetRenderingCameraPixelRect;
     renderTextureCameras.releaseCameraTargetTexture = &ReleaseCameraTargetTexture;
+    renderTextureCameras.releaseCameraTargetSurfaces = &ReleaseCameraTargetSurfaces;
     renderTextureCameras.getScreenSize = &GetScreenSize;
     SetRenderTextureCameraHooks(renderTextureCameras);
+    // Loaded cameras have the scripts beside them register their image filters again.
+    Camera::SetImageFilterRegistration(&MonoBehaviour::RegisterImageFiltersWith);
     // Grab passes take their textures from the render loops' grab state.
     ShaderLab::GrabPassHooks grabPasses;
     grabPasses.grabImmediate = &ShaderLab::GrabPassImmediate;

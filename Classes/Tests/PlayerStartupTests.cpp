@@ -110,7 +110,7 @@ void InstallRecorders()
 
 // The sample scene's five game objects, and the four its preload data names in the shared assets, in
 // "resources.assets" and in the built-in resources.
-constexpr int kSampleSceneGameObjects = 9;
+constexpr int kSampleSceneGameObjects = 10;
 
 int CountGameObjects()
 {
@@ -250,7 +250,8 @@ TEST(PlayerStartup, LoadsTheFirstSceneThroughTheSceneManager)
     Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), loaded);
     for (int32_t id : loaded)
         names.insert(static_cast<const GameObject*>(Object::IDToPointer(id))->GetName());
-    for (const char* asset : {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad"})
+    for (const char* asset :
+         {"Supply Crate", "Signal Lantern", "Default Marker", "Quad", "Shared quad", "Main Camera"})
         EXPECT_EQ(1u, names.count(asset)) << asset;
     // The shared assets' texture: uploaded to the null device, and not readable, so its pixels are gone.
     // Beside it live only the built-in textures, made from code.

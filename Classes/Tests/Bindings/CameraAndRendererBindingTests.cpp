@@ -14,6 +14,7 @@
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/RenderLoops/GUI/GUILayer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -217,6 +218,10 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
     auto all =
         BINDING("PlimoEngine.Camera::GetAllCameras(PlimoEngine.Camera[])", int32_t(*)(ScriptingArrayPtr));
 
+    // The sample scene's own main camera stays out of the way.
+    Camera* sceneCamera = ObjectCast<Camera>(FirstEnabledMainCamera());
+    if (sceneCamera != nullptr)
+        sceneCamera->SetEnabled(false);
     const int32_t before = count();
     // The only tagged camera is disabled: no main camera.
     Camera& disabled = NewCamera("Disabled main");
@@ -267,6 +272,8 @@ TEST(CameraBindings, MainCameraAndTheCameraList)
     DestroyImmediate(&bare);
     DestroyImmediate(target);
     EXPECT_EQ(count(), before);
+    if (sceneCamera != nullptr)
+        sceneCamera->SetEnabled(true);
 }
 
 TEST(CameraBindings, MouseRayCastsUseTheCameraMasks)

@@ -125,6 +125,11 @@ PLIMO_DESCRIBE(SceneFields, kScriptComponentTestImage, "ScriptTests", "SceneFiel
     d.Field("values", &SceneFields::values, brenic::kFieldPublic);
 }
 
+PLIMO_DESCRIBE(FiltersImages, kScriptComponentTestImage, "ScriptTests", "FiltersImages")
+{
+    d.Method("OnRenderImage", &FiltersImages::OnRenderImage);
+}
+
 PLIMO_DESCRIBE(GlobalScript, kScriptComponentTestImage, "", "GlobalScript")
 {
 }

@@ -2,6 +2,7 @@
 
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Rendering/Textures.h"
 
 #include <functional>
 #include <string>
@@ -194,6 +195,14 @@ class PlainData : public System::Object
     PLIMO_CLASS(PlainData, System::Object)
 };
 #undef PLIMO_RECORDED
+// A script with an image filter, which its camera runs on the final image.
+class FiltersImages : public RecordingScript
+{
+    PLIMO_CLASS(FiltersImages, RecordingScript)
+public:
+    void OnRenderImage(brenic::Ref<PlimoEngine::RenderTexture>, brenic::Ref<PlimoEngine::RenderTexture>) {}
+};
+
 } // namespace ScriptTests
 
 // In the global namespace.

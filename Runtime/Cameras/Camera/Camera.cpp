@@ -1,6 +1,9 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Images/TextureFormat.h"
 #include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -12,22 +15,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 PLIMO_REGISTER_CLASS(Camera, 20, .flags1 = 1, .initializer = &Camera::InitializeClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 namespace
 {
+dynamic_array<Camera*> s_AllCameras(kMemRenderer);
+Camera::ImageFilterRegistration s_ImageFilterRegistration = nullptr;
+TransparencySortDefaults s_SortDefaults;
+
+// The last camera takes the leaving one's place; the list's memory goes back with the last camera, so
+// that nothing of it outlives the scene.
+void LeaveAllCameras(Camera* camera)
+{
+    auto it = std::find(s_AllCameras.begin(), s_AllCameras.end(), camera);
+    if (it == s_AllCameras.end())
+        return;
+    *it = s_AllCameras.back();
+    s_AllCameras.pop_back();
+    if (s_AllCameras.empty())
+        s_AllCameras.clear_dealloc();
+}
+
 void OnCameraTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Camera*>(receiver)->OnTransformChanged();
-}
-
-const Transform* FindTransform(const Component& component)
-{
-    const GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject != nullptr ? static_cast<const Transform*>(gameObject->GetTransformComponent())
-                                 : nullptr;
 }
 
 void RemoveFrom(Camera::ImageFilterList& list, Object* behaviour, Camera::ImageFilterCallback callback)
@@ -54,17 +68,50 @@ int ComponentIndexOf(Object* behaviour)
 }
 } // namespace
 
-Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_AfterOpaqueFilters(label), m_FinalFilters(label), m_CullingMask(~0u),
-      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f),
-      m_StereoConvergence(10.0f), m_WorldToCameraDirty(true), m_HDR(false), m_OcclusionCulling(true),
-      m_StereoMirrorMode(false), m_IsRendering(false)
+const TransparencySortDefaults& GetTransparencySortDefaults()
 {
-    m_WorldToCameraMatrix.SetIdentity();
-    ResetDefaults();
+    return s_SortDefaults;
 }
 
-Camera::~Camera() = default;
+void SetTransparencySortDefaults(const TransparencySortDefaults& defaults)
+{
+    s_SortDefaults = defaults;
+}
+
+Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_CommandBuffers(label), m_Callbacks(label), m_CullingMask(~0u),
+      m_EventMask(~0u), m_TargetTexture(0), m_CurrentTargetTexture(0), m_StereoSeparation(0.022f),
+      m_StereoConvergence(10.0f), m_HDR(false), m_OcclusionCulling(true), m_StereoMirrorMode(false),
+      m_IsRendering(false)
+{
+    m_RenderLoop = PLIMO_NEW(CameraRenderLoop, label)(label);
+    m_ShadowMapCache = PLIMO_NEW(CameraShadowMapCache, kMemShadow)();
+    m_IntermediateRenderers = PLIMO_NEW(IntermediateRendererList, label)(label);
+    for (Matrix4x4f* matrix : {&m_WorldToCameraMatrix, &m_ProjectionMatrix, &m_NonJitteredProjectionMatrix,
+                               &m_ViewProjectionMatrix, &m_CullingMatrix, &m_PreviousViewProjection,
+                               &m_CurrentViewProjection, &m_CustomMotionProjection})
+        matrix->SetIdentity();
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        m_StereoView[eye].SetIdentity();
+        m_StereoProjection[eye].SetIdentity();
+        m_PreviousStereoViewProjection[eye].SetIdentity();
+        m_CurrentStereoViewProjection[eye].SetIdentity();
+    }
+    ResetDefaults();
+    // The list is the main thread's: a camera made by a loading thread joins it at post-load.
+    if (mode != kCreateObjectFromNonMainThread)
+        s_AllCameras.push_back(this);
+}
+
+Camera::~Camera()
+{
+    // A camera never destroyed through the object model (one made on the stack) leaves the list here.
+    LeaveAllCameras(this);
+    PLIMO_DELETE(m_IntermediateRenderers, GetMemoryLabel());
+    PLIMO_DELETE(m_RenderLoop, GetMemoryLabel());
+    PLIMO_DELETE(m_ShadowMapCache, kMemShadow);
+}
 
 void Camera::InitializeClass()
 {
@@ -72,6 +119,16 @@ void Camera::InitializeClass()
     RegisterFieldNameConversion("Camera", "is ortho graphic", "orthographic");
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnTransformChanged,
                                               &OnCameraTransformChanged);
+}
+
+const dynamic_array<Camera*>& Camera::GetAllCameras()
+{
+    return s_AllCameras;
+}
+
+void Camera::SetImageFilterRegistration(ImageFilterRegistration registration)
+{
+    s_ImageFilterRegistration = registration;
 }
 
 template <class TransferFunction>
@@ -98,7 +155,9 @@ void Camera::Transfer(TransferFunction& transfer)
     if (scenegraph_transfer::StoresReferences(transfer))
         m_TargetTexture = target.GetInstanceID();
     transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
-    transfer.Transfer(m_TargetEye, "m_TargetEye");
+    int32_t targetEye = m_TargetEye;
+    transfer.Transfer(targetEye, "m_TargetEye");
+    m_TargetEye = targetEye;
     transfer.Transfer(m_AllowHDR, "m_HDR");
     transfer.Transfer(m_AllowMSAA, "m_AllowMSAA");
     transfer.Transfer(m_ForceIntoRT, "m_ForceIntoRT");
@@ -112,7 +171,8 @@ void Camera::Transfer(TransferFunction& transfer)
 void Camera::AddImageFilter(const ImageFilter& filter)
 {
     RemoveImageFilter(filter.behaviour, filter.callback);
-    ImageFilterList& list = filter.afterOpaque ? m_AfterOpaqueFilters : m_FinalFilters;
+    ImageFilterList& list =
+        filter.afterOpaque ? m_RenderLoop->afterOpaqueFilters : m_RenderLoop->finalFilters;
     const int index = ComponentIndexOf(filter.behaviour);
     size_t at = 0;
     for (size_t i = list.size(); i-- > 0;)
@@ -128,14 +188,33 @@ void Camera::AddImageFilter(const ImageFilter& filter)
 
 void Camera::RemoveImageFilter(Object* behaviour, ImageFilterCallback callback)
 {
-    RemoveFrom(m_AfterOpaqueFilters, behaviour, callback);
-    RemoveFrom(m_FinalFilters, behaviour, callback);
+    RemoveFrom(m_RenderLoop->afterOpaqueFilters, behaviour, callback);
+    RemoveFrom(m_RenderLoop->finalFilters, behaviour, callback);
+}
+
+void Camera::InvokeCallbacks(int32_t event)
+{
+    // By index: a callback may add another.
+    for (size_t i = 0; i < m_Callbacks.size(); ++i)
+    {
+        const CameraCallback record = m_Callbacks[i];
+        if (record.event == event)
+            record.callback(*this, record.userData);
+    }
+}
+
+void Camera::SetAllDirty()
+{
+    m_DirtyWorldToCamera = true;
+    m_DirtyProjection = true;
+    m_DirtyViewProjection = true;
+    m_DirtyNonJitteredProjection = true;
 }
 
 void Camera::ResetDefaults()
 {
     Behaviour::ResetDefaults();
-    // Culling and event masks keep their values.
+    // Culling and event masks and occlusion culling keep their values.
     m_NormalizedViewPortRect = Rectf(0, 0, 1, 1);
     m_BackGroundColor = ColorRGBA(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 0.0f);
     m_Depth = 0.0f;
@@ -145,6 +224,7 @@ void Camera::ResetDefaults()
     m_Orthographic = false;
     m_OrthographicSize = 5.0f;
     m_FieldOfView = 60.0f;
+    m_SavedFieldOfView = 0.0f;
     m_ClearFlags = kClearSkybox;
     m_RenderingPath = kRenderingPathUsePlayerSettings;
     m_TargetDisplay = 0;
@@ -152,10 +232,11 @@ void Camera::ResetDefaults()
     m_AllowHDR = true;
     m_AllowMSAA = true;
     m_ForceIntoRT = false;
+    m_TransparencySortMode = s_SortDefaults.mode;
+    m_TransparencySortAxis = s_SortDefaults.axis;
+    m_SceneCullingSource = nullptr;
     m_ImplicitAspect = true;
-    m_ProjectionMatrix.SetIdentity();
-    m_ProjectionDirty = true;
-    m_WorldToCameraDirty = true;
+    SetAllDirty();
 }
 
 void Camera::CheckConsistency()
@@ -173,15 +254,27 @@ void Camera::CheckConsistency()
 void Camera::PostLoad(PostLoadMode mode)
 {
     Behaviour::PostLoad(mode);
+    if (std::find(s_AllCameras.begin(), s_AllCameras.end(), this) == s_AllCameras.end())
+        s_AllCameras.push_back(this);
     if ((mode & 1) == 0 && IsActiveAndEnabled())
     {
         GetCameraRenderList().RemoveCamera(*this);
         GetCameraRenderList().AddCamera(*this);
     }
-    m_ProjectionDirty = true;
-    m_WorldToCameraDirty = true;
+    if ((mode & 4) != 0 && s_ImageFilterRegistration != nullptr)
+        s_ImageFilterRegistration(*this);
+    SetAllDirty();
     if (m_ImplicitAspect)
         ResetAspect();
+}
+
+void Camera::OnWillDestroy()
+{
+    m_CommandBuffers.ClearAll();
+    if (RenderTexture* target = GetTargetTexture())
+        target->Release();
+    LeaveAllCameras(this);
+    Super::OnWillDestroy();
 }
 
 void Camera::RegisterWithManager()
@@ -189,10 +282,14 @@ void Camera::RegisterWithManager()
     GetCameraRenderList().AddCamera(*this);
     if (m_ImplicitAspect)
         ResetAspect();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f(0, 0, 0);
+    ResetPreviousMatrices();
 }
 
 void Camera::UnregisterFromManager()
 {
+    m_IntermediateRenderers->Clear();
     GetCameraRenderList().RemoveCamera(*this);
 }
 
@@ -260,6 +357,11 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect)
         ResetAspect();
 }
 
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances));
+}
+
 RenderTexture* Camera::GetTargetTexture() const
 {
     return FindRenderTexture(m_TargetTexture);
@@ -275,214 +377,117 @@ void Camera::SetCurrentTargetTexture(RenderTexture* texture)
     m_CurrentTargetTexture = texture != nullptr ? texture->GetInstanceID() : 0;
 }
 
+RenderTexture* Camera::GetFirstTargetBufferTexture() const
+{
+    return FindRenderTexture(m_TargetBufferOwners[0]);
+}
+
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    if (texture != nullptr)
+    {
+        texture->EnsureCreated();
+        color = texture->GetColorSurface();
+        depth = texture->GetDepthSurface();
+    }
+    else if (GfxDevice* device = GetUncheckedGfxDevice())
+    {
+        color = device->GetBackBufferColorSurface().object;
+        depth = device->GetBackBufferDepthSurface().object;
+    }
+    SetTargetBuffers(texture, 1, &color, depth, &texture);
+    m_BuffersSetExplicitly = false;
+}
+
+void Camera::SetTargetBuffers(RenderTexture* texture, int colorCount, RenderSurfaceBase* const* colors,
+                              RenderSurfaceBase* depth, RenderTexture* const* owners)
+{
+    colorCount = std::clamp(colorCount, 1, int(kMaxColorRenderTargets));
     const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
     if (id == m_TargetTexture)
-        return;
+    {
+        bool same =
+            texture != nullptr || (colorCount == m_TargetColorBufferCount && depth == m_TargetDepthBuffer);
+        for (int i = 0; same && texture == nullptr && i < colorCount; ++i)
+            same = (colors != nullptr ? colors[i] : nullptr) == m_TargetColorBuffers[i];
+        if (same)
+            return;
+    }
+    const bool registered = IsActiveAndEnabled();
+    CameraRenderList& list = GetCameraRenderList();
+    const bool current = registered && list.GetCurrentCamera() == this;
+    const bool hadNoTarget = GetTargetTexture() == nullptr && GetFirstTargetBufferTexture() == nullptr;
+
     m_TargetTexture = id;
+    m_CurrentTargetTexture = id;
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
+    {
+        const bool used = i < colorCount;
+        m_TargetColorBuffers[i] = used && colors != nullptr ? colors[i] : nullptr;
+        m_TargetBufferOwners[i] =
+            used && owners != nullptr && owners[i] != nullptr ? owners[i]->GetInstanceID() : 0;
+    }
+    m_TargetColorBufferCount = colorCount;
+    m_TargetDepthBuffer = depth;
+    m_BuffersSetExplicitly = true;
     if (m_ImplicitAspect)
         ResetAspect();
-    ReRegister();
-}
 
-Vector3f Camera::GetPosition() const
-{
-    const Transform* transform = FindTransform(*this);
-    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
-}
-
-const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
-{
-    if (!m_WorldToCameraDirty)
-        return m_WorldToCameraMatrix;
-    // Cameras look down their -z axis.
-    m_WorldToCameraMatrix.SetScale(Vector3f(1, 1, -1));
-    // Without a transform the result stays dirty: the camera may be given one later.
-    if (const Transform* transform = FindTransform(*this))
+    if (!registered)
+        return;
+    // A camera switching targets inside its own render stays where the render list has it.
+    const bool noTargetNow = texture == nullptr && m_TargetBufferOwners[0] == 0;
+    if (!current || hadNoTarget || noTargetNow)
     {
-        m_WorldToCameraMatrix *= transform->GetWorldToLocalMatrixNoScale();
-        m_WorldToCameraDirty = false;
+        list.RemoveCamera(*this);
+        list.AddCamera(*this);
     }
-    return m_WorldToCameraMatrix;
 }
 
-Matrix4x4f Camera::GetCameraToWorldMatrix() const
+void Camera::ResetTargetBuffers()
 {
-    // The inverse of the world-to-camera matrix, formed directly: the transform's rotation and position
-    // with the view axis flipped.
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1, 1, -1));
-    const Transform* transform = FindTransform(*this);
-    if (transform == nullptr)
-        return flip;
-    Matrix4x4f result = transform->GetLocalToWorldMatrixNoScale();
-    result *= flip;
-    return result;
-}
-
-const Matrix4x4f& Camera::GetProjectionMatrix() const
-{
-    if (m_ProjectionDirty)
+    RenderSurfaceBase* none = nullptr;
+    for (int i = 0; i < kMaxColorRenderTargets; ++i)
     {
-        if (m_Orthographic)
-            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * m_Aspect, m_OrthographicSize * m_Aspect,
-                                        -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
-        else
-            m_ProjectionMatrix.SetPerspective(m_FieldOfView, m_Aspect, m_NearClip, m_FarClip);
-        m_ProjectionDirty = false;
+        m_TargetColorBuffers[i] = none;
+        m_TargetBufferOwners[i] = 0;
     }
-    return m_ProjectionMatrix;
+    m_TargetColorBufferCount = 1;
+    m_TargetDepthBuffer = nullptr;
 }
 
-Matrix4x4f Camera::GetViewProjectionMatrix() const
+void Camera::OnRenderTextureSurfacesReleased(RenderTexture& texture)
 {
-    Matrix4x4f result = GetProjectionMatrix();
-    result *= GetWorldToCameraMatrix();
-    return result;
+    const RenderSurfaceBase* color = texture.GetColorSurface();
+    const RenderSurfaceBase* depth = texture.GetDepthSurface();
+    bool explicitBuffer = false;
+    for (int i = 0; i < m_TargetColorBufferCount; ++i)
+        explicitBuffer |= color != nullptr && m_TargetColorBuffers[i] == color;
+    explicitBuffer |= depth != nullptr && m_TargetDepthBuffer == depth;
+    const bool isTarget = m_TargetTexture != 0 && m_TargetTexture == texture.GetInstanceID();
+    if (isTarget || explicitBuffer)
+        ResetTargetBuffers();
+    if (m_CurrentTargetTexture != 0 && m_CurrentTargetTexture == texture.GetInstanceID())
+        m_CurrentTargetTexture = 0;
+    if (explicitBuffer && !isTarget && m_TargetTexture == 0 && GetEnabled())
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Releasing render texture whose render buffer is set as Camera's target buffer with "
+                  "Camera.SetTargetBuffers!");
 }
 
-Rectf Camera::GetRenderTargetRect() const
+void Camera::OnRenderTextureReleased(RenderTexture& texture)
 {
-    if (const RenderTexture* target = GetTargetTexture())
-        return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
-    int width = 0, height = 0;
-    GetScreenSizeForTargets(&width, &height);
-    return Rectf(0, 0, float(width), float(height));
-}
-
-Rectf Camera::GetPixelRect() const
-{
-    const Rectf target = GetRenderTargetRect();
-    const Rectf& viewport = m_NormalizedViewPortRect;
-    const float x = target.x + viewport.x * target.width;
-    const float y = target.y + viewport.y * target.height;
-    const float width = viewport.width * target.width;
-    const float height = viewport.height * target.height;
-    const float clippedX = std::max(x, target.x);
-    const float clippedY = std::max(y, target.y);
-    return Rectf(clippedX, clippedY, std::max(0.0f, std::min(x + width, target.GetXMax()) - clippedX),
-                 std::max(0.0f, std::min(y + height, target.GetYMax()) - clippedY));
-}
-
-Rectf Camera::GetScreenViewportRect() const
-{
-    const RectInt rounded = RoundRectToIntRect(GetPixelRect());
-    return Rectf(float(rounded.x), float(rounded.y), float(rounded.width), float(rounded.height));
-}
-
-Rectf Camera::GetRenderRectangle() const
-{
-    if (const RenderTexture* target = GetCurrentTargetTexture())
-        return Rectf(0, 0, float(target->GetDataWidth()), float(target->GetDataHeight()));
-    return GetPixelRect();
-}
-
-RectInt RoundRectToIntRect(const Rectf& rect)
-{
-    const int x0 = static_cast<int>(std::floor(rect.x + 0.5f));
-    const int y0 = static_cast<int>(std::floor(rect.y + 0.5f));
-    const int x1 = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
-    const int y1 = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
-    return {x0, y0, x1 - x0, y1 - y0};
+    if (m_TargetTexture == 0 || m_TargetTexture != texture.GetInstanceID())
+        return;
+    SetTargetTexture(nullptr);
+    if (GetEnabled())
+        LogReport(kLogModeError, GetInstanceID(),
+                  "Releasing render texture that is set as Camera.targetTexture!");
 }
 
 int GetCameraRenderTextureFormat(bool hdr)
 {
     return hdr ? kRTFormatDefaultHDR : kRTFormatDefault;
-}
-
-Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const
-{
-    const Rectf rect = GetScreenViewportRect();
-    const Matrix4x4f viewProjection = GetViewProjectionMatrix();
-    float clip[4];
-    for (int row = 0; row < 4; ++row)
-        clip[row] = viewProjection.Get(row, 0) * point.x + viewProjection.Get(row, 1) * point.y +
-                    viewProjection.Get(row, 2) * point.z + viewProjection.Get(row, 3);
-    if (std::fabs(clip[3]) <= 1e-7f)
-    {
-        if (canProject != nullptr)
-            *canProject = false;
-        return Vector3f(0, 0, 0);
-    }
-    if (canProject != nullptr)
-        *canProject = true;
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Vector3f forward = -cameraToWorld.GetAxisZ();
-    const Vector3f fromCamera = point - cameraToWorld.GetPosition();
-    return Vector3f(rect.x + (clip[0] / clip[3] + 1.0f) * rect.width * 0.5f,
-                    rect.y + (clip[1] / clip[3] + 1.0f) * rect.height * 0.5f,
-                    fromCamera.x * forward.x + fromCamera.y * forward.y + fromCamera.z * forward.z);
-}
-
-bool Camera::ScreenToWorldAtDepth(const Vector3f& screen, const Matrix4x4f& cameraToWorld,
-                                  const Matrix4x4f& inverseViewProjection, const Rectf& rect,
-                                  Vector3f& out) const
-{
-    out = Vector3f(0, 0, 0);
-    const float ndc[4] = {(screen.x - rect.x) * 2.0f / rect.width - 1.0f,
-                          (screen.y - rect.y) * 2.0f / rect.height - 1.0f, 0.95f, 1.0f};
-    float q[4];
-    for (int row = 0; row < 4; ++row)
-        q[row] = inverseViewProjection.Get(row, 0) * ndc[0] + inverseViewProjection.Get(row, 1) * ndc[1] +
-                 inverseViewProjection.Get(row, 2) * ndc[2] + inverseViewProjection.Get(row, 3) * ndc[3];
-    if (std::fabs(q[3]) <= 1e-7f)
-        return false;
-    const Vector3f point(q[0] / q[3], q[1] / q[3], q[2] / q[3]);
-    const Vector3f position = cameraToWorld.GetPosition();
-    const Vector3f forward = -cameraToWorld.GetAxisZ();
-    const Vector3f offset = point - position;
-    const float distance = offset.x * forward.x + offset.y * forward.y + offset.z * forward.z;
-    if (std::fabs(distance) < 1e-6f)
-        return false;
-    const bool perspective =
-        inverseViewProjection.Get(3, 0) != 0.0f || inverseViewProjection.Get(3, 1) != 0.0f ||
-        inverseViewProjection.Get(3, 2) != 0.0f || inverseViewProjection.Get(3, 3) != 1.0f;
-    if (perspective)
-        out = position + offset * (screen.z / distance);
-    else
-        out = point + forward * (screen.z - distance);
-    return true;
-}
-
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& screen) const
-{
-    Matrix4x4f inverse;
-    if (!InvertMatrix4x4Full(GetViewProjectionMatrix(), inverse))
-        return Vector3f(0, 0, 0);
-    Vector3f world;
-    ScreenToWorldAtDepth(screen, GetCameraToWorldMatrix(), inverse, GetScreenViewportRect(), world);
-    return world;
-}
-
-Ray Camera::ScreenPointToRay(const Vector2f& screen) const
-{
-    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
-    const Rectf rect = GetScreenViewportRect();
-    Matrix4x4f inverse;
-    const bool invertible = InvertMatrix4x4Full(GetViewProjectionMatrix(), inverse);
-    const Ray fallback = {cameraToWorld.GetPosition(), Vector3f(0, 0, 1)};
-    Vector3f nearPoint;
-    if (!invertible || !ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip), cameraToWorld, inverse,
-                                             rect, nearPoint))
-        return fallback;
-    Vector3f direction;
-    if (m_Orthographic)
-    {
-        direction = -cameraToWorld.GetAxisZ();
-    }
-    else
-    {
-        Vector3f farPoint;
-        if (!ScreenToWorldAtDepth(Vector3f(screen.x, screen.y, m_NearClip + 1000.0f), cameraToWorld, inverse,
-                                  rect, farPoint))
-            return fallback;
-        direction = farPoint - nearPoint;
-    }
-    const float length =
-        std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    if (length > 0.0f)
-        direction = direction / length;
-    return Ray{nearPoint, direction};
 }

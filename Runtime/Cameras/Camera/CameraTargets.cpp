@@ -2,7 +2,6 @@
 
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
-#include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 
 bool GetCurrentCameraPixelSize(int* width, int* height)
@@ -27,20 +26,20 @@ bool GetRenderingCameraPixelRect(RectInt* rect)
 
 void ReleaseCameraTargetTexture(RenderTexture* texture)
 {
-    dynamic_array<Object*> cameras(kMemTempAlloc);
-    Object::FindObjectsOfType(Camera::GetClassTypeRecord(), cameras);
-    for (Object* object : cameras)
-    {
-        Camera* camera = static_cast<Camera*>(object);
-        if (camera->GetTargetTexture() != texture)
-            continue;
-        if (camera->IsActiveAndEnabled())
-            LogReport(kLogModeError, camera->GetInstanceID(), "Releasing render texture that is set as Camera.targetTexture!");
-        camera->SetTargetTexture(nullptr);
-    }
+    // By index: a camera leaving its target may be re-sorted in the render list, never here.
+    const dynamic_array<Camera*>& cameras = Camera::GetAllCameras();
+    for (size_t i = 0; i < cameras.size(); ++i)
+        cameras[i]->OnRenderTextureReleased(*texture);
     if (Camera* current = GetCameraRenderList().GetCurrentCamera())
     {
         if (current->GetCurrentTargetTexture() == texture)
             current->SetCurrentTargetTexture(nullptr);
     }
+}
+
+void ReleaseCameraTargetSurfaces(RenderTexture* texture)
+{
+    const dynamic_array<Camera*>& cameras = Camera::GetAllCameras();
+    for (size_t i = 0; i < cameras.size(); ++i)
+        cameras[i]->OnRenderTextureSurfacesReleased(*texture);
 }

@@ -140,14 +140,21 @@ void Renderer::UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformTy
     info.worldAABB = TransformAABB(info.localAABB, world);
 }
 
-AABB TransformAABB(const AABB& box, const Matrix4x4f& m)
+bool CalculateLocalRendererBounds(const GameObject& gameObject, AABB& out)
 {
-    const Vector3f center = m.MultiplyPoint3(box.m_Center);
-    Vector3f extent;
-    for (int row = 0; row < 3; ++row)
-        extent[row] = std::fabs(m.Get(row, 0)) * box.m_Extent.x + std::fabs(m.Get(row, 1)) * box.m_Extent.y +
-                      std::fabs(m.Get(row, 2)) * box.m_Extent.z;
-    return AABB(center, extent);
+    const Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    const AABB& local = renderer != nullptr ? renderer->GetLocalAABB() : out;
+    const Transform* transform = renderer != nullptr ? renderer->GetRenderTransform() : nullptr;
+    if (transform == nullptr ||
+        (local.m_Extent.x == 0.0f && local.m_Extent.y == 0.0f && local.m_Extent.z == 0.0f))
+    {
+        out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+        return false;
+    }
+    Matrix4x4f toLocal = transform->GetWorldToLocalMatrix();
+    toLocal *= renderer->GetTransformInfo().worldMatrix;
+    out = TransformAABB(local, toLocal);
+    return true;
 }
 
 Material* Renderer::GetMaterial(int slot) const

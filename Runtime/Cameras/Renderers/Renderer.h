@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Culling/CullingGeometry.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -149,5 +150,6 @@ private:
     void RemoveFromScene();
 };
 
-// The box of a local box under a matrix: the centre moved, each extent the sum of the absolute axes.
-AABB TransformAABB(const AABB& box, const Matrix4x4f& matrix);
+// The bounds of the game object's renderer in the space of its render transform; false (and a zero box)
+// without a renderer or with bounds of no size.
+bool CalculateLocalRendererBounds(const GameObject& gameObject, AABB& out);

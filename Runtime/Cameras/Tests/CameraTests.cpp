@@ -13,6 +13,7 @@
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/PersistentReferenceMapping.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -76,7 +77,14 @@ void SetStoredFields(Camera& camera, RenderTexture* target)
     camera.SetRenderingPath(Camera::kRenderingPathDeferred);
     camera.SetTargetTexture(target);
     camera.SetTargetDisplay(2);
+    camera.SetTargetEye(1);
     camera.SetAllowHDR(false);
+    camera.SetAllowMSAA(false);
+    camera.SetForceIntoRenderTexture(true);
+    camera.SetOcclusionCulling(false);
+    camera.SetStereoConvergence(12.5f);
+    camera.SetStereoSeparation(0.0625f);
+    camera.SetStereoMirrorMode(true);
 }
 
 void ExpectStoredFields(const Camera& camera, int32_t targetID)
@@ -96,14 +104,14 @@ void ExpectStoredFields(const Camera& camera, int32_t targetID)
     EXPECT_EQ(camera.GetRenderingPath(), int32_t(Camera::kRenderingPathDeferred));
     EXPECT_EQ(camera.GetTargetTextureInstanceID(), targetID);
     EXPECT_EQ(camera.GetTargetDisplay(), 2);
-    EXPECT_EQ(camera.GetTargetEye(), 3);
+    EXPECT_EQ(camera.GetTargetEye(), 1);
     EXPECT_FALSE(camera.GetAllowHDR());
-    EXPECT_TRUE(camera.GetAllowMSAA());
-    EXPECT_FALSE(camera.GetForceIntoRenderTexture());
-    EXPECT_TRUE(camera.GetOcclusionCulling());
-    EXPECT_EQ(camera.GetStereoConvergence(), 10.0f);
-    EXPECT_EQ(camera.GetStereoSeparation(), 0.022f);
-    EXPECT_FALSE(camera.GetStereoMirrorMode());
+    EXPECT_FALSE(camera.GetAllowMSAA());
+    EXPECT_TRUE(camera.GetForceIntoRenderTexture());
+    EXPECT_FALSE(camera.GetOcclusionCulling());
+    EXPECT_EQ(camera.GetStereoConvergence(), 12.5f);
+    EXPECT_EQ(camera.GetStereoSeparation(), 0.0625f);
+    EXPECT_TRUE(camera.GetStereoMirrorMode());
 }
 
 class CameraStorage : public testing::Test
@@ -185,6 +193,32 @@ TEST_F(CameraStorage, LayoutAndValuesComeBackThroughEveryReader)
     }
     EXPECT_TRUE(field.IsNull());
     EXPECT_EQ(tree.Root().FindPath("m_CullingMask").GetNode().m_Version, 2);
+    // The value types' own nodes: a compact colour of hidden floats (the builder hands the compact flag
+    // down), the mask's bits, a reference's ids.
+    struct Child
+    {
+        const char* path;
+        const char* type;
+        int32_t size;
+        uint32_t metaFlags;
+    };
+    const Child children[] = {
+        {"m_BackGroundColor.r", "float", 4, kMetaHideInEditor | kMetaCompactValue},
+        {"m_BackGroundColor.a", "float", 4, kMetaHideInEditor | kMetaCompactValue},
+        {"m_CullingMask.m_Bits", "unsigned int", 4, kMetaBitMask},
+        {"m_TargetTexture.m_FileID", "int", 4, kMetaHideInEditor},
+        {"m_TargetTexture.m_PathID", "SInt64", 8, kMetaHideInEditor},
+    };
+    for (const Child& child : children)
+    {
+        const TypeTreeIterator node = tree.Root().FindPath(child.path);
+        ASSERT_FALSE(node.IsNull()) << child.path;
+        EXPECT_STREQ(node.Type(), child.type) << child.path;
+        EXPECT_EQ(node.GetNode().m_ByteSize, child.size) << child.path;
+        EXPECT_EQ(node.GetNode().m_MetaFlag, child.metaFlags) << child.path;
+    }
+    EXPECT_NE(tree.Root().FindPath("m_BackGroundColor").GetNode().m_MetaFlag & kMetaCompactValue, 0u);
+    EXPECT_EQ(tree.Root().FindPath("m_ClearFlags").GetNode().m_MetaFlag, 0u);
 
     // Native and swapped streams, and both read by the tree, give the same camera. Without resolving,
     // the reference keeps the raw instance ID the writer put in its file-ID slot.
@@ -207,6 +241,87 @@ TEST_F(CameraStorage, LayoutAndValuesComeBackThroughEveryReader)
         ASSERT_EQ(again.size(), bytes.size());
         EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
     }
+}
+
+namespace
+{
+// Texture (file 1, path 42) is the one render texture the test's file refers to.
+class OneTextureMapping final : public PersistentReferenceMapping
+{
+public:
+    explicit OneTextureMapping(int32_t textureID) : m_TextureID(textureID) {}
+    int32_t LocalFileAndPathIDToInstanceID(int32_t fileID, int64_t pathID) const override
+    {
+        return fileID == 1 && pathID == 42 ? m_TextureID : 0;
+    }
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int32_t instanceID) const override
+    {
+        return instanceID == m_TextureID ? LocalFileAndPathID{1, 42} : LocalFileAndPathID{0, 0};
+    }
+
+private:
+    int32_t m_TextureID;
+};
+} // namespace
+
+TEST_F(CameraStorage, TargetTextureReferencesResolveThroughTheFileOrStayRaw)
+{
+    RenderTexture* target = Make<RenderTexture>();
+    OneTextureMapping mapping(target->GetInstanceID());
+    Camera* written = Make<Camera>();
+    written->SetTargetTexture(target);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    {
+        MemoryCacheWriter cacher(bytes);
+        BlockWriteTransfer transfer(kReadWriteFromSerializedFile);
+        transfer.SetReferenceMapping(mapping);
+        transfer.SetCacheWriter(cacher);
+        written->VirtualRedirectTransfer(transfer);
+        transfer.CompleteWriting();
+    }
+    // The reference sits after the behaviour's 16 bytes and the camera's first 68: file ID, then path ID.
+    ASSERT_EQ(bytes.size(), 117u);
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    std::memcpy(&fileID, bytes.data() + 84, 4);
+    std::memcpy(&pathID, bytes.data() + 88, 8);
+    EXPECT_EQ(fileID, 1);
+    EXPECT_EQ(pathID, 42);
+
+    TypeTree tree(kMemTypeTree);
+    TypeTreeBuildTransfer build(tree, 0);
+    TransferObjectData(*written, build);
+    struct Case
+    {
+        bool byTree;
+        bool resolve;
+        int32_t want;
+    };
+    const Case cases[] = {{false, true, target->GetInstanceID()},
+                          {false, false, 1},
+                          {true, true, target->GetInstanceID()},
+                          {true, false, 1}};
+    SetPersistentReferenceMapping(&mapping);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "by tree " << c.byTree << ", resolve " << c.resolve);
+        Camera* read = Make<Camera>();
+        const uint32_t flags = c.resolve ? kReadWriteFromSerializedFile : 0;
+        if (c.byTree)
+        {
+            ReadCameraByTree(*read, tree, bytes, flags);
+        }
+        else
+        {
+            MemoryCacheReader cacher(bytes);
+            BlockReadTransferNative transfer(flags);
+            transfer.SetCacheReader(cacher, 0, bytes.size());
+            read->VirtualRedirectTransfer(transfer);
+            EXPECT_EQ(transfer.EndReading(), bytes.size());
+        }
+        EXPECT_EQ(read->GetTargetTextureInstanceID(), c.want);
+    }
+    SetPersistentReferenceMapping(nullptr);
 }
 
 namespace

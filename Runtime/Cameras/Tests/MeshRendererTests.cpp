@@ -437,3 +437,26 @@ TEST_F(MeshRendererTest, FilterReadsItsMeshUnderTheOldName)
     ReadObjectByTree(*filter, tree, bytes);
     EXPECT_EQ(filter->GetSharedMesh(), mesh->GetInstanceID());
 }
+
+TEST_F(MeshRendererTest, LocalRendererBoundsAreTheBoundsInTheRenderTransformsSpace)
+{
+    AABB box(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    // No renderer: a zero box.
+    EXPECT_FALSE(CalculateLocalRendererBounds(*host, box));
+    EXPECT_EQ(box.m_Center, Vector3f(0, 0, 0));
+    EXPECT_EQ(box.m_Extent, Vector3f(0, 0, 0));
+
+    Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+    MeshRenderer* renderer = AddRenderer();
+    // Bounds of no size do not count.
+    renderer->SetLocalAABB(AABB(Vector3f(1, 1, 1), Vector3f(0, 0, 0)));
+    EXPECT_FALSE(CalculateLocalRendererBounds(*host, box));
+
+    renderer->AssignCachedMesh(mesh->GetInstanceID());
+    transform->SetPosition(Vector3f(4, 0, 0));
+    transform->SetLocalScale(Vector3f(2, 2, 2));
+    UpdateBounds(*transform, 3);
+    // The world matrix brought back by the transform's own inverse: the mesh's box as it is.
+    ASSERT_TRUE(CalculateLocalRendererBounds(*host, box));
+    ExpectBox(box, Vector3f(10, 0, 0), Vector3f(11, 2, 3));
+}

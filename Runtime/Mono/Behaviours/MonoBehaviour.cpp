@@ -431,6 +431,20 @@ void MonoBehaviour::AddImageFilter()
     camera->AddImageFilter(filter);
 }
 
+void MonoBehaviour::RegisterImageFiltersWith(Camera& camera)
+{
+    GameObject* gameObject = camera.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        MonoBehaviour* behaviour = ObjectCast<MonoBehaviour>(&gameObject->GetComponentAtIndex(i));
+        if (behaviour != nullptr && behaviour->IsActiveAndEnabled() &&
+            behaviour->HasMethod(kRenderImageFilter))
+            behaviour->AddImageFilter();
+    }
+}
+
 void MonoBehaviour::RemoveImageFilter()
 {
     GameObject* gameObject = GetGameObjectPtr();

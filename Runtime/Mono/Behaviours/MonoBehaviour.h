@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class Camera;
 class MonoScript;
 class MonoScriptCache;
 struct BehaviourGUIRecord;
@@ -122,6 +123,8 @@ public:
     void InvokeOnRenderObject();
     // The image-effect callback registered with a camera.
     static void RenderImageFilter(Object* behaviour, Texture* source, Texture* destination);
+    // The enabled scripts on the camera's game object register their image filters with it again.
+    static void RegisterImageFiltersWith(Camera& camera);
     // No audio module in this build: no filter is made and there is nothing to bypass.
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSP() const;

@@ -90,5 +90,18 @@ int main(int argc, char** argv)
     older.AddObjectData(9, type, data.data(), data.size());
     older.WriteToMemory(bytes);
     WriteSeed(argv[1], index++, 0, bytes);
+
+    // A file of cameras (one drawing into a texture of another file) as the data writer stores them.
+    FILE* cameras = std::fopen(PLIMO_DATAWRITER_CAMERA_EXAMPLE, "rb");
+    if (cameras == nullptr)
+        return 1;
+    bytes.clear();
+    uint8_t chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), cameras)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    std::fclose(cameras);
+    for (uint8_t mode = 0; mode < 3; ++mode)
+        WriteSeed(argv[1], index++, mode, bytes);
     return 0;
 }

@@ -578,6 +578,8 @@ void RenderTexture::Release()
         LogReport(kLogModeError, GetInstanceID(), "Releasing render texture that is set to be RenderTexture.active!");
         SetActive(nullptr, 0, -1, 0, 0);
     }
+    if (IsCreated() && s_CameraHooks.releaseCameraTargetSurfaces != nullptr)
+        s_CameraHooks.releaseCameraTargetSurfaces(this);
     DestroySurfaces();
 }
 

@@ -131,6 +131,8 @@ struct RenderTextureCameraHooks
     bool (*getRenderingCameraPixelRect)(RectInt* rect) = nullptr;
     // Cameras stop targeting the texture.
     void (*releaseCameraTargetTexture)(RenderTexture* texture) = nullptr;
+    // Cameras stop drawing into the texture's surfaces, which are about to go.
+    void (*releaseCameraTargetSurfaces)(RenderTexture* texture) = nullptr;
     // The screen's size, for the back buffer's viewport; without it the back buffer's size.
     void (*getScreenSize)(int* width, int* height) = nullptr;
 };

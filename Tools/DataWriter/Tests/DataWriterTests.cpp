@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
@@ -487,3 +488,80 @@ TEST_F(DataWriterTest, SampleBuiltinShadersSitAtTheirBuiltinIdentifiers)
     EXPECT_EQ(shaders, expected);
 }
 } // namespace
+
+namespace
+{
+struct DescribedCamera
+{
+    int64_t localIdentifier;
+    bool orthographic;
+    uint32_t clearFlags;
+    float nearClip, fieldOfView, depth, red;
+    int32_t renderingPath;
+    // The file resolves references; with no persistent manager the mapping is the identity, under which
+    // (file, path) reads as the path ID.
+    int32_t targetReference;
+    bool hdr;
+};
+
+// Every described camera of the file is read by the fast reader (its layout is the class's own) into a
+// camera with the described values.
+void ExpectDescribedCameras(const std::string& json, const std::vector<DescribedCamera>& cameras)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(json, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    ASSERT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    ASSERT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    for (const DescribedCamera& want : cameras)
+    {
+        SCOPED_TRACE(want.localIdentifier);
+        Camera* camera =
+            static_cast<Camera*>(Object::CreateObjectOfType(Camera::GetClassTypeRecord(), 0, kMemBaseObject));
+        bool found = false;
+        EXPECT_TRUE(file->ReadObject(want.localIdentifier, 0, false, nullptr, &found, *camera));
+        EXPECT_TRUE(found);
+        for (const SerializedObjectEntry& entry : file->GetObjects())
+            if (entry.localIdentifier == want.localIdentifier)
+                EXPECT_EQ(file->GetTypes()[entry.typeIndex].conversionState, kTypeEqualsRunningLayout);
+        EXPECT_TRUE(camera->GetEnabled());
+        EXPECT_EQ(camera->GetOrthographic(), want.orthographic);
+        EXPECT_EQ(camera->GetClearFlags(), want.clearFlags);
+        EXPECT_FLOAT_EQ(camera->GetNearClipPlane(), want.nearClip);
+        EXPECT_FLOAT_EQ(camera->GetFieldOfView(), want.fieldOfView);
+        EXPECT_FLOAT_EQ(camera->GetDepth(), want.depth);
+        EXPECT_FLOAT_EQ(camera->GetBackgroundColor().r, want.red);
+        EXPECT_EQ(camera->GetRenderingPath(), want.renderingPath);
+        EXPECT_EQ(camera->GetTargetTextureInstanceID(), want.targetReference);
+        EXPECT_EQ(camera->GetAllowHDR(), want.hdr);
+        EXPECT_EQ(camera->GetCullingMask(), ~0u);
+        EXPECT_EQ(camera->GetNormalizedViewportRect().width, 1.0f);
+        EXPECT_EQ(camera->GetTargetEye(), 3);
+        EXPECT_FLOAT_EQ(camera->GetStereoSeparation(), 0.022f);
+        Object::DestroyAndFree(camera);
+    }
+    file->Release();
+}
+
+std::string ReadDescriptionFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+TEST_F(DataWriterTest, DescribedCamerasAreLaidOutLikeTheCameraClass)
+{
+    // The sample scene's camera, and the tool's example of an orthographic and a perspective camera.
+    ExpectDescribedCameras(ReadDescriptionFile(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/level0.json"),
+                           {{303, true, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false}});
+    ExpectDescribedCameras(ReadDescriptionFile(PLIMO_DATAWRITER_EXAMPLES "/camera.json"),
+                           {{3, true, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false},
+                            {6, false, 1, 0.01f, 45.0f, -1.0f, 0.19215687f, 3, 7, true}});
+    EXPECT_TRUE(m_Log.Entries().empty());
+}

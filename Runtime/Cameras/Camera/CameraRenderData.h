@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Memory/MemoryLabels.h"
+
+#include <cstdint>
+
+class Camera;
+class Object;
+class RenderTexture;
+class RenderingCommandBuffer;
+class Texture;
+
+// What a camera keeps for the render loops above it. The loops own the meaning; the camera only holds,
+// clears and frees these records.
+
+// Called with (behaviour, source, destination) when the filter runs.
+typedef void (*CameraImageFilterCallback)(Object* behaviour, Texture* source, Texture* destination);
+struct CameraImageFilter
+{
+    Object* behaviour;
+    CameraImageFilterCallback callback;
+    bool transformsToLDR;
+    bool afterOpaque;
+};
+typedef dynamic_array<CameraImageFilter> CameraImageFilterList;
+
+// The state of one camera render that the loops share with their jobs; the loops derive from it.
+class CameraRenderLoopContext
+{
+public:
+    virtual ~CameraRenderLoopContext() = default;
+};
+
+// The camera's render-loop holder: the image filters scripts attach to it (those that run after the
+// opaque geometry and those that run on the final image) and the context of the render in progress.
+struct CameraRenderLoop
+{
+    explicit CameraRenderLoop(MemLabelIdentifier label) : afterOpaqueFilters(label), finalFilters(label) {}
+    CameraImageFilterList afterOpaqueFilters;
+    CameraImageFilterList finalFilters;
+    CameraRenderLoopContext* context = nullptr;
+};
+
+// How a camera's culled scene is drawn; a camera without one is drawn by the render loops' default.
+class CameraPerformRenderFunction
+{
+public:
+    virtual ~CameraPerformRenderFunction() = default;
+};
+
+// Shadow textures kept per light for the camera's render, ordered by the light's key.
+struct CameraShadowMapCache
+{
+    struct Entry
+    {
+        uint64_t lightKey;
+        RenderTexture* texture;
+    };
+    CameraShadowMapCache() : entries(kMemShadow) {}
+    dynamic_array<Entry> entries;
+};
+
+class IntermediateRenderer;
+
+// Renderers drawn by one camera only, with their layers; empty until something adds to it.
+struct IntermediateRendererList
+{
+    explicit IntermediateRendererList(MemLabelIdentifier label) : renderers(label), layers(label) {}
+    void Clear()
+    {
+        renderers.clear();
+        layers.clear();
+    }
+    dynamic_array<IntermediateRenderer*> renderers;
+    dynamic_array<int32_t> layers;
+};
+
+// Command buffers attached per camera event.
+constexpr int kCameraEventCount = 25;
+struct CameraCommandBufferLists
+{
+    explicit CameraCommandBufferLists(MemLabelIdentifier label)
+    {
+        for (dynamic_array<RenderingCommandBuffer*>& list : lists)
+            list.set_memory_label(label);
+    }
+    void ClearAll()
+    {
+        for (dynamic_array<RenderingCommandBuffer*>& list : lists)
+            list.clear();
+    }
+    dynamic_array<RenderingCommandBuffer*> lists[kCameraEventCount];
+};
+
+// A callback the render loops invoke on the camera at one event.
+struct CameraCallback
+{
+    void (*callback)(Camera& camera, void* userData);
+    void* userData;
+    int32_t event;
+};
+
+// Supplies the 64-bit scene mask a camera culls with.
+class CameraSceneCullingSource
+{
+public:
+    virtual ~CameraSceneCullingSource() = default;
+    virtual uint64_t GetSceneCullingMask() const = 0;
+};
