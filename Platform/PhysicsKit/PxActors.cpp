@@ -6,7 +6,8 @@
 
 namespace physx
 {
-PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count, PxShapeFlags flags)
+PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count,
+                 PxShapeFlags flags)
     : m_Geometry(geometry), m_Flags(flags)
 {
     setMaterials(materials, count);
@@ -16,8 +17,9 @@ void PxShape::setContactOffset(PxReal offset)
 {
     if (!(offset > m_RestOffset))
     {
-        PxGetFoundation()->report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
-                                  "PxShape::setContactOffset: contactOffset should be greater than restOffset!");
+        PxGetFoundation()->report(
+            PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+            "PxShape::setContactOffset: contactOffset should be greater than restOffset!");
         return;
     }
     m_ContactOffset = offset;

@@ -46,7 +46,8 @@ void PxFoundation::release()
     allocator.deallocate(this);
 }
 
-PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator, PxErrorCallback& errorCallback)
+PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator,
+                                 PxErrorCallback& errorCallback)
 {
     if (version != PX_PHYSICS_VERSION || s_Foundation != nullptr || PxGetKitTestSwitches().failFoundation)
         return nullptr;

@@ -66,7 +66,8 @@ private:
 
 // Null for a version other than PX_PHYSICS_VERSION, while a foundation exists, or when creations are
 // switched to fail.
-PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator, PxErrorCallback& errorCallback);
+PxFoundation* PxCreateFoundation(PxU32 version, PxAllocatorCallback& allocator,
+                                 PxErrorCallback& errorCallback);
 // The foundation, null without one.
 PxFoundation* PxGetFoundation();
 } // namespace physx

@@ -59,7 +59,10 @@ struct PxFlags
         bits |= static_cast<Storage>(e);
         return *this;
     }
-    PxFlags operator|(Enum e) const { return PxFlags(static_cast<Storage>(bits | static_cast<Storage>(e)), 0); }
+    PxFlags operator|(Enum e) const
+    {
+        return PxFlags(static_cast<Storage>(bits | static_cast<Storage>(e)), 0);
+    }
     PxFlags& clear(Enum e)
     {
         bits &= static_cast<Storage>(~static_cast<Storage>(e));

@@ -76,7 +76,8 @@ PxMaterial* PxPhysics::createMaterial(PxReal staticFriction, PxReal dynamicFrict
     if (slot >= kMaxMaterials)
     {
         PxGetFoundation()->report(PxErrorCode::eOUT_OF_MEMORY, __FILE__, __LINE__,
-                                  "PxPhysics::createMaterial: at most %u materials exist at a time", kMaxMaterials);
+                                  "PxPhysics::createMaterial: at most %u materials exist at a time",
+                                  kMaxMaterials);
         return nullptr;
     }
     PxMaterial* material = kit::New<PxMaterial>("PxMaterial", staticFriction, dynamicFriction, restitution);
@@ -156,7 +157,8 @@ void PxMaterial::release()
     kit::Delete(this);
 }
 
-PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale, bool, void*)
+PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale, bool,
+                           void*)
 {
     if (version != PX_PHYSICS_VERSION || &foundation != PxGetFoundation() || s_Physics != nullptr ||
         PxGetKitTestSwitches().failPhysics)

@@ -29,7 +29,8 @@ public:
     PxShape* createShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 materialCount,
                          bool isExclusive = true,
                          PxShapeFlags flags = PxShapeFlags(PxShapeFlag::eVISUALIZATION) |
-                                              PxShapeFlag::eSCENE_QUERY_SHAPE | PxShapeFlag::eSIMULATION_SHAPE);
+                                              PxShapeFlag::eSCENE_QUERY_SHAPE |
+                                              PxShapeFlag::eSIMULATION_SHAPE);
     // Null when 65535 materials exist (reported) or creations are switched to fail.
     PxMaterial* createMaterial(PxReal staticFriction, PxReal dynamicFriction, PxReal restitution);
     PxU32 getNbMaterials() const;

@@ -123,7 +123,8 @@ bool PxScene::fetchResults(bool block)
         if (switches.triggerPairCount != 0)
             m_EventCallback->onTrigger(switches.triggerPairs, switches.triggerPairCount);
         if (switches.contactHeader != nullptr)
-            m_EventCallback->onContact(*switches.contactHeader, switches.contactPairs, switches.contactPairCount);
+            m_EventCallback->onContact(*switches.contactHeader, switches.contactPairs,
+                                       switches.contactPairCount);
     }
     switches.triggerPairs = nullptr;
     switches.triggerPairCount = 0;

@@ -52,10 +52,11 @@ struct PxFilterObjectFlag
 };
 typedef PxU32 PxFilterObjectAttributes;
 
-typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attributes0, PxFilterData filterData0,
-                                                  PxFilterObjectAttributes attributes1, PxFilterData filterData1,
-                                                  PxPairFlags& pairFlags, const void* constantBlock,
-                                                  PxU32 constantBlockSize);
+typedef PxFilterFlags (*PxSimulationFilterShader)(PxFilterObjectAttributes attributes0,
+                                                  PxFilterData filterData0,
+                                                  PxFilterObjectAttributes attributes1,
+                                                  PxFilterData filterData1, PxPairFlags& pairFlags,
+                                                  const void* constantBlock, PxU32 constantBlockSize);
 
 struct PxTriggerPairFlag
 {
@@ -143,7 +144,8 @@ public:
     virtual void onConstraintBreak(PxConstraintInfo* constraints, PxU32 count) = 0;
     virtual void onWake(PxRigidStatic** actors, PxU32 count) = 0;
     virtual void onSleep(PxRigidStatic** actors, PxU32 count) = 0;
-    virtual void onContact(const PxContactPairHeader& pairHeader, const PxContactPair* pairs, PxU32 nbPairs) = 0;
+    virtual void onContact(const PxContactPairHeader& pairHeader, const PxContactPair* pairs,
+                           PxU32 nbPairs) = 0;
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
     virtual ~PxSimulationEventCallback() = default;
 };

@@ -68,12 +68,13 @@ void PhysicMaterial::PostLoad(PostLoadMode mode)
         return;
     if (m_KitMaterial == nullptr)
     {
-        m_KitMaterial =
-            physics->createMaterial(m_StaticFriction, m_DynamicFriction, std::clamp(m_Bounciness, 0.0f, 1.0f));
+        m_KitMaterial = physics->createMaterial(m_StaticFriction, m_DynamicFriction,
+                                                std::clamp(m_Bounciness, 0.0f, 1.0f));
         if (m_KitMaterial == nullptr)
-            LogMessage("Could not create Material. Maybe you have too many materials in your scene. Only 65535 "
-                       "are allowed.",
-                       0, __FILE__, __LINE__, kLogModeError, GetInstanceID());
+            LogReport(
+                kLogModeError, GetInstanceID(),
+                "Could not create Material. Maybe you have too many materials in your scene. Only 65535 "
+                "are allowed.");
     }
     ApplyToKitMaterial();
     const PhysicsManager* manager = FindPhysicsManager();

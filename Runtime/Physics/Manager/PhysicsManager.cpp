@@ -36,7 +36,8 @@ const Vector3f kDefaultGravity(0.0f, -9.81f, 0.0f);
 bool Listens(const Collider& collider, const MessageDef& message)
 {
     const GameObject* gameObject = collider.GetGameObjectPtr();
-    return gameObject != nullptr && (gameObject->GetSupportedMessages() & (1u << (message.messageIndex % 32))) != 0;
+    return gameObject != nullptr &&
+           (gameObject->GetSupportedMessages() & (1u << (message.messageIndex % 32))) != 0;
 }
 
 Collider* ColliderOfFilterData(const physx::PxFilterData& data)
@@ -128,8 +129,7 @@ void PhysicsManager::SetDefaultContactOffset(float offset)
         return;
     if (!(offset > 0.0f))
     {
-        LogMessage("The default contact offset must be greater than zero", 0, __FILE__, __LINE__, kLogModeError,
-                   GetInstanceID());
+        LogReport(kLogModeError, GetInstanceID(), "The default contact offset must be greater than zero");
         return;
     }
     m_DefaultContactOffset = offset;
@@ -216,20 +216,20 @@ bool PhysicsManager::GetIgnoreLayerCollision(int32_t layerA, int32_t layerB) con
 physx::PxFilterFlags PhysicsManager::FilterShader(physx::PxFilterObjectAttributes attributes0,
                                                   physx::PxFilterData filterData0,
                                                   physx::PxFilterObjectAttributes attributes1,
-                                                  physx::PxFilterData filterData1, physx::PxPairFlags& pairFlags,
-                                                  const void*, physx::PxU32)
+                                                  physx::PxFilterData filterData1,
+                                                  physx::PxPairFlags& pairFlags, const void*, physx::PxU32)
 {
     using namespace physx;
     const PhysicsManager* manager = FindPhysicsManager();
-    const bool ignoredLayers =
-        manager != nullptr &&
-        manager->GetIgnoreLayerCollision(static_cast<int32_t>(filterData0.word0 & 0xFF),
-                                         static_cast<int32_t>(filterData1.word0 & 0xFF));
+    const bool ignoredLayers = manager != nullptr && manager->GetIgnoreLayerCollision(
+                                                         static_cast<int32_t>(filterData0.word0 & 0xFF),
+                                                         static_cast<int32_t>(filterData1.word0 & 0xFF));
     bool ignoredPair = false;
     const bool carry0 = filterData0.word1 != 0 || filterData0.word3 != 0;
     const bool carry1 = filterData1.word1 != 0 || filterData1.word3 != 0;
     if (carry0 && carry1)
-        ignoredPair = ColliderOfFilterData(filterData0)->IsIgnoringCollisionWith(*ColliderOfFilterData(filterData1));
+        ignoredPair =
+            ColliderOfFilterData(filterData0)->IsIgnoringCollisionWith(*ColliderOfFilterData(filterData1));
     const bool excluded = ((filterData0.word2 | filterData1.word2) & 0x10) != 0;
     if (excluded || ignoredLayers || ignoredPair)
         return PxFilterFlags(PxFilterFlag::eSUPPRESS);
@@ -283,16 +283,17 @@ void PhysicsManager::Simulate(float step)
 {
     if (!(step > 0.0f))
     {
-        LogMessage("Physics.Simulate(...) was called with a negative time. This is not supported therefore the "
-                   "simulation was not run.",
-                   0, __FILE__, __LINE__, kLogModeWarning, 0);
+        LogReport(
+            kLogModeWarning, 0,
+            "Physics.Simulate(...) was called with a negative time. This is not supported therefore the "
+            "simulation was not run.");
         return;
     }
     if (m_InSimulation)
     {
-        LogMessage("Physics.Simulate(...) was called from a physics callback. This is not supported as it can "
-                   "cause many side effects therefore the simulation was not run.",
-                   0, __FILE__, __LINE__, kLogModeWarning, 0);
+        LogReport(kLogModeWarning, 0,
+                  "Physics.Simulate(...) was called from a physics callback. This is not supported as it can "
+                  "cause many side effects therefore the simulation was not run.");
         return;
     }
     PrintDeferredMessages();
@@ -346,7 +347,8 @@ void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
     {
         const PxTriggerPair& pair = pairs[i];
         TriggerEvent event{static_cast<int32_t>(pair.status), nullptr, nullptr};
-        if ((pair.flags & (PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER | PxTriggerPairFlag::eREMOVED_SHAPE_OTHER)) != 0)
+        if ((pair.flags &
+             (PxTriggerPairFlag::eREMOVED_SHAPE_TRIGGER | PxTriggerPairFlag::eREMOVED_SHAPE_OTHER)) != 0)
         {
             const TriggerPairKey key{pair.triggerShape, pair.otherShape};
             bool found = false;
@@ -375,11 +377,12 @@ void PhysicsManager::onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count)
     }
 }
 
-void PhysicsManager::onContact(const physx::PxContactPairHeader& pairHeader, const physx::PxContactPair* pairs,
-                               physx::PxU32 count)
+void PhysicsManager::onContact(const physx::PxContactPairHeader& pairHeader,
+                               const physx::PxContactPair* pairs, physx::PxU32 count)
 {
     using namespace physx;
-    if ((pairHeader.flags & (PxContactPairHeaderFlag::eREMOVED_ACTOR_0 | PxContactPairHeaderFlag::eREMOVED_ACTOR_1)) != 0)
+    if ((pairHeader.flags &
+         (PxContactPairHeaderFlag::eREMOVED_ACTOR_0 | PxContactPairHeaderFlag::eREMOVED_ACTOR_1)) != 0)
         return;
     dynamic_array<PxContactPairPoint> points(kMemTempAlloc);
     for (PxU32 i = 0; i < count; ++i)
@@ -426,7 +429,8 @@ void PhysicsManager::DispatchEvents()
     for (size_t i = 0; i < m_TriggerEvents.size(); ++i)
     {
         const TriggerEvent event = m_TriggerEvents[i];
-        if (event.trigger == nullptr || event.other == nullptr || !event.trigger->HasShape() || !event.other->HasShape())
+        if (event.trigger == nullptr || event.other == nullptr || !event.trigger->HasShape() ||
+            !event.other->HasShape())
             continue;
         const TriggerPairKey key{event.trigger->GetShape(), event.other->GetShape()};
         if (event.status == physx::PxPairFlag::eNOTIFY_TOUCH_LOST)
@@ -437,7 +441,8 @@ void PhysicsManager::DispatchEvents()
         }
         else if (event.status == physx::PxPairFlag::eNOTIFY_TOUCH_FOUND)
         {
-            const bool stays = Listens(*event.trigger, kOnTriggerStay) || Listens(*event.other, kOnTriggerStay);
+            const bool stays =
+                Listens(*event.trigger, kOnTriggerStay) || Listens(*event.other, kOnTriggerStay);
             TriggerPairSet& set = stays ? m_TriggerStaySet : m_TriggerEnterSet;
             set[key] = TriggerPair{0, event.trigger, event.other};
             DeliverTrigger(kOnTriggerEnter, *event.trigger, *event.other);
@@ -450,7 +455,8 @@ void PhysicsManager::DispatchEvents()
         TriggerPair& pair = it->second;
         if (pair.removed)
             continue;
-        if (pair.trigger->GetShape() == it->first.triggerShape && pair.other->GetShape() == it->first.otherShape)
+        if (pair.trigger->GetShape() == it->first.triggerShape &&
+            pair.other->GetShape() == it->first.otherShape)
             DeliverTrigger(kOnTriggerStay, *pair.trigger, *pair.other);
         else
         {

@@ -114,7 +114,8 @@ private:
     void ApplyToKitOnStart();
     void PrintDeferredMessages();
     void ClearTriggerSets();
-    void MarkRemoved(TriggerPairSet& set, dynamic_array<TriggerPairKey>& eraseList, const TriggerPairKey& key);
+    void MarkRemoved(TriggerPairSet& set, dynamic_array<TriggerPairKey>& eraseList,
+                     const TriggerPairKey& key);
     void EraseRemovedPairs(TriggerPairSet& set, dynamic_array<TriggerPairKey>& eraseList);
     void DeliverTrigger(const MessageDef& message, Collider& trigger, Collider& other);
 

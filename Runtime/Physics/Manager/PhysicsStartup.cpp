@@ -87,7 +87,8 @@ void StartPhysics()
     RegisterFieldNameConversion("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
     RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterationCount",
                                 "m_DefaultSolverVelocityIterations");
-    RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+    RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations",
+                                "m_DefaultSolverVelocityIterations");
 
     s_Raycast = PLIMO_NEW(PhysXRaycast, kMemPhysics);
     SetIRaycast(s_Raycast);
@@ -96,7 +97,7 @@ void StartPhysics()
     kit.foundation = PxCreateFoundation(PX_PHYSICS_VERSION, GetNovodexAllocator(), GetErrorStream());
     if (kit.foundation == nullptr)
     {
-        LogMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Couldn't load physics");
         return;
     }
     // Every code but debug and performance warnings.
@@ -108,12 +109,12 @@ void StartPhysics()
     kit.physics = PxCreatePhysics(PX_PHYSICS_VERSION, *kit.foundation, scale, false, nullptr);
     if (kit.physics == nullptr)
     {
-        LogMessage("Couldn't load physics", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "Couldn't load physics");
         return;
     }
     PxRegisterHeightFields(*kit.physics);
     if (!PxInitExtensions(*kit.physics))
-        LogMessage("PxInitExtensions failed!", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogReport(kLogModeError, 0, "PxInitExtensions failed!");
     PxCookingParams cooking(scale);
     cooking.targetPlatform = PxPlatform::eARM;
     kit.cooking = PxCreateCooking(PX_PHYSICS_VERSION, *kit.foundation, cooking);

@@ -7,7 +7,8 @@
 
 void* PhysicsModule::ConvertNativeCollisionToManaged(void* collision)
 {
-    return collision != nullptr ? MakeScriptCollision(*static_cast<const CollisionRecord*>(collision)) : nullptr;
+    return collision != nullptr ? MakeScriptCollision(*static_cast<const CollisionRecord*>(collision))
+                                : nullptr;
 }
 
 namespace

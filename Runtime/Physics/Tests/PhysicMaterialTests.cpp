@@ -1,13 +1,13 @@
 #include "Platform/PhysicsKit/PxKitTestSwitches.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Runtime/Core/Testing/LogCapture.h"
-#include "Runtime/Physics/Kit/PhysicsKitObjects.h"
-#include "Runtime/Physics/Manager/PhysicsManager.h"
-#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Physics/Bodies/PhysicMaterial.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Kit/PhysicsKitObjects.h"
+#include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -136,9 +136,10 @@ TEST_F(PhysicsObjects, AMaterialTheKitRefusesIsReportedAndKeepsWorking)
     PhysicMaterial& material = New<PhysicMaterial>();
     material.PostLoad(kPostLoadDefault);
     physx::PxResetKitTestSwitches();
-    EXPECT_EQ(capture.Count("Could not create Material. Maybe you have too many materials in your scene. Only "
-                            "65535 are allowed."),
-              1);
+    EXPECT_EQ(
+        capture.Count("Could not create Material. Maybe you have too many materials in your scene. Only "
+                      "65535 are allowed."),
+        1);
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].instanceID, material.GetInstanceID());
     EXPECT_EQ(material.GetKitMaterial(), nullptr);

@@ -176,9 +176,10 @@ TEST_F(PhysicsManagerFixture, SimulateWarnsOfBadStepsAndStepsOnlyWithDynamicBodi
     LogCapture log;
     manager->Simulate(0.0f);
     manager->Simulate(-1.0f);
-    EXPECT_EQ(log.Count("Physics.Simulate(...) was called with a negative time. This is not supported therefore "
-                        "the simulation was not run."),
-              2);
+    EXPECT_EQ(
+        log.Count("Physics.Simulate(...) was called with a negative time. This is not supported therefore "
+                  "the simulation was not run."),
+        2);
     Body("static");
     manager->Simulate(0.02f);
     EXPECT_EQ(PxGetKitTestSwitches().simulateCalls, 0u);
@@ -219,9 +220,10 @@ TEST_F(PhysicsManagerFixture, AStepFromInsideAStepsCallbacksIsRefused)
     Step();
     GetPhysicsScene()->setSimulationEventCallback(manager);
     EXPECT_TRUE(reentrant.inSimulation);
-    EXPECT_EQ(log.Count("Physics.Simulate(...) was called from a physics callback. This is not supported as it can "
-                        "cause many side effects therefore the simulation was not run."),
-              1);
+    EXPECT_EQ(
+        log.Count("Physics.Simulate(...) was called from a physics callback. This is not supported as it can "
+                  "cause many side effects therefore the simulation was not run."),
+        1);
     EXPECT_EQ(PxGetKitTestSwitches().simulateCalls, 1u);
     EXPECT_EQ(PhysicsMessageLog(), (std::vector<std::string>{"t:OnTriggerEnter:o", "o:OnTriggerEnter:t"}));
 }
@@ -242,8 +244,10 @@ TEST_F(PhysicsManagerFixture, FilterShaderDecidesByLayersPairsExclusionAndTrigge
     } cases[] = {
         {"layers 5, 7", 0, 0, Data(5), Data(7), PxFilterFlag::eSUPPRESS, 0xFFFF},
         {"layers 7, 5: row 7 still has bit 5", 0, 0, Data(7), Data(5), 0, 0x401},
-        {"ignored pair", 0, 0, Data(0, 1, a.collider), Data(0, 1, b.collider), PxFilterFlag::eSUPPRESS, 0xFFFF},
-        {"the other way round is not ignored", 0, 0, Data(0, 1, b.collider), Data(0, 1, a.collider), 0, 0x401},
+        {"ignored pair", 0, 0, Data(0, 1, a.collider), Data(0, 1, b.collider), PxFilterFlag::eSUPPRESS,
+         0xFFFF},
+        {"the other way round is not ignored", 0, 0, Data(0, 1, b.collider), Data(0, 1, a.collider), 0,
+         0x401},
         {"excluded", 0, 0, Data(0, 0x11), Data(0), PxFilterFlag::eSUPPRESS, 0xFFFF},
         {"trigger", PxFilterObjectFlag::eTRIGGER, 0, Data(0), Data(0), 0, 0x414},
         {"report bits from word0", 0, 0, Data(0x0800), Data(0x1000), 0, 0x401 | 0x18},
@@ -291,9 +295,9 @@ TEST_F(PhysicsManagerFixture, TriggerPairsEnterStayOnlyForListenersAndExit)
     PxGetKitTestSwitches().triggerPairs = enter;
     PxGetKitTestSwitches().triggerPairCount = 2;
     Step();
-    EXPECT_EQ(PhysicsMessageLog(), (std::vector<std::string>{"t:OnTriggerEnter:l", "l:OnTriggerEnter:t",
-                                                             "t:OnTriggerEnter:q", "q:OnTriggerEnter:t",
-                                                             "t:OnTriggerStay:l", "l:OnTriggerStay:t"}));
+    EXPECT_EQ(PhysicsMessageLog(),
+              (std::vector<std::string>{"t:OnTriggerEnter:l", "l:OnTriggerEnter:t", "t:OnTriggerEnter:q",
+                                        "q:OnTriggerEnter:t", "t:OnTriggerStay:l", "l:OnTriggerStay:t"}));
     PhysicsMessageLog().clear();
     Step();
     EXPECT_EQ(PhysicsMessageLog(), (std::vector<std::string>{"t:OnTriggerStay:l", "l:OnTriggerStay:t"}));

@@ -31,8 +31,8 @@ std::string TagOf(Object* object)
 template <const MessageDef& Message>
 void RecordTrigger(Object* receiver, int, MessageData& data)
 {
-    PhysicsMessageLog().push_back(static_cast<PhysicsMessageRecorder*>(receiver)->tag + ":" + Message.name + ":" +
-                                  TagOf(data.GetObject()));
+    PhysicsMessageLog().push_back(static_cast<PhysicsMessageRecorder*>(receiver)->tag + ":" + Message.name +
+                                  ":" + TagOf(data.GetObject()));
 }
 
 template <const MessageDef& Message>
@@ -40,8 +40,8 @@ void RecordCollision(Object* receiver, int, MessageData& data)
 {
     const CollisionRecord& record = *reinterpret_cast<const CollisionRecord*>(data.value);
     const ScriptCollisionView view = MakeScriptCollisionView(record);
-    PhysicsMessageLog().push_back(static_cast<PhysicsMessageRecorder*>(receiver)->tag + ":" + Message.name + ":" +
-                                  TagOf(reinterpret_cast<Object*>(view.otherCollider)) +
+    PhysicsMessageLog().push_back(static_cast<PhysicsMessageRecorder*>(receiver)->tag + ":" + Message.name +
+                                  ":" + TagOf(reinterpret_cast<Object*>(view.otherCollider)) +
                                   (record.deliveredToSecondParty ? "/second" : ""));
 }
 } // namespace

@@ -12,8 +12,10 @@ class ScriptCollisionFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        a = static_cast<BoxCollider*>(Object::CreateObjectOfType(BoxCollider::GetClassTypeRecord(), 0, kMemBaseObject));
-        b = static_cast<BoxCollider*>(Object::CreateObjectOfType(BoxCollider::GetClassTypeRecord(), 0, kMemBaseObject));
+        a = static_cast<BoxCollider*>(
+            Object::CreateObjectOfType(BoxCollider::GetClassTypeRecord(), 0, kMemBaseObject));
+        b = static_cast<BoxCollider*>(
+            Object::CreateObjectOfType(BoxCollider::GetClassTypeRecord(), 0, kMemBaseObject));
         contacts[0] = CollisionContact{&record, a, b, Vector3f(1, 2, 3), Vector3f(0, 1, 0), -0.01f};
         contacts[1] = CollisionContact{&record, a, nullptr, Vector3f(4, 5, 6), Vector3f(1, 0, 0), 0.02f};
         record = CollisionRecord{};
