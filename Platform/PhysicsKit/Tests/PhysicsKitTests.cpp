@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/PxControllerManager.h"
 #include "Platform/PhysicsKit/PxCooking.h"
 #include "Platform/PhysicsKit/PxFoundation.h"
+#include "Platform/PhysicsKit/PxGeometryQuery.h"
 #include "Platform/PhysicsKit/PxKitTestSwitches.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -388,4 +390,60 @@ TEST_F(KitFixture, FetchResultsHandsTheSwitchedReportsToTheCallbackOnce)
     EXPECT_TRUE(scene->fetchResults(true));
     EXPECT_EQ(events.log.size(), 3u);
     dispatcher.Join();
+}
+
+TEST(PhysicsKitGeometry, CapsulesAreHitOnTheirSidesAndCaps)
+{
+    PxCapsuleGeometry capsule;
+    capsule.radius = 1.0f;
+    capsule.halfHeight = 2.0f;
+    const PxGeometryHolder geometry = PxGeometryHolder::of(capsule);
+    PxTransform pose;
+    pose.p = PxVec3(0, 0, 10);
+    const struct Case
+    {
+        const char* name;
+        PxVec3 origin;
+        PxVec3 direction;
+        float maxDistance;
+        bool hits;
+        float distance;
+        PxVec3 normal;
+    } cases[] = {
+        {"side", PxVec3(1, 0, 0), PxVec3(0, 0, 1), 100, true, 9, PxVec3(0, 0, -1)},
+        {"cap along the axis", PxVec3(-10, 0, 10), PxVec3(1, 0, 0), 100, true, 7, PxVec3(-1, 0, 0)},
+        {"rounded end", PxVec3(2.5f, 0, 0), PxVec3(0, 0, 1), 100, true, 10 - std::sqrt(0.75f),
+         PxVec3(0.5f, 0, -std::sqrt(0.75f))},
+        {"past the end", PxVec3(3.5f, 0, 0), PxVec3(0, 0, 1), 100, false, 0, PxVec3()},
+        {"out of reach", PxVec3(0, 0, 0), PxVec3(0, 0, 1), 8.9f, false, 0, PxVec3()},
+        {"inside", PxVec3(2.5f, 0, 10), PxVec3(0, 1, 0), 100, true, 0, PxVec3(0, -1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxGeomRaycastHit hit;
+        ASSERT_EQ(PxGeometryQuery::raycast(c.origin, c.direction, geometry, pose, c.maxDistance, hit),
+                  c.hits);
+        if (!c.hits)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+    }
+
+    // Turned a quarter about z, the capsule stands along y.
+    pose.q.z = std::sqrt(0.5f);
+    pose.q.w = std::sqrt(0.5f);
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, pose);
+    EXPECT_NEAR(bounds.maximum.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(bounds.maximum.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(bounds.minimum.z, 9.0f, 1e-5f);
+    const PxVec3 top = PxGeometryQuery::closestPoint(PxVec3(0, 10, 10), geometry, pose);
+    EXPECT_NEAR(top.y, 3.0f, 1e-5f);
+    const PxVec3 side = PxGeometryQuery::closestPoint(PxVec3(5, 1, 10), geometry, pose);
+    EXPECT_NEAR(side.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(side.y, 1.0f, 1e-5f);
+    const PxVec3 inside = PxGeometryQuery::closestPoint(PxVec3(0.5f, -2.5f, 10), geometry, pose);
+    EXPECT_NEAR(inside.y, -2.5f, 1e-6f);
 }

@@ -15,9 +15,9 @@ struct PhysicsRay;
 struct RaycastHit;
 
 // The base of every collider kind: material, trigger and enabled flags and the contact offset. A
-// collider takes part in contacts and queries through its shape in the physics scene; no physics kit
-// runs yet, so no collider has a kit shape: box and sphere colliders answer bounds, closest points and
-// ray casts from their primitives (PrimitiveShapes.h), the others take their shapeless paths.
+// collider takes part in contacts and queries through its shape in the physics scene; until colliders
+// place kit shapes, box, sphere and capsule colliders answer bounds, closest points and ray casts from
+// their primitives (PrimitiveShapes.h), the others take their shapeless paths.
 class Collider : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(Collider, Component)
