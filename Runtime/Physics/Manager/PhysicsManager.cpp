@@ -74,10 +74,14 @@ PhysicsManager::PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode
 
 PhysicsManager::~PhysicsManager()
 {
-    // A manager freed without its will-destroy step leaves no callback behind.
+    // A manager freed without its will-destroy step leaves no callback behind; the loaded one gets the
+    // events back from a passing copy.
     physx::PxScene* scene = GetPhysicsScene();
     if (scene != nullptr && scene->getSimulationEventCallback() == this)
-        scene->setSimulationEventCallback(nullptr);
+    {
+        PhysicsManager* loaded = FindPhysicsManager();
+        scene->setSimulationEventCallback(loaded != this ? loaded : nullptr);
+    }
     for (DeferredMessage* message : m_DeferredMessages)
         PLIMO_DELETE(message, kMemPhysics);
 }

@@ -30,6 +30,20 @@ void ResetSceneOfPhysicsManager()
         manager->ResetSceneIfEmpty();
 }
 
+// Once per process, however often physics starts.
+void RegisterRenames()
+{
+    const char* const renames[][2] = {{"m_BounceTreshold", "m_BounceThreshold"},
+                                      {"m_SolverIterationCount", "m_DefaultSolverIterations"},
+                                      {"m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations"},
+                                      {"m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations"}};
+    for (const auto& rename : renames)
+    {
+        if (!GetGlobalFieldNameConversions().Contains("PhysicsManager", rename[1], rename[0]))
+            RegisterFieldNameConversion("PhysicsManager", rename[0], rename[1]);
+    }
+}
+
 void CreateScene(bool adaptiveForce, bool pcm)
 {
     PhysicsKitObjects& kit = GetPhysicsKitObjects();
@@ -83,12 +97,7 @@ void ReleaseMaterialsOfKit()
 
 void StartPhysics()
 {
-    RegisterFieldNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
-    RegisterFieldNameConversion("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
-    RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterationCount",
-                                "m_DefaultSolverVelocityIterations");
-    RegisterFieldNameConversion("PhysicsManager", "m_SolverVelocityIterations",
-                                "m_DefaultSolverVelocityIterations");
+    RegisterRenames();
 
     s_Raycast = PLIMO_NEW(PhysXRaycast, kMemPhysics);
     SetIRaycast(s_Raycast);
