@@ -3,6 +3,9 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
+#include "Runtime/Core/Math/Ray.h"
+#include "Runtime/Core/Modules/IRaycast.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
@@ -10,8 +13,11 @@
 #include "Runtime/Physics/Manager/PhysicsStartup.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <gtest/gtest.h>
@@ -440,4 +446,50 @@ TEST(PhysicsStartup, AKitThatCannotBeMadeIsReportedAndLeavesPhysicsOff)
     ASSERT_TRUE(IsPhysicsStarted());
     EXPECT_EQ(GetPhysicsScene()->getGravity().y, -9.81f);
     EXPECT_EQ(GetPhysicsSDK()->getTolerancesScale().mass, 1000.0f);
+}
+
+TEST_F(PhysicsManagerFixture, TheFixedStageStepsByTheFixedClockWhileTheWorldPlays)
+{
+    static bool s_Playing = false;
+    PhysicsTimeSource time;
+    time.isWorldPlaying = [] { return s_Playing; };
+    time.fixedDeltaTime = [] { return 0.0f; };
+    time.fixedTime = [] { return 1.5; };
+    SetPhysicsTimeSource(time);
+    PxGetKitTestSwitches().dynamicBodies = 1;
+    PhysicsFixedUpdateStage();
+    EXPECT_EQ(PxGetKitTestSwitches().simulateCalls, 0u) << "not playing";
+    s_Playing = true;
+    {
+        // The stage hands on the clock's step, even a bad one.
+        LogCapture log;
+        PhysicsFixedUpdateStage();
+        EXPECT_EQ(log.Entries().size(), 1u);
+    }
+    time.fixedDeltaTime = [] { return 0.02f; };
+    SetPhysicsTimeSource(time);
+    PhysicsFixedUpdateStage();
+    EXPECT_EQ(PxGetKitTestSwitches().simulateCalls, 1u);
+    PhysicsPreSimulationStage();
+    PhysicsInterpolationStage();
+    SetPhysicsTimeSource(PhysicsTimeSource());
+    s_Playing = false;
+}
+
+TEST_F(PhysicsManagerFixture, TheRaycastInterfaceFindsCollidersAndTheirGameObjects)
+{
+    IRaycast* raycast = GetIRaycast();
+    ASSERT_NE(raycast, nullptr);
+    GameObject* target = NewGameObjectWithComponents("Target", "Transform", "BoxCollider", nullptr);
+    static_cast<Transform*>(target->GetTransformComponent())->SetPosition(Vector3f(-500, 0, 10));
+    target->QueryComponent<BoxCollider>()->PostLoad(kPostLoadDefault);
+    Ray ray;
+    ray.origin = Vector3f(-500, 0, 0);
+    ray.direction = Vector3f(0, 0, 1);
+    IRaycast::Hit hit{};
+    ASSERT_TRUE(raycast->Raycast(ray, 0xFFFFFFFFu, 100.0f, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+    EXPECT_EQ(raycast->GetHitObject(hit), target);
+    EXPECT_FALSE(raycast->Raycast(ray, 0xFFFFFFFFu, 5.0f, hit));
+    DestroyObjectImmediateChecked(target, true);
 }
