@@ -14,7 +14,13 @@ class PxScene::StepTask final : public PxLightCpuTask
 {
 public:
     explicit StepTask(PxScene& scene) : m_Scene(&scene) {}
-    void run() override { m_Scene->markStepDone(); }
+    void run() override {}
+    // Done once the continuation is let go: the step's task is free for the next step from then on.
+    void release() override
+    {
+        PxLightCpuTask::release();
+        m_Scene->markStepDone();
+    }
     const char* getName() const override { return "PxScene.step"; }
 
 private:

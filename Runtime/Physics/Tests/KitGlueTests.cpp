@@ -49,7 +49,9 @@ TEST(PhysicsKitGlue, KitMessagesReachTheLogByTheirCode)
             EXPECT_EQ(entries.back().line, 42);
         }
         if (entries.size() == 2)
+        {
             EXPECT_EQ(entries[0].file, "");
+        }
     }
 }
 

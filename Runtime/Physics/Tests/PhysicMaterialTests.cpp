@@ -8,7 +8,6 @@
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
-#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,6 @@
 
 namespace
 {
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-
 class PhysicsObjects : public testing::Test
 {
 protected:

@@ -11,6 +11,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 PLIMO_REGISTER_CLASS(PhysicsMessageRecorder, 900601, .initializer = &PhysicsMessageRecorder::InitializeClass);
@@ -19,6 +20,9 @@ uint32_t PhysicsMessageRecorder::stayMask = 0;
 
 namespace
 {
+// Every test program of this folder links this source, also when only its threaded cases are built.
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
+
 std::string TagOf(Object* object)
 {
     Component* component = dynamic_cast<Component*>(object);
