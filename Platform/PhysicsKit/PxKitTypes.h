@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Stands in for the 3.3.3 physics kit the engine was built against: the kit's own small value types.
+// Stands in for the value types of the physics kit, version 3.3.3, which every creation call checks.
 namespace physx
 {
 typedef uint8_t PxU8;
