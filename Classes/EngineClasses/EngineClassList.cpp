@@ -101,6 +101,7 @@
     X(NavMeshObstacle)                                                                                       \
     X(NavMeshData)                                                                                           \
     X(Rigidbody)                                                                                             \
+    X(PhysicsManager)                                                                                        \
     X(PhysicMaterial)                                                                                        \
     X(Collider)                                                                                              \
     X(MeshCollider)                                                                                          \
@@ -132,7 +133,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(PhysicsManager)                                                                                        \
     X(Avatar)                                                                                                \
     X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
@@ -218,7 +218,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_Shader());
     Add(r, GetClassRegistration_TextAsset());
     Add(r, GetClassRegistration_Rigidbody());
-    AddRecord(r, c.PhysicsManager, "PhysicsManager", 55, globalManager);
+    Add(r, GetClassRegistration_PhysicsManager());
     Add(r, GetClassRegistration_Collider());
     Add(r, GetClassRegistration_MeshCollider());
     Add(r, GetClassRegistration_BoxCollider());

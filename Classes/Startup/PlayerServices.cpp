@@ -1,6 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
 
 #include "Classes/EngineClasses/EngineClassList.h"
+#include "Classes/Startup/ManagedCollision.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/Camera.h"
@@ -26,6 +27,9 @@
 #include "Runtime/Mono/ScriptingManager/ScriptingRuntime.h"
 #include "Runtime/Mono/Services/AudioScriptCallbacks.h"
 #include "Runtime/Mono/Services/PlayableScriptCallbacks.h"
+#include "Runtime/Physics/Manager/PhysicsTimeSource.h"
+#include "Runtime/Physics/Module/PhysicsModule.h"
+#include "Runtime/Physics/Module/ScriptCollision.h"
 #include "Runtime/PlayerLoop/IMGUI/IMGUIModule.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
@@ -176,6 +180,14 @@
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
 //
+//   Physics:
+//   kSlotPhysicsPreSimulation, kSlotPhysicsFixedUpdate,  here: the physics stages before, inside and after
+//   kSlotPhysicsInterpolation (player loop -> physics)   the fixed-step loop
+//   PhysicsTimeSource (physics -> player loop, time)     here: whether the world plays, the fixed clock
+//   ScriptCollisionFactory (physics -> managed classes)  here: collision messages carry a managed
+//                                                        Collision made from the receiver's side
+//   kModulePhysics                                       here: the physics module interface
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
@@ -244,6 +256,24 @@ void WaitForSubstanceSystem()
         system->WaitForAll();
 }
 
+bool IsPhysicsFixedStepDue()
+{
+    TimeManager* time = FindTimeManager();
+    return time != nullptr && time->IsFixedStepDue();
+}
+
+float GetPhysicsFixedDeltaTime()
+{
+    TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+}
+
+double GetPhysicsFixedTime()
+{
+    TimeManager* time = FindTimeManager();
+    return time != nullptr ? time->GetFixedTime() : 0.0;
+}
+
 void GetScreenSize(int* width, int* height)
 {
     ScreenManager* screen = FindScreenManager();
@@ -272,6 +302,18 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.
     PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
+    // Physics sits below the player loop: its stages and the clock they read are installed from here.
+    PlayerLoopCallbacks[kSlotPhysicsPreSimulation] = &PhysicsPreSimulationStage;
+    PlayerLoopCallbacks[kSlotPhysicsFixedUpdate] = &PhysicsFixedUpdateStage;
+    PlayerLoopCallbacks[kSlotPhysicsInterpolation] = &PhysicsInterpolationStage;
+    PhysicsTimeSource physicsTime;
+    physicsTime.isWorldPlaying = &IsWorldPlayingThisFrame;
+    physicsTime.isFixedStepDue = &IsPhysicsFixedStepDue;
+    physicsTime.fixedDeltaTime = &GetPhysicsFixedDeltaTime;
+    physicsTime.fixedTime = &GetPhysicsFixedTime;
+    SetPhysicsTimeSource(physicsTime);
+    SetScriptCollisionFactory(&MakeManagedCollision);
+    SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

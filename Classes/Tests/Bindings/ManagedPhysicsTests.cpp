@@ -5,9 +5,12 @@
 #include "Managed/PlimoEngine/Physics/Physics.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Core/Modules/IPhysics.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Physics/Bodies/Rigidbody.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Manager/PhysicsEventRecords.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
@@ -262,5 +265,54 @@ TEST(ManagedPhysics, CollisionRecordsPreferALiveBodyAndWalkTheirContacts)
     EXPECT_TRUE(controllerHit->get_gameObject()->m_NativeObject == bumper.GetGameObjectPtr());
     EXPECT_FALSE(static_cast<bool>(controllerHit->get_rigidbody()));
     DestroyImmediate(bumper.GetGameObjectPtr());
+}
+} // namespace ManagedPhysicsTests
+
+namespace ManagedPhysicsTests
+{
+// The physics module the player installs turns an engine collision record into the managed Collision
+// of whichever party receives it.
+TEST(ManagedPhysics, CollisionMessagesCarryTheReceiversView)
+{
+    BoxCollider& left = NewComponent<BoxCollider>("Left");
+    BoxCollider& right = NewComponent<BoxCollider>("Right");
+    CollisionRecord record{};
+    CollisionContact contact{&record, &left, &right, Vector3f(1, 2, 3), Vector3f(0, 0, 1), -0.5f};
+    record.events = 4;
+    record.colliderA = &left;
+    record.colliderB = &right;
+    record.impulse = Vector3f(0, 7, 0);
+    record.relativeVelocity = Vector3f(2, 0, 0);
+    record.contacts = &contact;
+    record.contactCount = 1;
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(physics, nullptr);
+
+    Ref<PE::Collision> toLeft = Ref<PE::Collision>::FromObject(
+        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    record.deliveredToSecondParty = 1;
+    Ref<PE::Collision> toRight = Ref<PE::Collision>::FromObject(
+        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    ASSERT_TRUE(toLeft != nullptr);
+    ASSERT_TRUE(toRight != nullptr);
+    EXPECT_TRUE(toLeft->m_Collider == Handle<PE::Collider>(&right));
+    EXPECT_TRUE(toRight->m_Collider == Handle<PE::Collider>(&left));
+    EXPECT_TRUE(toLeft->m_Rigidbody == nullptr);
+    EXPECT_TRUE(PE::Vector3::op_Equality(toLeft->m_RelativeVelocity, V3(-2, 0, 0)));
+    EXPECT_TRUE(PE::Vector3::op_Equality(toRight->m_RelativeVelocity, V3(2, 0, 0)));
+    EXPECT_TRUE(PE::Vector3::op_Equality(toRight->m_Impulse, V3(0, 7, 0)));
+    ASSERT_EQ(toLeft->m_Contacts->GetLength(), 1);
+    const PE::ContactPoint& seenByLeft = toLeft->m_Contacts->Data()[0];
+    const PE::ContactPoint& seenByRight = toRight->m_Contacts->Data()[0];
+    EXPECT_TRUE(PE::Vector3::op_Equality(seenByLeft.m_Normal, V3(0, 0, 1)));
+    EXPECT_TRUE(PE::Vector3::op_Equality(seenByRight.m_Normal, V3(0, 0, -1)));
+    EXPECT_EQ(seenByRight.m_ThisColliderInstanceID, right.GetInstanceID());
+    EXPECT_EQ(seenByRight.m_OtherColliderInstanceID, left.GetInstanceID());
+    EXPECT_FLOAT_EQ(seenByLeft.m_Separation, -0.5f);
+
+    record.contactCount = 0;
+    Ref<PE::Collision> none = Ref<PE::Collision>::FromObject(
+        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    EXPECT_EQ(none->m_Contacts->GetLength(), 0);
 }
 } // namespace ManagedPhysicsTests

@@ -62,7 +62,7 @@ ScriptingObjectPtr Collider_get_material(ScriptingObjectPtr self)
 {
     Collider& collider = Scripting::RequireInstance<Collider>(self);
     PhysicMaterial* current = collider.GetMaterial();
-    PhysicMaterial* own = PhysicMaterial::GetInstanceForCollider(current, collider);
+    PhysicMaterial* own = PhysicMaterial::InstantiateForCollider(current, collider);
     if (own != current)
         collider.SetMaterial(own != nullptr ? own->GetInstanceID() : 0);
     return Scripting::GetOrCreateScriptingWrapper(own);

@@ -14,7 +14,8 @@
 PLIMO_REGISTER_CLASS(Collider, 56, .isAbstract = true, .flags1 = 1);
 
 Collider::Collider(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Component(label, mode), m_IsTrigger(0), m_Enabled(1), m_ContactOffset(0.0f), m_Shape(nullptr)
+    : Component(label, mode), m_IsTrigger(0), m_Enabled(1), m_ContactOffset(0.0f), m_Shape(nullptr),
+      m_IgnoredColliders(kMemPhysics)
 {
 }
 
@@ -92,4 +93,20 @@ bool Collider::Raycast(const PhysicsRay& ray, RaycastHit& hit, float maxDistance
         return false;
     hit.collider = const_cast<Collider*>(this);
     return true;
+}
+
+void Collider::IgnoreCollision(const Collider& other, bool ignore)
+{
+    const int32_t id = other.GetInstanceID();
+    int32_t* found = std::find(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), id);
+    if (ignore && found == m_IgnoredColliders.end())
+        m_IgnoredColliders.push_back(id);
+    else if (!ignore && found != m_IgnoredColliders.end())
+        m_IgnoredColliders.erase(found);
+}
+
+bool Collider::IsIgnoringCollisionWith(const Collider& other) const
+{
+    return std::find(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), other.GetInstanceID()) !=
+           m_IgnoredColliders.end();
 }

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 
 class PhysicMaterial;
 class Rigidbody;
+namespace physx
+{
+class PxShape;
+}
 struct PhysicsRay;
 struct RaycastHit;
 
 // The base of every collider kind: material, trigger and enabled flags and the contact offset. A
-// collider takes part in contacts and queries through its shape in the physics scene; no physics kit
-// runs yet, so no collider has a kit shape: box and sphere colliders answer bounds, closest points and
-// ray casts from their primitives (PrimitiveShapes.h), the others take their shapeless paths.
+// collider takes part in contacts and queries through its shape in the physics scene; until colliders
+// place kit shapes, box, sphere and capsule colliders answer bounds, closest points and ray casts from
+// their primitives (PrimitiveShapes.h), the others take their shapeless paths.
 class Collider : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(Collider, Component)
@@ -33,6 +38,12 @@ public:
     virtual bool SupportsMaterial() const { return true; }
 
     bool HasShape() const { return m_Shape != nullptr; }
+    physx::PxShape* GetShape() const { return m_Shape; }
+    // The kit shape that stands for the collider in the physics scene; its user data names the collider.
+    void SetShape(physx::PxShape* shape) { m_Shape = shape; }
+    // Pairs of this collider and the other make no contacts and no trigger messages.
+    void IgnoreCollision(const Collider& other, bool ignore);
+    bool IsIgnoringCollisionWith(const Collider& other) const;
     // World box of the primitive; without one, the transform's position and no extent.
     AABB GetBounds() const;
     float GetContactOffset() const { return m_ContactOffset; }
@@ -51,5 +62,7 @@ protected:
     uint8_t m_IsTrigger;
     uint8_t m_Enabled;
     float m_ContactOffset;
-    void* m_Shape;
+    physx::PxShape* m_Shape;
+    // Instance IDs, so that a destroyed collider leaves nothing dangling.
+    dynamic_array<int32_t> m_IgnoredColliders;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Colliders/PrimitiveShapes.h"
 
+#include "Platform/PhysicsKit/PxGeometryQuery.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -27,94 +28,62 @@ Vector3f Absolute(const Vector3f& v)
     return Vector3f(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
 }
 
-Vector3f Clamped(const Vector3f& v, const Vector3f& extent)
+physx::PxVec3 ToKit(const Vector3f& v)
 {
-    return Vector3f(std::clamp(v.x, -extent.x, extent.x), std::clamp(v.y, -extent.y, extent.y),
-                    std::clamp(v.z, -extent.z, extent.z));
+    return physx::PxVec3(v.x, v.y, v.z);
 }
 
-bool Inside(const Vector3f& local, const Vector3f& extent)
+Vector3f FromKit(const physx::PxVec3& v)
 {
-    return std::fabs(local.x) <= extent.x && std::fabs(local.y) <= extent.y && std::fabs(local.z) <= extent.z;
+    return Vector3f(v.x, v.y, v.z);
 }
 
-bool RaycastBox(const PrimitiveShape& box, const PhysicsRay& ray, float maxDistance, RaycastHit& hit)
+// The primitive as the kit's geometry and pose; false without one.
+bool ToKitGeometry(const PrimitiveShape& shape, physx::PxGeometryHolder& geometry, physx::PxTransform& pose)
 {
-    const Quaternionf inverse = Conjugate(box.rotation);
-    const Vector3f origin = Rotate(inverse, ray.origin - box.center);
-    const Vector3f direction = Rotate(inverse, ray.direction);
-    if (Inside(origin, box.halfExtents))
+    pose.p = ToKit(shape.center);
+    pose.q.x = shape.rotation.x;
+    pose.q.y = shape.rotation.y;
+    pose.q.z = shape.rotation.z;
+    pose.q.w = shape.rotation.w;
+    switch (shape.kind)
     {
-        hit.point = ray.origin;
-        hit.normal = -ray.direction;
-        hit.distance = 0.0f;
+    case PrimitiveShape::kBox:
+    {
+        physx::PxBoxGeometry box;
+        box.halfExtents = ToKit(shape.halfExtents);
+        geometry = physx::PxGeometryHolder::of(box);
         return true;
     }
-    float enter = 0.0f;
-    float leave = maxDistance;
-    int enterAxis = -1;
-    float enterSign = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
+    case PrimitiveShape::kSphere:
     {
-        const float o = origin[axis];
-        const float d = direction[axis];
-        const float e = box.halfExtents[axis];
-        if (d == 0.0f)
-        {
-            if (o < -e || o > e)
-                return false;
-            continue;
-        }
-        float near = (-e - o) / d;
-        float far = (e - o) / d;
-        float sign = -1.0f;
-        if (near > far)
-        {
-            std::swap(near, far);
-            sign = 1.0f;
-        }
-        if (near > enter)
-        {
-            enter = near;
-            enterAxis = axis;
-            enterSign = sign;
-        }
-        leave = std::min(leave, far);
-        if (enter > leave)
-            return false;
-    }
-    if (enterAxis < 0)
-        return false;
-    Vector3f normal(0, 0, 0);
-    normal[enterAxis] = enterSign;
-    hit.point = ray.origin + ray.direction * enter;
-    hit.normal = Rotate(box.rotation, normal);
-    hit.distance = enter;
-    return true;
-}
-
-bool RaycastSphere(const PrimitiveShape& sphere, const PhysicsRay& ray, float maxDistance, RaycastHit& hit)
-{
-    const Vector3f offset = ray.origin - sphere.center;
-    const float c = Dot(offset, offset) - sphere.radius * sphere.radius;
-    if (c <= 0.0f)
-    {
-        hit.point = ray.origin;
-        hit.normal = -ray.direction;
-        hit.distance = 0.0f;
+        physx::PxSphereGeometry sphere;
+        sphere.radius = shape.radius;
+        geometry = physx::PxGeometryHolder::of(sphere);
         return true;
     }
-    const float b = Dot(offset, ray.direction);
-    const float discriminant = b * b - c;
-    if (b > 0.0f || discriminant < 0.0f)
+    case PrimitiveShape::kCapsule:
+    {
+        physx::PxCapsuleGeometry capsule;
+        capsule.radius = shape.radius;
+        capsule.halfHeight = shape.halfHeight;
+        geometry = physx::PxGeometryHolder::of(capsule);
+        return true;
+    }
+    default:
         return false;
-    const float distance = -b - std::sqrt(discriminant);
-    if (distance > maxDistance)
-        return false;
-    hit.point = ray.origin + ray.direction * distance;
-    hit.normal = (hit.point - sphere.center) / sphere.radius;
-    hit.distance = distance;
-    return true;
+    }
+}
+
+// The kit's capsules lie along x; the collider's direction names the axis its own capsule lies along.
+Quaternionf CapsuleAxisTurn(int32_t direction)
+{
+    const float half = std::sqrt(0.5f);
+    if (direction == 1)
+        return Quaternionf(0, 0, half, half);
+    if (direction == 2)
+        return Quaternionf(0, -half, 0, half);
+    return Quaternionf::Identity();
 }
 } // namespace
 
@@ -147,6 +116,21 @@ PrimitiveShape GetPrimitiveShape(const Collider& collider)
         shape.radius =
             std::fabs(sphere.GetRadius()) * std::max(magnitude.x, std::max(magnitude.y, magnitude.z));
     }
+    else if (collider.Is<CapsuleCollider>())
+    {
+        const CapsuleCollider& capsule = static_cast<const CapsuleCollider&>(collider);
+        const Vector3f magnitude = Absolute(scale);
+        const int axis = std::clamp(capsule.GetDirection(), 0, 2);
+        const float across = std::max(magnitude[(axis + 1) % 3], magnitude[(axis + 2) % 3]);
+        const float radius = std::max(std::fabs(capsule.GetRadius()) * across, 1e-5f);
+        const float straight = std::max(
+            std::max(std::fabs(capsule.GetHeight() * magnitude[axis]), 1e-5f) - 2.0f * radius, 1e-5f);
+        shape.kind = PrimitiveShape::kCapsule;
+        shape.center = position + Rotate(shape.rotation, Scaled(capsule.GetCenter(), scale));
+        shape.rotation = shape.rotation * CapsuleAxisTurn(axis);
+        shape.radius = radius;
+        shape.halfHeight = straight * 0.5f;
+    }
     else
         shape.center = position;
     return shape;
@@ -154,46 +138,38 @@ PrimitiveShape GetPrimitiveShape(const Collider& collider)
 
 bool RaycastPrimitive(const PrimitiveShape& shape, const PhysicsRay& ray, float maxDistance, RaycastHit& hit)
 {
-    bool found = false;
-    if (shape.kind == PrimitiveShape::kBox)
-        found = RaycastBox(shape, ray, maxDistance, hit);
-    else if (shape.kind == PrimitiveShape::kSphere)
-        found = RaycastSphere(shape, ray, maxDistance, hit);
-    if (found)
-    {
-        hit.faceID = 0;
-        hit.uv = Vector2f(0, 0);
-    }
-    return found;
+    physx::PxGeometryHolder geometry;
+    physx::PxTransform pose;
+    physx::PxGeomRaycastHit found;
+    if (!ToKitGeometry(shape, geometry, pose) ||
+        !physx::PxGeometryQuery::raycast(ToKit(ray.origin), ToKit(ray.direction), geometry, pose, maxDistance,
+                                         found))
+        return false;
+    hit.point = FromKit(found.position);
+    hit.normal = FromKit(found.normal);
+    hit.distance = found.distance;
+    hit.faceID = 0;
+    hit.uv = Vector2f(0, 0);
+    return true;
 }
 
 AABB GetPrimitiveBounds(const PrimitiveShape& shape)
 {
-    if (shape.kind == PrimitiveShape::kSphere)
-        return AABB(shape.center, Vector3f(shape.radius, shape.radius, shape.radius));
-    if (shape.kind != PrimitiveShape::kBox)
+    physx::PxGeometryHolder geometry;
+    physx::PxTransform pose;
+    if (!ToKitGeometry(shape, geometry, pose))
         return AABB(shape.center, Vector3f(0, 0, 0));
-    // The rotated box's extent along each world axis.
-    const Vector3f x = Absolute(Rotate(shape.rotation, Vector3f(shape.halfExtents.x, 0, 0)));
-    const Vector3f y = Absolute(Rotate(shape.rotation, Vector3f(0, shape.halfExtents.y, 0)));
-    const Vector3f z = Absolute(Rotate(shape.rotation, Vector3f(0, 0, shape.halfExtents.z)));
-    return AABB(shape.center, x + y + z);
+    const physx::PxBounds3 bounds = physx::PxGeometryQuery::getWorldBounds(geometry, pose);
+    const Vector3f min = FromKit(bounds.minimum);
+    const Vector3f max = FromKit(bounds.maximum);
+    return AABB((min + max) * 0.5f, (max - min) * 0.5f);
 }
 
 Vector3f ClosestPointOnPrimitive(const PrimitiveShape& shape, const Vector3f& point)
 {
-    if (shape.kind == PrimitiveShape::kBox)
-    {
-        const Vector3f local = Rotate(Conjugate(shape.rotation), point - shape.center);
-        return shape.center + Rotate(shape.rotation, Clamped(local, shape.halfExtents));
-    }
-    if (shape.kind == PrimitiveShape::kSphere)
-    {
-        const Vector3f offset = point - shape.center;
-        const float distance = Magnitude(offset);
-        if (distance <= shape.radius)
-            return point;
-        return shape.center + offset * (shape.radius / distance);
-    }
-    return point;
+    physx::PxGeometryHolder geometry;
+    physx::PxTransform pose;
+    if (!ToKitGeometry(shape, geometry, pose))
+        return point;
+    return FromKit(physx::PxGeometryQuery::closestPoint(ToKit(point), geometry, pose));
 }

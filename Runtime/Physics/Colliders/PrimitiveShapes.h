@@ -8,9 +8,9 @@ class Collider;
 struct PhysicsRay;
 struct RaycastHit;
 
-// A box or sphere collider placed in the world: what the primitive scene casts against until a physics
-// kit gives colliders shapes. The transform's rotation and lossy scale apply; other collider kinds have
-// no primitive.
+// A box, sphere or capsule collider placed in the world: what the primitive scene casts against until
+// colliders have kit shapes; the kit's geometry queries answer. The transform's rotation and lossy scale
+// apply; other collider kinds have no primitive.
 struct PrimitiveShape
 {
     enum Kind
@@ -18,12 +18,15 @@ struct PrimitiveShape
         kNone,
         kBox,
         kSphere,
+        kCapsule,
     };
     Kind kind;
     Vector3f center;
     Quaternionf rotation;
     Vector3f halfExtents; // box
-    float radius;         // sphere
+    float radius;         // sphere, capsule
+    // Capsule: half the straight part, which runs along the rotation's x axis.
+    float halfHeight = 0.0f;
 };
 
 PrimitiveShape GetPrimitiveShape(const Collider& collider);

@@ -49,8 +49,8 @@ public:
                             dynamic_array<RaycastHit>& hits) = 0;
 };
 
-// The scene queries of the physics manager. No physics kit runs yet: unless a scene is set, the queries
-// cast against the colliders' box and sphere primitives.
+// The scene queries of the physics manager. Until colliders have kit shapes, unless a scene is set, the
+// queries cast against the colliders' box, sphere and capsule primitives.
 class PhysicsQuery
 {
 public:

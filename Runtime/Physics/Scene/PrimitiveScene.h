@@ -5,8 +5,8 @@
 
 class Collider;
 
-// The physics scene the queries use until a physics kit runs: every awake collider, cast against as its
-// box or sphere primitive. Disabled colliders, those on inactive game objects and other collider kinds
+// The physics scene the queries use until colliders have kit shapes: every awake collider, cast against
+// as its box, sphere or capsule primitive. Disabled colliders, those on inactive game objects and other collider kinds
 // are not hit.
 class PrimitiveScene : public PhysicsSceneQueries
 {

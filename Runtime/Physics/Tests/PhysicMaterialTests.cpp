@@ -1,9 +1,13 @@
+#include "Platform/PhysicsKit/PxKitTestSwitches.h"
+#include "Platform/PhysicsKit/PxMaterial.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Physics/Bodies/PhysicMaterial.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Kit/PhysicsKitObjects.h"
+#include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
-#include "Runtime/SceneGraph/Testing/ObjectModelTestEnvironment.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +16,6 @@
 
 namespace
 {
-testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new ObjectModelTestEnvironment);
-
 class PhysicsObjects : public testing::Test
 {
 protected:
@@ -46,18 +48,18 @@ TEST_F(PhysicsObjects, ACollidersOwnMaterialIsMadeOnceAndSharedOnesAreCopied)
     SphereCollider& sphere = New<SphereCollider>();
 
     // Without a material: a default instance the collider owns, and the same one again.
-    PhysicMaterial* own = PhysicMaterial::GetInstanceForCollider(nullptr, box);
+    PhysicMaterial* own = PhysicMaterial::InstantiateForCollider(nullptr, box);
     ASSERT_NE(own, nullptr);
     Adopt(own);
     EXPECT_STREQ(own->GetName(), "Default (Instance)");
     EXPECT_EQ(own->GetOwnerInstanceID(), box.GetInstanceID());
-    EXPECT_EQ(PhysicMaterial::GetInstanceForCollider(own, box), own);
+    EXPECT_EQ(PhysicMaterial::InstantiateForCollider(own, box), own);
 
     // A shared material, or another collider's own: a copy, the original untouched.
     PhysicMaterial& ice = New<PhysicMaterial>();
     ice.SetName("Ice");
     ice.SetDynamicFriction(0.05f);
-    PhysicMaterial* copy = PhysicMaterial::GetInstanceForCollider(&ice, box);
+    PhysicMaterial* copy = PhysicMaterial::InstantiateForCollider(&ice, box);
     ASSERT_NE(copy, nullptr);
     Adopt(copy);
     EXPECT_NE(copy, &ice);
@@ -65,11 +67,81 @@ TEST_F(PhysicsObjects, ACollidersOwnMaterialIsMadeOnceAndSharedOnesAreCopied)
     EXPECT_EQ(copy->GetDynamicFriction(), 0.05f);
     EXPECT_EQ(copy->GetOwnerInstanceID(), box.GetInstanceID());
     EXPECT_EQ(ice.GetOwnerInstanceID(), 0);
-    PhysicMaterial* sphereCopy = PhysicMaterial::GetInstanceForCollider(own, sphere);
+    PhysicMaterial* sphereCopy = PhysicMaterial::InstantiateForCollider(own, sphere);
     Adopt(sphereCopy);
     ASSERT_NE(sphereCopy, own);
     EXPECT_EQ(sphereCopy->GetOwnerInstanceID(), sphere.GetInstanceID());
     EXPECT_STREQ(sphereCopy->GetName(), "Default (Instance) (Instance)");
+    // A second collider of the shared material gets an instance of its own.
+    PhysicMaterial* sphereIce = PhysicMaterial::InstantiateForCollider(&ice, sphere);
+    Adopt(sphereIce);
+    EXPECT_NE(sphereIce, copy);
+    EXPECT_STREQ(sphereIce->GetName(), "Ice (Instance)");
+    // Every instance carries a kit material of its values.
+    ASSERT_NE(own->GetKitMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(own->GetKitMaterial()->getDynamicFriction(), 0.6f);
+    ASSERT_NE(copy->GetKitMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(copy->GetKitMaterial()->getDynamicFriction(), 0.05f);
+}
+
+TEST_F(PhysicsObjects, KitMaterialsGetClampedBouncinessAndTheCombineModes)
+{
+    PhysicMaterial& material = New<PhysicMaterial>();
+    material.SetFrictionCombine(3);
+    material.SetBounceCombine(1);
+    const struct
+    {
+        float bounciness;
+        float restitution;
+    } cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}};
+    for (const auto& c : cases)
+    {
+        material.SetBounciness(c.bounciness);
+        material.PostLoad(kPostLoadDefault);
+        ASSERT_NE(material.GetKitMaterial(), nullptr);
+        EXPECT_FLOAT_EQ(material.GetKitMaterial()->getRestitution(), c.restitution);
+        EXPECT_FLOAT_EQ(material.GetBounciness(), c.bounciness) << "stored as given";
+    }
+    EXPECT_EQ(material.GetKitMaterial()->getFrictionCombineMode(), physx::PxCombineMode::eMAX);
+    EXPECT_EQ(material.GetKitMaterial()->getRestitutionCombineMode(), physx::PxCombineMode::eMIN);
+    material.OnWillDestroy();
+    EXPECT_EQ(material.GetKitMaterial(), nullptr);
+}
+
+TEST_F(PhysicsObjects, TheDefaultMaterialUpdatesTheKitsMaterialZero)
+{
+    PhysicMaterial& rubber = New<PhysicMaterial>();
+    rubber.SetDynamicFriction(0.9f);
+    rubber.SetBounciness(0.7f);
+    PhysicsManager& manager = InstallPhysicsManager();
+    manager.SetDefaultMaterialInstanceID(rubber.GetInstanceID());
+    manager.PostLoad(kPostLoadDefault);
+    physx::PxMaterial* zero = GetKitDefaultMaterial();
+    ASSERT_NE(zero, nullptr);
+    EXPECT_FLOAT_EQ(zero->getDynamicFriction(), 0.9f);
+    EXPECT_FLOAT_EQ(zero->getRestitution(), 0.7f);
+    rubber.SetStaticFriction(0.3f);
+    rubber.PostLoad(kPostLoadDefault);
+    EXPECT_FLOAT_EQ(zero->getStaticFriction(), 0.3f);
+    UninstallPhysicsManager(manager);
+}
+
+TEST_F(PhysicsObjects, AMaterialTheKitRefusesIsReportedAndKeepsWorking)
+{
+    physx::PxGetKitTestSwitches().failMaterials = true;
+    LogCapture capture;
+    PhysicMaterial& material = New<PhysicMaterial>();
+    material.PostLoad(kPostLoadDefault);
+    physx::PxResetKitTestSwitches();
+    EXPECT_EQ(
+        capture.Count("Could not create Material. Maybe you have too many materials in your scene. Only "
+                      "65535 are allowed."),
+        1);
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].instanceID, material.GetInstanceID());
+    EXPECT_EQ(material.GetKitMaterial(), nullptr);
+    material.SetDynamicFriction(0.1f);
+    EXPECT_FLOAT_EQ(material.GetDynamicFriction(), 0.1f);
 }
 
 TEST_F(PhysicsObjects, ShapelessCollidersRefuseBadOffsetsAndKeepTheirValues)

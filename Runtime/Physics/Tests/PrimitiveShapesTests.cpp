@@ -1,5 +1,10 @@
+#include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Colliders/PrimitiveShapes.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -153,5 +158,52 @@ TEST(PrimitiveShapes, BoundsAndClosestPointsFollowTheRotation)
     EXPECT_TRUE(Near(GetPrimitiveBounds(ball).m_Extent, Vector3f(2, 2, 2)));
     EXPECT_TRUE(Near(ClosestPointOnPrimitive(ball, Vector3f(0, 0, 0)), Vector3f(0, 8, 0)));
     EXPECT_TRUE(Near(ClosestPointOnPrimitive(ball, Vector3f(0, 11, 0)), Vector3f(0, 11, 0)));
+}
+
+// A capsule collider's primitive: the radius scales with the larger of the two axes across its direction,
+// the straight part with its own axis, less the two caps.
+TEST(PrimitiveShapes, CapsuleCollidersStandAlongTheirDirection)
+{
+    GameObject* pill = NewGameObjectWithComponents("pill", "Transform", "CapsuleCollider", nullptr);
+    CapsuleCollider& capsule = *pill->QueryComponent<CapsuleCollider>();
+    Transform& transform = *static_cast<Transform*>(pill->GetTransformComponent());
+    transform.SetPosition(Vector3f(0, 0, 10));
+    transform.SetLocalScale(Vector3f(1, 2, 3));
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(4.0f);
+    const struct
+    {
+        int32_t direction;
+        Vector3f extent;
+    } cases[] = {
+        // y: radius 0.5 x 3, straight part 8 - 3.
+        {1, Vector3f(1.5f, 4.0f, 1.5f)},
+        // z: radius 0.5 x 2, straight part 12 - 2.
+        {2, Vector3f(1.0f, 1.0f, 6.0f)},
+        // x: radius 0.5 x 3, straight part 4 - 3.
+        {0, Vector3f(2.0f, 1.5f, 1.5f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        capsule.SetDirection(c.direction);
+        const PrimitiveShape shape = GetPrimitiveShape(capsule);
+        ASSERT_EQ(shape.kind, PrimitiveShape::kCapsule);
+        EXPECT_TRUE(Near(GetPrimitiveBounds(shape).m_Extent, c.extent));
+    }
+    // Caps longer than the height: the straight part keeps its floor.
+    capsule.SetHeight(1.0f);
+    EXPECT_NEAR(GetPrimitiveBounds(GetPrimitiveShape(capsule)).m_Extent.x, 1.5f, 1e-4f);
+    capsule.SetHeight(4.0f);
+    RaycastHit hit{};
+    capsule.SetDirection(1);
+    // The side, and the rounded top half a unit above the straight part.
+    ASSERT_TRUE(
+        RaycastPrimitive(GetPrimitiveShape(capsule), {Vector3f(0, 2, 0), Vector3f(0, 0, 1)}, 100, hit));
+    EXPECT_NEAR(hit.distance, 8.5f, 1e-4f);
+    ASSERT_TRUE(
+        RaycastPrimitive(GetPrimitiveShape(capsule), {Vector3f(0, 3, 0), Vector3f(0, 0, 1)}, 100, hit));
+    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.0f), 1e-4f);
+    DestroyObjectImmediateChecked(pill, true);
 }
 } // namespace

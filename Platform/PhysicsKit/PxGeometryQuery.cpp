@@ -1,0 +1,305 @@
+#include "Platform/PhysicsKit/PxGeometryQuery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace physx
+{
+namespace
+{
+PxVec3 Add(const PxVec3& a, const PxVec3& b)
+{
+    return PxVec3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+
+PxVec3 Sub(const PxVec3& a, const PxVec3& b)
+{
+    return PxVec3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+PxVec3 Mul(const PxVec3& a, PxReal s)
+{
+    return PxVec3(a.x * s, a.y * s, a.z * s);
+}
+
+PxReal Dot(const PxVec3& a, const PxVec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+PxVec3 Cross(const PxVec3& a, const PxVec3& b)
+{
+    return PxVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+PxVec3 Abs(const PxVec3& v)
+{
+    return PxVec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
+
+PxReal& At(PxVec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+PxReal At(const PxVec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+PxVec3 Rotate(const PxQuat& q, const PxVec3& v)
+{
+    const PxVec3 u(q.x, q.y, q.z);
+    const PxVec3 t = Mul(Cross(u, v), 2.0f);
+    return Add(Add(v, Mul(t, q.w)), Cross(u, t));
+}
+
+PxQuat Conjugate(const PxQuat& q)
+{
+    PxQuat c;
+    c.x = -q.x;
+    c.y = -q.y;
+    c.z = -q.z;
+    c.w = q.w;
+    return c;
+}
+
+// A hit at the ray's start, facing back along it.
+bool StartsInside(const PxVec3& origin, const PxVec3& unitDir, PxGeomRaycastHit& hit)
+{
+    hit.position = origin;
+    hit.normal = Mul(unitDir, -1.0f);
+    hit.distance = 0.0f;
+    return true;
+}
+
+bool RaycastBox(const PxVec3& origin, const PxVec3& unitDir, const PxBoxGeometry& box,
+                const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    const PxQuat inverse = Conjugate(pose.q);
+    const PxVec3 o = Rotate(inverse, Sub(origin, pose.p));
+    const PxVec3 d = Rotate(inverse, unitDir);
+    const PxVec3& e = box.halfExtents;
+    if (std::fabs(o.x) <= e.x && std::fabs(o.y) <= e.y && std::fabs(o.z) <= e.z)
+        return StartsInside(origin, unitDir, hit);
+    PxReal enter = 0.0f;
+    PxReal leave = maxDist;
+    int enterAxis = -1;
+    PxReal enterSign = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const PxReal oa = At(o, axis);
+        const PxReal da = At(d, axis);
+        const PxReal ea = At(e, axis);
+        if (da == 0.0f)
+        {
+            if (oa < -ea || oa > ea)
+                return false;
+            continue;
+        }
+        PxReal near = (-ea - oa) / da;
+        PxReal far = (ea - oa) / da;
+        PxReal sign = -1.0f;
+        if (near > far)
+        {
+            std::swap(near, far);
+            sign = 1.0f;
+        }
+        if (near > enter)
+        {
+            enter = near;
+            enterAxis = axis;
+            enterSign = sign;
+        }
+        leave = std::min(leave, far);
+        if (enter > leave)
+            return false;
+    }
+    if (enterAxis < 0)
+        return false;
+    PxVec3 normal;
+    At(normal, enterAxis) = enterSign;
+    hit.position = Add(origin, Mul(unitDir, enter));
+    hit.normal = Rotate(pose.q, normal);
+    hit.distance = enter;
+    return true;
+}
+
+bool RaycastSphereAt(const PxVec3& origin, const PxVec3& unitDir, const PxVec3& center, PxReal radius,
+                     PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    const PxVec3 offset = Sub(origin, center);
+    const PxReal c = Dot(offset, offset) - radius * radius;
+    if (c <= 0.0f)
+        return StartsInside(origin, unitDir, hit);
+    const PxReal b = Dot(offset, unitDir);
+    const PxReal discriminant = b * b - c;
+    if (b > 0.0f || discriminant < 0.0f)
+        return false;
+    const PxReal distance = -b - std::sqrt(discriminant);
+    if (distance > maxDist)
+        return false;
+    hit.position = Add(origin, Mul(unitDir, distance));
+    hit.normal = Mul(Sub(hit.position, center), 1.0f / radius);
+    hit.distance = distance;
+    return true;
+}
+
+// The capsule's segment ends in world space.
+void CapsuleSegment(const PxCapsuleGeometry& capsule, const PxTransform& pose, PxVec3& a, PxVec3& b)
+{
+    const PxVec3 axis = Rotate(pose.q, PxVec3(capsule.halfHeight, 0.0f, 0.0f));
+    a = Sub(pose.p, axis);
+    b = Add(pose.p, axis);
+}
+
+PxVec3 ClosestOnSegment(const PxVec3& point, const PxVec3& a, const PxVec3& b)
+{
+    const PxVec3 ab = Sub(b, a);
+    const PxReal length = Dot(ab, ab);
+    const PxReal t = length > 0.0f ? std::clamp(Dot(Sub(point, a), ab) / length, 0.0f, 1.0f) : 0.0f;
+    return Add(a, Mul(ab, t));
+}
+
+bool RaycastCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxCapsuleGeometry& capsule,
+                    const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    PxVec3 a, b;
+    CapsuleSegment(capsule, pose, a, b);
+    const PxReal r = capsule.radius;
+    const PxVec3 nearest = ClosestOnSegment(origin, a, b);
+    const PxVec3 toOrigin = Sub(origin, nearest);
+    if (Dot(toOrigin, toOrigin) <= r * r)
+        return StartsInside(origin, unitDir, hit);
+    // The infinite cylinder around the segment first, then the caps.
+    bool found = false;
+    PxGeomRaycastHit best;
+    best.distance = maxDist;
+    const PxVec3 ab = Sub(b, a);
+    const PxReal abLength2 = Dot(ab, ab);
+    if (abLength2 > 0.0f)
+    {
+        const PxVec3 ao = Sub(origin, a);
+        const PxReal dAb = Dot(unitDir, ab);
+        const PxReal oAb = Dot(ao, ab);
+        const PxReal qa = abLength2 - dAb * dAb;
+        const PxReal qb = abLength2 * Dot(ao, unitDir) - oAb * dAb;
+        const PxReal qc = abLength2 * (Dot(ao, ao) - r * r) - oAb * oAb;
+        const PxReal discriminant = qb * qb - qa * qc;
+        if (qa > 0.0f && discriminant >= 0.0f)
+        {
+            const PxReal t = (-qb - std::sqrt(discriminant)) / qa;
+            const PxReal along = oAb + t * dAb;
+            if (t >= 0.0f && t <= best.distance && along >= 0.0f && along <= abLength2)
+            {
+                best.position = Add(origin, Mul(unitDir, t));
+                const PxVec3 axisPoint = Add(a, Mul(ab, along / abLength2));
+                best.normal = Mul(Sub(best.position, axisPoint), 1.0f / r);
+                best.distance = t;
+                found = true;
+            }
+        }
+    }
+    for (const PxVec3* cap : {&a, &b})
+    {
+        PxGeomRaycastHit capHit;
+        if (RaycastSphereAt(origin, unitDir, *cap, r, best.distance, capHit) &&
+            capHit.distance <= best.distance)
+        {
+            best = capHit;
+            found = true;
+        }
+    }
+    if (found)
+        hit = best;
+    return found;
+}
+} // namespace
+
+bool PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometryHolder& geometry,
+                              const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    switch (geometry.type)
+    {
+    case PxGeometryType::eBOX:
+        return RaycastBox(origin, unitDir, geometry.box, pose, maxDist, hit);
+    case PxGeometryType::eSPHERE:
+        return RaycastSphereAt(origin, unitDir, pose.p, geometry.sphere.radius, maxDist, hit);
+    case PxGeometryType::eCAPSULE:
+        return RaycastCapsule(origin, unitDir, geometry.capsule, pose, maxDist, hit);
+    default:
+        return false;
+    }
+}
+
+PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometryHolder& geometry, const PxTransform& pose)
+{
+    PxVec3 extent;
+    switch (geometry.type)
+    {
+    case PxGeometryType::eBOX:
+    {
+        // The rotated box's extent along each world axis.
+        const PxVec3& e = geometry.box.halfExtents;
+        extent = Add(Add(Abs(Rotate(pose.q, PxVec3(e.x, 0, 0))), Abs(Rotate(pose.q, PxVec3(0, e.y, 0)))),
+                     Abs(Rotate(pose.q, PxVec3(0, 0, e.z))));
+        break;
+    }
+    case PxGeometryType::eSPHERE:
+    {
+        const PxReal r = geometry.sphere.radius;
+        extent = PxVec3(r, r, r);
+        break;
+    }
+    case PxGeometryType::eCAPSULE:
+    {
+        const PxReal r = geometry.capsule.radius;
+        extent = Add(Abs(Rotate(pose.q, PxVec3(geometry.capsule.halfHeight, 0, 0))), PxVec3(r, r, r));
+        break;
+    }
+    default:
+        break;
+    }
+    PxBounds3 bounds;
+    bounds.minimum = Sub(pose.p, extent);
+    bounds.maximum = Add(pose.p, extent);
+    return bounds;
+}
+
+PxVec3 PxGeometryQuery::closestPoint(const PxVec3& point, const PxGeometryHolder& geometry,
+                                     const PxTransform& pose)
+{
+    switch (geometry.type)
+    {
+    case PxGeometryType::eBOX:
+    {
+        const PxVec3 local = Rotate(Conjugate(pose.q), Sub(point, pose.p));
+        const PxVec3& e = geometry.box.halfExtents;
+        const PxVec3 clamped(std::clamp(local.x, -e.x, e.x), std::clamp(local.y, -e.y, e.y),
+                             std::clamp(local.z, -e.z, e.z));
+        return Add(pose.p, Rotate(pose.q, clamped));
+    }
+    case PxGeometryType::eSPHERE:
+    case PxGeometryType::eCAPSULE:
+    {
+        PxVec3 center = pose.p;
+        PxReal radius = geometry.sphere.radius;
+        if (geometry.type == PxGeometryType::eCAPSULE)
+        {
+            PxVec3 a, b;
+            CapsuleSegment(geometry.capsule, pose, a, b);
+            center = ClosestOnSegment(point, a, b);
+            radius = geometry.capsule.radius;
+        }
+        const PxVec3 offset = Sub(point, center);
+        const PxReal distance = std::sqrt(Dot(offset, offset));
+        if (distance <= radius)
+            return point;
+        return Add(center, Mul(offset, radius / distance));
+    }
+    default:
+        return point;
+    }
+}
+} // namespace physx

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/PhysicsKit/PxGeometry.h"
+#include "Platform/PhysicsKit/PxScene.h"
+
+// Stands in for the physics kit's geometry queries on one box, sphere or capsule placed by a pose.
+namespace physx
+{
+struct PxGeomRaycastHit
+{
+    PxVec3 position;
+    PxVec3 normal;
+    PxReal distance = 0.0f;
+};
+
+struct PxGeometryQuery
+{
+    // The nearest entry of a ray with a unit direction within maxDist; a ray that starts inside hits at
+    // distance 0 facing back along the ray.
+    static bool raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometryHolder& geometry,
+                        const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit);
+    static PxBounds3 getWorldBounds(const PxGeometryHolder& geometry, const PxTransform& pose);
+    // The nearest point of the geometry; the point itself when it lies inside.
+    static PxVec3 closestPoint(const PxVec3& point, const PxGeometryHolder& geometry,
+                               const PxTransform& pose);
+};
+} // namespace physx

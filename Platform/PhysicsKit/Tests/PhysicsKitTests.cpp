@@ -1,0 +1,449 @@
+#include "Platform/PhysicsKit/PxControllerManager.h"
+#include "Platform/PhysicsKit/PxCooking.h"
+#include "Platform/PhysicsKit/PxFoundation.h"
+#include "Platform/PhysicsKit/PxGeometryQuery.h"
+#include "Platform/PhysicsKit/PxKitTestSwitches.h"
+#include "Platform/PhysicsKit/PxMaterial.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxRigidStatic.h"
+#include "Platform/PhysicsKit/PxScene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace physx;
+
+namespace
+{
+// Counts what the kit takes, so that every test can see it all given back.
+class CountingAllocator : public PxAllocatorCallback
+{
+public:
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++outstanding;
+        return std::aligned_alloc(16, (size + 15) & ~size_t(15));
+    }
+    void deallocate(void* ptr) override
+    {
+        --outstanding;
+        std::free(ptr);
+    }
+    std::atomic<int> outstanding{0};
+};
+
+class RecordingErrors : public PxErrorCallback
+{
+public:
+    void reportError(PxErrorCode::Enum code, const char* message, const char*, int) override
+    {
+        codes.push_back(code);
+        messages.push_back(message);
+    }
+    std::vector<PxErrorCode::Enum> codes;
+    std::vector<std::string> messages;
+};
+
+// Runs each task on a thread of its own, as a job system's worker would.
+class ThreadDispatcher : public PxCpuDispatcher
+{
+public:
+    ~ThreadDispatcher() override { Join(); }
+    void submitTask(PxBaseTask& task) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Threads.emplace_back(
+            [&task]
+            {
+                task.run();
+                task.release();
+            });
+    }
+    PxU32 getWorkerCount() const override { return 2; }
+    void Join()
+    {
+        for (;;)
+        {
+            std::vector<std::thread> threads;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                threads.swap(m_Threads);
+            }
+            if (threads.empty())
+                return;
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::thread> m_Threads;
+};
+
+PxFilterFlags PassAll(PxFilterObjectAttributes, PxFilterData, PxFilterObjectAttributes, PxFilterData,
+                      PxPairFlags& pairFlags, const void*, PxU32)
+{
+    pairFlags = PxPairFlags(PxPairFlag::eSOLVE_CONTACT);
+    return PxFilterFlags();
+}
+
+class KitFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PxResetKitTestSwitches();
+        foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+        ASSERT_NE(foundation, nullptr);
+        physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+        ASSERT_NE(physics, nullptr);
+    }
+    void TearDown() override
+    {
+        if (scene != nullptr)
+            scene->release();
+        physics->release();
+        foundation->release();
+        EXPECT_EQ(allocator.outstanding.load(), 0);
+        PxResetKitTestSwitches();
+    }
+    PxScene* MakeScene(PxCpuDispatcher& dispatcher)
+    {
+        PxSceneDesc desc(physics->getTolerancesScale());
+        desc.filterShader = &PassAll;
+        desc.cpuDispatcher = &dispatcher;
+        scene = physics->createScene(desc);
+        return scene;
+    }
+    PxRigidStatic* MakeBoxActor(PxMaterial& material)
+    {
+        PxRigidStatic* actor = physics->createRigidStatic(PxTransform());
+        PxBoxGeometry box;
+        box.halfExtents = PxVec3(1, 1, 1);
+        PxMaterial* materials[] = {&material};
+        PxShape* shape = physics->createShape(PxGeometryHolder::of(box), materials, 1);
+        EXPECT_TRUE(actor->attachShape(*shape));
+        return actor;
+    }
+
+    CountingAllocator allocator;
+    RecordingErrors errors;
+    PxFoundation* foundation = nullptr;
+    PxPhysics* physics = nullptr;
+    PxScene* scene = nullptr;
+};
+
+class CompletionRecorder : public PxLightCpuTask
+{
+public:
+    void run() override { ran.store(true, std::memory_order_release); }
+    const char* getName() const override { return "recorder"; }
+    std::atomic<bool> ran{false};
+};
+
+class RecordingEvents : public PxSimulationEventCallback
+{
+public:
+    void onConstraintBreak(PxConstraintInfo*, PxU32) override {}
+    void onWake(PxRigidStatic**, PxU32) override {}
+    void onSleep(PxRigidStatic**, PxU32) override {}
+    void onContact(const PxContactPairHeader&, const PxContactPair* pairs, PxU32 count) override
+    {
+        for (PxU32 i = 0; i < count; ++i)
+            log.push_back("contact" + std::to_string(pairs[i].contactCount));
+    }
+    void onTrigger(PxTriggerPair* pairs, PxU32 count) override
+    {
+        for (PxU32 i = 0; i < count; ++i)
+            log.push_back("trigger" + std::to_string(pairs[i].status));
+    }
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST(PhysicsKitFoundation, CreationChecksVersionOneInstanceAndTheFailSwitch)
+{
+    PxResetKitTestSwitches();
+    CountingAllocator allocator;
+    RecordingErrors errors;
+    EXPECT_EQ(PxCreateFoundation(0x03030200, allocator, errors), nullptr);
+    PxGetKitTestSwitches().failFoundation = true;
+    EXPECT_EQ(PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors), nullptr);
+    PxResetKitTestSwitches();
+
+    PxFoundation* foundation = PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors);
+    ASSERT_NE(foundation, nullptr);
+    EXPECT_EQ(PxCreateFoundation(PX_PHYSICS_VERSION, allocator, errors), nullptr);
+    EXPECT_EQ(PxCreatePhysics(0x03030200, *foundation, PxTolerancesScale()), nullptr);
+    PxGetKitTestSwitches().failPhysics = true;
+    EXPECT_EQ(PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale()), nullptr);
+    PxResetKitTestSwitches();
+
+    // The error level filters what reaches the callback.
+    foundation->setErrorLevel(static_cast<PxErrorCode::Enum>(0xFFFFFF7D));
+    foundation->report(PxErrorCode::ePERF_WARNING, "f", 1, "slow");
+    foundation->report(PxErrorCode::eDEBUG_WARNING, "f", 1, "odd");
+    foundation->report(PxErrorCode::eINVALID_PARAMETER, "f", 1, "bad %d", 7);
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"bad 7"});
+
+    // Not while the physics object lives.
+    PxPhysics* physics = PxCreatePhysics(PX_PHYSICS_VERSION, *foundation, PxTolerancesScale());
+    ASSERT_NE(physics, nullptr);
+    foundation->release();
+    EXPECT_EQ(PxGetFoundation(), foundation);
+    physics->release();
+    foundation->release();
+    EXPECT_EQ(PxGetFoundation(), nullptr);
+    EXPECT_EQ(allocator.outstanding.load(), 0);
+}
+
+TEST_F(KitFixture, MaterialsAreNumberedInCreationOrderAndNumbersAreReused)
+{
+    PxMaterial* first = physics->createMaterial(1.0f, 1.0f, 0.01f);
+    PxMaterial* second = physics->createMaterial(0.5f, 0.4f, 0.3f);
+    PxMaterial* third = physics->createMaterial(0.2f, 0.2f, 0.2f);
+    PxMaterial* zero = nullptr;
+    ASSERT_EQ(physics->getMaterials(&zero, 1, 0), 1u);
+    EXPECT_EQ(zero, first);
+    EXPECT_EQ(second->getStaticFriction(), 0.5f);
+    EXPECT_EQ(second->getDynamicFriction(), 0.4f);
+    EXPECT_EQ(second->getRestitution(), 0.3f);
+    EXPECT_EQ(second->getFrictionCombineMode(), PxCombineMode::eAVERAGE);
+    PxMaterial* rest[4] = {};
+    EXPECT_EQ(physics->getMaterials(rest, 4, 1), 2u);
+    EXPECT_EQ(rest[0], second);
+    EXPECT_EQ(rest[1], third);
+
+    second->release();
+    EXPECT_EQ(physics->getNbMaterials(), 2u);
+    PxMaterial* again = physics->createMaterial(0, 0, 0);
+    EXPECT_EQ(physics->getMaterials(rest, 4, 0), 3u);
+    EXPECT_EQ(rest[1], again);
+
+    PxGetKitTestSwitches().failMaterials = true;
+    EXPECT_EQ(physics->createMaterial(0, 0, 0), nullptr);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
+TEST_F(KitFixture, AtMost65535MaterialsExistAtATime)
+{
+    std::vector<PxMaterial*> made;
+    for (PxU32 i = 0; i < PxPhysics::kMaxMaterials; ++i)
+    {
+        PxMaterial* material = physics->createMaterial(0, 0, 0);
+        ASSERT_NE(material, nullptr);
+        made.push_back(material);
+    }
+    EXPECT_EQ(physics->createMaterial(0, 0, 0), nullptr);
+    ASSERT_EQ(errors.codes.size(), 1u);
+    EXPECT_EQ(errors.codes[0], PxErrorCode::eOUT_OF_MEMORY);
+    made.back()->release();
+    EXPECT_NE(physics->createMaterial(0, 0, 0), nullptr);
+}
+
+TEST_F(KitFixture, SceneDescriptionHoldsTheDefaultsOfItsScale)
+{
+    PxTolerancesScale scale;
+    scale.length = 2.0f;
+    scale.speed = 5.0f;
+    const PxSceneDesc desc(scale);
+    EXPECT_FLOAT_EQ(desc.bounceThresholdVelocity, 1.0f);
+    EXPECT_FLOAT_EQ(desc.frictionOffsetThreshold, 0.08f);
+    EXPECT_FLOAT_EQ(desc.contactCorrelationDistance, 0.05f);
+    EXPECT_FLOAT_EQ(desc.meshContactMargin, 0.02f);
+    EXPECT_EQ(desc.broadPhaseType, PxBroadPhaseType::eSAP);
+    EXPECT_EQ(desc.frictionType, PxFrictionType::ePATCH);
+    EXPECT_EQ(desc.staticStructure, PxPruningStructure::eDYNAMIC_AABB_TREE);
+    EXPECT_EQ(desc.dynamicTreeRebuildRateHint, 100u);
+    EXPECT_EQ(desc.solverBatchSize, 32u);
+    EXPECT_EQ(desc.maxNbContactDataBlocks, 65536u);
+    EXPECT_EQ(desc.contactReportStreamBufferSize, 8192u);
+    EXPECT_EQ(desc.ccdMaxPasses, 1u);
+    EXPECT_FLOAT_EQ(desc.wakeCounterResetValue, 0.4f);
+    EXPECT_FLOAT_EQ(desc.sanityBounds.maximum.y, 8.507059e37f);
+    // Without filter shader and dispatcher the kit refuses it.
+    EXPECT_FALSE(desc.isValid());
+    EXPECT_EQ(physics->createScene(desc), nullptr);
+    ASSERT_EQ(errors.codes.size(), 1u);
+    EXPECT_EQ(errors.codes[0], PxErrorCode::eINVALID_PARAMETER);
+
+    const PxCookingParams cooking(scale);
+    EXPECT_FLOAT_EQ(cooking.skinWidth, 0.05f);
+    EXPECT_FLOAT_EQ(cooking.areaTestEpsilon, 0.24f);
+    EXPECT_FLOAT_EQ(cooking.meshSizePerformanceTradeOff, 0.55f);
+}
+
+TEST_F(KitFixture, StaticActorsCountByTypeAndTakeTheirShapesAlong)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    PxRigidStatic* a = MakeBoxActor(*material);
+    PxRigidStatic* b = MakeBoxActor(*material);
+    scene->addActor(*a);
+    scene->addActor(*b);
+    EXPECT_EQ(scene->getNbActors(PxActorTypeFlag::eRIGID_STATIC), 2u);
+    EXPECT_EQ(scene->getNbActors(PxActorTypeFlag::eRIGID_DYNAMIC), 0u);
+    PxShape* shape = nullptr;
+    ASSERT_EQ(a->getShapes(&shape, 1), 1u);
+    EXPECT_EQ(shape->getActor(), a);
+    EXPECT_FALSE(b->attachShape(*shape));
+    EXPECT_EQ(shape->getGeometryType(), PxGeometryType::eBOX);
+
+    shape->setRestOffset(0.0f);
+    shape->setContactOffset(0.0f); // not above the rest offset
+    EXPECT_FLOAT_EQ(shape->getContactOffset(), 0.02f);
+    PxFilterData data;
+    data.word0 = 5;
+    shape->setSimulationFilterData(data);
+    EXPECT_EQ(shape->getSimulationFilterData().word0, 5u);
+    shape->setFlag(PxShapeFlag::eSIMULATION_SHAPE, false);
+    shape->setFlag(PxShapeFlag::eTRIGGER_SHAPE, true);
+    EXPECT_FALSE(shape->getFlags().isSet(PxShapeFlag::eSIMULATION_SHAPE));
+    EXPECT_TRUE(shape->getFlags().isSet(PxShapeFlag::eTRIGGER_SHAPE));
+
+    PxSimulationStatistics statistics;
+    scene->getSimulationStatistics(statistics);
+    EXPECT_EQ(statistics.nbStaticBodies, 2u);
+    EXPECT_EQ(statistics.nbDynamicBodies, 0u);
+    EXPECT_EQ(statistics.nbShapes, 2u);
+    PxGetKitTestSwitches().dynamicBodies = 3;
+    scene->getSimulationStatistics(statistics);
+    EXPECT_EQ(statistics.nbDynamicBodies, 3u);
+
+    a->release();
+    EXPECT_EQ(scene->getNbActors(PxActorTypeFlag::eRIGID_STATIC), 1u);
+    // The scene frees the actors it still holds.
+    PxControllerManager* controllers = PxCreateControllerManager(*scene);
+    EXPECT_EQ(&controllers->getScene(), scene);
+    controllers->release();
+}
+
+TEST_F(KitFixture, PhysicsIsNotReleasedWhileAScenelives)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    physics->release();
+    EXPECT_EQ(PxGetPhysics(), physics);
+    ASSERT_EQ(errors.codes.size(), 1u);
+    EXPECT_EQ(errors.codes[0], PxErrorCode::eINVALID_OPERATION);
+}
+
+TEST_F(KitFixture, PhysicsKitStepReleasesTheCompletionTaskAfterItsWork)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    RecordingEvents events;
+    scene->setSimulationEventCallback(&events);
+    for (int round = 0; round < 3; ++round)
+    {
+        CompletionRecorder completion;
+        completion.setContinuation(*scene->getTaskManager(), nullptr);
+        ASSERT_TRUE(scene->simulate(0.02f, &completion));
+        // The caller's reference keeps it from running.
+        EXPECT_FALSE(scene->simulate(0.02f, &completion));
+        completion.removeReference();
+        while (!completion.ran.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        EXPECT_TRUE(scene->fetchResults(true));
+        dispatcher.Join();
+    }
+    EXPECT_FALSE(scene->fetchResults(true));
+    EXPECT_FALSE(scene->simulate(0.0f));
+    EXPECT_EQ(PxGetKitTestSwitches().simulateCalls, 3u);
+    EXPECT_TRUE(events.log.empty());
+}
+
+TEST_F(KitFixture, FetchResultsHandsTheSwitchedReportsToTheCallbackOnce)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    RecordingEvents events;
+    scene->setSimulationEventCallback(&events);
+    PxTriggerPair triggers[2];
+    triggers[1].status = PxPairFlag::eNOTIFY_TOUCH_LOST;
+    PxContactPairPoint points[3];
+    PxContactPair pair;
+    pair.contactPoints = points;
+    pair.contactCount = 3;
+    PxContactPairHeader header;
+    PxKitTestSwitches& switches = PxGetKitTestSwitches();
+    switches.triggerPairs = triggers;
+    switches.triggerPairCount = 2;
+    switches.contactHeader = &header;
+    switches.contactPairs = &pair;
+    switches.contactPairCount = 1;
+    ASSERT_TRUE(scene->simulate(0.02f));
+    EXPECT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(events.log, (std::vector<std::string>{"trigger4", "trigger16", "contact3"}));
+    PxContactPairPoint copy[2];
+    EXPECT_EQ(pair.extractContacts(copy, 2), 2u);
+    ASSERT_TRUE(scene->simulate(0.02f));
+    EXPECT_TRUE(scene->fetchResults(true));
+    EXPECT_EQ(events.log.size(), 3u);
+    dispatcher.Join();
+}
+
+TEST(PhysicsKitGeometry, CapsulesAreHitOnTheirSidesAndCaps)
+{
+    PxCapsuleGeometry capsule;
+    capsule.radius = 1.0f;
+    capsule.halfHeight = 2.0f;
+    const PxGeometryHolder geometry = PxGeometryHolder::of(capsule);
+    PxTransform pose;
+    pose.p = PxVec3(0, 0, 10);
+    const struct Case
+    {
+        const char* name;
+        PxVec3 origin;
+        PxVec3 direction;
+        float maxDistance;
+        bool hits;
+        float distance;
+        PxVec3 normal;
+    } cases[] = {
+        {"side", PxVec3(1, 0, 0), PxVec3(0, 0, 1), 100, true, 9, PxVec3(0, 0, -1)},
+        {"cap along the axis", PxVec3(-10, 0, 10), PxVec3(1, 0, 0), 100, true, 7, PxVec3(-1, 0, 0)},
+        {"rounded end", PxVec3(2.5f, 0, 0), PxVec3(0, 0, 1), 100, true, 10 - std::sqrt(0.75f),
+         PxVec3(0.5f, 0, -std::sqrt(0.75f))},
+        {"past the end", PxVec3(3.5f, 0, 0), PxVec3(0, 0, 1), 100, false, 0, PxVec3()},
+        {"out of reach", PxVec3(0, 0, 0), PxVec3(0, 0, 1), 8.9f, false, 0, PxVec3()},
+        {"inside", PxVec3(2.5f, 0, 10), PxVec3(0, 1, 0), 100, true, 0, PxVec3(0, -1, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxGeomRaycastHit hit;
+        ASSERT_EQ(PxGeometryQuery::raycast(c.origin, c.direction, geometry, pose, c.maxDistance, hit),
+                  c.hits);
+        if (!c.hits)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+    }
+
+    // Turned a quarter about z, the capsule stands along y.
+    pose.q.z = std::sqrt(0.5f);
+    pose.q.w = std::sqrt(0.5f);
+    const PxBounds3 bounds = PxGeometryQuery::getWorldBounds(geometry, pose);
+    EXPECT_NEAR(bounds.maximum.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(bounds.maximum.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(bounds.minimum.z, 9.0f, 1e-5f);
+    const PxVec3 top = PxGeometryQuery::closestPoint(PxVec3(0, 10, 10), geometry, pose);
+    EXPECT_NEAR(top.y, 3.0f, 1e-5f);
+    const PxVec3 side = PxGeometryQuery::closestPoint(PxVec3(5, 1, 10), geometry, pose);
+    EXPECT_NEAR(side.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(side.y, 1.0f, 1e-5f);
+    const PxVec3 inside = PxGeometryQuery::closestPoint(PxVec3(0.5f, -2.5f, 10), geometry, pose);
+    EXPECT_NEAR(inside.y, -2.5f, 1e-6f);
+}
