@@ -125,7 +125,8 @@ struct ScriptGraph
     {
         g_Heard.clear();
         root->SetInputCount(1);
-        root->ConnectInput(0, script, 0.25f);
+        ::Playable::Connect(script, root, 0, 0);
+        root->SetInputWeight(0, 0.25f);
         script->SetScriptObject(behaviour);
         output->SetSourcePlayable(root);
     }
@@ -195,7 +196,7 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
         if (std::string(step.what) == "start")
         {
             const PP::FrameData& play = g_Heard[1].frame;
-            EXPECT_EQ(play.m_FrameID, 0u);
+            EXPECT_EQ(play.m_FrameID, g.graph->GetFrameNumber());
             EXPECT_EQ(play.m_Weight, 0.25f);
             EXPECT_EQ(play.m_EffectiveWeight, 0.25f);
             EXPECT_FALSE(play.get_evaluatedManually());
@@ -207,7 +208,7 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
             {
                 SCOPED_TRACE(heard.what);
                 EXPECT_TRUE(heard.withFrame);
-                EXPECT_EQ(heard.frame.m_FrameID, 1u);
+                EXPECT_EQ(heard.frame.m_FrameID, g.graph->GetFrameNumber());
                 EXPECT_EQ(heard.frame.m_DeltaTime, 0.5);
                 EXPECT_EQ(heard.frame.m_Weight, 0.25f);
                 EXPECT_EQ(heard.frame.m_EffectiveSpeed, 1.0f);
@@ -283,9 +284,15 @@ TEST(ManagedPlayableBehaviour, CallbacksAreFoundOncePerClassBelowTheBase)
     EXPECT_TRUE(g_Heard.empty());
     EXPECT_EQ(cache.GetKey(recording) & 3, static_cast<int16_t>(cache.GetGeneration()));
 
-    // Destroying a playable that never started: only OnPlayableDestroy.
+    // Destroying a playable that never started: no OnGraphStop. The graph's destroy evaluation is the
+    // first to see it, so it hears its (paused) play state first.
     ScriptGraph idle(behaviour.GetObject());
     idle.Destroy();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPause", "OnPlayableDestroy"}));
+    // Deleted on its own, without an evaluation: only OnPlayableDestroy.
+    ScriptGraph alone(behaviour.GetObject());
+    alone.graph->DestroyPlayable(alone.script->GetHandle());
+    alone.graph->ProcessPendingDestruction();
     EXPECT_EQ(Names(), std::vector<std::string>{"OnPlayableDestroy"});
 }
 
