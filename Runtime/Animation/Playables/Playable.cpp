@@ -295,6 +295,18 @@ void Playable::DetachFromConsumers(Playable& playable)
             }
         }
     }
+    // The one output port names one consumer; others may hold the playable through their inputs alone
+    // and would keep a pointer to a deleted playable.
+    if (playable.m_Graph == nullptr)
+        return;
+    for (Playable& other : playable.m_Graph->GetPlayables())
+    {
+        for (int32_t j = 0; j < other.GetInputCount(); ++j)
+        {
+            if (other.m_Connections->inputs[j].source == &playable)
+                DetachInput(other, j);
+        }
+    }
 }
 
 void Playable::SetScriptObject(void* object)
