@@ -261,4 +261,26 @@ TEST_F(GraphEvaluation, StartStopAndReleaseReachTheBehaviour)
     ASSERT_EQ(g_Calls.size(), 2u);
     EXPECT_EQ(g_Calls[1].playable, root);
 }
+// The play-state hook comes before the behaviour hears of it, and a stop ends with OnGraphStop.
+TEST_F(GraphEvaluation, AStopPausesBeforeItStops)
+{
+    struct Noting : Playable
+    {
+        Noting() : Playable(kPlayableKindGeneric) {}
+        void OnPlayStateChanged(int32_t state) override
+        {
+            g_Calls.push_back(Call{state == kPlayStatePlaying ? "changed to 1" : "changed to 0", this, {}});
+        }
+    };
+    FakeClass stopping{&g_Behaviour, false, {"OnGraphStart", "OnGraphStop", "OnBehaviourPlay", "OnBehaviourPause"}};
+    FakeObject script{&stopping};
+    Noting* root = m_Graph->CreatePlayable<Noting>();
+    root->SetScriptObject(&script);
+    m_Output->SetSourcePlayable(root);
+    m_Graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnGraphStart", "changed to 1", "OnBehaviourPlay"}));
+    g_Calls.clear();
+    m_Graph->Evaluate(kEvaluationGraphStop, 0, 0, 0.0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"changed to 0", "OnBehaviourPause", "OnGraphStop"}));
+}
 } // namespace
