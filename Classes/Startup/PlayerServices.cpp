@@ -1,5 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
 
+#include "Classes/Startup/DirectorStages.h"
+
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Platform/Sandbox/Sandbox.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
@@ -174,6 +176,11 @@
 //   Skinned renderers:
 //   kSlotGPUSkinning (player loop -> skinned renderers)  here: the visible skinned renderers are skinned
 //
+//   The director:
+//   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
+//                                                        values, the world-playing test and, for the
+//                                                        render stage, rendering and the device's state
+//
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
 //                                                        delivered to managed code
@@ -270,6 +277,8 @@ void InstallPlayerServices(const char* bundlePath)
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.
     PlayerLoopCallbacks[kSlotGameCenterUpdate] = &GameCenterUpdate;
+    // The director sits below the player loop, the time manager and the loop's state.
+    InstallDirectorStages();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.
