@@ -4,11 +4,13 @@
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Animation/Playables/ScriptCallbacks.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Bindings/PlayableHandleChecks.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +323,43 @@ TEST(ManagedPlayableBehaviour, AThrowingCallbackIsLoggedAndTheFrameGoesOn)
             "PlayableGraph being evaluated with no outputs. Playables will not be updated", kLogModeWarning));
     }
     ::PlayableGraph::Destroy(empty);
+}
+
+// Script playables run on the main thread: one cannot join a running multithreaded graph.
+TEST(ManagedPlayableBehaviour, ASingleThreadedPlayableCannotJoinARunningMultithreadedGraph)
+{
+    ::PlayableGraph* graph = ::PlayableGraph::Create();
+    ::ScriptPlayableOutput* output = graph->CreateOutput<::ScriptPlayableOutput>("script");
+    ::Playable* root = graph->CreatePlayable<::Playable>(kPlayableKindGeneric);
+    output->SetSourcePlayable(root);
+    graph->Play();
+    ASSERT_TRUE(graph->IsMultithreaded());
+    const Ref<RecordingBehaviour> behaviour = NewBehaviour<RecordingBehaviour>();
+    ::Playable* script = graph->CreatePlayable<::Playable>(kPlayableKindGeneric);
+    script->SetScriptObject(behaviour.GetObject());
+
+    const Raised raised = RaisedBy([&] { Scripting::ConnectPlayablesOrRaise(script, root, 0, -1); });
+    EXPECT_EQ(raised.type, "System.InvalidOperationException");
+    EXPECT_EQ(raised.message, "Connecting a single-threaded Playable to a running multi-threaded PlayableGraph is "
+                              "not supported.  Stop the PlayableGraph first, then connect the Playable.");
+    EXPECT_EQ(root->GetInputCount(), 0);
+    EXPECT_EQ(script->GetOutput(0).source, nullptr);
+
+    const Raised negative = RaisedBy([&] { Scripting::SetPlayableInputCountOrRaise(*root, -1); });
+    EXPECT_EQ(negative.type, "System.ArgumentException");
+    EXPECT_EQ(negative.message, "Playable Input Count cannot be a negative number.");
+
+    // Stopped, it may; a cycle is refused without raising.
+    graph->Stop();
+    EXPECT_TRUE(Scripting::ConnectPlayablesOrRaise(script, root, 0, -1));
+    EXPECT_EQ(root->GetInput(0).source, script);
+    {
+        LogCapture log;
+        EXPECT_FALSE(Scripting::ConnectPlayablesOrRaise(root, script, 0, -1));
+        EXPECT_EQ(log.Entries().size(), 1u);
+    }
+    ::PlayableGraph::Destroy(graph->GetHandle());
+    DirectorScheduler::Get()->ProcessCommands();
 }
 
 TEST(ManagedPlayableBehaviour, CloneCopiesEveryField)

@@ -1,4 +1,6 @@
 #include "Runtime/Animation/Tests/PlayableTestSupport.h"
+#include "Runtime/Animation/Playables/ScriptCallbacks.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,52 @@ TEST_F(Director, AFixedStageGraphAdvancesOncePerFixedStep)
     m_Director->SampleFrameTime(DirectorFrameTime{1.0f, 0.05f, 0.1f}, NoAudio());
     m_Director->UpdateStage(2);
     EXPECT_NEAR(root->GetTime(), 0.1, 1e-6);
+}
+
+TEST_F(Director, ThePostUpdateEvaluatesRequestedGraphsOnce)
+{
+    PlayableGraph* graph = MakeGraph();
+    graph->SetTimeSource(kTimeSourceManual);
+    RecordingPlayable* root = Make(graph, "root");
+    m_LastOutput->SetSourcePlayable(root);
+    m_LastOutput->entries = {{&BatchA, 4}};
+    m_Director->RequestImmediateEvaluation(*graph);
+    // A graph destroyed meanwhile is skipped.
+    PlayableGraph* gone = MakeGraph();
+    m_Director->RequestImmediateEvaluation(*gone);
+    PlayableGraph::Destroy(gone->GetHandle());
+
+    m_Director->PostUpdate();
+    // The evaluation, then the commands: choosing the manual source had queued a stop.
+    EXPECT_EQ(Log(), (Strings{"root playing", "root prepare", "root paused"}));
+    EXPECT_EQ(BatchCalls().size(), 1u);
+    EXPECT_FALSE(graph->IsEvaluationRequested());
+    m_Director->PostUpdate();
+    EXPECT_EQ(BatchCalls().size(), 1u);
+}
+
+TEST_F(Director, CommandsQueuedWhileCommandsAreAppliedWaitForTheNextCall)
+{
+    PlayableGraph* graph = MakeGraph();
+    RecordingPlayable* root = Make(graph, "root");
+    m_LastOutput->SetSourcePlayable(root);
+    // A start that asks for commands to be applied from inside their own processing.
+    root->onPlaying = [](void* director) { static_cast<DirectorScheduler*>(director)->ProcessCommands(); };
+    root->onPlayingData = m_Director;
+    graph->Play();
+    graph->Stop();
+    m_Director->ProcessCommands();
+    EXPECT_EQ(Log(), (Strings{"root playing", "root paused"}));
+}
+
+TEST(DirectorStartUp, TheCallbackCacheIsResetAroundTheUnloadAtShutdown)
+{
+    ScriptCallbackCache& cache = GetScriptCallbackCache();
+    const uint32_t generation = cache.GetGeneration();
+    EngineCallbackHub::Get().cleanupEngineFirst.Invoke();
+    EXPECT_EQ(cache.GetGeneration(), (generation + 1) & 3);
+    EngineCallbackHub::Get().cleanupEngineAfterSceneObjects.Invoke();
+    EXPECT_EQ(cache.GetGeneration(), (generation + 2) & 3);
 }
 
 TEST(DirectorAudioClock, FollowsRealTimeAndIsPulledTowardsTheDSPClock)
