@@ -293,11 +293,18 @@ void DirectorScheduler::RunBatchCallbacks(int32_t stage)
     const BatchList& list = m_Batches[stage];
     if (list.ranges.empty())
         return;
-    // A callback may change the lists; the stage works on what it started with.
-    dynamic_array<BatchRange> ranges(list.ranges, kMemTempAlloc);
-    dynamic_array<PlayableOutput*> outputs(list.outputs, kMemTempAlloc);
-    for (const BatchRange& range : ranges)
-        range.function(outputs.data() + range.first, range.count);
+    // A callback may change the lists; the stage works on what it started with. The copy reuses the
+    // scratch list's storage from frame to frame, unless a callback runs a stage of its own meanwhile.
+    BatchList local;
+    BatchList& copy = m_RunningBatches ? local : m_BatchScratch;
+    const bool outermost = !m_RunningBatches;
+    m_RunningBatches = true;
+    copy.ranges.assign(list.ranges.begin(), list.ranges.end());
+    copy.outputs.assign(list.outputs.begin(), list.outputs.end());
+    for (const BatchRange& range : copy.ranges)
+        range.function(copy.outputs.data() + range.first, range.count);
+    if (outermost)
+        m_RunningBatches = false;
 }
 
 void DirectorScheduler::UpdateStage(int32_t stage)

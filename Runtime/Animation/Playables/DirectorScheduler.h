@@ -122,5 +122,7 @@ private:
     IntrusiveList<PlayableGraph> m_PlayingGraphs;
     IntrusiveList<PlayableGraph> m_IdleGraphs;
     dynamic_array<PlayableGraphHandle> m_ImmediateEvaluations;
+    BatchList m_BatchScratch;
     bool m_ApplyingCommands = false;
+    bool m_RunningBatches = false;
 };
