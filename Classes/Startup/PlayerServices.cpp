@@ -1,5 +1,7 @@
 #include "Classes/Startup/PlayerServices.h"
 
+#include "Classes/Startup/DirectorStages.h"
+
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Classes/Startup/ManagedCollision.h"
 #include "Platform/Sandbox/Sandbox.h"
@@ -187,6 +189,10 @@
 //   ScriptCollisionFactory (physics -> managed classes)  here: collision messages carry a managed
 //                                                        Collision made from the receiver's side
 //   kModulePhysics                                       here: the physics module interface
+//   The director:
+//   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
+//                                                        values, the world-playing test and, for the
+//                                                        render stage, rendering and the device's state
 //
 //   The game centre:
 //   kSlotGameCenterUpdate (player loop -> bridge)        here: the oldest queued game-centre result is
@@ -314,6 +320,8 @@ void InstallPlayerServices(const char* bundlePath)
     SetPhysicsTimeSource(physicsTime);
     SetScriptCollisionFactory(&MakeManagedCollision);
     SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
+    // The director sits below the player loop, the time manager and the loop's state.
+    InstallDirectorStages();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.

@@ -4,11 +4,13 @@
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
+#include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/Animation/Playables/Playable.h"
 #include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/PlayableOutput.h"
 #include "Runtime/Animation/Playables/ScriptCallbacks.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Mono/Bindings/PlayableHandleChecks.h"
 #include "Runtime/Mono/Scripting/ManagedCall.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +127,8 @@ struct ScriptGraph
     {
         g_Heard.clear();
         root->SetInputCount(1);
-        root->ConnectInput(0, script, 0.25f);
+        ::Playable::Connect(script, root, 0, 0);
+        root->SetInputWeight(0, 0.25f);
         script->SetScriptObject(behaviour);
         output->SetSourcePlayable(root);
     }
@@ -195,7 +198,7 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
         if (std::string(step.what) == "start")
         {
             const PP::FrameData& play = g_Heard[1].frame;
-            EXPECT_EQ(play.m_FrameID, 0u);
+            EXPECT_EQ(play.m_FrameID, g.graph->GetFrameNumber());
             EXPECT_EQ(play.m_Weight, 0.25f);
             EXPECT_EQ(play.m_EffectiveWeight, 0.25f);
             EXPECT_FALSE(play.get_evaluatedManually());
@@ -207,7 +210,7 @@ TEST(ManagedPlayableBehaviour, TheGraphCallsTheCallbacksAtItsPoints)
             {
                 SCOPED_TRACE(heard.what);
                 EXPECT_TRUE(heard.withFrame);
-                EXPECT_EQ(heard.frame.m_FrameID, 1u);
+                EXPECT_EQ(heard.frame.m_FrameID, g.graph->GetFrameNumber());
                 EXPECT_EQ(heard.frame.m_DeltaTime, 0.5);
                 EXPECT_EQ(heard.frame.m_Weight, 0.25f);
                 EXPECT_EQ(heard.frame.m_EffectiveSpeed, 1.0f);
@@ -283,9 +286,15 @@ TEST(ManagedPlayableBehaviour, CallbacksAreFoundOncePerClassBelowTheBase)
     EXPECT_TRUE(g_Heard.empty());
     EXPECT_EQ(cache.GetKey(recording) & 3, static_cast<int16_t>(cache.GetGeneration()));
 
-    // Destroying a playable that never started: only OnPlayableDestroy.
+    // Destroying a playable that never started: no OnGraphStop. The graph's destroy evaluation is the
+    // first to see it, so it hears its (paused) play state first.
     ScriptGraph idle(behaviour.GetObject());
     idle.Destroy();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPause", "OnPlayableDestroy"}));
+    // Deleted on its own, without an evaluation: only OnPlayableDestroy.
+    ScriptGraph alone(behaviour.GetObject());
+    alone.graph->DestroyPlayable(alone.script->GetHandle());
+    alone.graph->ProcessPendingDestruction();
     EXPECT_EQ(Names(), std::vector<std::string>{"OnPlayableDestroy"});
 }
 
@@ -314,6 +323,43 @@ TEST(ManagedPlayableBehaviour, AThrowingCallbackIsLoggedAndTheFrameGoesOn)
             "PlayableGraph being evaluated with no outputs. Playables will not be updated", kLogModeWarning));
     }
     ::PlayableGraph::Destroy(empty);
+}
+
+// Script playables run on the main thread: one cannot join a running multithreaded graph.
+TEST(ManagedPlayableBehaviour, ASingleThreadedPlayableCannotJoinARunningMultithreadedGraph)
+{
+    ::PlayableGraph* graph = ::PlayableGraph::Create();
+    ::ScriptPlayableOutput* output = graph->CreateOutput<::ScriptPlayableOutput>("script");
+    ::Playable* root = graph->CreatePlayable<::Playable>(kPlayableKindGeneric);
+    output->SetSourcePlayable(root);
+    graph->Play();
+    ASSERT_TRUE(graph->IsMultithreaded());
+    const Ref<RecordingBehaviour> behaviour = NewBehaviour<RecordingBehaviour>();
+    ::Playable* script = graph->CreatePlayable<::Playable>(kPlayableKindGeneric);
+    script->SetScriptObject(behaviour.GetObject());
+
+    const Raised raised = RaisedBy([&] { Scripting::ConnectPlayablesOrRaise(script, root, 0, -1); });
+    EXPECT_EQ(raised.type, "System.InvalidOperationException");
+    EXPECT_EQ(raised.message, "Connecting a single-threaded Playable to a running multi-threaded PlayableGraph is "
+                              "not supported.  Stop the PlayableGraph first, then connect the Playable.");
+    EXPECT_EQ(root->GetInputCount(), 0);
+    EXPECT_EQ(script->GetOutput(0).source, nullptr);
+
+    const Raised negative = RaisedBy([&] { Scripting::SetPlayableInputCountOrRaise(*root, -1); });
+    EXPECT_EQ(negative.type, "System.ArgumentException");
+    EXPECT_EQ(negative.message, "Playable Input Count cannot be a negative number.");
+
+    // Stopped, it may; a cycle is refused without raising.
+    graph->Stop();
+    EXPECT_TRUE(Scripting::ConnectPlayablesOrRaise(script, root, 0, -1));
+    EXPECT_EQ(root->GetInput(0).source, script);
+    {
+        LogCapture log;
+        EXPECT_FALSE(Scripting::ConnectPlayablesOrRaise(root, script, 0, -1));
+        EXPECT_EQ(log.Entries().size(), 1u);
+    }
+    ::PlayableGraph::Destroy(graph->GetHandle());
+    DirectorScheduler::Get()->ProcessCommands();
 }
 
 TEST(ManagedPlayableBehaviour, CloneCopiesEveryField)

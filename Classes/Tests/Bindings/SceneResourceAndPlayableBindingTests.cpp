@@ -355,7 +355,7 @@ void CheckHandleCases(const HandleCase* cases, size_t count, Call call)
     for (size_t i = 0; i < count; ++i)
     {
         const HandleCase& c = cases[i];
-        HandleNode node{nullptr, c.nodeVersion, nullptr};
+        HandleNode node{{nullptr}, c.nodeVersion, nullptr};
         Handle handle{c.node ? &node : nullptr, c.version};
         Raised raised;
         try

@@ -128,6 +128,21 @@ float Time::get_deltaTime()
     return PLIMO_ICALL("PlimoEngine.Time::get_deltaTime()", float (*)())();
 }
 
+float Time::get_time()
+{
+    return PLIMO_ICALL("PlimoEngine.Time::get_time()", float (*)())();
+}
+
+int32_t Time::get_frameCount()
+{
+    return PLIMO_ICALL("PlimoEngine.Time::get_frameCount()", int32_t (*)())();
+}
+
+float Time::get_maximumDeltaTime()
+{
+    return PLIMO_ICALL("PlimoEngine.Time::get_maximumDeltaTime()", float (*)())();
+}
+
 void Time::set_timeScale(float value)
 {
     PLIMO_ICALL("PlimoEngine.Time::set_timeScale(System.Single)", void (*)(float))(value);
@@ -188,6 +203,9 @@ PLIMO_DESCRIBE(Application, kPlimoEngineImage, "PlimoEngine", "Application")
 PLIMO_DESCRIBE(Time, kPlimoEngineImage, "PlimoEngine", "Time")
 {
     d.Method("get_deltaTime", &Time::get_deltaTime);
+    d.Method("get_time", &Time::get_time);
+    d.Method("get_frameCount", &Time::get_frameCount);
+    d.Method("get_maximumDeltaTime", &Time::get_maximumDeltaTime);
     d.Method("set_timeScale", &Time::set_timeScale);
     d.Method("get_realtimeSinceStartup", &Time::get_realtimeSinceStartup);
 }

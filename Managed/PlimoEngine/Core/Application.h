@@ -61,6 +61,9 @@ class Time : public System::Object
     PLIMO_CLASS(Time, System::Object)
 public:
     static float get_deltaTime();
+    static float get_time();
+    static int32_t get_frameCount();
+    static float get_maximumDeltaTime();
     // Values outside 0..100 (and NaN) are refused by the engine with a logged error.
     static void set_timeScale(float value);
     static float get_realtimeSinceStartup();

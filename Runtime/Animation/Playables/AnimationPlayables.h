@@ -111,6 +111,9 @@ public:
     {
         return {"PlimoEngine.Animations", "AnimationPlayableOutput"};
     }
+    // The animator's state and pose steps are its batch work; none is registered until it has them.
+    void CollectBatchCallbacks(dynamic_array<OutputBatchCallback>&) override {}
+    void OnTopologyChanged() override {}
 
     Animator* GetTarget() const;
     void SetTarget(Animator* animator);

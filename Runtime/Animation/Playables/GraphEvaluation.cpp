@@ -81,15 +81,16 @@ void PlayableGraph::Evaluate(EvaluationType type, uint64_t audioClock, uint32_t 
     const PlayableFrameInfo start{m_FrameNumber, delta, 0.0,  audioClock,       sampleRate, nullptr,
                                   1.0f,          1.0f,  1.0f, stopping ? 0 : 1, type};
     m_LastDelta = delta;
-    if (m_Outputs.empty())
+    if (m_Outputs.IsEmpty())
     {
         LogReport(kLogModeWarning, 0,
                   "PlayableGraph being evaluated with no outputs. Playables will not be updated");
         return;
     }
-    for (PlayableOutput* output : m_Outputs)
+    for (PlayableOutput& output : m_Outputs)
     {
-        Playable* source = output->GetSourcePlayable();
+        Playable* source = output.GetSourcePlayable();
+        output.OnPrepareFrame(start);
         if (source == nullptr)
             continue;
         PlayableFrameInfo frame = start;
@@ -97,50 +98,61 @@ void PlayableGraph::Evaluate(EvaluationType type, uint64_t audioClock, uint32_t 
         PlayableVisitor visitor{&PrepareFrameVisitor, true};
         TraversePlayables(visitor, state);
         if (state.subtreeChanged)
-            output->MarkChanged();
+            output.MarkChanged();
     }
 }
 
-namespace
+void PlayableGraph::NotifyOutputsChanged()
 {
-// Below a script output's source, every playing playable is given the frame's result to work with.
-bool ProcessFrameVisitor(GraphTraversalState& state)
-{
-    if (state.playable->GetPlayState() != kPlayStatePlaying)
-        return false;
-    state.playable->ProcessFrame(*state.frame);
-    return true;
+    for (PlayableOutput& output : m_Outputs)
+    {
+        if (!output.IsChanged())
+            continue;
+        output.OnTopologyChanged();
+        output.ClearChanged();
+    }
 }
 
-void ScriptOutputProcessFrame(PlayableOutput& output)
+void PlayableGraph::CollectBatchCallbacks(dynamic_array<OutputBatchCallback>& callbacks,
+                                          dynamic_array<PlayableOutput*>& outputs)
 {
-    Playable* source = output.GetSourcePlayable();
-    if (source == nullptr || source->GetGraph() == nullptr)
-        return;
-    PlayableFrameInfo frame{source->GetLastFrame(),
-                            source->GetGraph()->GetLastDelta(),
-                            0.0,
-                            0,
-                            0,
-                            nullptr,
-                            1.0f,
-                            1.0f,
-                            1.0f,
-                            kPlayStatePlaying,
-                            kEvaluationNormal};
-    GraphTraversalState state{&frame, source, nullptr, 1.0f, false};
-    PlayableVisitor visitor{&ProcessFrameVisitor, true};
-    TraversePlayables(visitor, state);
+    for (PlayableOutput& output : m_Outputs)
+    {
+        const size_t before = callbacks.size();
+        output.CollectBatchCallbacks(callbacks);
+        for (size_t i = before; i < callbacks.size(); ++i)
+            outputs.push_back(&output);
+    }
 }
-} // namespace
 
 void PlayableGraph::EvaluateNow(double delta)
 {
     ++m_FrameNumber;
     Evaluate(kEvaluationManual, 0, 0, delta);
-    for (PlayableOutput* output : m_Outputs)
+
+    dynamic_array<OutputBatchCallback> callbacks(kMemTempAlloc);
+    dynamic_array<PlayableOutput*> owners(kMemTempAlloc);
+    CollectBatchCallbacks(callbacks, owners);
+    dynamic_array<PlayableOutput*> group(kMemTempAlloc);
+    for (int32_t stage = 0; stage < kDirectorStageCount; ++stage)
     {
-        if (output->GetKind() == kPlayableKindGeneric)
-            ScriptOutputProcessFrame(*output);
+        for (size_t i = 0; i < callbacks.size(); ++i)
+        {
+            const OutputBatchFunction function = callbacks[i].function;
+            if (function == nullptr || callbacks[i].stage != stage)
+                continue;
+            group.clear();
+            for (size_t j = i; j < callbacks.size(); ++j)
+            {
+                if (callbacks[j].stage == stage && callbacks[j].function == function)
+                {
+                    group.push_back(owners[j]);
+                    callbacks[j].function = nullptr;
+                }
+            }
+            function(group.data(), group.size());
+        }
     }
+    m_Flags &= ~kFlagEvaluationRequested;
+    ProcessPendingDestruction();
 }

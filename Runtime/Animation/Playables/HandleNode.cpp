@@ -4,15 +4,13 @@
 
 HandleNode* HandleNodePool::Take(void* target)
 {
-    HandleNode* node = m_Free;
-    if (node != nullptr)
-        m_Free = node->nextFree;
-    else
+    HandleNode* node = static_cast<HandleNode*>(m_Free.Pop());
+    if (node == nullptr)
     {
         node = PLIMO_NEW(HandleNode, kMemDirector);
         node->version = 10;
     }
-    node->nextFree = nullptr;
+    node->SetNext(nullptr);
     node->target = target;
     return node;
 }
@@ -21,11 +19,27 @@ void HandleNodePool::Return(HandleNode* node)
 {
     node->target = nullptr;
     ++node->version;
-    node->nextFree = m_Free;
-    m_Free = node;
+    m_Free.Push(node);
 }
 
-// The nodes live for the process: handles held by scripts may point at them at any time.
+void HandleNodePool::Reserve(unsigned count, uint32_t version)
+{
+    for (unsigned i = 0; i < count; ++i)
+    {
+        HandleNode* node = PLIMO_NEW(HandleNode, kMemDirector);
+        node->version = version;
+        node->target = nullptr;
+        m_Free.Push(node);
+    }
+}
+
+void HandleNodePool::FreePooled()
+{
+    while (AtomicNode* node = m_Free.Pop())
+        PLIMO_DELETE(static_cast<HandleNode*>(node), kMemDirector);
+}
+
+// The pools live for the process: handles held by scripts may point at their nodes at any time.
 HandleNodePool& GetPlayableHandleNodePool()
 {
     static HandleNodePool pool;

@@ -1,8 +1,11 @@
 #include "Runtime/Animation/Playables/Playable.h"
 
 #include "Runtime/Animation/Playables/GraphEvaluation.h"
+#include "Runtime/Animation/Playables/PlayableGraph.h"
 #include "Runtime/Animation/Playables/ScriptCallbacks.h"
+#include "Runtime/Core/Logging/LogMessage.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -12,15 +15,23 @@ void* ClassOfScript(void* object)
     const PlayableScriptingHooks& hooks = GetPlayableScriptingHooks();
     return object != nullptr && hooks.classOf != nullptr ? hooks.classOf(object) : nullptr;
 }
+
+bool HoldsPlayable(const ConnectionEntry& entry)
+{
+    return entry.source != nullptr && entry.source != kOutputClaimedMarker;
+}
 } // namespace
 
 Playable::Playable(PlayableKind kind)
-    : m_Inputs(kMemDirector), m_Duration(std::numeric_limits<double>::max()), m_Kind(kind)
+    : m_Connections(GetConnectionBlockPool().Acquire(0)), m_Duration(std::numeric_limits<double>::max()),
+      m_Kind(kind)
 {
+    m_Connections->outputs.push_back(ConnectionEntry{1.0f, nullptr});
 }
 
 Playable::~Playable()
 {
+    GetConnectionBlockPool().Release(m_Connections);
     ReleaseHandle();
     m_ScriptObject.ReleaseAndClear();
 }
@@ -40,32 +51,262 @@ void Playable::ReleaseHandle()
     m_HandleNode = nullptr;
 }
 
+void Playable::MarkTopologyChanged()
+{
+    m_Flags |= kFlagChanged;
+    if (m_Graph != nullptr)
+        m_Graph->SetTopologyDirty();
+}
+
 bool Playable::SetInputCount(int32_t count)
 {
     if (count < 0)
         return false;
-    const size_t old = m_Inputs.size();
-    m_Inputs.resize_uninitialized(static_cast<size_t>(count));
-    for (size_t i = old; i < m_Inputs.size(); ++i)
-        m_Inputs[i] = Input{0.0f, nullptr};
-    m_Flags |= kFlagChanged;
+    for (int32_t i = count; i < GetInputCount(); ++i)
+    {
+        if (m_Connections->inputs[i].source != nullptr)
+            DetachInput(*this, i);
+    }
+    dynamic_array<ConnectionEntry>& inputs = m_Connections->inputs;
+    const size_t old = inputs.size();
+    inputs.reserve(static_cast<size_t>(count));
+    inputs.resize_uninitialized(static_cast<size_t>(count), true);
+    for (size_t i = old; i < inputs.size(); ++i)
+        inputs[i] = ConnectionEntry{0.0f, nullptr};
+    MarkTopologyChanged();
     return true;
+}
+
+void Playable::SetInputWeight(int32_t index, float weight)
+{
+    if (weight < 0.0f || index < 0 || index >= GetInputCount())
+        return;
+    m_Connections->inputs[index].weight = weight;
+}
+
+float Playable::GetInputWeight(int32_t index) const
+{
+    if (index < 0 || index >= GetInputCount())
+        return -1.0f;
+    return m_Connections->inputs[index].weight;
 }
 
 void Playable::SetTime(double time)
 {
-    m_PreviousTime = time;
     m_Time = time;
-    m_Flags = (m_Flags | kFlagTimeSet) & ~kFlagTimeAdvanced;
+    m_Flags |= kFlagTimeSet;
+    if ((m_Flags & kFlagSetTimeOnInputs) == 0)
+        return;
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        if (Playable* input = m_Connections->inputs[i].source)
+            input->SetTime(time);
+    }
 }
 
-bool Playable::ConnectInput(int32_t index, Playable* source, float weight)
+double Playable::AdvanceTime(double delta)
+{
+    m_Flags &= ~(kFlagWrapped | kFlagHeldAtEnd);
+    if ((m_Flags & kFlagTimeSet) == 0)
+    {
+        const double old = m_Time;
+        m_PreviousTime = old;
+        switch (m_WrapMode)
+        {
+        case kWrapStopAtEnd:
+            m_Time = std::min(old + delta, m_Duration);
+            if (std::fabs(m_Time - m_Duration) <= 1e-30)
+                m_Flags |= kFlagFinished;
+            break;
+        case kWrapRepeat:
+        {
+            const double t = old + delta;
+            if (t >= m_Duration)
+                m_Time = std::fabs(m_Duration) <= 1e-6 ? 0.0 : std::fmod(t, m_Duration);
+            else
+                m_Time = t;
+            if (m_Time <= old)
+                m_Flags |= kFlagWrapped;
+            break;
+        }
+        case kWrapKeepAtEnd:
+            m_Time = old + delta > m_Duration ? m_Duration : old + delta;
+            if (m_Time == m_Duration)
+                m_Flags |= kFlagHeldAtEnd;
+            break;
+        default:
+            m_Time = old + delta;
+            break;
+        }
+    }
+    if (m_Flags & kFlagTimeSet)
+        m_Flags &= ~kFlagTimeAdvanced;
+    else
+        m_Flags |= kFlagTimeAdvanced;
+    m_Flags &= ~kFlagTimeSet;
+    return m_Time;
+}
+
+bool Playable::ConnectInput(Playable* source, int32_t index)
+{
+    if (index == -1)
+    {
+        if (m_Connections->inputs.size() + 1 >= m_Connections->inputs.capacity())
+            m_Connections = GrowConnectionBlock(m_Connections);
+        m_Connections->inputs.push_back(ConnectionEntry{1.0f, source});
+    }
+    else if (index >= 0 && index < GetInputCount())
+    {
+        if (m_Connections->inputs[index].source == kOutputClaimedMarker)
+            return false;
+        m_Connections->inputs[index].source = source;
+    }
+    else
+        return false;
+    MarkTopologyChanged();
+    return true;
+}
+
+bool Playable::ConnectOutput(Playable* destination, int32_t index)
+{
+    const int32_t port = index == -1 ? 0 : index;
+    if (port < 0 || port >= GetOutputCount())
+    {
+        LogReport(kLogModeError, 0, "attempting to explicitely set an output connection to a non-existing port");
+        return false;
+    }
+    if (HoldsPlayable(m_Connections->outputs[port]))
+    {
+        LogReport(kLogModeError, 0,
+                  "Cannot connect output %d, it is already connected, the tree topology will be invalid. "
+                  "Disconnect it first",
+                  port);
+        return false;
+    }
+    m_Connections->outputs[port].source = destination;
+    MarkTopologyChanged();
+    return true;
+}
+
+void Playable::DisconnectInput(int32_t index)
 {
     if (index < 0 || index >= GetInputCount())
-        return false;
-    m_Inputs[index] = Input{weight, source};
-    m_Flags |= kFlagChanged;
-    return true;
+    {
+        LogReport(kLogModeError, 0, "Attempt to disconnect invalid input (%d)", index);
+        return;
+    }
+    m_Connections->inputs[index] = ConnectionEntry{1.0f, nullptr};
+    MarkTopologyChanged();
+}
+
+void Playable::DisconnectOutput(int32_t index)
+{
+    if (index < 0 || index >= GetOutputCount())
+    {
+        LogReport(kLogModeError, 0, "Attempt to disconnect invalid output (%d)", index);
+        return;
+    }
+    m_Connections->outputs[index] = ConnectionEntry{1.0f, nullptr};
+    MarkTopologyChanged();
+}
+
+bool Playable::IsFedBy(const Playable* target) const
+{
+    if (target == this)
+        return true;
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        const Playable* input = m_Connections->inputs[i].source;
+        if (input != nullptr && input != kOutputClaimedMarker && input->IsFedBy(target))
+            return true;
+    }
+    return false;
+}
+
+ConnectResult Playable::Connect(Playable* source, Playable* destination, int32_t sourcePort,
+                                int32_t destinationPort)
+{
+    if (source != nullptr && source->m_Graph != nullptr && source->m_Graph->IsPlaying() &&
+        source->m_Graph->IsMultithreaded() && !source->CanRunMultithreaded())
+        return ConnectResult::kSingleThreadedIntoRunningGraph;
+    if (destination == nullptr)
+        return ConnectResult::kConnected;
+    if (destination == kOutputClaimedMarker)
+    {
+        if (source == nullptr)
+            return ConnectResult::kConnected;
+        return source->ConnectOutput(kOutputClaimedMarker, sourcePort) ? ConnectResult::kConnected
+                                                                         : ConnectResult::kRefused;
+    }
+    // The graph walks recurse through inputs: a loop would never end.
+    if (source != nullptr && source->IsFedBy(destination))
+    {
+        LogReport(kLogModeError, 0,
+                  "Cannot connect the playables: the destination already feeds the source, the connection "
+                  "would close a cycle");
+        return ConnectResult::kRefused;
+    }
+    if (source != nullptr && !source->ConnectOutput(destination, sourcePort))
+        return ConnectResult::kRefused;
+    if (destination->ConnectInput(source, destinationPort) || source == nullptr)
+        return ConnectResult::kConnected;
+    // The input side refused: the claimed output port is emptied again, keeping its weight.
+    source->m_Connections->outputs[sourcePort == -1 ? 0 : sourcePort].source = nullptr;
+    return ConnectResult::kRefused;
+}
+
+void Playable::DetachInput(Playable& playable, int32_t index)
+{
+    if (index < 0 || index >= playable.GetInputCount())
+    {
+        LogReport(kLogModeError, 0, "Attempt to disconnect invalid input (%d)", index);
+        return;
+    }
+    Playable* source = playable.m_Connections->inputs[index].source;
+    playable.DisconnectInput(index);
+    if (source != nullptr && source != kOutputClaimedMarker && source->GetOutputCount() > 0)
+        source->m_Connections->outputs[0].source = nullptr;
+    playable.m_Connections->inputs[index] = ConnectionEntry{1.0f, nullptr};
+    playable.MarkTopologyChanged();
+}
+
+void Playable::DetachAllInputs(Playable& playable)
+{
+    for (int32_t i = 0; i < playable.GetInputCount(); ++i)
+    {
+        if (playable.m_Connections->inputs[i].source != nullptr)
+            DetachInput(playable, i);
+    }
+}
+
+void Playable::DetachFromConsumers(Playable& playable)
+{
+    for (int32_t port = 0; port < playable.GetOutputCount(); ++port)
+    {
+        Playable* consumer = playable.m_Connections->outputs[port].source;
+        if (consumer == nullptr || consumer == kOutputClaimedMarker)
+            continue;
+        for (int32_t j = 0; j < consumer->GetInputCount(); ++j)
+        {
+            if (consumer->m_Connections->inputs[j].source == &playable)
+            {
+                DetachInput(*consumer, j);
+                break;
+            }
+        }
+    }
+    // The one output port names one consumer; others may hold the playable through their inputs alone
+    // and would keep a pointer to a deleted playable.
+    if (playable.m_Graph == nullptr)
+        return;
+    for (Playable& other : playable.m_Graph->GetPlayables())
+    {
+        for (int32_t j = 0; j < other.GetInputCount(); ++j)
+        {
+            if (other.m_Connections->inputs[j].source == &playable)
+                DetachInput(other, j);
+        }
+    }
 }
 
 void Playable::SetScriptObject(void* object)
@@ -83,11 +324,15 @@ bool Playable::CanRunMultithreaded()
     return m_ScriptKey <= 0;
 }
 
-void Playable::AdvanceTime(double delta)
+void Playable::Release()
 {
-    m_PreviousTime = m_Time;
-    m_Time += delta;
-    m_Flags = (m_Flags & ~kFlagTimeSet) | kFlagTimeAdvanced;
+    DeliverOnPlayableDestroy();
+    if (!m_ScriptObject.HasHandle())
+        return;
+    m_ScriptObject.ReleaseAndClear();
+    m_ScriptKey = 0;
+    if (m_HandleNode != nullptr)
+        ++m_HandleNode->version;
 }
 
 void* Playable::ScriptCallbackMethod(int32_t slot)
@@ -139,10 +384,11 @@ void Playable::SyncPlayState(const PlayableFrameInfo& frame)
 {
     if (frame.evaluationType == kEvaluationGraphStart || frame.evaluationType == kEvaluationManual)
         DeliverOnGraphStart();
-    const PlayState effective = frame.effectivePlayState == kPlayStatePlaying ? kPlayStatePlaying : kPlayStatePaused;
+    const int32_t effective = frame.effectivePlayState == kPlayStatePlaying ? kPlayStatePlaying : kPlayStatePaused;
     if (effective != m_LastEffectivePlayState)
     {
         m_LastEffectivePlayState = effective;
+        OnPlayStateChanged(effective);
         InvokeScript(effective == kPlayStatePlaying ? kScriptOnBehaviourPlay : kScriptOnBehaviourPause, &frame);
     }
     if (frame.evaluationType == kEvaluationGraphStop)

@@ -128,10 +128,14 @@ TEST_F(GraphEvaluation, WeightsSpeedsAndPlayStatesCarryDownTheTree)
     Playable* leaf = Make(0, &leafScript);
     Playable* paused = Make(1);
     Playable* underPaused = Make(0);
-    root->ConnectInput(0, mid, 0.25f);
-    root->ConnectInput(1, paused, 1.0f);
-    mid->ConnectInput(0, leaf, 0.5f);
-    paused->ConnectInput(0, underPaused, 1.0f);
+    root->ConnectInput(mid, 0);
+    root->SetInputWeight(0, 0.25f);
+    root->ConnectInput(paused, 1);
+    root->SetInputWeight(1, 1.0f);
+    mid->ConnectInput(leaf, 0);
+    mid->SetInputWeight(0, 0.5f);
+    paused->ConnectInput(underPaused, 0);
+    paused->SetInputWeight(0, 1.0f);
     paused->SetPlayState(kPlayStatePaused);
     root->SetSpeed(2.0);
     mid->SetSpeed(0.5);
@@ -150,7 +154,7 @@ TEST_F(GraphEvaluation, WeightsSpeedsAndPlayStatesCarryDownTheTree)
     ASSERT_EQ(g_Calls.size(), 4u);
     const ScriptFrameData& leafFrame = g_Calls[3].frame;
     EXPECT_EQ(g_Calls[3].playable, leaf);
-    EXPECT_EQ(leafFrame.frameNumber, 1u);
+    EXPECT_EQ(leafFrame.frameNumber, m_Graph->GetFrameNumber());
     EXPECT_EQ(leafFrame.weight, 0.5f);
     EXPECT_EQ(leafFrame.effectiveWeight, 0.125f);
     EXPECT_EQ(leafFrame.effectiveSpeed, 1.0f);
@@ -158,30 +162,38 @@ TEST_F(GraphEvaluation, WeightsSpeedsAndPlayStatesCarryDownTheTree)
     EXPECT_EQ(g_Calls[1].frame.effectiveWeight, 0.25f);
     EXPECT_EQ(g_Calls[1].frame.effectiveSpeed, 1.0f);
 
-    // An explicit time shows in the next frame's flags until a normal advance.
+    // An explicit time holds through the next advance, and that frame's flags say so.
+    g_Calls.clear();
+    leaf->SetTime(3.0);
+    m_Graph->EvaluateNow(0.1);
+    EXPECT_EQ(leaf->GetTime(), 3.0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"PrepareFrame", "PrepareFrame"}));
+    EXPECT_EQ(g_Calls[0].frame.flags & ScriptFrameData::kTimeNotAdvancedNormally, 0u);
+    EXPECT_NE(g_Calls[1].frame.flags & ScriptFrameData::kTimeNotAdvancedNormally, 0u);
+
     g_Calls.clear();
     mid->SetPlayState(kPlayStatePaused);
-    leaf->SetTime(3.0);
     m_Graph->EvaluateNow(0.1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"OnBehaviourPause", "OnBehaviourPause"}));
     EXPECT_EQ(leaf->GetTime(), 3.0);
-    EXPECT_NE(g_Calls[1].frame.flags & ScriptFrameData::kTimeNotAdvancedNormally, 0u);
 }
 
 TEST_F(GraphEvaluation, APlayableReachedTwiceAdvancesOnce)
 {
     Playable* root = Make(2);
     Playable* shared = Make(0);
-    root->ConnectInput(0, shared, 1.0f);
-    root->ConnectInput(1, shared, 1.0f);
+    root->ConnectInput(shared, 0);
+    root->SetInputWeight(0, 1.0f);
+    root->ConnectInput(shared, 1);
+    root->SetInputWeight(1, 1.0f);
     m_Output->SetSourcePlayable(root);
     m_Graph->EvaluateNow(0.5);
     EXPECT_EQ(shared->GetTime(), 0.5);
-    EXPECT_EQ(shared->GetLastFrame(), 1u);
+    EXPECT_EQ(shared->GetLastFrame(), m_Graph->GetFrameNumber());
     EXPECT_TRUE(m_Output->IsChanged());
 
-    EXPECT_FALSE(root->ConnectInput(2, shared, 1.0f));
-    EXPECT_FALSE(root->ConnectInput(-1, shared, 1.0f));
+    EXPECT_FALSE(root->ConnectInput(shared, 2));
+    EXPECT_FALSE(root->ConnectInput(shared, -2));
 
     // A script output takes only playables of the generic kind; none clears its source.
     Playable* animation = m_Graph->CreatePlayable<Playable>(kPlayableKindAnimation);
@@ -248,5 +260,27 @@ TEST_F(GraphEvaluation, StartStopAndReleaseReachTheBehaviour)
     EXPECT_EQ(Names(), (std::vector<std::string>{"OnGraphStop", "OnPlayableDestroy"}));
     ASSERT_EQ(g_Calls.size(), 2u);
     EXPECT_EQ(g_Calls[1].playable, root);
+}
+// The play-state hook comes before the behaviour hears of it, and a stop ends with OnGraphStop.
+TEST_F(GraphEvaluation, AStopPausesBeforeItStops)
+{
+    struct Noting : Playable
+    {
+        Noting() : Playable(kPlayableKindGeneric) {}
+        void OnPlayStateChanged(int32_t state) override
+        {
+            g_Calls.push_back(Call{state == kPlayStatePlaying ? "changed to 1" : "changed to 0", this, {}});
+        }
+    };
+    FakeClass stopping{&g_Behaviour, false, {"OnGraphStart", "OnGraphStop", "OnBehaviourPlay", "OnBehaviourPause"}};
+    FakeObject script{&stopping};
+    Noting* root = m_Graph->CreatePlayable<Noting>();
+    root->SetScriptObject(&script);
+    m_Output->SetSourcePlayable(root);
+    m_Graph->Evaluate(kEvaluationGraphStart, 0, 0, 0.0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"OnGraphStart", "changed to 1", "OnBehaviourPlay"}));
+    g_Calls.clear();
+    m_Graph->Evaluate(kEvaluationGraphStop, 0, 0, 0.0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"changed to 0", "OnBehaviourPause", "OnGraphStop"}));
 }
 } // namespace

@@ -14,6 +14,8 @@ class AudioClipPlayable : public Playable
 public:
     AudioClipPlayable() : Playable(kPlayableKindAudio) {}
     PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Audio", "AudioClipPlayable"}; }
+    // Audio playables never call scripts.
+    bool CanRunMultithreaded() override { return true; }
 
     AudioClip* GetClip() const;
     void SetClip(AudioClip* clip);
@@ -39,6 +41,7 @@ class AudioMixerPlayable : public Playable
 public:
     AudioMixerPlayable() : Playable(kPlayableKindAudio) {}
     PlayableTypeName GetPlayableType() const override { return {"PlimoEngine.Audio", "AudioMixerPlayable"}; }
+    bool CanRunMultithreaded() override { return true; }
 
     bool GetAutoNormalize() const { return m_AutoNormalize; }
     void SetAutoNormalize(bool normalize) { m_AutoNormalize = normalize; }
@@ -56,6 +59,9 @@ public:
     {
         return {"PlimoEngine.Audio", "AudioPlayableOutput"};
     }
+    // The sources are driven by the audio system's own batch step, which registers here once it exists.
+    void CollectBatchCallbacks(dynamic_array<OutputBatchCallback>&) override {}
+    void OnTopologyChanged() override {}
 
     int32_t GetTarget() const { return m_Target; }
     void SetTarget(int32_t sourceInstanceID)

@@ -63,6 +63,16 @@ void SetPlayableInputCountOrRaise(Playable& playable, int32_t count)
         RaiseArgumentException("Playable Input Count cannot be a negative number.");
 }
 
+bool ConnectPlayablesOrRaise(Playable* source, Playable* destination, int32_t sourcePort, int32_t destinationPort)
+{
+    const ConnectResult result = Playable::Connect(source, destination, sourcePort, destinationPort);
+    if (result == ConnectResult::kSingleThreadedIntoRunningGraph)
+        RaiseInvalidOperationException("Connecting a single-threaded Playable to a running multi-threaded "
+                                       "PlayableGraph is not supported.  Stop the PlayableGraph first, then "
+                                       "connect the Playable.");
+    return result == ConnectResult::kConnected;
+}
+
 ScriptingObjectPtr GetPlayableTypeObject(const PlayableTypeName& type)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();

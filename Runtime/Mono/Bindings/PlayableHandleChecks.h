@@ -36,6 +36,9 @@ T& RequireOutput(const PlayableOutputHandle& handle)
 
 // A negative count raises, after whatever the caller already made.
 void SetPlayableInputCountOrRaise(Playable& playable, int32_t count);
+// Playable::Connect for script calls: a single-threaded source into a running multithreaded graph
+// raises; other refusals were logged and answer false.
+bool ConnectPlayablesOrRaise(Playable* source, Playable* destination, int32_t sourcePort, int32_t destinationPort);
 // The reflection type object of a playable's or output's managed value type.
 ScriptingObjectPtr GetPlayableTypeObject(const PlayableTypeName& type);
 } // namespace Scripting

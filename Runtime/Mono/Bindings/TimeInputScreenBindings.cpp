@@ -35,6 +35,24 @@ float Time_get_deltaTime()
 }
 PLIMO_REGISTER_BINDING(Time, get_deltaTime, Time_get_deltaTime)
 
+float Time_get_time()
+{
+    return static_cast<float>(Time().GetCurTime());
+}
+PLIMO_REGISTER_BINDING(Time, get_time, Time_get_time)
+
+int32_t Time_get_frameCount()
+{
+    return Time().GetFrameCount();
+}
+PLIMO_REGISTER_BINDING(Time, get_frameCount, Time_get_frameCount)
+
+float Time_get_maximumDeltaTime()
+{
+    return Time().GetMaximumDeltaTime();
+}
+PLIMO_REGISTER_BINDING(Time, get_maximumDeltaTime, Time_get_maximumDeltaTime)
+
 // The time manager refuses values outside [0, 100] (and NaN) with its logged error.
 void Time_set_timeScale(float scale)
 {

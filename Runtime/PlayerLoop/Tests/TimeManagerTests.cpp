@@ -4,6 +4,7 @@
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/PlayerLoop/Tests/PlayerLoopTestSupport.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 
 #include <cmath>
@@ -408,6 +409,7 @@ TEST_F(TimeManagerTest, ReadingAnOlderLayoutConvertsAndKeepsMissingFields)
     EXPECT_EQ(0.07f, time->GetMaximumParticleTimestep());
 }
 
+// As the loaders call them: they open the object's "Base" node, the object transfers its fields into it.
 TEST_F(TimeManagerTest, VirtualTransfersGoThroughTheObject)
 {
     Object* object = time.get();
@@ -416,21 +418,22 @@ TEST_F(TimeManagerTest, VirtualTransfersGoThroughTheObject)
     MemoryCacheWriter cacher(bytes);
     BlockWriteTransfer writer;
     writer.SetCacheWriter(cacher);
-    object->VirtualRedirectTransfer(writer);
+    TransferObjectData(*object, writer);
     writer.CompleteWriting();
     ASSERT_EQ(16u, bytes.size());
 
     TypeTree tree;
     TypeTreeBuildTransfer builder(tree, 0);
-    object->VirtualRedirectTransfer(builder);
+    TransferObjectData(*object, builder);
     EXPECT_EQ(5u, tree.GetNodeCount());
 
     ScopedManager<TimeManager> read(kTimeManager, false);
     MemoryCacheReader reader(bytes);
     TypeTreeReadTransfer byTree;
     byTree.Init(tree.Root(), reader, 0, bytes.size(), 0, kMemDefault);
-    static_cast<Object*>(read.get())->VirtualRedirectTransfer(byTree);
+    TransferObjectData(*read.get(), byTree);
     EXPECT_EQ(4.0f, read->GetTimeScale());
+    EXPECT_EQ(time->GetMaximumDeltaTime(), read->GetMaximumDeltaTime());
     SetGameManager(kTimeManager, time.get());
 }
 } // namespace

@@ -3,10 +3,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
-#include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
-#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
-#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
-#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 
 #include <cmath>
 #include <cstring>
@@ -251,22 +248,5 @@ double TimeManager::GetRealtimeSinceStartup() const
     return SecondsSinceStart() - m_StartTime;
 }
 
-void TimeManager::VirtualRedirectTransfer(BlockWriteTransfer& transfer)
-{
-    transfer.Transfer(*this, "Base");
-}
-
-void TimeManager::VirtualRedirectTransfer(ReferenceRemapTransfer&)
-{
-    // Only the base, which holds no references.
-}
-
-void TimeManager::VirtualRedirectTransfer(TypeTreeBuildTransfer& transfer)
-{
-    transfer.Transfer(*this, "Base");
-}
-
-void TimeManager::VirtualRedirectTransfer(TypeTreeReadTransfer& transfer)
-{
-    transfer.Transfer(*this, "Base");
-}
+// The loading back ends open the object's "Base" node themselves: the settings are read straight into it.
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(TimeManager)

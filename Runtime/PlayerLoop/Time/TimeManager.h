@@ -33,10 +33,7 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;
-    void VirtualRedirectTransfer(BlockWriteTransfer& transfer) override;
-    void VirtualRedirectTransfer(ReferenceRemapTransfer& transfer) override;
-    void VirtualRedirectTransfer(TypeTreeBuildTransfer& transfer) override;
-    void VirtualRedirectTransfer(TypeTreeReadTransfer& transfer) override;
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
