@@ -131,7 +131,8 @@ void Application::ResetForTests()
     statusBarOrientation = 1;
 }
 
-int ApplicationMain(int /*argc*/, char** /*argv*/, const char* /*principalClassName*/, const char* delegateClassName)
+int ApplicationMain(int /*argc*/, char** /*argv*/, const char* /*principalClassName*/,
+                    const char* delegateClassName)
 {
     ApplicationDelegateMaker maker = nullptr;
     for (int i = 0; i < s_DelegateClassCount; ++i)

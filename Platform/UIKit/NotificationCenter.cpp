@@ -1,14 +1,19 @@
 #include "Platform/UIKit/NotificationCenter.h"
 
+#include "Runtime/Core/Memory/MemoryManager.h"
+
 #include <cstring>
 
 namespace uikit
 {
-const char* const kUIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+const char* const kUIApplicationDidFinishLaunchingNotification =
+    "UIApplicationDidFinishLaunchingNotification";
 const char* const kUIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 const char* const kUIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-const char* const kUIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-const char* const kUIApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const kUIApplicationDidEnterBackgroundNotification =
+    "UIApplicationDidEnterBackgroundNotification";
+const char* const kUIApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
 const char* const kUIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 const char* const kUIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
@@ -17,8 +22,9 @@ const char* const kUIScreenDidDisconnectNotification = "UIScreenDidDisconnectNot
 
 NotificationCenter& NotificationCenter::Default()
 {
-    static NotificationCenter s_Center;
-    return s_Center;
+    // Never destroyed: the centre outlives the engine's memory, which ends before the process does.
+    static NotificationCenter* s_Center = PLIMO_NEW(NotificationCenter, kMemDefault)();
+    return *s_Center;
 }
 
 void NotificationCenter::AddObserver(void* observer, const char* name, NotificationHandler handler,
@@ -48,13 +54,20 @@ void NotificationCenter::RemoveObserver(void* observer, const char* name)
 void NotificationCenter::Post(const char* name, const void* object, const PropertyList* userInfo)
 {
     // An observer may add or remove observers while it is called: the posting walks a copy, and skips
-    // entries removed meanwhile.
-    const dynamic_array<Entry> observers(m_Observers, kMemTempAlloc);
-    const Notification notification = {name, object, userInfo};
-    for (const Entry& entry : observers)
+    // entries removed meanwhile. The copy allocates nothing, since the last notifications come after the
+    // engine has released its memory.
+    Entry observers[kMaxObserversPerPost];
+    size_t count = 0;
+    for (const Entry& entry : m_Observers)
     {
-        if (std::strcmp(entry.name, name) != 0 || (entry.sender != nullptr && entry.sender != object))
-            continue;
+        if (std::strcmp(entry.name, name) == 0 && (entry.sender == nullptr || entry.sender == object) &&
+            count < kMaxObserversPerPost)
+            observers[count++] = entry;
+    }
+    const Notification notification = {name, object, userInfo};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Entry& entry = observers[i];
         bool stillRegistered = false;
         for (const Entry& current : m_Observers)
             stillRegistered |= current.observer == entry.observer && current.handler == entry.handler &&

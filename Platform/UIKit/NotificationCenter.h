@@ -21,11 +21,15 @@ typedef void (*NotificationHandler)(void* observer, const Notification& notifica
 class NotificationCenter
 {
 public:
+    // Observers beyond this many for one post are not called.
+    static constexpr size_t kMaxObserversPerPost = 64;
+
     static NotificationCenter& Default();
 
-    // Names are kept as given: pass constants. A null sender hears the name from any sender. The same observer, name and handler twice is
-    // called twice, as the platform does.
-    void AddObserver(void* observer, const char* name, NotificationHandler handler, const void* sender = nullptr);
+    // Names are kept as given: pass constants. A null sender hears the name from any sender. The same
+    // observer, name and handler twice is called twice, as the platform does.
+    void AddObserver(void* observer, const char* name, NotificationHandler handler,
+                     const void* sender = nullptr);
     void RemoveObserver(void* observer);
     void RemoveObserver(void* observer, const char* name);
     void Post(const char* name, const void* object, const PropertyList* userInfo = nullptr);

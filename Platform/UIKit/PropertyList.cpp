@@ -21,7 +21,8 @@ const int kMaxDepth = 64;
 
 bool Named(const xmlNode* node, const char* name)
 {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+    return node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 core::string ContentOf(const xmlNode* node)
@@ -74,49 +75,49 @@ struct PropertyListReader
         PropertyList::Node& value = list.m_Nodes[node];
         switch (kind)
         {
-            case kPlistInteger:
-            case kPlistReal:
+        case kPlistInteger:
+        case kPlistReal:
+        {
+            const core::string text = ContentOf(element);
+            char* end = nullptr;
+            if (kind == kPlistInteger)
+                value.integer = std::strtoll(text.c_str(), &end, 10);
+            else
+                value.real = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0')
+                return Fail("bad number \"" + text + "\" in property list");
+            value.text = text;
+            break;
+        }
+        case kPlistBool:
+            value.integer = Named(element, "true") ? 1 : 0;
+            break;
+        case kPlistArray:
+            for (const xmlNode* child = NextElement(element->children); child != nullptr;
+                 child = NextElement(child->next))
             {
-                const core::string text = ContentOf(element);
-                char* end = nullptr;
-                if (kind == kPlistInteger)
-                    value.integer = std::strtoll(text.c_str(), &end, 10);
-                else
-                    value.real = std::strtod(text.c_str(), &end);
-                if (end == text.c_str() || *end != '\0')
-                    return Fail("bad number \"" + text + "\" in property list");
-                value.text = text;
-                break;
+                if (!Read(child, node, "", depth + 1))
+                    return false;
             }
-            case kPlistBool:
-                value.integer = Named(element, "true") ? 1 : 0;
-                break;
-            case kPlistArray:
-                for (const xmlNode* child = NextElement(element->children); child != nullptr;
-                     child = NextElement(child->next))
-                {
-                    if (!Read(child, node, "", depth + 1))
-                        return false;
-                }
-                break;
-            case kPlistDictionary:
-                for (const xmlNode* child = NextElement(element->children); child != nullptr;
-                     child = NextElement(child->next))
-                {
-                    if (!Named(child, "key"))
-                        return Fail("dictionary entry without <key>");
-                    const xmlNode* entry = NextElement(child->next);
-                    if (entry == nullptr)
-                        return Fail("dictionary key without value");
-                    const core::string entryKey = ContentOf(child);
-                    if (!Read(entry, node, entryKey.c_str(), depth + 1))
-                        return false;
-                    child = entry;
-                }
-                break;
-            default:
-                value.text = ContentOf(element);
-                break;
+            break;
+        case kPlistDictionary:
+            for (const xmlNode* child = NextElement(element->children); child != nullptr;
+                 child = NextElement(child->next))
+            {
+                if (!Named(child, "key"))
+                    return Fail("dictionary entry without <key>");
+                const xmlNode* entry = NextElement(child->next);
+                if (entry == nullptr)
+                    return Fail("dictionary key without value");
+                const core::string entryKey = ContentOf(child);
+                if (!Read(entry, node, entryKey.c_str(), depth + 1))
+                    return false;
+                child = entry;
+            }
+            break;
+        default:
+            value.text = ContentOf(element);
+            break;
         }
         return true;
     }
@@ -279,8 +280,8 @@ namespace
 {
 core::string& BundlePath()
 {
-    static core::string s_Path(kMemDefault);
-    return s_Path;
+    static core::string* s_Path = PLIMO_NEW(core::string, kMemDefault)(kMemDefault);
+    return *s_Path;
 }
 
 PropertyList* s_MainInfo = nullptr;

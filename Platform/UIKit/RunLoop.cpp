@@ -1,5 +1,7 @@
 #include "Platform/UIKit/RunLoop.h"
 
+#include "Runtime/Core/Memory/MemoryManager.h"
+
 namespace uikit
 {
 void DisplayLink::AddToRunLoop(RunLoop& loop)
@@ -28,8 +30,9 @@ void DisplayLink::Invalidate()
 
 RunLoop& RunLoop::Main()
 {
-    static RunLoop s_Main;
-    return s_Main;
+    // Never destroyed: the loop outlives the engine's memory, which ends before the process does.
+    static RunLoop* s_Main = PLIMO_NEW(RunLoop, kMemDefault)();
+    return *s_Main;
 }
 
 void RunLoop::PerformNextTurn(RunLoopBlock block, void* context)
@@ -49,16 +52,23 @@ void RunLoop::AddTurnObserver(RunLoopBlock block, void* context)
 
 bool RunLoop::RunOneTurn()
 {
+    // The links of this turn are those added before it: a link made during the turn first fires on the
+    // next one. A link invalidated meanwhile is skipped. The copy allocates nothing, since a turn may run
+    // after the engine has released its memory.
+    DisplayLink* links[kMaxDisplayLinks];
+    const size_t linkCount = m_Links.size() < kMaxDisplayLinks ? m_Links.size() : kMaxDisplayLinks;
+    for (size_t i = 0; i < linkCount; ++i)
+        links[i] = m_Links[i];
+
     // Blocks queued while this turn runs wait for the next one.
     m_Running.swap(m_NextTurn);
     for (const Entry& entry : m_Running)
         entry.block(entry.context);
     m_Running.clear();
 
-    // A link invalidated or added by an action changes the list: walk a copy and skip the gone ones.
-    dynamic_array<DisplayLink*> links(m_Links, kMemTempAlloc);
-    for (DisplayLink* link : links)
+    for (size_t l = 0; l < linkCount; ++l)
     {
+        DisplayLink* link = links[l];
         bool stillAdded = false;
         for (DisplayLink* current : m_Links)
             stillAdded |= current == link;

@@ -39,6 +39,9 @@ private:
 class RunLoop
 {
 public:
+    // Links beyond this many in one loop do not fire.
+    static constexpr size_t kMaxDisplayLinks = 16;
+
     static RunLoop& Main();
 
     // Runs the block at the start of the next turn ("perform after a delay of 0"), in the order given.
@@ -50,9 +53,9 @@ public:
     void AddTurnObserver(RunLoopBlock block, void* context);
     uint64_t GetTickCount() const { return m_Ticks; }
 
-    // One turn: the blocks queued before it, then each display link that is not paused (each fire is
-    // a tick, followed by the blocks waiting for it), then the observers. False when nothing is left
-    // that could ever run.
+    // One turn: the blocks queued before it, then each display link added before it that is not paused
+    // (each fire is a tick, followed by the blocks waiting for it), then the observers. False when nothing is
+    // left that could ever run.
     bool RunOneTurn();
     // Turns until Stop or until nothing is left; a stop request ends the loop after its turn.
     void Run();

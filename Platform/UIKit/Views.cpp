@@ -16,8 +16,9 @@ int s_RotationAttempts = 0;
 
 dynamic_array<Screen*>& Screens()
 {
-    static dynamic_array<Screen*> s_Screens(kMemDefault);
-    return s_Screens;
+    // Never destroyed: the screens outlive the engine's memory, which ends before the process does.
+    static dynamic_array<Screen*>* s_Screens = PLIMO_NEW(dynamic_array<Screen*>, kMemDefault)(kMemDefault);
+    return *s_Screens;
 }
 } // namespace
 

@@ -59,7 +59,8 @@ TEST(ApplicationMain, LaunchesActivatesAndEndsOnSIGTERMAtTheEndOfTheTurn)
 {
     RegisterApplicationDelegateClass("RecordingDelegate", &MakeRecordingDelegate);
     int observer = 0;
-    NotificationCenter::Default().AddObserver(&observer, kUIApplicationWillTerminateNotification, &HearTerminate);
+    NotificationCenter::Default().AddObserver(&observer, kUIApplicationWillTerminateNotification,
+                                              &HearTerminate);
     char name[] = "test";
     char* argv[] = {name, nullptr};
     EXPECT_EQ(ApplicationMain(1, argv, nullptr, "RecordingDelegate"), 0);
@@ -75,7 +76,8 @@ TEST(ApplicationMainDeathTest, AnUnknownDelegateClassIsFatal)
 {
     char name[] = "test";
     char* argv[] = {name, nullptr};
-    EXPECT_DEATH(ApplicationMain(1, argv, nullptr, "NoSuchDelegate"), "no application delegate class named NoSuchDelegate");
+    EXPECT_DEATH(ApplicationMain(1, argv, nullptr, "NoSuchDelegate"),
+                 "no application delegate class named NoSuchDelegate");
 }
 
 TEST(Screens, ConnectAndDisconnectPostWithTheScreen)

@@ -123,6 +123,7 @@ TEST_F(RunLoopTest, StopEndsRunAfterTheTurnAndObserversSeeEveryTurn)
     loop.AddTurnObserver(&Record, &observed);
     loop.PerformAfterTick(3, &StopLoop, &loop);
     loop.Run();
-    EXPECT_EQ(g_Events, (std::vector<std::string>{"tick", "observed", "tick", "observed", "tick", "observed"}));
+    EXPECT_EQ(g_Events,
+              (std::vector<std::string>{"tick", "observed", "tick", "observed", "tick", "observed"}));
     link.Invalidate();
 }
