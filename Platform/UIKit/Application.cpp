@@ -149,6 +149,8 @@ int ApplicationMain(int /*argc*/, char** /*argv*/, const char* /*principalClassN
 
     struct sigaction action = {};
     action.sa_handler = &OnTerminationSignal;
+    // Interrupted calls go on: the request is only read at the end of a turn.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
