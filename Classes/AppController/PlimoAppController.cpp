@@ -18,6 +18,9 @@ const char* const kPlimoOnOpenURL = "kPlimoOnOpenURL";
 
 namespace
 {
+// The one controller of the process, as the application's delegate; asked on every frame.
+PlimoAppController* s_AppController = nullptr;
+
 // Life-cycle lines go to standard output, each at once so that they keep their place among the
 // engine's lines.
 void PrintLifeCycleLine(const char* line)
@@ -46,7 +49,7 @@ uikit::ApplicationDelegate* MakePlimoAppController()
 
 PlimoAppController* GetAppController()
 {
-    return dynamic_cast<PlimoAppController*>(uikit::Application::Shared().delegate());
+    return s_AppController;
 }
 
 uikit::ViewController* AppRootViewController()
@@ -94,10 +97,13 @@ void AppDestroyDisplayLink()
 
 PlimoAppController::PlimoAppController(AppControllerEngine& engine) : m_Engine(engine)
 {
+    s_AppController = this;
 }
 
 PlimoAppController::~PlimoAppController()
 {
+    if (s_AppController == this)
+        s_AppController = nullptr;
     DestroyDisplayLink();
     for (uikit::ViewController*& controller : m_ViewControllerForOrientation)
     {

@@ -121,7 +121,7 @@ private:
     int64_t m_CurOrientation = 0;
 };
 
-// The application delegate, when it is a PlimoAppController.
+// The application's controller (the application delegate); null before it is made.
 PlimoAppController* GetAppController();
 uikit::ViewController* AppRootViewController();
 PlimoView* AppMainView();
