@@ -1,22 +1,24 @@
-// plimo-player: the Linux stand-in for the platform layer's application loop. It calls the engine's
-// platform entry points in the order the application delegate and the display link would.
+// plimo-player: the program entry of the platform layer. The application controller launches the engine
+// and runs one frame per display-link tick of the application kit's main run loop.
 //   plimo-player [-bundle <folder holding Data>] [-frames <n>] [-batchmode]
 //                [-capture-frame <n>] [-capture-file <path.png>] [engine options...]
+// -frames ends the run, as the system's termination would, after that many display-link ticks.
 
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Startup/PlayerServices.h"
 #include "Platform/Clock/PlatformClock.h"
-#include "Platform/Display/PlatformDisplay.h"
-#include "Platform/EAGL/EAGLContext.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Exception.h"
+#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
-#include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
-#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,66 +29,30 @@
 
 namespace
 {
-bool s_DisplayLinkRunning = true;
-
-// The main screen, and which presented frame goes to which file (frame 0: none).
-PlimoDisplaySurfaceGLES s_MainDisplay;
+// The harness's output sinks: which presented frame goes to which file (frame 0: none), and the tick
+// limit.
+long s_FrameLimit = 0;
 long s_CaptureFrame = 0;
 char s_CaptureFile[PATH_MAX] = {};
 bool s_CaptureWritten = false;
 bool s_CaptureFailed = false;
 
-void StopDisplayLink()
+void AfterTurn(void*)
 {
-    s_DisplayLinkRunning = false;
-}
-
-void EndProcess()
-{
-    std::exit(0);
-}
-
-// The application controller's graphics callbacks: once graphics start, the main screen's surface is built
-// on the OpenGL ES device (the null device of batch runs has none); each presented frame goes to the
-// frame sink, and the one asked for to its file.
-void OnGfxInited()
-{
-    int32_t width = 0;
-    int32_t height = 0;
-    if (GetPlatformScreenSize(0, &width, &height))
-        BuildDisplaySurfaceGLES(s_MainDisplay, width, height);
-}
-
-void OnPresent(const PlimoFrameStats&)
-{
-    PresentDisplaySurfaceGLES(s_MainDisplay);
     const EAGLFrame frame = EAGLGetLastFrame();
-    if (s_CaptureFrame == 0 || s_CaptureWritten || frame.number != static_cast<uint64_t>(s_CaptureFrame))
-        return;
-    std::string error;
-    s_CaptureWritten = true;
-    if (!EAGLWritePNG(s_CaptureFile, frame.rgba, frame.width, frame.height, error))
+    if (s_CaptureFrame != 0 && !s_CaptureWritten && frame.number == static_cast<uint64_t>(s_CaptureFrame))
     {
-        std::fprintf(stderr, "plimo-player: %s\n", error.c_str());
-        s_CaptureFailed = true;
+        std::string error;
+        s_CaptureWritten = true;
+        if (!EAGLWritePNG(s_CaptureFile, frame.rgba, frame.width, frame.height, error))
+        {
+            std::fprintf(stderr, "plimo-player: %s\n", error.c_str());
+            s_CaptureFailed = true;
+        }
     }
-}
-
-// Without batch mode the rendering API is the first of the build's list whose context the platform can
-// make; none leaves the null device.
-void SelectRenderingAPI()
-{
-    int apis[4] = {};
-    const int count = SelectRenderingAPIs(4, apis);
-    for (int i = 0; i < count; ++i)
-    {
-        EAGLNativeContext probe = EAGLCreateContext(apis[i], nullptr);
-        if (probe == nullptr)
-            continue;
-        EAGLDestroyContext(probe);
-        SetSelectedRenderingAPI(apis[i]);
-        return;
-    }
+    uikit::RunLoop& loop = uikit::RunLoop::Main();
+    if (s_FrameLimit != 0 && loop.GetTickCount() >= static_cast<uint64_t>(s_FrameLimit))
+        uikit::Application::Shared().RequestTermination();
 }
 
 bool ReadCount(const char* option, long& value, int& status)
@@ -104,17 +70,15 @@ bool ReadCount(const char* option, long& value, int& status)
     }
     return true;
 }
-} // namespace
 
 // The options as plain values: engine strings must be gone before the quit releases the memory
 // manager. False (with the exit status) when they are unusable.
-static bool ReadOptions(char (&bundlePath)[PATH_MAX], long& frames, int& status)
+bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
 {
     core::string bundle = GetCommandLineValue("bundle");
     if (bundle.empty())
         bundle = PLIMO_SAMPLE_BUNDLE;
-    frames = 0;
-    if (!ReadCount("frames", frames, status) || !ReadCount("capture-frame", s_CaptureFrame, status))
+    if (!ReadCount("frames", s_FrameLimit, status) || !ReadCount("capture-frame", s_CaptureFrame, status))
         return false;
     const core::string captureFile = GetCommandLineValue("capture-file");
     if (captureFile.size() >= sizeof(s_CaptureFile))
@@ -145,46 +109,42 @@ static bool ReadOptions(char (&bundlePath)[PATH_MAX], long& frames, int& status)
     return true;
 }
 
+// The script modules are linked in: nothing to register.
+void RegisterScriptModules()
+{
+}
+
+// The optional input features the desktop lacks stay off: they come with the motion sensors.
+void RegisterPlatformFeatures()
+{
+}
+
+const char kProgramConstant[] = "plimo-player";
+} // namespace
+
 int main(int argc, char** argv)
 {
-    StartPlatformClock(GetPlatformTicks());
-    PlatformPreInit(argc, argv);
-    // The batch flag is overwritten before every frame; remember what the command line asked for.
-    const bool batchMode = IsBatchMode();
+    const uint64_t startTicks = GetPlatformTicks();
+    StartPlatformClock(startTicks);
+    InitPlatformLayer();
+    EngineInitRuntime(argc, argv);
 
     char bundlePath[PATH_MAX];
-    long frames = 0;
     int status = 0;
-    if (!ReadOptions(bundlePath, frames, status))
+    if (!ReadOptions(bundlePath, status))
         return status;
-
+    uikit::SetMainBundlePath(bundlePath);
     InstallPlayerServices(bundlePath);
-    PlatformEntryHooks& hooks = GetPlatformEntryHooks();
-    hooks.applicationQuitHandler = &EndProcess;
-    hooks.playerQuitHandler = &StopDisplayLink;
-    AppControllerGraphicsHooks appController;
-    appController.callbackGfxInited = &OnGfxInited;
-    appController.callbackPresent = &OnPresent;
-    SetAppControllerGraphicsHooks(appController);
 
-    PlatformInitApplication(bundlePath);
-    if (!batchMode)
-        SelectRenderingAPI();
-    PlatformInitGraphics(false);
-    PlatformLoadFirstScene();
+    RegisterScriptModules();
+    uikit::Log("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstant));
+    RegisterPlatformFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
 
-    for (long frame = 0; s_DisplayLinkRunning && (frames == 0 || frame < frames); ++frame)
-    {
-        PlatformBeforeFrame();
-        // The platform layer's touches drive the mouse and the GUI's mouse events.
-        SimulateMouseWithTouches(0);
-        // Headless: the frame runs with rendering disabled, so nothing is drawn or presented, while
-        // time, input, scripts and delayed calls go on.
-        PlatformFrameStep(batchMode);
-    }
-    ReleaseDisplaySurfaceGLES(s_MainDisplay);
-    if (s_DisplayLinkRunning)
-        PlatformQuit();
+    RegisterPlimoAppController();
+    uikit::RunLoop::Main().AddTurnObserver(&AfterTurn, nullptr);
+    uikit::ApplicationMain(argc, argv, nullptr, "PlimoAppController");
+
     if (s_CaptureFrame != 0 && !s_CaptureWritten)
     {
         std::fprintf(stderr, "plimo-player: frame %ld was never presented, nothing written to %s\n",

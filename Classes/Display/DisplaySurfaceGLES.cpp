@@ -91,6 +91,23 @@ bool BuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface, int width, int he
     return true;
 }
 
+bool RebuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr)
+        return false;
+    ReleaseDisplaySurfaceGLES(surface);
+    if (surface.context == nullptr)
+        surface.context = EAGLGetCurrentContext();
+    surface.layer.width = static_cast<int>(surface.drawableWidth);
+    surface.layer.height = static_cast<int>(surface.drawableHeight);
+    surface.layer.scale = 1.0f;
+    BuildSystemSurface(*device, surface);
+    BuildDepthSurface(*device, surface);
+    BuildEngineSurfaces(*device, surface);
+    return true;
+}
+
 void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
 {
     GfxDeviceGLES* device = GetDeviceGLES();

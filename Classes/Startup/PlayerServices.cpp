@@ -127,8 +127,10 @@
 //   ActiveColorSpaceQuery (core -> player settings)      PlayerSettings::InitializeClass
 //   GameTimeSource (delayed calls -> time manager)       the TimeManager as it is made
 //   SceneRootAccess (transforms -> scene manager)        the RuntimeSceneManager while it exists
-//   PlatformEntryHooks (player loop -> platform layer)   plimo-player: the application and player quit
-//                                                        handlers
+//   PlatformEntryHooks (player loop -> platform layer)   the engine's entry points at engine start:
+//                                                        the application and player quit (AppQuit,
+//                                                        AppDestroyDisplayLink, set by the application
+//                                                        controller's launch) and the displays' surfaces
 //
 //   Named by the engine's own design, filled by each subsystem as it registers:
 //   EngineCallbackHub lists, ModuleRegistry lists, PlayerLoopCallbacks slots, the engine module slots
@@ -138,9 +140,9 @@
 //   GfxDeviceFactory, PreloadClock, PlatformTickSource, PlatformTimebaseSource, PlatformScreens,
 //   ApplicationInfoSource, SettingsExitFunction (exit), ResourceScriptClass ("MonoScript")
 //
-//   Passed by the caller, never installed: the platform layer's PlatformPauseMessageQueue to
-//   PlatformWillResignActive and PlatformDidBecomeActive (plimo-player has no application life cycle
-//   to pass on); a BatchDeleteObserver to batch deletion (tests)
+//   Passed by the caller, never installed: a PlatformPauseMessageQueue to PlatformWillResignActive and
+//   PlatformDidBecomeActive (EngineWillPause and EngineWillResume pass their own, delivered by the next
+//   EngineRunPlayerLoop); a BatchDeleteObserver to batch deletion (tests)
 //
 //   The scripting runtime fills, when it starts: ScriptingStackTraceHandler (the scripting manager's
 //   post-load); then, when they arrive: ScriptExecutionOrderQuery, ScriptObjectClassFunction
@@ -153,7 +155,7 @@
 //                                                        the render textures and cameras when they
 //                                                        arrive
 //   PluginDeviceHooks                                    the graphics plug-ins, when they arrive
-//   AppControllerGraphicsHooks (device -> platform       plimo-player: the application controller's
+//   AppControllerGraphicsHooks (device -> platform       the application controller's launch: its
 //   layer)                                               callbackGfxInited and callbackPresent:
 //   LoadUploadHooks (loading -> texture upload queue)   here: loaded textures wait for their streamed
 //                                                        pixels, the queue stepped while they do
@@ -189,6 +191,7 @@
 //   ScriptCollisionFactory (physics -> managed classes)  here: collision messages carry a managed
 //                                                        Collision made from the receiver's side
 //   kModulePhysics                                       here: the physics module interface
+//
 //   The director:
 //   kSlotDirector* (player loop -> director), ten slots  here (DirectorStages.cpp): the time manager's
 //                                                        values, the world-playing test and, for the

@@ -372,8 +372,7 @@ TEST(PlayerProgram, TheSplashBackgroundIsDrawnOverTheFrame)
 }
 
 // The build settings list the rendering APIs in the order the player tries them. The first whose
-// context the platform can make wins; a list with only Metal, which this platform cannot make, leaves the
-// null device, which presents nothing.
+// context or device the platform can make wins; types it does not know are skipped.
 TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
 {
     struct Case
@@ -382,10 +381,14 @@ TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
         const char* apis;
         bool presents;
     };
+    // Metal wins when listed first: the Metal-shaped layer makes a device, whose display surface does
+    // not present yet.
     const Case cases[] = {
         {"ApiGLES2", "8", true},
-        {"ApiMetalThenGLES2", "16, 8", true},
+        {"ApiMetalThenGLES2", "16, 8", false},
         {"ApiMetalOnly", "16", false},
+        {"ApiUnknownThenGLES3", "4, 11", true},
+        {"ApiNothingUsable", "1, 2", true},
     };
     setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);

@@ -77,7 +77,8 @@ void ComputeFolders(SandboxFolders& folders)
         folders.library = JoinPath(root, "Library");
         folders.caches = JoinPath(folders.library, "Caches");
     }
-    folders.computed = true;
+    // A failed look-up is tried again next time.
+    folders.computed = folders.haveRoot;
 }
 
 const char* Folder(std::string SandboxFolders::*member)
@@ -98,7 +99,7 @@ const char* GetBundlePath()
     if (!folders.bundleKnown)
     {
         folders.bundlePath = FolderOfRunningProgram();
-        folders.bundleKnown = true;
+        folders.bundleKnown = !folders.bundlePath.empty();
     }
     return folders.bundlePath.empty() ? nullptr : folders.bundlePath.c_str();
 }

@@ -12,7 +12,7 @@ void SetBundlePath(const char* path);
 
 // The per-user sandbox folders: <root>/Documents, <root>/Library and <root>/Library/Caches, where the root
 // is $XDG_DATA_HOME/plimo3d (else $HOME/.local/share/plimo3d) unless an override is set. Computed once and
-// kept; null when no root can be found. The folders are not created here.
+// kept; null when no root can be found, which is looked up again on the next call. The folders are not created here.
 const char* GetDocumentsPath();
 const char* GetLibraryPath();
 const char* GetCachesPath();

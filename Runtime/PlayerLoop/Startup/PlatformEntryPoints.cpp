@@ -145,6 +145,8 @@ void PlatformQuit()
         s_PendingFirstScene = nullptr;
     }
     PlayerShutdown();
+    if (s_Hooks.destroyDisplayEngineSurfaces != nullptr)
+        s_Hooks.destroyDisplayEngineSurfaces();
     ResetSplashScreen();
     DestroyGfxDevice();
     CleanupRuntimeLate();

@@ -56,6 +56,8 @@ struct PlatformEntryHooks
     void (*applicationQuitHandler)() = nullptr;
     // Stops the display link.
     void (*playerQuitHandler)() = nullptr;
+    // The displays' engine surfaces go before the graphics device at shutdown.
+    void (*destroyDisplayEngineSurfaces)() = nullptr;
 };
 
 PlatformEntryHooks& GetPlatformEntryHooks();

@@ -1,0 +1,256 @@
+#include "Classes/AppController/AppControllerEngine.h"
+#include "Classes/AppController/AppControllerRendering.h"
+#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/Display/DisplayManager.h"
+#include "Classes/Plugins/RenderPluginDelegate.h"
+#include "Classes/UI/PlimoView.h"
+#include "Platform/EAGL/EAGLContext.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalRuntime.h"
+#include "Platform/UIKit/Exception.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/ProcessorCount.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+int s_RenderingAPI = 0;
+void* s_MetalBundle = nullptr;
+void* s_MetalDevice = nullptr;
+bool s_AcceptInputBetweenFrames = false;
+
+bool TryOpenGLES(int api)
+{
+    // The main context is the one the graphics device then draws with, kept for the process.
+    if (!CreateMasterGraphicsContext(api))
+        return false;
+    ClearCurrentContext();
+    return true;
+}
+
+bool TryMetal()
+{
+    mtl::Bundle* bundle = mtl::FrameworkBundle();
+    if (bundle == nullptr)
+        return false;
+    s_MetalBundle = bundle;
+    typedef void* (*CreateDevice)();
+    CreateDevice create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
+    s_MetalDevice = create != nullptr ? create() : nullptr;
+    if (s_MetalDevice == nullptr)
+        s_MetalBundle = nullptr;
+    return s_MetalDevice != nullptr;
+}
+} // namespace
+
+int32_t FrameIntervalForRate(int32_t framesPerSecond)
+{
+    if (framesPerSecond < 1)
+        return 1;
+    const int32_t interval = static_cast<int32_t>(60.0f / static_cast<float>(framesPerSecond));
+    return interval < 1 ? 1 : interval;
+}
+
+bool AcceptsInputBetweenFrames(int32_t frameInterval, int processorCount)
+{
+    return frameInterval == 1 && processorCount > 1;
+}
+
+bool IsAcceptingInputBetweenFrames()
+{
+    return s_AcceptInputBetweenFrames;
+}
+
+void ResetRenderingAPIForTests()
+{
+    s_RenderingAPI = 0;
+    s_MetalBundle = nullptr;
+    s_MetalDevice = nullptr;
+    s_AcceptInputBetweenFrames = false;
+}
+
+int PlimoSelectedRenderingAPI()
+{
+    return s_RenderingAPI;
+}
+
+void* MainEAGLContext()
+{
+    return GetMasterGraphicsContext();
+}
+
+void* MetalFrameworkBundle()
+{
+    return s_MetalBundle;
+}
+
+void* MainMetalDevice()
+{
+    return s_MetalDevice;
+}
+
+RenderSurfaceBase* MainDisplayColorSurface()
+{
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineColorSurface : nullptr;
+}
+
+RenderSurfaceBase* MainDisplayDepthSurface()
+{
+    const DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main != nullptr && main->surface() != nullptr ? main->surface()->engineDepthSurface : nullptr;
+}
+
+void NotifyFramePresented(const PlimoFrameStats& stats)
+{
+    if (PlimoAppController* controller = GetAppController())
+        controller->CallbackPresent(stats);
+}
+
+void InitMainDisplayRendering()
+{
+    if (PlimoAppController* controller = GetAppController();
+        controller != nullptr && controller->mainDisplay())
+        controller->mainDisplay()->InitRendering();
+}
+
+void PlimoAppController::SelectRenderingAPI()
+{
+    PlatformAssert(s_RenderingAPI == 0, "[PlimoAppController selectRenderingApi] called twice");
+    int apis[3] = {};
+    const int count = m_Engine.RenderingAPIList(3, apis);
+    for (int i = 0; i < count && s_RenderingAPI == 0; ++i)
+    {
+        const int api = apis[i];
+        const bool made = api == 2                   ? TryOpenGLES(2)
+                          : api == 3 && iosAtLeast70 ? TryOpenGLES(3)
+                          : api == 4 && iosAtLeast80 ? TryMetal()
+                                                     : false;
+        if (made)
+            s_RenderingAPI = api;
+    }
+    // The graphics device starts on the chosen API.
+    SetSelectedRenderingAPI(s_RenderingAPI);
+}
+
+int PlimoAppController::renderingAPI()
+{
+    if (s_RenderingAPI == 0)
+        uikit::AssertionFailure(
+            "[PlimoAppController renderingAPI] called before [PlimoAppController selectRenderingApi]");
+    return s_RenderingAPI;
+}
+
+int PlimoAppController::renderingAPIChosen() const
+{
+    return s_RenderingAPI;
+}
+
+void PlimoAppController::DisplayLinkTick(void* self)
+{
+    static_cast<PlimoAppController*>(self)->RepaintDisplayLink();
+}
+
+void PlimoAppController::CreateDisplayLink()
+{
+    if (m_DisplayLink != nullptr)
+        return;
+    m_DisplayLink = PLIMO_NEW(uikit::DisplayLink, kMemDefault)(&DisplayLinkTick, this);
+    CallbackFramerateChange(m_Engine.TargetFrameRate());
+    m_DisplayLink->AddToRunLoop(uikit::RunLoop::Main());
+}
+
+void PlimoAppController::DestroyDisplayLink()
+{
+    if (m_DisplayLink == nullptr)
+        return;
+    m_DisplayLink->Invalidate();
+    PLIMO_DELETE(m_DisplayLink, kMemDefault);
+    m_DisplayLink = nullptr;
+}
+
+void PlimoAppController::RepaintDisplayLink()
+{
+    uikit::DisplayLink* link = m_DisplayLink;
+    link->SetPaused(true);
+    if (!appInactive)
+    {
+        Repaint();
+        ProcessTouchEvents();
+    }
+    // The frame may have ended the player and the link with it.
+    if (m_DisplayLink == link)
+        link->SetPaused(false);
+}
+
+void PlimoAppController::Repaint()
+{
+    CheckOrientationRequest();
+    if (m_PlimoView != nullptr)
+        m_PlimoView->RecreateGLESSurfaceIfNeeded();
+    m_Engine.ShowPendingKeyboard();
+    if (!m_Engine.IsPaused())
+        RunFrame();
+}
+
+void PlimoAppController::RunFrame()
+{
+    // The frame draws on the main display's context; the caller's comes back afterwards.
+    void* previous = EAGLGetCurrentContext();
+    void* context = nullptr;
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr && m_MainDisplay->surface()->api != 4)
+        context = m_MainDisplay->surfaceGLES()->context;
+    if (context != nullptr && context != previous)
+        EAGLSetCurrentContext(context);
+    m_Engine.UpdateInput();
+    m_Engine.RunPlayerLoop();
+    if (context != nullptr && context != previous && EAGLGetCurrentContext() == context)
+        EAGLSetCurrentContext(previous);
+}
+
+void PlimoAppController::ProcessTouchEvents()
+{
+    if (!s_AcceptInputBetweenFrames || uikit::Application::Shared().isIgnoringInteractionEvents)
+        return;
+    uikit::RunLoop::Main().AcceptInput();
+}
+
+void PlimoAppController::CallbackGfxInited()
+{
+    // The OpenGL ES surface record is made with the main display's first surface; Metal's comes with
+    // the Metal display surface.
+    if (m_MainDisplay != nullptr)
+        m_MainDisplay->InitRendering();
+    graphicsInitialized = true;
+    ShouldAttachRenderDelegate();
+    if (renderDelegate != nullptr && m_MainDisplay != nullptr)
+        renderDelegate->MainDisplayInited(m_MainDisplay->surface());
+    if (m_PlimoView != nullptr)
+        m_PlimoView->RecreateGLESSurface();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        m_MainDisplay->surface()->allowFrameCapture = true;
+}
+
+void PlimoAppController::CallbackPresent(const PlimoFrameStats&)
+{
+    if (!frameWithoutPresent && !appInactive)
+        DisplayManager::Instance().Present();
+}
+
+void PlimoAppController::CallbackFramerateChange(int32_t framesPerSecond)
+{
+    const int32_t interval = FrameIntervalForRate(framesPerSecond);
+    s_AcceptInputBetweenFrames = AcceptsInputBetweenFrames(interval, GetProcessorCount());
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetFrameInterval(interval);
+}
+
+// The Metal framework's device entry, looked up by name in the process as the framework's would be.
+extern "C" __attribute__((visibility("default"))) void* MTLCreateSystemDefaultDevice()
+{
+    return mtl::CreateSystemDefaultDevice();
+}

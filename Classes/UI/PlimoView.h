@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/UIKit/Views.h"
+
+// The rendering view: its layer class follows the rendering API chosen at launch.
+class PlimoRenderingView : public uikit::View
+{
+public:
+    using uikit::View::View;
+    // Before any view is made: OpenGL ES views get "CAEAGLLayer", Metal views "CAMetalLayer". Until
+    // then the layer class is null.
+    static void InitializeForAPI(int renderingAPI);
+    static const char* LayerClass();
+    const char* LayerClassName() const override { return LayerClass(); }
+};
+
+// The game's view: reports its size to the engine, follows the content orientation and rebuilds the
+// main display surface when the size or the engine's wanted options change.
+class PlimoView : public PlimoRenderingView
+{
+public:
+    // The main screen's bounds at its scale.
+    static PlimoView* CreateFromMainScreen();
+    PlimoView(const uikit::Rect& frame, double scale);
+
+    int32_t contentOrientation() const { return m_CurOrientation; }
+    uikit::Size surfaceSize() const { return m_SurfaceSize; }
+    bool recreateView() const { return m_RecreateView; }
+
+    void OnUpdateSurfaceSize(uikit::Size size);
+    void LayoutSubviews() override;
+    void WillRotateToOrientation(int32_t to, int32_t from);
+    void DidRotate();
+    void RecreateGLESSurfaceIfNeeded();
+    void RecreateGLESSurface();
+
+private:
+    uikit::Size m_SurfaceSize = {0, 0};
+    int32_t m_CurOrientation = 0;
+    bool m_RecreateView = false;
+};
+
+// Interface orientations after turning the content by the rotation that takes from to to (quarter turns;
+// values above 4 count as 1).
+int32_t OrientationAfterRotation(int32_t current, int32_t from, int32_t to);

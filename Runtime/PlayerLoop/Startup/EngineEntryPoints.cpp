@@ -1,0 +1,275 @@
+#include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
+
+#include "Runtime/Core/Logging/LogEntry.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
+#include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/Serialization/Settings/PlayerSettings.h"
+
+namespace
+{
+bool s_BatchMode = false;
+bool s_EngineRunning = false;
+void (*s_AppQuit)() = nullptr;
+void (*s_DestroyDisplayLink)() = nullptr;
+EngineLogHandler s_LogHandler = nullptr;
+
+// "OnApplicationPause" waiting for the next frame: at most one, the newest request wins.
+class PauseMessageQueue : public PlatformPauseMessageQueue
+{
+public:
+    void QueuePauseMessage(bool paused) override
+    {
+        m_Queued = true;
+        m_Paused = paused;
+    }
+    bool IsPauseMessageQueued(bool paused) const override { return m_Queued && m_Paused == paused; }
+    void Deliver()
+    {
+        if (!m_Queued)
+            return;
+        m_Queued = false;
+        MessageData data;
+        data.SetBool(m_Paused);
+        BroadcastMessageToAllObjects(kOnApplicationPause, data);
+    }
+
+private:
+    bool m_Queued = false;
+    bool m_Paused = false;
+};
+PauseMessageQueue s_PauseMessages;
+
+// The frame step has shut the engine down already when it calls these.
+void QuitApplication()
+{
+    s_EngineRunning = false;
+    if (s_AppQuit != nullptr)
+        s_AppQuit();
+}
+
+void QuitPlayer()
+{
+    s_EngineRunning = false;
+    if (s_DestroyDisplayLink != nullptr)
+        s_DestroyDisplayLink();
+}
+
+int ConsoleToLogHandler(int level, const char* format, va_list args)
+{
+    // Console levels 0..3 are error, assert, warning and log; plain output counts as log.
+    const int logType = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 2 : 3;
+    return s_LogHandler != nullptr && s_LogHandler(logType, format, args) ? 0 : 1;
+}
+
+ScreenManager* Screen()
+{
+    return FindScreenManager();
+}
+} // namespace
+
+void EngineInitRuntime(int argc, const char* const* argv)
+{
+    PlatformPreInit(argc, argv);
+    // The batch flag is overwritten before every frame; keep what the command line asked for.
+    s_BatchMode = IsBatchMode();
+}
+
+bool EngineIsBatchMode()
+{
+    return s_BatchMode;
+}
+
+void EngineStartWithoutGraphics(const char* bundlePath)
+{
+    PlatformEntryHooks& hooks = GetPlatformEntryHooks();
+    hooks.applicationQuitHandler = &QuitApplication;
+    hooks.playerQuitHandler = &QuitPlayer;
+    s_EngineRunning = true;
+    PlatformInitApplication(bundlePath);
+}
+
+void EngineStartGraphics(int resetFlag)
+{
+    PlatformInitGraphics(resetFlag != 0);
+}
+
+void EngineLoadFirstScene()
+{
+    PlatformLoadFirstScene();
+}
+
+void EngineRunPlayerLoop()
+{
+    s_PauseMessages.Deliver();
+    PlatformFrameStep(s_BatchMode);
+}
+
+void EngineShutdown()
+{
+    if (!s_EngineRunning)
+        return;
+    s_EngineRunning = false;
+    PlatformQuit();
+}
+
+void EngineSetQuitHandlers(void (*appQuit)(), void (*destroyDisplayLink)())
+{
+    s_AppQuit = appQuit;
+    s_DestroyDisplayLink = destroyDisplayLink;
+}
+
+bool EngineIsPaused()
+{
+    return GetPlayerPauseState() != kPlayerRunning;
+}
+
+void EngineWillPause()
+{
+    PlatformWillResignActive(s_PauseMessages);
+}
+
+void EngineWillResume()
+{
+    PlatformDidBecomeActive(s_PauseMessages);
+}
+
+void PlimoPause(int pause)
+{
+    PlatformPause(pause);
+}
+
+void EngineSetFocus(bool focused)
+{
+    PlatformSetFocus(focused);
+}
+
+void EngineOnLowMemory()
+{
+    PlatformLowMemory();
+}
+
+int32_t EngineBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+int32_t EngineTargetFrameRate()
+{
+    return DisplayLinkFrameRateFor(GetTargetFrameRate());
+}
+
+int32_t DisplayLinkFrameRateFor(int32_t targetFrameRate)
+{
+    return targetFrameRate < 1 ? 30 : targetFrameRate > 60 ? 60 : targetFrameRate;
+}
+
+int EngineRenderingAPIList(int maxCount, int* apis)
+{
+    return SelectRenderingAPIs(maxCount, apis);
+}
+
+void EngineUpdateInput()
+{
+    PlatformBeforeFrame();
+    // The platform layer's touches drive the mouse and the GUI's mouse events.
+    SimulateMouseWithTouches(0);
+}
+
+void EngineSetLogHandler(EngineLogHandler handler)
+{
+    s_LogHandler = handler;
+    SetConsoleLogHandler(handler != nullptr ? &ConsoleToLogHandler : nullptr);
+}
+
+bool EngineAutorotationEnabled()
+{
+    const ScreenManager* screen = Screen();
+    return screen != nullptr && screen->GetRequestedOrientation() == kAutoRotation;
+}
+
+int32_t EngineRequestedOrientation()
+{
+    // Nothing requested counts as portrait, the platform's own start.
+    const ScreenManager* screen = Screen();
+    const int32_t requested = screen != nullptr ? screen->GetRequestedOrientation() : 0;
+    return requested != kOrientationUnknown ? requested : kPortrait;
+}
+
+bool EngineOrientationChangePending()
+{
+    ScreenManager* screen = Screen();
+    return screen != nullptr && screen->GetRequestedOrientation() != kOrientationUnknown &&
+           screen->GetRequestedOrientation() != screen->GetScreenOrientation();
+}
+
+void EngineOrientationRequestApplied()
+{
+    if (ScreenManager* screen = Screen())
+        screen->SetScreenOrientation(screen->GetRequestedOrientation());
+}
+
+bool EngineOrientationAllowed(int orientation)
+{
+    return orientation >= 1 && orientation <= 4 && IsOrientationEnabled(orientation);
+}
+
+void EngineOrientationChanged()
+{
+    // The OpenGL ES and null devices keep nothing that depends on the interface orientation.
+}
+
+bool EngineUsesSystemAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->useOSAutorotation;
+}
+
+int32_t EngineViewSizeChanged(uint32_t /*width*/, uint32_t /*height*/, int32_t orientation)
+{
+    // The screen manager takes its size from the main surfaces (EngineSetMainSurfaces).
+    return orientation;
+}
+
+void EngineRenderingResolution(int32_t* width, int32_t* height)
+{
+    // No resolution request reaches the platform yet: the drawable's size.
+    *width = 0;
+    *height = 0;
+}
+
+int EngineAntiAliasingSamples()
+{
+    // The quality levels hold no anti-aliasing yet.
+    return 0;
+}
+
+bool EngineLinearColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->GetActiveColorSpace() == 1;
+}
+
+bool EngineDepthStencilDisabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+void EngineShowPendingKeyboard()
+{
+    // The on-screen keyboard's pending request comes with the keyboard's platform side.
+}
+
+void EngineSetMainSurfaces(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/)
+{
+    // The OpenGL ES device made the surfaces its back buffer and render target as the display attached
+    // them; the null device has none.
+}
