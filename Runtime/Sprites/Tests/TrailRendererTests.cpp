@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 #include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
@@ -710,4 +712,43 @@ TEST_F(TrailTest, TheWidthMultiplierIsAnimatableWhenAnAnimationModuleIsThere)
     EXPECT_EQ(registry.binding->ReadValue(bound), 6.5f);
     EXPECT_EQ(held->widthMultiplier, 1.0f) << "the setter copies a shared shape first";
     held->Release();
+}
+
+TEST_F(TrailTest, ManyTrailsRecordAndBoundOnJobWorkers)
+{
+    const bool ownsQueue = GetJobQueue() == nullptr;
+    if (ownsQueue)
+        CreateJobSystemQueue();
+    RendererUpdateManager* manager = GetRendererUpdateManager();
+    ASSERT_NE(manager, nullptr);
+    std::vector<TrailRenderer*> trails;
+    for (int i = 0; i < 96; ++i)
+    {
+        TrailRenderer* trail = NewTrail(true);
+        trail->SetMinVertexDistance(0.0f);
+        trail->GetWritableParameters().widthMultiplier = 1.0f;
+        trails.push_back(trail);
+    }
+    for (int step = 1; step <= 3; ++step)
+    {
+        s_Now = step;
+        for (size_t i = 0; i < trails.size(); ++i)
+            TransformOf(*trails[i]).SetPosition(Vector3f(float(i), float(step), 0));
+        manager->AdvanceFrame();
+        manager->UpdateAllBounds(GetSceneRendererList());
+    }
+    for (size_t i = 0; i < trails.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        // One point a step, each where the step left it.
+        ASSERT_EQ(trails[i]->GetPointCount(), 3);
+        EXPECT_EQ(trails[i]->GetPointPosition(2).y, 3.0f);
+        EXPECT_EQ(trails[i]->GetPointBuffer().points[size_t(trails[i]->GetNewestIndex())].time, 3.0f);
+        ExpectVector(trails[i]->GetWorldAABB().m_Center, Vector3f(float(i), 2.0f, 0), "centre");
+        ExpectVector(trails[i]->GetWorldAABB().m_Extent, Vector3f(0.5f, 1.5f, 0.5f), "extent");
+    }
+    for (GameObject* host : m_Hosts)
+        host->Deactivate(0);
+    if (ownsQueue)
+        DestroyJobSystemQueue();
 }
