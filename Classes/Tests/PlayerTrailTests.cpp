@@ -9,8 +9,8 @@ namespace
 {
 bool SaysAnythingAboutTrailsOrTextures(const std::string& output)
 {
-    for (const char* word : {"Trail", "Texture '", "Texture2DArray", "Texture3D", "Texture upload", "LineParameters",
-                             "Unknown", "class", "invalid"})
+    for (const char* word : {"Trail", "Texture '", "Texture2DArray", "Texture3D", "Texture upload",
+                             "LineParameters", "Unknown", "class", "invalid"})
     {
         if (output.find(word) != std::string::npos)
             return true;
@@ -50,8 +50,10 @@ TEST(PlayerTrails, LayeredTexturesWhoseBytesFallShortAreNamedAndLeftEmpty)
     std::string assets = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json");
     for (const char* name : {"Sample Layers", "Sample Volume"})
     {
-        const std::string from = std::string("\"value\": \"") + name + "\"}, {\"name\": \"m_Width\", \"type\": \"int\", \"value\": 4}";
-        const std::string to = std::string("\"value\": \"") + name + "\"}, {\"name\": \"m_Width\", \"type\": \"int\", \"value\": 64}";
+        const std::string from = std::string("\"value\": \"") + name +
+                                 "\"}, {\"name\": \"m_Width\", \"type\": \"int\", \"value\": 4}";
+        const std::string to = std::string("\"value\": \"") + name +
+                               "\"}, {\"name\": \"m_Width\", \"type\": \"int\", \"value\": 64}";
         ASSERT_NE(assets.find(from), std::string::npos) << name;
         assets = Replaced(assets, from, to);
     }

@@ -11,15 +11,21 @@ TEST(PvrtcSteps, BlockIndexInterleavesUpToTheShortSideAndAppendsTheLongSidesBits
         uint32_t blocksX, blocksY, column, row, index;
     };
     const Case cases[] = {
-        {4, 4, 0, 1, 1},   {4, 4, 1, 0, 2},   {4, 4, 3, 3, 15}, {4, 4, 2, 1, 9},
+        {4, 4, 0, 1, 1},
+        {4, 4, 1, 0, 2},
+        {4, 4, 3, 3, 15},
+        {4, 4, 2, 1, 9},
         // Taller than wide: the row's bits past the first go above bit 2.
-        {2, 8, 1, 5, 2 + 9}, {2, 8, 0, 7, 13},
+        {2, 8, 1, 5, 2 + 9},
+        {2, 8, 0, 7, 13},
         // Wider than tall: the column's instead.
-        {8, 2, 5, 1, 10 + 1}, {8, 2, 6, 0, 12},
+        {8, 2, 5, 1, 10 + 1},
+        {8, 2, 6, 0, 12},
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(PvrtcTwiddleRow(c.row, c.blocksX, c.blocksY) + PvrtcTwiddleColumn(c.column, c.blocksX, c.blocksY),
+        EXPECT_EQ(PvrtcTwiddleRow(c.row, c.blocksX, c.blocksY) +
+                      PvrtcTwiddleColumn(c.column, c.blocksX, c.blocksY),
                   c.index)
             << c.blocksX << "x" << c.blocksY << " block (" << c.column << ", " << c.row << ")";
     }

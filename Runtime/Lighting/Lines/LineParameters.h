@@ -80,7 +80,8 @@ void LineParameters::Transfer(TransferFunction& transfer)
     Gradient::AlphaKey alphaKeys[2];
     for (int i = 0; i < 2; ++i)
     {
-        colorKeys[i].colour = ColorRGBA(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, 1.0f);
+        colorKeys[i].colour =
+            ColorRGBA(colors[i].r / 255.0f, colors[i].g / 255.0f, colors[i].b / 255.0f, 1.0f);
         colorKeys[i].time = float(i);
         alphaKeys[i].alpha = colors[i].a / 255.0f;
         alphaKeys[i].time = float(i);

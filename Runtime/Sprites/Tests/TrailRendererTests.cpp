@@ -72,18 +72,25 @@ protected:
 
     TrailRenderer* NewTrail(bool active = false)
     {
-        GameObject* host =
-            static_cast<GameObject*>(Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        GameObject* host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
         m_Hosts.push_back(host);
         m_HostIDs.push_back(host->GetInstanceID());
         AddComponent(*host, Transform::GetClassTypeRecord());
-        TrailRenderer* trail = static_cast<TrailRenderer*>(AddComponent(*host, TrailRenderer::GetClassTypeRecord()));
+        TrailRenderer* trail =
+            static_cast<TrailRenderer*>(AddComponent(*host, TrailRenderer::GetClassTypeRecord()));
         if (active)
             host->Activate();
         return trail;
     }
-    static Transform& TransformOf(TrailRenderer& trail) { return *trail.GetGameObject().QueryComponent<Transform>(); }
-    static int32_t Capacity(const TrailRenderer& trail) { return int32_t(trail.GetPointBuffer().points.size()); }
+    static Transform& TransformOf(TrailRenderer& trail)
+    {
+        return *trail.GetGameObject().QueryComponent<Transform>();
+    }
+    static int32_t Capacity(const TrailRenderer& trail)
+    {
+        return int32_t(trail.GetPointBuffer().points.size());
+    }
     static std::vector<float> PointXs(const TrailRenderer& trail)
     {
         std::vector<float> xs;
@@ -529,7 +536,9 @@ TEST_F(TrailTest, FirstTrailsTurnTheirWidthsAndColoursIntoCurveAndGradient)
     {
         float start, end, multiplier, startKey, endKey;
     };
-    const Case cases[] = {{3.0f, 1.0f, 3.0f, 1.0f, 1.0f / 3.0f}, {0.5f, 0.2f, 1.0f, 0.5f, 0.2f}, {1.0f, 4.0f, 4.0f, 0.25f, 1.0f}};
+    const Case cases[] = {{3.0f, 1.0f, 3.0f, 1.0f, 1.0f / 3.0f},
+                          {0.5f, 0.2f, 1.0f, 0.5f, 0.2f},
+                          {1.0f, 4.0f, 4.0f, 0.25f, 1.0f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
@@ -646,7 +655,8 @@ TEST_F(TrailTest, BoundsWithoutPointsSpanTheOriginAndThePosition)
     const AABB box = TrailWorldBounds(reset, Vector3f(4, -2, 0), 0.0f);
     ExpectVector(box.GetMin(), Vector3f(0, -2, 0), "min");
     ExpectVector(box.GetMax(), Vector3f(4, 0, 0), "max");
-    const AABB wide = TrailWorldBounds(MinMaxAABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)), Vector3f(1, 1, 1), 3.0f);
+    const AABB wide =
+        TrailWorldBounds(MinMaxAABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1)), Vector3f(1, 1, 1), 3.0f);
     ExpectVector(wide.m_Extent, Vector3f(1.5f, 1.5f, 1.5f), "width only");
 }
 
@@ -657,7 +667,7 @@ TEST(TrailGeometry, VertexCountsStridesAndOffsets)
         int32_t positions, corners, caps, vertices;
     };
     const Case cases[] = {
-        {2, 0, 0, 4},   {2, 5, 0, 4},  {3, 5, 0, 16}, {11, 3, 2, 92},
+        {2, 0, 0, 4},    {2, 5, 0, 4},  {3, 5, 0, 16}, {11, 3, 2, 92},
         {11, -4, 0, 22}, {2, 0, 1, 16}, {1, 0, 0, 2},
     };
     for (const Case& c : cases)
@@ -702,7 +712,8 @@ TEST_F(TrailTest, TheWidthMultiplierIsAnimatableWhenAnAnimationModuleIsThere)
     EXPECT_EQ(registry.kind, 30);
 
     GenericBinding match;
-    EXPECT_TRUE(registry.binding->MatchAttribute(core::string("m_Parameters.widthMultiplier", kMemString), false, match));
+    EXPECT_TRUE(registry.binding->MatchAttribute(core::string("m_Parameters.widthMultiplier", kMemString),
+                                                 false, match));
     EXPECT_FALSE(registry.binding->MatchAttribute(core::string("m_Time", kMemString), false, match));
     TrailRenderer* trail = NewTrail();
     LineParameters* held = trail->AcquireParameters();

@@ -37,7 +37,8 @@ int32_t s_ChangeSystem = -1;
 
 MinMaxAABB ResetPointBounds()
 {
-    return MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
+    return MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity),
+                      Vector3f(-kInfinity, -kInfinity, -kInfinity));
 }
 
 // The width multiplier, for animation curves named "m_Parameters.widthMultiplier".
@@ -56,7 +57,8 @@ public:
     }
     void WriteReference(const BoundCurve&, int32_t) const override {}
     int32_t ReadReference(const BoundCurve&) const override { return 0; }
-    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve, GenericBinding& out) const override
+    bool MatchAttribute(const core::string& attribute, bool isReferenceCurve,
+                        GenericBinding& out) const override
     {
         if (isReferenceCurve || std::strcmp(attribute.c_str(), "m_Parameters.widthMultiplier") != 0)
             return false;
@@ -65,8 +67,9 @@ public:
     }
     const TypeRecord* ResolveValueType(Object* target, const GenericBinding&) const override
     {
-        return ObjectCast<TrailRenderer>(target) != nullptr ? GetTypeRegistry().FindTypeByClassID(kFloatValueType)
-                                                            : nullptr;
+        return ObjectCast<TrailRenderer>(target) != nullptr
+                   ? GetTypeRegistry().FindTypeByClassID(kFloatValueType)
+                   : nullptr;
     }
 };
 
@@ -97,7 +100,8 @@ struct DeprecatedColors
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        static const char* const kNames[5] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
+        static const char* const kNames[5] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]",
+                                              "m_Color[4]"};
         for (int i = 0; i < 5; ++i)
             transfer.Transfer(colors[i], kNames[i]);
     }
@@ -132,8 +136,8 @@ void TrailRenderer::RegisterClassCallbacks()
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         s_ChangeSystem = dispatch->RegisterSystem(kTrailInterest);
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
-        manager->RegisterRendererType(kRendererTrail, &UpdateBoundsJob, &BeginBoundsUpdate, &BeginSingleBoundsUpdate,
-                                      &FreeRendererBoundsJobData);
+        manager->RegisterRendererType(kRendererTrail, &UpdateBoundsJob, &BeginBoundsUpdate,
+                                      &BeginSingleBoundsUpdate, &FreeRendererBoundsJobData);
     RegisterWidthBinding();
 }
 
@@ -271,10 +275,11 @@ void TrailRenderer::AddPoint(const Vector3f& position, float now)
     {
         // Full (or empty with no room): grow by one and lay the live points out from index 0.
         TrailPoint onStack[kStackPoints];
-        TrailPoint* ordered = m_PointCount < kStackPoints
-                                  ? onStack
-                                  : static_cast<TrailPoint*>(AllocateWithLabel(
-                                        sizeof(TrailPoint) * size_t(m_PointCount), alignof(TrailPoint), kMemTempAlloc));
+        TrailPoint* ordered =
+            m_PointCount < kStackPoints
+                ? onStack
+                : static_cast<TrailPoint*>(AllocateWithLabel(sizeof(TrailPoint) * size_t(m_PointCount),
+                                                             alignof(TrailPoint), kMemTempAlloc));
         for (int32_t k = 0; k < m_PointCount; ++k)
             ordered[k] = points[size_t((m_OldestIndex + k) % capacity)];
         const TrailPoint zero = {Vector3f(0, 0, 0), 0.0f};
@@ -321,10 +326,12 @@ void TrailRenderer::UpdatePointBounds(const Vector3f& position)
         if (m_PointCount == 0)
             return;
         const Vector3f& p = m_Points->points[size_t(m_NewestIndex)].position;
-        m_PointBounds.m_Min = Vector3f(std::min(m_PointBounds.m_Min.x, p.x), std::min(m_PointBounds.m_Min.y, p.y),
-                                       std::min(m_PointBounds.m_Min.z, p.z));
-        m_PointBounds.m_Max = Vector3f(std::max(m_PointBounds.m_Max.x, p.x), std::max(m_PointBounds.m_Max.y, p.y),
-                                       std::max(m_PointBounds.m_Max.z, p.z));
+        m_PointBounds.m_Min =
+            Vector3f(std::min(m_PointBounds.m_Min.x, p.x), std::min(m_PointBounds.m_Min.y, p.y),
+                     std::min(m_PointBounds.m_Min.z, p.z));
+        m_PointBounds.m_Max =
+            Vector3f(std::max(m_PointBounds.m_Max.x, p.x), std::max(m_PointBounds.m_Max.y, p.y),
+                     std::max(m_PointBounds.m_Max.z, p.z));
         return;
     }
     m_BoundsDirty = false;
@@ -337,13 +344,16 @@ void TrailRenderer::UpdatePointBounds(const Vector3f& position)
     for (int32_t k = 0; k < m_PointCount; ++k)
     {
         const Vector3f& p = GetPointPosition(k);
-        box.m_Min = Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
-        box.m_Max = Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
+        box.m_Min =
+            Vector3f(std::min(box.m_Min.x, p.x), std::min(box.m_Min.y, p.y), std::min(box.m_Min.z, p.z));
+        box.m_Max =
+            Vector3f(std::max(box.m_Max.x, p.x), std::max(box.m_Max.y, p.y), std::max(box.m_Max.z, p.z));
     }
     m_PointBounds = box;
 }
 
-void TrailRenderer::RecordTransformMovement(void* userData, int32_t, const TransformRef* changed, uint32_t count)
+void TrailRenderer::RecordTransformMovement(void* userData, int32_t, const TransformRef* changed,
+                                            uint32_t count)
 {
     const float now = *static_cast<const float*>(userData);
     for (uint32_t i = 0; i < count; ++i)
@@ -379,7 +389,8 @@ void* TrailRenderer::BeginBoundsUpdate(AABB* sceneBounds)
 
 void* TrailRenderer::BeginSingleBoundsUpdate(AABB* sceneBounds, Renderer& renderer)
 {
-    Transform* transform = renderer.IsAttached() ? renderer.GetGameObject().QueryComponent<Transform>() : nullptr;
+    Transform* transform =
+        renderer.IsAttached() ? renderer.GetGameObject().QueryComponent<Transform>() : nullptr;
     if (transform != nullptr && s_ChangeSystem != -1)
     {
         TransformRef ref = transform->GetTransformAccess();

@@ -29,8 +29,8 @@ MipSpan LocateMip(const SharedTextureData& source, int32_t face, int32_t mip)
     span.size = ComputeTextureSize(span.width, span.height, format);
     if (face < 0 || face >= source.GetImageCount() || mip < 0 || mip >= source.GetMipCount())
         return span;
-    const int64_t start =
-        int64_t(face) * source.GetImageSize() + ComputeMipChainSize(source.GetWidth(), source.GetHeight(), format, mip);
+    const int64_t start = int64_t(face) * source.GetImageSize() +
+                          ComputeMipChainSize(source.GetWidth(), source.GetHeight(), format, mip);
     if (start < 0 || span.size <= 0 || uint64_t(start + span.size) > source.GetDataSize())
         return span;
     span.bytes = const_cast<SharedTextureData&>(source).GetData() + start;
@@ -47,7 +47,8 @@ bool BlockGridFits(TextureFormat format, int32_t width, int32_t height)
     // The block copy counts bytes by its own grid; where a level is smaller than that grid (the 2-bit
     // families) it is left alone rather than overrun.
     const int64_t side = GetCompressedBlockSide(format);
-    const int64_t grid = ((width + side - 1) / side) * ((height + side - 1) / side) * GetCompressedBlockBytes(format);
+    const int64_t grid =
+        ((width + side - 1) / side) * ((height + side - 1) / side) * GetCompressedBlockBytes(format);
     return grid <= ComputeTextureSize(width, height, format);
 }
 
@@ -87,13 +88,13 @@ bool ExtractMipImage(const SharedTextureData& source, ImageReference& destinatio
     }
     // Decoded into whole blocks; only the level's own size is placed.
     const bool halfTarget =
-        format == kTexFormatBC6H && IsFormatSampleable(GetGraphicsCaps(),
-                                                       GetGraphicsFormatFromTextureFormat(kTexFormatRGBAHalf, false),
-                                                       kFormatQueryExact);
+        format == kTexFormatBC6H &&
+        IsFormatSampleable(GetGraphicsCaps(), GetGraphicsFormatFromTextureFormat(kTexFormatRGBAHalf, false),
+                           kFormatQueryExact);
     const TextureFormat decoded = halfTarget ? kTexFormatRGBAHalf : kTexFormatRGBA32;
     Image scratch(RoundUpToBlocks(span.width), RoundUpToBlocks(span.height), decoded);
-    if (!DecompressNativeTextureFormat(format, decoded, scratch.width, scratch.height, span.bytes, size_t(span.size),
-                                       scratch.width, scratch.height, scratch.data))
+    if (!DecompressNativeTextureFormat(format, decoded, scratch.width, scratch.height, span.bytes,
+                                       size_t(span.size), scratch.width, scratch.height, scratch.data))
         return false;
     const ImageReference region(span.width, span.height, scratch.rowBytes, decoded, scratch.data);
     PlaceImage(region, destination, blitMode);
@@ -112,8 +113,8 @@ void CopyMipBlocks(const SharedTextureData& source, uint8_t* destination, int32_
     PadCompressedImage(format, span.bytes, span.width, span.height, destination, width, height, true);
 }
 
-void CopyPixelDataMip(const SharedTextureData& source, SharedTextureData& destination, int32_t face, int32_t mip,
-                      bool blockCopy, bool blit)
+void CopyPixelDataMip(const SharedTextureData& source, SharedTextureData& destination, int32_t face,
+                      int32_t mip, bool blockCopy, bool blit)
 {
     if (destination.GetWidth() == 0 || destination.GetHeight() == 0)
         return;
@@ -128,7 +129,7 @@ void CopyPixelDataMip(const SharedTextureData& source, SharedTextureData& destin
             CopyMipBlocks(source, bytes, target.width, target.height, face);
         return;
     }
-    ImageReference image(target.width, target.height, GetRowBytesFromWidthAndFormat(target.width, format), format,
-                         bytes);
+    ImageReference image(target.width, target.height, GetRowBytesFromWidthAndFormat(target.width, format),
+                         format, bytes);
     ExtractMipImage(source, image, blit ? kBlitModeBilinear : kBlitModeCopy, true, face);
 }

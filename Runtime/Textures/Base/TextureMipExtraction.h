@@ -25,5 +25,5 @@ void CopyMipBlocks(const SharedTextureData& source, uint8_t* destination, int32_
 // Fills level `mip` of face `face` of destination from source: by block copy when asked and the
 // destination is block compressed, else by ExtractMipImage with matching size (bilinear when blit is
 // set, else copied and edge-extended).
-void CopyPixelDataMip(const SharedTextureData& source, SharedTextureData& destination, int32_t face, int32_t mip,
-                      bool blockCopy, bool blit);
+void CopyPixelDataMip(const SharedTextureData& source, SharedTextureData& destination, int32_t face,
+                      int32_t mip, bool blockCopy, bool blit);

@@ -11,7 +11,8 @@
 namespace
 {
 // A full chain per face whose every byte of level m of face f is 16 f + m + 1.
-SharedTextureData* MakeLevels(int32_t width, int32_t height, TextureFormat format, int32_t faces, int32_t mips)
+SharedTextureData* MakeLevels(int32_t width, int32_t height, TextureFormat format, int32_t faces,
+                              int32_t mips)
 {
     const int64_t imageSize = ComputeMipChainSize(width, height, format, mips);
     SharedTextureData* data =
@@ -63,7 +64,7 @@ TEST(TextureMipExtraction, MatchedLevelsOfTheRightFaceAreCopiedOrScaled)
         uint8_t value;
     };
     const Case cases[] = {
-        {kBlitModeCopy, true, 0, 3},  {kBlitModeCopy, true, 1, 19},   {kBlitModeBilinear, true, 0, 3},
+        {kBlitModeCopy, true, 0, 3},   {kBlitModeCopy, true, 1, 19},  {kBlitModeBilinear, true, 0, 3},
         {kBlitModeCopy, false, 1, 17}, {kBlitModePoint, false, 0, 1},
     };
     for (const Case& c : cases)
@@ -96,7 +97,8 @@ TEST(TextureMipExtraction, CompressedLevelsAreDecodedInWholeBlocksAndFailuresRep
     // modulation of 0 takes whole. Only the 6 x 6 corner is placed, and the copy repeats its edges.
     const int64_t bytes = ComputeTextureSize(6, 6, kTexFormatPVRTC_RGB4);
     ASSERT_EQ(bytes, 32);
-    Released pvrtc{SharedTextureData::Create(kMemTempAlloc, 6, 6, kTexFormatPVRTC_RGB4, bytes, 1, 1, false, true)};
+    Released pvrtc{
+        SharedTextureData::Create(kMemTempAlloc, 6, 6, kTexFormatPVRTC_RGB4, bytes, 1, 1, false, true)};
     for (int32_t block = 0; block < 4; ++block)
     {
         const uint32_t words[2] = {0u, 0x80000000u | 0x8000u | (31u << 10)};
@@ -121,7 +123,8 @@ TEST(TextureMipExtraction, CompressedLevelsAreDecodedInWholeBlocksAndFailuresRep
     Image none(8, 8, kTexFormatRGBA32);
     EXPECT_FALSE(ExtractMipImage(*dxt.data, none, kBlitModeCopy, false, 0));
     // A face past the data, and data too short for its level, give nothing either.
-    Released shortData{SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatAlpha8, 64, 1, 4, true, false)};
+    Released shortData{
+        SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatAlpha8, 64, 1, 4, true, false)};
     EXPECT_FALSE(ExtractMipImage(*shortData.data, none, kBlitModeCopy, false, 0));
     Released one{MakeLevels(8, 8, kTexFormatAlpha8, 1, 1)};
     EXPECT_FALSE(ExtractMipImage(*one.data, none, kBlitModeCopy, false, 1));
@@ -137,14 +140,16 @@ TEST(TextureMipExtraction, PixelDataLevelsAreFilledByBlocksOrByImages)
     for (int64_t i = 0; i < ComputeTextureSize(8, 8, kTexFormatDXT1); ++i)
         ASSERT_EQ(blocks.data->GetData()[i], 2) << i;
     // Without block copy a compressed destination has no image to fill.
-    Released untouched{SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatDXT1, chain, 1, 2, true, true)};
+    Released untouched{
+        SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatDXT1, chain, 1, 2, true, true)};
     CopyPixelDataMip(*dxt.data, *untouched.data, 0, 0, false, false);
     EXPECT_EQ(untouched.data->GetData()[0], 0xCD);
 
     // Uncompressed: level 1 of an 8 x 8 copy matches the source's 4 x 4 level 2.
     Released alpha{MakeLevels(16, 16, kTexFormatAlpha8, 2, 5)};
     const int64_t alphaChain = ComputeMipChainSize(8, 8, kTexFormatAlpha8, 4);
-    Released copy{SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatAlpha8, alphaChain, 2, 4, true, true)};
+    Released copy{
+        SharedTextureData::Create(kMemTempAlloc, 8, 8, kTexFormatAlpha8, alphaChain, 2, 4, true, true)};
     for (bool blit : {false, true})
     {
         CopyPixelDataMip(*alpha.data, *copy.data, 1, 1, false, blit);
