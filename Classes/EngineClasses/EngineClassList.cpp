@@ -29,6 +29,7 @@
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
 #include "Runtime/Sprites/Text/Font.h"
+#include "Runtime/Sprites/Trails/TrailRenderer.h"
 #include "Runtime/Terrain/Data/Terrain.h"
 #include "Runtime/Terrain/Data/TerrainData.h"
 #include "Runtime/Textures/Base/Texture.h"
@@ -83,6 +84,7 @@
     X(Cubemap)                                                                                               \
     X(Texture3D)                                                                                             \
     X(Texture2DArray)                                                                                        \
+    X(TrailRenderer)                                                                                         \
     X(AudioManager)                                                                                          \
     X(AudioListener)                                                                                         \
     X(AudioSource)                                                                                           \
@@ -134,7 +136,6 @@ namespace
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
     X(Avatar)                                                                                                \
-    X(TrailRenderer)                                                                                         \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
@@ -235,7 +236,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_RuntimeAnimatorController());
     Add(r, GetClassRegistration_ScriptMapper());
     Add(r, GetClassRegistration_Animator());
-    AddRecord(r, c.TrailRenderer, "TrailRenderer", 96, renderer);
+    Add(r, GetClassRegistration_TrailRenderer());
     Add(r, GetClassRegistration_DelayedCallManager());
     AddRecord(r, c.RenderSettings, "RenderSettings", 104, levelManager,
               {.postInitializer = &RenderSettingsPostInitialize});

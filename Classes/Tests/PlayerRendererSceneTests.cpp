@@ -5,10 +5,12 @@
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/Sprites/Trails/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,15 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
     ASSERT_NE(quad, nullptr);
     ASSERT_NE(quad->GetSceneHandle(), -1);
     EXPECT_EQ(scene.GetNodes()[quad->GetSceneHandle()].renderer, quad);
-    // The shared assets' quad is not in a live hierarchy, so it is not in the scene.
-    EXPECT_EQ(scene.GetCount(), 1u);
+    // The shared assets' quad is not in a live hierarchy, so it is not in the scene; the level's trail is.
+    dynamic_array<int32_t> trails(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(TrailRenderer::GetClassTypeRecord(), trails);
+    ASSERT_EQ(trails.size(), 1u);
+    const TrailRenderer* trail = static_cast<TrailRenderer*>(Object::IDToPointer(trails[0]));
+    ASSERT_NE(trail->GetSceneHandle(), -1);
+    EXPECT_EQ(trail->GetTime(), 1.5f);
+    EXPECT_EQ(trail->GetParameters().numCapVertices, 2);
+    EXPECT_EQ(scene.GetCount(), 2u);
 
     Transform& transform = *quad->GetGameObject().QueryComponent<Transform>();
     const Vector3f start = transform.GetPosition();
@@ -58,9 +67,9 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
 
     // A disabled renderer leaves the scene, and the player's shutdown empties it.
     quad->SetEnabled(false);
-    EXPECT_EQ(scene.GetCount(), 0u);
-    quad->SetEnabled(true);
     EXPECT_EQ(scene.GetCount(), 1u);
+    quad->SetEnabled(true);
+    EXPECT_EQ(scene.GetCount(), 2u);
     PlayerShutdown();
     EXPECT_EQ(scene.GetCount(), 0u);
 }

@@ -44,6 +44,7 @@ public:
         kRendererUnknown = 0,
         kRendererMesh = 1,
         kRendererSkinnedMesh = 2,
+        kRendererTrail = 5,
     };
 
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type = kRendererUnknown);

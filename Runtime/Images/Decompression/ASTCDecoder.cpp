@@ -6,6 +6,7 @@
 #include <astcenc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -18,6 +19,8 @@ struct FootprintContext
     std::mutex lock;
     astcenc_context* context = nullptr;
     bool made = false;
+    // Set once the context is made (or failed): later decodes skip the creation lock.
+    std::atomic<bool> ready{false};
 };
 
 const int32_t kFootprints[] = {4, 5, 6, 8, 10, 12};
@@ -30,6 +33,8 @@ FootprintContext* GetContext(int32_t blockSide)
     if (found == std::end(kFootprints))
         return nullptr;
     FootprintContext& slot = g_Contexts[found - std::begin(kFootprints)];
+    if (slot.ready.load(std::memory_order_acquire))
+        return slot.context != nullptr ? &slot : nullptr;
     std::lock_guard<std::mutex> guard(g_CreateLock);
     if (!slot.made)
     {
@@ -47,6 +52,7 @@ FootprintContext* GetContext(int32_t blockSide)
             ReportASTCDecoderError(__FILE__, __LINE__);
             slot.context = nullptr;
         }
+        slot.ready.store(true, std::memory_order_release);
     }
     return slot.context != nullptr ? &slot : nullptr;
 }

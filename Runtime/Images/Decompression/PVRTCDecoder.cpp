@@ -9,9 +9,10 @@ namespace
 {
 struct BlockColours
 {
-    // Colours A and B, r/g/b as 5-bit and alpha as 4-bit values.
-    int32_t a[4];
-    int32_t b[4];
+    // The colour of the word's low half, then that of its high half: red, green and blue as 5-bit values,
+    // alpha as a 4-bit value.
+    int32_t low[4];
+    int32_t high[4];
 };
 
 struct Block
@@ -20,54 +21,18 @@ struct Block
     uint32_t colour;
 };
 
-// Block index of (x, y) in a blocksX x blocksY grid: bits of y and x alternate, y lowest, and the extra
-// high bits of the longer axis follow.
 uint32_t Twiddle(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
 {
-    const uint32_t minimum = std::min(blocksX, blocksY);
-    uint32_t rest = blocksY < blocksX ? x : y;
-    uint32_t result = 0, source = 1, target = 1, shift = 0;
-    while (source < minimum)
-    {
-        if (y & source)
-            result |= target;
-        if (x & source)
-            result |= target << 1;
-        source <<= 1;
-        target <<= 2;
-        ++shift;
-    }
-    return result | ((rest >> shift) << (2 * shift));
+    return PvrtcTwiddleRow(y, blocksX, blocksY) + PvrtcTwiddleColumn(x, blocksX, blocksY);
 }
 
 BlockColours UnpackColours(uint32_t word)
 {
+    int32_t values[8];
+    PvrtcUnpackColours(word, values);
     BlockColours c;
-    const uint32_t a = word & 0xFFFF;
-    if (a & 0x8000)
-    {
-        c.a[0] = (a >> 10) & 0x1F, c.a[1] = (a >> 5) & 0x1F, c.a[2] = (a & 0x1E) | ((a & 0x1E) >> 4),
-        c.a[3] = 0xF;
-    }
-    else
-    {
-        c.a[0] = ((a >> 7) & 0x1E) | ((a >> 11) & 1);
-        c.a[1] = ((a >> 3) & 0x1E) | ((a >> 7) & 1);
-        c.a[2] = ((a << 1) & 0x1C) | ((a >> 2) & 3);
-        c.a[3] = (a >> 11) & 0xE;
-    }
-    const uint32_t b = word >> 16;
-    if (b & 0x8000)
-    {
-        c.b[0] = (b >> 10) & 0x1F, c.b[1] = (b >> 5) & 0x1F, c.b[2] = b & 0x1F, c.b[3] = 0xF;
-    }
-    else
-    {
-        c.b[0] = ((b >> 7) & 0x1E) | ((b >> 11) & 1);
-        c.b[1] = ((b >> 3) & 0x1E) | ((b >> 7) & 1);
-        c.b[2] = ((b << 1) & 0x1E) | ((b >> 3) & 1);
-        c.b[3] = (b >> 11) & 0xE;
-    }
+    std::memcpy(c.low, values, sizeof(c.low));
+    std::memcpy(c.high, values + 4, sizeof(c.high));
     return c;
 }
 
@@ -175,7 +140,125 @@ struct Decoder
             }
     }
 };
+
+// One colour of the four blocks around a pixel, as the top-left corner and the steps to the right along
+// the top and the bottom rows.
+void Interpolate(const BlockColours quad[4], int32_t (BlockColours::*colour)[4], int32_t x, int32_t y,
+                 bool twoBit, int32_t out[4])
+{
+    int32_t p[4], q[4], r[4], s[4];
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        p[k] = (quad[0].*colour)[k];
+        q[k] = (quad[1].*colour)[k] - p[k];
+        r[k] = (quad[2].*colour)[k];
+        s[k] = (quad[3].*colour)[k] - r[k];
+    }
+    if (twoBit)
+        PvrtcInterpolate2bpp(p, q, r, s, x, y, out);
+    else
+        PvrtcInterpolate4bpp(p, q, r, s, x, y, out);
+}
 } // namespace
+
+uint32_t PvrtcTwiddleRow(uint32_t row, uint32_t blocksX, uint32_t blocksY)
+{
+    const uint32_t minimum = std::min(blocksX, blocksY);
+    uint32_t result = 0, source = 1, target = 1, shift = 0;
+    for (; source < minimum; source <<= 1, target <<= 2, ++shift)
+    {
+        if (row & source)
+            result |= target;
+    }
+    // The longer axis keeps its high bits above the interleaved ones.
+    if (blocksY >= blocksX)
+        result |= (row >> shift) << (2 * shift);
+    return result;
+}
+
+uint32_t PvrtcTwiddleColumn(uint32_t column, uint32_t blocksX, uint32_t blocksY)
+{
+    const uint32_t minimum = std::min(blocksX, blocksY);
+    uint32_t result = 0, source = 1, target = 2, shift = 0;
+    for (; source < minimum; source <<= 1, target <<= 2, ++shift)
+    {
+        if (column & source)
+            result |= target;
+    }
+    if (blocksY < blocksX)
+        result |= (column >> shift) << (2 * shift);
+    return result;
+}
+
+void PvrtcUnpackColours(uint32_t word, int32_t out[8])
+{
+    // The low half drops the mode bit, so its blue (and, translucent, its alpha's share) is one bit short.
+    const uint32_t low = word & 0xFFFE;
+    int32_t* c = out;
+    if (low & 0x8000)
+    {
+        c[0] = (low >> 10) & 0x1F, c[1] = (low >> 5) & 0x1F, c[2] = (low & 0x1E) | ((low & 0x1E) >> 4);
+        c[3] = 0xF;
+    }
+    else
+    {
+        c[0] = ((low >> 7) & 0x1E) | ((low >> 11) & 1);
+        c[1] = ((low >> 3) & 0x1E) | ((low >> 7) & 1);
+        c[2] = ((low << 1) & 0x1C) | ((low >> 2) & 3);
+        c[3] = (low >> 11) & 0xE;
+    }
+    const uint32_t high = word >> 16;
+    c = out + 4;
+    if (high & 0x8000)
+    {
+        c[0] = (high >> 10) & 0x1F, c[1] = (high >> 5) & 0x1F, c[2] = high & 0x1F, c[3] = 0xF;
+    }
+    else
+    {
+        c[0] = ((high >> 7) & 0x1E) | ((high >> 11) & 1);
+        c[1] = ((high >> 3) & 0x1E) | ((high >> 7) & 1);
+        c[2] = ((high << 1) & 0x1E) | ((high >> 3) & 1);
+        c[3] = (high >> 11) & 0xE;
+    }
+}
+
+namespace
+{
+// To 8 bits: 5-bit channels carry 3 fraction bits after the shift, so v + v / 32 reaches 255 from 31;
+// 4-bit alpha carries 4, and v + v / 16 reaches 255 from 15.
+void Widen(int32_t v[4], int32_t colourShift, int32_t alphaShift)
+{
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        v[k] >>= colourShift;
+        v[k] += v[k] >> 5;
+    }
+    v[3] >>= alphaShift;
+    v[3] += v[3] >> 4;
+}
+} // namespace
+
+void PvrtcInterpolate4bpp(const int32_t p[4], const int32_t q[4], const int32_t r[4], const int32_t s[4],
+                          int32_t x, int32_t y, int32_t out[4])
+{
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const int32_t c = x * q[k] + 4 * p[k];
+        out[k] = (4 * r[k] + x * s[k] - c) * y + 4 * c;
+    }
+    Widen(out, 1, 0);
+}
+
+void PvrtcInterpolate2bpp(const int32_t p[4], const int32_t q[4], const int32_t r[4], const int32_t s[4],
+                          int32_t x, int32_t y, int32_t out[4])
+{
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const int32_t c = x * q[k] + 8 * p[k];
+        out[k] = (8 * r[k] + x * s[k] - c) * y + 4 * c;
+    }
+    Widen(out, 2, 1);
+}
 
 void DecodePVRTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t width, int32_t height,
                       bool twoBitsPerPixel, int32_t dstWidth, int32_t dstHeight)
@@ -221,23 +304,14 @@ void DecodePVRTCImage(uint8_t* dst, const uint8_t* src, size_t srcSize, int32_t 
                 quad[3] = UnpackColours(d.ReadBlock(bx + 1, by + 1).colour);
                 cachedX = bx, cachedY = by;
             }
-            const int32_t w00 = (bw - fx) * (bh - fy), w10 = fx * (bh - fy), w01 = (bw - fx) * fy,
-                          w11 = fx * fy;
-            const int32_t total = bw * bh;
             const size_t at = static_cast<size_t>(y) * d.fullWidth + x;
             const int32_t m = d.weights[at];
+            int32_t low[4], high[4];
+            Interpolate(quad, &BlockColours::low, fx, fy, twoBitsPerPixel, low);
+            Interpolate(quad, &BlockColours::high, fx, fy, twoBitsPerPixel, high);
             uint8_t* p = row + x * 4;
             for (int32_t k = 0; k < 4; ++k)
-            {
-                const int32_t sumA =
-                    quad[0].a[k] * w00 + quad[1].a[k] * w10 + quad[2].a[k] * w01 + quad[3].a[k] * w11;
-                const int32_t sumB =
-                    quad[0].b[k] * w00 + quad[1].b[k] * w10 + quad[2].b[k] * w01 + quad[3].b[k] * w11;
-                // 5-bit colour to 8 bits is x 8.25, 4-bit alpha x 17, both with the interpolation scale.
-                const int32_t a = k < 3 ? (sumA * 33) / (4 * total) : (sumA * 17) / total;
-                const int32_t b = k < 3 ? (sumB * 33) / (4 * total) : (sumB * 17) / total;
-                p[k] = static_cast<uint8_t>((a * (8 - m) + b * m) / 8);
-            }
+                p[k] = static_cast<uint8_t>((low[k] * (8 - m) + high[k] * m) / 8);
             if (d.punchThrough[at])
                 p[3] = 0;
         }

@@ -57,6 +57,7 @@ void Mesh::OnWillDestroy()
 {
     NotifyUsers(kOnDidModifyMeshDelete);
     ObjectLinkList::Clear(m_Users);
+    NotifyMeshUsers(m_MeshUsers, kMeshUserDestroyed);
     m_CollisionMeshCache.ReleaseMeshes();
     ReleaseDeviceBuffers();
     m_DeviceBuffers->Release();

@@ -5,6 +5,7 @@
 #include "Runtime/Meshes/Mesh/BlendShapeData.h"
 #include "Runtime/Meshes/Mesh/CollisionMeshCache.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
+#include "Runtime/Meshes/Mesh/MeshUsers.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 #include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
@@ -78,6 +79,8 @@ public:
 
     // Users and notification.
     ObjectLinkList& GetUsers() { return m_Users; }
+    // Users that draw with the mesh without a renderer link; told once, and let go, when it is destroyed.
+    MeshUserList& GetMeshUsers() { return m_MeshUsers; }
     void NotifyUsers(const MessageDef& message);
     void MarkChanged(uint32_t channels, bool indicesChanged);
 
@@ -210,4 +213,5 @@ private:
     int32_t m_MeshUsageFlags;
     int32_t m_OwnerFilterID;
     ObjectLinkList m_Users;
+    MeshUserList m_MeshUsers;
 };

@@ -398,7 +398,7 @@ bool Mesh::AppendSubMeshIndices(int subMesh, dynamic_array<uint32_t>& out) const
     const uint16_t* indices = reinterpret_cast<const uint16_t*>(buffer.data() + range.firstByte);
     const uint32_t n = range.indexCount;
     if (range.topology == kPrimitiveTriangleStrip)
-        ExpandTriangleStrip(indices, n, out);
+        Destripify(indices, n, out);
     else if (range.topology == kPrimitiveQuads)
     {
         for (uint32_t q = 0; q + 4 <= n; q += 4)

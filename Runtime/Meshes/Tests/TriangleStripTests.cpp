@@ -11,10 +11,11 @@
 
 namespace
 {
-std::vector<uint32_t> Stripify(const std::vector<uint32_t>& indices, bool* ok = nullptr)
+std::vector<uint32_t> StripOf(const std::vector<uint32_t>& indices, bool* ok = nullptr)
 {
     dynamic_array<uint32_t> out(kMemTempAlloc);
-    const bool result = StripifyTriangleList(indices.data(), uint32_t(indices.size()), out);
+    const bool result = Stripify(indices.data(), uint32_t(indices.size()), out);
+    EXPECT_EQ(out.capacity(), out.size());
     if (ok != nullptr)
         *ok = result;
     return std::vector<uint32_t>(out.begin(), out.end());
@@ -46,7 +47,7 @@ std::vector<uint32_t> Expand(const std::vector<uint32_t>& strip)
 {
     std::vector<uint16_t> narrow(strip.begin(), strip.end());
     dynamic_array<uint32_t> out(kMemTempAlloc);
-    ExpandTriangleStrip(narrow.data(), uint32_t(narrow.size()), out);
+    Destripify(narrow.data(), uint32_t(narrow.size()), out);
     return std::vector<uint32_t>(out.begin(), out.end());
 }
 
@@ -109,7 +110,7 @@ TEST(TriangleStrips, SmallCasesGiveTheirStrips)
     {
         SCOPED_TRACE(c.what);
         bool ok = false;
-        EXPECT_EQ(Stripify(c.triangles, &ok), c.strip);
+        EXPECT_EQ(StripOf(c.triangles, &ok), c.strip);
         EXPECT_TRUE(ok);
     }
 }
@@ -117,9 +118,9 @@ TEST(TriangleStrips, SmallCasesGiveTheirStrips)
 TEST(TriangleStrips, NonManifoldOrMissingInputFails)
 {
     bool ok = true;
-    EXPECT_TRUE(Stripify({0, 1, 2, 1, 0, 3, 0, 1, 4}, &ok).empty());
+    EXPECT_TRUE(StripOf({0, 1, 2, 1, 0, 3, 0, 1, 4}, &ok).empty());
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(Stripify({}, &ok).empty());
+    EXPECT_TRUE(StripOf({}, &ok).empty());
     EXPECT_FALSE(ok);
 
     StripBuilder builder;
@@ -143,16 +144,78 @@ TEST(TriangleStrips, EveryPatchEdgeCombinationBecomesOneStripOfTheSameTriangles)
         SCOPED_TRACE(testing::Message() << "edge flags " << flags);
         const std::vector<uint32_t> triangles = PatchTriangles(flags);
         bool ok = false;
-        const std::vector<uint32_t> strip = Stripify(triangles, &ok);
+        const std::vector<uint32_t> strip = StripOf(triangles, &ok);
         ASSERT_TRUE(ok);
         EXPECT_EQ(SortedTriangles(Expand(strip)), SortedTriangles(triangles));
     }
 }
 
-TEST(TriangleStrips, ExpansionSkipsFlatWindowsAndKeepsWinding)
+TEST(TriangleStrips, DestripifyDropsDegenerateWindowsAndKeepsWindingByPosition)
 {
-    const std::vector<uint32_t> strip = {0, 1, 2, 3, 3, 4, 4, 5, 6};
-    EXPECT_EQ(Expand(strip), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6}));
+    struct Case
+    {
+        const char* what;
+        std::vector<uint16_t> strip;
+        std::vector<uint32_t> triangles;
+    };
+    const Case cases[] = {
+        {"one quad", {0, 1, 2, 3}, {0, 1, 2, 2, 1, 3}},
+        // Positions 1 and 2 are flat; position 3 is odd although it is the second triangle emitted.
+        {"a joined piece", {0, 1, 2, 2, 3, 4}, {0, 1, 2, 3, 2, 4}},
+        {"two joins", {0, 1, 2, 3, 3, 4, 4, 5, 6}, {0, 1, 2, 2, 1, 3, 4, 5, 6}},
+        {"first and last of a window equal", {0, 1, 0, 2}, {0, 1, 2}},
+        {"no window", {0, 1}, {}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const uint32_t n = uint32_t(c.strip.size());
+        ASSERT_EQ(CountTrianglesInStrip(c.strip.data(), n) * 3, c.triangles.size());
+
+        std::vector<uint32_t> wide(c.triangles.size() + 1, 0xDEADu);
+        Destripify(c.strip.data(), n, wide.data());
+        EXPECT_EQ(std::vector<uint32_t>(wide.begin(), wide.end() - 1), c.triangles);
+        EXPECT_EQ(wide.back(), 0xDEADu) << "wrote past 3 x the triangle count";
+
+        std::vector<uint16_t> narrow(c.triangles.size() + 1, 0xBEEF);
+        Destripify(c.strip.data(), n, narrow.data());
+        EXPECT_EQ(std::vector<uint32_t>(narrow.begin(), narrow.end() - 1), c.triangles);
+        EXPECT_EQ(narrow.back(), 0xBEEF);
+
+        // The append forms keep what the arrays held and add the triangles after it.
+        const std::vector<uint32_t> held = {7, 8, 9, 10, 11, 12};
+        dynamic_array<uint32_t> appended32(kMemTempAlloc);
+        appended32.assign(held.data(), held.data() + held.size());
+        Destripify(c.strip.data(), n, appended32);
+        dynamic_array<uint16_t> appended16(kMemTempAlloc);
+        for (uint32_t value : held)
+            appended16.push_back(uint16_t(value));
+        Destripify(c.strip.data(), n, appended16);
+        std::vector<uint32_t> expected = held;
+        expected.insert(expected.end(), c.triangles.begin(), c.triangles.end());
+        EXPECT_EQ(std::vector<uint32_t>(appended32.begin(), appended32.end()), expected);
+        EXPECT_EQ(std::vector<uint32_t>(appended16.begin(), appended16.end()), expected);
+    }
+}
+
+TEST(TriangleStrips, StripifyHoldsExactlyTheStripAndClearsOnFailure)
+{
+    const uint32_t quad[6] = {0, 1, 2, 2, 1, 3};
+    dynamic_array<uint32_t> out(kMemTempAlloc);
+    out.reserve(64);
+    out.push_back(99);
+    ASSERT_TRUE(Stripify(quad, 6, out));
+    EXPECT_EQ(std::vector<uint32_t>(out.begin(), out.end()), (std::vector<uint32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(out.capacity(), 4u);
+
+    out.push_back(5);
+    EXPECT_FALSE(Stripify(quad, 0, out));
+    EXPECT_TRUE(out.empty());
+    const uint32_t fan[9] = {0, 1, 2, 1, 0, 3, 0, 1, 4};
+    out.push_back(5);
+    EXPECT_FALSE(Stripify(fan, 9, out));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(RankSorter, SortsSignedKeysStablyAcrossSorts)

@@ -44,6 +44,11 @@ void SetGameTimeSource(const GameTimeSource& source)
     s_TimeSource = source;
 }
 
+double GetGameCurrentTime()
+{
+    return ReadTime(s_TimeSource.currentTime);
+}
+
 DelayedCallManager::PassClock DelayedCallManager::ReadLiveClock()
 {
     const double fixedTime = ReadTime(s_TimeSource.fixedTime);

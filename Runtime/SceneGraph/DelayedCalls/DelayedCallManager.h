@@ -32,6 +32,8 @@ struct GameTimeSource
     int32_t (*frameCount)() = nullptr;
 };
 void SetGameTimeSource(const GameTimeSource& source);
+// The installed clock's current game time; 0 without one.
+double GetGameCurrentTime();
 
 // Runs callbacks later: after a game-time delay, repeatedly, at a kind of pass or from the next frame
 // on. Each call belongs to an object and ends, with its user data released, when the object is gone.

@@ -46,10 +46,12 @@ public:
         uploads.push_back({texture, kTexDim3D, data, std::vector<uint8_t>(data, data + dataSize), width,
                            height, depth, format, mipCount, uploadFlags, 0});
     }
-    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height,
+    // Arrays hand over the bytes of one slice; the device reads depth of them.
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t sliceSize, int width, int height,
                               int depth, GraphicsFormat format, int mipCount, uint32_t uploadFlags,
                               TextureColorSpace) override
     {
+        const size_t dataSize = sliceSize * size_t(depth);
         uploads.push_back({texture, kTexDim2DArray, data, std::vector<uint8_t>(data, data + dataSize), width,
                            height, depth, format, mipCount, uploadFlags, 0});
     }

@@ -5,6 +5,8 @@
 #include "Runtime/Textures/Volume/Texture3D.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Runtime/Transfer/CacheIO/CacheWriterBase.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeBuildTransfer.h"
 
 #include <functional>
 
@@ -257,3 +259,135 @@ TEST_F(VolumeTextureTest, AnEmptyVolumeWithStoredBytesIsNeverReadAsASlice)
     volume->Apply(true);
 }
 } // namespace
+
+TEST_F(VolumeTextureTest, NewArraysAndVolumesDescribeThemselvesByTheirOwnFields)
+{
+    Texture2DArray* array = Make<Texture2DArray>();
+    Texture3D* volume = Make<Texture3D>();
+    struct Case
+    {
+        Texture* texture;
+        TextureDimension dimension;
+    };
+    for (const Case& c : {Case{array, kTexDim2DArray}, Case{volume, kTexDim3D}})
+    {
+        SCOPED_TRACE(c.dimension);
+        EXPECT_EQ(c.texture->GetDimension(), c.dimension);
+        EXPECT_EQ(c.texture->GetDataWidth(), 0);
+        EXPECT_EQ(c.texture->GetDataHeight(), 0);
+        EXPECT_EQ(c.texture->GetSliceCount(), 0);
+        EXPECT_TRUE(c.texture->IsReadable());
+        const GLTextureSettings& settings = c.texture->GetSettings();
+        EXPECT_EQ(settings.m_FilterMode, 1);
+        EXPECT_EQ(settings.m_Aniso, 1);
+        EXPECT_EQ(settings.m_MipBias, 0.0f);
+        EXPECT_EQ(settings.m_WrapU + settings.m_WrapV + settings.m_WrapW, 0);
+    }
+    EXPECT_EQ(array->GetTextureFormat(), 5);
+    EXPECT_EQ(volume->GetTextureFormat(), 5);
+    EXPECT_EQ(array->GetDataSize(), 0u);
+    EXPECT_EQ(volume->GetDataSize(), 0u);
+    array->SetIsReadable(false);
+    EXPECT_FALSE(array->IsReadable());
+}
+
+TEST_F(VolumeTextureTest, ReadingSizesTheSliceAndTheVolumesSpareTexel)
+{
+    // 4 slices of 16 x 16 alpha texels: m_DataSize 1024 gives 256 bytes a slice; an RGBA32 volume of
+    // 4 x 4 x 4 keeps one texel more than its bytes so that filtering may read one past the end.
+    Texture2DArray* array = Make<Texture2DArray>();
+    ASSERT_TRUE(array->InitTexture(16, 16, 4, kTexFormatAlpha8, false));
+    dynamic_array<uint8_t> arrayBytes = Write(*array);
+    Texture2DArray* arrayCopy = Make<Texture2DArray>();
+    Read(arrayBytes, *arrayCopy);
+    EXPECT_EQ(arrayCopy->GetBytesPerSlice(), 256u);
+    EXPECT_EQ(arrayCopy->GetDataSize(), 1024u);
+
+    Texture3D* volume = Make<Texture3D>();
+    ASSERT_TRUE(volume->InitTexture(4, 4, 4, kTexFormatRGBA32, false));
+    dynamic_array<uint8_t> volumeBytes = Write(*volume);
+    Texture3D* volumeCopy = Make<Texture3D>();
+    Read(volumeBytes, *volumeCopy);
+    EXPECT_EQ(volumeCopy->GetDataSize(), 256u);
+    // The spare texel is there: the sanitizer objects otherwise.
+    volumeCopy->GetPixelData()[256 + 3] = 1;
+    float x = 0, y = 0;
+    volumeCopy->GetTexelSize(&x, &y);
+    EXPECT_EQ(x, 0.25f);
+    EXPECT_EQ(y, 0.25f);
+}
+
+namespace
+{
+// A volume as first stored: a mip flag where the mip count now stands.
+struct FirstVolume
+{
+    DECLARE_SERIALIZE_TYPE("Texture3D")
+    core::string m_Name;
+    int32_t m_Width = 0, m_Height = 0, m_Depth = 0, m_Format = kTexFormatAlpha8;
+    bool m_MipMap = false;
+    GLTextureSettings m_TextureSettings;
+    bool m_IsReadable = true;
+    StreamingInfo m_StreamData;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(m_Name);
+        TRANSFER(m_Width);
+        TRANSFER(m_Height);
+        TRANSFER(m_Depth);
+        TRANSFER(m_Format);
+        TRANSFER(m_MipMap);
+        transfer.Align();
+        uint32_t dataSize = 0;
+        transfer.Transfer(dataSize, "m_DataSize");
+        TRANSFER(m_TextureSettings);
+        TRANSFER(m_IsReadable);
+        transfer.Align();
+        uint32_t byteCount = 0;
+        transfer.TransferTypeless(&byteCount, "image data", kMetaHideInEditor);
+        transfer.TransferTypelessData(0, nullptr);
+        transfer.TransferStreamingInfo(m_StreamData, "m_StreamData");
+    }
+};
+} // namespace
+
+TEST_F(VolumeTextureTest, AFirstVolumesMipFlagBecomesTheFullChainOrOneLevel)
+{
+    struct Case
+    {
+        bool mipMap;
+        int32_t width, height, depth;
+        int32_t mipCount;
+    };
+    const Case cases[] = {{true, 64, 32, 16, 7}, {true, 1, 1, 1, 1}, {true, 3, 9, 2, 4}, {false, 64, 32, 16, 1}};
+    for (const Case& c : cases)
+    {
+        FirstVolume first;
+        first.m_MipMap = c.mipMap;
+        first.m_Width = c.width;
+        first.m_Height = c.height;
+        first.m_Depth = c.depth;
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTree(first, tree, 0);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        {
+            MemoryCacheWriter cacher(bytes);
+            BlockWriteTransfer transfer(0);
+            transfer.SetCacheWriter(cacher);
+            transfer.Transfer(first, "Base");
+            transfer.CompleteWriting();
+        }
+        Texture3D* volume = Make<Texture3D>();
+        MemoryCacheReader cacher(bytes);
+        TypeTreeReadTransfer transfer;
+        transfer.Init(tree.Root(), cacher, 0, bytes.size(), 0, kMemBaseObject);
+        TransferObjectData(*volume, transfer);
+        transfer.EndReading();
+        EXPECT_EQ(volume->GetMipCount(), c.mipCount) << c.width << "x" << c.height << "x" << c.depth;
+        EXPECT_EQ(volume->GetSliceCount(), c.depth);
+        // Nothing stored and readable: no pixels to upload.
+        EXPECT_EQ(volume->GetDataSize(), 0u);
+    }
+}

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Images/Image.h"
 #include "Runtime/Textures/Base/TextureIDRegistry.h"
+#include "Runtime/Textures/Base/TextureMipExtraction.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Textures/Texture2D/TextureUpload.h"
 #include "Runtime/Textures/Upload/TextureUploadQueue.h"
@@ -21,42 +22,6 @@ const uint32_t kUploadFlagsDefault = 1;
 bool IsPow2Size(int32_t value)
 {
     return value > 0 && (value & (value - 1)) == 0;
-}
-
-// The level of a source chain whose size comes closest to a level of the destination chain.
-int32_t BestMatchingLevel(const SharedTextureData& source, int32_t width, int32_t height)
-{
-    return std::min(GetMipLevelsToDrop(source.GetWidth(), source.GetHeight(), width, height),
-                    source.GetMipCount() - 1);
-}
-
-int64_t BlockGridBytes(TextureFormat format, int32_t width, int32_t height)
-{
-    const int64_t side = GetCompressedBlockSide(format);
-    return ((width + side - 1) / side) * ((height + side - 1) / side) * GetCompressedBlockBytes(format);
-}
-
-// Copies one level of block-compressed data into a larger padded level.
-void PadCompressedLevel(const SharedTextureData& source, int32_t image, int32_t level,
-                        SharedTextureData& target)
-{
-    const TextureFormat format = source.GetFormat();
-    const int32_t sourceWidth = std::max(source.GetWidth() >> level, 1);
-    const int32_t sourceHeight = std::max(source.GetHeight() >> level, 1);
-    const int32_t targetWidth = std::max(target.GetWidth() >> level, 1);
-    const int32_t targetHeight = std::max(target.GetHeight() >> level, 1);
-    const uint8_t* from = const_cast<SharedTextureData&>(source).GetData() + image * source.GetImageSize() +
-                          ComputeMipChainSize(source.GetWidth(), source.GetHeight(), format, level);
-    uint8_t* to = target.GetData() + image * target.GetImageSize() +
-                  ComputeMipChainSize(target.GetWidth(), target.GetHeight(), format, level);
-    // The block copy counts bytes by its own block grid; where the format's level is smaller than that
-    // grid (the 2-bit families) the level stays as it was filled rather than being overrun.
-    if (BlockGridBytes(format, sourceWidth, sourceHeight) >
-            ComputeTextureSize(sourceWidth, sourceHeight, format) ||
-        BlockGridBytes(format, targetWidth, targetHeight) >
-            ComputeTextureSize(targetWidth, targetHeight, format))
-        return;
-    PadCompressedImage(format, from, sourceWidth, sourceHeight, to, targetWidth, targetHeight, true);
 }
 } // namespace
 
@@ -96,22 +61,16 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& main, SharedTextureData*
         {
             const int32_t levelWidth = std::max(m_GLWidth >> level, 1);
             const int32_t levelHeight = std::max(m_GLHeight >> level, 1);
-            const int32_t sourceLevel = BestMatchingLevel(*m_TexData, levelWidth, levelHeight);
             if (compressed)
             {
-                if (sourceLevel == level)
-                    PadCompressedLevel(*m_TexData, image, level, *padded);
+                // A level the source lacks at this size keeps its fill rather than a mismatched one.
+                if (BestMatchingMipLevel(*m_TexData, levelWidth, levelHeight) == level)
+                    CopyPixelDataMip(*m_TexData, *padded, image, level, true, false);
                 continue;
             }
-            const ImageReference source = m_TexData->GetImageReference(image, sourceLevel);
-            ImageReference copy = padded->GetImageReference(image, level);
-            ImageReference::BlitImage(source, copy, kBlitModeCopy);
-            ExtendImageEdges(copy, std::min(source.width, copy.width), std::min(source.height, copy.height));
+            CopyPixelDataMip(*m_TexData, *padded, image, level, false, false);
             if (scaled != nullptr)
-            {
-                ImageReference target = scaled->GetImageReference(image, level);
-                ImageReference::BlitImage(source, target, kBlitModeBilinear);
-            }
+                CopyPixelDataMip(*m_TexData, *scaled, image, level, false, true);
         }
     }
     if (scaled == nullptr)

@@ -120,7 +120,8 @@ void Texture2DArray::Upload()
     if (device == nullptr || !DeviceHasArrays() || m_Data.empty() || m_BytesPerSlice == 0)
         return;
     const bool sRGB = GetActiveColorSpace() == 1 && m_ColorSpace == 1;
-    device->UploadTexture2DArray(m_TexID, m_Data.data(), m_Data.size(), m_Width, m_Height, m_Depth,
+    // The device takes the bytes of one slice and reads depth of them.
+    device->UploadTexture2DArray(m_TexID, m_Data.data(), m_BytesPerSlice, m_Width, m_Height, m_Depth,
                                  GetGraphicsFormatFromTextureFormat(GetTextureFormat(), sRGB), m_MipCount, 0,
                                  sRGB ? 1 : 0);
     TextureIDRegistry::Add(m_TexID, this);
