@@ -1,8 +1,8 @@
 #include "Game/Core/BezierCurve.h"
 
 #include "Game/Core/MarrowtideImage.h"
-#include "Platform/Brenic/Describe.h"
 #include "Game/Core/NewBlank.h"
+#include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
 using PlimoEngine::Vector3;
@@ -32,9 +32,9 @@ void BezierCurve::Set(Vector3 p0_, Vector3 p1_, Vector3 p2_)
 Vector3 BezierCurve::Evaluate(float t) const
 {
     const float u = 1.0f - t;
-    return Vector3::op_Addition(Vector3::op_Addition(Vector3::op_Multiply(u * u, p0),
-                                                     Vector3::op_Multiply(2.0f * u * t, p1)),
-                                Vector3::op_Multiply(t * t, p2));
+    return Vector3::op_Addition(
+        Vector3::op_Addition(Vector3::op_Multiply(u * u, p0), Vector3::op_Multiply(2.0f * u * t, p1)),
+        Vector3::op_Multiply(t * t, p2));
 }
 } // namespace Marrowtide
 

@@ -16,7 +16,8 @@ public:
     {
         Set(p0_, p1_, p2_);
     }
-    static brenic::Ref<BezierCurve> New(PlimoEngine::Vector3 p0, PlimoEngine::Vector3 p1, PlimoEngine::Vector3 p2);
+    static brenic::Ref<BezierCurve> New(PlimoEngine::Vector3 p0, PlimoEngine::Vector3 p1,
+                                        PlimoEngine::Vector3 p2);
 
     void Set(PlimoEngine::Vector3 p0_, PlimoEngine::Vector3 p1_, PlimoEngine::Vector3 p2_);
     // t is not clamped: outside [0, 1] the parabola is extrapolated.

@@ -1,10 +1,10 @@
 #include "Game/Core/FloatRange.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/NewBlank.h"
 #include "Game/Core/VectorUtil.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/Describe.h"
-#include "Game/Core/NewBlank.h"
 
 using brenic::Ref;
 

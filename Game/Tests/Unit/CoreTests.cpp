@@ -105,7 +105,8 @@ TEST(FloatRange, LerpClampsAndRandomStaysInTheRange)
     EXPECT_EQ(range->Lerp(-1), 20);
     EXPECT_EQ(range->Lerp(2), 30);
     EXPECT_EQ(range->Lerp(0.5f), 25);
-    EXPECT_EQ(FloatRange::New(7, 7)->GetRandom(), 7);
+    // The engine blends the ends by the draw, which may land an ulp off.
+    EXPECT_FLOAT_EQ(FloatRange::New(7, 7)->GetRandom(), 7);
     for (int i = 0; i < 50; ++i)
     {
         const float drawn = range->GetRandom();
@@ -135,11 +136,11 @@ TEST(FloatRange, AdvanceRampsBetweenTheEndsAndStopsAtBoth)
         float answer, value;
     };
     const Case cases[] = {
-        {1.8f, 1, 0.5f, 30, 2},   // past the duration: max, value held at the duration
-        {0.2f, 0, 0.5f, 10, 0},   // below zero: min, value held at 0
-        {0.5f, 1, 0.5f, 20, 1},   // halfway
-        {1.5f, -1, 0.5f, 20, 1},  // a direction below 1 goes down
-        {1.5f, 1, 0.5f, 30, 2},   // exactly at the duration
+        {1.8f, 1, 0.5f, 30, 2},  // past the duration: max, value held at the duration
+        {0.2f, 0, 0.5f, 10, 0},  // below zero: min, value held at 0
+        {0.5f, 1, 0.5f, 20, 1},  // halfway
+        {1.5f, -1, 0.5f, 20, 1}, // a direction below 1 goes down
+        {1.5f, 1, 0.5f, 30, 2},  // exactly at the duration
     };
     for (const Case& c : cases)
     {

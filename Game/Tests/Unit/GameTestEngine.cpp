@@ -40,8 +40,8 @@ public:
         BundleFiles files = SampleFiles();
         const std::string game = "\"Marrowtide.dll\"";
         files["globalgamemanagers"] =
-            Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
-                               game + ", \"MarrowtideUnitTests.dll\""));
+            Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
+                               game, game + ", \"MarrowtideUnitTests.dll\""));
         m_Bundle = MakeBundle("Game-" + std::to_string(getpid()), files, false);
         SetSandboxDataRootOverride((m_Bundle / "UserData").c_str());
         SetPlatformTickSource(&TestTicks);
@@ -49,7 +49,8 @@ public:
         PlatformLoadFirstScene();
         // Every managed call site resolves on its first call: the counter is in place before it.
         const char* const kSetActive = "PlimoEngine.GameObject::SetActive(System.Boolean)";
-        s_EngineSetActive = reinterpret_cast<void (*)(System::Object*, bool)>(brenic::ResolveInternalCall(kSetActive));
+        s_EngineSetActive =
+            reinterpret_cast<void (*)(System::Object*, bool)>(brenic::ResolveInternalCall(kSetActive));
         ASSERT_NE(s_EngineSetActive, nullptr);
         brenic::AddInternalCall(kSetActive, &CountingSetActive);
         RunFrames(2);
