@@ -81,7 +81,7 @@ void WeaponRig::Update()
 } // namespace Marrowtide
 
 using Marrowtide::WeaponRig;
-PLIMO_DESCRIBE(WeaponRig::Model, kMarrowtideImage, "", "WeaponRig+Model")
+PLIMO_DESCRIBE(WeaponRig::Model, kMarrowtideImage, "", "WeaponRig/Model")
 {
     d.Serializable();
     d.Field("index", &WeaponRig::Model::index, brenic::kFieldPublic)
