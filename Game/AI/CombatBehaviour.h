@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/AI/CommandBrain.h"
+#include "Game/Characters/Character.h"
 #include "Game/Combat/AttackListeners.h"
 #include "Game/Core/GameBehaviour.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
@@ -12,10 +14,6 @@
 
 namespace Marrowtide
 {
-class Character;
-class CommandBrain;
-class NavMover;
-
 class CombatBehaviour : public GameBehaviour, public IAttackListener
 {
     PLIMO_CLASS(CombatBehaviour, GameBehaviour)

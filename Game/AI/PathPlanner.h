@@ -48,6 +48,8 @@ public:
     int32_t ClaimIndex(brenic::Ref<System::Object> key, brenic::Ref<System::Object> claimant);
 
 private:
+    // The path object goes with the planner, so that its native record is given back.
+    void OnDestroy() { navPath = nullptr; }
     // The reused path after a query; false when it failed or is not complete.
     bool CalculateComplete(PlimoEngine::Vector3 start, PlimoEngine::Vector3 end);
 

@@ -4,6 +4,7 @@
 #include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -25,6 +26,10 @@ void Character::Attack(Ref<Combatant> target, Ref<IAttackListener> listener, int
 {
     Ref<Weapon> current = GetCurrentWeapon();
     current->Attack(target, listener, bonus, 0, get_Position(), hitChance, critChance);
+    // The weapon's look on the rig, and the fire animation the rig times its shots to.
+    rig->Select(current->modelIndex);
+    rig->animatorComponent->SetTrigger(
+        PlimoEngine::Animator::StringToHash(brenic::Strings::FromUtf8("Fire")));
     rig->BeginFire(Ref<IShotListener>(current));
 }
 } // namespace Marrowtide

@@ -18,7 +18,8 @@ public:
     virtual float GetSkill() { return skill; }
     // Registers the character in the target registry, then the base body.
     void SetController(brenic::Ref<System::Object> controller_) override;
-    // Arms the current weapon against the target from the own position, then has the rig time its shots.
+    // Arms the current weapon against the target from the own position, triggers the fire animation and
+    // has the rig time the weapon's shots to it.
     void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener, int32_t bonus,
                 float hitChance);
 

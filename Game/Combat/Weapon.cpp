@@ -31,6 +31,7 @@ PLIMO_DESCRIBE(Weapon, kMarrowtideImage, "", "Weapon")
     d.Field("melee", &Weapon::melee, brenic::kFieldPublic)
         .Field("range", &Weapon::range, brenic::kFieldPublic)
         .Field("sourceType", &Weapon::sourceType, brenic::kFieldPublic)
+        .Field("modelIndex", &Weapon::modelIndex, brenic::kFieldPublic)
         .Field("actionCost", &Weapon::actionCost, brenic::kFieldPublic);
     d.Method("GetExpectedDamage", &Weapon::GetExpectedDamage);
     d.Method("Attack", &Weapon::Attack);

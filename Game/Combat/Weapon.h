@@ -26,6 +26,8 @@ public:
     bool melee;
     float range;
     int32_t sourceType;
+    // The model the character's weapon rig shows.
+    int32_t modelIndex;
     int32_t actionCost;
 };
 } // namespace Marrowtide

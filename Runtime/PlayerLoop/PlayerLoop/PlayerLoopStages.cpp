@@ -1,3 +1,4 @@
+#include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
@@ -171,6 +172,13 @@ void BehaviourUpdate()
     BehaviourManagerInstance().Update();
 }
 
+// Animators that play their own controller's states step after the scripts' Update.
+void DirectorUpdate()
+{
+    if (const TimeManager* time = FindTimeManager())
+        UpdateAnimatorStates(time->GetDeltaTime());
+}
+
 void DelayedCallsAfterUpdate()
 {
     UpdateDelayedCalls(kRunDynamicFrameRate);
@@ -341,7 +349,7 @@ const InstalledStage kCoreStages[] = {
     {19, PlatformEvents}, {21, PreloadIntegration}, {22, RendererVisibility}, {23, TemporaryRenderTextures},
     {26, ProcessInput}, {29, DelayedCallsFrameStart}, {31, PlatformMessages}, {37, EmptyStage},
     {40, FixedBehaviourUpdate}, {47, DelayedCallsFixed}, {48, SynchronizationContextTasks},
-    {53, SampleInputReset}, {55, SendMouseEvents}, {60, BehaviourUpdate}, {62, DelayedCallsAfterUpdate},
+    {53, SampleInputReset}, {55, SendMouseEvents}, {60, BehaviourUpdate}, {61, DirectorUpdate}, {62, DelayedCallsAfterUpdate},
     {68, NetworkManagerUpdate}, {69, MasterServerUpdate}, {73, LateBehaviourUpdate}, {74, BeforeRenderGroup},
     {124, InvokeOnBeforeRender}, {76, InvokeCameraExtensionSlots}, {80, DelayedCallsAfterUpdate},
     {83, ProceduralMaterials}, {84, CustomRenderTextureUpdate}, {85, PreRenderUpdates}, {88, QueuedSendMessages},
@@ -351,7 +359,7 @@ const InstalledStage kCoreStages[] = {
     {108, MemoryManagerFrame}, {110, ResetFrameStatsAtEnd},
 };
 // clang-format on
-static_assert(std::size(kCoreStages) == 48, "the player loop installs 48 stages");
+static_assert(std::size(kCoreStages) == 49, "the player loop installs 49 stages");
 } // namespace
 
 void RunAsyncUploadStep()
