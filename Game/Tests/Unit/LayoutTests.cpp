@@ -1,4 +1,5 @@
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/Testing/ClassLayoutCheck.h"
 
@@ -9,4 +10,5 @@ TEST(MarrowtideLayout, EveryClassOfTheImageIsDescribed)
 {
     EXPECT_GT(BrenicTesting::ExpectClassLayoutsDescribed(&kMarrowtideImage), 3);
     BrenicTesting::ExpectClassLayoutsDescribed(&kGameUnitTestImage);
+    BrenicTesting::ExpectClassLayoutsDescribed(&kMarrowtideTestsImage);
 }
