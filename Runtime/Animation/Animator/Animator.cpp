@@ -16,22 +16,18 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Animator)
 
 namespace
 {
-const char kDefaultLayerName[] = "Base Layer";
-
 // The words of a state record as scripts read them: short name hash, path hash, full path hash,
 // normalised time, length, speed, speed multiplier, tag hash, loop.
-void FillStateInfo(const core::string& layer, const AnimatorControllerStateDescription& state, float time,
+void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, float time,
                    AnimatorStateInfo& info)
 {
     std::memset(&info, 0, sizeof info);
-    const core::string path = layer + "." + state.name;
-    const int32_t pathHash = StringToHash(path.c_str());
     const float speed = 1.0f;
-    info.words[0] = StringToHash(state.name.c_str());
-    info.words[1] = pathHash;
-    info.words[2] = pathHash;
+    info.words[0] = hashes.name;
+    info.words[1] = hashes.path;
+    info.words[2] = hashes.path;
     std::memcpy(&info.words[3], &time, sizeof time);
-    std::memcpy(&info.words[4], &state.length, sizeof state.length);
+    std::memcpy(&info.words[4], &length, sizeof length);
     std::memcpy(&info.words[5], &speed, sizeof speed);
     std::memcpy(&info.words[6], &speed, sizeof speed);
 }
@@ -98,13 +94,15 @@ void Animator::StepStates(float deltaTime)
         return;
     if (m_State < 0 || static_cast<size_t>(m_State) >= controller->GetStates().size())
         EnterState(controller->GetDefaultState());
-    for (const AnimatorControllerTransitionDescription& transition : controller->GetTransitions())
+    const dynamic_array<AnimatorControllerTransitionDescription>& transitions = controller->GetTransitions();
+    for (size_t i = 0; i < transitions.size(); ++i)
     {
+        const AnimatorControllerTransitionDescription& transition = transitions[i];
         if (transition.source != m_State || transition.destination < 0 ||
             static_cast<size_t>(transition.destination) >= controller->GetStates().size())
             continue;
-        const auto pending = std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(),
-                                       StringToHash(transition.trigger.c_str()));
+        const auto pending =
+            std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(), controller->GetTriggerHash(i));
         if (pending != m_PendingTriggers.end())
         {
             m_PendingTriggers.erase(pending);
@@ -192,9 +190,8 @@ void Animator::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateIn
     const int32_t state = m_State >= 0 && static_cast<size_t>(m_State) < controller->GetStates().size()
                               ? m_State
                               : controller->GetDefaultState();
-    const core::string layerName(controller->GetLayerNames().empty() ? core::string(kDefaultLayerName)
-                                                                     : controller->GetLayerNames()[0]);
-    FillStateInfo(layerName, controller->GetStates()[static_cast<size_t>(state)],
+    FillStateInfo(controller->GetStateHashes(static_cast<size_t>(state)),
+                  controller->GetStates()[static_cast<size_t>(state)].length,
                   state == m_State ? m_NormalizedTime : 0.0f, info);
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Controller/AnimatorController.h"
 
+#include "Runtime/Animation/Animator/StringToHash.h"
+
 #include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
@@ -38,7 +40,8 @@ void AnimatorControllerTransitionDescription::Transfer(TransferFunction& transfe
 
 AnimatorController::AnimatorController(MemLabelIdentifier label, ObjectCreationMode mode)
     : RuntimeAnimatorController(label, mode), m_LayerNames(kMemAnimation), m_Parameters(kMemAnimation),
-      m_States(kMemAnimation), m_Transitions(kMemAnimation)
+      m_States(kMemAnimation), m_Transitions(kMemAnimation), m_StateHashes(kMemAnimation),
+      m_TriggerHashes(kMemAnimation)
 {
 }
 
@@ -52,6 +55,48 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_States, "m_States");
     transfer.Transfer(m_DefaultState, "m_DefaultState");
     transfer.Transfer(m_Transitions, "m_Transitions");
+    if (transfer.IsReading())
+        RebuildHashes();
+}
+
+void AnimatorController::AddLayer(const core::string& name)
+{
+    m_LayerNames.push_back(name);
+    RebuildHashes();
+}
+
+void AnimatorController::AddState(const AnimatorControllerStateDescription& state)
+{
+    m_States.push_back(state);
+    RebuildHashes();
+}
+
+void AnimatorController::AddTransition(const AnimatorControllerTransitionDescription& transition)
+{
+    m_Transitions.push_back(transition);
+    RebuildHashes();
+}
+
+void AnimatorController::RebuildHashes()
+{
+    // States are named by their path in the first layer.
+    const core::string layer(m_LayerNames.empty() ? core::string("Base Layer") : m_LayerNames[0]);
+    m_StateHashes.clear();
+    m_TriggerHashes.clear();
+    if (!m_StateHashes.resize_uninitialized(m_States.size()) ||
+        !m_TriggerHashes.resize_uninitialized(m_Transitions.size()))
+    {
+        m_StateHashes.clear();
+        m_TriggerHashes.clear();
+        return;
+    }
+    for (size_t i = 0; i < m_States.size(); ++i)
+    {
+        const core::string path = layer + "." + m_States[i].name;
+        m_StateHashes[i] = {StringToHash(m_States[i].name.c_str()), StringToHash(path.c_str())};
+    }
+    for (size_t i = 0; i < m_Transitions.size(); ++i)
+        m_TriggerHashes[i] = StringToHash(m_Transitions[i].trigger.c_str());
 }
 
 int32_t AnimatorController::GetDefaultState() const

@@ -78,7 +78,6 @@ public:
     {
         return m_Parameters;
     }
-    void AddLayer(const core::string& name) { m_LayerNames.push_back(name); }
     void AddParameter(const AnimatorControllerParameterDescription& parameter)
     {
         m_Parameters.push_back(parameter);
@@ -90,12 +89,26 @@ public:
     }
     // An index into the states; the first when the stored one is out of range.
     int32_t GetDefaultState() const;
-    void AddState(const AnimatorControllerStateDescription& state) { m_States.push_back(state); }
-    void AddTransition(const AnimatorControllerTransitionDescription& transition)
-    {
-        m_Transitions.push_back(transition);
-    }
+    void AddLayer(const core::string& name);
+    void AddState(const AnimatorControllerStateDescription& state);
+    void AddTransition(const AnimatorControllerTransitionDescription& transition);
     void SetDefaultState(int32_t state) { m_DefaultState = state; }
+
+    // The name hashes queries answer, made when the states change rather than on every query.
+    struct StateHashes
+    {
+        int32_t name;
+        int32_t path;
+    };
+    // Zero when the hashes could not be kept (no memory for them).
+    StateHashes GetStateHashes(size_t state) const
+    {
+        return state < m_StateHashes.size() ? m_StateHashes[state] : StateHashes{0, 0};
+    }
+    int32_t GetTriggerHash(size_t transition) const
+    {
+        return transition < m_TriggerHashes.size() ? m_TriggerHashes[transition] : 0;
+    }
 
 private:
     dynamic_array<core::string> m_LayerNames;
@@ -103,4 +116,8 @@ private:
     dynamic_array<AnimatorControllerStateDescription> m_States;
     dynamic_array<AnimatorControllerTransitionDescription> m_Transitions;
     int32_t m_DefaultState = 0;
+    dynamic_array<StateHashes> m_StateHashes;
+    dynamic_array<int32_t> m_TriggerHashes;
+
+    void RebuildHashes();
 };
