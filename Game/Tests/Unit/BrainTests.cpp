@@ -181,6 +181,30 @@ TEST(CommandBrain, TheQueueDrainsOneCommandPerDecision)
     EXPECT_TRUE(brain->BeginTurn(fight.self, fight.enemy));
 }
 
+TEST(SkirmisherBrain, AFiringSpotIsTakenOnlyWhereTheShotIsGoodEnough)
+{
+    Fight fight;
+    // Half a unit beyond three from the enemy, on the way back to the skirmisher.
+    Ref<CommandBrain::PointList> path = fight.brain->PathToFiringSpot(fight.self, fight.enemy, 3, 0.25f);
+    ASSERT_GT(path->get_Count(), 0);
+    const Vector3 last = path->get_Item(path->get_Count() - 1);
+    EXPECT_NEAR(Vector3::Distance(last, fight.enemy->get_Position()), 3.5f, 0.01f);
+    EXPECT_EQ(fight.brain->PathToFiringSpot(fight.self, fight.enemy, 3, 0.5f)->get_Count(), 0)
+        << "no point offers more than the weapon's accuracy";
+}
+
+TEST(CommandBrain, AGoodShotPathStopsAtTheStepLimitOrTheWantedValue)
+{
+    Fight fight;
+    // Every point offers 0.5: wanting less stops after the first point, wanting more walks the limit.
+    EXPECT_EQ(fight.brain->PathUntilGoodShot(fight.self, fight.enemy, 4, 0.4f)->get_Count(), 1);
+    EXPECT_EQ(fight.brain->PathUntilGoodShot(fight.self, fight.enemy, 4, 0.6f)->get_Count(), 5);
+    EXPECT_EQ(fight.brain->PathUntilGoodShot(fight.self, fight.enemy, -1, 0.6f)->get_Count(), 0);
+    // The best-shot path keeps only points better than the value given, none here.
+    EXPECT_EQ(fight.brain->PathUntilBestShot(fight.self, fight.enemy, 4, 0.5f, 1)->get_Count(), 0);
+    EXPECT_EQ(fight.brain->PathUntilBestShot(fight.self, fight.enemy, 4, 0.4f, 1)->get_Count(), 1);
+}
+
 TEST(SkirmisherBrain, RingPointsAlternateAroundTheStartHalfAUnitApart)
 {
     Ref<CommandBrain::PointList> ring =
