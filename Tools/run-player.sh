@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the player in Release and runs it headless on the sample bundle, which the
-# build generates: plimo-player -batchmode -frames 300. Extra arguments go to the player.
+# Sets up the machine, builds the player in Release and runs the game bundle, which the build generates,
+# for 300 frames on the OpenGL ES device (Mesa's surfaceless EGL needs no display): it prints the player's
+# log and saves frame 120 as a PNG. -bundle <folder> runs another bundle; extra arguments go to the player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,5 +10,5 @@ bash Tools/setup.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLIMO_BUILD_TESTS=OFF -DPLIMO_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$(nproc)" --target plimo-player
-"$build"/Classes/plimo-player -batchmode -frames 300 "$@"
-echo "plimo-player ran 300 headless frames on $build/SampleBundle and exited normally"
+
+exec bash Tools/run-game.sh "$build"/Classes/plimo-player "$build"/GameBundle "$build"/frame.png "$@"

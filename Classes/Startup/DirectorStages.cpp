@@ -1,5 +1,6 @@
 #include "Classes/Startup/DirectorStages.h"
 
+#include "Runtime/Animation/Animator/AnimatorStates.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -39,6 +40,15 @@ void WorldStage()
         director->UpdateStage(Stage);
 }
 
+// The update stage, after the scripts' Update: then the animators that play their own controller's
+// states step by the frame's delta time.
+void UpdateStage()
+{
+    WorldStage<2>();
+    if (const TimeManager* time = FindTimeManager())
+        UpdateAnimatorStates(time->GetDeltaTime());
+}
+
 void PostUpdate()
 {
     DirectorScheduler* director = DirectorScheduler::Get();
@@ -70,7 +80,7 @@ void InstallDirectorStages()
     PlayerLoopCallbacks[kSlotDirectorFixedSampleTime] = &SampleFixedTime;
     PlayerLoopCallbacks[kSlotDirectorFixedUpdate] = &WorldStage<0>;
     PlayerLoopCallbacks[kSlotDirectorFixedUpdatePostPhysics] = &WorldStage<1>;
-    PlayerLoopCallbacks[kSlotDirectorUpdate] = &WorldStage<2>;
+    PlayerLoopCallbacks[kSlotDirectorUpdate] = &UpdateStage;
     PlayerLoopCallbacks[kSlotDirectorStage3] = &WorldStage<3>;
     PlayerLoopCallbacks[kSlotDirectorStage4] = &WorldStage<4>;
     PlayerLoopCallbacks[kSlotDirectorPostUpdate] = &PostUpdate;

@@ -414,10 +414,9 @@ TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
     }
 }
 
-// The sample's script manager names "PlimoEngine.dll", which the player holds, and "Marrowtide.dll",
-// which it does not yet: scripting starts, every class the engine looks up in its API is there, the
-// missing image is not reported. Without a script manager the player runs just the same, and nothing
-// is looked up.
+// The sample's script manager names "PlimoEngine.dll" and "Marrowtide.dll", both of which the player
+// holds: scripting starts, every class the engine looks up in its API is there, nothing is reported.
+// Without a script manager the player runs just the same, and nothing is looked up.
 TEST(PlayerProgram, ScriptingStartsWithTheSampleAssembliesAndWithoutAScriptManager)
 {
     struct Case

@@ -239,13 +239,13 @@ void Object::DontDestroyOnLoad(Ref<Object> target)
 Ref<ObjectArray> Object::FindObjectsOfType(Ref<System::Type> type)
 {
     return Ref<ObjectArray>::FromObject(PLIMO_ICALL("PlimoEngine.Object::FindObjectsOfType(System.Type)",
-                                                    System::Object * (*)(System::Object*))(type.Get()));
+                                                    System::Array * (*)(System::Type*))(type.Get()));
 }
 
 Ref<ObjectArray> Object::FindSceneObjectsOfType(Ref<System::Type> type)
 {
     return Ref<ObjectArray>::FromObject(PLIMO_ICALL("PlimoEngine.Object::FindSceneObjectsOfType(System.Type)",
-                                                    System::Object * (*)(System::Object*))(type.Get()));
+                                                    System::Array * (*)(System::Type*))(type.Get()));
 }
 
 Ref<ObjectArray> Object::FindObjectsOfTypeIncludingAssets(Ref<System::Type> type)
@@ -257,10 +257,13 @@ Ref<ObjectArray> Object::FindObjectsOfTypeIncludingAssets(Ref<System::Type> type
 
 Ref<Object> Object::FindObjectOfType(Ref<System::Type> type)
 {
-    Ref<ObjectArray> found = FindObjectsOfType(type);
+    // The engine's array is made for the type's class: read as one of references, whatever that class.
+    System::Object* found = FindObjectsOfType(type).GetObject();
     // No array (a null or wrong class) raises NullReferenceException here, as callers expect.
-    if (found->GetLength() > 0)
-        return (*found)[0];
+    if (found == nullptr)
+        brenic::RaiseNullReferenceException();
+    if (brenic::LengthOf(found) > 0)
+        return Ref<Object>::FromObject(brenic::ItemsOf(found)[0].GetObject());
     return nullptr;
 }
 

@@ -132,9 +132,9 @@ bool TrySetString(System::String* key, System::String* value)
     return !s_Recorded.storeRefuses;
 }
 
-System::Object* FindObjectsOfType(System::Object*)
+System::Array* FindObjectsOfType(System::Type*)
 {
-    return s_Recorded.foundObjects;
+    return static_cast<System::Array*>(s_Recorded.foundObjects);
 }
 
 System::String* ObjectToString(System::Object* object)

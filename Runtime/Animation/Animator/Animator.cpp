@@ -1,19 +1,120 @@
 #include "Runtime/Animation/Animator/Animator.h"
 
+#include "Runtime/Animation/Animator/AnimatorStates.h"
+#include "Runtime/Animation/Animator/StringToHash.h"
+#include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/Behaviours/BehaviourTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
+#include <algorithm>
 #include <cstring>
 
 PLIMO_REGISTER_CLASS(Animator, 95);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Animator)
+
+namespace
+{
+// The words of a state record as scripts read them: short name hash, path hash, full path hash,
+// normalised time, length, speed, speed multiplier, tag hash, loop.
+void FillStateInfo(const AnimatorController::StateHashes& hashes, float length, float time,
+                   AnimatorStateInfo& info)
+{
+    std::memset(&info, 0, sizeof info);
+    const float speed = 1.0f;
+    info.words[0] = hashes.name;
+    info.words[1] = hashes.path;
+    info.words[2] = hashes.path;
+    std::memcpy(&info.words[3], &time, sizeof time);
+    std::memcpy(&info.words[4], &length, sizeof length);
+    std::memcpy(&info.words[5], &speed, sizeof speed);
+    std::memcpy(&info.words[6], &speed, sizeof speed);
+}
+} // namespace
 
 Animator::Animator(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation)
+    : Behaviour(label, mode), m_ControllerPlayables(kMemAnimation), m_PendingTriggers(kMemAnimation)
 {
 }
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    UnregisterAnimatorStates(*this);
+}
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Controller, "m_Controller");
+}
+
+void Animator::RegisterWithManager()
+{
+    RegisterAnimatorStates(*this);
+}
+
+void Animator::UnregisterFromManager()
+{
+    UnregisterAnimatorStates(*this);
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
+{
+    return m_Controller;
+}
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    m_Controller = controller;
+    m_PendingTriggers.clear();
+    m_State = -1;
+}
+
+const AnimatorController* Animator::OwnController() const
+{
+    if (m_Initialized)
+        return nullptr;
+    const AnimatorController* controller =
+        ObjectCast<AnimatorController>(Object::IDToPointer(m_Controller.GetInstanceID()));
+    return controller != nullptr && !controller->GetStates().empty() ? controller : nullptr;
+}
+
+void Animator::EnterState(int32_t state)
+{
+    m_State = state;
+    m_NormalizedTime = 0.0f;
+}
+
+void Animator::StepStates(float deltaTime)
+{
+    const AnimatorController* controller = OwnController();
+    if (controller == nullptr)
+        return;
+    if (m_State < 0 || static_cast<size_t>(m_State) >= controller->GetStates().size())
+        EnterState(controller->GetDefaultState());
+    const dynamic_array<AnimatorControllerTransitionDescription>& transitions = controller->GetTransitions();
+    for (size_t i = 0; i < transitions.size(); ++i)
+    {
+        const AnimatorControllerTransitionDescription& transition = transitions[i];
+        if (transition.source != m_State || transition.destination < 0 ||
+            static_cast<size_t>(transition.destination) >= controller->GetStates().size())
+            continue;
+        const auto pending =
+            std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(), controller->GetTriggerHash(i));
+        if (pending != m_PendingTriggers.end())
+        {
+            m_PendingTriggers.erase(pending);
+            EnterState(transition.destination);
+            return;
+        }
+    }
+    const float length = controller->GetStates()[static_cast<size_t>(m_State)].length;
+    m_NormalizedTime += length > 0.0f ? deltaTime * m_Speed / length : 1.0f;
+    if (m_NormalizedTime >= 1.0f && m_State != controller->GetDefaultState())
+        EnterState(controller->GetDefaultState());
+}
 
 void Animator::BindControllerPlayables(AnimatorControllerPlayable* const* playables, size_t count)
 {
@@ -57,6 +158,20 @@ int32_t Animator::SetBool(int32_t id, bool value)
 
 int32_t Animator::SetTrigger(int32_t id)
 {
+    if (const AnimatorController* controller = OwnController())
+    {
+        for (const AnimatorControllerParameterDescription& parameter : controller->GetParameters())
+        {
+            if (StringToHash(parameter.name.c_str()) != id)
+                continue;
+            if (parameter.type != kAnimatorParameterTrigger)
+                return kParameterTypeMismatch;
+            if (std::find(m_PendingTriggers.begin(), m_PendingTriggers.end(), id) == m_PendingTriggers.end())
+                m_PendingTriggers.push_back(id);
+            return kParameterSucceeded;
+        }
+        return kParameterDoesNotExist;
+    }
     if (!m_Initialized)
         return kAnimatorNotInitialized;
     int32_t status = 0;
@@ -67,10 +182,17 @@ int32_t Animator::SetTrigger(int32_t id)
 
 void Animator::GetAnimatorStateInfo(int32_t layer, bool current, AnimatorStateInfo& info) const
 {
-    // States arrive with the state machine: until then every layer reads as no state.
-    (void)layer;
-    (void)current;
     std::memset(&info, 0, sizeof info);
+    // Only the own controller's first layer has states so far; there is no next state.
+    const AnimatorController* controller = OwnController();
+    if (controller == nullptr || layer != 0 || !current)
+        return;
+    const int32_t state = m_State >= 0 && static_cast<size_t>(m_State) < controller->GetStates().size()
+                              ? m_State
+                              : controller->GetDefaultState();
+    FillStateInfo(controller->GetStateHashes(static_cast<size_t>(state)),
+                  controller->GetStates()[static_cast<size_t>(state)].length,
+                  state == m_State ? m_NormalizedTime : 0.0f, info);
 }
 
 void Animator::ReportParameterError(int32_t status, const char* parameter) const

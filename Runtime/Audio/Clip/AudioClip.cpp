@@ -3,10 +3,13 @@
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 PLIMO_REGISTER_CLASS(SampleClip, 271);
 PLIMO_REGISTER_CLASS(AudioClip, 83);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
 
 namespace
 {
@@ -23,6 +26,13 @@ AudioClip::AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : Sample
 }
 
 AudioClip::~AudioClip() = default;
+
+template <class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Length, "m_Length");
+}
 
 bool AudioClip::ScriptPCMReadCallback(void* buffer, uint32_t bytes)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 
 #include <cstdint>
@@ -18,6 +19,11 @@ class AudioClip : public SampleClip
 public:
     AudioClip(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioClip() override;
+
+    // So far the name and the length of the stored description.
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     // Seconds.
     float GetLength() const { return m_Length; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/SceneGraph/Behaviours/Behaviour.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
 
 class AudioClip;
 
@@ -30,6 +31,11 @@ class AudioSource : public AudioBehaviour
 public:
     AudioSource(MemLabelIdentifier label, ObjectCreationMode mode);
     ~AudioSource() override;
+
+    // So far the clip and the pitch of the stored form.
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     void RegisterWithManager() override {}
     void UnregisterFromManager() override {}

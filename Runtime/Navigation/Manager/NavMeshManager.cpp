@@ -182,6 +182,9 @@ void NavMeshManager::RemoveNavMeshData(int32_t handle)
         if (m_Instances[i].handle == handle)
         {
             m_Instances.erase(m_Instances.begin() + i);
+            // The manager lives to the end of the process: with the last data gone it holds nothing.
+            if (m_Instances.empty())
+                m_Instances.clear_dealloc();
             return;
         }
 }

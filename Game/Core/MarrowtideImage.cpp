@@ -1,0 +1,3 @@
+#include "Game/Core/MarrowtideImage.h"
+
+const brenic::ImageRecord kMarrowtideImage = {"Marrowtide.dll"};

@@ -1,0 +1,3 @@
+#include "Game/Tests/Scripts/MarrowtideTestsImage.h"
+
+const brenic::ImageRecord kMarrowtideTestsImage = {"MarrowtideTests.dll"};

@@ -1,0 +1,90 @@
+#include "Game/Tests/Unit/GameTestEngine.h"
+
+#include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerTestBundles.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/InternalCalls.h"
+#include "Platform/Clock/PlatformClock.h"
+#include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
+#include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+const brenic::ImageRecord kGameUnitTestImage = {"MarrowtideUnitTests.dll"};
+
+namespace
+{
+uint64_t s_Ticks = 1000000000;
+int s_SetActiveCalls = 0;
+void (*s_EngineSetActive)(System::Object*, bool) = nullptr;
+
+uint64_t TestTicks()
+{
+    return s_Ticks;
+}
+
+void CountingSetActive(System::Object* self, bool value)
+{
+    ++s_SetActiveCalls;
+    s_EngineSetActive(self, value);
+}
+
+class GameEngine : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        BundleFiles files = SampleFiles();
+        const std::string game = "\"Marrowtide.dll\"";
+        files["globalgamemanagers"] =
+            Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
+                               game, game + ", \"MarrowtideUnitTests.dll\""));
+        m_Bundle = MakeBundle("Game-" + std::to_string(getpid()), files, false);
+        SetSandboxDataRootOverride((m_Bundle / "UserData").c_str());
+        SetPlatformTickSource(&TestTicks);
+        StartPlayerInProcess(m_Bundle.c_str());
+        PlatformLoadFirstScene();
+        // Every managed call site resolves on its first call: the counter is in place before it.
+        const char* const kSetActive = "PlimoEngine.GameObject::SetActive(System.Boolean)";
+        s_EngineSetActive =
+            reinterpret_cast<void (*)(System::Object*, bool)>(brenic::ResolveInternalCall(kSetActive));
+        ASSERT_NE(s_EngineSetActive, nullptr);
+        brenic::AddInternalCall(kSetActive, &CountingSetActive);
+        RunFrames(2);
+    }
+    void TearDown() override
+    {
+        PlayerShutdown();
+        SetSandboxDataRootOverride(nullptr);
+        fs::remove_all(m_Bundle);
+    }
+
+private:
+    fs::path m_Bundle;
+};
+
+testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new GameEngine);
+} // namespace
+
+void RunFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        s_Ticks += 20000000;
+        PlatformBeforeFrame();
+        PlatformFrame();
+    }
+}
+
+brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name)
+{
+    return PlimoEngine::GameObject::New(brenic::Strings::FromUtf8(name));
+}
+
+int EngineSetActiveCalls()
+{
+    return s_SetActiveCalls;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Managed/PlimoEngine/Core/GameObject.h"
+#include "Platform/Brenic/ClassRecord.h"
+#include "Platform/Brenic/Exceptions.h"
+
+#include <string>
+
+// The engine started in this process on the sample bundle, whose script manager names the game and the
+// cases' own assembly "MarrowtideUnitTests.dll".
+
+extern const brenic::ImageRecord kGameUnitTestImage;
+
+void RunFrames(int count);
+brenic::Ref<PlimoEngine::GameObject> NewObject(const char* name);
+// SetActive calls the engine was asked for since the start.
+int EngineSetActiveCalls();
+
+// The class name (with namespace, "." when there is none) of what the call raised; empty when it returned.
+template <typename F>
+std::string RaisedName(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const brenic::ManagedException& raised)
+    {
+        const brenic::ClassRecord* klass = raised.exception->GetClass();
+        return std::string(klass->namespaze) + "." + klass->name;
+    }
+    return {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Managed/PlimoEngine/AI/NavMeshBuilding.h"
+#include "Managed/PlimoEngine/AI/Navigation.h"
+
+#include <initializer_list>
+
+// Navigation data built at run time from box sources, each box's top a walkable rectangle half a unit
+// up, placed at x = 3000 away from anything else; removed again at the end of the case.
+struct BoxRect
+{
+    float x, z, size;
+};
+
+class WalkableGround
+{
+public:
+    explicit WalkableGround(std::initializer_list<BoxRect> boxes);
+    ~WalkableGround();
+    static constexpr float kOriginX = 3000.0f;
+    static constexpr float kHeight = 0.5f;
+
+private:
+    brenic::Ref<PlimoEngine::AI::NavMeshData> m_Data;
+    PlimoEngine::AI::NavMeshDataInstance m_Instance;
+};
+
+// A point on the ground, in the ground's own coordinates.
+inline PlimoEngine::Vector3 Ground(float x, float z)
+{
+    return PlimoEngine::Vector3::New(WalkableGround::kOriginX + x, WalkableGround::kHeight, z);
+}
