@@ -123,7 +123,7 @@ stage "benchmarks (brief)" run_benchmarks
 managed_test_programs=(Platform/Brenic/PlimoBrenicTests Runtime/Mono/PlimoMonoTests
     Managed/PlimoEngine/PlimoEngineManagedTests Classes/PlimoManagedBridgeTests
     Classes/PlimoScriptComponentTests Classes/PlimoBindingTests Runtime/ScriptSerialization/PlimoScriptSerializationTests
-    Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests)
+    Runtime/ScriptSerialization/Json/PlimoScriptSerializationJsonTests Game/Tests/MarrowtideGameTests)
 
 # The GL context and loader cases again, built by g++ without sanitizers as the player is: no program
 # links the GL library (a linker drops what nothing calls by name), so the loader opens it itself. They
