@@ -1,6 +1,7 @@
 #include "Game/Combat/StrikeWeapon.h"
 
 #include "Game/Characters/Combatant.h"
+#include "Game/Characters/WeaponRig.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/Random.h"
@@ -14,6 +15,27 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
+void StrikeWeapon::Attack(Ref<Combatant> target, Ref<IAttackListener> listener_, int32_t bonus, int32_t zone,
+                          PE::Vector3 origin, float hitChance, float critChance)
+{
+    Prepare(target, listener_, bonus, zone, origin, hitChance, critChance);
+}
+
+void StrikeWeapon::OnShot(Ref<WeaponRig>, PE::Vector3)
+{
+    Resolve();
+}
+
+void StrikeWeapon::OnFireEnd(Ref<WeaponRig>)
+{
+    Finish();
+}
+
+float StrikeWeapon::GetHitChance(Ref<Combatant>, PE::Vector3, float skill)
+{
+    return GetAccuracy(skill);
+}
+
 void StrikeWeapon::Prepare(Ref<Combatant> target, Ref<IAttackListener> listener_, int32_t baseDamage,
                            int32_t damageType, PE::Vector3 point, float hitChance, float critChance)
 {

@@ -27,17 +27,11 @@ public:
     brenic::Ref<System::String> GetDamageText(int32_t baseDamage);
 
     void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener_, int32_t bonus,
-                int32_t zone, PlimoEngine::Vector3 origin, float hitChance, float critChance) override
-    {
-        Prepare(target, listener_, bonus, zone, origin, hitChance, critChance);
-    }
-    void OnShot(brenic::Ref<WeaponRig>, PlimoEngine::Vector3) override { Resolve(); }
-    void OnFireEnd(brenic::Ref<WeaponRig>) override { Finish(); }
+                int32_t zone, PlimoEngine::Vector3 origin, float hitChance, float critChance) override;
+    void OnShot(brenic::Ref<WeaponRig> rig, PlimoEngine::Vector3 point) override;
+    void OnFireEnd(brenic::Ref<WeaponRig> rig) override;
     // Whatever the points: the accuracy at the skill.
-    float GetHitChance(brenic::Ref<Combatant>, PlimoEngine::Vector3, float skill) override
-    {
-        return GetAccuracy(skill);
-    }
+    float GetHitChance(brenic::Ref<Combatant> target, PlimoEngine::Vector3 from, float skill) override;
 
     float minDamage;
     float maxDamage;

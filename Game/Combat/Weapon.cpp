@@ -1,5 +1,7 @@
 #include "Game/Combat/Weapon.h"
 
+#include "Game/Characters/Combatant.h"
+#include "Game/Characters/WeaponRig.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Platform/Brenic/Describe.h"
 
