@@ -1,5 +1,6 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Animation/Playables/DirectorScheduler.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
@@ -115,42 +116,6 @@ TEST(PlayerDirector, GraphsRunOnThePlayersStages)
     PlayerShutdown();
 }
 
-// A pacer script in a bundle whose time manager steps by 0.04 at most.
-const char kPacedObjects[] = R"(,
-  {"localIdentifier": 30, "classID": 1, "className": "GameObject", "version": 5, "fields": [
-    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
-      {"name": "component", "type": "PPtr<Component>"}]},
-     "value": [{"component": {"fileID": 0, "pathID": 31}}, {"component": {"fileID": 0, "pathID": 32}}]},
-    {"name": "m_Layer", "type": "unsigned int", "value": 0},
-    {"name": "m_Name", "type": "string", "value": "Pacer"},
-    {"name": "m_Tag", "type": "UInt16", "value": 0},
-    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
-  {"localIdentifier": 31, "classID": 4, "className": "Transform", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
-    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
-     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
-    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
-    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
-    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
-    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
-  {"localIdentifier": 29, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-    {"name": "m_Name", "type": "string", "value": "FramePacer", "align": true},
-    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
-    {"name": "m_ClassName", "type": "string", "value": "FramePacer", "align": true},
-    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
-    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
-  {"localIdentifier": 32, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
-    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 29}},
-    {"name": "m_Name", "type": "string", "value": "", "align": true},
-    {"name": "quitAtFrame", "type": "int", "value": 20}]}
-)";
-
 // Each line "FramePacer frame <n> time <t> delta <d>" of the output.
 struct PacedFrame
 {
@@ -174,13 +139,11 @@ std::vector<PacedFrame> PacedFrames(const std::string& output)
 TEST(PlayerDirector, APacedBundleStepsByItsMaximumTimestepAndQuits)
 {
     BundleFiles files = SampleFiles();
-    std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
-    managers = Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.04");
-    managers = Replaced(managers, "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\"");
-    files["globalgamemanagers"] = Serialize(managers);
-    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    level.insert(level.rfind(']'), kPacedObjects);
-    files["level0"] = Serialize(level);
+    // The time manager's "Maximum Allowed Timestep" becomes 0.04; FramePacer quits at frame 20.
+    files["globalgamemanagers"] = Serialize(
+        Replaced(GlobalManagersWithAssembly("PlimoPlayerTests.dll"), "\"value\": 0.3333333", "\"value\": 0.04"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("FramePacer", R"(,
+    {"name": "quitAtFrame", "type": "int", "value": 20})"));
     const fs::path bundle = MakeBundle("FramePacer", files, false);
 
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 60");

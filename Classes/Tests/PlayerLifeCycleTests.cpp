@@ -1,3 +1,4 @@
+#include "Classes/Tests/PlayerScriptedObjects.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -11,58 +12,17 @@
 
 namespace
 {
-// A game object with the test assembly's LifeCycleScript and its table of events.
-std::string LifeCycleObjects(const std::vector<std::string>& events)
-{
-    std::string table;
-    for (const std::string& event : events)
-        table += (table.empty() ? "\"" : ", \"") + event + "\"";
-    return R"(,
-  {"localIdentifier": 30, "classID": 1, "className": "GameObject", "version": 5, "fields": [
-    {"name": "m_Component", "type": "vector", "element": {"type": "ComponentPair", "fields": [
-      {"name": "component", "type": "PPtr<Component>"}]},
-     "value": [{"component": {"fileID": 0, "pathID": 31}}, {"component": {"fileID": 0, "pathID": 32}}]},
-    {"name": "m_Layer", "type": "unsigned int", "value": 0},
-    {"name": "m_Name", "type": "string", "value": "LifeCycle"},
-    {"name": "m_Tag", "type": "UInt16", "value": 0},
-    {"name": "m_IsActive", "type": "bool", "value": true, "align": true}]},
-  {"localIdentifier": 31, "classID": 4, "className": "Transform", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
-    {"name": "m_LocalRotation", "type": "Quaternionf", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}, {"name": "w", "type": "float"}],
-     "value": {"x": 0, "y": 0, "z": 0, "w": 1}},
-    {"name": "m_LocalPosition", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 0, "y": 0, "z": 0}},
-    {"name": "m_LocalScale", "type": "Vector3f", "fields": [{"name": "x", "type": "float"},
-      {"name": "y", "type": "float"}, {"name": "z", "type": "float"}], "value": {"x": 1, "y": 1, "z": 1}},
-    {"name": "m_Children", "type": "vector", "element": {"type": "PPtr<Transform>"}, "value": []},
-    {"name": "m_Father", "type": "PPtr<Transform>", "value": {"fileID": 0, "pathID": 0}}]},
-  {"localIdentifier": 29, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
-    {"name": "m_Name", "type": "string", "value": "LifeCycleScript", "align": true},
-    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
-    {"name": "m_ClassName", "type": "string", "value": "LifeCycleScript", "align": true},
-    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
-    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
-    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
-  {"localIdentifier": 32, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
-    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 30}},
-    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
-    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 29}},
-    {"name": "m_Name", "type": "string", "value": "", "align": true},
-    {"name": "events", "type": "vector", "element": {"type": "string"}, "value": [)" +
-           table + R"(], "align": true}]}
-)";
-}
-
 fs::path LifeCycleBundle(const std::string& name, const std::vector<std::string>& events)
 {
     BundleFiles files = SampleFiles();
-    std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
-    managers = Replaced(managers, "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\"");
-    files["globalgamemanagers"] = Serialize(managers);
-    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
-    level.insert(level.rfind(']'), LifeCycleObjects(events));
-    files["level0"] = Serialize(level);
+    // LifeCycleScript raises each event of its table ("tick event [argument]") on its display-link tick.
+    std::string table;
+    for (const std::string& event : events)
+        table += (table.empty() ? "\"" : ", \"") + event + "\"";
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(SampleLevelWithTestScript("LifeCycleScript", R"(,
+    {"name": "events", "type": "vector", "element": {"type": "string"}, "value": [)" + table +
+                                                                             R"(], "align": true})"));
     return MakeBundle(name, files, false);
 }
 

@@ -45,6 +45,14 @@ std::string ScriptedObjectDescriptions(const std::string& className, const std::
 )";
 }
 
+std::string SampleLevelWithTestScript(const std::string& className, const std::string& storedFields)
+{
+    std::string level = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json");
+    level.insert(level.rfind(']'),
+                 ScriptedObjectDescriptions(className, "PlimoPlayerTests", "PlimoPlayerTests.dll", storedFields));
+    return level;
+}
+
 std::string GlobalManagersWithAssembly(const std::string& assembly)
 {
     return Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),

@@ -9,5 +9,9 @@
 std::string ScriptedObjectDescriptions(const std::string& className, const std::string& namespaze,
                                        const std::string& assembly, const std::string& storedFields = "");
 
+// The sample's first scene with one more game object, whose script is className of "PlimoPlayerTests.dll"
+// with the stored fields given as above.
+std::string SampleLevelWithTestScript(const std::string& className, const std::string& storedFields = "");
+
 // The sample's global managers with one more managed assembly for the script manager to load.
 std::string GlobalManagersWithAssembly(const std::string& assembly);
