@@ -554,3 +554,67 @@ TEST(KinevraConstantTransfer, DamagedCopiesFailCleanly)
         EXPECT_LT(allocator.largest, 64u * 1024) << at;
     }
 }
+
+TEST(KinevraConstantTransfer, ValueArraysAndTheirConstantsRoundTrip)
+{
+    memory::ChainedAllocator source(kMemAnimation);
+    ValueArray* values = NewRecords<ValueArray>(source, 1);
+    values->m_PositionCount = 1;
+    values->m_PositionValues = NewRecords<float3>(source, 1);
+    values->m_PositionValues[0] = float3(1, 2, 3);
+    values->m_FloatCount = 2;
+    values->m_FloatValues = NewRecords<float>(source, 2);
+    values->m_FloatValues[1] = 7.5f;
+    values->m_BoolCount = 1;
+    values->m_BoolValues = NewRecords<bool>(source, 1);
+    values->m_BoolValues[0] = true;
+    ValueArrayConstant* constant = NewRecords<ValueArrayConstant>(source, 1);
+    constant->m_Count = 2;
+    constant->m_ValueArray = NewRecords<ValueConstant>(source, 2);
+    constant->m_ValueArray[1] = ValueConstant{0xCAFEu, kBoolType, 0};
+
+    TypeTree valueTree, constantTree;
+    GenerateTypeTree(*values, valueTree, 0);
+    GenerateTypeTree(*constant, constantTree, 0);
+    EXPECT_STREQ(valueTree.Root().Last().Name(), "m_BoolValues");
+    EXPECT_NE(valueTree.Root().Last().GetNode().m_MetaFlag & kMetaAlignAfter, 0u);
+    EXPECT_EQ(ChildNamed(ChildNamed(ChildNamed(constantTree.Root(), "m_ValueArray"), "Array"), "data")
+                  .GetNode()
+                  .m_ByteSize,
+              12);
+    const dynamic_array<uint8_t> valueBytes = WriteStreamed(*values, &source);
+    // Six counts, 12 + 8 + 1 bytes of values, 3 bytes of padding.
+    EXPECT_EQ(valueBytes.size(), 24u + 12 + 8 + 1 + 3);
+    const dynamic_array<uint8_t> constantBytes = WriteStreamed(*constant, &source);
+    const dynamic_array<uint8_t> valueSwapped = SwappedCopy(valueTree, valueBytes);
+    const dynamic_array<uint8_t> constantSwapped = SwappedCopy(constantTree, constantBytes);
+    for (int path = 0; path < 4; ++path)
+    {
+        SCOPED_TRACE(path);
+        memory::ChainedAllocator allocator(kMemAnimation);
+        ValueArray readValues;
+        ValueArrayConstant readConstant;
+        const bool swapped = path % 2 == 1;
+        const dynamic_array<uint8_t>& v = swapped ? valueSwapped : valueBytes;
+        const dynamic_array<uint8_t>& c = swapped ? constantSwapped : constantBytes;
+        bool ok;
+        if (path < 2)
+            ok = (swapped ? ReadStreamed<true>(v.data(), v.size(), readValues, &allocator)
+                          : ReadStreamed<false>(v.data(), v.size(), readValues, &allocator)) &&
+                 (swapped ? ReadStreamed<true>(c.data(), c.size(), readConstant, &allocator)
+                          : ReadStreamed<false>(c.data(), c.size(), readConstant, &allocator));
+        else
+            ok = ReadByStoredTree(valueTree, v.data(), v.size(), readValues, &allocator, swapped) &&
+                 ReadByStoredTree(constantTree, c.data(), c.size(), readConstant, &allocator, swapped);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(readValues.m_PositionValues[0].z, 3);
+        EXPECT_EQ(readValues.m_FloatValues[1], 7.5f);
+        EXPECT_TRUE(readValues.m_BoolValues[0]);
+        EXPECT_TRUE(readValues.m_QuaternionValues.IsNull());
+        EXPECT_EQ(FindValueIndex(&readConstant, 0xCAFEu), 1);
+        EXPECT_EQ(readConstant.m_ValueArray[1].m_Type, uint32_t(kBoolType));
+        const dynamic_array<uint8_t> again = WriteStreamed(readValues, &allocator);
+        ASSERT_EQ(again.size(), valueBytes.size());
+        EXPECT_EQ(std::memcmp(again.data(), valueBytes.data(), again.size()), 0);
+    }
+}
