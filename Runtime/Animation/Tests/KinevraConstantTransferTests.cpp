@@ -537,13 +537,15 @@ TEST(KinevraConstantTransfer, DamagedCopiesFailCleanly)
         EXPECT_FALSE(ReadByStoredTree(tree, bytes.data(), length, *c, &allocator)) << length;
     }
 
-    // Every 4-byte word inflated to a huge count: readers fail or read garbage, never allocate by it.
-    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    // Every 4-byte word inflated to a huge count, or to one as large as the bytes left: readers fail or
+    // read garbage, and never allocate much more than the data holds.
+    for (size_t at = 0; at + 4 <= bytes.size() * 2; at += 4)
     {
         dynamic_array<uint8_t> damaged(kMemSerialization);
         damaged.assign(bytes.begin(), bytes.end());
-        const uint32_t huge = 0x7FFFFFF0u;
-        std::memcpy(damaged.data() + at, &huge, 4);
+        const uint32_t inflated =
+            at < bytes.size() ? 0x7FFFFFF0u : static_cast<uint32_t>(bytes.size() - (at - bytes.size()) - 4);
+        std::memcpy(damaged.data() + (at % bytes.size()), &inflated, 4);
         RecordingAllocator allocator;
         AvatarConstant* a = CreateAvatarConstant(allocator);
         ReadStreamed<false>(damaged.data(), damaged.size(), *a, &allocator);
@@ -551,7 +553,7 @@ TEST(KinevraConstantTransfer, DamagedCopiesFailCleanly)
         ReadStreamed<true>(damaged.data(), damaged.size(), *b, &allocator);
         AvatarConstant* c = CreateAvatarConstant(allocator);
         ReadByStoredTree(tree, damaged.data(), damaged.size(), *c, &allocator);
-        EXPECT_LT(allocator.largest, 64u * 1024) << at;
+        EXPECT_LT(allocator.largest, 2 * bytes.size() + 512) << at;
     }
 }
 

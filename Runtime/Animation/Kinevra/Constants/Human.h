@@ -27,6 +27,7 @@ struct Hand
 struct Handle
 {
     static const char* GetTypeString() { return "Handle"; }
+    static constexpr uint64_t kMinStreamedSize = 48;
     xform m_X;
     uint32_t m_ParentHumanIndex = 0xFFFFFFFFu;
     uint32_t m_ID = 0xFFFFFFFFu;
@@ -37,6 +38,7 @@ struct Handle
 struct Collider
 {
     static const char* GetTypeString() { return "Collider"; }
+    static constexpr uint64_t kMinStreamedSize = 72;
     xform m_X;
     uint32_t m_Type = 1;
     uint32_t m_XMotionType = 0;

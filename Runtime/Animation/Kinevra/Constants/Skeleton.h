@@ -13,6 +13,7 @@ namespace kinevra
 struct Node
 {
     static const char* GetTypeString() { return "Node"; }
+    static constexpr uint64_t kMinStreamedSize = 8;
     int32_t m_ParentId = -1;
     int32_t m_AxesId = -1;
     template <class TransferFunction>
@@ -23,6 +24,7 @@ struct Node
 struct Limit
 {
     static const char* GetTypeString() { return "Limit"; }
+    static constexpr uint64_t kMinStreamedSize = 24;
     float3 m_Min{1, 1, 1, 1};
     float3 m_Max{-1, -1, -1, -1};
     template <class TransferFunction>
@@ -33,6 +35,7 @@ struct Limit
 struct Axes
 {
     static const char* GetTypeString() { return "Axes"; }
+    static constexpr uint64_t kMinStreamedSize = 76;
     float4 m_PreQ{0, 0, 0, 1};
     float4 m_PostQ{0, 0, 0, 1};
     float3 m_Sgn{1, 1, 1, 0};

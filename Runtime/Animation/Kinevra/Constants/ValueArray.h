@@ -24,6 +24,7 @@ enum ValueType : uint32_t
 struct ValueConstant
 {
     static const char* GetTypeString() { return "ValueConstant"; }
+    static constexpr uint64_t kMinStreamedSize = 12;
     uint32_t m_ID = 0;
     uint32_t m_Type = kLastType;
     uint32_t m_Index = 0;
