@@ -148,6 +148,46 @@ bool StoredComponentsMatch(const TypeTreeIterator& element)
     }
 }
 
+// Whether two nodes have the same fields below them: types, names, sizes, arrays and alignment.
+bool SameStoredLayout(const TypeTreeIterator& expected, const TypeTreeIterator& stored);
+
+// Compound elements stored exactly as the code lays them out are read as one run of streamed data, with
+// no name search per element. False, with nothing read, when the layouts differ.
+template <typename T>
+bool ReadMatchingRecords(TypeTreeReadTransfer& transfer, T* elements, uint32_t count, uint64_t start,
+                         const TypeTreeIterator& stored)
+{
+    TypeTree expected(kMemTempAlloc);
+    T fresh;
+    GenerateTypeTree(fresh, expected, 0);
+    if (!SameStoredLayout(expected.Root(), stored))
+        return false;
+    const uint64_t size = static_cast<uint64_t>(count) * static_cast<uint32_t>(stored.GetNode().m_ByteSize);
+    dynamic_array<uint8_t> run(kMemTempAlloc);
+    if (!run.resize_uninitialized(static_cast<size_t>(size)))
+        return false;
+    transfer.GetCacheReader().ReadAt(run.data(), size, start);
+    MemoryCacheReader cacher(run);
+    auto readAll = [&](auto& reader) {
+        reader.SetUserData(transfer.GetUserData());
+        reader.SetCacheReader(cacher, 0, size);
+        for (uint32_t i = 0; i < count; ++i)
+            reader.Transfer(elements[i], "data");
+        reader.EndReading();
+    };
+    if (transfer.ConvertEndianess())
+    {
+        BlockReadTransfer<true> reader(transfer.GetFlags() & ~uint32_t(kSwapEndianess), transfer.GetMemoryLabel());
+        readAll(reader);
+    }
+    else
+    {
+        BlockReadTransfer<false> reader(transfer.GetFlags(), transfer.GetMemoryLabel());
+        readAll(reader);
+    }
+    return true;
+}
+
 template <typename T>
 void ReadPlainAt(TypeTreeReadTransfer& transfer, T& value, uint64_t position)
 {
@@ -197,6 +237,19 @@ void ReadStoredElements(TypeTreeReadTransfer& transfer, T* elements, uint32_t co
             for (uint32_t i = 0; i < count; ++i)
                 ReadPlainAt(transfer, elements[i], start + i * stride);
             return;
+        }
+    }
+    else
+    {
+        if (result == 2)
+        {
+            const TypeTreeIterator stored = transfer.CurrentNode();
+            const uint64_t start = transfer.CurrentPosition();
+            if (ReadMatchingRecords(transfer, elements, count, start, stored))
+            {
+                transfer.EndTransfer();
+                return;
+            }
         }
     }
     if (result < 0 && conversion != nullptr)
