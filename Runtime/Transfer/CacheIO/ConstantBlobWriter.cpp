@@ -48,6 +48,16 @@ void ConstantBlobWriter::Pop()
         m_Contexts.pop_back();
 }
 
+void ConstantBlobWriter::AlignWritePosition(uint32_t alignment)
+{
+    if (m_Contexts.empty())
+        return;
+    Context& top = m_Contexts[m_Contexts.size() - 1];
+    const uint64_t at = top.offset + top.position;
+    top.position += RoundUp(at, alignment) - at;
+    GrowTo(top.offset + top.position);
+}
+
 void ConstantBlobWriter::WriteAtTop(const void* value, size_t size)
 {
     if (m_Contexts.empty())

@@ -24,6 +24,9 @@ public:
     // Starts a context of size bytes at the next multiple of alignment; the gap is zero-filled.
     void Push(uint32_t size, const void* data, uint32_t alignment);
     void Pop();
+    // Moves the top context's write position up to the next multiple of alignment within the blob; the
+    // bytes passed over stay zero.
+    void AlignWritePosition(uint32_t alignment);
     // Closes the offset pointer at the top context's running position: it points at the blob's end
     // rounded up to alignment, where the pointed-to data will be pushed next.
     void EndOffsetPtr(bool nonNull, OffsetPtrRecord* record, uint32_t alignment);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Runtime/Animation/Kinevra/Memory/Allocator.h"
+
+#include <cstdint>
+#include <new>
+
+namespace kinevra
+{
+// count default-constructed records from the allocator; null for 0 and when it fails.
+template <typename T>
+T* NewRecords(memory::Allocator& allocator, uint64_t count)
+{
+    if (count == 0 || count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    void* memory = allocator.Allocate(static_cast<size_t>(sizeof(T) * count), alignof(T));
+    if (memory == nullptr)
+        return nullptr;
+    T* records = static_cast<T*>(memory);
+    for (uint64_t i = 0; i < count; ++i)
+        new (records + i) T();
+    return records;
+}
+} // namespace kinevra
