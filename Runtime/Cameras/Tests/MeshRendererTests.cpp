@@ -209,7 +209,7 @@ TEST_F(MeshRendererTest, StaticBatchRangesTakeTheUnionOfTheirSubMeshes)
         renderer->AssignCachedMesh(mesh->GetInstanceID());
         ExpectBox(renderer->GetLocalAABB(), c.center, c.extent);
         EXPECT_EQ(log.Entries().size(), c.errors) << c.first << " " << c.count;
-        EXPECT_EQ(renderer->GetStaticBatchMeshInstanceID(), c.count != 0 ? mesh->GetInstanceID() : 0);
+        EXPECT_EQ(renderer->GetStaticBatchMeshID(), c.count != 0 ? mesh->GetInstanceID() : 0);
     }
     // Another mesh clears the range.
     other = MakeMesh();

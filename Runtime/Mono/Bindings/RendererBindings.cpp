@@ -80,7 +80,7 @@ ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
         GetScriptingManagerPtr()->GetScriptingClassOfEngineType(Material::GetClassTypeRecord()),
         sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetElement(array, i, Scripting::GetOrCreateScriptingWrapper(renderer.GetMaterial(i)));
+        ScriptingArraySetElement(array, i, Scripting::GetOrCreateScriptingWrapper(renderer.GetMaterialPointer(i)));
     return array;
 }
 PLIMO_REGISTER_BINDING(Renderer, get_sharedMaterials, Renderer_get_sharedMaterials)
