@@ -1,5 +1,6 @@
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 
+#include "Runtime/Cameras/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
@@ -13,7 +14,8 @@
 
 #include <cmath>
 
-PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass);
+PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass,
+                     .cleanup = &Renderer::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
 namespace
@@ -31,6 +33,12 @@ void Renderer::InitializeClass()
 {
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnLayersChanged,
                                               &OnRendererLayersChanged);
+    RegisterRendererAnimationBindings();
+}
+
+void Renderer::CleanupClass()
+{
+    UnregisterRendererAnimationBindings();
 }
 
 Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type)

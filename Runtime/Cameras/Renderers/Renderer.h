@@ -82,6 +82,12 @@ public:
     int32_t GetProbeAnchor() const { return m_ProbeAnchor; }
     void SetProbeAnchor(int32_t transformInstanceID) { m_ProbeAnchor = transformInstanceID; }
 
+    int32_t GetStaticBatchRoot() const { return m_StaticBatchRoot; }
+    void SetStaticBatchRoot(int32_t transformInstanceID) { m_StaticBatchRoot = transformInstanceID; }
+    // The game object whose proxy volume the light probes come from; 0 for none.
+    int32_t GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride; }
+    void SetLightProbeVolumeOverride(int32_t gameObjectInstanceID) { m_LightProbeVolumeOverride = gameObjectInstanceID; }
+    int32_t GetSortingLayerID() const { return m_SortingLayerID; }
     int16_t GetSortingLayer() const { return m_SortingLayer; }
     int16_t GetSortingOrder() const { return m_SortingOrder; }
     // The layer's value and the order within it; the sorting key follows.
