@@ -36,6 +36,12 @@ bool Renderer_get_enabled(ScriptingObjectPtr self)
 }
 PLIMO_REGISTER_BINDING(Renderer, get_enabled, Renderer_get_enabled)
 
+bool Renderer_get_isVisible(ScriptingObjectPtr self)
+{
+    return RendererOf(self).IsVisibleInScene();
+}
+PLIMO_REGISTER_BINDING(Renderer, get_isVisible, Renderer_get_isVisible)
+
 void Renderer_set_enabled(ScriptingObjectPtr self, bool enabled)
 {
     RendererOf(self).SetEnabled(enabled);
