@@ -205,7 +205,10 @@ void Renderer::AddToScene()
     // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
     m_TransformInfo.frameStamp = -1;
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
+    {
         manager->WatchRenderer(*this);
+        manager->WatchHierarchy(*this);
+    }
     OnAddedToScene();
 }
 
@@ -218,6 +221,8 @@ void Renderer::RemoveFromScene()
         RendererBecameInvisible();
     GetSceneRendererList().Remove(m_SceneHandle);
     m_SceneHandle = -1;
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UnwatchHierarchy(*this);
     OnRemovedFromScene();
 }
 

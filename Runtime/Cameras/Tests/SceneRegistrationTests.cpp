@@ -327,3 +327,37 @@ TEST_F(SceneRegistrationTest, ChangesWhileTheSceneIsWalkedWaitForTheWalksEnd)
     EXPECT_EQ(second->GetSceneHandle(), 0);
     EXPECT_EQ(scene.GetCount(), 1u);
 }
+
+TEST_F(SceneRegistrationTest, TheHierarchyIsWatchedWhileAnyRendererOfTheGameObjectIsInTheScene)
+{
+    MeshRenderer* first = AddRendererAt(0);
+    // AddComponent refuses a second renderer; a loaded file may list two, attached as loading does.
+    MeshRenderer* second = static_cast<MeshRenderer*>(
+        Object::CreateObjectOfType(MeshRenderer::GetClassTypeRecord(), 0, kMemBaseObject));
+    second->ResetDefaults();
+    first->GetGameObject().AddComponentInternal(second);
+    ASSERT_NE(second->GetSceneHandle(), -1);
+    const int32_t system = GetRendererUpdateManager()->GetHierarchySystem();
+    ASSERT_NE(system, -1);
+    const auto watched = [&] {
+        const TransformRef ref = TransformOf(*first).GetTransformAccess();
+        return (ref.hierarchy->hierarchyChangeInterest[ref.index] >> system & 1u) != 0;
+    };
+    EXPECT_TRUE(watched());
+    first->SetEnabled(false);
+    EXPECT_TRUE(watched()) << "the second renderer is still in the scene";
+    second->SetEnabled(false);
+    EXPECT_FALSE(watched());
+    second->SetEnabled(true);
+    EXPECT_TRUE(watched());
+
+    // Moved under another parent, the renderers look for their sorting group again and find none.
+    first->SetEnabled(true);
+    first->SetSortingGroupIndex(5, 0);
+    second->SetSortingGroupIndex(6, 0);
+    MeshRenderer* parent = AddRendererAt(3);
+    TransformOf(*first).SetParent(&TransformOf(*parent));
+    EXPECT_EQ(first->GetSortingGroupIndex(0), BaseRenderer::kNoSortingGroup);
+    EXPECT_EQ(second->GetSortingGroupIndex(0), BaseRenderer::kNoSortingGroup);
+    TransformOf(*first).SetParent(nullptr);
+}
