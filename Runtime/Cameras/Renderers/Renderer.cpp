@@ -226,6 +226,25 @@ void Renderer::RemoveFromScene()
     OnRemovedFromScene();
 }
 
+const AABB& Renderer::GetUpdatedWorldAABB()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UpdateRendererBounds(*this, GetSceneRendererList().GetBounds());
+    return m_TransformInfo.worldAABB;
+}
+
+const AABB& Renderer::GetUpdatedLocalAABB()
+{
+    GetUpdatedWorldAABB();
+    return m_TransformInfo.localAABB;
+}
+
+const Matrix4x4f& Renderer::GetUpdatedWorldMatrix()
+{
+    GetUpdatedWorldAABB();
+    return m_TransformInfo.worldMatrix;
+}
+
 void Renderer::UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformType, int32_t frame)
 {
     RendererTransformInfo& info = m_TransformInfo;

@@ -108,6 +108,11 @@ public:
     void SetLocalAABB(const AABB& bounds) { m_TransformInfo.localAABB = bounds; }
     const RendererTransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     const AABB& GetWorldAABB() const { return m_TransformInfo.worldAABB; }
+    // The same brought up to date for this renderer alone first, for callers outside the frame's update
+    // (the bounds jobs read the plain ones). A renderer outside the scene writes no scene box.
+    const AABB& GetUpdatedWorldAABB();
+    const AABB& GetUpdatedLocalAABB();
+    const Matrix4x4f& GetUpdatedWorldMatrix();
     // Index in the scene's renderer list, -1 when not in it.
     int32_t GetSceneHandle() const { return m_SceneHandle; }
     // In the scene's renderer list while enabled on an active game object, out of it otherwise.

@@ -361,3 +361,24 @@ TEST_F(SceneRegistrationTest, TheHierarchyIsWatchedWhileAnyRendererOfTheGameObje
     EXPECT_EQ(second->GetSortingGroupIndex(0), BaseRenderer::kNoSortingGroup);
     TransformOf(*first).SetParent(nullptr);
 }
+
+TEST_F(SceneRegistrationTest, ARendererOutsideTheSceneStillAnswersWithFreshBounds)
+{
+    MeshRenderer* registered = AddRendererAt(1);
+    MeshRenderer* outside = AddRendererAt(2);
+    outside->SetEnabled(false);
+    UpdateFrame();
+    const AABB kept = SceneBox(*registered);
+
+    TransformOf(*outside).SetPosition(Vector3f(8, 0, 0));
+    EXPECT_FLOAT_EQ(outside->GetUpdatedWorldAABB().m_Center.x, 8);
+    EXPECT_FLOAT_EQ(outside->GetUpdatedWorldMatrix().Get(0, 3), 8);
+    EXPECT_FLOAT_EQ(outside->GetUpdatedLocalAABB().m_Extent.y, 2);
+    ASSERT_EQ(GetSceneRendererList().GetCount(), 1u);
+    EXPECT_FLOAT_EQ(SceneBox(*registered).m_Center.x, kept.m_Center.x);
+
+    // A registered renderer asked between frames gets its box into the scene's too.
+    TransformOf(*registered).SetPosition(Vector3f(5, 0, 0));
+    EXPECT_FLOAT_EQ(registered->GetUpdatedWorldAABB().m_Center.x, 5);
+    EXPECT_FLOAT_EQ(SceneBox(*registered).m_Center.x, 5);
+}
