@@ -3,8 +3,10 @@
 // the sample bundle, as it does for its own frames.
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
+#include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -72,4 +76,73 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
     EXPECT_EQ(scene.GetCount(), 2u);
     PlayerShutdown();
     EXPECT_EQ(scene.GetCount(), 0u);
+}
+
+namespace
+{
+// The sample with the test scripts' VisibilityReporter on its quad.
+fs::path VisibilityReporterBundle()
+{
+    static const char kReporter[] = R"(,
+  {"localIdentifier": 120, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
+    {"name": "m_Name", "type": "string", "value": "VisibilityReporter", "align": true},
+    {"name": "m_ExecutionOrder", "type": "int", "value": 0},
+    {"name": "m_ClassName", "type": "string", "value": "VisibilityReporter", "align": true},
+    {"name": "m_Namespace", "type": "string", "value": "PlimoPlayerTests", "align": true},
+    {"name": "m_AssemblyName", "type": "string", "value": "PlimoPlayerTests.dll", "align": true},
+    {"name": "m_IsEditorScript", "type": "bool", "value": false}]},
+  {"localIdentifier": 121, "classID": 114, "className": "MonoBehaviour", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": {"fileID": 0, "pathID": 101}},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": true},
+    {"name": "m_Script", "type": "PPtr<MonoScript>", "value": {"fileID": 0, "pathID": 120}},
+    {"name": "m_Name", "type": "string", "value": "", "align": true}]}
+)";
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] =
+        Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
+                           "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\""));
+    std::string level = Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
+                                 R"({"component": {"fileID": 0, "pathID": 104}}])",
+                                 R"({"component": {"fileID": 0, "pathID": 104}}, {"component": {"fileID": 0, "pathID": 121}}])");
+    level.insert(level.rfind(']'), kReporter);
+    files["level0"] = Serialize(level);
+    return MakeBundle("VisibilityReporter", files, false);
+}
+} // namespace
+
+// Culling announces the quad twice in one frame, as two cameras would: its script hears one
+// "OnBecameVisible". Switched off by the script, it hears "OnBecameInvisible" while still registered.
+TEST(PlayerRendererScene, TheQuadsScriptHearsEachVisibilityChangeOnce)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    const fs::path bundle = VisibilityReporterBundle();
+    StartPlayerInProcess(bundle.c_str());
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    ASSERT_NE(quad, nullptr);
+    const int32_t handle = quad->GetSceneHandle();
+    ASSERT_NE(handle, -1);
+
+    LogCapture log;
+    SceneRendererList& scene = GetSceneRendererList();
+    scene.OnCullingResults(nullptr, 0, &handle, 1);
+    scene.OnCullingResults(nullptr, 0, &handle, 1);
+    const std::string visible = "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
+    EXPECT_EQ(log.Count(visible), 1);
+    EXPECT_TRUE(quad->IsVisibleInScene());
+
+    PlatformFrame();
+    EXPECT_FALSE(quad->GetEnabled());
+    EXPECT_EQ(quad->GetSceneHandle(), -1);
+    EXPECT_EQ(log.Count("VisibilityReporter: OnBecameInvisible isVisible False handle " + std::to_string(handle)), 1);
+    PlatformFrame();
+    EXPECT_EQ(log.Count(visible), 1);
+    PlayerShutdown();
+}
+
+TEST(PlayerRendererScene, ThePlayerRunsTheVisibilityReporterBundle)
+{
+    const PlayerRun run = RunPlayer(VisibilityReporterBundle(), "-batchmode -frames 3");
+    EXPECT_EQ(0, run.status) << run.output;
 }

@@ -350,12 +350,20 @@ TEST(RendererBindings, MaterialSlots)
     auto getShared =
         BINDING("PlimoEngine.Renderer::get_sharedMaterials()", ScriptingArrayPtr(*)(ScriptingObjectPtr));
 
+    auto isVisible = BINDING("PlimoEngine.Renderer::get_isVisible()", bool (*)(ScriptingObjectPtr));
+
     MeshRenderer& renderer = NewComponent<MeshRenderer>("Painted");
     ScriptingObjectPtr self = Wrapper(&renderer);
     setEnabled(self, false);
     EXPECT_FALSE(getEnabled(self));
     setEnabled(self, true);
     EXPECT_TRUE(getEnabled(self));
+    // Visible from the scene's message until the next one.
+    EXPECT_FALSE(isVisible(self));
+    renderer.RendererBecameVisible();
+    EXPECT_TRUE(isVisible(self));
+    renderer.RendererBecameInvisible();
+    EXPECT_FALSE(isVisible(self));
 
     Material* a = Material::CreateMaterial(Material::GetDefaultMaterial()->GetShader(), 0);
     Material* b = Material::CreateMaterial(Material::GetDefaultMaterial()->GetShader(), 0);

@@ -14,6 +14,11 @@ bool Renderer::get_enabled()
     return PLIMO_ICALL("PlimoEngine.Renderer::get_enabled()", bool (*)(System::Object*))(this);
 }
 
+bool Renderer::get_isVisible()
+{
+    return PLIMO_ICALL("PlimoEngine.Renderer::get_isVisible()", bool (*)(System::Object*))(this);
+}
+
 void Renderer::set_enabled(bool value)
 {
     PLIMO_ICALL("PlimoEngine.Renderer::set_enabled(System.Boolean)", void (*)(System::Object*, bool))
@@ -58,6 +63,7 @@ PLIMO_DESCRIBE(Renderer, kPlimoEngineImage, "PlimoEngine", "Renderer")
 {
     d.Method("get_enabled", &Renderer::get_enabled);
     d.Method("set_enabled", &Renderer::set_enabled);
+    d.Method("get_isVisible", &Renderer::get_isVisible);
     d.Method("get_material", &Renderer::get_material);
     d.Method("set_material", &Renderer::set_material);
     d.Method("set_sharedMaterial", &Renderer::set_sharedMaterial);

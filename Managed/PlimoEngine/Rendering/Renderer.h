@@ -15,6 +15,8 @@ class Renderer : public Component
 public:
     bool get_enabled();
     void set_enabled(bool value);
+    // Seen by a camera in the last culling.
+    bool get_isVisible();
     // The renderer's own material in slot 0: the engine copies a shared one on the first read.
     brenic::Ref<Material> get_material();
     // Both keep at least one slot and put the material in slot 0.

@@ -177,7 +177,7 @@ void MeshRenderer::ComputeLocalAABB(AABB& out, const Renderer& renderer, const M
     out = AABB((lowest + highest) * 0.5f, (highest - lowest) * 0.5f);
 }
 
-int32_t MeshRenderer::GetStaticBatchMeshInstanceID() const
+int32_t MeshRenderer::GetStaticBatchMeshID() const
 {
     return m_CachedMesh != nullptr && IsStaticallyBatched() ? m_CachedMesh->GetInstanceID() : 0;
 }

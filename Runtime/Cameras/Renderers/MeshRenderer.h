@@ -35,7 +35,8 @@ public:
     void UpdateLocalAABB();
     // The mesh's box, one sub-mesh's, or the union of a static batch's range.
     static void ComputeLocalAABB(AABB& out, const Renderer& renderer, const Mesh& mesh);
-    int32_t GetStaticBatchMeshInstanceID() const;
+    int32_t GetStaticBatchMeshID() const override;
+    bool IsPartOfStaticBatch() const override { return IsStaticallyBatched(); }
     // The bounds job of mesh renderers: the world matrices and boxes of the renderers on changed transforms
     // (the static batch root's matrix for a batched one), into the renderers and the scene's boxes. The
     // job data is a RendererBoundsJobData.

@@ -1,5 +1,7 @@
 #include "Runtime/Cameras/Renderers/RendererTransfer.h"
 
+#include "Runtime/Cameras/Renderers/RendererAnimationBindings.h"
+#include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -12,7 +14,8 @@
 
 #include <cmath>
 
-PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass);
+PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass,
+                     .cleanup = &Renderer::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
 namespace
@@ -30,13 +33,83 @@ void Renderer::InitializeClass()
 {
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnLayersChanged,
                                               &OnRendererLayersChanged);
+    RegisterRendererAnimationBindings();
+}
+
+void Renderer::CleanupClass()
+{
+    UnregisterRendererAnimationBindings();
 }
 
 Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type)
-    : Component(label, mode), m_Materials(label), m_RendererType(type)
+    : Component(label, mode), BaseRenderer(type), m_Materials(label)
 {
-    m_TransformInfo.worldMatrix.SetIdentity();
-    m_TransformInfo.previousWorldMatrix.SetIdentity();
+    SetFlagField(kMotionVectorsShift, 2, 1);
+    SetFlagField(kReflectionProbeShift, 2, 1);
+    SetFlagField(kLightProbeShift, 2, 1);
+}
+
+Renderer::~Renderer()
+{
+    ReleaseCustomProperties();
+}
+
+void Renderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_StaticBatchInfo.subMeshCount > m_Materials.size())
+        m_StaticBatchInfo.subMeshCount = uint16_t(m_Materials.size());
+}
+
+int Renderer::GetLayer() const
+{
+    return IsAttached() ? int(GetGameObject().GetLayer()) : 0;
+}
+
+int Renderer::GetSubsetIndex(int materialIndex) const
+{
+    const int first = m_StaticBatchInfo.firstSubMesh;
+    const int count = m_StaticBatchInfo.subMeshCount;
+    if (count == 0 || materialIndex < count)
+        return first + materialIndex;
+    return first + count - 1;
+}
+
+void Renderer::SetSortingLayerAndOrder(int32_t layerID, int16_t layer, int16_t order)
+{
+    m_SortingLayerID = layerID;
+    m_SortingLayer = layer;
+    m_SortingOrder = order;
+    SortingDataChanged();
+}
+
+void Renderer::SortingDataChanged()
+{
+    m_SortingKey = MakeSortingKey(m_SortingLayer, m_SortingOrder);
+    if (GetSortingGroupIndex(0) != kNoSortingGroup)
+        RendererGroupRegistryInstance().UpdateRendererGroup(*this);
+}
+
+void Renderer::RendererBecameVisible()
+{
+    BaseRenderer::RendererBecameVisible();
+    Object::InvokeEvent(this, 0);
+    if (IsAttached())
+    {
+        MessageData none;
+        GetGameObject().SendMessageToComponents(kOnBecameVisible, none);
+    }
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    BaseRenderer::RendererBecameInvisible();
+    if (IsAttached())
+    {
+        MessageData none;
+        GetGameObject().SendMessageToComponents(kOnBecameInvisible, none);
+    }
+    Object::InvokeEvent(this, 1);
 }
 
 void Renderer::ClearStaticBatchRange()
@@ -71,13 +144,26 @@ void Renderer::SetEnabled(bool enabled)
 void Renderer::PostLoad(PostLoadMode mode)
 {
     Super::PostLoad(mode);
+    AfterPendingAdd();
+}
+
+void Renderer::AfterPendingAdd()
+{
     UpdateSceneRegistration();
+    SortingDataChanged();
+    if (m_SceneHandle != -1)
+    {
+        uint32_t& flags = GetSceneRendererList().GetNodes()[m_SceneHandle].flags;
+        flags = (flags & ~(3u << 30)) | uint32_t(GetShadowCastingMode()) << 30;
+    }
 }
 
 void Renderer::Deactivate(int mode)
 {
     if (m_SceneHandle != -1)
         RemoveFromScene();
+    else
+        GetSceneRendererList().CancelPendingAdd(*this);
     Super::Deactivate(mode);
 }
 
@@ -86,6 +172,8 @@ void Renderer::OnWillDestroy()
     // Destruction without deactivation (a lone DestroyAndFree) must not leave a dangling record.
     if (m_SceneHandle != -1)
         RemoveFromScene();
+    else
+        GetSceneRendererList().CancelPendingAdd(*this);
     Super::OnWillDestroy();
 }
 
@@ -102,19 +190,25 @@ void Renderer::AddToScene()
 {
     SceneRendererList& scene = GetSceneRendererList();
     m_SceneHandle = scene.Add(*this);
+    // The scene is being walked: it adds the renderer once it is done.
+    if (m_SceneHandle == -1)
+        return;
     RendererCullNode& node = scene.GetNodes()[m_SceneHandle];
     GameObject& gameObject = GetGameObject();
     node.layer = gameObject.GetLayer();
     node.sceneCullingMask = gameObject.GetSceneCullingMask();
     node.flags = (node.flags & ~(RendererCullNode::kHandlesWillRenderObject | (3u << 30))) |
-                 ((m_Flags >> 6 & 3u) << 30);
+                 ((m_RendererFlags >> 6 & 3u) << 30);
     MessageData none;
     if (gameObject.WillHandleMessage(kOnWillRenderObject, none))
         node.flags |= RendererCullNode::kHandlesWillRenderObject;
     // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
     m_TransformInfo.frameStamp = -1;
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
+    {
         manager->WatchRenderer(*this);
+        manager->WatchHierarchy(*this);
+    }
     OnAddedToScene();
 }
 
@@ -122,9 +216,33 @@ void Renderer::RemoveFromScene()
 {
     if (RendererUpdateManager* manager = GetRendererUpdateManager())
         manager->UnwatchRenderer(*this);
+    // Still registered while told, so that the message sees its handle.
+    if (IsVisibleInScene())
+        RendererBecameInvisible();
     GetSceneRendererList().Remove(m_SceneHandle);
     m_SceneHandle = -1;
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UnwatchHierarchy(*this);
     OnRemovedFromScene();
+}
+
+const AABB& Renderer::GetUpdatedWorldAABB()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UpdateRendererBounds(*this, GetSceneRendererList().GetBounds());
+    return m_TransformInfo.worldAABB;
+}
+
+const AABB& Renderer::GetUpdatedLocalAABB()
+{
+    GetUpdatedWorldAABB();
+    return m_TransformInfo.localAABB;
+}
+
+const Matrix4x4f& Renderer::GetUpdatedWorldMatrix()
+{
+    GetUpdatedWorldAABB();
+    return m_TransformInfo.worldMatrix;
 }
 
 void Renderer::UpdateTransformInfo(const Matrix4x4f& world, uint32_t transformType, int32_t frame)
@@ -157,7 +275,7 @@ bool CalculateLocalRendererBounds(const GameObject& gameObject, AABB& out)
     return true;
 }
 
-Material* Renderer::GetMaterial(int slot) const
+Material* Renderer::GetMaterialPointer(int slot) const
 {
     if (slot < 0 || slot >= GetMaterialCount())
         return nullptr;
@@ -187,23 +305,8 @@ Material* Renderer::GetInstantiatedMaterial(int slot, int flags)
         return nullptr;
     if (slot >= GetMaterialCount())
         SetMaterialCount(slot + 1);
-    Material* instance = Material::GetInstantiatedMaterial(GetMaterial(slot), *this, flags);
+    Material* instance = Material::GetInstantiatedMaterial(GetMaterialPointer(slot), *this, flags);
     if (instance != nullptr)
         m_Materials[size_t(slot)] = instance->GetInstanceID();
     return instance;
-}
-
-void Renderer::SetLightmapIndex(int index, int which)
-{
-    uint16_t stored = 0xFFFF;
-    if (index >= 0 && index <= 0xFFFF)
-        stored = uint16_t(index);
-    else if (index != -1)
-        LogReport(kLogModeError, GetInstanceID(), "Lightmap index must be less than %d", 0xFFFF);
-    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
-}
-
-void Renderer::SetLightmapST(const Vector4f& scaleOffset, int which)
-{
-    (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = scaleOffset;
 }

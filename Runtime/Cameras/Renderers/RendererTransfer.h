@@ -79,11 +79,11 @@ void Renderer::Transfer(TransferFunction& transfer)
     using namespace renderer_transfer;
     Super::Transfer(transfer);
     transfer.Transfer(m_Enabled, "m_Enabled", kMetaHideInEditor);
-    TransferFlagBits(m_Flags, 6, 2, "m_CastShadows", 0, transfer);
-    TransferFlagBits(m_Flags, 8, 1, "m_ReceiveShadows", kMetaShowAsCheckBox, transfer);
-    TransferFlagBits(m_Flags, 10, 2, "m_MotionVectors", 0, transfer);
-    TransferFlagBits(m_Flags, 16, 2, "m_LightProbeUsage", 0, transfer);
-    TransferFlagBits(m_Flags, 14, 2, "m_ReflectionProbeUsage", 0, transfer);
+    TransferFlagBits(m_RendererFlags, 6, 2, "m_CastShadows", 0, transfer);
+    TransferFlagBits(m_RendererFlags, 8, 1, "m_ReceiveShadows", kMetaShowAsCheckBox, transfer);
+    TransferFlagBits(m_RendererFlags, 10, 2, "m_MotionVectors", 0, transfer);
+    TransferFlagBits(m_RendererFlags, 16, 2, "m_LightProbeUsage", 0, transfer);
+    TransferFlagBits(m_RendererFlags, 14, 2, "m_ReflectionProbeUsage", 0, transfer);
     transfer.Align();
     transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x800001);
     transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", 0x800001);

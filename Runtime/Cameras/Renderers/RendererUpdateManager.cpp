@@ -1,6 +1,7 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 
 #include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -24,10 +25,16 @@ Transform* TransformOf(const Renderer& renderer)
 }
 } // namespace
 
-RendererUpdateManager::RendererUpdateManager() = default;
+RendererUpdateManager::RendererUpdateManager()
+{
+    if (TransformHierarchyChangeDispatch* hierarchies = TransformHierarchyChangeDispatch::Get())
+        m_HierarchySystem = hierarchies->RegisterSystem(kHierarchyChangeReparentedInPlace, &OnHierarchyChanged);
+}
 
 RendererUpdateManager::~RendererUpdateManager()
 {
+    if (TransformHierarchyChangeDispatch* hierarchies = TransformHierarchyChangeDispatch::Get())
+        hierarchies->UnregisterSystem(m_HierarchySystem);
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     for (Slot& slot : m_Slots)
         if (slot.ownsSystem && dispatch != nullptr)
@@ -201,6 +208,55 @@ void FreeRendererBoundsJobData(void* jobData, MemLabelIdentifier label)
 RendererUpdateManager* GetRendererUpdateManager()
 {
     return s_Manager;
+}
+
+namespace
+{
+// Whether another renderer of the game object is in the scene.
+bool HasOtherRegisteredRenderer(const Renderer& renderer)
+{
+    const GameObject& gameObject = renderer.GetGameObject();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Renderer* other = ObjectCast<Renderer>(&gameObject.GetComponentAtIndex(i));
+        if (other != nullptr && other != &renderer && other->GetSceneHandle() != -1)
+            return true;
+    }
+    return false;
+}
+
+void SetHierarchyInterest(Renderer& renderer, int32_t system, bool interested)
+{
+    Transform* transform = renderer.IsAttached() ? renderer.GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (system == -1 || transform == nullptr || HasOtherRegisteredRenderer(renderer))
+        return;
+    const TransformRef ref = transform->GetTransformAccess();
+    TransformHierarchyChangeDispatch::SetSystemInterested(*ref.hierarchy, ref.index, system, interested);
+}
+} // namespace
+
+void RendererUpdateManager::WatchHierarchy(Renderer& renderer)
+{
+    SetHierarchyInterest(renderer, m_HierarchySystem, true);
+}
+
+void RendererUpdateManager::UnwatchHierarchy(Renderer& renderer)
+{
+    SetHierarchyInterest(renderer, m_HierarchySystem, false);
+}
+
+void RendererUpdateManager::OnHierarchyChanged(const TransformRef* nodes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = nodes[i].hierarchy->transforms[nodes[i].index];
+        if (transform == nullptr || !transform->IsAttached())
+            continue;
+        GameObject& gameObject = transform->GetGameObject();
+        for (int c = 0; c < gameObject.GetComponentCount(); ++c)
+            if (Renderer* renderer = ObjectCast<Renderer>(&gameObject.GetComponentAtIndex(c)))
+                RendererGroupRegistryInstance().UpdateRendererGroup(*renderer);
+    }
 }
 
 void CreateRendererUpdateManager()

@@ -59,6 +59,13 @@ public:
     // The renderer's transform counts as changed for the next update (its local box or batch changed).
     void MarkTransformChanged(Renderer& renderer);
 
+    // The game object's transform is watched for hierarchy changes while any of its renderers is in the
+    // scene: moved under another parent, its renderers look for their sorting group again.
+    void WatchHierarchy(Renderer& renderer);
+    // When the leaving renderer was the game object's last one in the scene.
+    void UnwatchHierarchy(Renderer& renderer);
+    int32_t GetHierarchySystem() const { return m_HierarchySystem; }
+
     int32_t GetFrame() const { return m_Frame; }
     void AdvanceFrame() { ++m_Frame; }
     int32_t GetChangeSystem(int type) const { return m_Slots[type].system; }
@@ -79,7 +86,10 @@ private:
     TransformChangeDispatch* WatchedTransform(const Renderer& renderer, int32_t& system,
                                               TransformRef& ref) const;
 
+    static void OnHierarchyChanged(const TransformRef* nodes, int32_t count);
+
     Slot m_Slots[kTypeCount];
+    int32_t m_HierarchySystem = -1;
     int32_t m_Frame = 0;
     int32_t m_PreviousFrame = 0;
 };

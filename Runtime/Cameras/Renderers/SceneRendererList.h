@@ -8,35 +8,87 @@
 
 class Renderer;
 
-// The renderers that take part in culling: one culling record and one world box per registered renderer,
-// both indexed by the renderer's scene handle. Removal moves the last renderer into the freed place, so
-// the arrays stay dense and a renderer's handle can change when another leaves.
+// The renderers that take part in culling: one culling record, one world box and one visibility byte per
+// registered renderer, all indexed by the renderer's scene handle. Removal moves the last renderer into
+// the freed place, so the arrays stay dense and a renderer's handle can change when another leaves.
+// While the arrays are walked (culling, visibility messages), additions are queued and removals only
+// marked; both are applied once the walk is over.
 class SceneRendererList
 {
 public:
+    enum : uint8_t
+    {
+        kSeenThisFrame = 1,
+        kSeenLastFrame = 2,
+        kBecameVisibleSent = 4,
+    };
+
     SceneRendererList();
     SceneRendererList(const SceneRendererList&) = delete;
     SceneRendererList& operator=(const SceneRendererList&) = delete;
 
-    // The new handle; the renderer's box is taken as it stands.
+    // The new handle, or -1 while the list is walked: the renderer is added when the walk is over.
     int32_t Add(Renderer& renderer);
     // A handle that names no record is reported as "Invalid SceneHandle" and changes nothing.
     void Remove(int32_t handle);
+    // A queued addition of the renderer is dropped.
+    void CancelPendingAdd(Renderer& renderer);
+    // Culling and rendering walk the arrays inside a true/false pair.
+    void SetIterating(bool iterating) { m_IterationDepth += iterating ? 1 : -1; }
+    bool IsIterating() const { return m_IterationDepth > 0; }
+
+    // The handles a camera saw, static ones first (indices into the static part) and then dynamic ones
+    // (indices past it). Renderers newly seen this frame become visible, once however many cameras see
+    // them.
+    void OnCullingResults(const int32_t* staticVisible, size_t staticCount, const int32_t* dynamicVisible,
+                          size_t dynamicCount);
+    // Once a frame: renderers seen last frame and not in this one become invisible, this frame becomes
+    // the last one, and queued changes are applied.
+    void UpdateVisibility();
+    void ApplyPendingChanges();
+
     // Renderers whose last bounds update belongs to the given stamp take their world matrix as the
     // previous one: they did not move since.
     void UpdatePreviousFrameMatrices(int32_t stamp);
+    // Every renderer of the type takes its world matrix as the previous one.
+    void UpdatePreviousTransforms(uint32_t rendererType);
 
     uint32_t GetCount() const { return uint32_t(m_Nodes.size()); }
     RendererCullNode* GetNodes() { return m_Nodes.data(); }
     const RendererCullNode* GetNodes() const { return m_Nodes.data(); }
     AABB* GetBounds() { return m_Bounds.data(); }
     const AABB* GetBounds() const { return m_Bounds.data(); }
+    const uint8_t* GetVisibility() const { return m_Visibility.data(); }
+    // The part that baked occlusion data numbers; there is no occlusion service, so it stays empty.
+    uint32_t GetStaticCount() const { return 0; }
+    uint32_t GetDynamicCount() const { return GetCount() - GetStaticCount(); }
+    RendererCullNode* GetDynamicNodes() { return m_Nodes.data() + GetStaticCount(); }
+    AABB* GetDynamicBounds() { return m_Bounds.data() + GetStaticCount(); }
+    // The renderers drawn by every camera for one frame without a component; none exist yet.
+    const dynamic_array<RendererCullNode>& GetIntermediateNodes() const { return m_IntermediateNodes; }
+    const dynamic_array<AABB>& GetIntermediateBounds() const { return m_IntermediateBounds; }
+
     // Gives the arrays' memory back (runtime clean-up); renderers still in the list are let go.
     void ReleaseMemory();
 
 private:
+    struct PendingAdd
+    {
+        Renderer* renderer;
+        // Cleared when the renderer's own slot is pending removal: it is added after the removals.
+        bool beforeRemovals;
+    };
+
+    void RemoveNow(int32_t handle);
+
     dynamic_array<RendererCullNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;
+    dynamic_array<PendingAdd> m_PendingAdds;
+    dynamic_array<int32_t> m_PendingRemovals;
+    dynamic_array<uint8_t> m_Visibility;
+    dynamic_array<RendererCullNode> m_IntermediateNodes;
+    dynamic_array<AABB> m_IntermediateBounds;
+    int32_t m_IterationDepth = 0;
 };
 
 SceneRendererList& GetSceneRendererList();

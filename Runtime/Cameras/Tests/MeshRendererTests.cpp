@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -209,7 +210,7 @@ TEST_F(MeshRendererTest, StaticBatchRangesTakeTheUnionOfTheirSubMeshes)
         renderer->AssignCachedMesh(mesh->GetInstanceID());
         ExpectBox(renderer->GetLocalAABB(), c.center, c.extent);
         EXPECT_EQ(log.Entries().size(), c.errors) << c.first << " " << c.count;
-        EXPECT_EQ(renderer->GetStaticBatchMeshInstanceID(), c.count != 0 ? mesh->GetInstanceID() : 0);
+        EXPECT_EQ(renderer->GetStaticBatchMeshID(), c.count != 0 ? mesh->GetInstanceID() : 0);
     }
     // Another mesh clears the range.
     other = MakeMesh();
@@ -327,6 +328,45 @@ TEST_F(MeshRendererTest, UpdateManagerKeepsATypesChangeSystemWhenRegisteredAgain
     RendererUpdateManager next;
     RegisterMeshBounds(next, Renderer::kRendererMesh);
     EXPECT_EQ(next.GetChangeSystem(Renderer::kRendererMesh), system);
+}
+
+// With every change system of the dispatch taken, a type gets none: nothing follows its renderers'
+// moves, but asking one renderer for its bounds still computes them.
+TEST_F(MeshRendererTest, UpdateManagerWithoutAChangeSystemStillUpdatesOneRenderer)
+{
+    RendererServicesScope services;
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    std::vector<TransformChangeDispatch::SystemHandle> taken;
+    LogCapture log;
+    for (;;)
+    {
+        TransformChangeDispatch::SystemHandle handle = dispatch.RegisterSystem(15);
+        if (handle == -1)
+            break;
+        taken.push_back(handle);
+    }
+    log.Clear();
+    {
+        RendererUpdateManager manager;
+        RegisterMeshBounds(manager, Renderer::kRendererMesh);
+        EXPECT_EQ(manager.GetChangeSystem(Renderer::kRendererMesh), -1);
+        EXPECT_TRUE(log.Contains("Only up to 32 systems are supported in TransformChangeDispatch"));
+
+        Transform* transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        MeshRenderer* renderer = AddRenderer();
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        manager.WatchRenderer(*renderer);
+        transform->SetPosition(Vector3f(6, 0, 0));
+        manager.UpdateAllBounds(nullptr);
+        EXPECT_EQ(renderer->GetTransformInfo().frameStamp, -1) << "no batched update without a system";
+        AABB scene[1] = {AABB(Vector3f(-7, -7, -7), Vector3f(0, 0, 0))};
+        manager.UpdateRendererBounds(*renderer, scene);
+        ExpectBox(renderer->GetWorldAABB(), Vector3f(16, 0, 0), Vector3f(11, 2, 3));
+        EXPECT_EQ(scene[0].m_Center.x, -7) << "a renderer outside the scene writes no scene box";
+        manager.UnwatchRenderer(*renderer);
+    }
+    for (TransformChangeDispatch::SystemHandle& handle : taken)
+        dispatch.UnregisterSystem(handle);
 }
 
 TEST(RendererBounds, TransformedBoxesTakeTheAbsoluteAxes)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // Renderers in the scene's renderer list: they join and leave it with their game object's activation and
@@ -195,4 +196,189 @@ TEST_F(SceneRegistrationTest, RemovingAHandleThatNamesNoRecordIsReported)
     ASSERT_EQ(log.Entries().size(), 3u);
     EXPECT_NE(log.Entries()[0].message.find("Invalid SceneHandle"), std::string::npos);
     EXPECT_EQ(GetSceneRendererList().GetNodes()[0].renderer, renderer);
+}
+
+namespace
+{
+// What a renderer was told, with the handle it held when told: 'V' visible, 'I' invisible.
+struct VisibilityLog
+{
+    std::string events;
+    std::vector<int32_t> handles;
+
+    static void Record(void* user, Object* object, int32_t kind)
+    {
+        if (kind != 0 && kind != 1)
+            return;
+        VisibilityLog& log = *static_cast<VisibilityLog*>(user);
+        log.events += kind == 0 ? 'V' : 'I';
+        log.handles.push_back(static_cast<Renderer*>(object)->GetSceneHandle());
+    }
+};
+
+// One frame as culling will run it: each camera announces the dynamic handles it saw, then the frame's
+// bookkeeping.
+void RunFrame(const std::vector<std::vector<int32_t>>& cameras)
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    for (const std::vector<int32_t>& seen : cameras)
+        scene.OnCullingResults(nullptr, 0, seen.data(), seen.size());
+    scene.UpdateVisibility();
+}
+} // namespace
+
+TEST_F(SceneRegistrationTest, CamerasSightingsBecomeOneMessagePerChange)
+{
+    struct Case
+    {
+        const char* what;
+        // Per frame, per camera, whether the renderer was seen.
+        std::vector<std::vector<bool>> frames;
+        const char* events;
+        // The frame after which the log holds all its events.
+        std::vector<const char*> afterFrame;
+    };
+    const Case cases[] = {
+        {"seen by two cameras in one frame", {{true, true}}, "V", {"V"}},
+        {"seen, then not", {{true}, {false}, {false}}, "VI", {"V", "VI", "VI"}},
+        {"seen in two frames running", {{true}, {false, true}}, "V", {"V", "V"}},
+        {"seen again after a frame unseen", {{true}, {}, {true}}, "VIV", {"V", "VI", "VIV"}},
+        {"never seen", {{false}, {}}, "", {"", ""}},
+    };
+    MeshRenderer* other = AddRendererAt(9);
+    for (const Case& c : cases)
+    {
+        MeshRenderer* renderer = AddRendererAt(0);
+        VisibilityLog log;
+        Object::AddEventCallback(renderer, &VisibilityLog::Record, &log);
+        for (size_t frame = 0; frame < c.frames.size(); ++frame)
+        {
+            std::vector<std::vector<int32_t>> cameras;
+            for (bool seen : c.frames[frame])
+                cameras.push_back(seen ? std::vector<int32_t>{renderer->GetSceneHandle()}
+                                       : std::vector<int32_t>{});
+            RunFrame(cameras);
+            EXPECT_EQ(log.events, c.afterFrame[frame]) << c.what << " frame " << frame;
+            EXPECT_EQ(renderer->IsVisibleInScene(), !log.events.empty() && log.events.back() == 'V') << c.what;
+        }
+        EXPECT_EQ(log.events, c.events) << c.what;
+        EXPECT_FALSE(other->IsVisibleInScene()) << c.what;
+        Object::RemoveEventCallback(renderer, &VisibilityLog::Record, &log);
+        // Gone before the next case: seen last, it is told it is invisible on its way out.
+        renderer->SetEnabled(false);
+        RunFrame({});
+    }
+}
+
+TEST_F(SceneRegistrationTest, ADisabledVisibleRendererIsToldWhileStillRegistered)
+{
+    MeshRenderer* renderer = AddRendererAt(0);
+    VisibilityLog log;
+    Object::AddEventCallback(renderer, &VisibilityLog::Record, &log);
+    RunFrame({{renderer->GetSceneHandle()}});
+    ASSERT_EQ(log.events, "V");
+    renderer->SetEnabled(false);
+    EXPECT_EQ(log.events, "VI");
+    EXPECT_EQ(log.handles[1], 0);
+    EXPECT_EQ(renderer->GetSceneHandle(), -1);
+    EXPECT_FALSE(renderer->IsVisibleInScene());
+    // Out of the scene, the next frames tell it nothing more.
+    RunFrame({});
+    RunFrame({});
+    EXPECT_EQ(log.events, "VI");
+    Object::RemoveEventCallback(renderer, &VisibilityLog::Record, &log);
+}
+
+TEST_F(SceneRegistrationTest, ChangesWhileTheSceneIsWalkedWaitForTheWalksEnd)
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    MeshRenderer* first = AddRendererAt(0);
+    MeshRenderer* second = AddRendererAt(1);
+    MeshRenderer* third = AddRendererAt(2);
+    third->SetEnabled(false);
+
+    scene.SetIterating(true);
+    // Removed and added again: one record, added after the removal.
+    second->SetEnabled(false);
+    EXPECT_EQ(second->GetSceneHandle(), -1);
+    EXPECT_EQ(scene.GetCount(), 2u) << "the record stays until the walk ends";
+    EXPECT_NE(scene.GetNodes()[1].flags & RendererCullNode::kPendingRemoval, 0u);
+    second->SetEnabled(true);
+    EXPECT_EQ(second->GetSceneHandle(), -1) << "the addition waits";
+    // Queued and taken back before the walk ends: never added.
+    third->SetEnabled(true);
+    third->GetGameObject().Deactivate(0);
+    // Removed while walked: its record goes too.
+    first->SetEnabled(false);
+    scene.SetIterating(false);
+    scene.ApplyPendingChanges();
+
+    ASSERT_EQ(scene.GetCount(), 1u);
+    EXPECT_EQ(second->GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetNodes()[0].renderer, second);
+    EXPECT_EQ(scene.GetNodes()[0].flags & RendererCullNode::kPendingRemoval, 0u);
+    EXPECT_EQ(first->GetSceneHandle(), -1);
+    EXPECT_EQ(third->GetSceneHandle(), -1);
+
+    // The last record leaves without moving another.
+    first->SetEnabled(true);
+    ASSERT_EQ(first->GetSceneHandle(), 1);
+    first->SetEnabled(false);
+    EXPECT_EQ(second->GetSceneHandle(), 0);
+    EXPECT_EQ(scene.GetCount(), 1u);
+}
+
+TEST_F(SceneRegistrationTest, TheHierarchyIsWatchedWhileAnyRendererOfTheGameObjectIsInTheScene)
+{
+    MeshRenderer* first = AddRendererAt(0);
+    // AddComponent refuses a second renderer; a loaded file may list two, attached as loading does.
+    MeshRenderer* second = static_cast<MeshRenderer*>(
+        Object::CreateObjectOfType(MeshRenderer::GetClassTypeRecord(), 0, kMemBaseObject));
+    second->ResetDefaults();
+    first->GetGameObject().AddComponentInternal(second);
+    ASSERT_NE(second->GetSceneHandle(), -1);
+    const int32_t system = GetRendererUpdateManager()->GetHierarchySystem();
+    ASSERT_NE(system, -1);
+    const auto watched = [&] {
+        const TransformRef ref = TransformOf(*first).GetTransformAccess();
+        return (ref.hierarchy->hierarchyChangeInterest[ref.index] >> system & 1u) != 0;
+    };
+    EXPECT_TRUE(watched());
+    first->SetEnabled(false);
+    EXPECT_TRUE(watched()) << "the second renderer is still in the scene";
+    second->SetEnabled(false);
+    EXPECT_FALSE(watched());
+    second->SetEnabled(true);
+    EXPECT_TRUE(watched());
+
+    // Moved under another parent, the renderers look for their sorting group again and find none.
+    first->SetEnabled(true);
+    first->SetSortingGroupIndex(5, 0);
+    second->SetSortingGroupIndex(6, 0);
+    MeshRenderer* parent = AddRendererAt(3);
+    TransformOf(*first).SetParent(&TransformOf(*parent));
+    EXPECT_EQ(first->GetSortingGroupIndex(0), BaseRenderer::kNoSortingGroup);
+    EXPECT_EQ(second->GetSortingGroupIndex(0), BaseRenderer::kNoSortingGroup);
+    TransformOf(*first).SetParent(nullptr);
+}
+
+TEST_F(SceneRegistrationTest, ARendererOutsideTheSceneStillAnswersWithFreshBounds)
+{
+    MeshRenderer* registered = AddRendererAt(1);
+    MeshRenderer* outside = AddRendererAt(2);
+    outside->SetEnabled(false);
+    UpdateFrame();
+    const AABB kept = SceneBox(*registered);
+
+    TransformOf(*outside).SetPosition(Vector3f(8, 0, 0));
+    EXPECT_FLOAT_EQ(outside->GetUpdatedWorldAABB().m_Center.x, 8);
+    EXPECT_FLOAT_EQ(outside->GetUpdatedWorldMatrix().Get(0, 3), 8);
+    EXPECT_FLOAT_EQ(outside->GetUpdatedLocalAABB().m_Extent.y, 2);
+    ASSERT_EQ(GetSceneRendererList().GetCount(), 1u);
+    EXPECT_FLOAT_EQ(SceneBox(*registered).m_Center.x, kept.m_Center.x);
+
+    // A registered renderer asked between frames gets its box into the scene's too.
+    TransformOf(*registered).SetPosition(Vector3f(5, 0, 0));
+    EXPECT_FLOAT_EQ(registered->GetUpdatedWorldAABB().m_Center.x, 5);
+    EXPECT_FLOAT_EQ(SceneBox(*registered).m_Center.x, 5);
 }

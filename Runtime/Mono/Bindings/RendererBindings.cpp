@@ -36,6 +36,12 @@ bool Renderer_get_enabled(ScriptingObjectPtr self)
 }
 PLIMO_REGISTER_BINDING(Renderer, get_enabled, Renderer_get_enabled)
 
+bool Renderer_get_isVisible(ScriptingObjectPtr self)
+{
+    return RendererOf(self).IsVisibleInScene();
+}
+PLIMO_REGISTER_BINDING(Renderer, get_isVisible, Renderer_get_isVisible)
+
 void Renderer_set_enabled(ScriptingObjectPtr self, bool enabled)
 {
     RendererOf(self).SetEnabled(enabled);
@@ -80,7 +86,7 @@ ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
         GetScriptingManagerPtr()->GetScriptingClassOfEngineType(Material::GetClassTypeRecord()),
         sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
-        ScriptingArraySetElement(array, i, Scripting::GetOrCreateScriptingWrapper(renderer.GetMaterial(i)));
+        ScriptingArraySetElement(array, i, Scripting::GetOrCreateScriptingWrapper(renderer.GetMaterialPointer(i)));
     return array;
 }
 PLIMO_REGISTER_BINDING(Renderer, get_sharedMaterials, Renderer_get_sharedMaterials)

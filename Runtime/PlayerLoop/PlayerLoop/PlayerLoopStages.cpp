@@ -1,4 +1,5 @@
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Jobs/BackgroundTaskQueue.h"
 #include "Runtime/Core/Memory/LabelledMemoryManager.h"
@@ -105,7 +106,10 @@ void PreloadIntegration()
 
 void RendererVisibility()
 {
-    // The scene renderer list's bookkeeping arrives with the renderers; it runs only while rendering.
+    // Renderers seen last frame and not since are told, and changes queued while cameras walked the
+    // scene are applied; only while rendering.
+    if (IsPlayerRenderingEnabled())
+        GetSceneRendererList().UpdateVisibility();
 }
 
 void TemporaryRenderTextures()
@@ -193,6 +197,7 @@ void LateBehaviourUpdate()
 
 void BeforeRenderGroup()
 {
+    RendererGroupRegistryInstance().UpdateRendererGroups();
     CallExtension(kSlotExtensionBeforeRender121);
     CallExtension(kSlotExtensionBeforeRender123);
     CallExtension(kSlotExtensionBeforeRenderManaged);

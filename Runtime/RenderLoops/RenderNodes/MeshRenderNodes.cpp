@@ -83,7 +83,7 @@ bool FinishMeshNode(RenderNode& node, RenderNodePayloadBuffer& payload, const Me
         return false;
     }
     node.meshId = mesh.GetInstanceID();
-    node.staticBatchId = renderer.GetStaticBatchMeshInstanceID();
+    node.staticBatchId = renderer.GetStaticBatchMeshID();
     MeshRenderingData* data = new (memory) MeshRenderingData();
     data->Init(mesh, renderer.GetAdditionalVertexStreamsMesh(), renderer.GetInstanceID(), nullptr, nullptr);
     node.meshData = data;

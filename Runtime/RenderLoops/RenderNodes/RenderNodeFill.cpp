@@ -153,7 +153,7 @@ bool FillNodeMaterials(const Renderer& renderer, RenderNodePayloadBuffer& payloa
         return false;
     for (int i = 0; i < node.materialCount; ++i)
     {
-        Material* material = renderer.GetMaterial(i);
+        Material* material = renderer.GetMaterialPointer(i);
         if (material != nullptr)
         {
             entries[i] =

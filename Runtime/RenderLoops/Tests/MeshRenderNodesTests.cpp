@@ -390,6 +390,8 @@ protected:
         hosts.push_back(host);
         AddComponent(*host, Transform::GetClassTypeRecord());
         T* renderer = static_cast<T*>(AddComponent(*host, T::GetClassTypeRecord()));
+        // A new renderer has one empty slot; the cases give each renderer the materials they draw.
+        renderer->SetMaterialCount(0);
         RendererCullNode entry;
         entry.renderer = renderer;
         entry.flags = flags;

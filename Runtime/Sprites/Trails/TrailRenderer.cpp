@@ -122,7 +122,7 @@ TrailRenderer::TrailRenderer(MemLabelIdentifier label, ObjectCreationMode mode)
 {
     // Trails sample no probes unless asked to.
     SetLightProbeUsage(0);
-    m_Flags &= ~(3u << 14);
+    SetReflectionProbeUsage(0);
 }
 
 TrailRenderer::~TrailRenderer()
