@@ -168,6 +168,8 @@ public:
     // Null brings back "10.3". The text is copied (at most 31 characters).
     void SetSystemVersion(const char* version);
     bool generatesDeviceOrientationNotifications = false;
+    // 0 phone, 1 tablet.
+    int32_t userInterfaceIdiom = 0;
     void BeginGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = true; }
 
 private:
