@@ -99,6 +99,9 @@ void DisplayConnection::InitRendering()
     }
     else
     {
+        // No API is chosen only where nothing renders (the controller's own cases).
+        if (api != 0)
+            InitRenderingGLES(api, &DeviceHasGLExtension);
         PlimoDisplaySurfaceGLES* gles = PLIMO_NEW(PlimoDisplaySurfaceGLES, kMemGfxDevice)();
         gles->context = MainEAGLContext();
         m_Surface = gles;

@@ -1,7 +1,9 @@
 #include "Classes/Display/DisplaySurfaceGLES.h"
 
+#include "Classes/AppController/PlatformFlags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
@@ -43,7 +45,7 @@ void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
     if (surface.disableDepthAndStencil)
         return;
     EntryPointsGLES& gl = device.GetCallLayer().GL();
-    const bool packed = GetGraphicsCaps().gles.hasPackedDepthStencil;
+    const bool packed = packedDepthStencilSupported;
     surface.depthFormat = packed ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
     gl.glGenRenderbuffers(1, &surface.depthRenderbuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.depthRenderbuffer);
@@ -71,6 +73,29 @@ void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface
                                  surface.drawableFramebuffer);
 }
 } // namespace
+
+bool discardSupported = false;
+bool multisampleSupported = false;
+bool packedDepthStencilSupported = false;
+
+void InitRenderingGLES(int api, bool (*hasExtension)(const char* name))
+{
+    PlatformAssert(api == 2 || api == 3, "api == apiOpenGLES2 || api == apiOpenGLES3");
+    if (api == 3)
+    {
+        discardSupported = multisampleSupported = packedDepthStencilSupported = true;
+        return;
+    }
+    discardSupported = hasExtension("GL_EXT_discard_framebuffer");
+    multisampleSupported = hasExtension("GL_APPLE_framebuffer_multisample");
+    packedDepthStencilSupported = hasExtension("GL_OES_packed_depth_stencil");
+}
+
+bool DeviceHasGLExtension(const char* name)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    return device != nullptr && QueryExtension(device->GetCallLayer().GL(), name);
+}
 
 bool BuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface, int width, int height)
 {
