@@ -9,6 +9,7 @@
 #include "Runtime/PlayerLoop/Screen/ScreenState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -19,6 +20,7 @@ SplashScreenController* s_Controller = nullptr;
 ActivityIndicator* s_Indicator = nullptr;
 LaunchScreenState s_State = {};
 LaunchScreenDevice s_Device = {};
+char s_LastImageName[64] = "";
 
 const char* NibName(int32_t idiom)
 {
@@ -190,6 +192,7 @@ void SplashScreen::UpdateOrientation(int32_t o)
         m_ImageFound = IsBundleFile(name, "png");
     }
     m_ImageName = name;
+    std::snprintf(s_LastImageName, sizeof(s_LastImageName), "%s", name.c_str());
     if (m_ImageView == nullptr)
     {
         m_ImageView = NewView(bounds());
@@ -273,6 +276,11 @@ void SplashScreenController::Create(uikit::Window& window)
 const LaunchScreenState& GetLaunchScreenState()
 {
     return s_State;
+}
+
+const char* LastLaunchImageName()
+{
+    return s_LastImageName;
 }
 
 void CreateSplashScreen(uikit::Window& window)

@@ -77,6 +77,8 @@ public:
 };
 
 const LaunchScreenState& GetLaunchScreenState();
+// The launch image the last splash chose, kept after the splash goes (the engine's tests read it).
+const char* LastLaunchImageName();
 
 void CreateSplashScreen(uikit::Window& window);
 void DestroySplashScreen();
