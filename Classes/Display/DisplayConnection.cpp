@@ -143,7 +143,7 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api != 4)
     {
-        // Prepare: the frame is resolved (nothing to resolve without multisampling), then shown.
+        PreparePresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
         if (RenderPluginDelegateProtocol* delegate = AppRenderDelegate();
             delegate != nullptr &&
             (delegate->RespondsToRendering() & RenderPluginDelegateProtocol::kOnFrameResolved))

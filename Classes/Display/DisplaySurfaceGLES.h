@@ -7,8 +7,8 @@
 
 // One screen the game draws to, on OpenGL ES: the drawable's renderbuffer in a framebuffer of its own,
 // a depth buffer beside it, and the engine's surfaces wrapping both. The engine renders straight into the
-// drawable (the rendering size is the drawable's, without multisampling); the target and multisample
-// names stay 0.
+// drawable when the rendering size is the drawable's, without multisampling; otherwise into an off-size
+// texture target or a multisample buffer, resolved and blitted into the drawable at present.
 struct PlimoDisplaySurfaceGLES : PlimoDisplaySurfaceBase
 {
     EAGLLayer layer;
@@ -41,5 +41,8 @@ bool BuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface, int width, int he
 bool RebuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
 // The engine's surfaces and every GL object of the surface; its names become 0.
 void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
+// The end of a frame: resolves the multisample buffer, blits an off-size target into the drawable and
+// discards what the next frame does not need.
+void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
 // Shows the drawable: its pixels go to the frame sink.
 void PresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);

@@ -232,10 +232,9 @@ int32_t EngineViewSizeChanged(uint32_t width, uint32_t height, int32_t orientati
 
 void EngineRenderingResolution(int32_t* width, int32_t* height)
 {
-    // The display surfaces render at the drawable's size only (no off-size target yet), so a requested
-    // resolution does not reach them: 0 follows the drawable.
-    *width = 0;
-    *height = 0;
+    const ScreenState& state = GetScreenState();
+    *width = state.requestedWidth > 0 ? state.requestedWidth : state.currentWidth;
+    *height = state.requestedHeight > 0 ? state.requestedHeight : state.currentHeight;
 }
 
 int EngineAntiAliasingSamples()
