@@ -1,9 +1,13 @@
 #include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -70,4 +74,142 @@ TEST(DisplaySurfaceCapabilities, LevelTwoReadsEachExtensionByName)
     EXPECT_TRUE(discardSupported && multisampleSupported && packedDepthStencilSupported);
     discardSupported = multisampleSupported = packedDepthStencilSupported = false;
     EXPECT_DEATH(InitRenderingGLES(4, &NoExtensionAsked), "api == apiOpenGLES2 \\|\\| api == apiOpenGLES3");
+}
+
+namespace
+{
+// The OpenGL ES device on Mesa as the engine's device, and a 64 x 64 drawable's surface built on it.
+class DisplaySurfaceGLESTest : public GLESDeviceFixture
+{
+protected:
+    enum
+    {
+        kSide = 64
+    };
+
+    void SetUp() override
+    {
+        GLESDeviceFixture::SetUp();
+        SetRealGfxDevice(device);
+        InitRenderingGLES(3, &DeviceHasGLExtension);
+    }
+
+    void TearDown() override
+    {
+        ReleaseDisplaySurfaceGLES(surface);
+        SetRealGfxDevice(nullptr);
+        discardSupported = multisampleSupported = packedDepthStencilSupported = false;
+        GLESDeviceFixture::TearDown();
+    }
+
+    // Builds at the drawable's size, then again at the rendering size and samples given.
+    void Build(uint32_t renderSide, int32_t samples, bool noDepth = false)
+    {
+        ASSERT_TRUE(BuildDisplaySurfaceGLES(surface, kSide, kSide));
+        surface.renderWidth = surface.renderHeight = renderSide;
+        surface.sampleCount = samples;
+        surface.disableDepthAndStencil = noDepth ? 1 : 0;
+        ASSERT_TRUE(RebuildDisplaySurfaceGLES(surface));
+    }
+
+    // Clears what the engine draws into, presents and answers the drawable's pixels.
+    std::vector<uint8_t> ClearAndPrepare(float r, float g, float b)
+    {
+        const uint32_t engine = surface.multisampleFramebuffer != 0 ? surface.multisampleFramebuffer
+                                : surface.targetFramebuffer != 0    ? surface.targetFramebuffer
+                                                                    : surface.drawableFramebuffer;
+        Layer().BindFramebuffer(kFramebufferDraw, {engine, Layer().GetCurrentContextHandle()});
+        GL().glClearColor(r, g, b, 1.0f);
+        GL().glClear(GL_COLOR_BUFFER_BIT);
+        PreparePresentDisplaySurfaceGLES(surface);
+        return ReadPixels({surface.drawableFramebuffer, Layer().GetCurrentContextHandle()}, 0, 0, kSide, kSide);
+    }
+
+    static bool AllPixels(const std::vector<uint8_t>& pixels, uint8_t r, uint8_t g, uint8_t b)
+    {
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (pixels[i] != r || pixels[i + 1] != g || pixels[i + 2] != b)
+                return false;
+        return true;
+    }
+
+    PlimoDisplaySurfaceGLES surface;
+};
+} // namespace
+
+TEST_F(DisplaySurfaceGLESTest, TheDrawableSizeWithoutSamplesRendersStraightIntoTheDrawable)
+{
+    surface.api = 3;
+    Build(kSide, 0);
+    EXPECT_NE(surface.drawableFramebuffer, 0u);
+    EXPECT_EQ(surface.targetFramebuffer, 0u);
+    EXPECT_EQ(surface.targetColorRT, 0u);
+    EXPECT_EQ(surface.multisampleFramebuffer, 0u);
+    EXPECT_EQ(surface.systemColorBuffer, nullptr);
+    EXPECT_EQ(surface.systemDepthBuffer, nullptr);
+    EXPECT_EQ(surface.resolvedColorSurface, nullptr);
+    EXPECT_EQ(surface.depthFormat, static_cast<uint32_t>(GL_DEPTH24_STENCIL8));
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 0, 1), 0, 0, 255));
+}
+
+TEST_F(DisplaySurfaceGLESTest, ASmallerRenderingSizeIsBlittedOverTheWholeDrawable)
+{
+    surface.api = 3;
+    Build(kSide / 2, 0);
+    EXPECT_NE(surface.targetFramebuffer, 0u);
+    EXPECT_NE(surface.targetColorRT, 0u);
+    EXPECT_EQ(surface.multisampleFramebuffer, 0u);
+    EXPECT_NE(surface.systemColorBuffer, nullptr);
+    EXPECT_NE(surface.systemDepthBuffer, nullptr);
+    EXPECT_EQ(surface.resolvedColorSurface, nullptr);
+    EXPECT_EQ(surface.engineColorSurface->width, kSide / 2);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(1, 0, 0), 255, 0, 0));
+    // A rebuild replaces every engine surface; the old ones are gone with it.
+    surface.renderWidth = surface.renderHeight = kSide / 4;
+    ASSERT_TRUE(RebuildDisplaySurfaceGLES(surface));
+    EXPECT_EQ(surface.engineColorSurface->width, kSide / 4);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 1, 0), 0, 255, 0));
+}
+
+TEST_F(DisplaySurfaceGLESTest, MultisamplingResolvesIntoTheTargetThenBlits)
+{
+    surface.api = 3;
+    Build(kSide / 2, 4);
+    EXPECT_NE(surface.multisampleFramebuffer, 0u);
+    EXPECT_NE(surface.multisampleColorRenderbuffer, 0u);
+    EXPECT_NE(surface.targetFramebuffer, 0u);
+    EXPECT_NE(surface.resolvedColorSurface, nullptr);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 1, 0), 0, 255, 0));
+
+    // Without a target the multisample buffer resolves straight into the drawable.
+    ReleaseDisplaySurfaceGLES(surface);
+    Build(kSide, 4);
+    EXPECT_NE(surface.multisampleFramebuffer, 0u);
+    EXPECT_EQ(surface.targetFramebuffer, 0u);
+    EXPECT_EQ(surface.resolvedColorSurface, nullptr);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(1, 1, 0), 255, 255, 0));
+}
+
+TEST_F(DisplaySurfaceGLESTest, DepthFollowsTheOptionAndThePackedFormat)
+{
+    surface.api = 3;
+    Build(kSide, 0, true);
+    EXPECT_EQ(surface.depthRenderbuffer, 0u);
+    ASSERT_NE(surface.engineDepthSurface, nullptr) << "a storage-less depth slot";
+    ReleaseDisplaySurfaceGLES(surface);
+    packedDepthStencilSupported = false;
+    Build(kSide, 0);
+    EXPECT_NE(surface.depthRenderbuffer, 0u);
+    EXPECT_EQ(surface.depthFormat, static_cast<uint32_t>(GL_DEPTH_COMPONENT24));
+}
+
+TEST_F(DisplaySurfaceGLESTest, PresentingAnOffSizeTargetNeedsTheSystemBuffers)
+{
+    surface.api = 3;
+    Build(kSide / 2, 0);
+    RenderSurfaceBase* kept = surface.systemColorBuffer;
+    surface.systemColorBuffer = nullptr;
+    EXPECT_DEATH(PreparePresentDisplaySurfaceGLES(surface),
+                 "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+    surface.systemColorBuffer = kept;
 }
