@@ -159,3 +159,44 @@ TEST(LaunchScreen, CoversTheWindowAndReportsTheScreenBeforeTheFirstFrame)
     }
     ResetScreenState();
 }
+
+TEST(LaunchScreen, ARotatingSplashFollowsTheTurnAndAHeldOneTurnsBack)
+{
+    ResetScreenState();
+    ResetPlatformFlags();
+    iosAtLeast70 = iosAtLeast80 = true;
+    uikit::Application::Shared().ResetForTests();
+    uikit::Screen::ResetForTests();
+    for (int32_t idiom : {1, 0})
+    {
+        uikit::Device::Current().userInterfaceIdiom = idiom;
+        const uikit::Screen& main = uikit::Screen::Main();
+        uikit::Window window(main.bounds());
+        CreateSplashScreen(window);
+        SplashScreen* splash = SplashScreen::Instance();
+        SplashScreenController* controller = SplashScreenController::Instance();
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(GetLaunchScreenState().rotatingSplash, idiom == 1);
+        const uikit::AffineTransform held = splash->transform;
+
+        uikit::Application::Shared().statusBarOrientation = 1;
+        controller->ViewWillTransitionToSize({0, 0}, 1);
+        if (idiom == 1)
+        {
+            EXPECT_EQ(GetScreenState().currentOrientation, 3) << "a quarter turn from portrait";
+            EXPECT_NE(std::string(splash->launchImageName().c_str()).find("~ipad"), std::string::npos);
+        }
+        else
+        {
+            // Held: turned back to the splash orientation from wherever the controller now is.
+            uikit::Application::Shared().statusBarOrientation = 3;
+            controller->DidRotateFromInterfaceOrientation(1);
+            EXPECT_NE(splash->transform.a, held.a) << "counter-rotated against the new controller orientation";
+        }
+        DestroySplashScreen();
+        uikit::Application::Shared().ResetForTests();
+    }
+    uikit::Device::Current().userInterfaceIdiom = 0;
+    ResetPlatformFlags();
+    ResetScreenState();
+}

@@ -9,6 +9,7 @@
 #include "Runtime/PlayerLoop/Screen/ScreenState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -271,6 +272,35 @@ void SplashScreenController::Create(uikit::Window& window)
     const int32_t orientation = ControllerOrientation(*this);
     splash->UpdateOrientation(orientation);
     ApplyOrientationTransform(*this, *splash, s_State.rotatingSplash ? orientation : s_State.splashOrientation);
+}
+
+void SplashScreenController::ViewWillTransitionToSize(uikit::Size size, int32_t quarterTurns)
+{
+    const int32_t orientation = OrientationAfterTransform(
+        ControllerOrientation(*this), uikit::AffineTransform::Rotation(quarterTurns * M_PI_2));
+    if (s_Splash != nullptr)
+    {
+        if (s_State.rotatingSplash)
+            s_Splash->UpdateOrientation(orientation);
+        else
+            // The kit completes a transition at once.
+            ApplyOrientationTransform(*this, *s_Splash, s_State.splashOrientation);
+    }
+    PlimoViewControllerBase::ViewWillTransitionToSize(size, quarterTurns);
+}
+
+void SplashScreenController::WillRotateToInterfaceOrientation(int32_t orientation)
+{
+    if (s_Splash != nullptr && s_State.rotatingSplash)
+        s_Splash->UpdateOrientation(ClampOrientation(orientation));
+    PlimoViewControllerBase::WillRotateToInterfaceOrientation(orientation);
+}
+
+void SplashScreenController::DidRotateFromInterfaceOrientation(int32_t orientation)
+{
+    if (s_Splash != nullptr && !s_State.rotatingSplash)
+        ApplyOrientationTransform(*this, *s_Splash, s_State.splashOrientation);
+    PlimoViewControllerBase::DidRotateFromInterfaceOrientation(orientation);
 }
 
 const LaunchScreenState& GetLaunchScreenState()

@@ -74,6 +74,10 @@ public:
     static SplashScreenController* Instance();
     uint32_t SupportedInterfaceOrientations() const override;
     void Create(uikit::Window& window);
+    // A rotating splash follows the turn; one held in its orientation is turned back to it.
+    void ViewWillTransitionToSize(uikit::Size size, int32_t quarterTurns) override;
+    void WillRotateToInterfaceOrientation(int32_t orientation) override;
+    void DidRotateFromInterfaceOrientation(int32_t orientation) override;
 };
 
 const LaunchScreenState& GetLaunchScreenState();
