@@ -282,8 +282,7 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
 void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
 {
     GfxDeviceGLES* device = GetDeviceGLES();
-    if (device == nullptr || surface.drawableFramebuffer == 0 ||
-        (surface.multisampleFramebuffer == 0 && surface.targetFramebuffer == 0))
+    if (device == nullptr || surface.drawableFramebuffer == 0)
         return;
     CallLayerGLES& layer = device->GetCallLayer();
     EntryPointsGLES& gl = layer.GL();
@@ -310,7 +309,8 @@ void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
         gl.glBlitFramebuffer(0, 0, width, height, 0, 0, static_cast<GLint>(surface.drawableWidth),
                              static_cast<GLint>(surface.drawableHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
-    if (discardSupported)
+    // Level 2 offers no way to discard here.
+    if (discardSupported && surface.api == 3)
     {
         if (surface.multisampleFramebuffer != 0)
         {

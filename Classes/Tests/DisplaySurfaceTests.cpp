@@ -213,3 +213,27 @@ TEST_F(DisplaySurfaceGLESTest, PresentingAnOffSizeTargetNeedsTheSystemBuffers)
                  "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
     surface.systemColorBuffer = kept;
 }
+
+TEST_F(DisplaySurfaceGLESTest, EveryPresentDiscardsWhatTheNextFrameDoesNotNeed)
+{
+    struct Case
+    {
+        uint32_t renderSide;
+        int32_t samples;
+        int invalidations;
+    };
+    // The drawable's depth and stencil always; the target's attachments; the multisample buffer's
+    // depth before its resolve and everything after it.
+    const Case cases[] = {{kSide, 0, 1}, {kSide / 2, 0, 2}, {kSide, 4, 3}, {kSide / 2, 4, 4}};
+    for (const Case& c : cases)
+    {
+        surface = PlimoDisplaySurfaceGLES();
+        surface.api = 3;
+        Build(c.renderSide, c.samples);
+        Record();
+        PreparePresentDisplaySurfaceGLES(surface);
+        EXPECT_EQ(recorder->Count("glInvalidateFramebuffer"), c.invalidations) << c.renderSide << " " << c.samples;
+        recorder.reset();
+        ReleaseDisplaySurfaceGLES(surface);
+    }
+}
