@@ -7,6 +7,7 @@
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/UI/ScreenManagerIPhone.h"
 #include "Platform/Clock/PlatformClock.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Platform/UIKit/Application.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
         return status;
     uikit::SetMainBundlePath(bundlePath);
     InstallPlayerServices(bundlePath);
+    InstallScreenManagerIPhone();
 
     RegisterScriptModules();
     uikit::Log("-> registered mono modules %p\n", static_cast<const void*>(kProgramConstant));

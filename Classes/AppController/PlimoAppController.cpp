@@ -1,3 +1,4 @@
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/AppController/PlimoAppController.h"
 
 #include "Classes/AppController/AppControllerEngine.h"
@@ -105,6 +106,9 @@ PlimoAppController::~PlimoAppController()
     if (s_AppController == this)
         s_AppController = nullptr;
     DestroyDisplayLink();
+    // A launch that never reached the game view still holds the launch screen.
+    HideActivityIndicator();
+    DestroySplashScreen();
     for (uikit::ViewController*& controller : m_ViewControllerForOrientation)
     {
         PLIMO_DELETE(controller, kMemDefault);

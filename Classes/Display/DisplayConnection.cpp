@@ -99,6 +99,9 @@ void DisplayConnection::InitRendering()
     }
     else
     {
+        // No API is chosen only where nothing renders (the controller's own cases).
+        if (api != 0)
+            InitRenderingGLES(api, &DeviceHasGLExtension);
         PlimoDisplaySurfaceGLES* gles = PLIMO_NEW(PlimoDisplaySurfaceGLES, kMemGfxDevice)();
         gles->context = MainEAGLContext();
         m_Surface = gles;
@@ -140,7 +143,7 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api != 4)
     {
-        // Prepare: the frame is resolved (nothing to resolve without multisampling), then shown.
+        PreparePresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
         if (RenderPluginDelegateProtocol* delegate = AppRenderDelegate();
             delegate != nullptr &&
             (delegate->RespondsToRendering() & RenderPluginDelegateProtocol::kOnFrameResolved))

@@ -1,7 +1,9 @@
 #include "Classes/Display/DisplaySurfaceGLES.h"
 
+#include "Classes/AppController/PlatformFlags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
@@ -38,17 +40,85 @@ void BuildSystemSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
                                  surface.drawableColorRenderbuffer);
 }
 
+// The off-size target and the multisample buffer are blitted and resolved with framebuffer blits,
+// which OpenGL ES 2 lacks: there the engine renders straight into the drawable.
+bool CanUseTarget(const PlimoDisplaySurfaceGLES& surface)
+{
+    return surface.api == 3;
+}
+
+bool WantsTarget(const PlimoDisplaySurfaceGLES& surface)
+{
+    return CanUseTarget(surface) &&
+           (surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight);
+}
+
+bool WantsMultisample(const PlimoDisplaySurfaceGLES& surface)
+{
+    return CanUseTarget(surface) && multisampleSupported && surface.sampleCount > 1;
+}
+
+void BuildTargetSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
+{
+    CallLayerGLES& layer = device.GetCallLayer();
+    EntryPointsGLES& gl = layer.GL();
+    const GLsizei width = static_cast<GLsizei>(surface.renderWidth);
+    const GLsizei height = static_cast<GLsizei>(surface.renderHeight);
+    if (WantsTarget(surface))
+    {
+        GLint previous = 0;
+        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        gl.glGenTextures(1, &surface.targetColorRT);
+        gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const ContextNameGLES framebuffer = layer.GenFramebuffer();
+        surface.targetFramebuffer = framebuffer.name;
+        layer.BindFramebuffer(kFramebufferDraw, framebuffer);
+        gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorRT, 0);
+        gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    }
+    if (WantsMultisample(surface))
+    {
+        gl.glGenRenderbuffers(1, &surface.multisampleColorRenderbuffer);
+        const ContextNameGLES framebuffer = layer.GenFramebuffer();
+        surface.multisampleFramebuffer = framebuffer.name;
+        layer.BindFramebuffer(kFramebufferDraw, framebuffer);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.multisampleColorRenderbuffer);
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface.sampleCount, surface.colorFormat, width, height);
+        gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                     surface.multisampleColorRenderbuffer);
+    }
+}
+
+// The framebuffer the engine draws into.
+uint32_t EngineFramebuffer(const PlimoDisplaySurfaceGLES& surface)
+{
+    return surface.multisampleFramebuffer != 0 ? surface.multisampleFramebuffer
+           : surface.targetFramebuffer != 0    ? surface.targetFramebuffer
+                                               : surface.drawableFramebuffer;
+}
+
 void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 {
     if (surface.disableDepthAndStencil)
         return;
-    EntryPointsGLES& gl = device.GetCallLayer().GL();
-    const bool packed = GetGraphicsCaps().gles.hasPackedDepthStencil;
+    CallLayerGLES& layer = device.GetCallLayer();
+    EntryPointsGLES& gl = layer.GL();
+    const bool packed = packedDepthStencilSupported;
     surface.depthFormat = packed ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
     gl.glGenRenderbuffers(1, &surface.depthRenderbuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.depthRenderbuffer);
-    gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.depthFormat, surface.drawableWidth,
-                             surface.drawableHeight);
+    const GLsizei width = static_cast<GLsizei>(surface.renderWidth);
+    const GLsizei height = static_cast<GLsizei>(surface.renderHeight);
+    if (surface.multisampleFramebuffer != 0)
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface.sampleCount, surface.depthFormat, width, height);
+    else
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, surface.depthFormat, width, height);
+    layer.BindFramebuffer(kFramebufferDraw, {EngineFramebuffer(surface), layer.GetCurrentContextHandle()});
     gl.glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                  surface.depthRenderbuffer);
     if (packed)
@@ -58,19 +128,70 @@ void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 
 void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 {
-    const DisplaySurfaceDescGLES desc = {static_cast<int32_t>(surface.renderWidth),
-                                         static_cast<int32_t>(surface.renderHeight), 1, 1, true};
-    surface.engineColorSurface = WrapDisplaySurface(
-        device, nullptr, true, kTexDim2D, 0, surface.drawableColorRenderbuffer, surface.colorFormat, 0, desc);
+    const DisplaySurfaceDescGLES target = {static_cast<int32_t>(surface.renderWidth),
+                                           static_cast<int32_t>(surface.renderHeight), 1,
+                                           surface.multisampleFramebuffer != 0 ? surface.sampleCount : 1, true};
+    const DisplaySurfaceDescGLES system = {static_cast<int32_t>(surface.drawableWidth),
+                                           static_cast<int32_t>(surface.drawableHeight), 1, 1, true};
+    if (surface.multisampleFramebuffer != 0)
+        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
+                                                        surface.multisampleColorRenderbuffer, surface.colorFormat, 0, target);
+    else if (surface.targetFramebuffer != 0)
+    {
+        RenderSurfaceGLES* color = CreateDisplaySurfaceRecord(device, true, target);
+        const TextureID texture = WrapDisplayTexture(device, color, surface.targetColorRT);
+        surface.engineColorSurface =
+            WrapDisplaySurface(device, color, true, kTexDim2D, texture, 0, surface.colorFormat, 0, target);
+    }
+    else
+        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
+                                                        surface.drawableColorRenderbuffer, surface.colorFormat, 0, target);
     surface.engineDepthSurface =
         surface.depthRenderbuffer != 0
             ? WrapDisplaySurface(device, nullptr, false, kTexDim2D, 0, surface.depthRenderbuffer,
-                                 surface.depthFormat, 0, desc)
-            : CreateDisplaySurfaceRecord(device, false, desc);
-    device.AttachDisplaySurfaces(surface.engineColorSurface, surface.engineDepthSurface,
-                                 surface.drawableFramebuffer);
+                                 surface.depthFormat, 0, target)
+            : CreateDisplaySurfaceRecord(device, false, target);
+    device.AttachDisplaySurfaces(surface.engineColorSurface, surface.engineDepthSurface, EngineFramebuffer(surface));
+
+    surface.systemColorBuffer = surface.systemDepthBuffer = surface.resolvedColorSurface = nullptr;
+    if (surface.multisampleFramebuffer == 0 && surface.targetFramebuffer == 0)
+        return;
+    // The drawable's side as the engine sees it; presenting blits into it.
+    surface.systemColorBuffer = CreateDisplaySurfaceRecord(device, true, system);
+    surface.systemDepthBuffer = CreateDisplaySurfaceRecord(device, false, system);
+    if (surface.multisampleFramebuffer != 0 && surface.targetFramebuffer != 0)
+        surface.resolvedColorSurface = CreateDisplaySurfaceRecord(device, true, target);
+}
+
+void Discard(EntryPointsGLES& gl, GLenum framebuffer, bool color)
+{
+    const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT, GL_COLOR_ATTACHMENT0};
+    gl.glInvalidateFramebuffer(framebuffer, color ? 3 : 2, attachments);
 }
 } // namespace
+
+bool discardSupported = false;
+bool multisampleSupported = false;
+bool packedDepthStencilSupported = false;
+
+void InitRenderingGLES(int api, bool (*hasExtension)(const char* name))
+{
+    PlatformAssert(api == 2 || api == 3, "api == apiOpenGLES2 || api == apiOpenGLES3");
+    if (api == 3)
+    {
+        discardSupported = multisampleSupported = packedDepthStencilSupported = true;
+        return;
+    }
+    discardSupported = hasExtension("GL_EXT_discard_framebuffer");
+    multisampleSupported = hasExtension("GL_APPLE_framebuffer_multisample");
+    packedDepthStencilSupported = hasExtension("GL_OES_packed_depth_stencil");
+}
+
+bool DeviceHasGLExtension(const char* name)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    return device != nullptr && QueryExtension(device->GetCallLayer().GL(), name);
+}
 
 bool BuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface, int width, int height)
 {
@@ -86,6 +207,7 @@ bool BuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface, int width, int he
     surface.drawableWidth = surface.renderWidth = static_cast<uint32_t>(EAGLDrawableWidth(surface.layer));
     surface.drawableHeight = surface.renderHeight = static_cast<uint32_t>(EAGLDrawableHeight(surface.layer));
     BuildSystemSurface(*device, surface);
+    BuildTargetSurface(*device, surface);
     BuildDepthSurface(*device, surface);
     BuildEngineSurfaces(*device, surface);
     return true;
@@ -102,7 +224,13 @@ bool RebuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     surface.layer.width = static_cast<int>(surface.drawableWidth);
     surface.layer.height = static_cast<int>(surface.drawableHeight);
     surface.layer.scale = 1.0f;
+    if (!CanUseTarget(surface))
+    {
+        surface.renderWidth = surface.drawableWidth;
+        surface.renderHeight = surface.drawableHeight;
+    }
     BuildSystemSurface(*device, surface);
+    BuildTargetSurface(*device, surface);
     BuildDepthSurface(*device, surface);
     BuildEngineSurfaces(*device, surface);
     return true;
@@ -117,17 +245,88 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.drawableColorRenderbuffer);
     EAGLRenderbufferStorageFromDrawable(surface.context, nullptr);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // All five engine surfaces go before any is replaced, so that no rebuild leaves an old one alive.
     // The engine's surfaces own the renderbuffers: destroying them deletes those and the framebuffers made
     // of them, the drawable's among them.
-    for (RenderSurfaceBase** engine : {&surface.engineColorSurface, &surface.engineDepthSurface})
+    for (RenderSurfaceBase** engine : {&surface.engineColorSurface, &surface.engineDepthSurface,
+                                       &surface.systemColorBuffer, &surface.systemDepthBuffer,
+                                       &surface.resolvedColorSurface})
     {
+        if (*engine == nullptr)
+            continue;
         RenderSurfaceHandle handle(*engine);
         device->DestroyRenderSurface(handle);
         *engine = nullptr;
     }
+    CallLayerGLES& layer = device->GetCallLayer();
+    const ContextNameGLES fallback = {0, layer.GetCurrentContextHandle()};
+    for (uint32_t* framebuffer : {&surface.targetFramebuffer, &surface.multisampleFramebuffer})
+    {
+        if (*framebuffer == 0)
+            continue;
+        ContextNameGLES name = {*framebuffer, layer.GetCurrentContextHandle()};
+        layer.DeleteFramebuffer(name, fallback);
+        *framebuffer = 0;
+    }
+    if (surface.multisampleColorRenderbuffer != 0)
+        gl.glDeleteRenderbuffers(1, &surface.multisampleColorRenderbuffer);
+    if (surface.targetColorRT != 0)
+        gl.glDeleteTextures(1, &surface.targetColorRT);
+    surface.multisampleColorRenderbuffer = 0;
+    surface.targetColorRT = 0;
     surface.drawableFramebuffer = 0;
     surface.drawableColorRenderbuffer = 0;
     surface.depthRenderbuffer = 0;
+}
+
+void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr || surface.drawableFramebuffer == 0)
+        return;
+    CallLayerGLES& layer = device->GetCallLayer();
+    EntryPointsGLES& gl = layer.GL();
+    const uintptr_t context = layer.GetCurrentContextHandle();
+    const ContextNameGLES previousDraw = layer.GetBoundFramebuffer(kFramebufferDraw);
+    const ContextNameGLES previousRead = layer.GetBoundFramebuffer(kFramebufferRead);
+    const GLint width = static_cast<GLint>(surface.renderWidth);
+    const GLint height = static_cast<GLint>(surface.renderHeight);
+    if (surface.multisampleFramebuffer != 0)
+    {
+        const uint32_t destination =
+            surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.drawableFramebuffer;
+        layer.BindFramebuffer(kFramebufferRead, {surface.multisampleFramebuffer, context});
+        layer.BindFramebuffer(kFramebufferDraw, {destination, context});
+        Discard(gl, GL_READ_FRAMEBUFFER, false);
+        gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (surface.targetFramebuffer != 0)
+    {
+        PlatformAssert(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr,
+                       "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        layer.BindFramebuffer(kFramebufferRead, {surface.targetFramebuffer, context});
+        layer.BindFramebuffer(kFramebufferDraw, {surface.drawableFramebuffer, context});
+        gl.glBlitFramebuffer(0, 0, width, height, 0, 0, static_cast<GLint>(surface.drawableWidth),
+                             static_cast<GLint>(surface.drawableHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    // Level 2 offers no way to discard here.
+    if (discardSupported && surface.api == 3)
+    {
+        if (surface.multisampleFramebuffer != 0)
+        {
+            layer.BindFramebuffer(kFramebufferRead, {surface.multisampleFramebuffer, context});
+            Discard(gl, GL_READ_FRAMEBUFFER, true);
+        }
+        if (surface.targetFramebuffer != 0)
+        {
+            layer.BindFramebuffer(kFramebufferDraw, {surface.targetFramebuffer, context});
+            Discard(gl, GL_DRAW_FRAMEBUFFER, true);
+        }
+        layer.BindFramebuffer(kFramebufferDraw, {surface.drawableFramebuffer, context});
+        Discard(gl, GL_DRAW_FRAMEBUFFER, false);
+    }
+    layer.BindFramebuffer(kFramebufferDraw, previousDraw);
+    layer.BindFramebuffer(kFramebufferRead, previousRead);
 }
 
 void PresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)

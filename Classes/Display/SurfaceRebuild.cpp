@@ -8,7 +8,7 @@ SurfaceRebuild ApplyRenderingSurfaceParams(PlimoDisplaySurfaceBase& surface, boo
     const uint32_t newHeight = static_cast<uint32_t>(drawableHeight);
     const bool drawableChanged = surface.drawableWidth != newWidth || surface.drawableHeight != newHeight;
     const bool samplesChanged =
-        surface.multisampleSupported && surface.sampleCount != params.wantedSampleCount;
+        multisampleSupported && surface.sampleCount != params.wantedSampleCount;
     // A wanted size of 0 or less follows the drawable: the old rendering size against the old drawable.
     const bool widthChanged = params.wantedWidth > 0
                                   ? static_cast<uint32_t>(params.wantedWidth) != surface.renderWidth
@@ -17,17 +17,17 @@ SurfaceRebuild ApplyRenderingSurfaceParams(PlimoDisplaySurfaceBase& surface, boo
                                    ? static_cast<uint32_t>(params.wantedHeight) != surface.renderHeight
                                    : surface.renderHeight != surface.drawableHeight;
     const bool renderSizeChanged = widthChanged || heightChanged;
-    const bool textureCacheChanged = surface.targetInPixelBuffer != params.targetInPixelBuffer;
-    const bool depthChanged = (surface.disableDepthAndStencil != 0) != params.disableDepthAndStencil;
+    const bool textureCacheChanged = (surface.targetInPixelBuffer != 0) != (params.targetInPixelBuffer != 0);
+    const bool depthChanged = (surface.disableDepthAndStencil != 0) != (params.disableDepthAndStencil != 0);
 
-    surface.disableDepthAndStencil = params.disableDepthAndStencil ? 1 : 0;
+    surface.disableDepthAndStencil = params.disableDepthAndStencil != 0 ? 1 : 0;
     surface.drawableWidth = newWidth;
     surface.drawableHeight = newHeight;
     surface.renderWidth = params.wantedWidth > 0 ? static_cast<uint32_t>(params.wantedWidth) : newWidth;
     surface.renderHeight = params.wantedHeight > 0 ? static_cast<uint32_t>(params.wantedHeight) : newHeight;
-    surface.sampleCount = surface.multisampleSupported ? params.wantedSampleCount : 0;
-    surface.targetInPixelBuffer = params.targetInPixelBuffer;
-    surface.srgb = params.srgb;
+    surface.sampleCount = multisampleSupported ? params.wantedSampleCount : 0;
+    surface.targetInPixelBuffer = params.targetInPixelBuffer != 0 ? 1 : 0;
+    surface.srgb = params.srgb != 0 ? 1 : 0;
 
     SurfaceRebuild rebuild;
     rebuild.systemSurface = drawableChanged || !hasSystemSurface;

@@ -174,7 +174,7 @@ TEST(SurfaceRebuild, RebuildsOnlyWhatChanged)
         PlimoDisplaySurfaceBase surface;
         surface.drawableWidth = surface.renderWidth = 1136;
         surface.drawableHeight = surface.renderHeight = 640;
-        surface.multisampleSupported = c.multisample;
+        multisampleSupported = c.multisample;
         const SurfaceRebuild rebuild =
             ApplyRenderingSurfaceParams(surface, c.hasSystem, c.width, c.height, c.params);
         EXPECT_EQ(rebuild.systemSurface, c.system) << c.name;
@@ -186,6 +186,7 @@ TEST(SurfaceRebuild, RebuildsOnlyWhatChanged)
         EXPECT_EQ(surface.drawableWidth, static_cast<uint32_t>(c.width)) << c.name;
         EXPECT_EQ(surface.srgb, c.params.srgb) << c.name;
     }
+    multisampleSupported = false;
 }
 
 TEST_F(AppControllerTest, PresentWithAPendingSizeRebuildsAfterPresenting)
@@ -341,10 +342,11 @@ TEST_F(AppControllerTest, ThePlugInDelegateSeesGraphicsStartEveryRebuildAndAsked
     EXPECT_TRUE(controller->mainDisplay()->surface()->allowFrameCapture);
 
     // A delegate's sample count is the one the surface is built with.
-    controller->mainDisplay()->surface()->multisampleSupported = true;
+    multisampleSupported = true;
     delegate.changeSamplesTo = 2;
     controller->plimoView()->RecreateGLESSurface();
     EXPECT_EQ(controller->mainDisplay()->surface()->sampleCount, 2);
+    multisampleSupported = false;
 }
 
 TEST_F(AppControllerTest, TheArrayDelegateFansOutOnlyWhatEachImplements)

@@ -7,6 +7,7 @@
 #include "Classes/Display/DisplayConnection.h"
 #include "Classes/UI/PlimoView.h"
 #include "Classes/UI/PlimoViewControllers.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/PropertyList.h"
@@ -134,12 +135,16 @@ void PlimoAppController::CreateUI()
     PlatformAssert(m_RootController != nullptr, "_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
     uikit::SetAnimationsEnabled(false);
-    // The launch screen and its activity indicator (style from "Plimo_LoadingActivityIndicatorStyle",
-    // none when negative) come with the launch screen's platform side.
+    CreateSplashScreen(*m_Window);
+    const int64_t style = uikit::GetMainBundleInfo().GetInteger("Plimo_LoadingActivityIndicatorStyle", -1);
+    ShowActivityIndicator(*SplashScreen::Instance(),
+                          style < INT32_MIN || style > INT32_MAX ? -1 : static_cast<int32_t>(style));
 }
 
 void PlimoAppController::ShowGameUI()
 {
+    HideActivityIndicator();
+    DestroySplashScreen();
     CheckOrientationRequest();
     m_PlimoView->RecreateGLESSurface();
     m_Window->AddSubview(m_RootView);

@@ -123,8 +123,8 @@ void PlimoView::RecreateGLESSurfaceIfNeeded()
         const bool same =
             surface->renderWidth == wantedWidth && surface->renderHeight == wantedHeight &&
             (surface->disableDepthAndStencil != 0) == engine.DepthStencilDisabled() &&
-            (!surface->multisampleSupported || surface->sampleCount == engine.AntiAliasingSamples()) &&
-            surface->srgb == engine.LinearColorSpace();
+            (!multisampleSupported || surface->sampleCount == engine.AntiAliasingSamples()) &&
+            (surface->srgb != 0) == engine.LinearColorSpace();
         if (same)
             return;
     }

@@ -21,9 +21,9 @@ public:
     // Rotation, as the kit calls it: through the size transition from system 8.0 on (target
     // orientation after the coordinator's transform, in quarter turns), else the older pair.
     bool usesSizeTransition() const { return m_UsesSizeTransition; }
-    void ViewWillTransitionToSize(uikit::Size size, int32_t quarterTurns);
-    void WillRotateToInterfaceOrientation(int32_t orientation);
-    void DidRotateFromInterfaceOrientation(int32_t orientation);
+    virtual void ViewWillTransitionToSize(uikit::Size size, int32_t quarterTurns);
+    virtual void WillRotateToInterfaceOrientation(int32_t orientation);
+    virtual void DidRotateFromInterfaceOrientation(int32_t orientation);
 
 private:
     bool m_UsesSizeTransition;

@@ -128,6 +128,7 @@ void Application::ResetForTests()
     m_Delegate = nullptr;
     m_Terminated = false;
     isIgnoringInteractionEvents = false;
+    idleTimerDisabled = false;
     statusBarOrientation = 1;
 }
 

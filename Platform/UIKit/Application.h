@@ -44,6 +44,7 @@ public:
     ApplicationDelegate* delegate() const { return m_Delegate; }
     void SetDelegate(ApplicationDelegate* delegate) { m_Delegate = delegate; }
     bool isIgnoringInteractionEvents = false;
+    bool idleTimerDisabled = false;
     int32_t statusBarOrientation = 1;
 
     // The system's events: each calls the delegate, then posts the matching notification.

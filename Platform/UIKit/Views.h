@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/UIKit/AffineTransform.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 
 #include <cstdint>
@@ -89,7 +90,10 @@ public:
     Rect frame() const { return m_Frame; }
     // A new size lays the view out at the next LayoutIfNeeded.
     void SetFrame(const Rect& frame);
+    // Keeps the frame's origin; the size is the bounds' size.
+    void SetBounds(const Rect& bounds) { SetFrame({m_Frame.x, m_Frame.y, bounds.width, bounds.height}); }
     Layer& layer() { return m_Layer; }
+    AffineTransform transform = AffineTransform::Identity();
     double contentScaleFactor = 1.0;
     uint32_t autoresizingMask = 0;
     bool multipleTouchEnabled = false;
@@ -164,6 +168,8 @@ public:
     // Null brings back "10.3". The text is copied (at most 31 characters).
     void SetSystemVersion(const char* version);
     bool generatesDeviceOrientationNotifications = false;
+    // 0 phone, 1 tablet.
+    int32_t userInterfaceIdiom = 0;
     void BeginGeneratingDeviceOrientationNotifications() { generatesDeviceOrientationNotifications = true; }
 
 private:

@@ -6,6 +6,7 @@
 #include "Runtime/PlayerLoop/IMGUI/TouchMouseEmulation.h"
 #include "Runtime/PlayerLoop/PlayerLoop/PlayerLoop.h"
 #include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/PlayerLoop/Screen/ScreenState.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
@@ -66,11 +67,6 @@ int ConsoleToLogHandler(int level, const char* format, va_list args)
     // Console levels 0..3 are error, assert, warning and log; plain output counts as log.
     const int logType = level == 0 ? 0 : level == 1 ? 1 : level == 2 ? 2 : 3;
     return s_LogHandler != nullptr && s_LogHandler(logType, format, args) ? 0 : 1;
-}
-
-ScreenManager* Screen()
-{
-    return FindScreenManager();
 }
 } // namespace
 
@@ -191,29 +187,26 @@ void EngineSetLogHandler(EngineLogHandler handler)
 
 bool EngineAutorotationEnabled()
 {
-    const ScreenManager* screen = Screen();
-    return screen != nullptr && screen->GetRequestedOrientation() == kAutoRotation;
+    return GetScreenState().autorotationRequested == 1;
 }
 
 int32_t EngineRequestedOrientation()
 {
     // Nothing requested counts as portrait, the platform's own start.
-    const ScreenManager* screen = Screen();
-    const int32_t requested = screen != nullptr ? screen->GetRequestedOrientation() : 0;
+    const int32_t requested = GetRequestedScreenOrientation();
     return requested != kOrientationUnknown ? requested : kPortrait;
 }
 
 bool EngineOrientationChangePending()
 {
-    ScreenManager* screen = Screen();
-    return screen != nullptr && screen->GetRequestedOrientation() != kOrientationUnknown &&
-           screen->GetRequestedOrientation() != screen->GetScreenOrientation();
+    return GetScreenState().orientationRequestPending == 1;
 }
 
 void EngineOrientationRequestApplied()
 {
-    if (ScreenManager* screen = Screen())
-        screen->SetScreenOrientation(screen->GetRequestedOrientation());
+    ScreenState& state = GetScreenState();
+    state.orientationRequestPending = 0;
+    state.requestedOrientation = 0;
 }
 
 bool EngineOrientationAllowed(int orientation)
@@ -232,17 +225,16 @@ bool EngineUsesSystemAutorotation()
     return settings != nullptr && settings->useOSAutorotation;
 }
 
-int32_t EngineViewSizeChanged(uint32_t /*width*/, uint32_t /*height*/, int32_t orientation)
+int32_t EngineViewSizeChanged(uint32_t width, uint32_t height, int32_t orientation)
 {
-    // The screen manager takes its size from the main surfaces (EngineSetMainSurfaces).
-    return orientation;
+    return UpdateScreenSize(static_cast<int32_t>(width), static_cast<int32_t>(height), orientation);
 }
 
 void EngineRenderingResolution(int32_t* width, int32_t* height)
 {
-    // No resolution request reaches the platform yet: the drawable's size.
-    *width = 0;
-    *height = 0;
+    const ScreenState& state = GetScreenState();
+    *width = state.requestedWidth > 0 ? state.requestedWidth : state.currentWidth;
+    *height = state.requestedHeight > 0 ? state.requestedHeight : state.currentHeight;
 }
 
 int EngineAntiAliasingSamples()
@@ -268,8 +260,10 @@ void EngineShowPendingKeyboard()
     // The on-screen keyboard's pending request comes with the keyboard's platform side.
 }
 
-void EngineSetMainSurfaces(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/)
+void EngineSetMainSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* /*depth*/)
 {
+    if (color != nullptr)
+        SetScreenSize(color->width, color->height);
     // The OpenGL ES device made the surfaces its back buffer and render target as the display attached
     // them; the null device has none.
 }
