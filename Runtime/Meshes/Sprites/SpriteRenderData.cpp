@@ -69,6 +69,13 @@ MeshGeometry* SpriteRenderData::AcquireSharedMeshData() const
     return m_MeshData;
 }
 
+MeshDeviceBuffers* SpriteRenderData::AcquireGpuBuffers() const
+{
+    if (m_GpuBuffers != nullptr)
+        m_GpuBuffers->AddRef();
+    return m_GpuBuffers;
+}
+
 MeshGeometry* SpriteRenderData::AcquireWritableSharedMeshData()
 {
     UnshareMeshData();

@@ -60,6 +60,10 @@ public:
     // Only for a holder that made the record private.
     MeshGeometry& GetWritableMeshData() { return *m_MeshData; }
     const MeshDeviceBuffers* GetGpuBuffers() const { return m_GpuBuffers; }
+    // For the upload, after UnshareGpuBuffers; null once released.
+    MeshDeviceBuffers* GetWritableGpuBuffers() { return m_GpuBuffers; }
+    // A draw's own reference on the device buffers; the caller owns it.
+    MeshDeviceBuffers* AcquireGpuBuffers() const;
 
     PPtr<Texture2D> texture;
     PPtr<Texture2D> alphaTexture;
