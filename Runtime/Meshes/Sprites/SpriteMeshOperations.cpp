@@ -5,7 +5,12 @@
 
 bool ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount)
 {
-    VertexData& vertexData = data.GetWritableMeshData().vertexData;
+    return ResizeSpriteVertexData(data.GetWritableMeshData(), vertexCount);
+}
+
+bool ResizeSpriteVertexData(MeshGeometry& geometry, uint32_t vertexCount)
+{
+    VertexData& vertexData = geometry.vertexData;
     ChannelFormat formats[kVertexChannelCount];
     GetDefaultChannelFormats(formats);
     uint32_t streams[kMaxVertexStreams];
@@ -20,7 +25,12 @@ bool ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount)
 
 void ResizeSpriteIndices(SpriteRenderData& data, uint32_t indexCount)
 {
-    data.GetWritableMeshData().indexBuffer.resize_uninitialized(size_t(indexCount) * 2);
+    ResizeSpriteIndices(data.GetWritableMeshData(), indexCount);
+}
+
+void ResizeSpriteIndices(MeshGeometry& geometry, uint32_t indexCount)
+{
+    geometry.indexBuffer.resize_uninitialized(size_t(indexCount) * 2);
 }
 
 void ComputeSpriteMeshUVs(Vector2f* uvs, const Vector3f* positions, int count, const Texture& texture,

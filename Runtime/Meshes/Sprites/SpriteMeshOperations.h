@@ -12,8 +12,10 @@ class Texture;
 // The vertices keep their channels and gain position and the first texture coordinate; false when the
 // vertex block cannot be allocated.
 bool ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount);
+bool ResizeSpriteVertexData(MeshGeometry& geometry, uint32_t vertexCount);
 // 16-bit indices; entries past the old size are undefined until written.
 void ResizeSpriteIndices(SpriteRenderData& data, uint32_t indexCount);
+void ResizeSpriteIndices(MeshGeometry& geometry, uint32_t indexCount);
 
 // Texture coordinates of the positions: each (x, y) goes through the transform (scale x, offset x,
 // scale y, offset y) into texels of the texture's GPU size and is scaled by scale. Flip modes 1 and 2
