@@ -19,6 +19,9 @@ bool ResizeSpriteVertexData(MeshGeometry& geometry, uint32_t vertexCount)
                               (1u << kVertexChannelTexCoord0);
     // New channels join the first stream; present ones stay where they are.
     const uint32_t added = channels & ~vertexData.GetChannelMask();
+    // Regenerated geometry mostly keeps its size: the block is reused as it is.
+    if (added == 0 && vertexData.GetVertexCount() == vertexCount && (vertexCount == 0 || vertexData.GetData() != nullptr))
+        return true;
     streams[0] |= added;
     return vertexData.Resize(vertexCount, added, 0, streams, formats);
 }

@@ -261,7 +261,8 @@ bool GenerateSlicedSpriteMesh(JobDoneFence& fence, MeshGeometry* target, const V
         job->adaptive = adaptive;
         ResizeSpriteIndices(*target, indexCount);
         ReplaceSubMeshes(*target, indexCount, vertexCount);
-        EnqueueJob(&fence, &SlicedSpriteMeshJob, job);
+        // Ready at once: the drawing side waits on the fence only when it draws.
+        EnqueueJob(&fence, &SlicedSpriteMeshJob, job, 1);
         return true;
     }
 
