@@ -60,6 +60,7 @@
 #include "Runtime/Shaders/ShaderLab/GrabPassHooks.h"
 #include "Runtime/Shaders/ShaderLab/SubProgram.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
+#include "Runtime/Sprites/Atlas/SpriteAtlasManager.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Base/TexturePropertySheet.h"
 #include "Runtime/Textures/Procedural/SubstanceSystem.h"
@@ -307,6 +308,8 @@ void InstallPlayerServices(const char* bundlePath)
 
     // The device library sits below the player loop, so the device's step is installed from here.
     PlayerLoopCallbacks[kSlotGfxDeviceFrameStep] = &GfxDeviceFrameStep;
+    // Sprites sit below the player loop too.
+    PlayerLoopCallbacks[kSlotSpriteAtlasUpdate] = &SpriteAtlasManager::PlayerLoopCallback;
     // The skinned renderers sit below the player loop and the quality settings.
     PlayerLoopCallbacks[kSlotGPUSkinning] = &SkinVisibleSkinnedRenderers;
     // The game centre's results reach managed code through the bridge, above the player loop.

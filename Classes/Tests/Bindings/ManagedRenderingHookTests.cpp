@@ -212,15 +212,16 @@ TEST(ManagedRenderingHooks, AtlasRequestsNeedAListenerAndShareOneAction)
     Listeners::s_LastAction = nullptr;
 
     // Register hands the engine only atlases: nothing, or an object of another class, registers nothing.
-    const size_t before = GetSpriteAtlasManager().GetRegisteredAtlases().size();
+    ASSERT_NE(GetSpriteAtlasManager(), nullptr);
+    const size_t before = GetSpriteAtlasManager()->GetAtlasTagCount();
     first->Invoke(nullptr);
     Ref<PE::Mesh> notAnAtlas = PE::Mesh::New();
     BINDING("PlimoEngine.U2D.SpriteAtlasManager::Register(PlimoEngine.U2D.SpriteAtlas)",
             void (*)(ScriptingObjectPtr))
     (notAnAtlas.Get());
-    EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(0));
-    EXPECT_FALSE(GetSpriteAtlasManager().RegisterAtlas(notAnAtlas->GetInstanceID()));
-    EXPECT_EQ(GetSpriteAtlasManager().GetRegisteredAtlases().size(), before);
+    GetSpriteAtlasManager()->RegisterAtlas(0);
+    GetSpriteAtlasManager()->RegisterAtlas(notAnAtlas->GetInstanceID());
+    EXPECT_EQ(GetSpriteAtlasManager()->GetAtlasTagCount(), before);
 }
 
 TEST(ManagedRenderingHooks, TerrainLimitsAreReadOnceByTheClassInitialiser)

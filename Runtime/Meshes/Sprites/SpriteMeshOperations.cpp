@@ -3,23 +3,37 @@
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/Textures/Base/Texture.h"
 
-void ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount)
+bool ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount)
 {
+    return ResizeSpriteVertexData(data.GetWritableMeshData(), vertexCount);
+}
+
+bool ResizeSpriteVertexData(MeshGeometry& geometry, uint32_t vertexCount)
+{
+    VertexData& vertexData = geometry.vertexData;
     ChannelFormat formats[kVertexChannelCount];
     GetDefaultChannelFormats(formats);
     uint32_t streams[kMaxVertexStreams];
-    data.vertexData.GetStreamMasks(streams);
-    const uint32_t channels = data.vertexData.GetChannelMask() | (1u << kVertexChannelPosition) |
+    vertexData.GetStreamMasks(streams);
+    const uint32_t channels = vertexData.GetChannelMask() | (1u << kVertexChannelPosition) |
                               (1u << kVertexChannelTexCoord0);
     // New channels join the first stream; present ones stay where they are.
-    const uint32_t added = channels & ~data.vertexData.GetChannelMask();
+    const uint32_t added = channels & ~vertexData.GetChannelMask();
+    // Regenerated geometry mostly keeps its size: the block is reused as it is.
+    if (added == 0 && vertexData.GetVertexCount() == vertexCount && (vertexCount == 0 || vertexData.GetData() != nullptr))
+        return true;
     streams[0] |= added;
-    data.vertexData.Resize(vertexCount, added, 0, streams, formats);
+    return vertexData.Resize(vertexCount, added, 0, streams, formats);
 }
 
 void ResizeSpriteIndices(SpriteRenderData& data, uint32_t indexCount)
 {
-    data.indices.resize_uninitialized(indexCount);
+    ResizeSpriteIndices(data.GetWritableMeshData(), indexCount);
+}
+
+void ResizeSpriteIndices(MeshGeometry& geometry, uint32_t indexCount)
+{
+    geometry.indexBuffer.resize_uninitialized(size_t(indexCount) * 2);
 }
 
 void ComputeSpriteMeshUVs(Vector2f* uvs, const Vector3f* positions, int count, const Texture& texture,

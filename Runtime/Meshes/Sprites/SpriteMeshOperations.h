@@ -1,25 +1,21 @@
 #pragma once
 
-#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Meshes/VertexData/VertexData.h"
+#include "Runtime/Meshes/Sprites/SpriteRenderData.h"
 
 #include <cstdint>
 
 class Texture;
 
-// The geometry of a sprite: its vertices and its 16-bit triangle indices.
-struct SpriteRenderData
-{
-    VertexData vertexData;
-    dynamic_array<uint16_t> indices{kMemVertexData};
-};
-
-// The vertices keep their channels and gain position and the first texture coordinate.
-void ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount);
-// Entries past the old size are undefined until written.
+// Both work on the render data's own geometry record, which the caller made private.
+// The vertices keep their channels and gain position and the first texture coordinate; false when the
+// vertex block cannot be allocated.
+bool ResizeSpriteVertexData(SpriteRenderData& data, uint32_t vertexCount);
+bool ResizeSpriteVertexData(MeshGeometry& geometry, uint32_t vertexCount);
+// 16-bit indices; entries past the old size are undefined until written.
 void ResizeSpriteIndices(SpriteRenderData& data, uint32_t indexCount);
+void ResizeSpriteIndices(MeshGeometry& geometry, uint32_t indexCount);
 
 // Texture coordinates of the positions: each (x, y) goes through the transform (scale x, offset x,
 // scale y, offset y) into texels of the texture's GPU size and is scaled by scale. Flip modes 1 and 2

@@ -14,24 +14,27 @@ class SpriteMeshOperationsTest : public MeshFixture
 TEST_F(SpriteMeshOperationsTest, ResizingAddsPositionAndUVsAndKeepsOtherChannels)
 {
     SpriteRenderData data;
-    ResizeSpriteVertexData(data, 4);
-    EXPECT_EQ(4u, data.vertexData.GetVertexCount());
-    EXPECT_EQ((1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0), data.vertexData.GetChannelMask());
+    ASSERT_TRUE(ResizeSpriteVertexData(data, 4));
+    EXPECT_EQ(4u, data.GetMeshData().vertexData.GetVertexCount());
+    EXPECT_EQ((1u << kVertexChannelPosition) | (1u << kVertexChannelTexCoord0),
+              data.GetMeshData().vertexData.GetChannelMask());
 
     ChannelFormat formats[kVertexChannelCount];
     GetDefaultChannelFormats(formats);
     uint32_t streams[kMaxVertexStreams] = {(1u << kVertexChannelPosition) | (1u << kVertexChannelColor), 0, 0, 0};
     SpriteRenderData colored;
-    ASSERT_TRUE(colored.vertexData.Resize(2, streams[0], 0, streams, formats));
-    ResizeSpriteVertexData(colored, 9);
-    EXPECT_EQ(9u, colored.vertexData.GetVertexCount());
-    EXPECT_TRUE(colored.vertexData.HasChannel(kVertexChannelColor));
-    EXPECT_TRUE(colored.vertexData.HasChannel(kVertexChannelTexCoord0));
+    VertexData& coloredVertices = colored.GetWritableMeshData().vertexData;
+    ASSERT_TRUE(coloredVertices.Resize(2, streams[0], 0, streams, formats));
+    ASSERT_TRUE(ResizeSpriteVertexData(colored, 9));
+    EXPECT_EQ(9u, coloredVertices.GetVertexCount());
+    EXPECT_TRUE(coloredVertices.HasChannel(kVertexChannelColor));
+    EXPECT_TRUE(coloredVertices.HasChannel(kVertexChannelTexCoord0));
 
     ResizeSpriteIndices(data, 6);
-    EXPECT_EQ(6u, data.indices.size());
+    EXPECT_EQ(6u, data.GetMeshData().GetIndexCount());
+    EXPECT_EQ(12u, data.GetMeshData().indexBuffer.size());
     ResizeSpriteIndices(data, 3);
-    EXPECT_EQ(3u, data.indices.size());
+    EXPECT_EQ(3u, data.GetMeshData().GetIndexCount());
 }
 
 TEST_F(SpriteMeshOperationsTest, UVsComeFromTheTransformAndMirrorWithinTheRectangle)
