@@ -6,11 +6,28 @@
 
 namespace physx
 {
+namespace
+{
+// Shapes are made and released on the main thread only.
+PxU32 s_LiveShapes = 0;
+} // namespace
+
 PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count,
                  PxShapeFlags flags)
     : m_Geometry(geometry), m_Flags(flags)
 {
     setMaterials(materials, count);
+    ++s_LiveShapes;
+}
+
+PxShape::~PxShape()
+{
+    --s_LiveShapes;
+}
+
+PxU32 PxShape::liveCount()
+{
+    return s_LiveShapes;
 }
 
 void PxShape::setContactOffset(PxReal offset)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxKitMemory.h"
+#include "Platform/PhysicsKit/PxQueryFiltering.h"
 #include "Platform/PhysicsKit/PxRigidStatic.h"
 #include "Platform/PhysicsKit/PxSimulationEvents.h"
 #include "Platform/PhysicsKit/PxTask.h"
@@ -130,6 +132,20 @@ public:
     // or before its work is done when not blocking, false.
     bool fetchResults(bool block = false);
     void getSimulationStatistics(PxSimulationStatistics& statistics) const;
+
+    // Casts a unit-direction ray against the scene-query shapes. With the pre-filter flag the callback
+    // sorts each candidate into none, touch or block before the geometry test, with the post-filter flag
+    // after it; without them a shape blocks, or touches with the no-block flag. Any-hit ends at the first
+    // block. Touches go to the callback's buffer and to processTouches whenever it fills and at the end;
+    // blocks keep the nearest. True when a block or a touch was found.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance,
+                 PxHitCallback<PxRaycastHit>& hits, PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT, 0),
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr);
+    // The scene-query shapes a box touches, filtered as raycast does.
+    bool overlap(const PxBoxGeometry& box, const PxTransform& pose, PxHitCallback<PxOverlapHit>& hits,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr);
     // Refused (reported) while a step is running.
     void release();
 

@@ -60,6 +60,10 @@ public:
 
     static constexpr PxU16 kMaxMaterials = 8;
     PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count, PxShapeFlags flags);
+    ~PxShape();
+    PxShape(const PxShape&) = delete;
+    PxShape& operator=(const PxShape&) = delete;
+    static PxU32 liveCount();
     void setActor(PxRigidStatic* actor) { m_Actor = actor; }
 
 private:
