@@ -258,6 +258,19 @@ void PhysicsManager::AddDeferredMessage(const char* message, Component* componen
     m_DeferredMessages.push_back(entry);
 }
 
+void PhysicsManager::RemoveDeferredMessage(const char* message, const Component* component)
+{
+    const int32_t instanceID = component != nullptr ? component->GetInstanceID() : 0;
+    for (size_t i = m_DeferredMessages.size(); i-- > 0;)
+    {
+        DeferredMessage* entry = m_DeferredMessages[i];
+        if (entry->componentInstanceID != instanceID || entry->text != message)
+            continue;
+        PLIMO_DELETE(entry, kMemPhysics);
+        m_DeferredMessages.erase(m_DeferredMessages.begin() + i);
+    }
+}
+
 void PhysicsManager::PrintDeferredMessages()
 {
     for (DeferredMessage* message : m_DeferredMessages)

@@ -239,7 +239,7 @@ TEST_F(PhysicsManagerFixture, FilterShaderDecidesByLayersPairsExclusionAndTrigge
     manager->SetLayerCollisionMask(5, ~(1u << 7));
     PhysicsTestBody& a = Body("a");
     PhysicsTestBody& b = Body("b");
-    a.collider->IgnoreCollision(*b.collider, true);
+    a.collider->SetIgnoreCollision(*b.collider, true);
     struct Case
     {
         const char* name;
@@ -410,9 +410,8 @@ TEST_F(PhysicsManagerFixture, TheSceneIsMadeAfreshOnlyWithoutActors)
     manager->ResetSceneIfEmpty();
     EXPECT_EQ(GetPhysicsScene(), before);
 
-    body.actor->release();
+    body.collider->SetEnabled(false);
     body.actor = nullptr;
-    body.collider->SetShape(nullptr);
     manager->ResetSceneIfEmpty();
     PxScene* after = GetPhysicsScene();
     ASSERT_NE(after, nullptr);
