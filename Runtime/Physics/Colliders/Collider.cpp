@@ -7,12 +7,14 @@
 #include "Platform/PhysicsKit/PxShape.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Physics/Bodies/PhysicMaterial.h"
+#include "Runtime/Physics/Colliders/ColliderTransfer.h"
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
@@ -22,6 +24,7 @@
 
 PLIMO_REGISTER_CLASS(Collider, 56, .isAbstract = true, .flags1 = 1,
                      .initializer = &Collider::InitializeClass);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Collider)
 
 namespace
 {

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/SceneGraph/GameObjects/Component.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Objects/TransferVisitorsForward.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 class PhysicMaterial;
 class Rigidbody;
@@ -27,6 +29,9 @@ class Collider : public Component
 {
     PLIMO_DECLARE_OBJECT_CLASS(Collider, Component)
 public:
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     Collider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Collider() override;
     static void InitializeClass();
@@ -45,6 +50,7 @@ public:
     // The body the shape's actor carries; no collider has one here.
     virtual Rigidbody* GetAttachedRigidbody() const;
     virtual bool SupportsMaterial() const { return true; }
+    virtual bool SupportsTrigger() const { return true; }
 
     bool HasShape() const { return m_Shape != nullptr; }
     physx::PxShape* GetShape() const { return m_Shape; }

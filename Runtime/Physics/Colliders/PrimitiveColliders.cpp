@@ -2,10 +2,13 @@
 
 #include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Physics/Colliders/ColliderTransfer.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,6 +17,45 @@
 PLIMO_REGISTER_CLASS(BoxCollider, 65, .flags1 = 1);
 PLIMO_REGISTER_CLASS(SphereCollider, 135, .flags1 = 1);
 PLIMO_REGISTER_CLASS(CapsuleCollider, 136, .flags1 = 1);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(SphereCollider)
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(CapsuleCollider)
+
+template <class TransferFunction>
+void BoxCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    // Older data kept the half size.
+    if (transfer.IsTypeTreeReading() && !transfer.IsCurrentVersion())
+    {
+        Vector3f extents = m_Size * 0.5f;
+        transfer.Transfer(extents, "m_Extents");
+        m_Size = extents * 2.0f;
+    }
+    else
+        transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_Center, "m_Center");
+}
+
+template <class TransferFunction>
+void SphereCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Center, "m_Center");
+}
+
+template <class TransferFunction>
+void CapsuleCollider::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Direction, "m_Direction");
+    transfer.Transfer(m_Center, "m_Center");
+}
 
 const char* const BoxCollider::kNegativeScaleWarning =
     "BoxColliders does not support negative scale or size.\nThe effective box size has been forced positive "

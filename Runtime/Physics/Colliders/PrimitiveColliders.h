@@ -12,6 +12,9 @@ class BoxCollider : public Collider
 {
     PLIMO_DECLARE_OBJECT_CLASS(BoxCollider, Collider)
 public:
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     BoxCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~BoxCollider() override;
 
@@ -48,6 +51,9 @@ class SphereCollider : public Collider
 {
     PLIMO_DECLARE_OBJECT_CLASS(SphereCollider, Collider)
 public:
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     SphereCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~SphereCollider() override;
 
@@ -77,6 +83,9 @@ class CapsuleCollider : public Collider
 {
     PLIMO_DECLARE_OBJECT_CLASS(CapsuleCollider, Collider)
 public:
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     CapsuleCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~CapsuleCollider() override;
 
