@@ -485,10 +485,26 @@ TEST_F(PhysicsManagerFixture, TheRaycastInterfaceFindsCollidersAndTheirGameObjec
     Ray ray;
     ray.origin = Vector3f(-500, 0, 0);
     ray.direction = Vector3f(0, 0, 1);
+    GameObject* behind = NewGameObjectWithComponents("Behind", "Transform", "SphereCollider", nullptr);
+    static_cast<Transform*>(behind->GetTransformComponent())->SetPosition(Vector3f(-500, 0, 20));
+    behind->QueryComponent<SphereCollider>()->SetIsTrigger(true);
+    behind->QueryComponent<SphereCollider>()->PostLoad(kPostLoadDefault);
     IRaycast::Hit hit{};
-    ASSERT_TRUE(raycast->Raycast(ray, 0xFFFFFFFFu, 100.0f, hit));
+    ASSERT_TRUE(raycast->RaycastClosest(ray, 100.0f, 0xFFFFFFFFu, 1, hit));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
-    EXPECT_EQ(raycast->GetHitObject(hit), target);
-    EXPECT_FALSE(raycast->Raycast(ray, 0xFFFFFFFFu, 5.0f, hit));
+    EXPECT_EQ(raycast->GetHitGameObject(hit), target);
+    EXPECT_FALSE(raycast->RaycastClosest(ray, 5.0f, 0xFFFFFFFFu, 1, hit));
+    hit.collider = nullptr;
+    EXPECT_EQ(raycast->GetHitGameObject(hit), nullptr);
+
+    // Every hit is appended to what the caller holds; the trigger only when triggers are hit.
+    dynamic_array<IRaycast::Hit> hits(kMemTempAlloc);
+    hits.push_back(IRaycast::Hit{});
+    raycast->RaycastAll(ray, 100.0f, 0xFFFFFFFFu, 1, hits);
+    EXPECT_EQ(hits.size(), 2u);
+    raycast->RaycastAll(ray, 100.0f, 0xFFFFFFFFu, 2, hits);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_TRUE(raycast->GetHitGameObject(hits[2]) == behind || raycast->GetHitGameObject(hits[3]) == behind);
+    DestroyObjectImmediateChecked(behind, true);
     DestroyObjectImmediateChecked(target, true);
 }
