@@ -97,6 +97,8 @@ public:
     void OverlapBoxCollect(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents,
                            uint32_t layerMask, QueryTriggerInteraction triggers,
                            PhysicsOverlapCollector& collector);
+    // The reused result list goes with the kit.
+    void ReleaseBuffers() { m_Hits.clear_dealloc(); }
     // Null returns to the kit's scene.
     void SetScene(PhysicsSceneQueries* scene);
 
