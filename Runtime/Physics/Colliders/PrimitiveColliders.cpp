@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Physics/Colliders/ColliderTransfer.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -64,8 +65,22 @@ const char* const BoxCollider::kNegativeScaleWarning =
     "use the "
     "convex MeshCollider.";
 
+const char* const BoxCollider::kStaticBatchWarning =
+    "BoxColliders created at Runtime does not work well with Statically Combined meshes.\nStatically "
+    "Combined "
+    "meshes cannot be expected to have the same size as the original Mesh.\nPlease either add the "
+    "BoxColliders "
+    "in the Editor or avoid setting the GameObject to Static.";
+
 namespace
 {
+// The renderer's bounds in the game object's local space; false without a game object or bounds.
+bool RendererBounds(const Collider& collider, AABB& bounds)
+{
+    const GameObject* gameObject = collider.GetGameObjectPtr();
+    return gameObject != nullptr && CalculateLocalRendererBounds(*gameObject, bounds);
+}
+
 // The change mask of a centre change: position and rotation, no scale.
 constexpr uint32_t kCenterChanged = 0x80000003u;
 constexpr uint32_t kDirectionChanged = 0x80000000u;
@@ -115,7 +130,30 @@ void BoxCollider::ResetToDefaults()
 void BoxCollider::UnlinkDiagnostics()
 {
     if (PhysicsManager* manager = FindPhysicsManager())
+    {
         manager->RemoveDeferredMessage(kNegativeScaleWarning, this);
+        manager->RemoveDeferredMessage(kStaticBatchWarning, this);
+    }
+}
+
+void BoxCollider::FitToRendererBounds()
+{
+    AABB bounds;
+    if (!RendererBounds(*this, bounds))
+    {
+        SetSize(Vector3f(1, 1, 1));
+        SetCenter(Vector3f(0, 0, 0));
+        return;
+    }
+    SetSize(bounds.m_Extent * 2.0f);
+    SetCenter(bounds.m_Center);
+    PhysicsManager* manager = FindPhysicsManager();
+    if (manager == nullptr)
+        return;
+    manager->RemoveDeferredMessage(kStaticBatchWarning, this);
+    const Renderer* renderer = GetGameObject().QueryComponent<Renderer>();
+    if (renderer != nullptr && m_Shape != nullptr && renderer->IsStaticallyBatched())
+        manager->AddDeferredMessage(kStaticBatchWarning, this, true);
 }
 
 void BoxCollider::OnWillDestroy()
@@ -229,6 +267,20 @@ void SphereCollider::ResetToDefaults()
     m_Center = Vector3f(0, 0, 0);
 }
 
+void SphereCollider::FitToRendererBounds()
+{
+    AABB bounds;
+    if (!RendererBounds(*this, bounds))
+    {
+        SetRadius(0.5f);
+        SetCenter(Vector3f(0, 0, 0));
+        return;
+    }
+    const Vector3f& e = bounds.m_Extent;
+    SetRadius(std::max(e.x, std::max(e.y, e.z)));
+    SetCenter(bounds.m_Center);
+}
+
 void SphereCollider::PostLoad(PostLoadMode mode)
 {
     if (m_Shape != nullptr)
@@ -311,6 +363,27 @@ void CapsuleCollider::ResetToDefaults()
     m_Height = 1.0f;
     m_Direction = 1;
     m_Center = Vector3f(0, 0, 0);
+}
+
+void CapsuleCollider::FitToRendererBounds()
+{
+    AABB bounds;
+    if (RendererBounds(*this, bounds))
+    {
+        SetRadius(std::max(bounds.m_Extent.x, bounds.m_Extent.z));
+        SetHeight(bounds.m_Extent.y * 2.0f);
+        SetCenter(bounds.m_Center);
+    }
+    else
+    {
+        SetRadius(0.5f);
+        SetHeight(1.0f);
+        SetCenter(Vector3f(0, 0, 0));
+    }
+    if (m_Direction != 1)
+        m_Direction = 1;
+    ApplyScale();
+    HandleTransformChanged(kDirectionChanged);
 }
 
 void CapsuleCollider::PostLoad(PostLoadMode mode)

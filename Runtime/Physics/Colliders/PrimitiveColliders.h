@@ -21,6 +21,8 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void OnWillDestroy() override;
     void ResetToDefaults();
+    // Sized and centred on the renderer's local bounds, or the defaults without them.
+    void FitToRendererBounds();
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);
@@ -33,6 +35,7 @@ public:
     void GetShapeWorldPose(Vector3f& position, Quaternionf& rotation) const override;
 
     static const char* const kNegativeScaleWarning;
+    static const char* const kStaticBatchWarning;
 
 protected:
     void CreateShape() override;
@@ -59,6 +62,8 @@ public:
 
     void PostLoad(PostLoadMode mode) override;
     void ResetToDefaults();
+    // Sized and centred on the renderer's local bounds, or the defaults without them.
+    void FitToRendererBounds();
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);
@@ -91,6 +96,8 @@ public:
 
     void PostLoad(PostLoadMode mode) override;
     void ResetToDefaults();
+    // Sized and centred on the renderer's local bounds, or the defaults without them.
+    void FitToRendererBounds();
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);

@@ -468,3 +468,34 @@ TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer
     EXPECT_EQ(collector.found, (std::vector<Collider*>{stack[0], stack[1], stack[2], stack[3]}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(ColliderFixture, FittingWithoutRendererBoundsRestoresTheDefaultsUpright)
+{
+    BoxCollider& box = Make<BoxCollider>(Vector3f(0, 0, 0));
+    box.SetSize(Vector3f(3, 3, 3));
+    box.SetCenter(Vector3f(1, 1, 1));
+    box.FitToRendererBounds();
+    EXPECT_EQ(box.GetSize(), Vector3f(1, 1, 1));
+    EXPECT_EQ(box.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_FLOAT_EQ(Geometry(box).box.halfExtents.x, 0.5f);
+
+    SphereCollider& sphere = Make<SphereCollider>(Vector3f(0, 0, 0));
+    sphere.SetRadius(4.0f);
+    sphere.FitToRendererBounds();
+    EXPECT_EQ(sphere.GetRadius(), 0.5f);
+    EXPECT_FLOAT_EQ(Geometry(sphere).sphere.radius, 0.5f);
+
+    CapsuleCollider& capsule = Make<CapsuleCollider>(Vector3f(0, 0, 0), Vector3f(1, 2, 3));
+    capsule.SetDirection(0);
+    capsule.SetHeight(5.0f);
+    capsule.FitToRendererBounds();
+    EXPECT_EQ(capsule.GetDirection(), 1);
+    EXPECT_EQ(capsule.GetHeight(), 1.0f);
+    // Upright under (1, 2, 3): radius 0.5 x 3, and the straight part at its floor.
+    EXPECT_FLOAT_EQ(Geometry(capsule).capsule.radius, 1.5f);
+    EXPECT_FLOAT_EQ(Geometry(capsule).capsule.halfHeight, 0.5e-5f);
+    EXPECT_NEAR(capsule.GetShape()->getActor()->getGlobalPose().q.z, -0.70710677f, 1e-6f);
+}
+} // namespace
