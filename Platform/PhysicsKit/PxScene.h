@@ -15,6 +15,10 @@
 namespace physx
 {
 class PxPhysics;
+namespace kit
+{
+class QueryTree;
+}
 
 struct PxSceneFlag
 {
@@ -151,6 +155,8 @@ public:
 
     PxScene(PxPhysics& physics, const PxSceneDesc& desc, PxTaskManager& taskManager);
     ~PxScene();
+    // Kit-internal: an actor, pose or geometry of the scene changed.
+    void markQueryTreeDirty();
     // Kit-internal: the step's own task marks its work done.
     void markStepDone() { m_StepDone.store(true, std::memory_order_release); }
 
@@ -162,6 +168,7 @@ private:
     PxTaskManager* m_TaskManager;
     StepTask* m_StepTask;
     kit::Array<PxRigidStatic*> m_Actors;
+    kit::QueryTree* m_QueryTree;
     PxVec3 m_Gravity;
     PxReal m_BounceThreshold;
     PxSimulationEventCallback* m_EventCallback = nullptr;

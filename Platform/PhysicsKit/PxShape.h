@@ -26,10 +26,10 @@ class PxShape
 {
 public:
     const PxGeometryHolder& getGeometry() const { return m_Geometry; }
-    void setGeometry(const PxGeometryHolder& geometry) { m_Geometry = geometry; }
+    void setGeometry(const PxGeometryHolder& geometry);
     PxGeometryType::Enum getGeometryType() const { return m_Geometry.type; }
 
-    void setLocalPose(const PxTransform& pose) { m_LocalPose = pose; }
+    void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const { return m_LocalPose; }
     void setFlags(PxShapeFlags flags) { m_Flags = flags; }
     void setFlag(PxShapeFlag::Enum flag, bool value)

@@ -521,7 +521,8 @@ TEST_F(KitFixture, SceneRaycastsSortShapesThroughTheFilterAndFlushTouchesInBatch
     EXPECT_EQ(closest.block.shape, shapes[1]);
     EXPECT_NEAR(closest.block.distance, 10.95f, 1e-4f);
     EXPECT_NEAR(closest.block.normal.z, -1.0f, 1e-6f);
-    EXPECT_EQ(filter.preCalls, 300);
+    // The query tree leaves out the boxes beyond the nearest block.
+    EXPECT_LE(filter.preCalls, 8);
 
     // Out of reach, and a shape that is no scene-query shape, are not hit.
     EXPECT_FALSE(scene->raycast(origin, forward, 9.0f, closest));
@@ -634,4 +635,43 @@ TEST(PhysicsKitGeometry, PointDistanceIsZeroInsideAndMeasuresToTheSurfaceOutside
     EXPECT_FLOAT_EQ(
         PxGeometryQuery::pointDistance(PxVec3(0, 10, 0), PxGeometryHolder::of(ball), pose, &closest), 3.0f);
     EXPECT_FLOAT_EQ(closest.y, 7.0f);
+}
+
+TEST_F(KitFixture, TheQueryTreeFollowsActorsPosesAndGeometries)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    std::vector<PxRigidStatic*> row;
+    for (int i = 0; i < 40; ++i)
+    {
+        PxRigidStatic* actor = MakeBoxActor(*material);
+        PxTransform pose;
+        pose.p = PxVec3(PxReal(i) * 3.0f, 0, 0);
+        actor->setGlobalPose(pose);
+        scene->addActor(*actor);
+        row.push_back(actor);
+    }
+    const PxVec3 down(0, -1, 0);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(30, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[10]);
+    EXPECT_FALSE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit)) << "between two boxes";
+
+    // Moved, grown and removed after the tree was built: the next query sees each change.
+    PxTransform moved;
+    moved.p = PxVec3(500, 0, 0);
+    row[10]->setGlobalPose(moved);
+    EXPECT_FALSE(scene->raycast(PxVec3(30, 10, 0), down, 100, hit));
+    ASSERT_TRUE(scene->raycast(PxVec3(500, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[10]);
+    PxShape* shape = nullptr;
+    row[11]->getShapes(&shape, 1);
+    PxBoxGeometry wide;
+    wide.halfExtents = PxVec3(2, 1, 1);
+    shape->setGeometry(PxGeometryHolder::of(wide));
+    ASSERT_TRUE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[11]);
+    row[11]->release();
+    EXPECT_FALSE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit));
 }

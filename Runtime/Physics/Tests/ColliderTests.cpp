@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -453,8 +454,14 @@ TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer
     const dynamic_array<RaycastHit>& hits = GetPhysicsQuery().RaycastAll(
         {far + Vector3f(0, 0, -5), Vector3f(0, 0, 1)}, 1000, ~0, kQueryTriggerIgnore);
     ASSERT_EQ(hits.size(), 300u);
-    for (size_t i = 0; i < hits.size(); ++i)
-        EXPECT_EQ(hits[i].collider, stack[i]) << "in the kit's order";
+    // In the kit's order, which is not the distance's: each box once.
+    std::vector<Collider*> found;
+    for (const RaycastHit& hit : hits)
+        found.push_back(hit.collider);
+    std::vector<Collider*> boxes(stack.begin(), stack.end());
+    std::sort(found.begin(), found.end());
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(found, boxes);
 
     struct Collector : PhysicsOverlapCollector
     {
@@ -465,7 +472,10 @@ TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer
     stack[2]->SetIsTrigger(true);
     GetPhysicsQuery().OverlapBoxCollect(far + Vector3f(0, 0, 1.5f), Quaternionf::Identity(),
                                         Vector3f(1, 1, 1.45f), 0, kQueryTriggerIgnore, collector);
-    EXPECT_EQ(collector.found, (std::vector<Collider*>{stack[0], stack[1], stack[2], stack[3]}));
+    std::sort(collector.found.begin(), collector.found.end());
+    std::vector<Collider*> touched{stack[0], stack[1], stack[2], stack[3]};
+    std::sort(touched.begin(), touched.end());
+    EXPECT_EQ(collector.found, touched);
 }
 } // namespace
 
