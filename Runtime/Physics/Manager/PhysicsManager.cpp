@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsStartup.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
@@ -168,6 +169,8 @@ void PhysicsManager::PostLoad(PostLoadMode mode)
     physx::PxScene* scene = GetPhysicsScene();
     scene->setGravity(physx::PxVec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
     scene->setBounceThresholdVelocity(m_BounceThreshold);
+    // Queries that follow the settings on triggers ask the query object.
+    GetPhysicsQuery().SetQueriesHitTriggers(m_QueriesHitTriggers);
     if (FindPhysicsManager() != nullptr)
         ApplyDefaultMaterial();
 }

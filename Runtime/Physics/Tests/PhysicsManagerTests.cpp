@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Manager/PhysicsStartup.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -171,6 +172,11 @@ TEST_F(PhysicsManagerFixture, StoredSettingsLoadUnderOldNamesClampedAndCheckedLi
         EXPECT_EQ(loaded.GetDefaultSolverVelocityIterations(), 1);
         EXPECT_FLOAT_EQ(loaded.GetDefaultContactOffset(), c.expectedOffset);
         EXPECT_FALSE(loaded.GetQueriesHitTriggers());
+        // Applied after load, the setting decides what queries that follow it hit.
+        GetPhysicsQuery().SetQueriesHitTriggers(true);
+        loaded.PostLoad(kPostLoadDefault);
+        EXPECT_FALSE(GetPhysicsQuery().GetQueriesHitTriggers());
+        GetPhysicsQuery().SetQueriesHitTriggers(true);
         EXPECT_EQ(log.Count("The default contact offset must be greater than zero"), c.offsetError ? 1 : 0);
         UninstallPhysicsManager(loaded);
     }
