@@ -86,8 +86,9 @@ BENCHMARK(BM_SetFloatByName);
 // The pointer over an empty scene: every cast misses.
 struct EmptyScene : IRaycast
 {
-    bool Raycast(const Ray&, uint32_t, float, Hit&) override { return false; }
-    Object* GetHitObject(const Hit&) override { return nullptr; }
+    bool RaycastClosest(const Ray&, float, uint32_t, int32_t, Hit&) override { return false; }
+    void RaycastAll(const Ray&, float, uint32_t, int32_t, dynamic_array<Hit>&) override {}
+    Object* GetHitGameObject(const Hit&) override { return nullptr; }
 };
 
 brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Camera>>> s_Cameras;

@@ -6,11 +6,55 @@
 
 namespace physx
 {
+namespace
+{
+// Shapes are made and released on the main thread only.
+PxU32 s_LiveShapes = 0;
+} // namespace
+
 PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count,
                  PxShapeFlags flags)
     : m_Geometry(geometry), m_Flags(flags)
 {
     setMaterials(materials, count);
+    ++s_LiveShapes;
+}
+
+PxShape::~PxShape()
+{
+    --s_LiveShapes;
+}
+
+PxU32 PxShape::liveCount()
+{
+    return s_LiveShapes;
+}
+
+namespace
+{
+void MarkMoved(const PxRigidStatic* actor)
+{
+    if (actor != nullptr && actor->getScene() != nullptr)
+        actor->getScene()->markQueryTreeDirty();
+}
+} // namespace
+
+void PxShape::setGeometry(const PxGeometryHolder& geometry)
+{
+    m_Geometry = geometry;
+    MarkMoved(m_Actor);
+}
+
+void PxShape::setLocalPose(const PxTransform& pose)
+{
+    m_LocalPose = pose;
+    MarkMoved(m_Actor);
+}
+
+void PxRigidStatic::setGlobalPose(const PxTransform& pose)
+{
+    m_Pose = pose;
+    MarkMoved(this);
 }
 
 void PxShape::setContactOffset(PxReal offset)
@@ -75,13 +119,17 @@ bool PxRigidStatic::attachShape(PxShape& shape)
     if (!m_Shapes.pushBack(&shape))
         return false;
     shape.setActor(this);
+    MarkMoved(this);
     return true;
 }
 
 void PxRigidStatic::detachShape(PxShape& shape)
 {
     if (m_Shapes.findAndReplaceWithLast(&shape))
+    {
         shape.setActor(nullptr);
+        MarkMoved(this);
+    }
 }
 
 PxU32 PxRigidStatic::getShapes(PxShape** buffer, PxU32 size, PxU32 startIndex) const

@@ -303,3 +303,119 @@ PxVec3 PxGeometryQuery::closestPoint(const PxVec3& point, const PxGeometryHolder
     }
 }
 } // namespace physx
+
+namespace physx
+{
+namespace
+{
+PxQuat Multiply(const PxQuat& a, const PxQuat& b)
+{
+    PxQuat r;
+    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
+    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
+    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
+    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
+    return r;
+}
+
+PxVec3 ClampToBox(const PxVec3& local, const PxVec3& e)
+{
+    return PxVec3(std::clamp(local.x, -e.x, e.x), std::clamp(local.y, -e.y, e.y),
+                  std::clamp(local.z, -e.z, e.z));
+}
+
+PxReal Distance2ToBox(const PxVec3& local, const PxVec3& e)
+{
+    const PxVec3 d = Sub(local, ClampToBox(local, e));
+    return Dot(d, d);
+}
+
+// Separating axes of two boxes given in the first box's frame.
+bool BoxesOverlap(const PxVec3& ea, const PxVec3& eb, const PxVec3& centre, const PxQuat& rotation)
+{
+    PxVec3 axesB[3] = {Rotate(rotation, PxVec3(1, 0, 0)), Rotate(rotation, PxVec3(0, 1, 0)),
+                       Rotate(rotation, PxVec3(0, 0, 1))};
+    const PxVec3 axesA[3] = {PxVec3(1, 0, 0), PxVec3(0, 1, 0), PxVec3(0, 0, 1)};
+    auto separated = [&](const PxVec3& axis)
+    {
+        const PxReal length2 = Dot(axis, axis);
+        if (length2 < 1e-12f)
+            return false;
+        const PxReal ra = ea.x * std::fabs(axis.x) + ea.y * std::fabs(axis.y) + ea.z * std::fabs(axis.z);
+        const PxReal rb = At(eb, 0) * std::fabs(Dot(axesB[0], axis)) +
+                          At(eb, 1) * std::fabs(Dot(axesB[1], axis)) +
+                          At(eb, 2) * std::fabs(Dot(axesB[2], axis));
+        return std::fabs(Dot(centre, axis)) > ra + rb;
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separated(axesA[i]) || separated(axesB[i]))
+            return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (separated(Cross(axesA[i], axesB[j])))
+                return false;
+    return true;
+}
+} // namespace
+
+PxTransform PxComposePoses(const PxTransform& outer, const PxTransform& inner)
+{
+    PxTransform result;
+    result.q = Multiply(outer.q, inner.q);
+    result.p = Add(outer.p, Rotate(outer.q, inner.p));
+    return result;
+}
+
+PxTransform PxShapeGlobalPose(const PxShape& shape)
+{
+    const PxRigidStatic* actor = shape.getActor();
+    return actor != nullptr ? PxComposePoses(actor->getGlobalPose(), shape.getLocalPose())
+                            : shape.getLocalPose();
+}
+
+PxReal PxGeometryQuery::pointDistance(const PxVec3& point, const PxGeometryHolder& geometry,
+                                      const PxTransform& pose, PxVec3* closest)
+{
+    const PxVec3 nearest = PxGeometryQuery::closestPoint(point, geometry, pose);
+    if (closest != nullptr)
+        *closest = nearest;
+    const PxVec3 offset = Sub(point, nearest);
+    return std::sqrt(Dot(offset, offset));
+}
+
+bool PxGeometryQuery::overlapBox(const PxBoxGeometry& box, const PxTransform& boxPose,
+                                 const PxGeometryHolder& other, const PxTransform& otherPose)
+{
+    const PxQuat inverse = Conjugate(boxPose.q);
+    const PxVec3 centre = Rotate(inverse, Sub(otherPose.p, boxPose.p));
+    switch (other.type)
+    {
+    case PxGeometryType::eBOX:
+        return BoxesOverlap(box.halfExtents, other.box.halfExtents, centre, Multiply(inverse, otherPose.q));
+    case PxGeometryType::eSPHERE:
+        return Distance2ToBox(centre, box.halfExtents) <= other.sphere.radius * other.sphere.radius;
+    case PxGeometryType::eCAPSULE:
+    {
+        // The distance from the box to a point of the segment is convex along it: narrow the interval.
+        const PxVec3 half = Rotate(Multiply(inverse, otherPose.q), PxVec3(other.capsule.halfHeight, 0, 0));
+        const PxVec3 a = Sub(centre, half);
+        const PxVec3 ab = Mul(half, 2.0f);
+        PxReal lo = 0.0f, hi = 1.0f;
+        for (int i = 0; i < 60; ++i)
+        {
+            const PxReal m1 = lo + (hi - lo) / 3.0f;
+            const PxReal m2 = hi - (hi - lo) / 3.0f;
+            if (Distance2ToBox(Add(a, Mul(ab, m1)), box.halfExtents) <
+                Distance2ToBox(Add(a, Mul(ab, m2)), box.halfExtents))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        const PxReal r = other.capsule.radius;
+        return Distance2ToBox(Add(a, Mul(ab, (lo + hi) * 0.5f)), box.halfExtents) <= r * r;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace physx

@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "Platform/PhysicsKit/PxShape.h"
 
 // Stands in for the physics kit's geometry queries on one box, sphere or capsule placed by a pose.
 namespace physx
@@ -23,5 +24,16 @@ struct PxGeometryQuery
     // The nearest point of the geometry; the point itself when it lies inside.
     static PxVec3 closestPoint(const PxVec3& point, const PxGeometryHolder& geometry,
                                const PxTransform& pose);
+    // The distance from the point to the geometry, 0 inside; the nearest point goes to closestPoint.
+    static PxReal pointDistance(const PxVec3& point, const PxGeometryHolder& geometry,
+                                const PxTransform& pose, PxVec3* closestPoint = nullptr);
+    // Whether a box touches or intersects the other geometry.
+    static bool overlapBox(const PxBoxGeometry& box, const PxTransform& boxPose,
+                           const PxGeometryHolder& other, const PxTransform& otherPose);
 };
+
+// The pose that applies inner first, then outer.
+PxTransform PxComposePoses(const PxTransform& outer, const PxTransform& inner);
+// A shape's pose in the world: its actor's pose composed with its local pose.
+PxTransform PxShapeGlobalPose(const PxShape& shape);
 } // namespace physx

@@ -23,6 +23,8 @@ struct PxKitTestSwitches
     const PxContactPairHeader* contactHeader = nullptr;
     const PxContactPair* contactPairs = nullptr;
     PxU32 contactPairCount = 0;
+    // Shapes the physics object counts beyond the live ones, as terrain and tree shapes would add.
+    PxU32 extraShapes = 0;
     // Steps started since the last reset.
     PxU32 simulateCalls = 0;
 };

@@ -47,6 +47,11 @@ PxRigidStatic* PxPhysics::createRigidStatic(const PxTransform& pose)
     return kit::New<PxRigidStatic>("PxRigidStatic", pose);
 }
 
+PxU32 PxPhysics::getNbShapes() const
+{
+    return PxShape::liveCount() + PxGetKitTestSwitches().extraShapes;
+}
+
 PxShape* PxPhysics::createShape(const PxGeometryHolder& geometry, PxMaterial* const* materials,
                                 PxU16 materialCount, bool isExclusive, PxShapeFlags flags)
 {

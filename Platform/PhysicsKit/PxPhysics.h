@@ -26,6 +26,8 @@ public:
     PxScene* createScene(const PxSceneDesc& desc);
     PxU32 getNbScenes() const { return m_SceneCount; }
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
+    // Live shapes of every actor, with the test switches' extra ones.
+    PxU32 getNbShapes() const;
     PxShape* createShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 materialCount,
                          bool isExclusive = true,
                          PxShapeFlags flags = PxShapeFlags(PxShapeFlag::eVISUALIZATION) |

@@ -23,7 +23,8 @@ class PxRigidStatic
 {
 public:
     PxTransform getGlobalPose() const { return m_Pose; }
-    void setGlobalPose(const PxTransform& pose) { m_Pose = pose; }
+    // The scene's query tree follows.
+    void setGlobalPose(const PxTransform& pose);
     // A shape belongs to one actor at a time: false for one attached elsewhere.
     bool attachShape(PxShape& shape);
     void detachShape(PxShape& shape);

@@ -1,5 +1,7 @@
 #include "Platform/PhysicsKit/PxScene.h"
 
+#include "Platform/PhysicsKit/PxQueryTree.h"
+
 #include "Platform/PhysicsKit/PxKitTestSwitches.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxShape.h"
@@ -45,15 +47,23 @@ bool PxSceneDesc::isValid() const
 
 PxScene::PxScene(PxPhysics& physics, const PxSceneDesc& desc, PxTaskManager& taskManager)
     : m_Physics(&physics), m_Desc(desc), m_TaskManager(&taskManager),
-      m_StepTask(kit::New<StepTask>("PxScene::StepTask", *this)), m_Gravity(desc.gravity),
+      m_StepTask(kit::New<StepTask>("PxScene::StepTask", *this)),
+      m_QueryTree(kit::New<kit::QueryTree>("PxScene::QueryTree")), m_Gravity(desc.gravity),
       m_BounceThreshold(desc.bounceThresholdVelocity), m_EventCallback(desc.simulationEventCallback)
 {
 }
 
 PxScene::~PxScene()
 {
+    kit::Delete(m_QueryTree);
     kit::Delete(m_StepTask);
     kit::Delete(m_TaskManager);
+}
+
+void PxScene::markQueryTreeDirty()
+{
+    if (m_QueryTree != nullptr)
+        m_QueryTree->markDirty();
 }
 
 void PxScene::addActor(PxRigidStatic& actor)
@@ -65,13 +75,19 @@ void PxScene::addActor(PxRigidStatic& actor)
         return;
     }
     if (m_Actors.pushBack(&actor))
+    {
         actor.setScene(this);
+        markQueryTreeDirty();
+    }
 }
 
 void PxScene::removeActor(PxRigidStatic& actor)
 {
     if (m_Actors.findAndReplaceWithLast(&actor))
+    {
         actor.setScene(nullptr);
+        markQueryTreeDirty();
+    }
 }
 
 PxU32 PxScene::getNbActors(PxActorTypeFlags types) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxKitMemory.h"
+#include "Platform/PhysicsKit/PxQueryFiltering.h"
 #include "Platform/PhysicsKit/PxRigidStatic.h"
 #include "Platform/PhysicsKit/PxSimulationEvents.h"
 #include "Platform/PhysicsKit/PxTask.h"
@@ -13,6 +15,10 @@
 namespace physx
 {
 class PxPhysics;
+namespace kit
+{
+class QueryTree;
+}
 
 struct PxSceneFlag
 {
@@ -130,11 +136,27 @@ public:
     // or before its work is done when not blocking, false.
     bool fetchResults(bool block = false);
     void getSimulationStatistics(PxSimulationStatistics& statistics) const;
+
+    // Casts a unit-direction ray against the scene-query shapes. With the pre-filter flag the callback
+    // sorts each candidate into none, touch or block before the geometry test, with the post-filter flag
+    // after it; without them a shape blocks, or touches with the no-block flag. Any-hit ends at the first
+    // block. Touches go to the callback's buffer and to processTouches whenever it fills and at the end;
+    // blocks keep the nearest. True when a block or a touch was found.
+    bool raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance,
+                 PxHitCallback<PxRaycastHit>& hits, PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT, 0),
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr);
+    // The scene-query shapes a box touches, filtered as raycast does.
+    bool overlap(const PxBoxGeometry& box, const PxTransform& pose, PxHitCallback<PxOverlapHit>& hits,
+                 const PxQueryFilterData& filterData = PxQueryFilterData(),
+                 PxQueryFilterCallback* filterCall = nullptr);
     // Refused (reported) while a step is running.
     void release();
 
     PxScene(PxPhysics& physics, const PxSceneDesc& desc, PxTaskManager& taskManager);
     ~PxScene();
+    // Kit-internal: an actor, pose or geometry of the scene changed.
+    void markQueryTreeDirty();
     // Kit-internal: the step's own task marks its work done.
     void markStepDone() { m_StepDone.store(true, std::memory_order_release); }
 
@@ -146,6 +168,7 @@ private:
     PxTaskManager* m_TaskManager;
     StepTask* m_StepTask;
     kit::Array<PxRigidStatic*> m_Actors;
+    kit::QueryTree* m_QueryTree;
     PxVec3 m_Gravity;
     PxReal m_BounceThreshold;
     PxSimulationEventCallback* m_EventCallback = nullptr;

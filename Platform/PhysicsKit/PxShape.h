@@ -26,10 +26,10 @@ class PxShape
 {
 public:
     const PxGeometryHolder& getGeometry() const { return m_Geometry; }
-    void setGeometry(const PxGeometryHolder& geometry) { m_Geometry = geometry; }
+    void setGeometry(const PxGeometryHolder& geometry);
     PxGeometryType::Enum getGeometryType() const { return m_Geometry.type; }
 
-    void setLocalPose(const PxTransform& pose) { m_LocalPose = pose; }
+    void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const { return m_LocalPose; }
     void setFlags(PxShapeFlags flags) { m_Flags = flags; }
     void setFlag(PxShapeFlag::Enum flag, bool value)
@@ -60,6 +60,10 @@ public:
 
     static constexpr PxU16 kMaxMaterials = 8;
     PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count, PxShapeFlags flags);
+    ~PxShape();
+    PxShape(const PxShape&) = delete;
+    PxShape& operator=(const PxShape&) = delete;
+    static PxU32 liveCount();
     void setActor(PxRigidStatic* actor) { m_Actor = actor; }
 
 private:

@@ -64,14 +64,15 @@ struct RecordingRaycast : IRaycast
     Object* hitObject = nullptr;
     bool hits = false;
 
-    bool Raycast(const Ray& ray, uint32_t layerMask, float distance, Hit& hit) override
+    bool RaycastClosest(const Ray& ray, float distance, uint32_t layerMask, int32_t, Hit& hit) override
     {
         casts.push_back({ray, layerMask, distance});
         hit.distance = 1.0f;
         hit.collider = nullptr;
         return hits;
     }
-    Object* GetHitObject(const Hit&) override { return hitObject; }
+    void RaycastAll(const Ray&, float, uint32_t, int32_t, dynamic_array<Hit>&) override {}
+    Object* GetHitGameObject(const Hit&) override { return hitObject; }
 };
 
 struct RaycastInstalled

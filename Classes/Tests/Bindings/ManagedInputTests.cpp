@@ -182,7 +182,7 @@ struct TwoTargets : IRaycast
     GameObject* right = nullptr;
     int casts = 0;
 
-    bool Raycast(const Ray& ray, uint32_t, float, Hit& hit) override
+    bool RaycastClosest(const Ray& ray, float, uint32_t, int32_t, Hit& hit) override
     {
         ++casts;
         const float x = ray.origin.x - 5000.0f;
@@ -191,7 +191,8 @@ struct TwoTargets : IRaycast
         hit.collider = found;
         return found != nullptr;
     }
-    Object* GetHitObject(const Hit& hit) override { return hit.collider; }
+    void RaycastAll(const Ray&, float, uint32_t, int32_t, dynamic_array<Hit>&) override {}
+    Object* GetHitGameObject(const Hit& hit) override { return hit.collider; }
 };
 
 class MouseDispatch : public ::testing::Test

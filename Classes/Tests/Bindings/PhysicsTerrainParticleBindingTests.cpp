@@ -319,9 +319,10 @@ TEST(PhysicsBindings, ColliderSettingsAndTheirReports)
         const float before = getOffset(self);
         setOffset(self, 0.0f);
         setOffset(self, -1.0f);
+        setOffset(self, 0.5f);
         EXPECT_EQ(getOffset(self), before);
-        EXPECT_EQ(capture.Count("Contact offset must be greater than zero"), 2);
-        EXPECT_EQ(capture.Entries().at(0).instanceID, mesh.GetInstanceID());
+        // Without a shape every value is ignored, silently.
+        EXPECT_EQ(capture.Count("Contact offset must be greater than zero"), 0);
     }
     const struct
     {
@@ -421,7 +422,7 @@ TEST(PhysicsBindings, PrimitiveShapesStoreTheirValues)
     boxSizeOut(Wrapper(&box), &out);
     EXPECT_EQ(out.y, 1.0f) << "unit box by default";
     EXPECT_EQ(sphereRadiusOut(Wrapper(&sphere)), 0.5f);
-    EXPECT_EQ(capsuleHeightOut(Wrapper(&capsule)), 2.0f);
+    EXPECT_EQ(capsuleHeightOut(Wrapper(&capsule)), 1.0f);
     EXPECT_EQ(capsuleDirectionOut(Wrapper(&capsule)), 1);
 
     const Vector3f center(1, -2, 3), size(4, 5, 6);

@@ -447,3 +447,231 @@ TEST(PhysicsKitGeometry, CapsulesAreHitOnTheirSidesAndCaps)
     const PxVec3 inside = PxGeometryQuery::closestPoint(PxVec3(0.5f, -2.5f, 10), geometry, pose);
     EXPECT_NEAR(inside.y, -2.5f, 1e-6f);
 }
+
+namespace
+{
+// Blocks or touches every shape but the one it drops; counts its calls.
+class TestFilter : public PxQueryFilterCallback
+{
+public:
+    PxQueryHitType::Enum preFilter(const PxFilterData&, const PxShape* shape, const PxRigidStatic*,
+                                   PxHitFlags&) override
+    {
+        ++preCalls;
+        return shape == dropped ? PxQueryHitType::eNONE : type;
+    }
+    PxQueryHitType::Enum postFilter(const PxFilterData&, const PxQueryHit& hit) override
+    {
+        ++postCalls;
+        const PxReal distance = static_cast<const PxLocationHit&>(hit).distance;
+        return distance > 0.0f ? type : PxQueryHitType::eNONE;
+    }
+    PxQueryHitType::Enum type = PxQueryHitType::eBLOCK;
+    const PxShape* dropped = nullptr;
+    int preCalls = 0;
+    int postCalls = 0;
+};
+
+struct TouchCollector : PxHitCallback<PxRaycastHit>
+{
+    PxRaycastHit buffer[128];
+    std::vector<PxReal> distances;
+    std::vector<PxU32> batches;
+    TouchCollector() : PxHitCallback<PxRaycastHit>(buffer, 128) {}
+    bool processTouches(const PxRaycastHit* hits, PxU32 count) override
+    {
+        batches.push_back(count);
+        for (PxU32 i = 0; i < count; ++i)
+            distances.push_back(hits[i].distance);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(KitFixture, SceneRaycastsSortShapesThroughTheFilterAndFlushTouchesInBatches)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    // 300 thin boxes stacked along z, 1 apart, the first face at z = 9.95.
+    std::vector<PxShape*> shapes;
+    for (int i = 0; i < 300; ++i)
+    {
+        PxRigidStatic* actor = physics->createRigidStatic(PxTransform());
+        PxBoxGeometry box;
+        box.halfExtents = PxVec3(1, 1, 0.05f);
+        PxMaterial* materials[] = {material};
+        PxShape* shape = physics->createShape(PxGeometryHolder::of(box), materials, 1);
+        actor->attachShape(*shape);
+        PxTransform pose;
+        pose.p = PxVec3(0, 0, 10.0f + PxReal(i));
+        actor->setGlobalPose(pose);
+        scene->addActor(*actor);
+        shapes.push_back(shape);
+    }
+    const PxVec3 origin(0, 0, 0), forward(0, 0, 1);
+    const PxQueryFilterData filtered(PxQueryFlags(PxQueryFlag::eSTATIC) | PxQueryFlag::ePREFILTER |
+                                     PxQueryFlag::ePOSTFILTER);
+
+    TestFilter filter;
+    filter.dropped = shapes[0];
+    PxRaycastBuffer closest;
+    ASSERT_TRUE(scene->raycast(origin, forward, 1000.0f, closest, PxHitFlags(PxHitFlag::eDEFAULT, 0),
+                               filtered, &filter));
+    EXPECT_EQ(closest.block.shape, shapes[1]);
+    EXPECT_NEAR(closest.block.distance, 10.95f, 1e-4f);
+    EXPECT_NEAR(closest.block.normal.z, -1.0f, 1e-6f);
+    // The query tree leaves out the boxes beyond the nearest block.
+    EXPECT_LE(filter.preCalls, 8);
+
+    // Out of reach, and a shape that is no scene-query shape, are not hit.
+    EXPECT_FALSE(scene->raycast(origin, forward, 9.0f, closest));
+    shapes[0]->setFlag(PxShapeFlag::eSCENE_QUERY_SHAPE, false);
+    ASSERT_TRUE(scene->raycast(origin, forward, 1000.0f, closest));
+    EXPECT_EQ(closest.block.shape, shapes[1]);
+    shapes[0]->setFlag(PxShapeFlag::eSCENE_QUERY_SHAPE, true);
+
+    // Any hit stops at the first block.
+    TestFilter anyFilter;
+    PxQueryFilterData any = filtered;
+    any.flags |= PxQueryFlag::eANY_HIT;
+    EXPECT_TRUE(scene->raycast(origin, forward, 1000.0f, closest, PxHitFlags(), any, &anyFilter));
+    EXPECT_EQ(anyFilter.postCalls, 1);
+
+    TestFilter touch;
+    touch.type = PxQueryHitType::eTOUCH;
+    TouchCollector all;
+    EXPECT_TRUE(scene->raycast(origin, forward, 1000.0f, all, PxHitFlags(), filtered, &touch));
+    EXPECT_FALSE(all.hasBlock);
+    EXPECT_EQ(all.distances.size(), 300u);
+    EXPECT_EQ(all.batches, (std::vector<PxU32>{128, 128, 44}));
+
+    // A ray starting inside the first box: the post-filter drops its hit at distance 0.
+    TouchCollector fromInside;
+    scene->raycast(PxVec3(0, 0, 10), forward, 1000.0f, fromInside, PxHitFlags(), filtered, &touch);
+    EXPECT_EQ(fromInside.distances.size(), 299u);
+}
+
+TEST_F(KitFixture, BoxOverlapsFindBoxesSpheresAndCapsulesTheyTouch)
+{
+    PxQuat quarterZ;
+    quarterZ.z = std::sqrt(0.5f);
+    quarterZ.w = std::sqrt(0.5f);
+    PxBoxGeometry unit;
+    unit.halfExtents = PxVec3(1, 1, 1);
+    PxBoxGeometry longBox;
+    longBox.halfExtents = PxVec3(3, 0.5f, 0.5f);
+    PxSphereGeometry ball;
+    ball.radius = 1.0f;
+    PxCapsuleGeometry capsule;
+    capsule.radius = 0.5f;
+    capsule.halfHeight = 2.0f;
+    auto at = [](PxReal x, PxReal y, PxReal z, PxQuat q = PxQuat())
+    {
+        PxTransform t;
+        t.p = PxVec3(x, y, z);
+        t.q = q;
+        return t;
+    };
+    struct Case
+    {
+        PxGeometryHolder other;
+        PxTransform pose;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {PxGeometryHolder::of(unit), at(1.9f, 0, 0), true},
+        {PxGeometryHolder::of(unit), at(2.1f, 0, 0), false},
+        {PxGeometryHolder::of(longBox), at(0, 3.4f, 0), false},
+        {PxGeometryHolder::of(longBox), at(0, 3.4f, 0, quarterZ), true}, // turned upright, it reaches down
+        {PxGeometryHolder::of(unit), at(2.3f, 2.3f, 0, quarterZ), false},
+        {PxGeometryHolder::of(ball), at(1.9f, 0, 0), true},
+        {PxGeometryHolder::of(ball), at(1.75f, 1.75f, 0), false}, // near the edge, beyond the corner's reach
+        {PxGeometryHolder::of(capsule), at(0, 3.4f, 0, quarterZ), true},
+        {PxGeometryHolder::of(capsule), at(0, 3.6f, 0, quarterZ), false},
+        {PxGeometryHolder::of(capsule), at(0, 1.4f, 0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PxGeometryQuery::overlapBox(unit, PxTransform(), c.other, c.pose), c.overlaps)
+            << c.pose.p.x << " " << c.pose.p.y;
+
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    PxRigidStatic* near = MakeBoxActor(*material);
+    PxRigidStatic* far = MakeBoxActor(*material);
+    far->setGlobalPose(at(10, 0, 0));
+    scene->addActor(*near);
+    scene->addActor(*far);
+    PxOverlapBufferN<1> found;
+    EXPECT_TRUE(scene->overlap(unit, at(1.5f, 0, 0), found));
+    ASSERT_TRUE(found.hasBlock);
+    EXPECT_EQ(found.block.actor, near);
+    EXPECT_FALSE(scene->overlap(unit, at(5, 0, 0), found));
+}
+
+TEST_F(KitFixture, ThePhysicsObjectCountsLiveShapesAndTheSwitchedExtraOnes)
+{
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    const PxU32 before = physics->getNbShapes();
+    PxRigidStatic* actor = MakeBoxActor(*material);
+    EXPECT_EQ(physics->getNbShapes(), before + 1);
+    PxGetKitTestSwitches().extraShapes = 10;
+    EXPECT_EQ(physics->getNbShapes(), before + 11);
+    actor->release();
+    EXPECT_EQ(physics->getNbShapes(), before + 10);
+}
+
+TEST(PhysicsKitGeometry, PointDistanceIsZeroInsideAndMeasuresToTheSurfaceOutside)
+{
+    PxSphereGeometry ball;
+    ball.radius = 2.0f;
+    PxTransform pose;
+    pose.p = PxVec3(0, 5, 0);
+    PxVec3 closest;
+    EXPECT_EQ(PxGeometryQuery::pointDistance(PxVec3(0, 6, 0), PxGeometryHolder::of(ball), pose, &closest),
+              0.0f);
+    EXPECT_FLOAT_EQ(closest.y, 6.0f);
+    EXPECT_FLOAT_EQ(
+        PxGeometryQuery::pointDistance(PxVec3(0, 10, 0), PxGeometryHolder::of(ball), pose, &closest), 3.0f);
+    EXPECT_FLOAT_EQ(closest.y, 7.0f);
+}
+
+TEST_F(KitFixture, TheQueryTreeFollowsActorsPosesAndGeometries)
+{
+    ThreadDispatcher dispatcher;
+    ASSERT_NE(MakeScene(dispatcher), nullptr);
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    std::vector<PxRigidStatic*> row;
+    for (int i = 0; i < 40; ++i)
+    {
+        PxRigidStatic* actor = MakeBoxActor(*material);
+        PxTransform pose;
+        pose.p = PxVec3(PxReal(i) * 3.0f, 0, 0);
+        actor->setGlobalPose(pose);
+        scene->addActor(*actor);
+        row.push_back(actor);
+    }
+    const PxVec3 down(0, -1, 0);
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(30, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[10]);
+    EXPECT_FALSE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit)) << "between two boxes";
+
+    // Moved, grown and removed after the tree was built: the next query sees each change.
+    PxTransform moved;
+    moved.p = PxVec3(500, 0, 0);
+    row[10]->setGlobalPose(moved);
+    EXPECT_FALSE(scene->raycast(PxVec3(30, 10, 0), down, 100, hit));
+    ASSERT_TRUE(scene->raycast(PxVec3(500, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[10]);
+    PxShape* shape = nullptr;
+    row[11]->getShapes(&shape, 1);
+    PxBoxGeometry wide;
+    wide.halfExtents = PxVec3(2, 1, 1);
+    shape->setGeometry(PxGeometryHolder::of(wide));
+    ASSERT_TRUE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit));
+    EXPECT_EQ(hit.block.actor, row[11]);
+    row[11]->release();
+    EXPECT_FALSE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit));
+}

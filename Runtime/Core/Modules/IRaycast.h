@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ struct Ray;
 class IRaycast
 {
 public:
-    // The nearest hit, with the native collider hit.
+    // A hit, with the native collider hit.
     struct Hit
     {
         Vector3f point;
@@ -22,9 +23,13 @@ public:
     };
 
     virtual ~IRaycast() = default;
-    // The ray's direction is a unit vector; triggers are not hit. True when something within the distance
-    // on one of the mask's layers is hit.
-    virtual bool Raycast(const Ray& ray, uint32_t layerMask, float distance, Hit& hit) = 0;
+    // The ray's direction is a unit vector; triggerInteraction is 0 (as the physics settings say), 1 (ignore
+    // triggers) or 2 (hit them). True when something within the distance on one of the mask's layers is hit.
+    virtual bool RaycastClosest(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                int32_t triggerInteraction, Hit& hit) = 0;
+    // Every hit, appended to hits in the order the scene finds them.
+    virtual void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                            dynamic_array<Hit>& hits) = 0;
     // The game object the hit belongs to: its collider's rigid body's, else the collider's; null without one.
-    virtual Object* GetHitObject(const Hit& hit) = 0;
+    virtual Object* GetHitGameObject(const Hit& hit) = 0;
 };

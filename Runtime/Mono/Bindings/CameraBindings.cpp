@@ -192,9 +192,10 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, Ray*
     const Ray unit = {ray->origin, direction / length};
     const uint32_t mask = camera.GetCullingMask() & camera.GetEventMask() & ~kIgnoreRaycastLayerBit;
     IRaycast::Hit hit = {};
-    if (!raycast->Raycast(unit, mask, distance, hit))
+    // Triggers are not hit by the camera's ray.
+    if (!raycast->RaycastClosest(unit, distance, mask, 1, hit))
         return nullptr;
-    return Scripting::GetOrCreateScriptingWrapper(raycast->GetHitObject(hit));
+    return Scripting::GetOrCreateScriptingWrapper(raycast->GetHitGameObject(hit));
 }
 PLIMO_REGISTER_BINDING(Camera, INTERNAL_CALL_RaycastTry, Camera_INTERNAL_CALL_RaycastTry)
 

@@ -98,7 +98,7 @@ PLIMO_REGISTER_BINDING(Collider, INTERNAL_CALL_ClosestPoint, Collider_INTERNAL_C
 
 void Collider_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* out)
 {
-    *out = Scripting::RequireInstance<Collider>(self).GetBounds();
+    *out = Scripting::RequireInstance<Collider>(self).GetWorldBounds();
 }
 PLIMO_REGISTER_BINDING(Collider, INTERNAL_get_bounds, Collider_INTERNAL_get_bounds)
 

@@ -25,6 +25,11 @@ public:
     // Clamped to [1e-20, 3.4028233e38].
     void SetSkinWidth(float width);
 
+protected:
+    // Cooked collision meshes are not made yet: a mesh collider stays without a shape.
+    void CreateShape() override {}
+    void ApplyScale() override {}
+
 private:
     PPtr<Object> m_Mesh;
     uint8_t m_Convex;

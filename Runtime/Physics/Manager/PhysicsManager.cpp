@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsStartup.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/GameObjects/GameObjectQueries.h"
@@ -168,6 +169,8 @@ void PhysicsManager::PostLoad(PostLoadMode mode)
     physx::PxScene* scene = GetPhysicsScene();
     scene->setGravity(physx::PxVec3(m_Gravity.x, m_Gravity.y, m_Gravity.z));
     scene->setBounceThresholdVelocity(m_BounceThreshold);
+    // Queries that follow the settings on triggers ask the query object.
+    GetPhysicsQuery().SetQueriesHitTriggers(m_QueriesHitTriggers);
     if (FindPhysicsManager() != nullptr)
         ApplyDefaultMaterial();
 }
@@ -256,6 +259,19 @@ void PhysicsManager::AddDeferredMessage(const char* message, Component* componen
     entry->componentInstanceID = component != nullptr ? component->GetInstanceID() : 0;
     entry->isWarning = isWarning;
     m_DeferredMessages.push_back(entry);
+}
+
+void PhysicsManager::RemoveDeferredMessage(const char* message, const Component* component)
+{
+    const int32_t instanceID = component != nullptr ? component->GetInstanceID() : 0;
+    for (size_t i = m_DeferredMessages.size(); i-- > 0;)
+    {
+        DeferredMessage* entry = m_DeferredMessages[i];
+        if (entry->componentInstanceID != instanceID || entry->text != message)
+            continue;
+        PLIMO_DELETE(entry, kMemPhysics);
+        m_DeferredMessages.erase(m_DeferredMessages.begin() + i);
+    }
 }
 
 void PhysicsManager::PrintDeferredMessages()

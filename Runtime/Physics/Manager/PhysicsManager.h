@@ -81,6 +81,8 @@ public:
     void RemoveTriggerPairsOf(const Collider& collider);
     // Logged once by the next step, with the component's scene path.
     void AddDeferredMessage(const char* message, Component* component, bool isWarning);
+    // Takes back a message of this text about the component that is still queued.
+    void RemoveDeferredMessage(const char* message, const Component* component);
 
     // The kit's event callback: records only; delivery follows the fetch.
     void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;

@@ -15,6 +15,7 @@
 #include "Runtime/Physics/Kit/PhysxJobDispatcher.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Queries/PhysXRaycast.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
@@ -144,6 +145,7 @@ void StopPhysics()
     SetIRaycast(nullptr);
     PLIMO_DELETE(s_Raycast, kMemPhysics);
     s_Raycast = nullptr;
+    GetPhysicsQuery().ReleaseBuffers();
     if (kit.physics != nullptr)
     {
         if (kit.controllerManager != nullptr)

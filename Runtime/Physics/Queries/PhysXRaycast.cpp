@@ -6,20 +6,43 @@
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 
-bool PhysXRaycast::Raycast(const Ray& ray, uint32_t layerMask, float distance, Hit& hit)
+namespace
 {
-    RaycastHit found;
-    if (!GetPhysicsQuery().Raycast(PhysicsRay{ray.origin, ray.direction}, distance, found,
-                                   static_cast<int32_t>(layerMask), kQueryTriggerIgnore))
-        return false;
+IRaycast::Hit ToInterfaceHit(const RaycastHit& found)
+{
+    IRaycast::Hit hit;
     hit.point = found.point;
     hit.normal = found.normal;
     hit.distance = found.distance;
     hit.collider = found.collider;
+    return hit;
+}
+} // namespace
+
+bool PhysXRaycast::RaycastClosest(const Ray& ray, float maxDistance, uint32_t layerMask,
+                                  int32_t triggerInteraction, Hit& hit)
+{
+    RaycastHit found;
+    if (!GetPhysicsQuery().Raycast(PhysicsRay{ray.origin, ray.direction}, maxDistance, found,
+                                   static_cast<int32_t>(layerMask),
+                                   QueryTriggerInteraction(triggerInteraction)))
+        return false;
+    hit = ToInterfaceHit(found);
     return true;
 }
 
-Object* PhysXRaycast::GetHitObject(const Hit& hit)
+void PhysXRaycast::RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask,
+                              int32_t triggerInteraction, dynamic_array<Hit>& hits)
+{
+    const dynamic_array<RaycastHit>& found = GetPhysicsQuery().RaycastAll(
+        PhysicsRay{ray.origin, ray.direction}, maxDistance, static_cast<int32_t>(layerMask),
+        QueryTriggerInteraction(triggerInteraction));
+    hits.reserve(hits.size() + found.size());
+    for (const RaycastHit& hit : found)
+        hits.push_back(ToInterfaceHit(hit));
+}
+
+Object* PhysXRaycast::GetHitGameObject(const Hit& hit)
 {
     const Collider* collider = static_cast<const Collider*>(hit.collider);
     if (collider == nullptr)

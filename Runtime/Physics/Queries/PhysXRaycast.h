@@ -7,6 +7,9 @@
 class PhysXRaycast : public IRaycast
 {
 public:
-    bool Raycast(const Ray& ray, uint32_t layerMask, float distance, Hit& hit) override;
-    Object* GetHitObject(const Hit& hit) override;
+    bool RaycastClosest(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                        Hit& hit) override;
+    void RaycastAll(const Ray& ray, float maxDistance, uint32_t layerMask, int32_t triggerInteraction,
+                    dynamic_array<Hit>& hits) override;
+    Object* GetHitGameObject(const Hit& hit) override;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -36,7 +37,7 @@ enum QueryTriggerInteraction : int32_t
     kQueryTriggerCollide = 2,
 };
 
-// The physics scene as queries see it; the physics kit's scene implements it.
+// The physics scene as queries see it; the kit's scene answers unless another is set.
 class PhysicsSceneQueries
 {
 public:
@@ -49,8 +50,31 @@ public:
                             dynamic_array<RaycastHit>& hits) = 0;
 };
 
-// The scene queries of the physics manager. Until colliders have kit shapes, unless a scene is set, the
-// queries cast against the colliders' box, sphere and capsule primitives.
+// Receives every collider a box overlap finds.
+class PhysicsOverlapCollector
+{
+public:
+    virtual ~PhysicsOverlapCollector() = default;
+    virtual void Collect(Collider* collider) = 0;
+};
+
+// The physics kit's scene through the engine's cast filter; nothing is hit while no kit scene exists.
+class KitSceneQueries : public PhysicsSceneQueries
+{
+public:
+    KitSceneQueries();
+    bool Raycast(const PhysicsRay& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                 RaycastHit& hit) override;
+    void RaycastAll(const PhysicsRay& ray, float maxDistance, uint32_t layerMask, bool hitTriggers,
+                    dynamic_array<RaycastHit>& hits) override;
+    bool RaycastTest(const PhysicsRay& ray, float maxDistance, uint32_t layerMask, bool hitTriggers);
+    // Every collider whose shape touches the box, whatever its layer or trigger flag.
+    void OverlapBox(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents,
+                    PhysicsOverlapCollector& collector);
+};
+
+// The scene queries of the physics manager: closest hit, every hit, any hit, closest points and box
+// overlaps.
 class PhysicsQuery
 {
 public:
@@ -69,12 +93,19 @@ public:
 
     bool GetQueriesHitTriggers() const { return m_QueriesHitTriggers; }
     void SetQueriesHitTriggers(bool hit) { m_QueriesHitTriggers = hit; }
-    // Null returns to the primitive scene.
+    // Every collider touching the box; layer mask and triggers do not filter.
+    void OverlapBoxCollect(const Vector3f& center, const Quaternionf& rotation, const Vector3f& halfExtents,
+                           uint32_t layerMask, QueryTriggerInteraction triggers,
+                           PhysicsOverlapCollector& collector);
+    // The reused result list goes with the kit.
+    void ReleaseBuffers() { m_Hits.clear_dealloc(); }
+    // Null returns to the kit's scene.
     void SetScene(PhysicsSceneQueries* scene);
 
 private:
     bool HitsTriggers(QueryTriggerInteraction triggers) const;
 
+    KitSceneQueries m_KitScene;
     PhysicsSceneQueries* m_Scene;
     bool m_QueriesHitTriggers;
     dynamic_array<RaycastHit> m_Hits;

@@ -144,13 +144,13 @@ TEST_F(PhysicsObjects, AMaterialTheKitRefusesIsReportedAndKeepsWorking)
     EXPECT_FLOAT_EQ(material.GetDynamicFriction(), 0.1f);
 }
 
-TEST_F(PhysicsObjects, ShapelessCollidersRefuseBadOffsetsAndKeepTheirValues)
+TEST_F(PhysicsObjects, ShapelessCollidersIgnoreOffsetsSilentlyAndKeepTheirValues)
 {
     MeshCollider& mesh = New<MeshCollider>();
     LogCapture capture;
     for (float offset : {0.0f, -0.5f, 0.25f})
         mesh.SetContactOffset(offset);
-    EXPECT_EQ(capture.Count("Contact offset must be greater than zero"), 2);
+    EXPECT_EQ(capture.Count("Contact offset must be greater than zero"), 0);
     EXPECT_EQ(mesh.GetContactOffset(), 0.0f) << "no shape: nothing is stored";
 
     mesh.SetMaterial(1234);

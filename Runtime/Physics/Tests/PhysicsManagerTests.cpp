@@ -12,6 +12,7 @@
 #include "Runtime/Physics/Manager/PhysicsManager.h"
 #include "Runtime/Physics/Manager/PhysicsStartup.h"
 #include "Runtime/Physics/Manager/PhysicsTimeSource.h"
+#include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -171,6 +172,11 @@ TEST_F(PhysicsManagerFixture, StoredSettingsLoadUnderOldNamesClampedAndCheckedLi
         EXPECT_EQ(loaded.GetDefaultSolverVelocityIterations(), 1);
         EXPECT_FLOAT_EQ(loaded.GetDefaultContactOffset(), c.expectedOffset);
         EXPECT_FALSE(loaded.GetQueriesHitTriggers());
+        // Applied after load, the setting decides what queries that follow it hit.
+        GetPhysicsQuery().SetQueriesHitTriggers(true);
+        loaded.PostLoad(kPostLoadDefault);
+        EXPECT_FALSE(GetPhysicsQuery().GetQueriesHitTriggers());
+        GetPhysicsQuery().SetQueriesHitTriggers(true);
         EXPECT_EQ(log.Count("The default contact offset must be greater than zero"), c.offsetError ? 1 : 0);
         UninstallPhysicsManager(loaded);
     }
@@ -239,7 +245,7 @@ TEST_F(PhysicsManagerFixture, FilterShaderDecidesByLayersPairsExclusionAndTrigge
     manager->SetLayerCollisionMask(5, ~(1u << 7));
     PhysicsTestBody& a = Body("a");
     PhysicsTestBody& b = Body("b");
-    a.collider->IgnoreCollision(*b.collider, true);
+    a.collider->SetIgnoreCollision(*b.collider, true);
     struct Case
     {
         const char* name;
@@ -410,9 +416,8 @@ TEST_F(PhysicsManagerFixture, TheSceneIsMadeAfreshOnlyWithoutActors)
     manager->ResetSceneIfEmpty();
     EXPECT_EQ(GetPhysicsScene(), before);
 
-    body.actor->release();
+    body.collider->SetEnabled(false);
     body.actor = nullptr;
-    body.collider->SetShape(nullptr);
     manager->ResetSceneIfEmpty();
     PxScene* after = GetPhysicsScene();
     ASSERT_NE(after, nullptr);
@@ -486,10 +491,26 @@ TEST_F(PhysicsManagerFixture, TheRaycastInterfaceFindsCollidersAndTheirGameObjec
     Ray ray;
     ray.origin = Vector3f(-500, 0, 0);
     ray.direction = Vector3f(0, 0, 1);
+    GameObject* behind = NewGameObjectWithComponents("Behind", "Transform", "SphereCollider", nullptr);
+    static_cast<Transform*>(behind->GetTransformComponent())->SetPosition(Vector3f(-500, 0, 20));
+    behind->QueryComponent<SphereCollider>()->SetIsTrigger(true);
+    behind->QueryComponent<SphereCollider>()->PostLoad(kPostLoadDefault);
     IRaycast::Hit hit{};
-    ASSERT_TRUE(raycast->Raycast(ray, 0xFFFFFFFFu, 100.0f, hit));
+    ASSERT_TRUE(raycast->RaycastClosest(ray, 100.0f, 0xFFFFFFFFu, 1, hit));
     EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
-    EXPECT_EQ(raycast->GetHitObject(hit), target);
-    EXPECT_FALSE(raycast->Raycast(ray, 0xFFFFFFFFu, 5.0f, hit));
+    EXPECT_EQ(raycast->GetHitGameObject(hit), target);
+    EXPECT_FALSE(raycast->RaycastClosest(ray, 5.0f, 0xFFFFFFFFu, 1, hit));
+    hit.collider = nullptr;
+    EXPECT_EQ(raycast->GetHitGameObject(hit), nullptr);
+
+    // Every hit is appended to what the caller holds; the trigger only when triggers are hit.
+    dynamic_array<IRaycast::Hit> hits(kMemTempAlloc);
+    hits.push_back(IRaycast::Hit{});
+    raycast->RaycastAll(ray, 100.0f, 0xFFFFFFFFu, 1, hits);
+    EXPECT_EQ(hits.size(), 2u);
+    raycast->RaycastAll(ray, 100.0f, 0xFFFFFFFFu, 2, hits);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_TRUE(raycast->GetHitGameObject(hits[2]) == behind || raycast->GetHitGameObject(hits[3]) == behind);
+    DestroyObjectImmediateChecked(behind, true);
     DestroyObjectImmediateChecked(target, true);
 }

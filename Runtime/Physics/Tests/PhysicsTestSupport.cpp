@@ -91,23 +91,15 @@ PhysicsTestBody MakeBody(const char* tag, bool trigger)
     body.collider->SetIsTrigger(trigger);
     body.recorder = body.gameObject->QueryComponent<PhysicsMessageRecorder>();
     body.recorder->tag = tag;
-    physx::PxPhysics* physics = GetPhysicsSDK();
-    body.actor = physics->createRigidStatic(physx::PxTransform());
-    physx::PxBoxGeometry box;
-    box.halfExtents = physx::PxVec3(0.5f, 0.5f, 0.5f);
-    physx::PxMaterial* material = GetKitDefaultMaterial();
-    body.shape = physics->createShape(physx::PxGeometryHolder::of(box), &material, 1);
-    body.shape->userData = body.collider;
-    body.actor->attachShape(*body.shape);
-    GetPhysicsScene()->addActor(*body.actor);
-    body.collider->SetShape(body.shape);
+    // A collider on an active game object places its own shape.
+    if (!body.collider->HasShape())
+        body.collider->PostLoad(kPostLoadDefault);
+    body.shape = body.collider->GetShape();
+    body.actor = body.shape != nullptr ? body.shape->getActor() : nullptr;
     return body;
 }
 
 void DestroyBody(PhysicsTestBody& body)
 {
-    if (body.actor != nullptr)
-        body.actor->release();
-    body.collider->SetShape(nullptr);
     DestroyObjectImmediateChecked(body.gameObject, true);
 }

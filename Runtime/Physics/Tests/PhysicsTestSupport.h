@@ -36,7 +36,7 @@ PhysicsManager& InstallPhysicsManager();
 void UninstallPhysicsManager(PhysicsManager& manager);
 
 // A game object named tag with a box collider standing in the kit scene on a static actor of its own,
-// and a message recorder.
+// and a message recorder; the collider owns the actor and shape.
 struct PhysicsTestBody
 {
     GameObject* gameObject;

@@ -1,20 +1,92 @@
-#include "Runtime/Physics/Colliders/PrimitiveColliders.h"
-#include "Runtime/Physics/Colliders/PrimitiveShapes.h"
+#include "Platform/PhysicsKit/PxGeometryQuery.h"
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
-#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
-#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
-#include "Runtime/SceneGraph/GameObjects/GameObject.h"
-#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-// The primitives the physics scene casts against until a kit gives colliders shapes: rotated boxes and
-// spheres, rays from outside, inside, along a face and pointing away.
+// The kit's geometry queries on rotated boxes and spheres: rays from outside, inside, along a face and
+// pointing away; bounds and closest points.
 
 namespace
 {
+// A geometry placed in the world, or none.
+struct PrimitiveShape
+{
+    enum Kind
+    {
+        kNone,
+        kBox,
+        kSphere,
+    };
+    Kind kind;
+    Vector3f center;
+    Quaternionf rotation;
+    Vector3f halfExtents;
+    float radius;
+};
+
+physx::PxVec3 K(const Vector3f& v)
+{
+    return physx::PxVec3(v.x, v.y, v.z);
+}
+
+Vector3f F(const physx::PxVec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+physx::PxGeometryHolder Geometry(const PrimitiveShape& shape, physx::PxTransform& pose)
+{
+    pose.p = K(shape.center);
+    pose.q.x = shape.rotation.x;
+    pose.q.y = shape.rotation.y;
+    pose.q.z = shape.rotation.z;
+    pose.q.w = shape.rotation.w;
+    if (shape.kind == PrimitiveShape::kBox)
+    {
+        physx::PxBoxGeometry box;
+        box.halfExtents = K(shape.halfExtents);
+        return physx::PxGeometryHolder::of(box);
+    }
+    if (shape.kind == PrimitiveShape::kSphere)
+    {
+        physx::PxSphereGeometry sphere;
+        sphere.radius = shape.radius;
+        return physx::PxGeometryHolder::of(sphere);
+    }
+    return physx::PxGeometryHolder();
+}
+
+bool RaycastPrimitive(const PrimitiveShape& shape, const PhysicsRay& ray, float maxDistance, RaycastHit& hit)
+{
+    physx::PxTransform pose;
+    const physx::PxGeometryHolder geometry = Geometry(shape, pose);
+    physx::PxGeomRaycastHit found;
+    if (!physx::PxGeometryQuery::raycast(K(ray.origin), K(ray.direction), geometry, pose, maxDistance, found))
+        return false;
+    hit.point = F(found.position);
+    hit.normal = F(found.normal);
+    hit.distance = found.distance;
+    return true;
+}
+
+AABB GetPrimitiveBounds(const PrimitiveShape& shape)
+{
+    physx::PxTransform pose;
+    const physx::PxBounds3 bounds = physx::PxGeometryQuery::getWorldBounds(Geometry(shape, pose), pose);
+    return AABB((F(bounds.minimum) + F(bounds.maximum)) * 0.5f,
+                (F(bounds.maximum) - F(bounds.minimum)) * 0.5f);
+}
+
+Vector3f ClosestPointOnPrimitive(const PrimitiveShape& shape, const Vector3f& point)
+{
+    physx::PxTransform pose;
+    return F(physx::PxGeometryQuery::closestPoint(K(point), Geometry(shape, pose), pose));
+}
+
 PrimitiveShape Box(const Vector3f& center, const Vector3f& half, const Quaternionf& rotation)
 {
     return PrimitiveShape{PrimitiveShape::kBox, center, rotation, half, 0.0f};
@@ -40,7 +112,7 @@ testing::AssertionResult Near(const Vector3f& a, const Vector3f& b)
                                        << b.y << ", " << b.z << ")";
 }
 
-TEST(PrimitiveShapes, RaysHitTheNearestFaceWithinReach)
+TEST(KitGeometry, RaysHitTheNearestFaceWithinReach)
 {
     const struct Case
     {
@@ -144,7 +216,7 @@ TEST(PrimitiveShapes, RaysHitTheNearestFaceWithinReach)
     }
 }
 
-TEST(PrimitiveShapes, BoundsAndClosestPointsFollowTheRotation)
+TEST(KitGeometry, BoundsAndClosestPointsFollowTheRotation)
 {
     const PrimitiveShape turned = Box(Vector3f(5, 0, 0), Vector3f(1, 2, 3), kQuarterY);
     const AABB bounds = GetPrimitiveBounds(turned);
@@ -160,50 +232,4 @@ TEST(PrimitiveShapes, BoundsAndClosestPointsFollowTheRotation)
     EXPECT_TRUE(Near(ClosestPointOnPrimitive(ball, Vector3f(0, 11, 0)), Vector3f(0, 11, 0)));
 }
 
-// A capsule collider's primitive: the radius scales with the larger of the two axes across its direction,
-// the straight part with its own axis, less the two caps.
-TEST(PrimitiveShapes, CapsuleCollidersStandAlongTheirDirection)
-{
-    GameObject* pill = NewGameObjectWithComponents("pill", "Transform", "CapsuleCollider", nullptr);
-    CapsuleCollider& capsule = *pill->QueryComponent<CapsuleCollider>();
-    Transform& transform = *static_cast<Transform*>(pill->GetTransformComponent());
-    transform.SetPosition(Vector3f(0, 0, 10));
-    transform.SetLocalScale(Vector3f(1, 2, 3));
-    capsule.SetRadius(0.5f);
-    capsule.SetHeight(4.0f);
-    const struct
-    {
-        int32_t direction;
-        Vector3f extent;
-    } cases[] = {
-        // y: radius 0.5 x 3, straight part 8 - 3.
-        {1, Vector3f(1.5f, 4.0f, 1.5f)},
-        // z: radius 0.5 x 2, straight part 12 - 2.
-        {2, Vector3f(1.0f, 1.0f, 6.0f)},
-        // x: radius 0.5 x 3, straight part 4 - 3.
-        {0, Vector3f(2.0f, 1.5f, 1.5f)},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.direction);
-        capsule.SetDirection(c.direction);
-        const PrimitiveShape shape = GetPrimitiveShape(capsule);
-        ASSERT_EQ(shape.kind, PrimitiveShape::kCapsule);
-        EXPECT_TRUE(Near(GetPrimitiveBounds(shape).m_Extent, c.extent));
-    }
-    // Caps longer than the height: the straight part keeps its floor.
-    capsule.SetHeight(1.0f);
-    EXPECT_NEAR(GetPrimitiveBounds(GetPrimitiveShape(capsule)).m_Extent.x, 1.5f, 1e-4f);
-    capsule.SetHeight(4.0f);
-    RaycastHit hit{};
-    capsule.SetDirection(1);
-    // The side, and the rounded top half a unit above the straight part.
-    ASSERT_TRUE(
-        RaycastPrimitive(GetPrimitiveShape(capsule), {Vector3f(0, 2, 0), Vector3f(0, 0, 1)}, 100, hit));
-    EXPECT_NEAR(hit.distance, 8.5f, 1e-4f);
-    ASSERT_TRUE(
-        RaycastPrimitive(GetPrimitiveShape(capsule), {Vector3f(0, 3, 0), Vector3f(0, 0, 1)}, 100, hit));
-    EXPECT_NEAR(hit.distance, 10.0f - std::sqrt(2.0f), 1e-4f);
-    DestroyObjectImmediateChecked(pill, true);
-}
 } // namespace
