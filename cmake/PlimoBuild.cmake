@@ -165,6 +165,13 @@ if(PLIMO_BUILD_TESTS)
     add_custom_target(threaded-tests)
 endif()
 
+# The leak checker's options for processes on Mesa: its stack tracer now and then crashes at exit on the
+# driver's dynamic thread-local storage, so that is not scanned (which can only report more), and the
+# driver's and the loader's own leftovers are suppressed. Cases whose names say they draw on Mesa get them
+# (below); tests that start the player on Mesa pass them on.
+set(PLIMO_LSAN_MESA_OPTIONS "use_tls=0:suppressions=${PROJECT_SOURCE_DIR}/Tools/Sanitizers/lsan-mesa.supp")
+set(PLIMO_MESA_TEST_REGEX "Mesa|GLES|GLContext|Golden")
+
 function(plimo_label_tests target)
     cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS" ${ARGN})
     # CTest reads this file with the old policies: plain if/foreach/list only.
@@ -194,6 +201,10 @@ function(plimo_label_tests target)
         endif()
         string(APPEND script "    if(${condition})\n        list(APPEND labels ${label})\n${extra}    endif()\n")
     endforeach()
+    string(APPEND script "    if(test MATCHES [==[${PLIMO_MESA_TEST_REGEX}]==])\n"
+        "        set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT_MODIFICATION\n"
+        "            \"LSAN_OPTIONS=set:${PLIMO_LSAN_MESA_OPTIONS}\")\n"
+        "    endif()\n")
     string(APPEND script "    if(labels)\n"
         "        set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
         "    endif()\n"

@@ -11,7 +11,7 @@
 // the module without a word.
 TEST(PlayerGUI, RenderedFramesRunTheGUIStagesQuietly)
 {
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
@@ -25,7 +25,7 @@ TEST(PlayerGUI, RenderedFramesRunTheGUIStagesQuietly)
 // the repaint event.
 TEST(PlayerGUI, EventCurrentIsSetForUpdateFromTheFirstRepaintOn)
 {
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     BundleFiles files = SampleFiles();

@@ -56,7 +56,7 @@ long PresentedAt(const std::string& output, const std::string& prefix)
 // while the application is inactive.
 TEST(PlayerLifeCycle, ResignBecomeActiveAndMemoryWarningFromTheRunLoop)
 {
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const fs::path bundle =

@@ -49,7 +49,7 @@ TEST(PlayerMeshes, DamagedSubMeshesAreReportedAndDropped)
 // With graphics the meshes go to the device as they load.
 TEST(PlayerMeshes, SampleMeshesUploadOnMesa)
 {
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");

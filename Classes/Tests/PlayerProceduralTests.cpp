@@ -48,7 +48,7 @@ TEST(PlayerProcedural, AProceduralMaterialLoadsWithoutASystemHeadlessAndOnMesa)
     EXPECT_EQ(0, headless.status) << headless.output;
     EXPECT_FALSE(SaysAnythingProcedural(headless.output)) << headless.output;
 
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const PlayerRun mesa = RunWithProceduralLevel("GraphMaterialMesa", level, "-frames 3");

@@ -113,7 +113,7 @@ struct SavedFrame
 testing::AssertionResult RunAndCapture(const fs::path& bundle, const std::string& options, SavedFrame& frame)
 {
     // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const fs::path png = bundle / "frame.png";
@@ -390,7 +390,7 @@ TEST(PlayerProgram, TheBuildSettingsChooseTheRenderingAPI)
         {"ApiUnknownThenGLES3", "4, 11", true},
         {"ApiNothingUsable", "1, 2", true},
     };
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const std::string sample = SampleDescription("globalgamemanagers");

@@ -85,7 +85,7 @@ TEST(PlayerScreen, ARequestedResolutionIsRenderedSmallAndScaledToTheDrawable)
                                              {"name": "width", "type": "int", "value": 568},
                                              {"name": "height", "type": "int", "value": 320})");
     // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const fs::path png = bundle / "frame.png";

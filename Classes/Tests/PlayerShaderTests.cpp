@@ -64,7 +64,7 @@ TEST(PlayerShaders, MissingBuiltinShadersAreReported)
 TEST(PlayerShaders, SampleShadersBuildOnMesa)
 {
     // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");

@@ -33,7 +33,7 @@ TEST(PlayerTrails, BothSampleBundlesLoadTheTrailAndTheLayeredTexturesSilently)
 // With graphics the array goes to the device slice by slice, and only its own bytes are read.
 TEST(PlayerTrails, TheLayeredTexturesUploadOnMesaSilently)
 {
-    setenv("LSAN_OPTIONS", "suppressions=" PLIMO_LSAN_MESA_SUPPRESSIONS, 1);
+    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
     setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     setenv("LP_NUM_THREADS", "2", 1);
     const PlayerRun run = RunPlayer(fs::path(PLIMO_SAMPLE_BUNDLE), "-frames 3");
