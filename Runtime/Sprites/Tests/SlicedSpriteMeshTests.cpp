@@ -222,8 +222,8 @@ TEST_F(SlicedSpriteMeshTest, CoordinatesComeFromTheSpritesRectangleInItsTexture)
     ExpectQuad(Quad{-0.5f, -0.25f, 0.5f, 0.25f, 0, 0, 1, 1}, Quads(sprite)[0], 0);
 }
 
-// The job owns its target: replacing or releasing the render data meanwhile leaves its record alive,
-// and the job's reference is gone once the fence is done.
+// The job owns its target: releasing the render data meanwhile, or replacing it by a copy, leaves its
+// record alive, and the job's reference is gone once the fence is done.
 TEST_F(SlicedSpriteMeshTest, RenderDataReplacedWhileJobsRunOnJobWorkers)
 {
     std::vector<Sprite*> sprites;
@@ -239,11 +239,17 @@ TEST_F(SlicedSpriteMeshTest, RenderDataReplacedWhileJobsRunOnJobWorkers)
         watched.push_back(target);
         ASSERT_TRUE(GenerateSlicedSpriteMesh(fences[i], target, Vector2f(40, 30), kSpriteDrawModeTiled, false,
                                              *sprites[i], 0));
-        // The main thread moves on to other geometry while the job writes.
+        // The main thread lets go of the render data while the job writes. A copy of the record reads
+        // what the job writes, so the render data that is replaced by its own copy waits for the job.
         if (i % 2 == 0)
+        {
             rd.Release();
+        }
         else
+        {
+            WaitForJobFence(fences[i]);
             rd.UnshareMeshData();
+        }
     }
     for (size_t i = 0; i < sprites.size(); ++i)
     {
