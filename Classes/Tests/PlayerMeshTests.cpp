@@ -10,19 +10,13 @@ namespace
 {
 bool SaysAnythingAboutMeshes(const std::string& output)
 {
-    for (const char* word : {"Mesh '", "mesh", "Vertex data", "MeshFilter", "MeshRenderer", "Static batch"})
-    {
-        if (output.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
+    return MentionsAnyOf(output,
+                         {"Mesh '", "mesh", "Vertex data", "MeshFilter", "MeshRenderer", "Static batch"});
 }
 
 TEST(PlayerMeshes, BothSampleBundlesLoadTheirMeshesAndRenderersSilently)
 {
-    const fs::path loose(PLIMO_SAMPLE_BUNDLE);
-    const fs::path packed = loose.parent_path() / "SampleBundlePacked";
-    for (const fs::path& bundle : {loose, packed})
+    for (const fs::path& bundle : LooseAndPacked(PLIMO_SAMPLE_BUNDLE))
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;

@@ -14,20 +14,13 @@ namespace
 // extensions names shaders too, so the words are the messages' own).
 bool SaysAnythingAboutShaders(const std::string& output)
 {
-    for (const char* word : {"Shader ", "shader '", "shader data", "shader blob", "GpuProgram",
-                             "ShaderProgram", ".shader", "shader:"})
-    {
-        if (output.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
+    return MentionsAnyOf(output, {"Shader ", "shader '", "shader data", "shader blob", "GpuProgram",
+                                  "ShaderProgram", ".shader", "shader:"});
 }
 
 TEST(PlayerShaders, BothSampleBundlesLoadTheirShadersSilently)
 {
-    const fs::path loose(PLIMO_SAMPLE_BUNDLE);
-    const fs::path packed = loose.parent_path() / "SampleBundlePacked";
-    for (const fs::path& bundle : {loose, packed})
+    for (const fs::path& bundle : LooseAndPacked(PLIMO_SAMPLE_BUNDLE))
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;

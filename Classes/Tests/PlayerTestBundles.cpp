@@ -67,6 +67,21 @@ fs::path MakeBundle(const std::string& name, const BundleFiles& files, bool pack
     return bundle;
 }
 
+std::vector<fs::path> LooseAndPacked(const fs::path& loose)
+{
+    return {loose, loose.parent_path() / (loose.filename().string() + "Packed")};
+}
+
+bool MentionsAnyOf(const std::string& output, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+    {
+        if (output.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 PlayerRun RunPlayer(const fs::path& bundle, const std::string& options)
 {
     const std::string command =

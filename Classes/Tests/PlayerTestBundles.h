@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct PlayerRun
     int status = -1;
 };
 PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batchmode -frames 5");
+
+// The loose bundle and its packed twin beside it ("SampleBundle" and "SampleBundlePacked").
+std::vector<fs::path> LooseAndPacked(const fs::path& loose);
+// Whether the output holds any of the words.
+bool MentionsAnyOf(const std::string& output, std::initializer_list<const char*> words);
 
 // The bundle's canonical "Data" folder, as the player prints it.
 std::string Data(const fs::path& bundle);

@@ -9,20 +9,13 @@ namespace
 {
 bool SaysAnythingAboutTrailsOrTextures(const std::string& output)
 {
-    for (const char* word : {"Trail", "Texture '", "Texture2DArray", "Texture3D", "Texture upload",
-                             "LineParameters", "Unknown", "class", "invalid"})
-    {
-        if (output.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
+    return MentionsAnyOf(output, {"Trail", "Texture '", "Texture2DArray", "Texture3D", "Texture upload",
+                                  "LineParameters", "Unknown", "class", "invalid"});
 }
 
 TEST(PlayerTrails, BothSampleBundlesLoadTheTrailAndTheLayeredTexturesSilently)
 {
-    const fs::path loose(PLIMO_SAMPLE_BUNDLE);
-    const fs::path packed = loose.parent_path() / "SampleBundlePacked";
-    for (const fs::path& bundle : {loose, packed})
+    for (const fs::path& bundle : LooseAndPacked(PLIMO_SAMPLE_BUNDLE))
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;
