@@ -11,6 +11,7 @@
 #include "Platform/Touch/TouchTable.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Testing/StackTraceSettingsGuard.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/PlayerLoop/IMGUI/DisplayGUIState.h"
 #include "Runtime/PlayerLoop/IMGUI/GUIEventManager.h"
@@ -507,6 +508,10 @@ TEST_F(GUIDispatch, NestedDispatchesPastTheStackAreRefused)
         nested.type = InputEvent::kRepaint;
         DispatchGUIEvent(nested, false);
     };
+    // Every enclosing pass logs; a managed stack trace 128 calls deep for each line is quadratic work
+    // that this case does not look at (and that dominates it when the collector runs often).
+    StackTraceSettingsGuard keepStackTraceSettings;
+    SetStackTraceLogTypeForAll(kStackTraceLogNone);
     LogCapture capture;
     RepaintDisplay(0);
     EXPECT_EQ(calls, 128);
