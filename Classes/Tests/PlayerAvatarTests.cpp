@@ -15,8 +15,10 @@ TEST(PlayerAvatar, BothSampleBundlesLoadTheCharacterAndItsAvatarSilently)
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;
-        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "Avatar", "avatar", "Walker", "skeleton", "Bone", "bone"}))
-            << bundle << "\n" << run.output;
+        EXPECT_FALSE(
+            MentionsAnyOf(run.output, {"rror", "Avatar", "avatar", "Walker", "skeleton", "Bone", "bone"}))
+            << bundle << "\n"
+            << run.output;
     }
 }
 

@@ -61,8 +61,8 @@ bool ReadNumbers(const rapidjson::Value& node, const char* key, int count, float
 }
 
 // Depth first, so every parent comes before its children.
-bool Flatten(const rapidjson::Value& node, const std::string& path, int32_t parent, std::vector<FlatNode>& nodes,
-             std::string& error)
+bool Flatten(const rapidjson::Value& node, const std::string& path, int32_t parent,
+             std::vector<FlatNode>& nodes, std::string& error)
 {
     if (!node.IsObject() || !node.HasMember("name") || !node["name"].IsString())
     {
@@ -114,7 +114,8 @@ bool BuildConstant(const std::vector<FlatNode>& nodes, int32_t rootMotionBone, m
     SkeletonPose* pose = CreateSkeletonPose(*skeleton, allocator);
     SkeletonPose* defaults = CreateSkeletonPose(*skeleton, allocator);
     uint32_t* names = AllocateZeroedWords(allocator, count);
-    if (constant == nullptr || skeleton == nullptr || pose == nullptr || defaults == nullptr || names == nullptr)
+    if (constant == nullptr || skeleton == nullptr || pose == nullptr || defaults == nullptr ||
+        names == nullptr)
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -171,8 +172,9 @@ bool BuildAvatarObject(const rapidjson::Value& description, DescribedObject& obj
 
     // Made off the registry: only its stored fields are used.
     Avatar avatar(kMemAnimation, kCreateObjectFromNonMainThread);
-    avatar.SetName(description.HasMember("name") && description["name"].IsString() ? description["name"].GetString()
-                                                                                    : "");
+    avatar.SetName(description.HasMember("name") && description["name"].IsString()
+                       ? description["name"].GetString()
+                       : "");
     MeasuringAllocator measured(avatar.GetAllocator());
     AvatarConstant* constant = nullptr;
     if (!BuildConstant(nodes, rootMotionBone, measured, constant))

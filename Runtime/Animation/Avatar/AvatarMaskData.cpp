@@ -32,11 +32,25 @@ struct BitRange
 };
 
 const BitRange kBodyPartBits[] = {
-    {0, 0, kMaskRoot},          {1, 9, kMaskBody},           {10, 21, kMaskHead},         {22, 29, kMaskLeftLeg},
-    {30, 37, kMaskRightLeg},    {38, 46, kMaskLeftArm},      {47, 55, kMaskRightArm},     {56, 56, kMaskLeftFootGoal},
-    {57, 57, kMaskRightFootGoal}, {58, 58, kMaskLeftHandGoal}, {59, 59, kMaskRightHandGoal}, {60, 60, kMaskLeftFingers},
-    {61, 61, kMaskRightFingers}, {62, 64, kMaskBody},         {65, 65, kMaskHead},         {66, 66, kMaskLeftLeg},
-    {67, 67, kMaskRightLeg},    {68, 68, kMaskLeftArm},      {69, 69, kMaskRightArm},
+    {0, 0, kMaskRoot},
+    {1, 9, kMaskBody},
+    {10, 21, kMaskHead},
+    {22, 29, kMaskLeftLeg},
+    {30, 37, kMaskRightLeg},
+    {38, 46, kMaskLeftArm},
+    {47, 55, kMaskRightArm},
+    {56, 56, kMaskLeftFootGoal},
+    {57, 57, kMaskRightFootGoal},
+    {58, 58, kMaskLeftHandGoal},
+    {59, 59, kMaskRightHandGoal},
+    {60, 60, kMaskLeftFingers},
+    {61, 61, kMaskRightFingers},
+    {62, 64, kMaskBody},
+    {65, 65, kMaskHead},
+    {66, 66, kMaskLeftLeg},
+    {67, 67, kMaskRightLeg},
+    {68, 68, kMaskLeftArm},
+    {69, 69, kMaskRightArm},
 };
 } // namespace
 

@@ -24,7 +24,8 @@ namespace
 {
 Avatar* NewAvatar(const char* name = "Walker")
 {
-    Avatar* avatar = static_cast<Avatar*>(Object::CreateObjectOfType(Avatar::GetClassTypeRecord(), 0, kMemBaseObject));
+    Avatar* avatar =
+        static_cast<Avatar*>(Object::CreateObjectOfType(Avatar::GetClassTypeRecord(), 0, kMemBaseObject));
     avatar->SetName(name);
     return avatar;
 }
@@ -88,8 +89,10 @@ TEST(Avatar, EveryBackEndRoundTripsTheAsset)
     BuildTypeTree(*stored, tree);
     const TypeTreeIterator root = tree.Root();
     EXPECT_STREQ(root.Type(), "Avatar");
-    const char* const kFields[][2] = {
-        {"m_Name", "string"}, {"m_AvatarSize", "unsigned int"}, {"m_Avatar", "AvatarConstant"}, {"m_TOS", "map"}};
+    const char* const kFields[][2] = {{"m_Name", "string"},
+                                      {"m_AvatarSize", "unsigned int"},
+                                      {"m_Avatar", "AvatarConstant"},
+                                      {"m_TOS", "map"}};
     TypeTreeIterator child = root.Children();
     for (const auto& field : kFields)
     {
@@ -253,15 +256,22 @@ TEST(AvatarMask, BodyPartSwitchesSetTheirBits)
         AvatarMaskBodyPart part;
         std::vector<int> bits;
     };
-    auto range = [](int first, int last, std::vector<int> extra) {
+    auto range = [](int first, int last, std::vector<int> extra)
+    {
         for (int b = first; b <= last; ++b)
             extra.push_back(b);
         return extra;
     };
     const Case cases[] = {
-        {kMaskRightArm, range(47, 55, {69})}, {kMaskHead, range(10, 21, {65})},  {kMaskBody, range(1, 9, {62, 63, 64})},
-        {kMaskRoot, {0}},                     {kMaskLeftFingers, {60}},          {kMaskRightHandGoal, {59}},
-        {kMaskLeftLeg, range(22, 29, {66})},  {kMaskRightLeg, range(30, 37, {67})}, {kMaskLeftArm, range(38, 46, {68})},
+        {kMaskRightArm, range(47, 55, {69})},
+        {kMaskHead, range(10, 21, {65})},
+        {kMaskBody, range(1, 9, {62, 63, 64})},
+        {kMaskRoot, {0}},
+        {kMaskLeftFingers, {60}},
+        {kMaskRightHandGoal, {59}},
+        {kMaskLeftLeg, range(22, 29, {66})},
+        {kMaskRightLeg, range(30, 37, {67})},
+        {kMaskLeftArm, range(38, 46, {68})},
     };
     for (const Case& c : cases)
     {

@@ -47,10 +47,10 @@ TEST(KinevraValueArray, ValueArrayIsOneExactBlockWithDefaults)
 {
     CountingAllocator allocator;
     // 3 positions, 1 quaternion, 2 scales, 2 floats, 1 int, 3 bools (4 and 9), and codes that belong nowhere.
-    ValueArrayConstant* constant =
-        MakeValueConstant({kPositionType, kPositionType, kPositionType, kQuaternionType, kScaleType, kScaleType,
-                           kFloatType, kFloatType, kInt32Type, kBoolType, kTriggerType, kBoolType, 2, 5, kLastType},
-                          allocator);
+    ValueArrayConstant* constant = MakeValueConstant(
+        {kPositionType, kPositionType, kPositionType, kQuaternionType, kScaleType, kScaleType, kFloatType,
+         kFloatType, kInt32Type, kBoolType, kTriggerType, kBoolType, 2, 5, kLastType},
+        allocator);
     allocator.requests.clear();
     ValueArray* values = CreateValueArray(*constant, allocator);
     ASSERT_EQ(allocator.requests.size(), 1u);
@@ -79,8 +79,10 @@ TEST(KinevraValueArray, ValueArrayIsOneExactBlockWithDefaults)
     EXPECT_EQ(allocator.requests[0].size, 96u + 8u);
     EXPECT_EQ(allocator.requests[0].align, 64u);
     EXPECT_EQ(floats->m_FloatCount, 2u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(floats->m_FloatValues.Get()), reinterpret_cast<uintptr_t>(floats) + 96);
-    EXPECT_EQ(floats->m_PositionCount + floats->m_QuaternionCount + floats->m_IntCount + floats->m_BoolCount, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(floats->m_FloatValues.Get()),
+              reinterpret_cast<uintptr_t>(floats) + 96);
+    EXPECT_EQ(floats->m_PositionCount + floats->m_QuaternionCount + floats->m_IntCount + floats->m_BoolCount,
+              0u);
     EXPECT_TRUE(floats->m_PositionValues.IsNull());
     DestroyValueArray(floats, allocator);
     DestroyValueArray(values, allocator);
@@ -94,10 +96,11 @@ TEST(KinevraValueArray, EmptyConstantGivesEmptyRecords)
     CountingAllocator allocator;
     ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 0, allocator);
     ValueArray* values = CreateValueArray(*constant, allocator);
-    EXPECT_EQ(values->m_PositionCount + values->m_QuaternionCount + values->m_ScaleCount + values->m_FloatCount +
-                  values->m_IntCount + values->m_BoolCount,
+    EXPECT_EQ(values->m_PositionCount + values->m_QuaternionCount + values->m_ScaleCount +
+                  values->m_FloatCount + values->m_IntCount + values->m_BoolCount,
               0u);
-    EXPECT_TRUE(values->m_PositionValues.IsNull() && values->m_FloatValues.IsNull() && values->m_BoolValues.IsNull());
+    EXPECT_TRUE(values->m_PositionValues.IsNull() && values->m_FloatValues.IsNull() &&
+                values->m_BoolValues.IsNull());
     const size_t before = allocator.requests.size();
     ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
     ValueArrayWeight* weights = CreateValueArrayWeight(*constant, allocator);
@@ -212,7 +215,8 @@ TEST(KinevraValueArray, CopiesTouchOnlyWhatTheyName)
         {"floats", [](const ValueArray& s, ValueArray& d) { ValueArrayCopyFloats(s, d); }, "DD|DD|D|SS|DD|D"},
         {"masked", [&](const ValueArray& s, ValueArray& d) { ValueArrayCopyMasked(s, d, *mask); },
          "DS|SD|S|DS|SD|D"},
-        {"floats masked", [&](const ValueArray& s, ValueArray& d) { ValueArrayCopyFloatsMasked(s, d, *mask); },
+        {"floats masked",
+         [&](const ValueArray& s, ValueArray& d) { ValueArrayCopyFloatsMasked(s, d, *mask); },
          "DD|DD|D|DS|DD|D"},
         {"transform triple", [](const ValueArray& s, ValueArray& d) { CopyTransformValues(1, -1, 0, s, d); },
          "DS|DD|S|DD|DD|D"},
@@ -234,7 +238,8 @@ TEST(KinevraValueArray, CopiesTouchOnlyWhatTheyName)
 TEST(KinevraValueArray, CopyStopsAtTheShorterArray)
 {
     CountingAllocator allocator;
-    ValueArrayConstant* longer = MakeValueConstant({kFloatType, kFloatType, kFloatType, kPositionType}, allocator);
+    ValueArrayConstant* longer =
+        MakeValueConstant({kFloatType, kFloatType, kFloatType, kPositionType}, allocator);
     ValueArrayConstant* shorter = MakeValueConstant({kFloatType}, allocator);
     ValueArray* source = CreateValueArray(*longer, allocator);
     ValueArray* destination = CreateValueArray(*shorter, allocator);
@@ -281,13 +286,15 @@ TEST(KinevraValueArray, MaskOperations)
 {
     ValueFixture f;
     // Entries in block order: 2 positions, 2 quaternions, 1 scale, 2 floats, 2 ints.
-    auto bits = [](const ValueArrayMask& m) {
+    auto bits = [](const ValueArrayMask& m)
+    {
         std::string out;
         for (const bool* p = m.m_PositionValues.Get(); p != m.m_PositionValues.Get() + 9; ++p)
             out += *p ? '1' : '0';
         return out;
     };
-    auto load = [](ValueArrayMask& m, const char* pattern) {
+    auto load = [](ValueArrayMask& m, const char* pattern)
+    {
         for (int i = 0; i < 9; ++i)
             m.m_PositionValues.Get()[i] = pattern[i] == '1';
     };
@@ -325,7 +332,8 @@ TEST(KinevraValueArray, MaskOperations)
         load(*destination, "100110011");
         c.op(*source, *destination);
         EXPECT_EQ(bits(*destination), c.result);
-        for (const bool* p = destination->m_PositionValues.Get(); p != destination->m_PositionValues.Get() + 9; ++p)
+        for (const bool* p = destination->m_PositionValues.Get();
+             p != destination->m_PositionValues.Get() + 9; ++p)
             EXPECT_LE(static_cast<unsigned>(*reinterpret_cast<const uint8_t*>(p)), 1u);
         DestroyValueArrayMask(source, f.allocator);
         DestroyValueArrayMask(destination, f.allocator);

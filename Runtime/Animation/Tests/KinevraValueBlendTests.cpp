@@ -113,7 +113,8 @@ TEST(KinevraValueBlend, OverrideLayer)
 {
     BlendFixture f;
     ValueArrayBlendLayer(*f.other, *f.input, *f.inputMask, false, *f.output, *f.written, 1);
-    EXPECT_EQ(std::memcmp(f.output->m_PositionValues.Get(), f.input->m_PositionValues.Get(), 16 * 5 + 4 * 4), 0);
+    EXPECT_EQ(std::memcmp(f.output->m_PositionValues.Get(), f.input->m_PositionValues.Get(), 16 * 5 + 4 * 4),
+              0);
     EXPECT_TRUE(f.written->m_IntValues[1] && f.written->m_QuaternionValues[0]);
 
     BlendFixture h;
@@ -127,8 +128,7 @@ TEST(KinevraValueBlend, OverrideLayer)
     EXPECT_FALSE(h.written->m_IntValues[1]);
     ExpectNear(h.output->m_PositionValues[0], float3(2, 0, 4), false);
     EXPECT_NEAR(h.output->m_FloatValues[0], 3, kMathTolerance);
-    ExpectNear(h.output->m_QuaternionValues[1],
-               math::Normalize(float4(0.3f, 0.4f, 0, 0.7f)));
+    ExpectNear(h.output->m_QuaternionValues[1], math::Normalize(float4(0.3f, 0.4f, 0, 0.7f)));
     EXPECT_TRUE(h.written->m_PositionValues[0]);
 }
 
@@ -189,7 +189,8 @@ TEST(KinevraValueBlend, SubtractAndAddDifferenceUndoEachOther)
     xform b;
     AddTransformDifference(1, 1, 0, a, b, *triple, 0.5f);
     ExpectNear(triple->m_PositionValues[1], float3(1, 8, 0), false);
-    ExpectNear(triple->m_QuaternionValues[1], math::Normalize(math::Mul(kTurnX, math::QuatWeight(kTurnX, 0.5f))));
+    ExpectNear(triple->m_QuaternionValues[1],
+               math::Normalize(math::Mul(kTurnX, math::QuatWeight(kTurnX, 0.5f))));
     ExpectNear(triple->m_ScaleValues[0], float3(3, 3, 3), false);
 }
 
@@ -201,36 +202,36 @@ TEST(KinevraValueBlend, UnmaskedValuesStayExactlyAsTheyWere)
         std::function<void(BlendFixture&)> run;
     };
     const Case cases[] = {
-        {"accumulate", [](BlendFixture& f) {
-             ValueArrayAccumulate(*f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f);
-         }},
-        {"accumulate floats", [](BlendFixture& f) {
-             ValueArrayAccumulateFloats(*f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f);
-         }},
-        {"accumulate triple", [](BlendFixture& f) {
-             AccumulateTransform(0, 0, 0, *f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f);
-         }},
-        {"complete", [](BlendFixture& f) { ValueArrayCompleteWithDefault(f.other, *f.written, *f.weights, *f.output); }},
-        {"complete floats",
-         [](BlendFixture& f) { ValueArrayCompleteFloatsWithDefault(f.other, *f.written, *f.weights, *f.output); }},
-        {"complete triple", [](BlendFixture& f) {
-             CompleteTransformWithDefault(0, 0, 0, f.other, *f.written, *f.weights, *f.output);
-         }},
-        {"layer", [](BlendFixture& f) {
-             ValueArrayBlendLayer(*f.other, *f.input, *f.inputMask, false, *f.output, *f.written, 0.5f);
-         }},
-        {"additive layer floats", [](BlendFixture& f) {
+        {"accumulate", [](BlendFixture& f)
+         { ValueArrayAccumulate(*f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f); }},
+        {"accumulate floats", [](BlendFixture& f)
+         { ValueArrayAccumulateFloats(*f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f); }},
+        {"accumulate triple", [](BlendFixture& f)
+         { AccumulateTransform(0, 0, 0, *f.input, *f.inputMask, *f.output, *f.written, *f.weights, 0.5f); }},
+        {"complete",
+         [](BlendFixture& f) { ValueArrayCompleteWithDefault(f.other, *f.written, *f.weights, *f.output); }},
+        {"complete floats", [](BlendFixture& f)
+         { ValueArrayCompleteFloatsWithDefault(f.other, *f.written, *f.weights, *f.output); }},
+        {"complete triple", [](BlendFixture& f)
+         { CompleteTransformWithDefault(0, 0, 0, f.other, *f.written, *f.weights, *f.output); }},
+        {"layer", [](BlendFixture& f)
+         { ValueArrayBlendLayer(*f.other, *f.input, *f.inputMask, false, *f.output, *f.written, 0.5f); }},
+        {"additive layer floats",
+         [](BlendFixture& f) {
              ValueArrayBlendLayerFloats(*f.other, *f.input, *f.inputMask, true, *f.output, *f.written, 0.5f);
          }},
-        {"layer triple", [](BlendFixture& f) {
-             BlendLayerTransform(0, 0, 0, *f.other, *f.input, *f.inputMask, false, *f.output, *f.written, 0.5f);
+        {"layer triple",
+         [](BlendFixture& f) {
+             BlendLayerTransform(0, 0, 0, *f.other, *f.input, *f.inputMask, false, *f.output, *f.written,
+                                 0.5f);
          }},
         {"subtract", [](BlendFixture& f) { ValueArraySubtract(*f.other, *f.inputMask, *f.output); }},
-        {"subtract floats", [](BlendFixture& f) { ValueArraySubtractFloats(*f.other, *f.inputMask, *f.output); }},
+        {"subtract floats",
+         [](BlendFixture& f) { ValueArraySubtractFloats(*f.other, *f.inputMask, *f.output); }},
         {"add difference",
          [](BlendFixture& f) { ValueArrayAddDifference(*f.input, *f.other, *f.inputMask, *f.output, 0.5f); }},
-        {"add difference floats",
-         [](BlendFixture& f) { ValueArrayAddDifferenceFloats(*f.input, *f.other, *f.inputMask, *f.output, 0.5f); }},
+        {"add difference floats", [](BlendFixture& f)
+         { ValueArrayAddDifferenceFloats(*f.input, *f.other, *f.inputMask, *f.output, 0.5f); }},
     };
     for (const Case& c : cases)
     {
@@ -241,7 +242,8 @@ TEST(KinevraValueBlend, UnmaskedValuesStayExactlyAsTheyWere)
         const std::string before = Bytes(*f.output);
         c.run(f);
         EXPECT_EQ(Bytes(*f.output), before);
-        for (const bool* p = f.written->m_PositionValues.Get(); p != f.written->m_PositionValues.Get() + 9; ++p)
+        for (const bool* p = f.written->m_PositionValues.Get(); p != f.written->m_PositionValues.Get() + 9;
+             ++p)
             EXPECT_FALSE(*p);
     }
 }

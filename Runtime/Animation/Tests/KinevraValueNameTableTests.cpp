@@ -58,10 +58,12 @@ TEST(KinevraValueNameTableThreads, ConcurrentFirstCallsSeeOneCompleteTable)
     uint32_t lastIds[2] = {};
     std::thread workers[2];
     for (int t = 0; t < 2; ++t)
-        workers[t] = std::thread([&, t] {
-            seen[t] = &GetValueNameTable();
-            lastIds[t] = seen[t]->entries[kValueNameDynamicCurve].id;
-        });
+        workers[t] = std::thread(
+            [&, t]
+            {
+                seen[t] = &GetValueNameTable();
+                lastIds[t] = seen[t]->entries[kValueNameDynamicCurve].id;
+            });
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(seen[0], seen[1]);

@@ -10,7 +10,8 @@ namespace kinevra_test
 using namespace kinevra;
 
 // A constant with one value per type code, each indexed within its own typed array.
-inline ValueArrayConstant* MakeValueConstant(std::initializer_list<uint32_t> types, memory::Allocator& allocator)
+inline ValueArrayConstant* MakeValueConstant(std::initializer_list<uint32_t> types,
+                                             memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = CreateValueArrayConstant(kLastType, uint32_t(types.size()), allocator);
     uint32_t next[kLastType + 1] = {};
@@ -29,10 +30,10 @@ inline ValueArrayConstant* MakeValueConstant(std::initializer_list<uint32_t> typ
 struct ValueFixture
 {
     CountingAllocator allocator;
-    ValueArrayConstant* constant = MakeValueConstant({kPositionType, kPositionType, kQuaternionType,
-                                                      kQuaternionType, kScaleType, kFloatType, kFloatType,
-                                                      kInt32Type, kInt32Type, kBoolType},
-                                                     allocator);
+    ValueArrayConstant* constant =
+        MakeValueConstant({kPositionType, kPositionType, kQuaternionType, kQuaternionType, kScaleType,
+                           kFloatType, kFloatType, kInt32Type, kInt32Type, kBoolType},
+                          allocator);
     ValueArray* NewValues() { return CreateValueArray(*constant, allocator); }
     ValueArrayMask* NewMask(bool value)
     {

@@ -48,8 +48,9 @@ inline float4 Conj(const float4& q)
 // Hamilton product.
 inline float4 Mul(const float4& a, const float4& b)
 {
-    return float4(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-                  a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return float4(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 // Rotates the x, y, z part of v; w passes through.
 inline float3 Rotate(const float4& q, const float3& v)

@@ -12,8 +12,8 @@ namespace kinevra
 using namespace math;
 
 const float4 kEulerSignTable[12] = {
-    {1, 1, 1, 1},  {-1, 1, -1, 1}, {1, 1, 1, 1},  {1, 1, -1, -1}, {1, -1, 1, 1}, {-1, 1, 1, 1},
-    {1, 1, 1, 1},  {-1, 1, 1, -1}, {1, -1, 1, 1}, {1, 1, -1, 1},  {1, -1, 1, 1}, {1, 1, 1, -1},
+    {1, 1, 1, 1}, {-1, 1, -1, 1}, {1, 1, 1, 1},  {1, 1, -1, -1}, {1, -1, 1, 1}, {-1, 1, 1, 1},
+    {1, 1, 1, 1}, {-1, 1, 1, -1}, {1, -1, 1, 1}, {1, 1, -1, 1},  {1, -1, 1, 1}, {1, 1, 1, -1},
 };
 
 namespace
@@ -81,7 +81,8 @@ void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, memory::Allocator& allo
     DestroyPoseOf(pose, allocator);
 }
 
-SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements, memory::Allocator& allocator)
+SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements,
+                                 memory::Allocator& allocator)
 {
     SkeletonMask* mask = NewRecords<SkeletonMask>(allocator, 1);
     if (mask == nullptr)
@@ -119,11 +120,14 @@ SkeletonMatrix TransformToMatrix(const xform& x)
 {
     const float4& q = x.q;
     SkeletonMatrix m;
-    m.c0 = Scale(float4(1 - 2 * q.y * q.y - 2 * q.z * q.z, 2 * (q.x * q.y + q.w * q.z), 2 * (q.x * q.z - q.w * q.y), 0),
+    m.c0 = Scale(float4(1 - 2 * q.y * q.y - 2 * q.z * q.z, 2 * (q.x * q.y + q.w * q.z),
+                        2 * (q.x * q.z - q.w * q.y), 0),
                  x.s.x);
-    m.c1 = Scale(float4(2 * (q.x * q.y - q.w * q.z), 1 - 2 * q.x * q.x - 2 * q.z * q.z, 2 * (q.y * q.z + q.w * q.x), 0),
+    m.c1 = Scale(float4(2 * (q.x * q.y - q.w * q.z), 1 - 2 * q.x * q.x - 2 * q.z * q.z,
+                        2 * (q.y * q.z + q.w * q.x), 0),
                  x.s.y);
-    m.c2 = Scale(float4(2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x), 1 - 2 * q.x * q.x - 2 * q.y * q.y, 0),
+    m.c2 = Scale(float4(2 * (q.x * q.z + q.w * q.y), 2 * (q.y * q.z - q.w * q.x),
+                        1 - 2 * q.x * q.x - 2 * q.y * q.y, 0),
                  x.s.z);
     m.c3 = float4(x.t.x, x.t.y, x.t.z, x.t.w);
     return m;
@@ -178,7 +182,8 @@ void LocalPoseToGlobal(const Skeleton& skeleton, const SkeletonPose& local, Skel
         global.m_X[i] = Compose(global.m_X[Parent(skeleton, int32_t(i))], local.m_X[i]);
 }
 
-void LocalMatrixPoseToGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)
+void LocalMatrixPoseToGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local,
+                             SkeletonMatrixPose& global)
 {
     if (skeleton.m_Count == 0)
         return;
@@ -187,8 +192,8 @@ void LocalMatrixPoseToGlobal(const Skeleton& skeleton, const SkeletonMatrixPose&
         global.m_X[i] = ComposeMatrices(global.m_X[Parent(skeleton, int32_t(i))], local.m_X[i]);
 }
 
-void LocalChainToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
-                        int32_t stopNode)
+void LocalChainToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                        int32_t node, int32_t stopNode)
 {
     const int32_t parent = Parent(skeleton, node);
     if (parent == -1)
@@ -201,8 +206,8 @@ void LocalChainToGlobal(const Skeleton& skeleton, const SkeletonPose& local, Ske
     global.m_X[node] = Compose(global.m_X[parent], local.m_X[node]);
 }
 
-void GlobalChainToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node,
-                        int32_t stopNode)
+void GlobalChainToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                        int32_t node, int32_t stopNode)
 {
     for (int32_t n = node;;)
     {

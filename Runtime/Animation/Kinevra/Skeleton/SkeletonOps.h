@@ -44,7 +44,8 @@ SkeletonPose* CreateSkeletonPose(const Skeleton& skeleton, memory::Allocator& al
 void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& allocator);
 SkeletonMatrixPose* CreateSkeletonMatrixPose(const Skeleton& skeleton, memory::Allocator& allocator);
 void DestroySkeletonMatrixPose(SkeletonMatrixPose* pose, memory::Allocator& allocator);
-SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements, memory::Allocator& allocator);
+SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements,
+                                 memory::Allocator& allocator);
 void DestroySkeletonMask(SkeletonMask* mask, memory::Allocator& allocator);
 
 // destination[indices[i]] = source[i]; every index names a destination element.
@@ -63,13 +64,14 @@ void MapSkeletonNodesById(int32_t* indices, const Skeleton& from, const Skeleton
 void InvertNodeIndexMap(int32_t* reverse, const int32_t* indices, const Skeleton& from, const Skeleton& to);
 
 void LocalPoseToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
-void LocalMatrixPoseToGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global);
+void LocalMatrixPoseToGlobal(const Skeleton& skeleton, const SkeletonMatrixPose& local,
+                             SkeletonMatrixPose& global);
 // The globals of node and its ancestors up to stopNode; the global of stopNode's parent must be valid.
-void LocalChainToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node,
-                        int32_t stopNode);
+void LocalChainToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+                        int32_t node, int32_t stopNode);
 // The locals of node and its ancestors up to and including stopNode.
-void GlobalChainToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node,
-                        int32_t stopNode);
+void GlobalChainToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+                        int32_t node, int32_t stopNode);
 // The same chains on rotations alone, normalised; t and s are neither read nor written.
 void LocalChainToGlobalRotation(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
                                 int32_t node, int32_t stopNode);

@@ -8,7 +8,8 @@ void TransformFromValues(const BoneValueBinding& binding, const ValueArray& valu
                          xform& output)
 {
     output.t = binding.position != kUnboundValue ? values.m_PositionValues[binding.position] : fallback.t;
-    output.q = binding.quaternion != kUnboundValue ? values.m_QuaternionValues[binding.quaternion] : fallback.q;
+    output.q =
+        binding.quaternion != kUnboundValue ? values.m_QuaternionValues[binding.quaternion] : fallback.q;
     output.s = binding.scale != kUnboundValue ? values.m_ScaleValues[binding.scale] : fallback.s;
 }
 
@@ -23,9 +24,9 @@ void ValuesFromTransform(const BoneValueBinding& binding, const xform& x, ValueA
 }
 } // namespace
 
-void SkeletonPoseFromValues(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
-                            const BoneValueBinding* bindings, SkeletonPose& output, const int32_t* humanReverseIndex,
-                            uint32_t firstNode)
+void SkeletonPoseFromValues(const Skeleton& skeleton, const SkeletonPose& defaultPose,
+                            const ValueArray& values, const BoneValueBinding* bindings, SkeletonPose& output,
+                            const int32_t* humanReverseIndex, uint32_t firstNode)
 {
     for (uint32_t n = firstNode; n < skeleton.m_Count; ++n)
     {
@@ -35,16 +36,16 @@ void SkeletonPoseFromValues(const Skeleton& skeleton, const SkeletonPose& defaul
     }
 }
 
-void ValuesFromSkeletonPose(const Skeleton& skeleton, const SkeletonPose& pose, const BoneValueBinding* bindings,
-                            ValueArray& values)
+void ValuesFromSkeletonPose(const Skeleton& skeleton, const SkeletonPose& pose,
+                            const BoneValueBinding* bindings, ValueArray& values)
 {
     for (uint32_t i = 0; i < skeleton.m_Count; ++i)
         ValuesFromTransform(bindings[i], pose.m_X[i], values);
 }
 
-void SkeletonPoseChainFromValues(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
-                                 const BoneValueBinding* bindings, const int32_t* map, SkeletonPose& output,
-                                 int32_t node, int32_t stopNode)
+void SkeletonPoseChainFromValues(const Skeleton& skeleton, const SkeletonPose& defaultPose,
+                                 const ValueArray& values, const BoneValueBinding* bindings,
+                                 const int32_t* map, SkeletonPose& output, int32_t node, int32_t stopNode)
 {
     if (node == -1 || node == stopNode)
         return;
@@ -54,12 +55,14 @@ void SkeletonPoseChainFromValues(const Skeleton& skeleton, const SkeletonPose& d
     TransformFromValues(bindings[bound], values, defaultPose.m_X[bound], output.m_X[node]);
 }
 
-void ValuesFromSkeletonPoseChain(const Skeleton& skeleton, const SkeletonPose& pose, const BoneValueBinding* bindings,
-                                 const int32_t* map, ValueArray& values, int32_t node, int32_t stopNode)
+void ValuesFromSkeletonPoseChain(const Skeleton& skeleton, const SkeletonPose& pose,
+                                 const BoneValueBinding* bindings, const int32_t* map, ValueArray& values,
+                                 int32_t node, int32_t stopNode)
 {
     if (node == -1 || node == stopNode)
         return;
-    ValuesFromSkeletonPoseChain(skeleton, pose, bindings, map, values, skeleton.m_Node[node].m_ParentId, stopNode);
+    ValuesFromSkeletonPoseChain(skeleton, pose, bindings, map, values, skeleton.m_Node[node].m_ParentId,
+                                stopNode);
     ValuesFromTransform(bindings[map[node]], pose.m_X[node], values);
 }
 } // namespace kinevra

@@ -125,13 +125,13 @@ void DifferenceQuaternion(const float4& a, const float4& b, float w, float4& out
 }
 
 // Kinds of value: which typed array, mask and weight belong together.
-#define KINEVRA_KIND_ACCESSORS(Name, Field)                                                                      \
-    struct Name                                                                                                  \
-    {                                                                                                            \
-        static auto& Values(const ValueArray& v) { return v.m_##Field##Values; }                                 \
-        static uint32_t Count(const ValueArray& v) { return v.m_##Field##Count; }                                \
-        static const OffsetPtr<bool>& Mask(const ValueArrayMask& m) { return m.m_##Field##Values; }              \
-        static const OffsetPtr<float>& Weight(const ValueArrayWeight& w) { return w.m_##Field##Values; }         \
+#define KINEVRA_KIND_ACCESSORS(Name, Field)                                                                  \
+    struct Name                                                                                              \
+    {                                                                                                        \
+        static auto& Values(const ValueArray& v) { return v.m_##Field##Values; }                             \
+        static uint32_t Count(const ValueArray& v) { return v.m_##Field##Count; }                            \
+        static const OffsetPtr<bool>& Mask(const ValueArrayMask& m) { return m.m_##Field##Values; }          \
+        static const OffsetPtr<float>& Weight(const ValueArrayWeight& w) { return w.m_##Field##Values; }     \
     };
 KINEVRA_KIND_ACCESSORS(Positions, Position)
 KINEVRA_KIND_ACCESSORS(Quaternions, Quaternion)
@@ -161,8 +161,8 @@ void CompleteKind(const ValueArray* defaults, const ValueArrayMask& written, con
 }
 
 template <typename K, typename Rule>
-void LayerKind(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask, bool additive,
-               ValueArray& output, ValueArrayMask& written, float w, Rule rule)
+void LayerKind(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask,
+               bool additive, ValueArray& output, ValueArrayMask& written, float w, Rule rule)
 {
     const uint32_t count = K::Count(layer);
     for (uint32_t i = 0; i < count; ++i)
@@ -211,7 +211,8 @@ void DifferenceKind(const ValueArray& a, const ValueArray& b, const ValueArrayMa
 
 auto SubtractLinear = [](const auto& reference, auto& value) { value = Sub(value, reference); };
 auto SubtractFloat = [](float reference, float& value) { value -= reference; };
-auto SubtractQuaternion = [](const float4& reference, float4& value) { value = Normalize(Mul(Conj(reference), value)); };
+auto SubtractQuaternion = [](const float4& reference, float4& value)
+{ value = Normalize(Mul(Conj(reference), value)); };
 auto DifferenceFloat = [](float a, float b, float w, float& output) { output += w * (a - b); };
 } // namespace
 
@@ -240,10 +241,11 @@ void AccumulateTransform(int32_t position, int32_t quaternion, int32_t scale, co
                          written.m_PositionValues[position], weights.m_PositionValues[position], w);
     if (quaternion != -1 && inputMask.m_QuaternionValues[quaternion])
         AccumulateQuaternion(input.m_QuaternionValues[quaternion], output.m_QuaternionValues[quaternion],
-                             written.m_QuaternionValues[quaternion], weights.m_QuaternionValues[quaternion], w);
+                             written.m_QuaternionValues[quaternion], weights.m_QuaternionValues[quaternion],
+                             w);
     if (scale != -1 && inputMask.m_ScaleValues[scale])
-        AccumulateLinear(input.m_ScaleValues[scale], output.m_ScaleValues[scale], written.m_ScaleValues[scale],
-                         weights.m_ScaleValues[scale], w);
+        AccumulateLinear(input.m_ScaleValues[scale], output.m_ScaleValues[scale],
+                         written.m_ScaleValues[scale], weights.m_ScaleValues[scale], w);
 }
 
 void ValueArrayCompleteWithDefault(const ValueArray* defaults, const ValueArrayMask& written,
@@ -261,8 +263,9 @@ void ValueArrayCompleteFloatsWithDefault(const ValueArray* defaults, const Value
     CompleteKind<Floats>(defaults, written, weights, output, CompleteFloat);
 }
 
-void CompleteTransformWithDefault(int32_t position, int32_t quaternion, int32_t scale, const ValueArray* defaults,
-                                  const ValueArrayMask& written, const ValueArrayWeight& weights, ValueArray& output)
+void CompleteTransformWithDefault(int32_t position, int32_t quaternion, int32_t scale,
+                                  const ValueArray* defaults, const ValueArrayMask& written,
+                                  const ValueArrayWeight& weights, ValueArray& output)
 {
     if (position != -1 && written.m_PositionValues[position])
         CompleteLinear(defaults ? &defaults->m_PositionValues[position] : nullptr,
@@ -285,21 +288,24 @@ void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& layer, const
     LayerInts(base, layer, layerMask, output, written, w);
 }
 
-void ValueArrayBlendLayerFloats(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask,
-                                bool additive, ValueArray& output, ValueArrayMask& written, float w)
+void ValueArrayBlendLayerFloats(const ValueArray& base, const ValueArray& layer,
+                                const ValueArrayMask& layerMask, bool additive, ValueArray& output,
+                                ValueArrayMask& written, float w)
 {
     LayerKind<Floats>(base, layer, layerMask, additive, output, written, w, LayerFloat);
 }
 
 void BlendLayerTransform(int32_t position, int32_t quaternion, int32_t scale, const ValueArray& base,
-                         const ValueArray& layer, const ValueArrayMask& layerMask, bool additive, ValueArray& output,
-                         ValueArrayMask& written, float w)
+                         const ValueArray& layer, const ValueArrayMask& layerMask, bool additive,
+                         ValueArray& output, ValueArrayMask& written, float w)
 {
     if (position != -1 && layerMask.m_PositionValues[position])
     {
         bool& wasWritten = written.m_PositionValues[position];
-        const float3 previous = wasWritten ? output.m_PositionValues[position] : base.m_PositionValues[position];
-        LayerLinear(layer.m_PositionValues[position], previous, additive, w, output.m_PositionValues[position]);
+        const float3 previous =
+            wasWritten ? output.m_PositionValues[position] : base.m_PositionValues[position];
+        LayerLinear(layer.m_PositionValues[position], previous, additive, w,
+                    output.m_PositionValues[position]);
         wasWritten = true;
     }
     if (quaternion != -1 && layerMask.m_QuaternionValues[quaternion])
@@ -359,8 +365,8 @@ void ValueArrayAddDifferenceFloats(const ValueArray& a, const ValueArray& b, con
     DifferenceKind<Floats>(a, b, mask, output, w, DifferenceFloat);
 }
 
-void AddTransformDifference(int32_t position, int32_t quaternion, int32_t scale, const xform& a, const xform& b,
-                            ValueArray& output, float w)
+void AddTransformDifference(int32_t position, int32_t quaternion, int32_t scale, const xform& a,
+                            const xform& b, ValueArray& output, float w)
 {
     if (position != -1)
         Difference(a.t, b.t, w, output.m_PositionValues[position]);

@@ -20,17 +20,19 @@ void ValueArrayCompleteWithDefault(const ValueArray* defaults, const ValueArrayM
                                    const ValueArrayWeight& weights, ValueArray& output);
 void ValueArrayCompleteFloatsWithDefault(const ValueArray* defaults, const ValueArrayMask& written,
                                          const ValueArrayWeight& weights, ValueArray& output);
-void CompleteTransformWithDefault(int32_t position, int32_t quaternion, int32_t scale, const ValueArray* defaults,
-                                  const ValueArrayMask& written, const ValueArrayWeight& weights, ValueArray& output);
+void CompleteTransformWithDefault(int32_t position, int32_t quaternion, int32_t scale,
+                                  const ValueArray* defaults, const ValueArrayMask& written,
+                                  const ValueArrayWeight& weights, ValueArray& output);
 
 // Puts a layer over the values below it, overriding or adding; loops run over the layer's counts.
 void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask,
                           bool additive, ValueArray& output, ValueArrayMask& written, float w);
-void ValueArrayBlendLayerFloats(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask,
-                                bool additive, ValueArray& output, ValueArrayMask& written, float w);
+void ValueArrayBlendLayerFloats(const ValueArray& base, const ValueArray& layer,
+                                const ValueArrayMask& layerMask, bool additive, ValueArray& output,
+                                ValueArrayMask& written, float w);
 void BlendLayerTransform(int32_t position, int32_t quaternion, int32_t scale, const ValueArray& base,
-                         const ValueArray& layer, const ValueArrayMask& layerMask, bool additive, ValueArray& output,
-                         ValueArrayMask& written, float w);
+                         const ValueArray& layer, const ValueArrayMask& layerMask, bool additive,
+                         ValueArray& output, ValueArrayMask& written, float w);
 
 // Turns absolute values into differences from a reference.
 void ValueArraySubtract(const ValueArray& reference, const ValueArrayMask& mask, ValueArray& values);
@@ -43,6 +45,6 @@ void ValueArrayAddDifference(const ValueArray& a, const ValueArray& b, const Val
                              ValueArray& output, float w);
 void ValueArrayAddDifferenceFloats(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask,
                                    ValueArray& output, float w);
-void AddTransformDifference(int32_t position, int32_t quaternion, int32_t scale, const xform& a, const xform& b,
-                            ValueArray& output, float w);
+void AddTransformDifference(int32_t position, int32_t quaternion, int32_t scale, const xform& a,
+                            const xform& b, ValueArray& output, float w);
 } // namespace kinevra

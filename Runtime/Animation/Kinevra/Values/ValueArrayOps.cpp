@@ -22,14 +22,27 @@ KindCounts CountKinds(const ValueArrayConstant& constant)
     {
         switch (constant.m_ValueArray[i].m_Type)
         {
-        case kPositionType: ++counts.positions; break;
-        case kQuaternionType: ++counts.quaternions; break;
-        case kScaleType: ++counts.scales; break;
-        case kFloatType: ++counts.floats; break;
-        case kInt32Type: ++counts.ints; break;
+        case kPositionType:
+            ++counts.positions;
+            break;
+        case kQuaternionType:
+            ++counts.quaternions;
+            break;
+        case kScaleType:
+            ++counts.scales;
+            break;
+        case kFloatType:
+            ++counts.floats;
+            break;
+        case kInt32Type:
+            ++counts.ints;
+            break;
         case kBoolType:
-        case kTriggerType: ++counts.bools; break;
-        default: break;
+        case kTriggerType:
+            ++counts.bools;
+            break;
+        default:
+            break;
         }
     }
     return counts;
@@ -88,7 +101,8 @@ void CopyWhere(const OffsetPtr<T>& source, const OffsetPtr<T>& destination, cons
 template <typename Op>
 void ForEachKind(const ValueArrayMask* source, ValueArrayMask& destination, Op op)
 {
-    op(source ? &source->m_PositionValues : nullptr, destination.m_PositionValues, destination.m_PositionCount);
+    op(source ? &source->m_PositionValues : nullptr, destination.m_PositionValues,
+       destination.m_PositionCount);
     op(source ? &source->m_QuaternionValues : nullptr, destination.m_QuaternionValues,
        destination.m_QuaternionCount);
     op(source ? &source->m_ScaleValues : nullptr, destination.m_ScaleValues, destination.m_ScaleCount);
@@ -103,23 +117,38 @@ void SetEntries(const OffsetPtr<bool>& entries, uint32_t count, bool value)
 }
 
 // Copies one value of the given type code between typed arrays.
-void CopyOneValue(uint32_t type, const ValueArray& source, uint32_t from, ValueArray& destination, uint32_t to)
+void CopyOneValue(uint32_t type, const ValueArray& source, uint32_t from, ValueArray& destination,
+                  uint32_t to)
 {
     switch (type)
     {
-    case kFloatType: destination.m_FloatValues[to] = source.m_FloatValues[from]; break;
-    case kInt32Type: destination.m_IntValues[to] = source.m_IntValues[from]; break;
+    case kFloatType:
+        destination.m_FloatValues[to] = source.m_FloatValues[from];
+        break;
+    case kInt32Type:
+        destination.m_IntValues[to] = source.m_IntValues[from];
+        break;
     case kBoolType:
-    case kTriggerType: destination.m_BoolValues[to] = source.m_BoolValues[from]; break;
-    case kPositionType: destination.m_PositionValues[to] = source.m_PositionValues[from]; break;
-    case kQuaternionType: destination.m_QuaternionValues[to] = source.m_QuaternionValues[from]; break;
-    case kScaleType: destination.m_ScaleValues[to] = source.m_ScaleValues[from]; break;
-    default: break;
+    case kTriggerType:
+        destination.m_BoolValues[to] = source.m_BoolValues[from];
+        break;
+    case kPositionType:
+        destination.m_PositionValues[to] = source.m_PositionValues[from];
+        break;
+    case kQuaternionType:
+        destination.m_QuaternionValues[to] = source.m_QuaternionValues[from];
+        break;
+    case kScaleType:
+        destination.m_ScaleValues[to] = source.m_ScaleValues[from];
+        break;
+    default:
+        break;
     }
 }
 
 void CopyMappedValue(const ValueArrayConstant& sourceConstant, const ValueArray& source, int32_t sourceIndex,
-                     const ValueArrayConstant& destinationConstant, ValueArray& destination, int32_t destinationIndex)
+                     const ValueArrayConstant& destinationConstant, ValueArray& destination,
+                     int32_t destinationIndex)
 {
     if (sourceIndex == -1 || destinationIndex == -1)
         return;
@@ -161,8 +190,8 @@ void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& 
 size_t ValueArrayBlockSize(const ValueArrayConstant& constant)
 {
     const KindCounts c = CountKinds(constant);
-    return sizeof(ValueArray) + 16u * (size_t(c.positions) + c.quaternions + c.scales) + 4u * (size_t(c.floats) + c.ints) +
-           c.bools;
+    return sizeof(ValueArray) + 16u * (size_t(c.positions) + c.quaternions + c.scales) +
+           4u * (size_t(c.floats) + c.ints) + c.bools;
 }
 
 size_t FloatValueArrayBlockSize(const ValueArrayConstant& constant)
@@ -344,10 +373,12 @@ void ValueArrayCopyFloatsMasked(const ValueArray& source, ValueArray& destinatio
 }
 
 void CopyValuesByMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
-                     const ValueArrayConstant& destinationConstant, ValueArray& destination, const int32_t* map)
+                     const ValueArrayConstant& destinationConstant, ValueArray& destination,
+                     const int32_t* map)
 {
     for (uint32_t i = 0; i < destinationConstant.m_Count; ++i)
-        CopyMappedValue(sourceConstant, source, map[i], destinationConstant, destination, static_cast<int32_t>(i));
+        CopyMappedValue(sourceConstant, source, map[i], destinationConstant, destination,
+                        static_cast<int32_t>(i));
 }
 
 void CopyValuesByReverseMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
@@ -355,7 +386,8 @@ void CopyValuesByReverseMap(const ValueArrayConstant& sourceConstant, const Valu
                             const int32_t* map)
 {
     for (uint32_t i = 0; i < sourceConstant.m_Count; ++i)
-        CopyMappedValue(sourceConstant, source, static_cast<int32_t>(i), destinationConstant, destination, map[i]);
+        CopyMappedValue(sourceConstant, source, static_cast<int32_t>(i), destinationConstant, destination,
+                        map[i]);
 }
 
 void CopyTransformValues(int32_t position, int32_t quaternion, int32_t scale, const ValueArray& source,
@@ -372,7 +404,8 @@ void CopyTransformValues(int32_t position, int32_t quaternion, int32_t scale, co
 void SetValueArrayMask(ValueArrayMask& mask, bool value)
 {
     ForEachKind(nullptr, mask,
-                [value](const OffsetPtr<bool>*, const OffsetPtr<bool>& d, uint32_t n) { SetEntries(d, n, value); });
+                [value](const OffsetPtr<bool>*, const OffsetPtr<bool>& d, uint32_t n)
+                { SetEntries(d, n, value); });
 }
 
 void ClearValueArrayMask(ValueArrayMask& mask)
@@ -392,10 +425,12 @@ void ClearFloatMask(ValueArrayMask& mask)
 
 void CopyValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
 {
-    ForEachKind(&source, destination, [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = (*s)[i];
-    });
+    ForEachKind(&source, destination,
+                [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n)
+                {
+                    for (uint32_t i = 0; i < n; ++i)
+                        d[i] = (*s)[i];
+                });
 }
 
 void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
@@ -406,10 +441,12 @@ void CopyFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
 
 void OrValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
 {
-    ForEachKind(&source, destination, [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = d[i] || (*s)[i];
-    });
+    ForEachKind(&source, destination,
+                [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n)
+                {
+                    for (uint32_t i = 0; i < n; ++i)
+                        d[i] = d[i] || (*s)[i];
+                });
 }
 
 void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
@@ -420,18 +457,22 @@ void OrFloatMask(const ValueArrayMask& source, ValueArrayMask& destination)
 
 void AndValueArrayMask(const ValueArrayMask& source, ValueArrayMask& destination)
 {
-    ForEachKind(&source, destination, [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = d[i] && (*s)[i];
-    });
+    ForEachKind(&source, destination,
+                [](const OffsetPtr<bool>* s, const OffsetPtr<bool>& d, uint32_t n)
+                {
+                    for (uint32_t i = 0; i < n; ++i)
+                        d[i] = d[i] && (*s)[i];
+                });
 }
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
-    ForEachKind(nullptr, mask, [](const OffsetPtr<bool>*, const OffsetPtr<bool>& d, uint32_t n) {
-        for (uint32_t i = 0; i < n; ++i)
-            d[i] = !d[i];
-    });
+    ForEachKind(nullptr, mask,
+                [](const OffsetPtr<bool>*, const OffsetPtr<bool>& d, uint32_t n)
+                {
+                    for (uint32_t i = 0; i < n; ++i)
+                        d[i] = !d[i];
+                });
 }
 
 void SetTransformMask(int32_t position, int32_t quaternion, int32_t scale, ValueArrayMask& mask, bool value)

@@ -32,10 +32,12 @@ void ValueArrayCopy(const ValueArray& source, ValueArray& destination);
 void ValueArrayCopyFloats(const ValueArray& source, ValueArray& destination);
 // Bools are never masked, so never copied here.
 void ValueArrayCopyMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
-void ValueArrayCopyFloatsMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask);
+void ValueArrayCopyFloatsMasked(const ValueArray& source, ValueArray& destination,
+                                const ValueArrayMask& mask);
 // map: one source value index (or -1) per destination value; values of differing type codes are skipped.
 void CopyValuesByMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
-                     const ValueArrayConstant& destinationConstant, ValueArray& destination, const int32_t* map);
+                     const ValueArrayConstant& destinationConstant, ValueArray& destination,
+                     const int32_t* map);
 // map: one destination value index (or -1) per source value.
 void CopyValuesByReverseMap(const ValueArrayConstant& sourceConstant, const ValueArray& source,
                             const ValueArrayConstant& destinationConstant, ValueArray& destination,
