@@ -126,3 +126,20 @@ TEST(KinevraSkeletonPoseValues, ChainsRunRootFirstThroughTheIndexMap)
     ValuesFromSkeletonPoseChain(*chain, *f.defaults, f.bindings, map, *f.values, 2, 2);
     EXPECT_EQ(f.values->m_PositionValues[1].x, -7);
 }
+
+// Written into the default pose itself, a chain shows its order: a node whose bound node is its parent
+// takes its unbound parts from what the parent was given just before.
+TEST(KinevraSkeletonPoseValues, ChainsAreWrittenRootFirst)
+{
+    PoseValuesFixture f;
+    Skeleton* chain = CreateSkeleton(f.allocator, 3, 0);
+    chain->m_Node[1].m_ParentId = 0;
+    chain->m_Node[2].m_ParentId = 1;
+    // Node 1 is posed from bound node 3, whose position is bound; node 2 from bound node 1, which binds
+    // nothing and so reads the default of node 1: the pose node 1 has just been written into.
+    const int32_t map[3] = {0, 3, 1};
+    BoneValueBinding bindings[4] = {{}, {}, {}, {3, kUnboundValue, kUnboundValue}};
+    SkeletonPoseChainFromValues(*chain, *f.defaults, *f.values, bindings, map, *f.defaults, 2, 0);
+    EXPECT_EQ(f.defaults->m_X[1].t.x, 13);
+    EXPECT_EQ(f.defaults->m_X[2].t.x, 13);
+}

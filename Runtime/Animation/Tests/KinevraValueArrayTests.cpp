@@ -33,6 +33,12 @@ TEST(KinevraValueArray, ConstantCreationCloneAndLookup)
     ASSERT_EQ(clone->m_Count, 2u);
     EXPECT_EQ(clone->m_ValueArray[1].m_ID, 77u);
     EXPECT_NE(clone->m_ValueArray.Get(), constant->m_ValueArray.Get());
+    // A clone longer than its source reads nothing past the source's entries.
+    ValueArrayConstant* longer = CloneValueArrayConstant(*constant, 5, allocator);
+    ASSERT_EQ(longer->m_Count, 5u);
+    EXPECT_EQ(longer->m_ValueArray[2].m_ID, 77u);
+    EXPECT_EQ(longer->m_ValueArray[4].m_Type, uint32_t(kLastType));
+    DestroyValueArrayConstant(longer, allocator);
     ValueArrayConstant* empty = CreateValueArrayConstant(kFloatType, 0, allocator);
     EXPECT_TRUE(empty->m_ValueArray.IsNull());
     EXPECT_EQ(FindValueIndex(empty, 0), -1);

@@ -174,8 +174,10 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
                                             memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = NewConstant(count, allocator);
-    if (constant != nullptr && count != 0)
-        std::memcpy(constant->m_ValueArray.Get(), source.m_ValueArray.Get(), sizeof(ValueConstant) * count);
+    // Entries past the source's own stay default: nothing is read beyond its array.
+    const uint32_t copied = std::min(count, source.m_Count);
+    if (constant != nullptr && copied != 0)
+        std::memcpy(constant->m_ValueArray.Get(), source.m_ValueArray.Get(), sizeof(ValueConstant) * copied);
     return constant;
 }
 
