@@ -2,6 +2,7 @@
 
 #include "Classes/EngineClasses/StandInSettingsManagers.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Controller/AnimatorController.h"
 #include "Runtime/Audio/Clip/AudioClip.h"
@@ -97,6 +98,7 @@
     X(AnimationClip)                                                                                         \
     X(Motion)                                                                                                \
     X(RuntimeAnimatorController)                                                                             \
+    X(Avatar)                                                                                                \
     X(AnimatorController)                                                                                    \
     X(NavMeshProjectSettings)                                                                                \
     X(NavMeshAgent)                                                                                          \
@@ -135,7 +137,6 @@ namespace
 // final; such a class has no factory yet. When its subsystem lands, its own registration takes over its
 // line in the list below and its home here goes.
 #define PLIMO_CLASSES_TO_COME(X)                                                                             \
-    X(Avatar)                                                                                                \
     X(RenderSettings)                                                                                        \
     X(Light)                                                                                                 \
     X(Animation)                                                                                             \
@@ -230,7 +231,7 @@ void RegisterEngineClasses()
     Add(r, GetClassRegistration_AudioClip());
     Add(r, GetClassRegistration_RenderTexture());
     Add(r, GetClassRegistration_Cubemap());
-    AddRecord(r, c.Avatar, "Avatar", 90, named);
+    Add(r, GetClassRegistration_Avatar());
     Add(r, GetClassRegistration_AnimatorController());
     Add(r, GetClassRegistration_GUILayer());
     Add(r, GetClassRegistration_RuntimeAnimatorController());

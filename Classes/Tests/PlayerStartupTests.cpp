@@ -108,9 +108,9 @@ void InstallRecorders()
     hub.applicationPaused.Register(&Paused);
 }
 
-// The sample scene's six game objects, and the four its preload data names in the shared assets, in
-// "resources.assets" and in the built-in resources.
-constexpr int kSampleSceneGameObjects = 11;
+// The sample scene's fourteen game objects (seven of them the character "Walker"), and the four its preload
+// data names in the shared assets, in "resources.assets" and in the built-in resources.
+constexpr int kSampleSceneGameObjects = 18;
 
 int CountGameObjects()
 {

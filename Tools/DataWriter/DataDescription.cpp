@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataDescription.h"
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
+#include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -305,7 +306,7 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         for (const auto& [member, build] :
-             {std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
+             {std::pair{"avatar", &BuildAvatarObject}, std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject}})
         {

@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
     }
     if (kinevra::ValidateAvatarConstant(*avatar) && !avatar->m_AvatarSkeleton.IsNull())
     {
-        // A valid constant may be walked by its indices.
-        volatile int32_t sink = 0;
+        // A valid constant may be walked by its indices. The sum wraps: IDs are hashes.
+        volatile uint32_t sink = 0;
         const kinevra::Skeleton& skeleton = *avatar->m_AvatarSkeleton;
         for (uint32_t i = 0; i < skeleton.m_Count; ++i)
-            sink = sink + skeleton.m_Node[i].m_ParentId + static_cast<int32_t>(skeleton.m_ID[i]);
+            sink = sink + static_cast<uint32_t>(skeleton.m_Node[i].m_ParentId) + skeleton.m_ID[i];
         for (uint32_t i = 0; i < avatar->m_HumanSkeletonIndexCount; ++i)
             if (avatar->m_HumanSkeletonIndexArray[i] >= 0)
-                sink = sink + skeleton.m_Node[avatar->m_HumanSkeletonIndexArray[i]].m_AxesId;
+                sink = sink + static_cast<uint32_t>(skeleton.m_Node[avatar->m_HumanSkeletonIndexArray[i]].m_AxesId);
     }
     return 0;
 }

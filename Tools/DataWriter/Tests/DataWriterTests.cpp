@@ -1,7 +1,10 @@
+#include "Runtime/Animation/Avatar/Avatar.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
 #include "Runtime/Textures/Procedural/SubstancePackage.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 #include "Runtime/Transfer/TypeTree/TypeTree.h"
@@ -564,4 +568,93 @@ TEST_F(DataWriterTest, DescribedCamerasAreLaidOutLikeTheCameraClass)
                            {{3, true, 2, 0.3f, 60.0f, 0.0f, 0.1f, -1, 0, false},
                             {6, false, 1, 0.01f, 45.0f, -1.0f, 0.19215687f, 3, 7, true}});
     EXPECT_TRUE(m_Log.Entries().empty());
+}
+
+namespace
+{
+// The sample avatar as the shared assets describe it, read from the written file.
+Avatar* ReadSampleAvatar()
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(ReadDescriptionFile(std::string(PLIMO_SAMPLE_DESCRIPTIONS) +
+                                                         "/sharedassets0.assets.json"),
+                                     description, error))
+        << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    Avatar* avatar = static_cast<Avatar*>(Object::CreateObjectOfType(Avatar::GetClassTypeRecord(), 0, kMemBaseObject));
+    bool found = false;
+    EXPECT_TRUE(file->ReadObject(9, 0, false, nullptr, &found, *avatar));
+    EXPECT_TRUE(found);
+    for (const SerializedObjectEntry& entry : file->GetObjects())
+        if (entry.localIdentifier == 9)
+            EXPECT_EQ(file->GetTypes()[entry.typeIndex].conversionState, kTypeEqualsRunningLayout);
+    file->Release();
+    return avatar;
+}
+} // namespace
+
+TEST_F(DataWriterTest, TheSampleAvatarNamesItsNodesByTheirPaths)
+{
+    Avatar* avatar = ReadSampleAvatar();
+    ASSERT_NE(avatar->GetAsset(), nullptr);
+    EXPECT_STREQ(avatar->GetName(), "Walker");
+    const kinevra::AvatarConstant& constant = *avatar->GetAsset();
+    const char* const kPaths[] = {"", "Hips", "Hips/Spine", "Hips/Spine/Head", "Hips/LegL", "Hips/LegR", "Body"};
+    const int32_t kParents[] = {-1, 0, 1, 2, 1, 1, 0};
+    ASSERT_FALSE(constant.m_AvatarSkeleton.IsNull());
+    const kinevra::Skeleton& skeleton = *constant.m_AvatarSkeleton;
+    ASSERT_EQ(skeleton.m_Count, 7u);
+    ASSERT_EQ(constant.m_SkeletonNameIDCount, 7u);
+    for (uint32_t i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(kPaths[i]);
+        const uint32_t id = CRC32End(CRC32Update(CRC32Begin(), kPaths[i], std::strlen(kPaths[i])));
+        EXPECT_EQ(skeleton.m_ID[i], id);
+        EXPECT_EQ(constant.m_SkeletonNameIDArray[i], id);
+        EXPECT_EQ(skeleton.m_Node[i].m_ParentId, kParents[i]);
+        ASSERT_EQ(avatar->GetTOS().count(id), 1u);
+        EXPECT_STREQ(avatar->GetTOS().at(id).c_str(), kPaths[i]);
+    }
+    EXPECT_EQ(skeleton.m_ID[0], 0u);
+    EXPECT_EQ(constant.m_DefaultPose->m_X[1].t.y, 1);
+    EXPECT_EQ(constant.m_AvatarSkeletonPose->m_X[4].t.x, -0.2f);
+    EXPECT_EQ(constant.m_RootMotionBoneIndex, -1);
+    EXPECT_GT(avatar->GetAvatarSize(), sizeof(kinevra::AvatarConstant));
+    EXPECT_TRUE(kinevra::ValidateAvatarConstant(constant));
+
+    // Every back end gives the same avatar back.
+    const dynamic_array<uint8_t> stored = WriteObject(*avatar);
+    auto expectSame = [&](Avatar& read, const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_NE(read.GetAsset(), nullptr);
+        const dynamic_array<uint8_t> again = WriteObject(read);
+        ASSERT_EQ(again.size(), stored.size());
+        EXPECT_EQ(std::memcmp(again.data(), stored.data(), stored.size()), 0);
+    };
+    auto fresh = [] {
+        return static_cast<Avatar*>(Object::CreateObjectOfType(Avatar::GetClassTypeRecord(), 0, kMemBaseObject));
+    };
+    Avatar* native = fresh();
+    dynamic_array<uint8_t> bytes = WriteObject(*avatar);
+    ReadObject(*native, bytes);
+    expectSame(*native, "native");
+    Avatar* byTree = fresh();
+    bytes = WriteObject(*avatar);
+    ReadObjectByTypeTree(*byTree, *avatar, bytes);
+    expectSame(*byTree, "type tree");
+    TypeTree tree(kMemTypeTree);
+    BuildTypeTree(*avatar, tree);
+    bytes = WriteObject(*avatar);
+    SwapDataByTypeTree(tree.Root(), bytes.data(), 0, bytes.size());
+    Avatar* swapped = fresh();
+    ReadObject<BlockReadTransferSwapped>(*swapped, bytes, kSwapEndianess);
+    expectSame(*swapped, "swapped");
+    for (Avatar* a : {avatar, native, byTree, swapped})
+        Object::DestroyAndFree(a);
+    EXPECT_FALSE(m_Log.Contains("Avatar"));
 }
