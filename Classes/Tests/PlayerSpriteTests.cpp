@@ -11,14 +11,6 @@ namespace
 const char kWarning[] = "SpriteAtlasManager.atlasRequested wasn't listened to while ui requested.";
 const char kHeard[] = "AtlasRequestListener: ui";
 
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 // Every occurrence; the shared Replaced changes the first only.
 std::string EveryReplaced(std::string text, const std::string& from, const std::string& to)
 {
@@ -117,25 +109,25 @@ TEST(PlayerSprites, TheTaggedSpriteMakesOneUnansweredRequestWithoutAListener)
     ASSERT_FALSE(TaggedSprite().empty());
     const PlayerRun run = RunSpriteBundle("TaggedSpriteAlone", true, false);
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(1, Count(run.output, "QuitAtFrame: quit")) << run.output;
-    EXPECT_EQ(1, Count(run.output, kWarning)) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, kWarning)) << run.output;
 }
 
 TEST(PlayerSprites, AListeningScriptHearsTheTagOnceAndNothingIsWarned)
 {
     const PlayerRun run = RunSpriteBundle("TaggedSpriteHeard", true, true);
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(1, Count(run.output, "QuitAtFrame: quit")) << run.output;
-    EXPECT_EQ(1, Count(run.output, kHeard)) << run.output;
-    EXPECT_EQ(0, Count(run.output, kWarning)) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, kHeard)) << run.output;
+    EXPECT_EQ(0, CountOccurrences(run.output, kWarning)) << run.output;
 }
 
 TEST(PlayerSprites, WithoutTheTaggedSpriteNothingIsRequested)
 {
     const PlayerRun run = RunSpriteBundle("UntaggedScene", false, true);
     EXPECT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(1, Count(run.output, "QuitAtFrame: quit")) << run.output;
+    EXPECT_EQ(1, CountOccurrences(run.output, "QuitAtFrame: quit")) << run.output;
     for (const char* word : {"AtlasRequestListener", "atlasRequested", "SpriteAtlas", "Sprite '", "9 slice"})
-        EXPECT_EQ(0, Count(run.output, word)) << word << "\n" << run.output;
+        EXPECT_EQ(0, CountOccurrences(run.output, word)) << word << "\n" << run.output;
 }
 } // namespace

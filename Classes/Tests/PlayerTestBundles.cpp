@@ -82,6 +82,14 @@ bool MentionsAnyOf(const std::string& output, std::initializer_list<const char*>
     return false;
 }
 
+int CountOccurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 PlayerRun RunPlayer(const fs::path& bundle, const std::string& options)
 {
     const std::string command =

@@ -34,6 +34,8 @@ PlayerRun RunPlayer(const fs::path& bundle, const std::string& options = "-batch
 std::vector<fs::path> LooseAndPacked(const fs::path& loose);
 // Whether the output holds any of the words.
 bool MentionsAnyOf(const std::string& output, std::initializer_list<const char*> words);
+// How often the part occurs in the text, occurrences not overlapping.
+int CountOccurrences(const std::string& text, const std::string& part);
 
 // The bundle's canonical "Data" folder, as the player prints it.
 std::string Data(const fs::path& bundle);
