@@ -54,6 +54,12 @@ PE::Vector3 WeaponRig::GetMuzzlePoint()
     return get_CachedTransform()->TransformPoint(current->muzzleOffset);
 }
 
+void WeaponRig::SetBurstParameter(int32_t value)
+{
+    animatorComponent->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Burst")),
+                                static_cast<float>(value));
+}
+
 void WeaponRig::Update()
 {
     if (state == kIdle)
@@ -105,4 +111,5 @@ PLIMO_DESCRIBE(WeaponRig, kMarrowtideImage, "", "WeaponRig")
     d.Method("Select", &WeaponRig::Select);
     d.Method("BeginFire", &WeaponRig::BeginFire);
     d.Method("GetMuzzlePoint", &WeaponRig::GetMuzzlePoint);
+    d.Method("SetBurstParameter", &WeaponRig::SetBurstParameter);
 }

@@ -38,6 +38,8 @@ public:
     // Restarts a sequence under way; with no model selected the sequence only reports its end.
     void BeginFire(brenic::Ref<IShotListener> listener_);
     PlimoEngine::Vector3 GetMuzzlePoint();
+    // Whether another shot of the volley follows (1) or not (0), for the fire animation.
+    void SetBurstParameter(int32_t value);
 
 private:
     void Update();
