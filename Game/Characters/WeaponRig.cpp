@@ -56,7 +56,9 @@ PE::Vector3 WeaponRig::GetMuzzlePoint()
 
 void WeaponRig::SetBurstParameter(int32_t value)
 {
-    animatorComponent->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Burst")),
+    burstValue = value;
+    if (PE::Object::op_Inequality(animatorComponent, nullptr))
+        animatorComponent->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Burst")),
                                 static_cast<float>(value));
 }
 
@@ -105,7 +107,8 @@ PLIMO_DESCRIBE(WeaponRig, kMarrowtideImage, "", "WeaponRig")
         .Field("current", &WeaponRig::current)
         .Field("listener", &WeaponRig::listener)
         .Field("shotIndex", &WeaponRig::shotIndex)
-        .Field("shotTimes", &WeaponRig::shotTimes);
+        .Field("shotTimes", &WeaponRig::shotTimes)
+        .Field("burstValue", &WeaponRig::burstValue);
     d.Method("add_FireFinished", &WeaponRig::add_FireFinished);
     d.Method("remove_FireFinished", &WeaponRig::remove_FireFinished);
     d.Method("Select", &WeaponRig::Select);

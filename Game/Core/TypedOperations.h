@@ -2,6 +2,9 @@
 
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/Object.h"
+#include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Math/QuaternionAndMatrix.h"
+#include "Managed/PlimoEngine/Math/Vectors.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
