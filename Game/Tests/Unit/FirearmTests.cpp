@@ -5,6 +5,8 @@
 #include "Game/Effects/StraightProjectile.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CoverZone.h"
+#include "Game/World/ObjectPool.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 #include "Platform/Brenic/Describe.h"
@@ -319,6 +321,44 @@ TEST(Firearm, AMissDriftsTheAimForTheRestOfTheAttack)
             heights.push_back((*flying)[i]->get_Forward().y);
     ASSERT_EQ(heights.size(), 2u);
     EXPECT_NE(heights[0], heights[1]);
+}
+
+// Every shot takes its muzzle flash from the pool, at the muzzle and active.
+TEST(Firearm, EachShotSpawnsTheMuzzleEffectThroughThePool)
+{
+    Range range(30);
+    range.Object("Pool", V(0, 0, 0))->AddComponent<Marrowtide::ObjectPool>();
+    Ref<PE::GameObject> flashObject = range.Object("Flash", V(0, -20, 0));
+    Ref<Marrowtide::PooledEffect> flash = flashObject->AddComponent<Marrowtide::PooledEffect>();
+    flashObject->SetActive(false);
+    range.firearm->muzzleEffectPrefab = flash;
+    range.Arm(1);
+    range.Shoot(2.5f);
+    auto flashes = PE::Object::FindObjectsOfType<Marrowtide::PooledEffect>();
+    ASSERT_EQ(flashes->GetLength(), 1) << "the inactive prefab is not listed";
+    Ref<Marrowtide::PooledEffect> spawned = (*flashes)[0];
+    range.made.push_back(spawned->get_gameObject());
+    EXPECT_EQ(brenic::Strings::ToUtf8(spawned->get_name()), "Flash");
+    EXPECT_FLOAT_EQ(spawned->get_Position().x, 2.5f);
+    EXPECT_TRUE(spawned->get_gameObject()->get_activeSelf());
+    Marrowtide::ObjectPool::Despawn(spawned->get_gameObject());
+    range.Shoot(3.5f);
+    EXPECT_FLOAT_EQ(spawned->get_Position().x, 3.5f) << "the spare one again";
+}
+
+// The zone's rectangle is open: its edge is outside. Only a shot from inside out of it goes uncovered.
+TEST(CoverZone, ContainsStrictlyAndGivesNoCoverOnlyFromInsideOut)
+{
+    Range range(30);
+    Ref<CoverZone> zone = range.Object("Zone", V(10, 0, 0))->AddComponent<CoverZone>();
+    zone->coverValue = 0.4f;
+    EXPECT_TRUE(zone->Contains(V(10.9f, 5, -0.9f)));
+    EXPECT_FALSE(zone->Contains(V(11, 0, 0)));
+    EXPECT_FALSE(zone->Contains(V(10, 0, -1)));
+    EXPECT_FLOAT_EQ(zone->GetCoverValue(V(10, 0, 0), V(20, 0, 0)), 0.0f);
+    EXPECT_FLOAT_EQ(zone->GetCoverValue(V(20, 0, 0), V(10, 0, 0)), 0.4f);
+    EXPECT_FLOAT_EQ(zone->GetCoverValue(V(10, 0, 0), V(10.5f, 0, 0)), 0.4f);
+    EXPECT_FLOAT_EQ(zone->GetCoverValue(V(0, 0, 0), V(20, 0, 0)), 0.4f);
 }
 
 TEST(Weapon, ExpectedDamageAndTexts)

@@ -431,6 +431,24 @@ TEST(ItemStore, RemoveUnitsDrainsStacksSmallestFirstAndInitFilesTheInventory)
     EXPECT_EQ(RaisedName([&] { brenic::New<ItemStore>()->Init(nullptr); }), "System.NullReferenceException");
 }
 
+TEST(ItemStore, UseFirstHandsTheFirstStackToItsOwner)
+{
+    Carrier carrier;
+    EXPECT_FALSE(carrier.store->UseFirst(3, 1)) << "nothing of the kind";
+    Ref<Marrowtide::ConsumableItem> medkit = carrier.scene.Stack<Marrowtide::ConsumableItem>("Medkit", 1);
+    medkit->potency = 5;
+    carrier.owner->maxHealth = 10;
+    carrier.owner->damage = 5;
+    Ref<StackItem> rounds = carrier.Rounds("Rounds", 2);
+    rounds->OnOwnerChanged(carrier.owner);
+    EXPECT_TRUE(carrier.store->UseFirst(3, 1)) << "a plain item's use";
+    PE::Object::DestroyImmediate(rounds->get_gameObject());
+    EXPECT_FALSE(carrier.store->UseFirst(3, 1)) << "a destroyed stack";
+    EXPECT_FLOAT_EQ(carrier.owner->damage, 5.0f);
+    EXPECT_TRUE(medkit->Use(carrier.owner, 0)) << "without floating text nothing is shown";
+    EXPECT_FLOAT_EQ(carrier.owner->damage, 0.0f);
+}
+
 TEST(WearArmour, AbsorbsAShareUntilWornOut)
 {
     Scene scene;
