@@ -226,6 +226,11 @@ TEST(TypedOperations, CopiesAreNamedAfterTheirPrefabAndMustBeOfTheType)
     Ref<Item> spawned = prefab->Spawn(3, PE::Vector3::New(0, 0, 0), PE::Quaternion::get_identity());
     scene.made.push_back(spawned->get_gameObject());
     EXPECT_EQ(spawned->count, 0) << "through the clamped count of a limit of 0";
+    prefab->maxCount = 5;
+    Ref<Item> plain = Marrowtide::CopyOf(prefab);
+    scene.made.push_back(plain->get_gameObject());
+    EXPECT_EQ(Utf8(plain->get_name()), "Medkit");
+    EXPECT_NE(plain, prefab);
 
     EXPECT_EQ(RaisedText([&] { Marrowtide::CastCopy<Item>(Ref<PE::Object>(scene.Object("Plain"))); }),
               "Unable to cast object of type 'PlimoEngine.GameObject' to type 'Item'.");
