@@ -376,7 +376,8 @@ TEST(Weapon, ExpectedDamageAndTexts)
     EXPECT_FALSE(range.firearm->HasAmmo());
 }
 
-// The base rounds its roll and writes kind 0; a chance of 1 always hits. It reports no end.
+// The base rounds its roll and writes kind 0; a draw at most the chance hits, so a chance of 1 always does.
+// It reports no end.
 TEST(Weapon, TheCloseCombatRollRoundsItsDamageAndWritesKindZero)
 {
     Range range(1);
@@ -396,6 +397,15 @@ TEST(Weapon, TheCloseCombatRollRoundsItsDamageAndWritesKindZero)
     Heard().clear();
     club->Attack(range.target, Ref<IAttackListener>(range.listener), 5, 8, V(2, 0, 0), 1, 1);
     EXPECT_EQ(Heard().back(), "Resolved 2 30.00 type 1 from 2.0 kind 0");
+    // A chance of 0 misses, and the target is still handed the record of nothing.
+    for (uint32_t seed : {3u, 17u, 99u})
+    {
+        Heard().clear();
+        GetGlobalRandom().Seed(seed);
+        club->Attack(range.target, Ref<IAttackListener>(range.listener), 5, 8, V(2, 0, 0), 0, 1);
+        EXPECT_EQ(Heard(), (std::vector<std::string>{"TakeHit 0.00 type 1 from 2.0 kind 0",
+                                                     "Resolved 0 0.00 type 1 from 2.0 kind 0"}));
+    }
 }
 } // namespace GameFirearmTests
 
