@@ -1,5 +1,7 @@
 #include "Game/Core/TypedOperations.h"
 
+#include <string>
+
 namespace Marrowtide
 {
 namespace Detail

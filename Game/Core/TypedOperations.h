@@ -8,9 +8,8 @@
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 #include "Platform/Brenic/ClassLibrary/Exceptions.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
-#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 
-#include <string>
+#include <cstdint>
 
 // The game's typed copies and list lookups, one body for every class that offers them. Destroyed
 // objects count as missing (the engine's inequality with null).
