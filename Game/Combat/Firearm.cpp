@@ -48,14 +48,14 @@ void Firearm::Ctor()
 
 Ref<System::String> Firearm::GetAmmoText()
 {
-    if (!ammoStore)
+    if (!Exists(ammoStore))
         return brenic::Strings::Empty();
     return brenic::Strings::FromUtf8(std::to_string(ammoStore->CountOf(ammoKind)).c_str());
 }
 
 bool Firearm::HasAmmo()
 {
-    return ammoStore && ammoStore->CountOf(ammoKind) > 0;
+    return Exists(ammoStore) && ammoStore->CountOf(ammoKind) > 0;
 }
 
 float Firearm::GetExpectedDamage()
@@ -149,9 +149,9 @@ void Firearm::OnShot(Ref<WeaponRig> rig, PE::Vector3 muzzlePoint)
             }
         }
     }
-    if (muzzleEffectPrefab)
+    if (Exists(muzzleEffectPrefab))
         PooledEffect::Spawn(muzzleEffectPrefab, muzzlePoint, PE::Quaternion::LookRotation(rig->get_Forward()));
-    if (projectilePrefab)
+    if (Exists(projectilePrefab))
     {
         pendingShots->Enqueue(ShotResult::New(outcome, dealt, muzzlePoint));
         // A miss flies past; the drift stays for the later shots of the attack.
