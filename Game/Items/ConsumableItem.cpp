@@ -2,6 +2,7 @@
 
 #include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
 #include "Game/Core/TypedOperations.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -25,7 +26,7 @@ bool ConsumableItem::Use(Ref<Character> character, int32_t amount)
     // A character without floating text shows nothing.
     if (healed > 0 && Exists(character->statusText))
         character->statusText->Enqueue(brenic::Strings::FromUtf8(("+" + std::to_string(healed)).c_str()), 0);
-    SetCountIfStackable(count - amount);
+    SetCountIfStackable(WrappingSubtract(count, amount));
     return count > 0;
 }
 } // namespace Marrowtide

@@ -1,6 +1,7 @@
 #include "Game/Items/Inventory.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
 #include "Game/Items/ItemComparers.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -52,7 +53,7 @@ int32_t Inventory::CountMatching(Ref<Item> kind)
     const int32_t n = items->get_Count();
     for (int32_t i = 0; i < n; ++i)
         if (items->get_Item(i)->IsSameKind(kind))
-            total += items->get_Item(i)->count;
+            total = WrappingAdd(total, items->get_Item(i)->count);
     return total;
 }
 
@@ -64,7 +65,7 @@ int32_t Inventory::CountPieces(bool skipImportant)
     {
         Ref<Item> entry = items->get_Item(i);
         if (!(skipImportant && entry->important))
-            total += entry->get_Value();
+            total = WrappingAdd(total, entry->get_Value());
     }
     return total;
 }
@@ -122,7 +123,7 @@ Ref<Inventory::ItemList> Inventory::SelectFor(int32_t amount, bool skipImportant
         if (skipImportant && entry->important)
             continue;
         chosen->Add(entry);
-        amount -= entry->get_Value();
+        amount = WrappingSubtract(amount, entry->get_Value());
         if (amount < 1)
             break;
     }

@@ -1,6 +1,7 @@
 #include "Game/Items/Item.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/GameFlow.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
@@ -73,9 +74,7 @@ float Item::get_Weight()
 
 int32_t Item::get_Value()
 {
-    // The managed multiply wraps.
-    return stackable ? static_cast<int32_t>(static_cast<uint32_t>(unitValue) * static_cast<uint32_t>(count))
-                     : unitValue;
+    return stackable ? WrappingMultiply(unitValue, count) : unitValue;
 }
 
 Ref<System::String> Item::get_CountText()
@@ -148,16 +147,17 @@ Ref<Item> Item::Merge(Ref<Item> other)
 {
     if (!stackable || !other->stackable || other->count == other->maxCount || count == maxCount)
         return other;
-    const int32_t sum = other->count + count;
+    // Summed wide: a wrapped sum would fit and lose both stacks.
+    const int64_t sum = int64_t{other->count} + count;
     if (maxCount >= sum)
     {
-        set_Count(sum);
+        set_Count(static_cast<int32_t>(sum));
         other->Discard();
         return nullptr;
     }
     const int32_t old = count;
     set_Count(maxCount);
-    other->count = other->count + old - maxCount;
+    other->count = static_cast<int32_t>(int64_t{other->count} + old - maxCount);
     return other;
 }
 
@@ -165,7 +165,7 @@ Ref<Item> Item::Split(int32_t n)
 {
     if (!stackable || n >= count)
         return Ref<Item>(this);
-    count -= n;
+    count = WrappingSubtract(count, n);
     return SpawnAt(get_Parent(), n);
 }
 

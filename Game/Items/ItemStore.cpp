@@ -4,6 +4,7 @@
 #include "Game/Combat/Firearm.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Items/Inventory.h"
 #include "Platform/Brenic/Describe.h"
@@ -86,7 +87,7 @@ int32_t ItemStore::CountOf(int32_t kind)
     Ref<StackList> list = ListOf(kind);
     int32_t total = 0;
     for (int32_t i = 0; list && i < list->get_Count(); ++i)
-        total += list->get_Item(i)->count;
+        total = WrappingAdd(total, list->get_Item(i)->count);
     return total;
 }
 
@@ -105,7 +106,8 @@ void ItemStore::RemoveUnits(int32_t kind, int32_t n)
         Ref<StackItem> first = GetFirst(kind);
         if (!first)
             return;
-        const int32_t taken = first->count < n ? first->count : n;
+        // A stack stored with a count below 0 gives nothing.
+        const int32_t taken = first->count < n ? (first->count > 0 ? first->count : 0) : n;
         n -= taken;
         // An emptied stack stays with its holder but no longer counts here, so the next one is used.
         if (!first->Consume(taken))

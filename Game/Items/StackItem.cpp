@@ -2,6 +2,7 @@
 
 #include "Game/Characters/Character.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Items/ItemStore.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -20,12 +21,12 @@ Ref<System::String> StackItem::get_CountText()
 
 int32_t StackItem::get_TotalValue()
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(unitValue) * static_cast<uint32_t>(count));
+    return WrappingMultiply(unitValue, count);
 }
 
 bool StackItem::Consume(int32_t n)
 {
-    set_Count(count - n);
+    set_Count(WrappingSubtract(count, n));
     return count > 0;
 }
 

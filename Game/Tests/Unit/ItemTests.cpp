@@ -146,6 +146,15 @@ TEST(Item, CountsWeightsValuesAndTexts)
     EXPECT_EQ(stack->get_Value(), 12);
     EXPECT_EQ(Utf8(stack->get_CountText()), "4");
     EXPECT_EQ(Utf8(stack->get_SaveText()), "Rounds:4");
+    stack->maxCount = INT32_MAX;
+    stack->set_Count(65536);
+    stack->unitValue = 65536;
+    EXPECT_EQ(stack->get_Value(), 0) << "the managed multiply wraps";
+    Ref<Item> more = scene.Stack("Rounds", INT32_MAX - 1, INT32_MAX);
+    EXPECT_EQ(stack->Merge(more), more) << "a sum past the 32 bits does not fit";
+    EXPECT_EQ(stack->count, INT32_MAX);
+    EXPECT_EQ(more->count, 65536 - 1);
+    stack->maxCount = 10;
     stack->set_Count(11);
     EXPECT_EQ(stack->count, 10);
     stack->set_Count(-1);
