@@ -58,6 +58,15 @@ std::vector<uint8_t> ManagersWithTestScripts()
                               game + ", \"MarrowtideTests.dll\""));
 }
 
+std::vector<uint8_t> PacedManagersWithTestScripts(const char* step)
+{
+    const std::string game = "\"Marrowtide.dll\"";
+    const std::string managers =
+        Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
+                 game + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
+}
+
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
 {
     size_t at = 0;

@@ -21,6 +21,9 @@ struct ScriptSwap
 std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps);
 // The sample's managers, whose script manager also names the test scripts' assembly.
 std::vector<uint8_t> ManagersWithTestScripts();
+// The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
+// Allowed Timestep" the step each paced frame advances by.
+std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);
