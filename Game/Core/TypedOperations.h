@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/World/ObjectPool.h"
 #include "Managed/PlimoEngine/Core/GameObject.h"
 #include "Managed/PlimoEngine/Core/Object.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
@@ -53,6 +54,16 @@ brenic::Ref<T> CopyOf(brenic::Ref<T> prefab)
     brenic::Ref<T> copy = CastCopy<T>(PlimoEngine::Object::Instantiate(brenic::Ref<PlimoEngine::Object>(prefab)));
     copy->set_name(prefab->get_name());
     return copy;
+}
+
+// The pool's instance of the prefab's game object at the pose, activated; its T. NullReferenceException when
+// the pool gives none.
+template <typename T>
+brenic::Ref<T> SpawnPooled(brenic::Ref<T> prefab, PlimoEngine::Vector3 position, PlimoEngine::Quaternion rotation)
+{
+    brenic::Ref<PlimoEngine::GameObject> spawned = ObjectPool::Spawn(prefab->get_gameObject(), position, rotation);
+    spawned->SetActive(true);
+    return spawned->template GetComponent<T>();
 }
 
 // The first entry that is a T and alive; null when there is none.

@@ -1,4 +1,5 @@
 #include "Game/Core/TypedOperations.h"
+#include "Game/Effects/PooledEffect.h"
 #include "Game/World/ObjectPool.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
@@ -66,4 +67,17 @@ TEST(ObjectPool, AnInstanceIsFiledUnderItsNameAtTheTimeOfTheCall)
     pool.made.push_back(ember);
     EXPECT_EQ(ObjectPool::Spawn(ember, PE::Vector3::New(0, 0, 0), PE::Quaternion::get_identity()), renamed);
     EXPECT_EQ(ObjectPool::get_Instance(), pool.poolObject->GetComponent<ObjectPool>());
+}
+
+// The typed spawn activates what the pool hands out and answers its component.
+TEST(ObjectPool, ATypedSpawnActivatesTheInstanceAndAnswersItsComponent)
+{
+    Pooled pool;
+    Ref<Marrowtide::PooledEffect> component = pool.prefab->AddComponent<Marrowtide::PooledEffect>();
+    pool.prefab->SetActive(false);
+    Ref<Marrowtide::PooledEffect> spawned = Marrowtide::SpawnPooled(component, PE::Vector3::New(4, 0, 0), PE::Quaternion::get_identity());
+    pool.made.push_back(spawned->get_gameObject());
+    EXPECT_NE(spawned, component);
+    EXPECT_TRUE(spawned->get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(spawned->get_Position().x, 4.0f);
 }
