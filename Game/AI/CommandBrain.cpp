@@ -2,10 +2,14 @@
 
 #include "Game/AI/CombatBehaviour.h"
 #include "Game/Characters/Character.h"
+#include "Game/Combat/Firearm.h"
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/VectorUtil.h"
+#include "Managed/PlimoEngine/Math/Mathf.h"
+#include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Numbers.h"
 
 using brenic::Ref;
 namespace PE = PlimoEngine;
@@ -65,13 +69,18 @@ void CommandBrain::EnqueueAct(Ref<Character> target)
     commands->Enqueue(BattleCommand{BattleCommand::kAct, nullptr, target});
 }
 
-float CommandBrain::GetAggression(Ref<Character> character, Ref<Character>)
+float CommandBrain::GetAggression(Ref<Character> character, Ref<Character> enemy)
 {
     Ref<Weapon> weapon = character->GetCurrentWeapon();
     if (weapon->melee)
         return 0.25f;
-    // Ranged weapons count their ammunition in the owner's item store, which no weapon here has yet.
-    brenic::RaiseNullReferenceException();
+    // The more shots the ammunition spares, the lower the hit chance accepted.
+    Ref<Firearm> firearm = brenic::CastClass<Firearm>(weapon);
+    // The managed conversion and add: truncated, saturated, wrapping.
+    const int32_t shots = static_cast<int32_t>(
+        static_cast<uint32_t>(brenic::FloatToInt32(enemy->GetHealth() / firearm->GetExpectedDamage())) + 1u);
+    const int32_t ammo = character->get_ItemStore()->CountOf(firearm->ammoKind);
+    return PE::Mathf::Lerp(0.75f, 0.25f, static_cast<float>(ammo) / static_cast<float>(shots));
 }
 
 Ref<CommandBrain::PointList> CommandBrain::PathUntilBestShot(Ref<Character> character, Ref<Character> enemy,

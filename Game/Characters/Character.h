@@ -4,9 +4,12 @@
 #include "Game/Characters/NavMover.h"
 #include "Game/Characters/WeaponRig.h"
 #include "Game/Combat/Weapon.h"
+#include "Game/Items/Inventory.h"
+#include "Game/Items/ItemStore.h"
 
-// A humanoid combatant: its mover, its weapon rig, the weapon it holds and its skill. Inventory,
-// animation, effects and its own hit reactions join it with the character.
+// A humanoid combatant: its mover, its weapon rig, the weapon it holds, its skill, and the inventory
+// and item store on its game object. Animation, effects and its own hit reactions join it with the
+// character.
 
 namespace Marrowtide
 {
@@ -22,11 +25,20 @@ public:
     // has the rig time the weapon's shots to it.
     void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener, int32_t bonus,
                 float hitChance);
+    // The components on the character's game object; null when it has none.
+    brenic::Ref<Inventory> get_Inventory();
+    brenic::Ref<ItemStore> get_ItemStore();
+    virtual bool UseItem(brenic::Ref<Item> item, int32_t argument);
 
     brenic::Ref<NavMover> mover;
     brenic::Ref<WeaponRig> rig;
     brenic::Ref<Weapon> weapon;
     float skill;
     float critChance;
+
+private:
+    // Files the carried stacks in the item store, hands the carried items their owner and equips the
+    // weapon, before any script starts a fight.
+    void Awake();
 };
 } // namespace Marrowtide

@@ -45,6 +45,8 @@ public:
     virtual brenic::Ref<brenic::Array<brenic::Ref<HitZone>>> GetHitZones() { return nullptr; }
     virtual float GetZoneDamage(int32_t, float amount) { return amount; }
     virtual float GetZoneHitChance(int32_t, float chance) { return chance; }
+    // Where shots at it go: its position until hit zones place it.
+    virtual PlimoEngine::Vector3 GetAimPoint() { return get_Position(); }
 
     void SetController(brenic::Ref<System::Object> controller_) override;
     // Not guarded by IsAlive: healing can bring a dead combatant back.

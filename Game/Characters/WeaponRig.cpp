@@ -54,6 +54,14 @@ PE::Vector3 WeaponRig::GetMuzzlePoint()
     return get_CachedTransform()->TransformPoint(current->muzzleOffset);
 }
 
+void WeaponRig::SetBurstParameter(int32_t value)
+{
+    burstValue = value;
+    if (PE::Object::op_Inequality(animatorComponent, nullptr))
+        animatorComponent->SetFloat(PE::Animator::StringToHash(brenic::Strings::FromUtf8("Burst")),
+                                static_cast<float>(value));
+}
+
 void WeaponRig::Update()
 {
     if (state == kIdle)
@@ -99,10 +107,12 @@ PLIMO_DESCRIBE(WeaponRig, kMarrowtideImage, "", "WeaponRig")
         .Field("current", &WeaponRig::current)
         .Field("listener", &WeaponRig::listener)
         .Field("shotIndex", &WeaponRig::shotIndex)
-        .Field("shotTimes", &WeaponRig::shotTimes);
+        .Field("shotTimes", &WeaponRig::shotTimes)
+        .Field("burstValue", &WeaponRig::burstValue);
     d.Method("add_FireFinished", &WeaponRig::add_FireFinished);
     d.Method("remove_FireFinished", &WeaponRig::remove_FireFinished);
     d.Method("Select", &WeaponRig::Select);
     d.Method("BeginFire", &WeaponRig::BeginFire);
     d.Method("GetMuzzlePoint", &WeaponRig::GetMuzzlePoint);
+    d.Method("SetBurstParameter", &WeaponRig::SetBurstParameter);
 }

@@ -38,6 +38,9 @@ public:
     // Restarts a sequence under way; with no model selected the sequence only reports its end.
     void BeginFire(brenic::Ref<IShotListener> listener_);
     PlimoEngine::Vector3 GetMuzzlePoint();
+    // Whether another shot of the volley follows (1) or not (0): kept, and handed to the animator's
+    // "Burst" parameter when there is an animator.
+    void SetBurstParameter(int32_t value);
 
 private:
     void Update();
@@ -59,6 +62,10 @@ private:
     int32_t shotIndex;
     brenic::Ref<brenic::Array<float>> shotTimes;
 
+public:
+    int32_t burstValue;
+
+private:
     friend struct brenic::Describe<WeaponRig>;
 };
 } // namespace Marrowtide

@@ -105,9 +105,7 @@ Ref<System::String> StrikeWeapon::GetDamageText(int32_t baseDamage)
 using Marrowtide::StrikeWeapon;
 PLIMO_DESCRIBE(StrikeWeapon, kMarrowtideImage, "", "StrikeWeapon")
 {
-    d.Field("minDamage", &StrikeWeapon::minDamage, brenic::kFieldPublic)
-        .Field("maxDamage", &StrikeWeapon::maxDamage, brenic::kFieldPublic)
-        .Field("accuracyLow", &StrikeWeapon::accuracyLow, brenic::kFieldPublic)
+    d.Field("accuracyLow", &StrikeWeapon::accuracyLow, brenic::kFieldPublic)
         .Field("accuracyHigh", &StrikeWeapon::accuracyHigh, brenic::kFieldPublic)
         .Field("audioSource", &StrikeWeapon::audioSource, brenic::kFieldPublic)
         .Field("hitClip", &StrikeWeapon::hitClip, brenic::kFieldPublic)
@@ -123,5 +121,5 @@ PLIMO_DESCRIBE(StrikeWeapon, kMarrowtideImage, "", "StrikeWeapon")
     d.Method("Finish", &StrikeWeapon::Finish);
     d.Method("PlayClip", &StrikeWeapon::PlayClip);
     d.Method("GetAccuracy", static_cast<float (StrikeWeapon::*)(float)>(&StrikeWeapon::GetAccuracy));
-    d.Method("GetDamageText", &StrikeWeapon::GetDamageText);
+    d.Method("GetDamageText", static_cast<Ref<System::String> (StrikeWeapon::*)(int32_t)>(&StrikeWeapon::GetDamageText));
 }

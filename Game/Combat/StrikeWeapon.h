@@ -24,6 +24,7 @@ public:
     void PlayClip(brenic::Ref<PlimoEngine::AudioClip> clip);
     float GetAccuracy(float skill);
     float GetAccuracy(PlimoEngine::Vector3 from, PlimoEngine::Vector3 to, float skill);
+    using Weapon::GetDamageText;
     brenic::Ref<System::String> GetDamageText(int32_t baseDamage);
 
     void Attack(brenic::Ref<Combatant> target, brenic::Ref<IAttackListener> listener_, int32_t bonus,
@@ -33,8 +34,6 @@ public:
     // Whatever the points: the accuracy at the skill.
     float GetHitChance(brenic::Ref<Combatant> target, PlimoEngine::Vector3 from, float skill) override;
 
-    float minDamage;
-    float maxDamage;
     float accuracyLow;
     float accuracyHigh;
     brenic::Ref<PlimoEngine::AudioSource> audioSource;

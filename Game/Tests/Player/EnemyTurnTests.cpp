@@ -1,9 +1,6 @@
-#include "Classes/Tests/PlayerTestBundles.h"
+#include "Game/Tests/Player/GameTestScenes.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <string>
 #include <vector>
@@ -32,69 +29,6 @@ const char kTestObjects[] = R"([
 // The raider's combat behaviour, and the test class that writes its attacks.
 const int kRaiderAgent = 49;
 const int kLoggedAgentScript = 14;
-
-std::string Written(const rapidjson::Document& document)
-{
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    document.Accept(writer);
-    return buffer.GetString();
-}
-
-rapidjson::Value* FieldOf(rapidjson::Value& object, const char* name)
-{
-    for (rapidjson::Value& field : object["fields"].GetArray())
-        if (field["name"] == name)
-            return &field;
-    return nullptr;
-}
-
-// The game's scene with the test rig, its raider's behaviour logging.
-std::vector<uint8_t> TestScene()
-{
-    rapidjson::Document level;
-    level.Parse(ReadText(fs::path(PLIMO_GAME_DESCRIPTIONS) / "level0.json").c_str());
-    EXPECT_FALSE(level.HasParseError());
-    rapidjson::Value& objects = level["objects"];
-    bool found = false;
-    for (rapidjson::Value& object : objects.GetArray())
-    {
-        if (object["localIdentifier"].GetInt() != kRaiderAgent)
-            continue;
-        rapidjson::Value* script = FieldOf(object, "m_Script");
-        EXPECT_NE(script, nullptr);
-        (*script)["value"]["pathID"].SetInt(kLoggedAgentScript);
-        found = true;
-    }
-    EXPECT_TRUE(found) << "the raider's combat behaviour";
-    rapidjson::Document rig(&level.GetAllocator());
-    rig.Parse(kTestObjects);
-    EXPECT_FALSE(rig.HasParseError());
-    for (rapidjson::Value& object : rig.GetArray())
-        objects.PushBack(rapidjson::Value(object, level.GetAllocator()), level.GetAllocator());
-    return Serialize(Written(level));
-}
-
-// The sample's managers, whose script manager also names the test scripts' assembly.
-std::vector<uint8_t> ManagersWithTestScripts()
-{
-    const std::string game = "\"Marrowtide.dll\"";
-    return Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"), game,
-                              game + ", \"MarrowtideTests.dll\""));
-}
-
-// Each line in order, each after the one before.
-void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
-{
-    size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const size_t found = output.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n"
-                                            << output;
-        at = found + line.size();
-    }
-}
 } // namespace
 
 // Ten units of action points would not be spent: the raider walks the 0.5-spaced path to within its
@@ -103,7 +37,7 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& li
 TEST(GamePlayer, OneEnemyTurnWalksThePathPointByPointAndStrikes)
 {
     BundleFiles files = SampleFiles();
-    files["level0"] = TestScene();
+    files["level0"] = GameSceneWith(kTestObjects, {{kRaiderAgent, kLoggedAgentScript}});
     files["globalgamemanagers"] = ManagersWithTestScripts();
     const fs::path bundle = MakeBundle("EnemyTurn", files, false);
     // The test script ends the run; the frame count only bounds it.

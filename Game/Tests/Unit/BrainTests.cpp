@@ -1,7 +1,10 @@
 #include "Game/AI/CombatBehaviour.h"
 #include "Game/AI/SkirmisherBrain.h"
 #include "Game/Characters/Character.h"
+#include "Game/Combat/Firearm.h"
 #include "Game/Combat/StrikeWeapon.h"
+#include "Game/Items/Inventory.h"
+#include "Game/Items/ItemStore.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/WalkableGround.h"
 #include "Platform/Brenic/ClassLibrary/Marshal.h"
@@ -152,15 +155,37 @@ TEST(SkirmisherBrain, BetweenPreferredAndRangeItLooksForABetterShotAndElseAttack
                                                      "StepsFor 0", "Attack enemy"}));
 }
 
-TEST(SkirmisherBrain, NoChanceWithARangedWeaponAsksForItsAmmunition)
+// Health 10 against an expected 4 a shot needs 3 shots: no ammunition accepts 0.75, three rounds or more 0.25.
+TEST(SkirmisherBrain, AFirearmAcceptsALowerChanceTheMoreShotsItsAmmunitionSpares)
 {
     Fight fight;
-    fight.enemy->set_Position(Ground(5, 0));
-    fight.weapon->accuracyLow = fight.weapon->accuracyHigh = 0;
-    // Ammunition is counted in an item store no weapon has yet.
-    EXPECT_EQ(RaisedName([&] { fight.Decide(6); }), "System.NullReferenceException");
     fight.weapon->melee = true;
     EXPECT_FLOAT_EQ(fight.brain->GetAggression(fight.self, fight.enemy), 0.25f);
+    fight.weapon->melee = false;
+    EXPECT_EQ(RaisedName([&] { fight.brain->GetAggression(fight.self, fight.enemy); }),
+              "System.InvalidCastException")
+        << "a ranged weapon that counts no ammunition";
+
+    Ref<Marrowtide::Firearm> firearm = fight.self->get_gameObject()->AddComponent<Marrowtide::Firearm>();
+    firearm->minDamage = 3;
+    firearm->maxDamage = 5;
+    firearm->ammoKind = 7;
+    fight.self->weapon = firearm;
+    fight.self->get_gameObject()->AddComponent<Marrowtide::Inventory>();
+    Ref<Marrowtide::ItemStore> store = fight.self->get_gameObject()->AddComponent<Marrowtide::ItemStore>();
+    EXPECT_TRUE(store->Init(fight.self));
+    Ref<Marrowtide::StackItem> rounds = NewObject("Rounds")->AddComponent<Marrowtide::StackItem>();
+    rounds->stockKind = 7;
+    rounds->stackable = true;
+    rounds->maxCount = 10;
+    rounds->count = 0;
+    store->Add(rounds);
+    for (const auto& [count, wanted] : {std::pair{0, 0.75f}, {1, 0.75f - 0.5f / 3}, {3, 0.25f}, {6, 0.25f}})
+    {
+        rounds->count = count;
+        EXPECT_FLOAT_EQ(fight.brain->GetAggression(fight.self, fight.enemy), wanted) << count << " rounds";
+    }
+    PE::Object::DestroyImmediate(rounds->get_gameObject());
 }
 
 TEST(CommandBrain, TheQueueDrainsOneCommandPerDecision)

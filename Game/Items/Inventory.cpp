@@ -1,0 +1,152 @@
+#include "Game/Items/Inventory.h"
+
+#include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/WrappingInt.h"
+#include "Game/Items/ItemComparers.h"
+#include "Platform/Brenic/Describe.h"
+
+using brenic::Ref;
+
+namespace Marrowtide
+{
+void Inventory::Ctor()
+{
+    items = brenic::New<ItemList>();
+}
+
+float Inventory::get_TotalWeight()
+{
+    float total = 0.0f;
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        total += items->get_Item(i)->get_Weight();
+    return total;
+}
+
+bool Inventory::ContainsMatching(Ref<Item> kind)
+{
+    return static_cast<bool>(FindFirst(kind));
+}
+
+Ref<Item> Inventory::FindFirst(Ref<Item> kind)
+{
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        if (items->get_Item(i)->IsSameKind(kind))
+            return items->get_Item(i);
+    return nullptr;
+}
+
+Ref<Inventory::ItemList> Inventory::FindAll(Ref<Item> kind)
+{
+    Ref<ItemList> found = brenic::New<ItemList>();
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        if (items->get_Item(i)->IsSameKind(kind))
+            found->Add(items->get_Item(i));
+    return found;
+}
+
+int32_t Inventory::CountMatching(Ref<Item> kind)
+{
+    int32_t total = 0;
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        if (items->get_Item(i)->IsSameKind(kind))
+            total = WrappingAdd(total, items->get_Item(i)->count);
+    return total;
+}
+
+int32_t Inventory::CountPieces(bool skipImportant)
+{
+    int32_t total = 0;
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Ref<Item> entry = items->get_Item(i);
+        if (!(skipImportant && entry->important))
+            total = WrappingAdd(total, entry->get_Value());
+    }
+    return total;
+}
+
+Ref<Item> Inventory::GetAt(int32_t index)
+{
+    return EntryAt<Item>(items, index);
+}
+
+Ref<Item> Inventory::TakeAt(int32_t index)
+{
+    Ref<Item> taken = GetAt(index);
+    if (taken)
+        items->RemoveAt(index);
+    return taken;
+}
+
+Ref<Item> Inventory::Remove(Ref<Item> item)
+{
+    const int32_t at = items->IndexOf(item);
+    if (at < 0)
+        return nullptr;
+    items->RemoveAt(at);
+    return item;
+}
+
+void Inventory::Add(Ref<Item> item)
+{
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Ref<Item> entry = items->get_Item(i);
+        if (!entry->IsSameKind(item))
+            continue;
+        item = entry->Merge(item);
+        if (!Exists(item))
+            return;
+    }
+    item->set_Position(get_Position());
+    item->set_Parent(get_CachedTransform());
+    items->Add(item);
+}
+
+Ref<Inventory::ItemList> Inventory::SelectFor(int32_t amount, bool skipImportant)
+{
+    Ref<ItemList> sorted = brenic::New<ItemList>();
+    const int32_t n = items->get_Count();
+    for (int32_t i = 0; i < n; ++i)
+        sorted->Add(items->get_Item(i));
+    SortList(sorted, brenic::New<ItemRankComparer>());
+    Ref<ItemList> chosen = brenic::New<ItemList>();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        Ref<Item> entry = sorted->get_Item(i);
+        if (skipImportant && entry->important)
+            continue;
+        chosen->Add(entry);
+        amount = WrappingSubtract(amount, entry->get_Value());
+        if (amount < 1)
+            break;
+    }
+    return chosen;
+}
+} // namespace Marrowtide
+
+using Marrowtide::Inventory;
+PLIMO_DESCRIBE(Inventory, kMarrowtideImage, "", "Inventory")
+{
+    d.Field("items", &Inventory::items, brenic::kFieldPublic);
+    d.Method("get_Items", &Inventory::get_Items);
+    d.Method("get_Count", &Inventory::get_Count);
+    d.Method("get_TotalWeight", &Inventory::get_TotalWeight);
+    d.Method("Contains", &Inventory::Contains);
+    d.Method("ContainsMatching", &Inventory::ContainsMatching);
+    d.Method("FindFirst", static_cast<Ref<Marrowtide::Item> (Inventory::*)(Ref<Marrowtide::Item>)>(&Inventory::FindFirst));
+    d.Method("FindAll", &Inventory::FindAll);
+    d.Method("CountMatching", &Inventory::CountMatching);
+    d.Method("CountPieces", &Inventory::CountPieces);
+    d.Method("GetAt", static_cast<Ref<Marrowtide::Item> (Inventory::*)(int32_t)>(&Inventory::GetAt));
+    d.Method("TakeAt", &Inventory::TakeAt);
+    d.Method("Remove", &Inventory::Remove);
+    d.Method("Add", &Inventory::Add);
+    d.Method("SelectFor", &Inventory::SelectFor);
+}

@@ -1,0 +1,63 @@
+#include "Game/Tests/Player/GameTestScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A volley in the real player: the game's gunner fires its burst carbine at the warden through the crate's
+// cover, with the test scripts of "MarrowtideTests.dll" seeding the rolls, starting its turn and writing
+// its rounds, its bolts and how its attack went, and the engine tests' frame pacer fixing the frame times.
+
+namespace
+{
+// The test rig: its scripts' records first, so that each is read before the behaviours that name it, and
+// numbered after the scene's objects, since a script field names only objects written before it.
+const char kTestObjects[] = R"([
+{"localIdentifier":14,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"LoggedCombatBehaviour"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":15,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FixedSeed"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FixedSeed"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":17,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TurnStarter"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"TurnStarter"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":18,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"BattleLog"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"BattleLog"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":19,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"StockLog"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"StockLog"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":24,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"BoltWatch"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"BoltWatch"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":25,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},
+{"localIdentifier":170,"classID":1,"className":"GameObject","version":5,"fields":[{"name":"m_Component","type":"vector","element":{"type":"ComponentPair","fields":[{"name":"component","type":"PPtr<Component>"}]},"value":[{"component":{"fileID":0,"pathID":171}},{"component":{"fileID":0,"pathID":172}},{"component":{"fileID":0,"pathID":174}},{"component":{"fileID":0,"pathID":176}},{"component":{"fileID":0,"pathID":177}},{"component":{"fileID":0,"pathID":178}},{"component":{"fileID":0,"pathID":179}}]},{"name":"m_Layer","type":"unsigned int","value":0},{"name":"m_Name","type":"string","value":"Test rig"},{"name":"m_Tag","type":"UInt16","value":0},{"name":"m_IsActive","type":"bool","align":true,"value":true}]},
+{"localIdentifier":171,"classID":4,"className":"Transform","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_LocalRotation","type":"Quaternionf","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"},{"name":"w","type":"float"}],"value":{"x":0,"y":0,"z":0,"w":1}},{"name":"m_LocalPosition","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":0,"y":0,"z":0}},{"name":"m_LocalScale","type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}],"value":{"x":1,"y":1,"z":1}},{"name":"m_Children","type":"vector","element":{"type":"PPtr<Transform>"},"value":[]},{"name":"m_Father","type":"PPtr<Transform>","value":{"fileID":0,"pathID":0}}]},
+{"localIdentifier":172,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":15}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"seed","type":"int","value":42}]},
+{"localIdentifier":174,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":17}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"agent","type":"PPtr<$CombatBehaviour>","value":{"fileID":0,"pathID":120}},{"name":"points","type":"int","value":8}]},
+{"localIdentifier":176,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":19}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"store","type":"PPtr<$ItemStore>","value":{"fileID":0,"pathID":117}},{"name":"kind","type":"int","value":1}]},
+{"localIdentifier":177,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":24}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"prefab","type":"PPtr<$StraightProjectile>","value":{"fileID":0,"pathID":109}}]},
+{"localIdentifier":178,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":18}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"walker","type":"PPtr<$NavMover>","value":{"fileID":0,"pathID":113}},{"name":"target","type":"PPtr<$Combatant>","value":{"fileID":0,"pathID":33}}]},
+{"localIdentifier":179,"classID":114,"className":"MonoBehaviour","version":1,"fields":[{"name":"m_GameObject","type":"PPtr<GameObject>","value":{"fileID":0,"pathID":170}},{"name":"m_Enabled","type":"UInt8","align":true,"value":1},{"name":"m_Script","type":"PPtr<MonoScript>","value":{"fileID":0,"pathID":25}},{"name":"m_Name","type":"string","align":true,"value":""},{"name":"quitAtFrame","type":"int","value":0}]}
+])";
+
+// The gunner's combat behaviour, and the test class that writes its attacks.
+const int kGunnerAgent = 120;
+const int kLoggedAgentScript = 14;
+} // namespace
+
+// Eight action points pay two attacks, and standing well inside its preferred distance with nowhere to walk
+// to, the gunner fires at once. Its carbine fires volleys of up to three shots, but only two rounds are
+// carried: two bolts fly, each shot lands when its bolt arrives, and the two rounds are paid when the fire
+// animation ends, after which the attack is over. Under the seed both shots hit; the crate's cover takes
+// 0.3 of the 8.4 or so that the distance leaves of the damage.
+TEST(GamePlayer, ABurstFiresWhatTheRoundsAllowAndEachShotLandsWhenItsBoltArrives)
+{
+    BundleFiles files = SampleFiles();
+    files["level0"] = GameSceneWith(kTestObjects, {{kGunnerAgent, kLoggedAgentScript}});
+    // Paced frames of 0.02 s: the one-second fire animation and the bolts' flights take the same frames
+    // however fast the machine is.
+    files["globalgamemanagers"] = PacedManagersWithTestScripts("0.02");
+    const fs::path bundle = MakeBundle("FirearmVolley", files, false);
+    // The test script ends the run; the frame count only bounds it.
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000000");
+    EXPECT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Stock 2", "Bolt launched", "Bolt launched", "Damaged 5.9", "type 2",
+                               "OnAttackResolved 1 amount 5.9", "Bolt arrived", "Damaged 5.9",
+                               "OnAttackResolved 1 amount 5.9", "Bolt arrived", "Stock 0", "OnAttackFinished"});
+    EXPECT_EQ(CountOf(run.output, "Bolt launched"), 2u) << "no third shot without a third round";
+    EXPECT_EQ(CountOf(run.output, "OnAttackResolved"), 2u) << run.output;
+    EXPECT_EQ(run.output.find("Stock 1"), std::string::npos) << "paid at once, at the end";
+    for (const char* unexpected : {"Exception", "missing", "rror", "does not exist"})
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Classes/Tests/PlayerTestBundles.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The game's first scene edited for a player test: test objects of "MarrowtideTests.dll" appended and
+// some of the scene's behaviours swapped for their logging test classes.
+
+struct ScriptSwap
+{
+    int behaviour;
+    int script;
+};
+
+// The test objects are a JSON array of records whose scripts come before the behaviours naming them.
+std::vector<uint8_t> GameSceneWith(const char* testObjects, const std::vector<ScriptSwap>& swaps);
+// The sample's managers, whose script manager also names the test scripts' assembly.
+std::vector<uint8_t> ManagersWithTestScripts();
+// The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
+// Allowed Timestep" the step each paced frame advances by.
+std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
+// Each line in order, each after the one before.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
+size_t CountOf(const std::string& output, const std::string& line);
