@@ -123,6 +123,12 @@ Transform* Collider::GetTransformPtr() const
     return gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
 }
 
+void Collider::ResetDefaults()
+{
+    Super::ResetDefaults();
+    ResetToDefaults();
+}
+
 void Collider::PostLoad(PostLoadMode mode)
 {
     Component::PostLoad(mode);

@@ -41,6 +41,11 @@ public:
     void OnWillDestroy() override;
     void Deactivate(int mode) override;
     void SupportedMessagesChanged(uint32_t mask) override;
+    // A collider added at run time takes its kind's defaults, then fits its object's renderer.
+    void ResetDefaults() override;
+    void ResetFromContext() override { FitToRendererBounds(); }
+    virtual void ResetToDefaults() {}
+    virtual void FitToRendererBounds() {}
 
     bool HasEnabledFlag() const override { return true; }
     bool GetEnabled() const override { return m_Enabled != 0; }

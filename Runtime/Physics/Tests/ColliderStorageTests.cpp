@@ -1,3 +1,4 @@
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -172,13 +173,66 @@ TEST(ColliderStorage, AnOldBoxWithHalfExtentsLoadsAtTwiceTheSize)
     Object::DestroyAndFree(&box);
 }
 
-TEST(ColliderStorage, ATruncatedStreamIsNotReadPastItsEnd)
+namespace
 {
-    SphereCollider& sphere = NewCollider<SphereCollider>();
-    dynamic_array<uint8_t> bytes = WriteStored(sphere);
-    bytes.resize_uninitialized(bytes.size() - 6);
-    SphereCollider& copy = NewCollider<SphereCollider>();
-    EXPECT_LE(ReadStreamed<BlockReadTransferNative>(copy, bytes), bytes.size());
-    Object::DestroyAndFree(&sphere);
-    Object::DestroyAndFree(&copy);
+// Every cut of the collider's stored bytes through every reader: the reader reports the damage and reads
+// nothing past what is there.
+template <class T>
+void ExpectCutCopiesRefused()
+{
+    T& written = NewCollider<T>();
+    const dynamic_array<uint8_t> bytes = WriteStored(written);
+    TypeTree tree(kMemTypeTree);
+    TypeTreeBuildTransfer build(tree, 0);
+    TransferObjectData(written, build);
+    LogCapture capture;
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        SCOPED_TRACE(testing::Message() << T::GetClassTypeRecord()->className << " cut to " << length);
+        dynamic_array<uint8_t> cut(kMemSerialization);
+        cut.assign(bytes.begin(), bytes.begin() + length);
+        T& copy = NewCollider<T>();
+        for (int reader = 0; reader < 3; ++reader)
+        {
+            MemoryCacheReader cacher(cut);
+            bool error = false;
+            uint64_t read = 0;
+            if (reader == 0)
+            {
+                BlockReadTransferNative transfer;
+                transfer.SetCacheReader(cacher, 0, cut.size());
+                copy.VirtualRedirectTransfer(transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            else if (reader == 1)
+            {
+                BlockReadTransferSwapped transfer;
+                transfer.SetCacheReader(cacher, 0, cut.size());
+                copy.VirtualRedirectTransfer(transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            else
+            {
+                TypeTreeReadTransfer transfer;
+                transfer.Init(tree.Root(), cacher, 0, cut.size(), 0, kMemDefault);
+                TransferObjectData(copy, transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            EXPECT_TRUE(error) << "reader " << reader;
+            EXPECT_LE(read, cut.size()) << "reader " << reader;
+        }
+        Object::DestroyAndFree(&copy);
+    }
+    Object::DestroyAndFree(&written);
+}
+} // namespace
+
+TEST(ColliderStorage, CutCopiesAreRefusedByEveryReader)
+{
+    ExpectCutCopiesRefused<BoxCollider>();
+    ExpectCutCopiesRefused<SphereCollider>();
+    ExpectCutCopiesRefused<CapsuleCollider>();
 }
