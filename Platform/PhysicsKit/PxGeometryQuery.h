@@ -33,8 +33,9 @@ struct PxGeometryQuery
     // hits at distance 0; with eMTD it reports minus the depth instead, the normal then pointing from the
     // sphere's centre into the geometry. A zero direction finds only such a start.
     static bool sweep(const PxVec3& unitDir, PxReal distance, const PxSphereGeometry& sphere,
-                      const PxTransform& spherePose, const PxGeometryHolder& geometry, const PxTransform& pose,
-                      PxSweepHit& hit, PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT));
+                      const PxTransform& spherePose, const PxGeometryHolder& geometry,
+                      const PxTransform& pose, PxSweepHit& hit,
+                      PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT));
     // Whether a box touches or intersects the other geometry.
     static bool overlapBox(const PxBoxGeometry& box, const PxTransform& boxPose,
                            const PxGeometryHolder& other, const PxTransform& otherPose);

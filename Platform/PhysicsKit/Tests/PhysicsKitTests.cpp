@@ -706,8 +706,8 @@ TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRound
         float distance;
         PxVec3 normal;
     } cases[] = {
-        {"face", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 10, PxHitFlag::eDEFAULT,
-         true, 3.5f, PxVec3(0, 1, 0)},
+        {"face", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 10,
+         PxHitFlag::eDEFAULT, true, 3.5f, PxVec3(0, 1, 0)},
         {"turned face", PxGeometryHolder::of(box), turned, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 10,
          PxHitFlag::eDEFAULT, true, 3.5f, PxVec3(0, 1, 0)},
         {"edge", PxGeometryHolder::of(box), origin, PxVec3(3, 3, 0), PxVec3(-r2, -r2, 0), 10,
@@ -732,8 +732,8 @@ TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRound
          true, 0, PxVec3(0, -1, 0)},
         {"starts overlapping", PxGeometryHolder::of(box), origin, PxVec3(0, 1.2f, 0), PxVec3(1, 0, 0), 10,
          mtd, true, -0.3f, PxVec3(0, -1, 0)},
-        {"starts inside", PxGeometryHolder::of(box), origin, PxVec3(0, 0.9f, 0), PxVec3(1, 0, 0), 10, mtd, true,
-         -0.6f, PxVec3(0, -1, 0)},
+        {"starts inside", PxGeometryHolder::of(box), origin, PxVec3(0, 0.9f, 0), PxVec3(1, 0, 0), 10, mtd,
+         true, -0.6f, PxVec3(0, -1, 0)},
         {"starts inside without depth", PxGeometryHolder::of(box), origin, PxVec3(0, 0.9f, 0),
          PxVec3(1, 0, 0), 10, PxHitFlag::eDEFAULT, true, 0, PxVec3(-1, 0, 0)},
         {"starts inside a sphere", PxGeometryHolder::of(ball), far, PxVec3(0, 0, 10.5f), PxVec3(1, 0, 0), 10,
@@ -747,8 +747,9 @@ TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRound
         PxTransform at;
         at.p = c.start;
         PxSweepHit hit;
-        ASSERT_EQ(PxGeometryQuery::sweep(c.direction, c.maxDistance, sphere, at, c.geometry, c.pose, hit, c.flags),
-                  c.hits);
+        ASSERT_EQ(
+            PxGeometryQuery::sweep(c.direction, c.maxDistance, sphere, at, c.geometry, c.pose, hit, c.flags),
+            c.hits);
         if (!c.hits)
             continue;
         EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
@@ -758,7 +759,8 @@ TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRound
         if (hit.distance > 0.0f)
         {
             // The touch lies on the shape: the sphere's centre there is one radius off along the normal.
-            const PxVec3 centre(c.start.x + c.direction.x * hit.distance, c.start.y + c.direction.y * hit.distance,
+            const PxVec3 centre(c.start.x + c.direction.x * hit.distance,
+                                c.start.y + c.direction.y * hit.distance,
                                 c.start.z + c.direction.z * hit.distance);
             EXPECT_NEAR(hit.position.x + hit.normal.x * 0.5f, centre.x, 1e-4f);
             EXPECT_NEAR(hit.position.y + hit.normal.y * 0.5f, centre.y, 1e-4f);

@@ -29,18 +29,22 @@ public:
     // Sweeps every particle of the groups (those with an index below particleCount) against the scene's
     // colliders on the filter's layers and appends the first collider each one touches to hits; pushes on
     // rigid bodies go to forces. The step's length is stepLength.x.
-    virtual void SweepParticleBatch(const Vector4f& stepLength, const dynamic_array<ParticleSweepGroup>& groups,
-                                    uint32_t particleCount, const CollisionQueryFilter& filter,
+    virtual void SweepParticleBatch(const Vector4f& stepLength,
+                                    const dynamic_array<ParticleSweepGroup>& groups, uint32_t particleCount,
+                                    const CollisionQueryFilter& filter,
                                     dynamic_array<CollisionCandidate>& hits,
                                     dynamic_array<ColliderForceRecord>& forces)
     {
         (void)stepLength, (void)groups, (void)particleCount, (void)filter, (void)hits, (void)forces;
     }
-    virtual void ApplyParticleCollisionForces(const dynamic_array<ColliderForceRecord>& forces) { (void)forces; }
+    virtual void ApplyParticleCollisionForces(const dynamic_array<ColliderForceRecord>& forces)
+    {
+        (void)forces;
+    }
     // Writes the result row of every group whose particles come near one of the colliders (native
     // colliders); groups near none are left as they are.
-    virtual void TestParticleBatchCollision(dynamic_array<ParticleTriggerGroup>& groups, Object* const* colliders,
-                                            int32_t colliderCount)
+    virtual void TestParticleBatchCollision(dynamic_array<ParticleTriggerGroup>& groups,
+                                            Object* const* colliders, int32_t colliderCount)
     {
         (void)groups, (void)colliders, (void)colliderCount;
     }

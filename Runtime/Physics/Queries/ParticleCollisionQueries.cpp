@@ -110,7 +110,8 @@ ColumnPath PathOf(const ParticleSweepGroup& group, int column)
     path.length = Magnitude(delta);
     path.direction = path.length > 1e-6f ? delta / path.length : Vector3f(0, 0, 0);
     const Vector3f half(std::fabs(delta.x) * 0.5f, std::fabs(delta.y) * 0.5f, std::fabs(delta.z) * 0.5f);
-    path.bounds = Reach{(path.start + path.end) * 0.5f, half + Vector3f(path.radius, path.radius, path.radius)};
+    path.bounds =
+        Reach{(path.start + path.end) * 0.5f, half + Vector3f(path.radius, path.radius, path.radius)};
     return path;
 }
 
@@ -222,8 +223,9 @@ Vector3f ComputeColliderForce(const CollisionQueryFilter& filter, const Collisio
     return direction * magnitude;
 }
 
-void PhysXRaycast::SweepParticleBatch(const Vector4f& stepLength, const dynamic_array<ParticleSweepGroup>& groups,
-                                      uint32_t particleCount, const CollisionQueryFilter& filter,
+void PhysXRaycast::SweepParticleBatch(const Vector4f& stepLength,
+                                      const dynamic_array<ParticleSweepGroup>& groups, uint32_t particleCount,
+                                      const CollisionQueryFilter& filter,
                                       dynamic_array<CollisionCandidate>& hits,
                                       dynamic_array<ColliderForceRecord>& forces)
 {
@@ -294,7 +296,8 @@ void PhysXRaycast::TestParticleBatchCollision(dynamic_array<ParticleTriggerGroup
             continue;
         const Reach bounds = ShapeBounds(*collider->GetShape());
         if (ReachesOverlap(bounds, batch))
-            candidates.push_back(ParticleCandidate{collider->GetShape()->getActor(), collider->GetShape(), -1, bounds});
+            candidates.push_back(
+                ParticleCandidate{collider->GetShape()->getActor(), collider->GetShape(), -1, bounds});
     }
     if (candidates.empty())
         return;
@@ -314,8 +317,8 @@ void PhysXRaycast::TestParticleBatchCollision(dynamic_array<ParticleTriggerGroup
             {
                 physx::PxSweepHit swept;
                 if (ReachesOverlap(path.bounds, candidate.bounds) &&
-                    physx::PxGeometryQuery::sweep(ToKitVector(path.direction), path.length, sphere, spherePose,
-                                                  candidate.shape->getGeometry(),
+                    physx::PxGeometryQuery::sweep(ToKitVector(path.direction), path.length, sphere,
+                                                  spherePose, candidate.shape->getGeometry(),
                                                   physx::PxShapeGlobalPose(*candidate.shape), swept,
                                                   physx::PxHitFlags(0, 0)))
                 {

@@ -36,8 +36,9 @@ Group MakeGroup(std::initializer_list<Particle> particles)
     const Particle first = *particles.begin();
     for (int column = 0; column < 4; ++column)
     {
-        const Particle& p =
-            column < int(particles.size()) ? *(particles.begin() + column) : Particle{-1, first.start, first.end, first.radius};
+        const Particle& p = column < int(particles.size())
+                                ? *(particles.begin() + column)
+                                : Particle{-1, first.start, first.end, first.radius};
         group.index[column] = p.index;
         group.startX[column] = p.start.x;
         group.startY[column] = p.start.y;
@@ -52,10 +53,11 @@ Group MakeGroup(std::initializer_list<Particle> particles)
 
 testing::AssertionResult ParticleNear(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
 {
-    if (std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance)
+    if (std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance &&
+        std::fabs(a.z - b.z) < tolerance)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+    return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                       << b.y << ", " << b.z << ")";
 }
 
 class ParticleCollisionFixture : public testing::Test
@@ -145,7 +147,8 @@ TEST_F(ParticleCollisionFixture, AStartExactlyTouchingTriggersAndMaskedLayersGiv
     const float swept = std::max(1.0f - 0.151f * 1.0f, 1e-6f);
     SphereCollider& ball = Make<SphereCollider>(Vector3f(3100, 0, 0));
     ball.SetRadius(swept);
-    Sweep({MakeGroup<ParticleSweepGroup>({{0, Vector3f(3100, 2 * swept, 0), Vector3f(3100, 2 * swept - 1, 0), 1}})},
+    Sweep({MakeGroup<ParticleSweepGroup>(
+              {{0, Vector3f(3100, 2 * swept, 0), Vector3f(3100, 2 * swept - 1, 0), 1}})},
           1);
     EXPECT_TRUE(hits.empty());
     Sweep({MakeGroup<ParticleSweepGroup>(
@@ -215,17 +218,20 @@ TEST_F(ParticleCollisionFixture, TheBatchTestWritesOnlyGroupsNearAnActiveListedC
 
     dynamic_array<ParticleTriggerGroup> groups(kMemTempAlloc);
     groups.push_back(MakeGroup<ParticleTriggerGroup>({
-        {0, Vector3f(3500, 3, 0), Vector3f(3500, -3, 0), 0.1f},  // through the sphere
-        {0, Vector3f(3502, 3, 0), Vector3f(3502, -3, 0), 0.1f},  // beside it
+        {0, Vector3f(3500, 3, 0), Vector3f(3500, -3, 0), 0.1f},       // through the sphere
+        {0, Vector3f(3502, 3, 0), Vector3f(3502, -3, 0), 0.1f},       // beside it
         {99, Vector3f(3500, 0.2f, 0), Vector3f(3500, 0.2f, 0), 0.1f}, // resting inside, whatever its index
-        {0, Vector3f(3500, 3, 5), Vector3f(3500, -3, 5), 0.1f},  // through a collider not in the list
+        {0, Vector3f(3500, 3, 5), Vector3f(3500, -3, 5), 0.1f},       // through a collider not in the list
     }));
-    groups.push_back(MakeGroup<ParticleTriggerGroup>({{0, Vector3f(3600, 3, 0), Vector3f(3600, -3, 0), 0.1f}}));
+    groups.push_back(
+        MakeGroup<ParticleTriggerGroup>({{0, Vector3f(3600, 3, 0), Vector3f(3600, -3, 0), 0.1f}}));
     for (ParticleTriggerGroup& group : groups)
         std::fill(std::begin(group.result), std::end(group.result), 7);
     raycast.TestParticleBatchCollision(groups, listed, 2);
-    EXPECT_EQ(std::vector<int32_t>(groups[0].result, groups[0].result + 4), (std::vector<int32_t>{1, 0, 1, 0}));
-    EXPECT_EQ(std::vector<int32_t>(groups[1].result, groups[1].result + 4), (std::vector<int32_t>{7, 7, 7, 7}))
+    EXPECT_EQ(std::vector<int32_t>(groups[0].result, groups[0].result + 4),
+              (std::vector<int32_t>{1, 0, 1, 0}));
+    EXPECT_EQ(std::vector<int32_t>(groups[1].result, groups[1].result + 4),
+              (std::vector<int32_t>{7, 7, 7, 7}))
         << "near an inactive collider only";
     (void)unlisted;
 }
