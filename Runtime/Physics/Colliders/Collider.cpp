@@ -102,8 +102,8 @@ void Collider::InitializeClass()
 }
 
 Collider::Collider(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Component(label, mode), m_Shape(nullptr), m_IsTrigger(0), m_Enabled(1), m_IgnoredColliders(kMemPhysics),
-      m_ContactOffset(0.0f)
+    : Component(label, mode), m_Shape(nullptr), m_IsTrigger(false), m_Enabled(true),
+      m_IgnoredColliders(kMemPhysics), m_ContactOffset(0.0f)
 {
     if (const PhysicsManager* manager = FindPhysicsManager())
         m_ContactOffset = manager->GetDefaultContactOffset();
@@ -142,7 +142,7 @@ void Collider::PostLoad(PostLoadMode mode)
     {
         if (SupportsMaterial())
             SetMaterial(m_Material.GetInstanceID());
-        SetIsTrigger(m_IsTrigger != 0);
+        SetIsTrigger(m_IsTrigger);
     }
     CreateShapeIfNeeded();
 }
@@ -169,9 +169,9 @@ void Collider::Deactivate(int mode)
 
 void Collider::SetEnabled(bool enabled)
 {
-    if ((m_Enabled != 0) == enabled)
+    if (m_Enabled == enabled)
         return;
-    m_Enabled = enabled ? 1 : 0;
+    m_Enabled = enabled;
     if (!enabled)
         if (PhysicsManager* manager = FindPhysicsManager())
             manager->RemoveTriggerPairsOf(*this);
@@ -181,7 +181,7 @@ void Collider::SetEnabled(bool enabled)
 
 void Collider::SetIsTrigger(bool trigger)
 {
-    m_IsTrigger = trigger ? 1 : 0;
+    m_IsTrigger = trigger;
     if (m_Shape != nullptr)
         ApplyTriggerFlags(*m_Shape, trigger);
 }
@@ -233,7 +233,7 @@ void Collider::CreateActorAndShape(const physx::PxGeometryHolder& geometry)
     actor->userData = nullptr;
     m_Shape = shape;
     shape->userData = this;
-    ApplyTriggerFlags(*shape, m_IsTrigger != 0);
+    ApplyTriggerFlags(*shape, m_IsTrigger);
 
     const GameObject* gameObject = GetGameObjectPtr();
     physx::PxFilterData simulation;

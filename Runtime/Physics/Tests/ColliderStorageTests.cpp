@@ -1,4 +1,5 @@
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -10,8 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
-// The stored forms of the box, sphere and capsule colliders through every reader, and the old box form.
+// Stored forms of every collider kind through every reader, and the old box form.
 
 namespace
 {
@@ -100,7 +102,7 @@ struct OldBoxCollider
 };
 } // namespace
 
-TEST(ColliderStorage, BoxSphereAndCapsuleComeBackThroughEveryReader)
+TEST(ColliderStorage, EveryKindComesBackThroughEveryReader)
 {
     BoxCollider& box = NewCollider<BoxCollider>();
     box.SetIsTrigger(true);
@@ -140,13 +142,40 @@ TEST(ColliderStorage, BoxSphereAndCapsuleComeBackThroughEveryReader)
                   EXPECT_EQ(copy.GetCenter(), Vector3f(4, 0, 0));
               });
 
-    // Field order and the versions.
+    MeshCollider& mesh = NewCollider<MeshCollider>();
+    mesh.SetConvex(true);
+    mesh.SetIsTrigger(true);
+    mesh.SetInflateMesh(true);
+    mesh.SetSkinWidth(0.25f);
+    mesh.SetSharedMesh(4242);
+    RoundTrip(mesh,
+              [](MeshCollider& copy)
+              {
+                  EXPECT_TRUE(copy.GetConvex());
+                  EXPECT_TRUE(copy.GetIsTrigger());
+                  EXPECT_TRUE(copy.GetInflateMesh());
+                  EXPECT_EQ(copy.GetSkinWidth(), 0.25f);
+                  EXPECT_EQ(copy.GetSharedMeshInstanceID(), 4242);
+              });
+
+    // Field order, types and the versions.
     TypeTree tree(kMemTypeTree);
     TypeTreeBuildTransfer build(tree, 0);
     TransferObjectData(box, build);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 2);
     EXPECT_FALSE(tree.Root().FindPath("m_Size").IsNull());
     EXPECT_EQ(tree.Root().FindPath("m_Enabled").GetNode().m_MetaFlag & 0x101u, 0x101u);
+    EXPECT_STREQ(tree.Root().FindPath("m_Enabled").Type(), "bool");
+    EXPECT_STREQ(tree.Root().FindPath("m_IsTrigger").Type(), "bool");
+    EXPECT_STREQ(tree.Root().FindPath("m_Material").Type(), "PPtr<PhysicMaterial>");
+    TypeTree meshTree(kMemTypeTree);
+    TypeTreeBuildTransfer meshBuild(meshTree, 0);
+    TransferObjectData(mesh, meshBuild);
+    EXPECT_EQ(meshTree.Root().GetNode().m_Version, 2);
+    EXPECT_STREQ(meshTree.Root().FindPath("m_Convex").Type(), "bool");
+    EXPECT_STREQ(meshTree.Root().FindPath("m_InflateMesh").Type(), "bool");
+    EXPECT_STREQ(meshTree.Root().FindPath("m_Mesh").Type(), "PPtr<Mesh>");
+    Object::DestroyAndFree(&mesh);
     for (Object* object :
          {static_cast<Object*>(&box), static_cast<Object*>(&sphere), static_cast<Object*>(&capsule)})
         Object::DestroyAndFree(object);
@@ -235,4 +264,22 @@ TEST(ColliderStorage, CutCopiesAreRefusedByEveryReader)
     ExpectCutCopiesRefused<BoxCollider>();
     ExpectCutCopiesRefused<SphereCollider>();
     ExpectCutCopiesRefused<CapsuleCollider>();
+    ExpectCutCopiesRefused<MeshCollider>();
+}
+
+TEST(ColliderStorage, AStoredSkinWidthOutOfRangeIsBroughtBackByTheCheck)
+{
+    for (const float stored : {0.0f, -3.0f, std::numeric_limits<float>::infinity()})
+    {
+        MeshCollider& written = NewCollider<MeshCollider>();
+        dynamic_array<uint8_t> bytes = WriteStored(written);
+        // The skin width is the float before the mesh reference's 12 bytes.
+        std::memcpy(bytes.data() + bytes.size() - 16, &stored, sizeof(stored));
+        MeshCollider& copy = NewCollider<MeshCollider>();
+        EXPECT_EQ(ReadStreamed<BlockReadTransferNative>(copy, bytes), bytes.size());
+        copy.CheckConsistency();
+        EXPECT_EQ(copy.GetSkinWidth(), stored > 0.0f ? 3.4028233e38f : 1e-20f) << stored;
+        Object::DestroyAndFree(&written);
+        Object::DestroyAndFree(&copy);
+    }
 }

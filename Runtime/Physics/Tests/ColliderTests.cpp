@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/PxRigidStatic.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
@@ -605,6 +607,20 @@ TEST_F(RendererFitFixture, CollidersAddedAtRunTimeFitTheRenderersLocalBounds)
     EXPECT_FLOAT_EQ(Geometry(capsule).capsule.radius, 3.0f);
     EXPECT_FLOAT_EQ(Geometry(capsule).capsule.halfHeight, 0.5e-5f);
     EXPECT_NEAR(capsule.GetShape()->getActor()->getGlobalPose().q.z, -0.70710677f, 1e-6f);
+}
+
+TEST_F(RendererFitFixture, AMeshColliderAddedAtRunTimeTakesTheFiltersMesh)
+{
+    static_cast<MeshFilter*>(AddComponent(*host, MeshFilter::GetClassTypeRecord()))
+        ->AssignMesh(mesh->GetInstanceID());
+    MeshCollider& collider = Add<MeshCollider>();
+    EXPECT_EQ(collider.GetSharedMeshInstanceID(), mesh->GetInstanceID());
+    EXPECT_FALSE(collider.GetConvex());
+    EXPECT_FLOAT_EQ(collider.GetSkinWidth(), 0.01f);
+    // One that has a mesh keeps it.
+    collider.SetSharedMesh(31337);
+    collider.ResetToDefaults();
+    EXPECT_EQ(collider.GetSharedMeshInstanceID(), 31337);
 }
 
 TEST_F(RendererFitFixture, ABoxFittedToAStaticallyBatchedRendererWarnsAtTheNextStepOnlyWithAShape)
