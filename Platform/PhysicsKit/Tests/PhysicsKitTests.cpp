@@ -768,3 +768,60 @@ TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRound
         }
     }
 }
+
+TEST_F(KitFixture, GeometriesAndPosesThatAreNotFiniteAndPositiveAreRefused)
+{
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    const float nan = std::nanf(""), inf = INFINITY;
+    PxBoxGeometry box;
+    PxSphereGeometry ball;
+    PxCapsuleGeometry capsule;
+    capsule.radius = 1.0f;
+    capsule.halfHeight = -1.0f;
+    const PxGeometryHolder refused[] = {
+        PxGeometryHolder::of(box), // no size
+        [&]
+        {
+            box.halfExtents = PxVec3(1, nan, 1);
+            return PxGeometryHolder::of(box);
+        }(),
+        [&]
+        {
+            ball.radius = inf;
+            return PxGeometryHolder::of(ball);
+        }(),
+        PxGeometryHolder::of(capsule),
+    };
+    for (const PxGeometryHolder& geometry : refused)
+        EXPECT_EQ(physics->createShape(geometry, &material, 1), nullptr);
+    EXPECT_EQ(errors.codes.size(), 4u);
+
+    capsule.halfHeight = 0.0f; // a capsule may be a sphere
+    PxShape* shape = physics->createShape(PxGeometryHolder::of(capsule), &material, 1);
+    ASSERT_NE(shape, nullptr);
+    PxCapsuleGeometry bad = capsule;
+    bad.radius = nan;
+    shape->setGeometry(PxGeometryHolder::of(bad));
+    ball.radius = 2.0f;
+    shape->setGeometry(PxGeometryHolder::of(ball)); // another kind
+    EXPECT_EQ(shape->getGeometryType(), PxGeometryType::eCAPSULE);
+    EXPECT_EQ(shape->getGeometry().capsule.radius, 1.0f);
+
+    PxRigidStatic* actor = physics->createRigidStatic(PxTransform());
+    PxTransform moved;
+    moved.p = PxVec3(1, 2, 3);
+    actor->setGlobalPose(moved);
+    PxTransform lost = moved;
+    lost.q.w = nan;
+    actor->setGlobalPose(lost);
+    lost = moved;
+    lost.p.z = -inf;
+    actor->setGlobalPose(lost);
+    EXPECT_EQ(actor->getGlobalPose().p.z, 3.0f);
+    EXPECT_EQ(actor->getGlobalPose().q.w, 1.0f);
+    EXPECT_EQ(errors.codes.size(), 8u);
+    EXPECT_EQ(errors.codes.back(), PxErrorCode::eINVALID_PARAMETER);
+    shape->release();
+    actor->release();
+    material->release();
+}

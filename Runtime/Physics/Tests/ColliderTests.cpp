@@ -494,6 +494,36 @@ TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer
 
 namespace
 {
+// Sizes from damaged files: the kit takes no geometry that is not finite and positive.
+TEST_F(ColliderFixture, ANonFiniteSizeGivesNoShapeAndLeavesAnExistingShapeAsItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LogCapture capture;
+    BoxCollider& box = Make<BoxCollider>(Vector3f(0, 0, 0));
+    box.SetSize(Vector3f(1, nan, 1));
+    ASSERT_TRUE(box.HasShape());
+    EXPECT_FLOAT_EQ(Geometry(box).box.halfExtents.y, 0.5f);
+    box.SetEnabled(false);
+    box.SetEnabled(true);
+    EXPECT_FALSE(box.HasShape());
+    EXPECT_EQ(
+        capture.Count("Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
+                      "scene?"),
+        1);
+
+    SphereCollider& sphere = Make<SphereCollider>(Vector3f(0, 0, 0));
+    ASSERT_TRUE(sphere.HasShape());
+    sphere.SetRadius(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(Geometry(sphere).sphere.radius, 0.5f);
+    TransformOf(sphere).SetPosition(Vector3f(nan, 0, 0));
+    sphere.HandleTransformChanged(0x1);
+    EXPECT_EQ(sphere.GetShape()->getActor()->getGlobalPose().p.x, 0.0f);
+    // Queries go on over what the kit kept.
+    RaycastHit hit{};
+    EXPECT_TRUE(GetPhysicsQuery().Raycast({Vector3f(0, 10, 0), Vector3f(0, -1, 0)}, 100.0f, hit, -1,
+                                          kQueryTriggerIgnore));
+}
+
 TEST_F(ColliderFixture, FittingWithoutRendererBoundsRestoresTheDefaultsUpright)
 {
     BoxCollider& box = Make<BoxCollider>(Vector3f(0, 0, 0));
