@@ -3,6 +3,7 @@
 #include "Platform/PhysicsKit/PxGeometryQuery.h"
 #include "Platform/PhysicsKit/PxShape.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Queries/PhysXRaycast.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -11,11 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 // A closest-hit ray cast through the scene queries in a scene of 1,000 box, sphere and capsule colliders,
 // beside a plain loop that tests the same ray against every collider's shape with the same geometry math.
+// 1,024 particles swept as one batch among 50 boxes, beside a loop sweeping every particle against every
+// box with the same sphere sweep.
 namespace
 {
 struct PlacedShape
@@ -74,6 +79,66 @@ void BM_EveryShapeLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EveryShapeLoop);
+
+std::vector<PlacedShape> s_ParticleBoxes;
+dynamic_array<ParticleSweepGroup> s_Particles(kMemPhysics);
+constexpr int kParticleCount = 1024;
+
+void BM_SweepParticleBatch(benchmark::State& state)
+{
+    PhysXRaycast raycast;
+    CollisionQueryFilter filter;
+    filter.maxCollisionShapes = 64;
+    dynamic_array<CollisionCandidate> hits(kMemTempAlloc);
+    dynamic_array<ColliderForceRecord> forces(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        hits.resize_uninitialized(0);
+        raycast.SweepParticleBatch(Vector4f(0.02f, 0.02f, 0.02f, 0.02f), s_Particles, kParticleCount, filter, hits,
+                                   forces);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = float(hits.size());
+}
+BENCHMARK(BM_SweepParticleBatch);
+
+void BM_EveryParticleEveryBoxLoop(benchmark::State& state)
+{
+    const physx::PxHitFlags flags =
+        physx::PxHitFlags(physx::PxHitFlag::eNORMAL) | physx::PxHitFlag::eDISTANCE | physx::PxHitFlag::eMTD;
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (const ParticleSweepGroup& group : s_Particles)
+            for (int column = 0; column < 4; ++column)
+            {
+                const physx::PxVec3 start(group.startX[column], group.startY[column], group.startZ[column]);
+                const physx::PxVec3 delta(group.endX[column] - start.x, group.endY[column] - start.y,
+                                          group.endZ[column] - start.z);
+                const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+                const physx::PxVec3 direction(delta.x / length, delta.y / length, delta.z / length);
+                const float f = 0.151f * group.radius[column];
+                physx::PxSphereGeometry sphere;
+                sphere.radius = std::max(group.radius[column] - f, 1e-6f);
+                physx::PxTransform pose;
+                pose.p = start;
+                float best = FLT_MAX;
+                for (const PlacedShape& box : s_ParticleBoxes)
+                {
+                    physx::PxSweepHit hit;
+                    if (physx::PxGeometryQuery::sweep(direction, length + f, sphere, pose, box.geometry, box.pose,
+                                                      hit, flags) &&
+                        hit.distance - f < best)
+                        best = hit.distance - f;
+                }
+                found += best < FLT_MAX ? 1 : 0;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = float(found);
+}
+BENCHMARK(BM_EveryParticleEveryBoxLoop);
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,12 +161,45 @@ int main(int argc, char** argv)
         s_Objects.push_back(object);
     }
 
+    // 50 boxes in a 10 x 5 wall away from the grid, and 1,024 particles falling half a unit among them.
+    for (int i = 0; i < 50; ++i)
+    {
+        GameObject* object = NewGameObjectWithComponents("Box", "Transform", "BoxCollider", nullptr);
+        static_cast<Transform*>(object->GetTransformComponent())
+            ->SetPosition(Vector3f(float(i % 10) * 4.0f, float(i / 10) * 4.0f, -100.0f));
+        Collider* collider = object->QueryComponent<Collider>();
+        if (!collider->HasShape())
+            collider->PostLoad(kPostLoadDefault);
+        if (const physx::PxShape* shape = collider->GetShape())
+            s_ParticleBoxes.push_back({shape->getGeometry(), physx::PxShapeGlobalPose(*shape)});
+        s_Objects.push_back(object);
+    }
+    for (int group = 0; group < kParticleCount / 4; ++group)
+    {
+        ParticleSweepGroup pack{};
+        for (int column = 0; column < 4; ++column)
+        {
+            const int index = group * 4 + column;
+            const float x = float(index % 32) * 1.25f - 1.0f;
+            const float y = float(index / 32 % 32) * 0.6f - 1.0f;
+            pack.index[column] = index;
+            pack.startX[column] = pack.endX[column] = x;
+            pack.startY[column] = y + 0.25f;
+            pack.endY[column] = y - 0.25f;
+            pack.startZ[column] = pack.endZ[column] = -100.0f + float(index % 3) * 0.2f;
+            pack.radius[column] = 0.1f;
+        }
+        s_Particles.push_back(pack);
+    }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_SceneRaycastClosest", "BM_EveryShapeLoop"}});
+    reporter.PrintRatios({{"BM_SceneRaycastClosest", "BM_EveryShapeLoop"},
+                          {"BM_SweepParticleBatch", "BM_EveryParticleEveryBoxLoop"}});
     for (GameObject* object : s_Objects)
         DestroyObjectImmediateChecked(object, true);
+    s_Particles.clear_dealloc();
     registry.CallClassCleanups();
     benchmark::Shutdown();
     return 0;

@@ -4,13 +4,40 @@
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
 
+#include <cmath>
+
 namespace physx
 {
 namespace
 {
 // Shapes are made and released on the main thread only.
 PxU32 s_LiveShapes = 0;
+
+bool Positive(PxReal value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
+bool Finite(const PxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 } // namespace
+
+bool PxGeometryHolder::isValid() const
+{
+    switch (type)
+    {
+    case PxGeometryType::eBOX:
+        return Positive(box.halfExtents.x) && Positive(box.halfExtents.y) && Positive(box.halfExtents.z);
+    case PxGeometryType::eSPHERE:
+        return Positive(sphere.radius);
+    case PxGeometryType::eCAPSULE:
+        return Positive(capsule.radius) && std::isfinite(capsule.halfHeight) && capsule.halfHeight >= 0.0f;
+    default:
+        return false;
+    }
+}
 
 PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials, PxU16 count,
                  PxShapeFlags flags)
@@ -41,6 +68,12 @@ void MarkMoved(const PxRigidStatic* actor)
 
 void PxShape::setGeometry(const PxGeometryHolder& geometry)
 {
+    if (geometry.type != m_Geometry.type || !geometry.isValid())
+    {
+        PxGetFoundation()->report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                                  "PxShape::setGeometry: geometry is not valid.");
+        return;
+    }
     m_Geometry = geometry;
     MarkMoved(m_Actor);
 }
@@ -53,6 +86,13 @@ void PxShape::setLocalPose(const PxTransform& pose)
 
 void PxRigidStatic::setGlobalPose(const PxTransform& pose)
 {
+    if (!Finite(pose.p) || !std::isfinite(pose.q.x) || !std::isfinite(pose.q.y) || !std::isfinite(pose.q.z) ||
+        !std::isfinite(pose.q.w))
+    {
+        PxGetFoundation()->report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                                  "PxRigidActor::setGlobalPose: pose is not valid.");
+        return;
+    }
     m_Pose = pose;
     MarkMoved(this);
 }

@@ -62,5 +62,7 @@ struct PxGeometryHolder
         h.box = g;
         return h;
     }
+    // Finite, positive sizes (a capsule's straight part may be 0): the kit takes nothing else.
+    bool isValid() const;
 };
 } // namespace physx

@@ -162,12 +162,9 @@ PxVec3 ClosestOnSegment(const PxVec3& point, const PxVec3& a, const PxVec3& b)
     return Add(a, Mul(ab, t));
 }
 
-bool RaycastCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxCapsuleGeometry& capsule,
-                    const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+bool RaycastSegmentCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxVec3& a, const PxVec3& b,
+                           PxReal r, PxReal maxDist, PxGeomRaycastHit& hit)
 {
-    PxVec3 a, b;
-    CapsuleSegment(capsule, pose, a, b);
-    const PxReal r = capsule.radius;
     const PxVec3 nearest = ClosestOnSegment(origin, a, b);
     const PxVec3 toOrigin = Sub(origin, nearest);
     if (Dot(toOrigin, toOrigin) <= r * r)
@@ -214,6 +211,14 @@ bool RaycastCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxCapsule
     if (found)
         hit = best;
     return found;
+}
+
+bool RaycastCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxCapsuleGeometry& capsule,
+                    const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    PxVec3 a, b;
+    CapsuleSegment(capsule, pose, a, b);
+    return RaycastSegmentCapsule(origin, unitDir, a, b, capsule.radius, maxDist, hit);
 }
 } // namespace
 
@@ -417,5 +422,158 @@ bool PxGeometryQuery::overlapBox(const PxBoxGeometry& box, const PxTransform& bo
     default:
         return false;
     }
+}
+} // namespace physx
+
+namespace physx
+{
+namespace
+{
+// The box grown by r on every side, with rounded edges and corners: three boxes each grown along one
+// axis and a capsule around every edge. From outside, the first entry into any of them is the entry.
+bool RaycastRoundedBox(const PxVec3& origin, const PxVec3& unitDir, const PxBoxGeometry& box,
+                       const PxTransform& pose, PxReal r, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    const PxQuat inverse = Conjugate(pose.q);
+    const PxVec3 o = Rotate(inverse, Sub(origin, pose.p));
+    const PxVec3 d = Rotate(inverse, unitDir);
+    const PxVec3& e = box.halfExtents;
+    const PxTransform local;
+    PxGeomRaycastHit best;
+    best.distance = maxDist;
+    bool found = false;
+    auto keep = [&](const PxGeomRaycastHit& candidate)
+    {
+        if (candidate.distance <= best.distance)
+        {
+            best = candidate;
+            found = true;
+        }
+    };
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        PxBoxGeometry slab = box;
+        At(slab.halfExtents, axis) += r;
+        PxGeomRaycastHit candidate;
+        if (RaycastBox(o, d, slab, local, best.distance, candidate))
+            keep(candidate);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+            PxVec3 a, b;
+            At(a, i) = At(b, i) = (corner & 1) != 0 ? At(e, i) : -At(e, i);
+            At(a, j) = At(b, j) = (corner & 2) != 0 ? At(e, j) : -At(e, j);
+            At(a, axis) = -At(e, axis);
+            At(b, axis) = At(e, axis);
+            PxGeomRaycastHit candidate;
+            if (RaycastSegmentCapsule(o, d, a, b, r, best.distance, candidate))
+                keep(candidate);
+        }
+    if (!found)
+        return false;
+    hit.distance = best.distance;
+    hit.normal = Rotate(pose.q, best.normal);
+    hit.position = Add(origin, Mul(unitDir, best.distance));
+    return true;
+}
+
+// How deep a point inside the geometry lies below its nearest surface, and that surface's outward normal.
+PxReal DepthInside(const PxVec3& point, const PxGeometryHolder& geometry, const PxTransform& pose,
+                   PxVec3& outward)
+{
+    if (geometry.type == PxGeometryType::eBOX)
+    {
+        const PxVec3 local = Rotate(Conjugate(pose.q), Sub(point, pose.p));
+        const PxVec3& e = geometry.box.halfExtents;
+        int nearest = 0;
+        PxReal depth = e.x - std::fabs(local.x);
+        for (int axis = 1; axis < 3; ++axis)
+        {
+            const PxReal axisDepth = At(e, axis) - std::fabs(At(local, axis));
+            if (axisDepth < depth)
+            {
+                depth = axisDepth;
+                nearest = axis;
+            }
+        }
+        PxVec3 normal;
+        At(normal, nearest) = At(local, nearest) < 0.0f ? -1.0f : 1.0f;
+        outward = Rotate(pose.q, normal);
+        return depth;
+    }
+    PxVec3 center = pose.p;
+    PxReal radius = geometry.sphere.radius;
+    if (geometry.type == PxGeometryType::eCAPSULE)
+    {
+        PxVec3 a, b;
+        CapsuleSegment(geometry.capsule, pose, a, b);
+        center = ClosestOnSegment(point, a, b);
+        radius = geometry.capsule.radius;
+    }
+    const PxVec3 offset = Sub(point, center);
+    const PxReal length = std::sqrt(Dot(offset, offset));
+    // On the centre every way out is as short: take the geometry's own up.
+    outward = length > 0.0f ? Mul(offset, 1.0f / length) : Rotate(pose.q, PxVec3(0, 1, 0));
+    return radius - length;
+}
+} // namespace
+
+bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal distance, const PxSphereGeometry& sphere,
+                            const PxTransform& spherePose, const PxGeometryHolder& geometry,
+                            const PxTransform& pose, PxSweepHit& hit, PxHitFlags hitFlags)
+{
+    const PxReal r = sphere.radius;
+    const PxVec3& center = spherePose.p;
+    PxVec3 closest;
+    const PxReal gap = pointDistance(center, geometry, pose, &closest);
+    if (gap <= r)
+    {
+        hit.position = closest;
+        hit.normal = Mul(unitDir, -1.0f);
+        hit.distance = 0.0f;
+        if (hitFlags.isSet(PxHitFlag::eMTD))
+        {
+            PxVec3 outward;
+            PxReal depth;
+            if (gap > 0.0f)
+            {
+                outward = Mul(Sub(center, closest), 1.0f / gap);
+                depth = r - gap;
+            }
+            else
+                depth = r + DepthInside(center, geometry, pose, outward);
+            hit.normal = Mul(outward, -1.0f);
+            hit.distance = -depth;
+        }
+        return true;
+    }
+    PxGeomRaycastHit found;
+    bool any = false;
+    switch (geometry.type)
+    {
+    case PxGeometryType::eBOX:
+        any = RaycastRoundedBox(center, unitDir, geometry.box, pose, r, distance, found);
+        break;
+    case PxGeometryType::eSPHERE:
+        any = RaycastSphereAt(center, unitDir, pose.p, geometry.sphere.radius + r, distance, found);
+        break;
+    case PxGeometryType::eCAPSULE:
+    {
+        PxCapsuleGeometry grown = geometry.capsule;
+        grown.radius += r;
+        any = RaycastCapsule(center, unitDir, grown, pose, distance, found);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!any)
+        return false;
+    hit.distance = found.distance;
+    hit.normal = found.normal;
+    hit.position = Sub(found.position, Mul(found.normal, r));
+    return true;
 }
 } // namespace physx

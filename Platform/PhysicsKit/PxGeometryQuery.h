@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PhysicsKit/PxGeometry.h"
+#include "Platform/PhysicsKit/PxQueryReport.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
 
@@ -27,6 +28,14 @@ struct PxGeometryQuery
     // The distance from the point to the geometry, 0 inside; the nearest point goes to closestPoint.
     static PxReal pointDistance(const PxVec3& point, const PxGeometryHolder& geometry,
                                 const PxTransform& pose, PxVec3* closestPoint = nullptr);
+    // A sphere moved along a unit direction for at most distance against the geometry: the first touch,
+    // with the point on the geometry and its outward normal. A sphere that starts touching or inside
+    // hits at distance 0; with eMTD it reports minus the depth instead, the normal then pointing from the
+    // sphere's centre into the geometry. A zero direction finds only such a start.
+    static bool sweep(const PxVec3& unitDir, PxReal distance, const PxSphereGeometry& sphere,
+                      const PxTransform& spherePose, const PxGeometryHolder& geometry,
+                      const PxTransform& pose, PxSweepHit& hit,
+                      PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT));
     // Whether a box touches or intersects the other geometry.
     static bool overlapBox(const PxBoxGeometry& box, const PxTransform& boxPose,
                            const PxGeometryHolder& other, const PxTransform& otherPose);

@@ -62,6 +62,12 @@ PxShape* PxPhysics::createShape(const PxGeometryHolder& geometry, PxMaterial* co
                                   "PxPhysics::createShape: a shape needs a geometry and a material");
         return nullptr;
     }
+    if (!geometry.isValid())
+    {
+        PxGetFoundation()->report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__,
+                                  "PxPhysics::createShape: geometry is not valid.");
+        return nullptr;
+    }
     return kit::New<PxShape>("PxShape", geometry, materials, materialCount, flags);
 }
 

@@ -18,6 +18,8 @@ struct PxHitFlag
         eDISTANCE = 4,
         eUV = 8,
         eMESH_BOTH_SIDES = 128,
+        // A sweep that starts overlapping reports the depth and the direction that separates.
+        eMTD = 512,
         eDEFAULT = ePOSITION | eNORMAL | eDISTANCE,
     };
 };
@@ -41,6 +43,10 @@ struct PxLocationHit : PxQueryHit
 struct PxRaycastHit : PxLocationHit
 {
     PxReal u = 0.0f, v = 0.0f;
+};
+
+struct PxSweepHit : PxLocationHit
+{
 };
 
 struct PxOverlapHit : PxQueryHit

@@ -288,11 +288,11 @@ TEST(ManagedPhysics, CollisionMessagesCarryTheReceiversView)
     IPhysics* physics = GetIPhysics();
     ASSERT_NE(physics, nullptr);
 
-    Ref<PE::Collision> toLeft = Ref<PE::Collision>::FromObject(
-        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    Ref<PE::Collision> toLeft =
+        Ref<PE::Collision>::FromObject(static_cast<System::Object*>(physics->MakeScriptCollision(&record)));
     record.deliveredToSecondParty = 1;
-    Ref<PE::Collision> toRight = Ref<PE::Collision>::FromObject(
-        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    Ref<PE::Collision> toRight =
+        Ref<PE::Collision>::FromObject(static_cast<System::Object*>(physics->MakeScriptCollision(&record)));
     ASSERT_TRUE(toLeft != nullptr);
     ASSERT_TRUE(toRight != nullptr);
     EXPECT_TRUE(toLeft->m_Collider == Handle<PE::Collider>(&right));
@@ -311,8 +311,8 @@ TEST(ManagedPhysics, CollisionMessagesCarryTheReceiversView)
     EXPECT_FLOAT_EQ(seenByLeft.m_Separation, -0.5f);
 
     record.contactCount = 0;
-    Ref<PE::Collision> none = Ref<PE::Collision>::FromObject(
-        static_cast<System::Object*>(physics->ConvertNativeCollisionToManaged(&record)));
+    Ref<PE::Collision> none =
+        Ref<PE::Collision>::FromObject(static_cast<System::Object*>(physics->MakeScriptCollision(&record)));
     EXPECT_EQ(none->m_Contacts->GetLength(), 0);
 }
 } // namespace ManagedPhysicsTests

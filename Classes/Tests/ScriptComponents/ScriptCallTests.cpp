@@ -218,7 +218,7 @@ namespace
 class RecordingPhysics : public IPhysics
 {
 public:
-    void* ConvertNativeCollisionToManaged(void* collision) override
+    void* MakeScriptCollision(void* collision) override
     {
         converted.push_back(collision);
         return String("collision");

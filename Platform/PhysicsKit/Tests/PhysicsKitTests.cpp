@@ -675,3 +675,153 @@ TEST_F(KitFixture, TheQueryTreeFollowsActorsPosesAndGeometries)
     row[11]->release();
     EXPECT_FALSE(scene->raycast(PxVec3(31.5f, 10, 0), down, 100, hit));
 }
+
+TEST(PhysicsKitGeometry, SpheresSweptAgainstBoxesSpheresAndCapsulesTouchTheRoundedShapes)
+{
+    PxBoxGeometry box;
+    box.halfExtents = PxVec3(1, 1, 1);
+    PxSphereGeometry ball;
+    ball.radius = 1.0f;
+    PxCapsuleGeometry capsule;
+    capsule.radius = 1.0f;
+    capsule.halfHeight = 2.0f;
+    PxTransform origin;
+    PxTransform far;
+    far.p = PxVec3(0, 0, 10);
+    PxTransform turned; // a quarter about z: the box's x face looks along y
+    turned.q.z = std::sqrt(0.5f);
+    turned.q.w = std::sqrt(0.5f);
+    const float r2 = std::sqrt(0.5f), r3 = std::sqrt(1.0f / 3.0f);
+    const PxHitFlags mtd = PxHitFlags(PxHitFlag::eDEFAULT) | PxHitFlag::eMTD;
+    const struct Case
+    {
+        const char* name;
+        PxGeometryHolder geometry;
+        PxTransform pose;
+        PxVec3 start;
+        PxVec3 direction;
+        float maxDistance;
+        PxHitFlags flags;
+        bool hits;
+        float distance;
+        PxVec3 normal;
+    } cases[] = {
+        {"face", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 10,
+         PxHitFlag::eDEFAULT, true, 3.5f, PxVec3(0, 1, 0)},
+        {"turned face", PxGeometryHolder::of(box), turned, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 10,
+         PxHitFlag::eDEFAULT, true, 3.5f, PxVec3(0, 1, 0)},
+        {"edge", PxGeometryHolder::of(box), origin, PxVec3(3, 3, 0), PxVec3(-r2, -r2, 0), 10,
+         PxHitFlag::eDEFAULT, true, 2.0f * std::sqrt(2.0f) - 0.5f, PxVec3(r2, r2, 0)},
+        {"corner", PxGeometryHolder::of(box), origin, PxVec3(3, 3, 3), PxVec3(-r3, -r3, -r3), 10,
+         PxHitFlag::eDEFAULT, true, 2.0f * std::sqrt(3.0f) - 0.5f, PxVec3(r3, r3, r3)},
+        {"rounded edge", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 1.3f), PxVec3(0, -1, 0), 10,
+         PxHitFlag::eDEFAULT, true, 3.6f, PxVec3(0, 0.8f, 0.6f)},
+        {"past the edge", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 1.6f), PxVec3(0, -1, 0), 10,
+         PxHitFlag::eDEFAULT, false, 0, PxVec3()},
+        {"out of reach", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 0), PxVec3(0, -1, 0), 3.4f,
+         PxHitFlag::eDEFAULT, false, 0, PxVec3()},
+        {"standing still away", PxGeometryHolder::of(box), origin, PxVec3(0, 5, 0), PxVec3(0, 0, 0), 10,
+         PxHitFlag::eDEFAULT, false, 0, PxVec3()},
+        {"sphere", PxGeometryHolder::of(ball), far, PxVec3(0, 0, 0), PxVec3(0, 0, 1), 10, PxHitFlag::eDEFAULT,
+         true, 8.5f, PxVec3(0, 0, -1)},
+        {"capsule side", PxGeometryHolder::of(capsule), far, PxVec3(1, 0, 0), PxVec3(0, 0, 1), 10,
+         PxHitFlag::eDEFAULT, true, 8.5f, PxVec3(0, 0, -1)},
+        {"capsule end", PxGeometryHolder::of(capsule), far, PxVec3(-10, 0, 10), PxVec3(1, 0, 0), 10,
+         PxHitFlag::eDEFAULT, true, 6.5f, PxVec3(-1, 0, 0)},
+        {"starts touching", PxGeometryHolder::of(box), origin, PxVec3(0, 1.5f, 0), PxVec3(0, -1, 0), 10, mtd,
+         true, 0, PxVec3(0, -1, 0)},
+        {"starts overlapping", PxGeometryHolder::of(box), origin, PxVec3(0, 1.2f, 0), PxVec3(1, 0, 0), 10,
+         mtd, true, -0.3f, PxVec3(0, -1, 0)},
+        {"starts inside", PxGeometryHolder::of(box), origin, PxVec3(0, 0.9f, 0), PxVec3(1, 0, 0), 10, mtd,
+         true, -0.6f, PxVec3(0, -1, 0)},
+        {"starts inside without depth", PxGeometryHolder::of(box), origin, PxVec3(0, 0.9f, 0),
+         PxVec3(1, 0, 0), 10, PxHitFlag::eDEFAULT, true, 0, PxVec3(-1, 0, 0)},
+        {"starts inside a sphere", PxGeometryHolder::of(ball), far, PxVec3(0, 0, 10.5f), PxVec3(1, 0, 0), 10,
+         mtd, true, -1.0f, PxVec3(0, 0, -1)},
+    };
+    PxSphereGeometry sphere;
+    sphere.radius = 0.5f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PxTransform at;
+        at.p = c.start;
+        PxSweepHit hit;
+        ASSERT_EQ(
+            PxGeometryQuery::sweep(c.direction, c.maxDistance, sphere, at, c.geometry, c.pose, hit, c.flags),
+            c.hits);
+        if (!c.hits)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-4f);
+        if (hit.distance > 0.0f)
+        {
+            // The touch lies on the shape: the sphere's centre there is one radius off along the normal.
+            const PxVec3 centre(c.start.x + c.direction.x * hit.distance,
+                                c.start.y + c.direction.y * hit.distance,
+                                c.start.z + c.direction.z * hit.distance);
+            EXPECT_NEAR(hit.position.x + hit.normal.x * 0.5f, centre.x, 1e-4f);
+            EXPECT_NEAR(hit.position.y + hit.normal.y * 0.5f, centre.y, 1e-4f);
+            EXPECT_NEAR(hit.position.z + hit.normal.z * 0.5f, centre.z, 1e-4f);
+        }
+    }
+}
+
+TEST_F(KitFixture, GeometriesAndPosesThatAreNotFiniteAndPositiveAreRefused)
+{
+    PxMaterial* material = physics->createMaterial(1, 1, 0);
+    const float nan = std::nanf(""), inf = INFINITY;
+    PxBoxGeometry box;
+    PxSphereGeometry ball;
+    PxCapsuleGeometry capsule;
+    capsule.radius = 1.0f;
+    capsule.halfHeight = -1.0f;
+    const PxGeometryHolder refused[] = {
+        PxGeometryHolder::of(box), // no size
+        [&]
+        {
+            box.halfExtents = PxVec3(1, nan, 1);
+            return PxGeometryHolder::of(box);
+        }(),
+        [&]
+        {
+            ball.radius = inf;
+            return PxGeometryHolder::of(ball);
+        }(),
+        PxGeometryHolder::of(capsule),
+    };
+    for (const PxGeometryHolder& geometry : refused)
+        EXPECT_EQ(physics->createShape(geometry, &material, 1), nullptr);
+    EXPECT_EQ(errors.codes.size(), 4u);
+
+    capsule.halfHeight = 0.0f; // a capsule may be a sphere
+    PxShape* shape = physics->createShape(PxGeometryHolder::of(capsule), &material, 1);
+    ASSERT_NE(shape, nullptr);
+    PxCapsuleGeometry bad = capsule;
+    bad.radius = nan;
+    shape->setGeometry(PxGeometryHolder::of(bad));
+    ball.radius = 2.0f;
+    shape->setGeometry(PxGeometryHolder::of(ball)); // another kind
+    EXPECT_EQ(shape->getGeometryType(), PxGeometryType::eCAPSULE);
+    EXPECT_EQ(shape->getGeometry().capsule.radius, 1.0f);
+
+    PxRigidStatic* actor = physics->createRigidStatic(PxTransform());
+    PxTransform moved;
+    moved.p = PxVec3(1, 2, 3);
+    actor->setGlobalPose(moved);
+    PxTransform lost = moved;
+    lost.q.w = nan;
+    actor->setGlobalPose(lost);
+    lost = moved;
+    lost.p.z = -inf;
+    actor->setGlobalPose(lost);
+    EXPECT_EQ(actor->getGlobalPose().p.z, 3.0f);
+    EXPECT_EQ(actor->getGlobalPose().q.w, 1.0f);
+    EXPECT_EQ(errors.codes.size(), 8u);
+    EXPECT_EQ(errors.codes.back(), PxErrorCode::eINVALID_PARAMETER);
+    shape->release();
+    actor->release();
+    material->release();
+}

@@ -14,7 +14,7 @@ void* Cook(Mesh& mesh, int convex)
     IPhysics* physics = GetIPhysics();
     if (physics == nullptr)
         return nullptr;
-    return physics->CreateMeshFromMesh(&mesh, convex, 0, identity, 0, 0.0f);
+    return physics->CookAndCreateKitMesh(&mesh, convex, 0, identity, 0, 0.0f);
 }
 } // namespace
 
@@ -87,5 +87,5 @@ void CollisionMeshCache::SetBakedMesh(bool convex, const uint8_t* data, size_t l
         else
             physics->ReleaseTriangleMesh(slot);
     }
-    slot = physics->CreateMeshFromCookedData(convex, data, length);
+    slot = physics->CreateMeshFromMemory(convex, data, length);
 }

@@ -16,8 +16,8 @@ struct RecordingPhysics : IPhysics
     bool failCooking = false;
     uintptr_t next = 0x1000;
 
-    void* CreateMeshFromMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform,
-                             int transformFlags, float skinWidth) override
+    void* CookAndCreateKitMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform,
+                               int transformFlags, float skinWidth) override
     {
         Matrix4x4f identity;
         identity.SetIdentity();
@@ -28,7 +28,7 @@ struct RecordingPhysics : IPhysics
         lastMesh = mesh;
         return failCooking ? nullptr : reinterpret_cast<void*>(next += 0x10);
     }
-    void* CreateMeshFromCookedData(bool convex, const void*, size_t length) override
+    void* CreateMeshFromMemory(bool convex, const void*, size_t length) override
     {
         calls.push_back(std::string(convex ? "baked convex " : "baked triangles ") + std::to_string(length));
         return reinterpret_cast<void*>(next += 0x10);

@@ -70,9 +70,9 @@ void DeliverMessage(Object* receiver, int messageIndex, MessageData& data)
     else if (type == &BuiltinValueTypes::Collision)
     {
         IPhysics* physics = GetIPhysics();
-        call.AddObject(physics != nullptr ? static_cast<ScriptingObjectPtr>(
-                                                physics->ConvertNativeCollisionToManaged(data.GetObject()))
-                                          : nullptr);
+        call.AddObject(physics != nullptr
+                           ? static_cast<ScriptingObjectPtr>(physics->MakeScriptCollision(data.GetObject()))
+                           : nullptr);
     }
     else if (type == &BuiltinValueTypes::Collision2D)
     {

@@ -102,8 +102,8 @@ void Collider::InitializeClass()
 }
 
 Collider::Collider(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Component(label, mode), m_Shape(nullptr), m_IsTrigger(0), m_Enabled(1), m_IgnoredColliders(kMemPhysics),
-      m_ContactOffset(0.0f)
+    : Component(label, mode), m_Shape(nullptr), m_IsTrigger(false), m_Enabled(true),
+      m_IgnoredColliders(kMemPhysics), m_ContactOffset(0.0f)
 {
     if (const PhysicsManager* manager = FindPhysicsManager())
         m_ContactOffset = manager->GetDefaultContactOffset();
@@ -123,6 +123,12 @@ Transform* Collider::GetTransformPtr() const
     return gameObject != nullptr ? static_cast<Transform*>(gameObject->GetTransformComponent()) : nullptr;
 }
 
+void Collider::ResetDefaults()
+{
+    Super::ResetDefaults();
+    ResetToDefaults();
+}
+
 void Collider::PostLoad(PostLoadMode mode)
 {
     Component::PostLoad(mode);
@@ -136,7 +142,7 @@ void Collider::PostLoad(PostLoadMode mode)
     {
         if (SupportsMaterial())
             SetMaterial(m_Material.GetInstanceID());
-        SetIsTrigger(m_IsTrigger != 0);
+        SetIsTrigger(m_IsTrigger);
     }
     CreateShapeIfNeeded();
 }
@@ -163,9 +169,9 @@ void Collider::Deactivate(int mode)
 
 void Collider::SetEnabled(bool enabled)
 {
-    if ((m_Enabled != 0) == enabled)
+    if (m_Enabled == enabled)
         return;
-    m_Enabled = enabled ? 1 : 0;
+    m_Enabled = enabled;
     if (!enabled)
         if (PhysicsManager* manager = FindPhysicsManager())
             manager->RemoveTriggerPairsOf(*this);
@@ -175,7 +181,7 @@ void Collider::SetEnabled(bool enabled)
 
 void Collider::SetIsTrigger(bool trigger)
 {
-    m_IsTrigger = trigger ? 1 : 0;
+    m_IsTrigger = trigger;
     if (m_Shape != nullptr)
         ApplyTriggerFlags(*m_Shape, trigger);
 }
@@ -227,7 +233,7 @@ void Collider::CreateActorAndShape(const physx::PxGeometryHolder& geometry)
     actor->userData = nullptr;
     m_Shape = shape;
     shape->userData = this;
-    ApplyTriggerFlags(*shape, m_IsTrigger != 0);
+    ApplyTriggerFlags(*shape, m_IsTrigger);
 
     const GameObject* gameObject = GetGameObjectPtr();
     physx::PxFilterData simulation;

@@ -41,12 +41,17 @@ public:
     void OnWillDestroy() override;
     void Deactivate(int mode) override;
     void SupportedMessagesChanged(uint32_t mask) override;
+    // A collider added at run time takes its kind's defaults, then fits its object's renderer.
+    void ResetDefaults() override;
+    void ResetFromContext() override { FitToRendererBounds(); }
+    virtual void ResetToDefaults() {}
+    virtual void FitToRendererBounds() {}
 
     bool HasEnabledFlag() const override { return true; }
-    bool GetEnabled() const override { return m_Enabled != 0; }
+    bool GetEnabled() const override { return m_Enabled; }
     void SetEnabled(bool enabled) override;
     virtual void SetIsTrigger(bool trigger);
-    virtual bool GetIsTrigger() const { return m_IsTrigger != 0; }
+    virtual bool GetIsTrigger() const { return m_IsTrigger; }
     // The body the shape's actor carries; no collider has one here.
     virtual Rigidbody* GetAttachedRigidbody() const;
     virtual bool SupportsMaterial() const { return true; }
@@ -93,8 +98,8 @@ protected:
 
     PPtr<PhysicMaterial> m_Material;
     physx::PxShape* m_Shape;
-    uint8_t m_IsTrigger;
-    uint8_t m_Enabled;
+    bool m_IsTrigger;
+    bool m_Enabled;
     // Sorted by address, no duplicates.
     dynamic_array<Collider*> m_IgnoredColliders;
     float m_ContactOffset;

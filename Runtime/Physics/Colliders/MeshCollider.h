@@ -2,14 +2,24 @@
 
 #include "Runtime/Physics/Colliders/Collider.h"
 
+class Mesh;
+
 // A collider of a mesh's triangles, or of their hull when convex. Its shape takes the mesh's shared
 // collision mesh where it can; a concave mesh cannot be a trigger.
 class MeshCollider : public Collider
 {
     PLIMO_DECLARE_OBJECT_CLASS(MeshCollider, Collider)
 public:
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
     MeshCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MeshCollider() override;
+
+    // A stored skin width outside its range is brought back into it.
+    void CheckConsistency() override;
+    // Takes the mesh filter's mesh when it has none.
+    void ResetToDefaults() override;
 
     // True on a concave collider is reported and changes nothing.
     void SetIsTrigger(bool trigger) override;
@@ -31,8 +41,8 @@ protected:
     void ApplyScale() override {}
 
 private:
-    PPtr<Object> m_Mesh;
-    uint8_t m_Convex;
-    uint8_t m_InflateMesh;
+    PPtr<Mesh> m_Mesh;
+    bool m_Convex;
+    bool m_InflateMesh;
     float m_SkinWidth;
 };

@@ -77,8 +77,13 @@ namespace
 // The renderer's bounds in the game object's local space; false without a game object or bounds.
 bool RendererBounds(const Collider& collider, AABB& bounds)
 {
-    const GameObject* gameObject = collider.GetGameObjectPtr();
-    return gameObject != nullptr && CalculateLocalRendererBounds(*gameObject, bounds);
+    GameObject* gameObject = collider.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    // A renderer added or moved since the frame's bounds update would answer with its old matrix.
+    if (Renderer* renderer = gameObject->QueryComponent<Renderer>())
+        renderer->GetUpdatedWorldMatrix();
+    return CalculateLocalRendererBounds(*gameObject, bounds);
 }
 
 // The change mask of a centre change: position and rotation, no scale.

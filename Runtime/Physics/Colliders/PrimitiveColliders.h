@@ -20,9 +20,9 @@ public:
 
     void PostLoad(PostLoadMode mode) override;
     void OnWillDestroy() override;
-    void ResetToDefaults();
+    void ResetToDefaults() override;
     // Sized and centred on the renderer's local bounds, or the defaults without them.
-    void FitToRendererBounds();
+    void FitToRendererBounds() override;
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);
@@ -61,9 +61,9 @@ public:
     ~SphereCollider() override;
 
     void PostLoad(PostLoadMode mode) override;
-    void ResetToDefaults();
+    void ResetToDefaults() override;
     // Sized and centred on the renderer's local bounds, or the defaults without them.
-    void FitToRendererBounds();
+    void FitToRendererBounds() override;
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);
@@ -95,9 +95,9 @@ public:
     ~CapsuleCollider() override;
 
     void PostLoad(PostLoadMode mode) override;
-    void ResetToDefaults();
+    void ResetToDefaults() override;
     // Sized and centred on the renderer's local bounds, or the defaults without them.
-    void FitToRendererBounds();
+    void FitToRendererBounds() override;
 
     const Vector3f& GetCenter() const { return m_Center; }
     void SetCenter(const Vector3f& center);

@@ -1,3 +1,5 @@
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
@@ -9,8 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
-// The stored forms of the box, sphere and capsule colliders through every reader, and the old box form.
+// Stored forms of every collider kind through every reader, and the old box form.
 
 namespace
 {
@@ -99,7 +102,7 @@ struct OldBoxCollider
 };
 } // namespace
 
-TEST(ColliderStorage, BoxSphereAndCapsuleComeBackThroughEveryReader)
+TEST(ColliderStorage, EveryKindComesBackThroughEveryReader)
 {
     BoxCollider& box = NewCollider<BoxCollider>();
     box.SetIsTrigger(true);
@@ -139,13 +142,40 @@ TEST(ColliderStorage, BoxSphereAndCapsuleComeBackThroughEveryReader)
                   EXPECT_EQ(copy.GetCenter(), Vector3f(4, 0, 0));
               });
 
-    // Field order and the versions.
+    MeshCollider& mesh = NewCollider<MeshCollider>();
+    mesh.SetConvex(true);
+    mesh.SetIsTrigger(true);
+    mesh.SetInflateMesh(true);
+    mesh.SetSkinWidth(0.25f);
+    mesh.SetSharedMesh(4242);
+    RoundTrip(mesh,
+              [](MeshCollider& copy)
+              {
+                  EXPECT_TRUE(copy.GetConvex());
+                  EXPECT_TRUE(copy.GetIsTrigger());
+                  EXPECT_TRUE(copy.GetInflateMesh());
+                  EXPECT_EQ(copy.GetSkinWidth(), 0.25f);
+                  EXPECT_EQ(copy.GetSharedMeshInstanceID(), 4242);
+              });
+
+    // Field order, types and the versions.
     TypeTree tree(kMemTypeTree);
     TypeTreeBuildTransfer build(tree, 0);
     TransferObjectData(box, build);
     EXPECT_EQ(tree.Root().GetNode().m_Version, 2);
     EXPECT_FALSE(tree.Root().FindPath("m_Size").IsNull());
     EXPECT_EQ(tree.Root().FindPath("m_Enabled").GetNode().m_MetaFlag & 0x101u, 0x101u);
+    EXPECT_STREQ(tree.Root().FindPath("m_Enabled").Type(), "bool");
+    EXPECT_STREQ(tree.Root().FindPath("m_IsTrigger").Type(), "bool");
+    EXPECT_STREQ(tree.Root().FindPath("m_Material").Type(), "PPtr<PhysicMaterial>");
+    TypeTree meshTree(kMemTypeTree);
+    TypeTreeBuildTransfer meshBuild(meshTree, 0);
+    TransferObjectData(mesh, meshBuild);
+    EXPECT_EQ(meshTree.Root().GetNode().m_Version, 2);
+    EXPECT_STREQ(meshTree.Root().FindPath("m_Convex").Type(), "bool");
+    EXPECT_STREQ(meshTree.Root().FindPath("m_InflateMesh").Type(), "bool");
+    EXPECT_STREQ(meshTree.Root().FindPath("m_Mesh").Type(), "PPtr<Mesh>");
+    Object::DestroyAndFree(&mesh);
     for (Object* object :
          {static_cast<Object*>(&box), static_cast<Object*>(&sphere), static_cast<Object*>(&capsule)})
         Object::DestroyAndFree(object);
@@ -172,13 +202,84 @@ TEST(ColliderStorage, AnOldBoxWithHalfExtentsLoadsAtTwiceTheSize)
     Object::DestroyAndFree(&box);
 }
 
-TEST(ColliderStorage, ATruncatedStreamIsNotReadPastItsEnd)
+namespace
 {
-    SphereCollider& sphere = NewCollider<SphereCollider>();
-    dynamic_array<uint8_t> bytes = WriteStored(sphere);
-    bytes.resize_uninitialized(bytes.size() - 6);
-    SphereCollider& copy = NewCollider<SphereCollider>();
-    EXPECT_LE(ReadStreamed<BlockReadTransferNative>(copy, bytes), bytes.size());
-    Object::DestroyAndFree(&sphere);
-    Object::DestroyAndFree(&copy);
+// Every cut of the collider's stored bytes through every reader: the reader reports the damage and reads
+// nothing past what is there.
+template <class T>
+void ExpectCutCopiesRefused()
+{
+    T& written = NewCollider<T>();
+    const dynamic_array<uint8_t> bytes = WriteStored(written);
+    TypeTree tree(kMemTypeTree);
+    TypeTreeBuildTransfer build(tree, 0);
+    TransferObjectData(written, build);
+    LogCapture capture;
+    for (size_t length = 0; length < bytes.size(); ++length)
+    {
+        SCOPED_TRACE(testing::Message() << T::GetClassTypeRecord()->className << " cut to " << length);
+        dynamic_array<uint8_t> cut(kMemSerialization);
+        cut.assign(bytes.begin(), bytes.begin() + length);
+        T& copy = NewCollider<T>();
+        for (int reader = 0; reader < 3; ++reader)
+        {
+            MemoryCacheReader cacher(cut);
+            bool error = false;
+            uint64_t read = 0;
+            if (reader == 0)
+            {
+                BlockReadTransferNative transfer;
+                transfer.SetCacheReader(cacher, 0, cut.size());
+                copy.VirtualRedirectTransfer(transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            else if (reader == 1)
+            {
+                BlockReadTransferSwapped transfer;
+                transfer.SetCacheReader(cacher, 0, cut.size());
+                copy.VirtualRedirectTransfer(transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            else
+            {
+                TypeTreeReadTransfer transfer;
+                transfer.Init(tree.Root(), cacher, 0, cut.size(), 0, kMemDefault);
+                TransferObjectData(copy, transfer);
+                error = transfer.HasError();
+                read = transfer.EndReading();
+            }
+            EXPECT_TRUE(error) << "reader " << reader;
+            EXPECT_LE(read, cut.size()) << "reader " << reader;
+        }
+        Object::DestroyAndFree(&copy);
+    }
+    Object::DestroyAndFree(&written);
+}
+} // namespace
+
+TEST(ColliderStorage, CutCopiesAreRefusedByEveryReader)
+{
+    ExpectCutCopiesRefused<BoxCollider>();
+    ExpectCutCopiesRefused<SphereCollider>();
+    ExpectCutCopiesRefused<CapsuleCollider>();
+    ExpectCutCopiesRefused<MeshCollider>();
+}
+
+TEST(ColliderStorage, AStoredSkinWidthOutOfRangeIsBroughtBackByTheCheck)
+{
+    for (const float stored : {0.0f, -3.0f, std::numeric_limits<float>::infinity()})
+    {
+        MeshCollider& written = NewCollider<MeshCollider>();
+        dynamic_array<uint8_t> bytes = WriteStored(written);
+        // The skin width is the float before the mesh reference's 12 bytes.
+        std::memcpy(bytes.data() + bytes.size() - 16, &stored, sizeof(stored));
+        MeshCollider& copy = NewCollider<MeshCollider>();
+        EXPECT_EQ(ReadStreamed<BlockReadTransferNative>(copy, bytes), bytes.size());
+        copy.CheckConsistency();
+        EXPECT_EQ(copy.GetSkinWidth(), stored > 0.0f ? 3.4028233e38f : 1e-20f) << stored;
+        Object::DestroyAndFree(&written);
+        Object::DestroyAndFree(&copy);
+    }
 }

@@ -3,8 +3,15 @@
 #include "Platform/PhysicsKit/PxRigidStatic.h"
 #include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Cameras/Renderers/MeshFilter.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
@@ -16,6 +23,7 @@
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/SceneGraph/Transform/TransformChangeDispatch.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +67,11 @@ testing::AssertionResult Close(const Vector3f& a, const Vector3f& b, float toler
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
                                        << b.y << ", " << b.z << ")";
+}
+
+Vector3f ToVector(const physx::PxVec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
 }
 
 class ColliderFixture : public testing::Test
@@ -481,6 +494,36 @@ TEST_F(ColliderFixture, RaycastAllReportsEveryThinBoxAndOverlapsReportEveryLayer
 
 namespace
 {
+// Sizes from damaged files: the kit takes no geometry that is not finite and positive.
+TEST_F(ColliderFixture, ANonFiniteSizeGivesNoShapeAndLeavesAnExistingShapeAsItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LogCapture capture;
+    BoxCollider& box = Make<BoxCollider>(Vector3f(0, 0, 0));
+    box.SetSize(Vector3f(1, nan, 1));
+    ASSERT_TRUE(box.HasShape());
+    EXPECT_FLOAT_EQ(Geometry(box).box.halfExtents.y, 0.5f);
+    box.SetEnabled(false);
+    box.SetEnabled(true);
+    EXPECT_FALSE(box.HasShape());
+    EXPECT_EQ(
+        capture.Count("Could not create actor. Maybe you are using too many colliders or rigidbodies in your "
+                      "scene?"),
+        1);
+
+    SphereCollider& sphere = Make<SphereCollider>(Vector3f(0, 0, 0));
+    ASSERT_TRUE(sphere.HasShape());
+    sphere.SetRadius(std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(Geometry(sphere).sphere.radius, 0.5f);
+    TransformOf(sphere).SetPosition(Vector3f(nan, 0, 0));
+    sphere.HandleTransformChanged(0x1);
+    EXPECT_EQ(sphere.GetShape()->getActor()->getGlobalPose().p.x, 0.0f);
+    // Queries go on over what the kit kept.
+    RaycastHit hit{};
+    EXPECT_TRUE(GetPhysicsQuery().Raycast({Vector3f(0, 10, 0), Vector3f(0, -1, 0)}, 100.0f, hit, -1,
+                                          kQueryTriggerIgnore));
+}
+
 TEST_F(ColliderFixture, FittingWithoutRendererBoundsRestoresTheDefaultsUpright)
 {
     BoxCollider& box = Make<BoxCollider>(Vector3f(0, 0, 0));
@@ -507,5 +550,135 @@ TEST_F(ColliderFixture, FittingWithoutRendererBoundsRestoresTheDefaultsUpright)
     EXPECT_FLOAT_EQ(Geometry(capsule).capsule.radius, 1.5f);
     EXPECT_FLOAT_EQ(Geometry(capsule).capsule.halfHeight, 0.5e-5f);
     EXPECT_NEAR(capsule.GetShape()->getActor()->getGlobalPose().q.z, -0.70710677f, 1e-6f);
+}
+} // namespace
+
+namespace
+{
+// Colliders beside a mesh renderer whose mesh spans centre (1, 2, 3), extents (0.5, 1, 1.5), on a game
+// object moved and scaled since the last bounds update.
+class RendererFitFixture : public ColliderFixture
+{
+protected:
+    void SetUp() override
+    {
+        ColliderFixture::SetUp();
+        ownsJobQueue = GetJobQueue() == nullptr;
+        if (ownsJobQueue)
+            CreateJobSystemQueue();
+        ownsDispatch = TransformChangeDispatch::Get() == nullptr;
+        if (ownsDispatch)
+            TransformChangeDispatch::CreateInstance();
+        ownsUpdates = GetRendererUpdateManager() == nullptr;
+        if (ownsUpdates)
+            CreateRendererUpdateManager();
+        GetRendererUpdateManager()->RegisterRendererType(
+            Renderer::kRendererMesh, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+            &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+        mesh = Mesh::CreateFromCode();
+        mesh->AssignBounds(AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 1.5f)));
+        host = NewGameObjectWithComponents("Drawn", "Transform", "MeshRenderer", nullptr);
+        objects.push_back(host);
+        renderer = host->QueryComponent<MeshRenderer>();
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        GetRendererUpdateManager()->UpdateAllBounds(GetSceneRendererList());
+        Transform& transform = *static_cast<Transform*>(host->GetTransformComponent());
+        transform.SetPosition(Vector3f(5, 0, 0));
+        transform.SetLocalScale(Vector3f(2, 2, 2));
+    }
+    void TearDown() override
+    {
+        ColliderFixture::TearDown();
+        Object::DestroyAndFree(mesh);
+        if (ownsUpdates)
+            DestroyRendererUpdateManager();
+        if (ownsDispatch)
+            TransformChangeDispatch::DestroyInstance();
+        if (ownsJobQueue)
+            DestroyJobSystemQueue();
+    }
+    template <class T>
+    T& Add()
+    {
+        T& collider = *static_cast<T*>(AddComponent(*host, T::GetClassTypeRecord()));
+        return collider;
+    }
+
+    bool ownsJobQueue = false, ownsDispatch = false, ownsUpdates = false;
+    Mesh* mesh = nullptr;
+    GameObject* host = nullptr;
+    MeshRenderer* renderer = nullptr;
+};
+
+TEST_F(RendererFitFixture, CollidersAddedAtRunTimeFitTheRenderersLocalBounds)
+{
+    // Added at run time: defaults first, then the renderer's box, then the shape under the scale.
+    BoxCollider& box = Add<BoxCollider>();
+    EXPECT_TRUE(Close(box.GetSize(), Vector3f(1, 2, 3)));
+    EXPECT_TRUE(Close(box.GetCenter(), Vector3f(1, 2, 3)));
+    ASSERT_TRUE(box.HasShape());
+    EXPECT_TRUE(Close(ToVector(Geometry(box).box.halfExtents), Vector3f(1, 2, 3)));
+    EXPECT_TRUE(Close(ToVector(box.GetShape()->getActor()->getGlobalPose().p), Vector3f(7, 4, 6)));
+
+    SphereCollider& sphere = Add<SphereCollider>();
+    EXPECT_FLOAT_EQ(sphere.GetRadius(), 1.5f);
+    EXPECT_TRUE(Close(sphere.GetCenter(), Vector3f(1, 2, 3)));
+    EXPECT_FLOAT_EQ(Geometry(sphere).sphere.radius, 3.0f);
+
+    CapsuleCollider& capsule = Add<CapsuleCollider>();
+    capsule.SetDirection(2);
+    capsule.SetRadius(0.1f);
+    capsule.FitToRendererBounds();
+    EXPECT_EQ(capsule.GetDirection(), 1);
+    EXPECT_FLOAT_EQ(capsule.GetRadius(), 1.5f);
+    EXPECT_FLOAT_EQ(capsule.GetHeight(), 2.0f);
+    EXPECT_TRUE(Close(capsule.GetCenter(), Vector3f(1, 2, 3)));
+    // Under (2, 2, 2): radius 3, and 4 of height leaves the straight part at its floor.
+    EXPECT_FLOAT_EQ(Geometry(capsule).capsule.radius, 3.0f);
+    EXPECT_FLOAT_EQ(Geometry(capsule).capsule.halfHeight, 0.5e-5f);
+    EXPECT_NEAR(capsule.GetShape()->getActor()->getGlobalPose().q.z, -0.70710677f, 1e-6f);
+}
+
+TEST_F(RendererFitFixture, AMeshColliderAddedAtRunTimeTakesTheFiltersMesh)
+{
+    static_cast<MeshFilter*>(AddComponent(*host, MeshFilter::GetClassTypeRecord()))
+        ->AssignMesh(mesh->GetInstanceID());
+    MeshCollider& collider = Add<MeshCollider>();
+    EXPECT_EQ(collider.GetSharedMeshInstanceID(), mesh->GetInstanceID());
+    EXPECT_FALSE(collider.GetConvex());
+    EXPECT_FLOAT_EQ(collider.GetSkinWidth(), 0.01f);
+    // One that has a mesh keeps it.
+    collider.SetSharedMesh(31337);
+    collider.ResetToDefaults();
+    EXPECT_EQ(collider.GetSharedMeshInstanceID(), 31337);
+}
+
+TEST_F(RendererFitFixture, ABoxFittedToAStaticallyBatchedRendererWarnsAtTheNextStepOnlyWithAShape)
+{
+    StaticBatchInfo batch;
+    batch.subMeshCount = 1;
+    renderer->SetStaticBatchInfo(batch);
+    const std::string warning = std::string(BoxCollider::kStaticBatchWarning) + " Drawn";
+    LogCapture capture;
+    physx::PxGetKitTestSwitches().dynamicBodies = 1;
+
+    // Added at run time, the box has no shape yet while it fits: nothing to warn of.
+    BoxCollider& box = Add<BoxCollider>();
+    ASSERT_TRUE(box.HasShape());
+    manager->Simulate(0.02f);
+    EXPECT_EQ(capture.Count(warning), 0);
+
+    box.FitToRendererBounds();
+    box.FitToRendererBounds(); // queued once
+    manager->Simulate(0.02f);
+    EXPECT_EQ(capture.Count(warning), 1);
+
+    // Without the batch the next fit takes a queued warning back.
+    box.FitToRendererBounds();
+    renderer->SetStaticBatchInfo(StaticBatchInfo());
+    box.FitToRendererBounds();
+    ClearLogMessageOnceSet();
+    manager->Simulate(0.02f);
+    EXPECT_EQ(capture.Count(warning), 1);
 }
 } // namespace
