@@ -256,4 +256,15 @@ TEST_F(TextLayout, CharactersThatFitAndTheCache)
     const TextGenerator& empty = Generate("", Settings());
     EXPECT_EQ(empty.width, 0.0f);
     EXPECT_FLOAT_EQ(empty.height, m_Face.LineSpacing(kFontSize));
+
+    // A font's post-load discards every layout, unless the mode has its lowest bit.
+    const float spacing = m_Font->GetLineSpacing();
+    const float lineHeight = first->lineHeight;
+    m_Font->SetLineSpacing(2 * spacing);
+    m_Font->PostLoad(kPostLoadFromFile);
+    EXPECT_FLOAT_EQ(Generate("cached", Settings()).lineHeight, lineHeight);
+    m_Font->PostLoad(kPostLoadCloned);
+    EXPECT_FLOAT_EQ(Generate("cached", Settings()).lineHeight, 2 * lineHeight);
+    m_Font->SetLineSpacing(spacing);
+    m_Font->PostLoad(kPostLoadDefault);
 }

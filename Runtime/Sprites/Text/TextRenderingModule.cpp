@@ -52,6 +52,12 @@ public:
     int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point) override;
     int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize, int32_t fontStyle,
                                  float width) override;
+    void DiscardGenerators() override
+    {
+        for (CachedGenerator& entry : m_Cache)
+            entry.used = false;
+        m_Next = 0;
+    }
 
 private:
     CachedGenerator m_Cache[kCachedGenerators];
