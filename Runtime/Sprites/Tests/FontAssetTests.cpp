@@ -401,3 +401,18 @@ TEST_F(FontAssetTest, ADynamicFontWithoutNamesFallsBackToArial)
     staticFont.PostLoad(kPostLoadFromFile);
     EXPECT_TRUE(staticFont.GetBody().m_FontNames.empty());
 }
+
+// FreeType goes with the font class, but a face still open keeps it until the face closes.
+TEST_F(FontAssetTest, FreeTypeOutlivesTheClassWhileAFaceIsOpen)
+{
+    Font& font = New<Font>();
+    ASSERT_TRUE(font.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));
+    const int32_t advance = font.GetAdvanceUnits(0x20AC);
+    EXPECT_GT(advance, 0);
+    FontEngine::Shutdown();
+    FontEngine::Shutdown();
+    EXPECT_EQ(advance, font.GetAdvanceUnits(0x20AC)) << "the face still reads its glyphs";
+    EXPECT_TRUE(FontEngine::Startup());
+    Font& second = New<Font>();
+    EXPECT_TRUE(second.LoadFromFile(PLIMO_DEJAVU_SANS_FONT, 16));
+}

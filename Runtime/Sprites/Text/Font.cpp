@@ -29,7 +29,8 @@ struct MightContainObjectReference<TextRendering::CharacterInfo>
 
 namespace TextRendering
 {
-PLIMO_REGISTER_CLASS(Font, 128, .classNamespace = "TextRendering", .initializer = &Font::InitializeClass);
+PLIMO_REGISTER_CLASS(Font, 128, .classNamespace = "TextRendering", .initializer = &Font::InitializeClass,
+                     .cleanup = &Font::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Font)
 
 namespace
@@ -50,8 +51,9 @@ void* FontRealloc(FT_Memory, long, long newSize, void* block)
 
 FT_MemoryRec_ s_Memory = {nullptr, &FontAlloc, &FontFree, &FontRealloc};
 FT_Library s_Library = nullptr;
-// Faces alive: the library goes with the last.
+// Faces alive, and the font class while it is initialised: the library goes with the last.
 int s_FaceCount = 0;
+bool s_StartedByClass = false;
 
 bool AcquireLibrary()
 {
@@ -157,9 +159,31 @@ Font::~Font()
     PLIMO_DELETE(m_Body, GetMemoryLabel());
 }
 
+bool FontEngine::Startup()
+{
+    if (!s_StartedByClass)
+        s_StartedByClass = AcquireLibrary();
+    return s_StartedByClass;
+}
+
+void FontEngine::Shutdown()
+{
+    // Faces still open keep the library until the last one closes.
+    if (s_StartedByClass)
+        ReleaseLibrary();
+    s_StartedByClass = false;
+}
+
 void Font::InitializeClass()
 {
+    if (!FontEngine::Startup())
+        LogReport(kLogModeError, 0, "Font: FreeType could not be started.");
     RegisterFieldNameConversion("CharacterInfo", "width", "advance");
+}
+
+void Font::CleanupClass()
+{
+    FontEngine::Shutdown();
 }
 
 void Font::ResetDefaults()

@@ -12,6 +12,14 @@ class Texture;
 
 namespace TextRendering
 {
+// FreeType, started with the font class through the engine's allocator under the font label, and shut
+// down with it once no face is open.
+namespace FontEngine
+{
+bool Startup();
+void Shutdown();
+} // namespace FontEngine
+
 // A font: a static one with its glyphs baked into a texture and listed in its character table, or a
 // dynamic one (convert case -2) carrying the bytes of a font file. Glyphs are found in an index of the
 // table by code, size, style and scale. The face read by FreeType measures the plain layout: its metrics
@@ -23,6 +31,7 @@ public:
     Font(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Font() override;
     static void InitializeClass();
+    static void CleanupClass();
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
