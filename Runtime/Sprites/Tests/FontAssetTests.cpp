@@ -251,7 +251,10 @@ TEST_F(FontAssetTest, StaticFontsDropOtherSizesAndStyles)
     {
         int32_t size, style;
         uint32_t overrides;
-    } kCases[] = {{0, 0, 0}, {16, 0, 0}, {20, 0, kFontOverrideSize}, {0, kFontStyleBold, kFontOverrideStyle},
+    } kCases[] = {{0, 0, 0},
+                  {16, 0, 0},
+                  {20, 0, kFontOverrideSize},
+                  {0, kFontStyleBold, kFontOverrideStyle},
                   {900, kFontStyleItalic, kFontOverrideSize | kFontOverrideStyle}};
     for (const auto& c : kCases)
     {
@@ -376,8 +379,9 @@ TEST_F(FontAssetTest, TheTextureResolvesThroughTheDefaultMaterial)
     Texture2D& materials = NewTexture(32);
     Material& material = New<Material>();
     // As a loaded material holds it.
-    material.GetSavedProperties().GetOrCreateTexEnv(FastPropertyName::IDFromString("_MainTex")).m_Texture.SetInstanceID(
-        materials.GetInstanceID());
+    material.GetSavedProperties()
+        .GetOrCreateTexEnv(FastPropertyName::IDFromString("_MainTex"))
+        .m_Texture.SetInstanceID(materials.GetInstanceID());
     font.SetDefaultMaterial(&material);
     EXPECT_EQ(materials.GetInstanceID(), font.ResolveTexture());
     font.SetTexture(&own);

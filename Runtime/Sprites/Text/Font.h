@@ -55,7 +55,8 @@ public:
     bool LookupGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, Rectf& uv,
                      Rectf& vert, bool& flipped) const;
     // Marks the glyph used in the frame; false when it is not in the index.
-    bool TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, int32_t frame);
+    bool TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale,
+                    int32_t frame);
     // The advance times the tracking; 0 for a missing glyph.
     float GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale) const;
     // False when the pair has no kerning.
