@@ -177,7 +177,7 @@ void FontEngine::Shutdown()
 void Font::InitializeClass()
 {
     if (!FontEngine::Startup())
-        LogReport(kLogModeError, 0, "Font: FreeType could not be started.");
+        LogReport(kLogModeError, 0, "Could not initialize FreeType");
     RegisterFieldNameConversion("CharacterInfo", "width", "advance");
 }
 
