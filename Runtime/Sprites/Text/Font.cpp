@@ -4,8 +4,10 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
 #include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Sprites/Text/FontFaceCache.h"
 #include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
@@ -15,7 +17,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
-#include FT_MODULE_H
 
 #include <algorithm>
 #include <cstring>
@@ -35,50 +36,6 @@ PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Font)
 
 namespace
 {
-// FreeType allocates through the engine's font label.
-void* FontAlloc(FT_Memory, long size)
-{
-    return AllocateWithLabel(static_cast<size_t>(size), 16, kMemFont, kAllocateOptionsNone);
-}
-void FontFree(FT_Memory, void* block)
-{
-    FreeWithLabel(block, kMemFont);
-}
-void* FontRealloc(FT_Memory, long, long newSize, void* block)
-{
-    return ReallocateWithLabel(block, static_cast<size_t>(newSize), 16, kMemFont, kAllocateOptionsNone);
-}
-
-FT_MemoryRec_ s_Memory = {nullptr, &FontAlloc, &FontFree, &FontRealloc};
-FT_Library s_Library = nullptr;
-// Faces alive, and the font class while it is initialised: the library goes with the last.
-int s_FaceCount = 0;
-bool s_StartedByClass = false;
-
-bool AcquireLibrary()
-{
-    if (s_Library == nullptr)
-    {
-        if (FT_New_Library(&s_Memory, &s_Library) != 0)
-        {
-            s_Library = nullptr;
-            return false;
-        }
-        FT_Add_Default_Modules(s_Library);
-    }
-    ++s_FaceCount;
-    return true;
-}
-
-void ReleaseLibrary()
-{
-    if (--s_FaceCount == 0 && s_Library != nullptr)
-    {
-        FT_Done_Library(s_Library);
-        s_Library = nullptr;
-    }
-}
-
 FT_Face FaceOf(void* face)
 {
     return static_cast<FT_Face>(face);
@@ -157,21 +114,6 @@ Font::~Font()
 {
     ReleaseFace();
     PLIMO_DELETE(m_Body, GetMemoryLabel());
-}
-
-bool FontEngine::Startup()
-{
-    if (!s_StartedByClass)
-        s_StartedByClass = AcquireLibrary();
-    return s_StartedByClass;
-}
-
-void FontEngine::Shutdown()
-{
-    // Faces still open keep the library until the last one closes.
-    if (s_StartedByClass)
-        ReleaseLibrary();
-    s_StartedByClass = false;
 }
 
 void Font::InitializeClass()
@@ -273,6 +215,9 @@ void Font::Transfer(TransferFunction& transfer)
             std::stable_sort(body.m_KerningValues.begin(), body.m_KerningValues.end(), &KerningLess);
         transfer.Transfer(body.m_PixelScale, "m_PixelScale");
         transfer.Align();
+        // The embedded face reads the bytes in place: it goes before they are replaced.
+        if (transfer.IsReading())
+            body.m_FaceCache.Clear();
         transfer.Transfer(body.m_FontData, "m_FontData");
         transfer.Align();
         transfer.Transfer(body.m_Ascent, "m_Ascent");
@@ -312,15 +257,74 @@ void Font::PostLoad(PostLoadMode mode)
         m_LineSpacing /= scale;
     }
     RebuildGlyphIndex();
-    if (IsDynamic() && body.m_FontNames.empty())
+    if (IsDynamic())
     {
-        LogReport(kLogModeError, GetInstanceID(), "Font does not contain font names!");
-        body.m_FontNames.push_back(core::string("Arial", GetMemoryLabel()));
+        if (body.m_FontNames.empty())
+        {
+            LogReport(kLogModeError, GetInstanceID(), "Font does not contain font names!");
+            body.m_FontNames.push_back(core::string("Arial", GetMemoryLabel()));
+        }
+        LoadEmbeddedFace();
     }
     // Text laid out against the old glyphs is laid out again.
     if ((mode & 1) == 0)
         if (ITextRenderingModule* module = GetTextRenderingModule())
             module->DiscardGenerators();
+}
+
+namespace
+{
+// Ascent and line spacing in pixels at the size, from the face's own units.
+bool MeasureFace(FT_Face face, int32_t size, float& ascent, float& lineSpacing)
+{
+    if (face == nullptr || size <= 0 || face->units_per_EM == 0 ||
+        FT_Set_Pixel_Sizes(face, FT_UInt(size), 0) != 0)
+        return false;
+    const float ppem = float(face->size->metrics.y_ppem);
+    ascent = float(face->ascender) * ppem / float(face->units_per_EM);
+    lineSpacing = float(face->height) * ppem / float(face->units_per_EM);
+    return true;
+}
+} // namespace
+
+void Font::LoadEmbeddedFace()
+{
+    FontBody& body = *m_Body;
+    if (!body.m_FontData.empty() && body.m_FaceCache.IsEmpty())
+    {
+        FT_Face face = OpenFontMemory(body.m_FontData.data(), body.m_FontData.size());
+        if (face == nullptr)
+            LogReport(kLogModeError, GetInstanceID(), "Failed to load font from memory");
+        else
+        {
+            const core::string family(face->family_name != nullptr ? face->family_name
+                                                                   : "Unreadeable font name.",
+                                      GetMemoryLabel());
+            if (body.m_FontNames.empty() || body.m_FontNames[0] != family)
+                body.m_FontNames.insert(body.m_FontNames.begin(), family);
+            const int32_t style = ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? kFontStyleBold : 0) |
+                                  ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? kFontStyleItalic : 0);
+            body.m_FaceCache.Store(FontFaceKey{family, style}, face);
+            // Plain requests find the embedded face too.
+            if (style != 0)
+                body.m_FaceCache.Store(FontFaceKey{family, 0},
+                                       OpenFontMemory(body.m_FontData.data(), body.m_FontData.size()));
+        }
+    }
+    if (body.m_Ascent != 0 || m_FontSize <= 0)
+        return;
+    const dynamic_array<core::string>* nameLists[] = {&body.m_FontNames, &FontEngine::GetFallbackFontNames()};
+    for (const dynamic_array<core::string>* names : nameLists)
+        for (const core::string& name : *names)
+            if (MeasureFace(FontFaceCache::FindFace(body, FontFaceKey{name, 0}), m_FontSize, body.m_Ascent,
+                            m_LineSpacing))
+                return;
+    if (const Font* arial = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf"))
+        if (arial != this)
+        {
+            body.m_Ascent = arial->GetBody().m_Ascent;
+            m_LineSpacing = arial->GetLineSpacing();
+        }
 }
 
 void Font::RebuildGlyphIndex()
@@ -403,7 +407,8 @@ bool Font::LookupGlyph(int32_t code, int32_t size, int32_t style, uint32_t* over
     return glyph != nullptr;
 }
 
-bool Font::TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, int32_t frame)
+bool Font::TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale,
+                      int32_t frame)
 {
     CharacterInfo* glyph = const_cast<CharacterInfo*>(FindGlyph(code, size, style, overrides, scale));
     if (glyph == nullptr)
@@ -448,26 +453,18 @@ void Font::ReleaseFace()
 {
     if (m_Face == nullptr)
         return;
-    FT_Done_Face(FaceOf(m_Face));
+    CloseFontFace(FaceOf(m_Face));
     m_Face = nullptr;
-    ReleaseLibrary();
 }
 
 bool Font::LoadFromFile(const char* path, int32_t pixelSize)
 {
     ReleaseFace();
     std::memset(m_Latin1Advances, 0xff, sizeof(m_Latin1Advances));
-    if (!AcquireLibrary())
+    FT_Face face = pixelSize > 0 ? OpenFontFile(path, 0) : nullptr;
+    if (face == nullptr || face->units_per_EM == 0)
     {
-        LogReport(kLogModeError, 0, "Font: FreeType could not be started.");
-        return false;
-    }
-    FT_Face face = nullptr;
-    if (FT_New_Face(s_Library, path, 0, &face) != 0 || face->units_per_EM == 0 || pixelSize <= 0)
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-        ReleaseLibrary();
+        CloseFontFace(face);
         LogReport(kLogModeError, 0, "Font: '%s' is not a font that can be read.", path);
         return false;
     }

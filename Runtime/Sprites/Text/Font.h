@@ -12,14 +12,6 @@ class Texture;
 
 namespace TextRendering
 {
-// FreeType, started with the font class through the engine's allocator under the font label, and shut
-// down with it once no face is open.
-namespace FontEngine
-{
-bool Startup();
-void Shutdown();
-} // namespace FontEngine
-
 // A font: a static one with its glyphs baked into a texture and listed in its character table, or a
 // dynamic one (convert case -2) carrying the bytes of a font file. Glyphs are found in an index of the
 // table by code, size, style and scale. The face read by FreeType measures the plain layout: its metrics
@@ -66,6 +58,9 @@ public:
     // The index anew from the table: stored index -1 becomes the position, size 0 the font's size, and
     // the first of two entries with one key wins.
     void RebuildGlyphIndex();
+    // A dynamic font's own face from its bytes, its family put first among its names; an ascent not
+    // stored is measured from the first face its names or the fallback families find.
+    void LoadEmbeddedFace();
 
     // Reads the face; false (and logged) when the file is not a font FreeType can read.
     bool LoadFromFile(const char* path, int32_t pixelSize);

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Sprites/Text/FontFaceCache.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
@@ -84,6 +85,7 @@ struct FontBody
     float m_Descent = 0;
     // 0..3: how glyphs are hinted when rendered.
     int32_t m_FontRenderingMode = 0;
+    FontFaceCache m_FaceCache;
 };
 
 constexpr int32_t kDynamicFontConvertCase = -2;
