@@ -139,4 +139,81 @@ TEST_F(FontFaceTest, ADynamicFontOpensItsEmbeddedFace)
     EXPECT_EQ(1u, broken.GetBody().m_FontNames.size());
     EXPECT_TRUE(broken.GetBody().m_FaceCache.IsEmpty());
 }
+
+// The width FreeType draws a character of a file with, without any transform.
+int32_t PlainWidth(const std::string& path, uint32_t code, int32_t size)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int32_t width = -1;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, path.c_str(), 0, &face) == 0 &&
+        FT_Set_Char_Size(face, 0, size * 64, 72, 72) == 0 &&
+        FT_Load_Char(face, code, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0)
+        width = int32_t(face->glyph->bitmap.width);
+    if (face != nullptr)
+        FT_Done_Face(face);
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+    return width;
+}
+
+// A bold face draws bold text as it is; only a family without one widens its plain face.
+TEST_F(FontFaceTest, BoldIsMadeOnlyWithoutABoldFace)
+{
+    Font& font = NewDynamicFont({"DejaVu Sans"});
+    font.SetFontSize(32);
+    RenderedGlyph glyph;
+    ASSERT_TRUE(FontFaceCache::RenderGlyph(font.GetBody(), 'M', 0, 1, kFontStyleBold, glyph));
+    EXPECT_EQ(PlainWidth(m_Bold, 'M', 32), glyph.width);
+    EXPECT_NE(nullptr, glyph.pixels);
+    EXPECT_EQ(float(glyph.width), glyph.vert.width);
+    EXPECT_EQ(-float(glyph.rows), glyph.vert.height);
+
+    // The same family with no bold face on the system.
+    SetSystemFontTable(m_Faces, 1, kFallbacks);
+    FontEngine::Shutdown();
+    FontEngine::Startup();
+    Font& widened = NewDynamicFont({"DejaVu Sans"});
+    widened.SetFontSize(32);
+    ASSERT_TRUE(FontFaceCache::RenderGlyph(widened.GetBody(), 'M', 0, 1, kFontStyleBold, glyph));
+    EXPECT_NEAR(1.25 * PlainWidth(m_Regular, 'M', 32), glyph.width, 2.0);
+    // The font's default style joins every request.
+    widened.GetBody().m_DefaultStyle = kFontStyleBold;
+    RenderedGlyph byDefault;
+    ASSERT_TRUE(FontFaceCache::RenderGlyph(widened.GetBody(), 'M', 0, 1, 0, byDefault));
+    EXPECT_EQ(glyph.width, byDefault.width);
+}
+
+// A space has an advance and no pixels; a monochrome target still gives full-range coverage; a
+// rendering mode out of range is reported and drawn unhinted; a character nobody has is no glyph.
+TEST_F(FontFaceTest, GlyphsAreDrawnAsEightBitCoverage)
+{
+    Font& font = NewDynamicFont({"DejaVu Sans"});
+    font.SetFontSize(16);
+    RenderedGlyph glyph;
+    ASSERT_TRUE(FontFaceCache::RenderGlyph(font.GetBody(), ' ', 0, 1, 0, glyph));
+    EXPECT_EQ(nullptr, glyph.pixels);
+    EXPECT_GT(glyph.advance, 0.0f);
+
+    font.GetBody().m_FontRenderingMode = 2;
+    ASSERT_TRUE(FontFaceCache::RenderGlyph(font.GetBody(), 'A', 0, 2, 0, glyph));
+    ASSERT_NE(nullptr, glyph.pixels);
+    int inked = 0;
+    for (int32_t r = 0; r < glyph.rows; ++r)
+        for (int32_t c = 0; c < glyph.width; ++c)
+        {
+            const uint8_t value = glyph.pixels[r * glyph.pitch + c];
+            EXPECT_TRUE(value == 0 || value == 255) << int(value);
+            inked += value == 255;
+        }
+    EXPECT_GT(inked, 0);
+    // At scale 2 the quad is in the font's pixel units.
+    EXPECT_FLOAT_EQ(float(glyph.width) / 2, glyph.vert.width);
+
+    font.GetBody().m_FontRenderingMode = 7;
+    LogCapture log;
+    EXPECT_TRUE(FontFaceCache::RenderGlyph(font.GetBody(), 'A', 0, 1, 0, glyph));
+    EXPECT_EQ(1, log.Count("Unknown font rendering mode."));
+    EXPECT_FALSE(FontFaceCache::RenderGlyph(font.GetBody(), 0x10FFFD, 0, 1, 0, glyph));
+}
 } // namespace

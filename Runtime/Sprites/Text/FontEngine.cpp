@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 #include FT_MODULE_H
 
 #include <cstring>
@@ -41,6 +42,8 @@ FT_Library s_Library = nullptr;
 // Faces alive, and the font class while it is initialised: the library goes with the last.
 int s_References = 0;
 bool s_StartedByClass = false;
+FT_Bitmap s_ConversionBitmap;
+bool s_ConversionBitmapReady = false;
 
 typedef std::map<FontFaceKey, FontEngine::SystemFace, std::less<FontFaceKey>,
                  StlLabelAllocator<std::pair<const FontFaceKey, FontEngine::SystemFace>, kMemFont>>
@@ -130,8 +133,21 @@ bool FontEngine::Startup()
     return s_StartedByClass;
 }
 
+FT_Bitmap_* FontEngine::GetConversionBitmap()
+{
+    if (!s_ConversionBitmapReady)
+    {
+        FT_Bitmap_Init(&s_ConversionBitmap);
+        s_ConversionBitmapReady = true;
+    }
+    return &s_ConversionBitmap;
+}
+
 void FontEngine::Shutdown()
 {
+    if (s_ConversionBitmapReady && s_Library != nullptr)
+        FT_Bitmap_Done(s_Library, &s_ConversionBitmap);
+    s_ConversionBitmapReady = false;
     // Faces still open keep the library until the last one closes.
     if (s_StartedByClass)
         ReleaseLibrary();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct FT_LibraryRec_;
+struct FT_Bitmap_;
 
 namespace TextRendering
 {
@@ -27,6 +28,8 @@ void Shutdown();
 // Every open face holds a reference; null when FreeType cannot be started.
 FT_LibraryRec_* AcquireLibrary();
 void ReleaseLibrary();
+// The one bitmap glyphs of other pixel modes are converted into; lives until shutdown.
+FT_Bitmap_* GetConversionBitmap();
 
 // Families tried for a character no font of a text has: common ones, the system's for the user's
 // language, then "LastResort". Built once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Utilities/StlLabelAllocator.h"
 #include "Runtime/Sprites/Text/FontEngine.h"
 
@@ -11,6 +12,18 @@ struct FT_FaceRec_;
 namespace TextRendering
 {
 struct FontBody;
+
+// One glyph as FreeType drew it: 8-bit coverage (valid until the next glyph is drawn; null for a glyph
+// without pixels, such as a space), its quad relative to the pen and its advance, in pixel units.
+struct RenderedGlyph
+{
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t rows = 0;
+    int32_t pitch = 0;
+    Rectf vert = Rectf(0, 0, 0, 0);
+    float advance = 0;
+};
 
 // A font's open FreeType faces by family and style, closed with the font. A key whose face failed to
 // open keeps an empty slot, so it is not opened again.
@@ -38,6 +51,11 @@ public:
     // The font's names in order (one ending in " Bold" or " Italic" also as the family with that style),
     // then the fallback families.
     static FT_FaceRec_* FindFaceForCharacter(FontBody& body, int32_t style, uint32_t code);
+    // The character at the size (0: the font's) and scale in the style and the font's default style,
+    // from the first face that has it (else the built-in "Arial.ttf"'s); a style the face lacks is
+    // made by slanting or widening it. False when no face draws it.
+    static bool RenderGlyph(FontBody& body, uint32_t code, int32_t size, float scale, int32_t style,
+                            RenderedGlyph& glyph);
 
 private:
     typedef std::map<FontFaceKey, FT_FaceRec_*, std::less<FontFaceKey>,
