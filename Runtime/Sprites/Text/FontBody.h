@@ -5,6 +5,7 @@
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/Sprites/Text/FontFaceCache.h"
+#include "Runtime/Sprites/Text/FontPacking.h"
 #include "Runtime/Transfer/Transfer/TransferMacros.h"
 
 #include <cstdint>
@@ -80,6 +81,7 @@ struct FontBody
     dynamic_array<char> m_FontData;
     dynamic_array<core::string> m_FontNames;
     dynamic_array<PPtr<Font>> m_FallbackFonts;
+    FontPacking m_Packing;
     uint32_t m_DefaultStyle = 0;
     float m_Ascent = 0;
     float m_Descent = 0;
