@@ -7,6 +7,8 @@
 #include "Runtime/Meshes/Sprites/SpriteMeshOperations.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
 #include "Runtime/Meshes/VertexData/VertexDataTransfer.h"
+#include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/Transfer/BlockReadTransfer.h"
 #include "Runtime/Transfer/Transfer/BlockWriteTransfer.h"
@@ -17,6 +19,40 @@
 
 #include <cstring>
 #include <type_traits>
+
+namespace
+{
+// Defined beside the render data, which every program drawing sprites links, so the start-up
+// registrations are never left out of a link.
+FastPropertyName s_RendererColorProperty;
+FastPropertyName s_FlipProperty;
+StaticVertexFormat s_SpriteVertexFormats[kSpriteVertexFormatCount] = {
+    StaticVertexFormat(0x0D), StaticVertexFormat(0x0F), StaticVertexFormat(0x8D), StaticVertexFormat(0x8F)};
+
+struct SpritePropertyNames
+{
+    SpritePropertyNames()
+    {
+        s_RendererColorProperty.Init("_RendererColor");
+        s_FlipProperty.Init("_Flip");
+    }
+} s_SpritePropertyNames;
+} // namespace
+
+const FastPropertyName& GetSpriteRendererColorProperty()
+{
+    return s_RendererColorProperty;
+}
+
+const FastPropertyName& GetSpriteFlipProperty()
+{
+    return s_FlipProperty;
+}
+
+const StaticVertexFormat& GetSpriteVertexFormat(SpriteVertexFormat format)
+{
+    return s_SpriteVertexFormats[format];
+}
 
 template <>
 struct MightContainObjectReference<SpriteVertex>

@@ -11,7 +11,9 @@
 #include <cstdint>
 
 class MeshDeviceBuffers;
+class StaticVertexFormat;
 class Texture2D;
+struct FastPropertyName;
 
 // A vertex of the layout before sprites stored a vertex record; only its first version carries uv.
 struct SpriteVertex
@@ -93,3 +95,18 @@ inline uint32_t GetSpritePackingRotation(const SpriteRenderData& data)
 {
     return (data.settingsRaw >> 2) & 0xF;
 }
+
+// What the sprite drawing side sets and draws with, made at start-up: the renderer colour and flip
+// properties, and the vertex formats of position, colour and first texture coordinate, alone or with
+// normals, tangents or both.
+enum SpriteVertexFormat
+{
+    kSpriteVertexFormatColorUV,
+    kSpriteVertexFormatNormalColorUV,
+    kSpriteVertexFormatColorUVTangent,
+    kSpriteVertexFormatNormalColorUVTangent,
+    kSpriteVertexFormatCount
+};
+const FastPropertyName& GetSpriteRendererColorProperty();
+const FastPropertyName& GetSpriteFlipProperty();
+const StaticVertexFormat& GetSpriteVertexFormat(SpriteVertexFormat format);

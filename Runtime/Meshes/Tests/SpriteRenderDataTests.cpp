@@ -4,6 +4,8 @@
 #include "Runtime/Meshes/Sprites/SpriteRenderData.h"
 #include "Runtime/Meshes/Tests/MeshTestSupport.h"
 #include "Runtime/Meshes/VertexData/VertexChannels.h"
+#include "Runtime/Meshes/VertexFormats/MeshVertexFormat.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 
@@ -210,5 +212,29 @@ TEST_F(SpriteRenderDataDeviceTest, MarkingTheGeometryChangedReleasesThePrivateBu
 
     draw->ReleaseAll(*m_Device);
     draw->Release();
+}
+
+// The drawing side finds its names and formats made when the runtime started.
+TEST(SpriteRenderData, TheDrawingSidesNamesAndFormatsExistFromStartUp)
+{
+    EXPECT_STREQ("_RendererColor", FastPropertyName::GetName(GetSpriteRendererColorProperty().index));
+    EXPECT_STREQ("_Flip", FastPropertyName::GetName(GetSpriteFlipProperty().index));
+    const struct
+    {
+        SpriteVertexFormat format;
+        uint32_t mask;
+    } kFormats[] = {{kSpriteVertexFormatColorUV, 13},
+                    {kSpriteVertexFormatNormalColorUV, 15},
+                    {kSpriteVertexFormatColorUVTangent, 141},
+                    {kSpriteVertexFormatNormalColorUVTangent, 143}};
+    for (const auto& f : kFormats)
+    {
+        const StaticVertexFormat& handle = GetSpriteVertexFormat(f.format);
+        ASSERT_NE(nullptr, handle.GetVertexFormat()) << f.mask;
+        const VertexChannelsInfo& layout = handle.GetVertexFormat()->GetLayout();
+        for (int channel = 0; channel < kShaderChannelCount; ++channel)
+            EXPECT_EQ((f.mask >> channel & 1) != 0, layout.channels[channel].dimension != 0)
+                << f.mask << " channel " << channel;
+    }
 }
 } // namespace

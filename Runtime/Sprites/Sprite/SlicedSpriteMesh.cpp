@@ -74,6 +74,25 @@ void WriteVertex(StrideIterator& position, StrideIterator& uv, uint32_t vertex, 
     std::memcpy(uv.pointer + size_t(vertex) * uv.stride, t, sizeof(t));
 }
 
+// Walks the vertices in order, so no vertex costs a multiplication by the stride.
+struct VertexWriter
+{
+    uint8_t* position;
+    uint8_t* uv;
+    uint32_t positionStride;
+    uint32_t uvStride;
+
+    void Write(float x, float y, float u, float v)
+    {
+        const float p[3] = {x, y, 0};
+        const float t[2] = {u, v};
+        std::memcpy(position, p, sizeof(p));
+        std::memcpy(uv, t, sizeof(t));
+        position += positionStride;
+        uv += uvStride;
+    }
+};
+
 void ReplaceSubMeshes(MeshGeometry& target, uint32_t indexCount, uint32_t vertexCount)
 {
     SubMesh whole;
@@ -207,26 +226,32 @@ void GenerateSlicedGeometry(const SpriteSliceJobData& job)
         const float uB = uLo + du * ((slice.sourceOffset.x + slice.sourceSize.x) / W);
         const float vB = vLo + dv * ((slice.sourceOffset.y + slice.sourceSize.y) / H);
         const Vector2f Q = slice.destinationPosition;
+        VertexWriter out{position.pointer + size_t(k) * position.stride, uv.pointer + size_t(k) * uv.stride,
+                         position.stride, uv.stride};
+        uint16_t* index = indices + m;
         for (int j = 0; float(j) < cy; ++j)
         {
             const float fy = cy - float(j) > 1 ? 1 : (job.adaptive ? 1 : cy - float(j));
             const float vTop = vB * fy + vA * (1 - fy);
-            const float rowEnd = float(j) + fy;
+            const float y0 = Q.y + float(j) * tile.y, y1 = Q.y + (float(j) + fy) * tile.y;
             for (int c = 0; float(c) < cx; ++c)
             {
                 const float fx = cx - float(c) > 1 ? 1 : (job.adaptive ? 1 : cx - float(c));
                 const float uRight = uB * fx + uA * (1 - fx);
-                const float colEnd = float(c) + fx;
-                const float x0 = Q.x + float(c) * tile.x, x1 = Q.x + colEnd * tile.x;
-                const float y0 = Q.y + float(j) * tile.y, y1 = Q.y + rowEnd * tile.y;
-                WriteVertex(position, uv, k, x0, y0, uA, vA);
-                WriteVertex(position, uv, k + 1, x1, y0, uRight, vA);
-                WriteVertex(position, uv, k + 2, x1, y1, uRight, vTop);
-                WriteVertex(position, uv, k + 3, x0, y1, uA, vTop);
+                const float x0 = Q.x + float(c) * tile.x, x1 = Q.x + (float(c) + fx) * tile.x;
+                out.Write(x0, y0, uA, vA);
+                out.Write(x1, y0, uRight, vA);
+                out.Write(x1, y1, uRight, vTop);
+                out.Write(x0, y1, uA, vTop);
+                // Stored one by one: a quad built on the stack and copied out stalls on its reload.
                 const uint16_t base = uint16_t(k);
-                const uint16_t quad[6] = {base, uint16_t(base + 2), uint16_t(base + 1),
-                                          base, uint16_t(base + 3), uint16_t(base + 2)};
-                std::memcpy(indices + m, quad, sizeof(quad));
+                index[0] = base;
+                index[1] = uint16_t(base + 2);
+                index[2] = uint16_t(base + 1);
+                index[3] = base;
+                index[4] = uint16_t(base + 3);
+                index[5] = uint16_t(base + 2);
+                index += 6;
                 k += 4;
                 m += 6;
             }

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-PLIMO_REGISTER_CLASS(Sprite, 213);
+PLIMO_REGISTER_CLASS(Sprite, 213, .initializer = &Sprite::InitializeClass, .cleanup = &Sprite::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Sprite)
 
 namespace
@@ -33,7 +33,26 @@ void DestroySpriteIDGenerator(void*)
     s_SpriteIDGenerator = nullptr;
 }
 RegisterRuntimeInitializeAndCleanup s_SpriteIDGeneratorLife(&CreateSpriteIDGenerator, &DestroySpriteIDGenerator, 0);
+
+// A new mip limit or filtering changes what every sprite's texture binding draws.
+void MarkEverySpriteChanged()
+{
+    dynamic_array<Object*> sprites(kMemTempAlloc);
+    Object::FindObjectsOfType(Sprite::GetClassTypeRecord(), sprites);
+    for (Object* sprite : sprites)
+        static_cast<Sprite*>(sprite)->MarkRenderDataChanged();
+}
 } // namespace
+
+void Sprite::InitializeClass()
+{
+    GetGlobalTextureSettingsChangedCallbacks().Register(&MarkEverySpriteChanged);
+}
+
+void Sprite::CleanupClass()
+{
+    GetGlobalTextureSettingsChangedCallbacks().Unregister(&MarkEverySpriteChanged);
+}
 
 Sprite::Sprite(MemLabelIdentifier label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Rect(0, 0, 0, 0), m_Offset(0, 0), m_Border(0, 0, 0, 0),

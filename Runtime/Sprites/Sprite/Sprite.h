@@ -25,6 +25,8 @@ class Sprite : public NamedObject
 public:
     Sprite(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Sprite() override;
+    static void InitializeClass();
+    static void CleanupClass();
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>

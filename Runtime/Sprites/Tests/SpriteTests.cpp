@@ -4,6 +4,7 @@
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
 #include "Runtime/Sprites/Sprite/Sprite.h"
+#include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Textures/SplashScreen/SplashScreen.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -421,4 +422,34 @@ TEST(Sprite, IDsAreNeverZeroAndReusedAndRenderersAreDetached)
     EXPECT_EQ(id, third->GetSpriteID()) << "the freed ID is handed out again";
     Object::DestroyAndFree(second);
     Object::DestroyAndFree(third);
+}
+
+// A new mip limit or global filtering reaches every live sprite's change flags, whatever the reload.
+TEST(Sprite, GlobalTextureSettingChangesMarkEverySprite)
+{
+    Sprite* sprites[2] = {MakeSprite(), MakeSprite()};
+    const struct
+    {
+        const char* name;
+        void (*change)();
+    } kChanges[] = {
+        {"mip limit without reload", [] { SetMasterTextureLimit(1, false); }},
+        {"mip limit back", [] { SetMasterTextureLimit(0, false); }},
+        {"forced filtering", [] { SetAnisotropicFilteringMode(2, true); }},
+        {"filtering back", [] { SetAnisotropicFilteringMode(1, true); }},
+    };
+    for (const auto& c : kChanges)
+    {
+        for (Sprite* sprite : sprites)
+            sprite->GetRenderData().materialChanged = sprite->GetRenderData().geometryChanged = false;
+        c.change();
+        for (Sprite* sprite : sprites)
+            EXPECT_TRUE(sprite->GetRenderData().materialChanged && sprite->GetRenderData().geometryChanged) << c.name;
+    }
+    // An unchanged limit changes nothing.
+    sprites[0]->GetRenderData().materialChanged = false;
+    SetMasterTextureLimit(0, false);
+    EXPECT_FALSE(sprites[0]->GetRenderData().materialChanged);
+    for (Sprite* sprite : sprites)
+        Object::DestroyAndFree(sprite);
 }

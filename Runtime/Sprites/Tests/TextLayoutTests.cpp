@@ -1,3 +1,4 @@
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Core/Testing/LogCapture.h"
@@ -256,4 +257,34 @@ TEST_F(TextLayout, CharactersThatFitAndTheCache)
     const TextGenerator& empty = Generate("", Settings());
     EXPECT_EQ(empty.width, 0.0f);
     EXPECT_FLOAT_EQ(empty.height, m_Face.LineSpacing(kFontSize));
+
+    // A font's post-load discards every layout, unless the mode has its lowest bit.
+    const float spacing = m_Font->GetLineSpacing();
+    const float lineHeight = first->lineHeight;
+    m_Font->SetLineSpacing(2 * spacing);
+    m_Font->PostLoad(kPostLoadFromFile);
+    EXPECT_FLOAT_EQ(Generate("cached", Settings()).lineHeight, lineHeight);
+    m_Font->PostLoad(kPostLoadCloned);
+    EXPECT_FLOAT_EQ(Generate("cached", Settings()).lineHeight, 2 * lineHeight);
+    m_Font->SetLineSpacing(spacing);
+    m_Font->PostLoad(kPostLoadDefault);
+}
+
+// Every scene load lays text out anew; the module's slot is empty outside its life.
+TEST_F(TextLayout, SceneLoadsDiscardLayoutsAndTheSlotIsEmptyOutsideTheModulesLife)
+{
+    const float lineHeight = Generate("loaded", Settings()).lineHeight;
+    const float spacing = m_Font->GetLineSpacing();
+    m_Font->SetLineSpacing(2 * spacing);
+    EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, lineHeight);
+    EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);
+    EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, 2 * lineHeight);
+    m_Font->SetLineSpacing(spacing);
+
+    CleanupTextRenderingModule();
+    EXPECT_EQ(nullptr, GetTextRenderingModule());
+    // Without the module a scene load has nothing to discard.
+    EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);
+    InitializeTextRenderingModule();
+    EXPECT_NE(nullptr, GetTextRenderingModule());
 }

@@ -2,73 +2,109 @@
 
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
+#include "Runtime/SceneGraph/Tags/NamedObjectTransfer.h"
+#include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
+#include "Runtime/ShaderProperties/FastPropertyName.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Sprites/Text/FontFaceCache.h"
+#include "Runtime/Sprites/Text/TextRenderingInterface.h"
 #include "Runtime/Textures/Base/Texture.h"
+#include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
-#include FT_MODULE_H
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
+
+template <>
+struct MightContainObjectReference<TextRendering::CharacterInfo>
+{
+    static constexpr bool value = false;
+};
 
 namespace TextRendering
 {
-PLIMO_REGISTER_CLASS(Font, 128, .classNamespace = "TextRendering");
+PLIMO_REGISTER_CLASS(Font, 128, .classNamespace = "TextRendering", .initializer = &Font::InitializeClass,
+                     .cleanup = &Font::CleanupClass);
+PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Font)
 
 namespace
 {
-// FreeType allocates through the engine's font label.
-void* FontAlloc(FT_Memory, long size)
-{
-    return AllocateWithLabel(static_cast<size_t>(size), 16, kMemFont, kAllocateOptionsNone);
-}
-void FontFree(FT_Memory, void* block)
-{
-    FreeWithLabel(block, kMemFont);
-}
-void* FontRealloc(FT_Memory, long, long newSize, void* block)
-{
-    return ReallocateWithLabel(block, static_cast<size_t>(newSize), 16, kMemFont, kAllocateOptionsNone);
-}
-
-FT_MemoryRec_ s_Memory = {nullptr, &FontAlloc, &FontFree, &FontRealloc};
-FT_Library s_Library = nullptr;
-// Faces alive: the library goes with the last.
-int s_FaceCount = 0;
-
-bool AcquireLibrary()
-{
-    if (s_Library == nullptr)
-    {
-        if (FT_New_Library(&s_Memory, &s_Library) != 0)
-        {
-            s_Library = nullptr;
-            return false;
-        }
-        FT_Add_Default_Modules(s_Library);
-    }
-    ++s_FaceCount;
-    return true;
-}
-
-void ReleaseLibrary()
-{
-    if (--s_FaceCount == 0 && s_Library != nullptr)
-    {
-        FT_Done_Library(s_Library);
-        s_Library = nullptr;
-    }
-}
-
 FT_Face FaceOf(void* face)
 {
     return static_cast<FT_Face>(face);
 }
+
+// The glyph index's order; lookups need all four equal.
+bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
+{
+    if (a.index != b.index)
+        return a.index < b.index;
+    if (a.size != b.size)
+        return a.size < b.size;
+    if (a.style != b.style)
+        return a.style < b.style;
+    return a.scale < b.scale;
+}
+
+bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
+{
+    return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
+}
+
+bool KerningLess(const KerningEntry& a, const KerningEntry& b)
+{
+    return a.first < b.first;
+}
+
+// A grid font's per-character advance, as stored before fonts had a character table.
+struct GridAdvance
+{
+    DECLARE_SERIALIZE_TYPE("pair")
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(first);
+        TRANSFER(second);
+    }
+    int32_t first = 0;
+    float second = 0;
+};
 } // namespace
+
+template <class TransferFunction>
+void CharacterInfo::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    uint32_t storedIndex = uint32_t(index);
+    transfer.Transfer(storedIndex, "index");
+    index = int32_t(storedIndex);
+    TRANSFER(uv);
+    TRANSFER(vert);
+    TRANSFER(advance);
+    TRANSFER(flipped);
+    transfer.Align();
+    // Before the advance was its own field it was the quad's width.
+    if (transfer.IsReading() && !transfer.IsCurrentVersion())
+        advance = vert.width;
+}
+
+FontBody::FontBody(MemLabelIdentifier label, Font* font)
+    : m_KerningValues(label), m_CharacterRects(label), m_GlyphIndex(label), owner(font), m_FontData(label),
+      m_FontNames(label), m_FallbackFonts(label)
+{
+}
 
 Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Face(nullptr), m_FontSize(0), m_LineSpacing(0.0f), m_UnitsPerEM(0),
-      m_AscenderUnits(0), m_HeightUnits(0), m_HasKerning(false), m_Texture(0)
+      m_AscenderUnits(0), m_HeightUnits(0), m_HasKerning(false),
+      m_Body(new (label, 16, __FILE__, __LINE__) FontBody(label, this))
 {
     std::memset(m_Latin1Advances, 0xff, sizeof(m_Latin1Advances));
     std::memset(m_Latin1Glyphs, 0, sizeof(m_Latin1Glyphs));
@@ -77,32 +113,358 @@ Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
 Font::~Font()
 {
     ReleaseFace();
+    PLIMO_DELETE(m_Body, GetMemoryLabel());
+}
+
+void Font::InitializeClass()
+{
+    if (!FontEngine::Startup())
+        LogReport(kLogModeError, 0, "Could not initialize FreeType");
+    RegisterFieldNameConversion("CharacterInfo", "width", "advance");
+}
+
+void Font::CleanupClass()
+{
+    FontEngine::Shutdown();
+}
+
+void Font::ResetDefaults()
+{
+    Super::ResetDefaults();
+    m_LineSpacing = 0.1f;
+    m_Body->m_Tracking = 1;
+    m_Body->m_AsciiStartOffset = 0;
+    m_Body->m_ConvertCase = 0;
+}
+
+void Font::SetDefaultMaterial(Material* material)
+{
+    m_DefaultMaterial = material;
+}
+
+template <class TransferFunction>
+void Font::TransferGridFont(TransferFunction& transfer)
+{
+    bool gridFont = false;
+    transfer.Transfer(gridFont, "m_GridFont");
+    if (!gridFont)
+        return;
+    int32_t countX = 0, countY = 0;
+    dynamic_array<GridAdvance> advances(kMemTempAlloc);
+    transfer.Transfer(countX, "m_FontCountX");
+    transfer.Transfer(countY, "m_FontCountY");
+    transfer.Transfer(advances, "m_PerCharacterKerning");
+    // Untrusted counts: a grid past 16-bit cells (the stored form's limit) is no grid.
+    if (countX <= 0 || countY <= 0 || countX > 0xFFFF || countY > 0xFFFF || int64_t(countX) * countY > 0xFFFF)
+        return;
+    FontBody& body = *m_Body;
+    body.m_PixelScale = -float(countX);
+    const int32_t cells = countX * countY;
+    for (int32_t i = 0; i < cells; ++i)
+    {
+        const uint16_t column = uint16_t(i % countX), row = uint16_t(i / countX);
+        CharacterInfo cell;
+        cell.index = i;
+        cell.uv = Rectf(float(column) / float(countX), 1 - float(row) / float(countY) - 1 / float(countY),
+                        1 / float(countX), 1 / float(countY));
+        cell.vert = Rectf(0, 0, 1, -1);
+        cell.advance = 1;
+        for (const GridAdvance& entry : advances)
+            if (entry.first - body.m_AsciiStartOffset == i)
+                cell.advance = entry.second;
+        body.m_CharacterRects.push_back(cell);
+    }
+}
+
+template <class TransferFunction>
+void Font::Transfer(TransferFunction& transfer)
+{
+    constexpr bool kRemap = std::is_same_v<TransferFunction, ReferenceRemapTransfer>;
+    Super::Transfer(transfer);
+    FontBody& body = *m_Body;
+    transfer.SetVersion(5);
+    TRANSFER(m_LineSpacing);
+    TRANSFER(m_DefaultMaterial);
+    if (transfer.IsVersionEqual(1))
+        m_LineSpacing += 1;
+    // Stored as a float, read back by truncation.
+    float fontSize = float(m_FontSize);
+    transfer.Transfer(fontSize, "m_FontSize");
+    if (transfer.IsReading())
+        m_FontSize = int32_t(fontSize);
+    TRANSFER(m_Texture);
+    transfer.Align();
+    transfer.Transfer(body.m_AsciiStartOffset, "m_AsciiStartOffset");
+    transfer.Transfer(body.m_Tracking, "m_Tracking");
+    transfer.Transfer(body.m_CharacterSpacing, "m_CharacterSpacing");
+    transfer.Transfer(body.m_CharacterPadding, "m_CharacterPadding");
+    transfer.Transfer(body.m_ConvertCase, "m_ConvertCase");
+    if constexpr (!kRemap)
+    {
+        // A dynamic font renders its glyphs: they are no part of the asset.
+        if (body.m_ConvertCase == kDynamicFontConvertCase)
+        {
+            dynamic_array<CharacterInfo> none(kMemTempAlloc);
+            transfer.Transfer(none, "m_CharacterRects");
+        }
+        else
+            transfer.Transfer(body.m_CharacterRects, "m_CharacterRects");
+        transfer.Align();
+        transfer.TransferWithTypeString(body.m_KerningValues, "m_KerningValues", "map");
+        if (transfer.IsReading())
+            std::stable_sort(body.m_KerningValues.begin(), body.m_KerningValues.end(), &KerningLess);
+        transfer.Transfer(body.m_PixelScale, "m_PixelScale");
+        transfer.Align();
+        // The embedded face reads the bytes in place: it goes before they are replaced.
+        if (transfer.IsReading())
+            body.m_FaceCache.Clear();
+        transfer.Transfer(body.m_FontData, "m_FontData");
+        transfer.Align();
+        transfer.Transfer(body.m_Ascent, "m_Ascent");
+        if (transfer.IsVersionSmallerOrEqual(4))
+            body.m_Descent = body.m_Ascent - m_LineSpacing;
+        else
+            transfer.Transfer(body.m_Descent, "m_Descent");
+        transfer.Transfer(body.m_DefaultStyle, "m_DefaultStyle");
+        transfer.Transfer(body.m_FontNames, "m_FontNames");
+        transfer.Align();
+    }
+    transfer.Transfer(body.m_FallbackFonts, "m_FallbackFonts");
+    transfer.Align();
+    if constexpr (!kRemap)
+    {
+        transfer.Transfer(body.m_FontRenderingMode, "m_FontRenderingMode");
+        if (transfer.IsVersionSmallerOrEqual(3))
+            TransferGridFont(transfer);
+    }
+}
+
+void Font::PostLoad(PostLoadMode mode)
+{
+    Super::PostLoad(mode);
+    FontBody& body = *m_Body;
+    if (body.m_PixelScale < 0)
+    {
+        const Texture* texture = static_cast<const Texture*>(Object::IDToPointer(ResolveTexture()));
+        const float width = texture != nullptr ? float(texture->GetDataWidth()) : 0;
+        const float scale = width > 0 ? -body.m_PixelScale / width : 1;
+        body.m_PixelScale = scale;
+        for (CharacterInfo& info : body.m_CharacterRects)
+        {
+            info.vert = Rectf(0, 0, 1 / scale, -1 / scale);
+            info.advance /= scale;
+        }
+        m_LineSpacing /= scale;
+    }
+    RebuildGlyphIndex();
+    if (IsDynamic())
+    {
+        if (body.m_FontNames.empty())
+        {
+            LogReport(kLogModeError, GetInstanceID(), "Font does not contain font names!");
+            body.m_FontNames.push_back(core::string("Arial", GetMemoryLabel()));
+        }
+        LoadEmbeddedFace();
+    }
+    // Text laid out against the old glyphs is laid out again.
+    if ((mode & 1) == 0)
+        if (ITextRenderingModule* module = GetTextRenderingModule())
+            module->DiscardGenerators();
+}
+
+namespace
+{
+// Ascent and line spacing in pixels at the size, from the face's own units.
+bool MeasureFace(FT_Face face, int32_t size, float& ascent, float& lineSpacing)
+{
+    if (face == nullptr || size <= 0 || face->units_per_EM == 0 ||
+        FT_Set_Pixel_Sizes(face, FT_UInt(size), 0) != 0)
+        return false;
+    const float ppem = float(face->size->metrics.y_ppem);
+    ascent = float(face->ascender) * ppem / float(face->units_per_EM);
+    lineSpacing = float(face->height) * ppem / float(face->units_per_EM);
+    return true;
+}
+} // namespace
+
+void Font::LoadEmbeddedFace()
+{
+    FontBody& body = *m_Body;
+    if (!body.m_FontData.empty() && body.m_FaceCache.IsEmpty())
+    {
+        FT_Face face = OpenFontMemory(body.m_FontData.data(), body.m_FontData.size());
+        if (face == nullptr)
+            LogReport(kLogModeError, GetInstanceID(), "Failed to load font from memory");
+        else
+        {
+            const core::string family(face->family_name != nullptr ? face->family_name
+                                                                   : "Unreadeable font name.",
+                                      GetMemoryLabel());
+            if (body.m_FontNames.empty() || body.m_FontNames[0] != family)
+                body.m_FontNames.insert(body.m_FontNames.begin(), family);
+            const int32_t style = ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? kFontStyleBold : 0) |
+                                  ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? kFontStyleItalic : 0);
+            body.m_FaceCache.Store(FontFaceKey{family, style}, face);
+            // Plain requests find the embedded face too.
+            if (style != 0)
+                body.m_FaceCache.Store(FontFaceKey{family, 0},
+                                       OpenFontMemory(body.m_FontData.data(), body.m_FontData.size()));
+        }
+    }
+    if (body.m_Ascent != 0 || m_FontSize <= 0)
+        return;
+    const dynamic_array<core::string>* nameLists[] = {&body.m_FontNames, &FontEngine::GetFallbackFontNames()};
+    for (const dynamic_array<core::string>* names : nameLists)
+        for (const core::string& name : *names)
+            if (MeasureFace(FontFaceCache::FindFace(body, FontFaceKey{name, 0}), m_FontSize, body.m_Ascent,
+                            m_LineSpacing))
+                return;
+    if (const Font* arial = GetBuiltinResourceManager().GetResource<Font>("Arial.ttf"))
+        if (arial != this)
+        {
+            body.m_Ascent = arial->GetBody().m_Ascent;
+            m_LineSpacing = arial->GetLineSpacing();
+        }
+}
+
+void Font::RebuildGlyphIndex()
+{
+    FontBody& body = *m_Body;
+    body.m_GlyphIndex.clear();
+    for (size_t i = 0; i < body.m_CharacterRects.size(); ++i)
+    {
+        CharacterInfo& info = body.m_CharacterRects[i];
+        if (info.index == -1)
+            info.index = int32_t(i);
+        if (info.size == 0)
+            info.size = m_FontSize;
+    }
+    body.m_GlyphIndex.assign(body.m_CharacterRects.begin(), body.m_CharacterRects.end());
+    // A stable sort keeps equal keys in table order, so unique keeps the first.
+    std::stable_sort(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), &GlyphKeyLess);
+    body.m_GlyphIndex.erase(std::unique(body.m_GlyphIndex.begin(), body.m_GlyphIndex.end(), &SameGlyphKey),
+                            body.m_GlyphIndex.end());
+}
+
+int32_t Font::MapCharacter(int32_t code) const
+{
+    const FontBody& body = *m_Body;
+    if (body.m_ConvertCase == 1 || body.m_ConvertCase == 2)
+    {
+        code = int8_t(uint8_t(code));
+        if (body.m_ConvertCase == 1 && code >= 'a' && code <= 'z')
+            code += 'A' - 'a';
+        else if (body.m_ConvertCase == 2 && code >= 'A' && code <= 'Z')
+            code += 'a' - 'A';
+    }
+    return code - body.m_AsciiStartOffset;
+}
+
+void Font::NormaliseRequest(int32_t& size, int32_t& style, uint32_t* overrides) const
+{
+    if (!IsDynamic())
+    {
+        // The font's own size, asked for as 0 or by its number, is no override.
+        if (size != 0 && size != m_FontSize)
+        {
+            size = 0;
+            if (overrides != nullptr)
+                *overrides |= kFontOverrideSize;
+        }
+        if (style != 0)
+        {
+            style = 0;
+            if (overrides != nullptr)
+                *overrides |= kFontOverrideStyle;
+        }
+    }
+    if (size == 0)
+        size = m_FontSize;
+    size = std::min(size, kMaxFontSize);
+}
+
+const CharacterInfo* Font::FindGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides,
+                                     float scale) const
+{
+    NormaliseRequest(size, style, overrides);
+    CharacterInfo key;
+    key.index = MapCharacter(code);
+    key.size = size;
+    key.style = style;
+    key.scale = scale;
+    const dynamic_array<CharacterInfo>& index = m_Body->m_GlyphIndex;
+    auto at = std::lower_bound(index.begin(), index.end(), key, &GlyphKeyLess);
+    return at != index.end() && SameGlyphKey(*at, key) ? &*at : nullptr;
+}
+
+bool Font::LookupGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, Rectf& uv,
+                       Rectf& vert, bool& flipped) const
+{
+    const CharacterInfo* glyph = FindGlyph(code, size, style, overrides, scale);
+    uv = glyph != nullptr ? glyph->uv : Rectf(0, 0, 0, 0);
+    vert = glyph != nullptr ? glyph->vert : Rectf(0, 0, 0, 0);
+    flipped = glyph != nullptr && glyph->flipped;
+    return glyph != nullptr;
+}
+
+bool Font::TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale,
+                      int32_t frame)
+{
+    CharacterInfo* glyph = const_cast<CharacterInfo*>(FindGlyph(code, size, style, overrides, scale));
+    if (glyph == nullptr)
+        return false;
+    glyph->lastUsedFrame = frame;
+    return true;
+}
+
+float Font::GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale) const
+{
+    const CharacterInfo* glyph = FindGlyph(code, size, style, overrides, scale);
+    return glyph != nullptr ? glyph->advance * m_Body->m_Tracking : 0;
+}
+
+bool Font::LookupKerning(uint16_t first, uint16_t second, float& amount) const
+{
+    const dynamic_array<KerningEntry>& table = m_Body->m_KerningValues;
+    const KerningEntry key(std::make_pair(first, second), 0.0f);
+    auto at = std::lower_bound(table.begin(), table.end(), key, &KerningLess);
+    if (at == table.end() || at->first != key.first)
+        return false;
+    amount = at->second;
+    return true;
+}
+
+int32_t Font::ResolveTexture() const
+{
+    if (const Object* texture = Object::IDToPointer(m_Texture.GetInstanceID()))
+        if (texture->Is<Texture>())
+            return texture->GetInstanceID();
+    const Object* object = Object::IDToPointer(m_DefaultMaterial.GetInstanceID());
+    if (object == nullptr || !object->Is<Material>())
+        return 0;
+    static FastPropertyName s_MainTex;
+    if (s_MainTex.index == -1)
+        s_MainTex.Init("_MainTex");
+    const Object* mainTexture = static_cast<const Material*>(object)->GetTexture(s_MainTex.index);
+    return mainTexture != nullptr ? mainTexture->GetInstanceID() : 0;
 }
 
 void Font::ReleaseFace()
 {
     if (m_Face == nullptr)
         return;
-    FT_Done_Face(FaceOf(m_Face));
+    CloseFontFace(FaceOf(m_Face));
     m_Face = nullptr;
-    ReleaseLibrary();
 }
 
 bool Font::LoadFromFile(const char* path, int32_t pixelSize)
 {
     ReleaseFace();
     std::memset(m_Latin1Advances, 0xff, sizeof(m_Latin1Advances));
-    if (!AcquireLibrary())
+    FT_Face face = pixelSize > 0 ? OpenFontFile(path, 0) : nullptr;
+    if (face == nullptr || face->units_per_EM == 0)
     {
-        LogReport(kLogModeError, 0, "Font: FreeType could not be started.");
-        return false;
-    }
-    FT_Face face = nullptr;
-    if (FT_New_Face(s_Library, path, 0, &face) != 0 || face->units_per_EM == 0 || pixelSize <= 0)
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-        ReleaseLibrary();
+        CloseFontFace(face);
         LogReport(kLogModeError, 0, "Font: '%s' is not a font that can be read.", path);
         return false;
     }
@@ -119,12 +481,12 @@ bool Font::LoadFromFile(const char* path, int32_t pixelSize)
 
 Texture* Font::GetTexture() const
 {
-    return static_cast<Texture*>(Object::IDToPointer(m_Texture));
+    return m_Texture;
 }
 
 void Font::SetTexture(Texture* texture)
 {
-    m_Texture = texture != nullptr ? texture->GetInstanceID() : 0;
+    m_Texture = texture;
 }
 
 uint32_t Font::GlyphIndex(uint16_t character)

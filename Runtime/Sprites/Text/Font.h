@@ -1,23 +1,66 @@
 #pragma once
 
+#include "Runtime/SceneGraph/Objects/PPtr.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
 #include "Runtime/SceneGraph/Types/ClassRegistration.h"
+#include "Runtime/Sprites/Text/FontBody.h"
 
 #include <cstdint>
 
+class Material;
 class Texture;
 
 namespace TextRendering
 {
-// A font face read by FreeType from a font file, at a nominal pixel size. Glyph metrics are kept in the
-// face's own units and scaled per request, so text of any size is measured from the one face; glyph
-// images are not made here, so the texture stays whatever it was given.
+// A font: a static one with its glyphs baked into a texture and listed in its character table, or a
+// dynamic one (convert case -2) carrying the bytes of a font file. Glyphs are found in an index of the
+// table by code, size, style and scale. The face read by FreeType measures the plain layout: its metrics
+// are kept in the face's own units and scaled per request.
 class Font : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(Font, NamedObject)
 public:
     Font(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Font() override;
+    static void InitializeClass();
+    static void CleanupClass();
+
+    PLIMO_DECLARE_OBJECT_SERIALIZE();
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    void ResetDefaults() override;
+    void PostLoad(PostLoadMode mode) override;
+
+    FontBody& GetBody() { return *m_Body; }
+    const FontBody& GetBody() const { return *m_Body; }
+    bool IsDynamic() const { return m_Body->m_ConvertCase == kDynamicFontConvertCase; }
+    void SetFontSize(int32_t size) { m_FontSize = size; }
+    void SetLineSpacing(float spacing) { m_LineSpacing = spacing; }
+    void SetDefaultMaterial(Material* material);
+
+    // The code the tables use: case converted on an 8-bit code, less the start offset.
+    int32_t MapCharacter(int32_t code) const;
+    // A static font serves one size and no style: others become 0, reported in the flag word's size and
+    // style bits. Then size 0 means the font's own size, and no size passes the largest.
+    void NormaliseRequest(int32_t& size, int32_t& style, uint32_t* overrides) const;
+    // False with zero rectangles when the glyph is not in the index.
+    bool LookupGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale, Rectf& uv,
+                     Rectf& vert, bool& flipped) const;
+    // Marks the glyph used in the frame; false when it is not in the index.
+    bool TouchGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale,
+                    int32_t frame);
+    // The advance times the tracking; 0 for a missing glyph.
+    float GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale) const;
+    // False when the pair has no kerning.
+    bool LookupKerning(uint16_t first, uint16_t second, float& amount) const;
+    // The texture, else the default material's "_MainTex"; 0 when neither resolves.
+    int32_t ResolveTexture() const;
+    // The index anew from the table: stored index -1 becomes the position, size 0 the font's size, and
+    // the first of two entries with one key wins.
+    void RebuildGlyphIndex();
+    // A dynamic font's own face from its bytes, its family put first among its names; an ascent not
+    // stored is measured from the first face its names or the fallback families find.
+    void LoadEmbeddedFace();
 
     // Reads the face; false (and logged) when the file is not a font FreeType can read.
     bool LoadFromFile(const char* path, int32_t pixelSize);
@@ -41,6 +84,10 @@ public:
 private:
     void ReleaseFace();
     uint32_t GlyphIndex(uint16_t character);
+    const CharacterInfo* FindGlyph(int32_t code, int32_t size, int32_t style, uint32_t* overrides,
+                                   float scale) const;
+    template <class TransferFunction>
+    void TransferGridFont(TransferFunction& transfer);
 
     // FT_Face; opaque so that FreeType stays out of every includer.
     void* m_Face;
@@ -50,7 +97,9 @@ private:
     int32_t m_AscenderUnits;
     int32_t m_HeightUnits;
     bool m_HasKerning;
-    int32_t m_Texture;
+    PPtr<Material> m_DefaultMaterial;
+    PPtr<Texture> m_Texture;
+    FontBody* m_Body;
     // Latin-1 advances asked for once; -1 until then.
     int16_t m_Latin1Advances[256];
     uint32_t m_Latin1Glyphs[256];

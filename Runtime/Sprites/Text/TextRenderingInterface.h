@@ -54,8 +54,8 @@ public:
     // The cursor index nearest to a point, for the text placed in the rectangle.
     virtual int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect,
                                    const Vector2f& point) = 0;
-    // Not used by the GUI.
-    virtual void Reserved4() {}
+    // Forgets every cached layout, for text to be laid out again against new glyph data.
+    virtual void DiscardGenerators() {}
     // How many characters from the start fit into the width on one line.
     virtual int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize,
                                          int32_t fontStyle, float width) = 0;

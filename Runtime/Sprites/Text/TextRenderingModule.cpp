@@ -1,5 +1,6 @@
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Containers/UTF16String.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
@@ -52,6 +53,12 @@ public:
     int32_t GetCursorIndex(const TextGenerator& generator, const Rectf& rect, const Vector2f& point) override;
     int32_t GetCharactersThatFit(Font* font, const UTF16String& text, int32_t fontSize, int32_t fontStyle,
                                  float width) override;
+    void DiscardGenerators() override
+    {
+        for (CachedGenerator& entry : m_Cache)
+            entry.used = false;
+        m_Next = 0;
+    }
 
 private:
     CachedGenerator m_Cache[kCachedGenerators];
@@ -145,6 +152,13 @@ int32_t TextRenderingModule::GetCharactersThatFit(Font* font, const UTF16String&
 }
 
 TextRenderingModule* s_Module = nullptr;
+
+// A loaded scene may bring fonts or change them: its text is laid out anew.
+void DiscardAfterSceneLoad(PlimoScene*, LoadSceneOperation*, int)
+{
+    if (s_Module != nullptr)
+        s_Module->DiscardGenerators();
+}
 } // namespace
 } // namespace TextRendering
 
@@ -155,6 +169,7 @@ void InitializeTextRenderingModule()
         return;
     s_Module = PLIMO_NEW(TextRendering::TextRenderingModule, kMemFont)();
     SetITextRendering(s_Module);
+    EngineCallbackHub::Get().afterSceneIntegration.Register(&TextRendering::DiscardAfterSceneLoad);
 }
 
 void CleanupTextRenderingModule()
@@ -162,6 +177,7 @@ void CleanupTextRenderingModule()
     using TextRendering::s_Module;
     if (s_Module == nullptr)
         return;
+    EngineCallbackHub::Get().afterSceneIntegration.Unregister(&TextRendering::DiscardAfterSceneLoad);
     SetITextRendering(nullptr);
     PLIMO_DELETE(s_Module, kMemFont);
     s_Module = nullptr;

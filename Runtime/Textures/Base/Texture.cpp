@@ -47,7 +47,14 @@ void ApplySettingsOfAllTextures()
 {
     ForEachTexture([](Texture& texture) { texture.ApplySettings(); });
 }
+
+CallbackList<> s_GlobalTextureSettingsChanged;
 } // namespace
+
+CallbackList<>& GetGlobalTextureSettingsChangedCallbacks()
+{
+    return s_GlobalTextureSettingsChanged;
+}
 
 Texture::Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_StreamData()
 {
@@ -228,18 +235,19 @@ void SetMasterTextureLimit(int32_t limit, bool reload)
     if (limit == s_MasterTextureLimit)
         return;
     s_MasterTextureLimit = limit;
-    if (!reload)
-        return;
-    // The sprites' texture-change flags join here once sprites exist.
-    ForEachTexture(
-        [](Texture& texture)
-        {
-            if (!texture.IsReloadable() || texture.Is<ProceduralTexture>())
-                return;
-            texture.UnloadFromDevice(false);
-            texture.ReloadToDevice();
-        });
-    ReloadAllProceduralMaterials(true, true);
+    if (reload)
+    {
+        ForEachTexture(
+            [](Texture& texture)
+            {
+                if (!texture.IsReloadable() || texture.Is<ProceduralTexture>())
+                    return;
+                texture.UnloadFromDevice(false);
+                texture.ReloadToDevice();
+            });
+        ReloadAllProceduralMaterials(true, true);
+    }
+    s_GlobalTextureSettingsChanged.Invoke();
 }
 
 int32_t GetMasterTextureLimit()
@@ -269,6 +277,7 @@ void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum)
 {
     StoreGlobalAnisoLimits(minimum, maximum);
     ApplySettingsOfAllTextures();
+    s_GlobalTextureSettingsChanged.Invoke();
 }
 
 void ReloadAllTextures(bool unload, bool reload, bool force)

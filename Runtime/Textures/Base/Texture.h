@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Core/Callbacks/CallbackList.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/SceneGraph/Tags/NamedObject.h"
@@ -118,6 +119,9 @@ int32_t GetMasterTextureLimit();
 void SetAnisotropicFilteringMode(int32_t mode, bool force = false);
 int32_t GetAnisotropicFilteringMode();
 void SetGlobalAnisoLimits(int32_t minimum, int32_t maximum);
+// Called on the main thread after a new mip limit or global filtering reached every texture, for what
+// keeps state derived from textures above this layer (sprites).
+CallbackList<>& GetGlobalTextureSettingsChangedCallbacks();
 void ReloadAllTextures(bool unload, bool reload, bool force);
 Texture* FindTextureByID(TextureID id);
 
