@@ -4,6 +4,7 @@
 #include "Platform/PhysicsKit/PxShape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace physx
