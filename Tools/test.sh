@@ -95,6 +95,7 @@ brief_benchmarks=(
     ImageDecodeBenchmark ProceduralCacheBenchmark ScriptSerializationBenchmark ScriptMessageBenchmark
     ManagedInterfaceBenchmark RenderingInterfaceBenchmark SceneInterfaceBenchmark PlatformBenchmark
     NavigationBenchmark PhysicsNavigationInterfaceBenchmark MeshLoadBenchmark MeshUtilitiesBenchmark
+    PhysicsBenchmark SpriteTilingBenchmark
 )
 
 # The README's player: Release with g++, with the benchmarks above.
