@@ -1,4 +1,5 @@
 #include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Platform/CoreVideo/CoreVideo.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -236,4 +237,51 @@ TEST_F(DisplaySurfaceGLESTest, EveryPresentDiscardsWhatTheNextFrameDoesNotNeed)
         recorder.reset();
         ReleaseDisplaySurfaceGLES(surface);
     }
+}
+
+// A pixel buffer's BGRA bytes reach a GL texture of the cache's context in RGBA order, whether the context
+// takes BGRA textures or the stand-in turns the bytes itself; another context's cache is refused.
+TEST_F(DisplaySurfaceGLESTest, TheTextureCacheUploadsAPixelBuffer)
+{
+    cv::PixelBufferAttributes attributes;
+    attributes.openGLESCompatible = true;
+    attributes.ioSurfaceProperties = true;
+    cv::PixelBuffer* image = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::PixelBufferCreate(2, 1, cv::kPixelFormat32BGRA, attributes, &image));
+    const uint8_t bgra[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+    std::memcpy(image->baseAddress(), bgra, sizeof(bgra));
+    cv::GLTextureCache* cache = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::GLTextureCacheCreate(EAGLGetCurrentContext(), &cache));
+    cv::GLTexture* texture = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::GLTextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 2, 1,
+                                                                           GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture));
+    ASSERT_NE(0u, texture->name());
+    GLuint framebuffer = 0;
+    GL().glGenFramebuffers(1, &framebuffer);
+    Layer().BindFramebuffer(kFramebufferRead, {framebuffer, Layer().GetCurrentContextHandle()});
+    GL().glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    const std::vector<uint8_t> read = ReadPixels({framebuffer, Layer().GetCurrentContextHandle()}, 0, 0, 2, 1);
+    EXPECT_EQ((std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}), read) << "swizzled: " << texture->swizzled;
+    Layer().BindFramebuffer(kFramebufferRead, {0, Layer().GetCurrentContextHandle()});
+    GL().glDeleteFramebuffers(1, &framebuffer);
+
+    // Sizes other than the buffer's, and buffers made for Metal only.
+    cv::GLTexture* refused = nullptr;
+    EXPECT_EQ(cv::kStatusInvalidArgument,
+              cv::GLTextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 4, 4, GL_BGRA_EXT,
+                                                       GL_UNSIGNED_BYTE, 0, &refused));
+    cv::PixelBuffer* metalOnly = nullptr;
+    attributes.openGLESCompatible = false;
+    attributes.metalCompatible = true;
+    ASSERT_EQ(cv::kStatusSuccess, cv::PixelBufferCreate(2, 1, cv::kPixelFormat32BGRA, attributes, &metalOnly));
+    EXPECT_EQ(cv::kStatusNotOpenGLCompatible,
+              cv::GLTextureCacheCreateTextureFromImage(cache, metalOnly, GL_TEXTURE_2D, GL_RGBA, 2, 1, GL_BGRA_EXT,
+                                                       GL_UNSIGNED_BYTE, 0, &refused));
+    EXPECT_EQ(nullptr, refused);
+    cv::GLTextureCache* contextless = nullptr;
+    EXPECT_EQ(cv::kStatusInvalidArgument, cv::GLTextureCacheCreate(nullptr, &contextless));
+    EXPECT_EQ(nullptr, contextless);
+    for (mtl::Object* object : {static_cast<mtl::Object*>(texture), static_cast<mtl::Object*>(cache),
+                                static_cast<mtl::Object*>(image), static_cast<mtl::Object*>(metalOnly)})
+        object->release();
 }

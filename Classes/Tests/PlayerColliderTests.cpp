@@ -21,7 +21,7 @@ struct Placed
 };
 
 // A game object (id), its transform (id + 1) and its collider or script (id + 2) as records of a level.
-std::string Object(int id, const char* name, int layer, Placed at, Placed scale, const std::string& component)
+std::string LevelObject(int id, const char* name, int layer, Placed at, Placed scale, const std::string& component)
 {
     const std::string self = std::to_string(id);
     return ",\n  {\"localIdentifier\": " + self +
@@ -73,7 +73,7 @@ std::string ColliderBase(bool trigger)
 
 std::string Box(int id, const char* name, Placed at, Placed scale, Placed size)
 {
-    return Object(id, name, 0, at, scale,
+    return LevelObject(id, name, 0, at, scale,
                   "\"classID\": 65, \"className\": \"BoxCollider\", \"version\": 2, \"fields\": [") +
            ColliderBase(false) + ",\n    " + Vector("m_Size", size.x, size.y, size.z) + ",\n    " +
            Vector("m_Center", 0, 0, 0) + "]}";
@@ -85,12 +85,12 @@ std::string ColliderObjects()
 {
     std::string records;
     records += Box(900, "Ground", {1000, -1, 0}, {1, 1, 1}, {20, 2, 20});
-    records += Object(903, "Trigger", 0, {1005, 5, 0}, {1, 1, 1},
+    records += LevelObject(903, "Trigger", 0, {1005, 5, 0}, {1, 1, 1},
                       "\"classID\": 135, \"className\": \"SphereCollider\", \"version\": 2, \"fields\": [") +
                ColliderBase(true) +
                ",\n    {\"name\": \"m_Radius\", \"type\": \"float\", \"value\": 0.5},\n    " +
                Vector("m_Center", 0, 0, 0) + "]}";
-    records += Object(906, "Pill", 8, {995, 5, 0}, {1, 1, 1},
+    records += LevelObject(906, "Pill", 8, {995, 5, 0}, {1, 1, 1},
                       "\"classID\": 136, \"className\": \"CapsuleCollider\", \"version\": 1, \"fields\": [") +
                ColliderBase(false) +
                ",\n    {\"name\": \"m_Radius\", \"type\": \"float\", \"value\": 0.5},\n"
@@ -115,20 +115,12 @@ std::string ColliderObjects()
         "\"align\": true},\n"
         "    {\"name\": \"m_IsEditorScript\", \"type\": \"bool\", \"value\": false}]}";
     records +=
-        Object(440, "Caster", 0, {0, 0, 0}, {1, 1, 1},
+        LevelObject(440, "Caster", 0, {0, 0, 0}, {1, 1, 1},
                "\"classID\": 114, \"className\": \"MonoBehaviour\", \"version\": 1, \"fields\": [") +
         ",\n    {\"name\": \"m_Enabled\", \"type\": \"UInt8\", \"value\": 1, \"align\": true},\n"
         "    {\"name\": \"m_Script\", \"type\": \"PPtr<MonoScript>\", \"value\": {\"fileID\": 0, \"pathID\": "
         "439}},\n    {\"name\": \"m_Name\", \"type\": \"string\", \"value\": \"\", \"align\": true}]}";
     return records;
-}
-
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 } // namespace
 
@@ -156,7 +148,7 @@ TEST(PlayerColliders, ScriptRaysHitTheLoadedCollidersAndAMirroredBoxWarnsOnce)
         "cast stack: 3 hits",
     };
     for (const char* line : expected)
-        EXPECT_EQ(Count(run.output, line), 1) << line << "\n" << run.output;
-    EXPECT_EQ(Count(run.output, "BoxColliders does not support negative scale or size."), 1) << run.output;
-    EXPECT_EQ(Count(run.output, "the convex MeshCollider. Mirrored"), 1) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, line), 1) << line << "\n" << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "BoxColliders does not support negative scale or size."), 1) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "the convex MeshCollider. Mirrored"), 1) << run.output;
 }

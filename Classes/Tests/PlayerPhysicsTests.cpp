@@ -17,14 +17,6 @@ BundleFiles QuittingBundle(const std::string& managers)
         Serialize(Replaced(managers, "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\""));
     return files;
 }
-
-int Count(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 } // namespace
 
 // Physics settings stored under their old names, with a contact offset of 0 and 300 solver iterations:
@@ -42,9 +34,9 @@ TEST(PlayerPhysics, OldStoredSettingsLoadAndABadContactOffsetIsReportedOnce)
     const fs::path bundle = MakeBundle("PhysicsOldSettings", QuittingBundle(managers), false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Count(run.output, "The default contact offset must be greater than zero"), 1) << run.output;
-    EXPECT_EQ(Count(run.output, "[Physics.PhysX]"), 0) << run.output;
-    EXPECT_EQ(Count(run.output, "QuitAtFrame: quit"), 1) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "The default contact offset must be greater than zero"), 1) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "[Physics.PhysX]"), 0) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
 }
 
 // The sample's own settings: the kit runs and nothing of physics reaches the log.
@@ -54,8 +46,8 @@ TEST(PlayerPhysics, TheSampleSettingsLogNothingOfPhysics)
     const fs::path bundle = MakeBundle("PhysicsSampleSettings", QuittingBundle(managers), false);
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 600");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Count(run.output, "QuitAtFrame: quit"), 1) << run.output;
+    EXPECT_EQ(CountOccurrences(run.output, "QuitAtFrame: quit"), 1) << run.output;
     for (const char* physics : {"[Physics.PhysX]", "contact offset", "Couldn't load physics",
                                 "PxInitExtensions", "Physics.Simulate"})
-        EXPECT_EQ(Count(run.output, physics), 0) << physics << "\n" << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, physics), 0) << physics << "\n" << run.output;
 }

@@ -41,5 +41,8 @@ std::string Data(const fs::path& bundle);
 // The sample's settings with the splash screen switched on, showing empty logo slots (no sprite) of the
 // given time each (shown for two seconds at least), with more player-settings fields described in JSON
 // (each followed by a comma).
+// How often part occurs in text, occurrences not overlapping.
+int CountOccurrences(const std::string& text, const std::string& part);
+
 std::vector<uint8_t> SampleManagersWithSplashScreen(int logoCount, float logoSeconds = 0.5f,
                                                     const std::string& fields = "");
