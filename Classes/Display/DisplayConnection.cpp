@@ -176,9 +176,9 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api != 4)
     {
-        PreparePresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+        PreparePresentGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
         SendFrameResolved();
-        PresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+        PresentGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
     }
     else
     {

@@ -1,4 +1,4 @@
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/Display/GlesHelper.h"
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
@@ -122,7 +122,7 @@ protected:
         Layer().BindFramebuffer(kFramebufferDraw, {engine, Layer().GetCurrentContextHandle()});
         GL().glClearColor(r, g, b, 1.0f);
         GL().glClear(GL_COLOR_BUFFER_BIT);
-        PreparePresentDisplaySurfaceGLES(surface);
+        PreparePresentGLES(surface);
         return ReadPixels({surface.drawableFramebuffer, Layer().GetCurrentContextHandle()}, 0, 0, kSide, kSide);
     }
 
@@ -210,7 +210,7 @@ TEST_F(DisplaySurfaceGLESTest, PresentingAnOffSizeTargetNeedsTheSystemBuffers)
     Build(kSide / 2, 0);
     RenderSurfaceBase* kept = surface.systemColorBuffer;
     surface.systemColorBuffer = nullptr;
-    EXPECT_DEATH(PreparePresentDisplaySurfaceGLES(surface),
+    EXPECT_DEATH(PreparePresentGLES(surface),
                  "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
     surface.systemColorBuffer = kept;
 }
@@ -232,7 +232,7 @@ TEST_F(DisplaySurfaceGLESTest, EveryPresentDiscardsWhatTheNextFrameDoesNotNeed)
         surface.api = 3;
         Build(c.renderSide, c.samples);
         Record();
-        PreparePresentDisplaySurfaceGLES(surface);
+        PreparePresentGLES(surface);
         EXPECT_EQ(recorder->Count("glInvalidateFramebuffer"), c.invalidations) << c.renderSide << " " << c.samples;
         recorder.reset();
         ReleaseDisplaySurfaceGLES(surface);
@@ -284,4 +284,44 @@ TEST_F(DisplaySurfaceGLESTest, TheTextureCacheUploadsAPixelBuffer)
     for (mtl::Object* object : {static_cast<mtl::Object*>(texture), static_cast<mtl::Object*>(cache),
                                 static_cast<mtl::Object*>(image), static_cast<mtl::Object*>(metalOnly)})
         object->release();
+}
+
+// A scope makes its context current and tells the device; leaving it brings the previous one back, and a
+// scope of the context already current, or of a Metal surface, changes nothing.
+TEST_F(DisplaySurfaceGLESTest, ContextScopesRestoreThePreviousContext)
+{
+    EAGLNativeContext main = EAGLContextGetCurrent();
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(nullptr, CreateSharedEAGLContext(nullptr));
+    GLuint texture = 0;
+    GL().glGenTextures(1, &texture);
+    GL().glBindTexture(GL_TEXTURE_2D, texture);
+    GL().glBindTexture(GL_TEXTURE_2D, 0);
+    EAGLNativeContext other = CreateSharedEAGLContext(main);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(EAGLGetContextAPI(main), EAGLGetContextAPI(other));
+    const uintptr_t mainHandle = Layer().GetCurrentContextHandle();
+    {
+        EAGLContextScope scope(other);
+        EXPECT_EQ(other, EAGLContextGetCurrent());
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(other), Layer().GetCurrentContextHandle());
+        // The share group: the parent's texture is known here.
+        auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsTexture"));
+        EXPECT_TRUE(isTexture(texture));
+        {
+            EAGLContextScope same(other);
+            EXPECT_EQ(other, EAGLContextGetCurrent());
+        }
+        EXPECT_EQ(other, EAGLContextGetCurrent());
+    }
+    EXPECT_EQ(main, EAGLContextGetCurrent());
+    EXPECT_EQ(mainHandle, Layer().GetCurrentContextHandle());
+    PlimoDisplaySurfaceBase metal;
+    metal.api = 4;
+    {
+        EAGLContextScope none(metal);
+        EXPECT_EQ(main, EAGLContextGetCurrent());
+    }
+    GL().glDeleteTextures(1, &texture);
+    EAGLDestroyContext(other);
 }

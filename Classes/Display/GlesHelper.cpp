@@ -1,8 +1,9 @@
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/Display/GlesHelper.h"
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -163,6 +164,17 @@ void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface
         surface.resolvedColorSurface = CreateDisplaySurfaceRecord(device, true, target);
 }
 
+// The OpenGL ES device follows the thread's context; the master context goes by its reserved handle.
+void TellDevice(EAGLNativeContext context)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr || context == nullptr)
+        return;
+    device->SetBackBufferContext(context == GetMasterGraphicsContext()
+                                     ? reinterpret_cast<void*>(kEAGLMasterContextHandle)
+                                     : context);
+}
+
 void Discard(EntryPointsGLES& gl, GLenum framebuffer, bool color)
 {
     const GLenum attachments[] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT, GL_COLOR_ATTACHMENT0};
@@ -279,8 +291,9 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     surface.depthRenderbuffer = 0;
 }
 
-void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+void PreparePresentGLES(PlimoDisplaySurfaceGLES& surface)
 {
+    EAGLContextScope scope(surface.context);
     GfxDeviceGLES* device = GetDeviceGLES();
     if (device == nullptr || surface.drawableFramebuffer == 0)
         return;
@@ -329,12 +342,61 @@ void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     layer.BindFramebuffer(kFramebufferRead, previousRead);
 }
 
-void PresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+void PresentGLES(PlimoDisplaySurfaceGLES& surface)
 {
+    EAGLContextScope scope(surface.context);
     GfxDeviceGLES* device = GetDeviceGLES();
     if (device == nullptr || surface.context == nullptr || surface.drawableColorRenderbuffer == 0)
         return;
     EntryPointsGLES& gl = device->GetCallLayer().GL();
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.drawableColorRenderbuffer);
     EAGLPresentRenderbuffer(surface.context);
+}
+
+EAGLNativeContext CreateSharedEAGLContext(EAGLNativeContext parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    return EAGLCreateContext(EAGLGetContextAPI(parent), parent);
+}
+
+void EAGLContextSetCurrent(EAGLNativeContext context)
+{
+    EAGLSetCurrentContext(context);
+}
+
+EAGLNativeContext EAGLContextGetCurrent()
+{
+    return EAGLGetCurrentContext();
+}
+
+EAGLContextScope::EAGLContextScope(EAGLNativeContext context)
+{
+    Enter(context);
+}
+
+EAGLContextScope::EAGLContextScope(const PlimoDisplaySurfaceBase& surface)
+{
+    if (surface.api != 4)
+        Enter(static_cast<const PlimoDisplaySurfaceGLES&>(surface).context);
+}
+
+void EAGLContextScope::Enter(EAGLNativeContext context)
+{
+    m_Previous = EAGLGetCurrentContext();
+    m_Current = context;
+    // A surface without a context yet draws on whatever is current.
+    if (context == nullptr || m_Previous == context)
+        return;
+    m_Changed = EAGLSetCurrentContext(context);
+    if (m_Changed)
+        TellDevice(context);
+}
+
+EAGLContextScope::~EAGLContextScope()
+{
+    if (!m_Changed)
+        return;
+    EAGLSetCurrentContext(m_Previous);
+    TellDevice(m_Previous);
 }
