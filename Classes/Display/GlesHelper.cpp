@@ -129,39 +129,33 @@ void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 
 void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 {
-    const DisplaySurfaceDescGLES target = {static_cast<int32_t>(surface.renderWidth),
-                                           static_cast<int32_t>(surface.renderHeight), 1,
-                                           surface.multisampleFramebuffer != 0 ? surface.sampleCount : 1, true};
-    const DisplaySurfaceDescGLES system = {static_cast<int32_t>(surface.drawableWidth),
-                                           static_cast<int32_t>(surface.drawableHeight), 1, 1, true};
+    const SurfaceDesc target = {surface.renderWidth, surface.renderHeight, 1,
+                                surface.multisampleFramebuffer != 0 ? uint32_t(surface.sampleCount) : 1u, 1};
+    const SurfaceDesc system = {surface.drawableWidth, surface.drawableHeight, 1, 1, 1};
     if (surface.multisampleFramebuffer != 0)
-        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
-                                                        surface.multisampleColorRenderbuffer, surface.colorFormat, 0, target);
-    else if (surface.targetFramebuffer != 0)
-    {
-        RenderSurfaceGLES* color = CreateDisplaySurfaceRecord(device, true, target);
-        const TextureID texture = WrapDisplayTexture(device, color, surface.targetColorRT);
         surface.engineColorSurface =
-            WrapDisplaySurface(device, color, true, kTexDim2D, texture, 0, surface.colorFormat, 0, target);
-    }
+            WrapGLESRenderSurface(nullptr, true, 0, surface.multisampleColorRenderbuffer, surface.colorFormat, target);
+    else if (surface.targetFramebuffer != 0)
+        surface.engineColorSurface =
+            WrapGLESRenderSurface(nullptr, true, surface.targetColorRT, 0, surface.colorFormat, target);
     else
-        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
-                                                        surface.drawableColorRenderbuffer, surface.colorFormat, 0, target);
+        surface.engineColorSurface =
+            WrapGLESRenderSurface(nullptr, true, 0, surface.drawableColorRenderbuffer, surface.colorFormat, target);
     surface.engineDepthSurface =
         surface.depthRenderbuffer != 0
-            ? WrapDisplaySurface(device, nullptr, false, kTexDim2D, 0, surface.depthRenderbuffer,
-                                 surface.depthFormat, 0, target)
-            : CreateDisplaySurfaceRecord(device, false, target);
+            ? WrapGLESRenderSurface(nullptr, false, 0, surface.depthRenderbuffer, surface.depthFormat, target)
+            : CreateDummyRenderSurface(nullptr, false, target);
     device.AttachDisplaySurfaces(surface.engineColorSurface, surface.engineDepthSurface, EngineFramebuffer(surface));
 
     surface.systemColorBuffer = surface.systemDepthBuffer = surface.resolvedColorSurface = nullptr;
     if (surface.multisampleFramebuffer == 0 && surface.targetFramebuffer == 0)
         return;
-    // The drawable's side as the engine sees it; presenting blits into it.
-    surface.systemColorBuffer = CreateDisplaySurfaceRecord(device, true, system);
-    surface.systemDepthBuffer = CreateDisplaySurfaceRecord(device, false, system);
+    // The drawable's side as the engine sees it; presenting blits into it. Storage-less: the drawable's
+    // renderbuffer stays the platform's.
+    surface.systemColorBuffer = CreateDummyRenderSurface(nullptr, true, system);
+    surface.systemDepthBuffer = CreateDummyRenderSurface(nullptr, false, system);
     if (surface.multisampleFramebuffer != 0 && surface.targetFramebuffer != 0)
-        surface.resolvedColorSurface = CreateDisplaySurfaceRecord(device, true, target);
+        surface.resolvedColorSurface = CreateDummyRenderSurface(nullptr, true, target);
 }
 
 // The OpenGL ES device follows the thread's context; the master context goes by its reserved handle.
@@ -399,4 +393,22 @@ EAGLContextScope::~EAGLContextScope()
         return;
     EAGLSetCurrentContext(m_Previous);
     TellDevice(m_Previous);
+}
+
+RenderSurfaceBase* WrapGLESRenderSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t format, const SurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    const DisplaySurfaceDescGLES gles = {int32_t(desc.width), int32_t(desc.height), int32_t(desc.depth),
+                                         int32_t(desc.samples), desc.flag != 0};
+    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(existing);
+    if (texture == 0)
+        return WrapDisplaySurface(*device, surface, color, kTexDim2D, 0, renderbuffer, format, 0, gles);
+    // A texture is known to the device by a texture id of its own.
+    if (surface == nullptr)
+        surface = CreateDisplaySurfaceRecord(*device, color, gles);
+    const TextureID id = WrapDisplayTexture(*device, surface, texture);
+    return WrapDisplaySurface(*device, surface, color, kTexDim2D, id, 0, format, 0, gles);
 }

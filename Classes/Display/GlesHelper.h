@@ -50,6 +50,11 @@ void PresentGLES(PlimoDisplaySurfaceGLES& surface);
 inline void BeginFrameGLES(PlimoDisplaySurfaceGLES&) {}
 inline void FinishFrameGLES(PlimoDisplaySurfaceGLES&) {}
 
+// The OpenGL ES device's surface for a GL texture (a non-zero name) or else a renderbuffer the platform
+// made; an existing surface is updated in place.
+RenderSurfaceBase* WrapGLESRenderSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t format, const SurfaceDesc& desc);
+
 // A new context with the parent's API sharing its objects; null without a parent.
 EAGLNativeContext CreateSharedEAGLContext(EAGLNativeContext parent);
 void EAGLContextSetCurrent(EAGLNativeContext context);
