@@ -251,9 +251,11 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.drawableColorRenderbuffer);
     EAGLRenderbufferStorageFromDrawable(surface.context, nullptr);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The engine's colour surface wraps the drawable only when it renders straight into it.
+    const bool drawableWrapped = surface.targetFramebuffer == 0 && surface.multisampleFramebuffer == 0;
     // All five engine surfaces go before any is replaced, so that no rebuild leaves an old one alive.
-    // The engine's surfaces own the renderbuffers: destroying them deletes those and the framebuffers made
-    // of them, the drawable's among them.
+    // The engine's surfaces own the renderbuffers they wrap: destroying them deletes those and the
+    // framebuffers made of them.
     for (RenderSurfaceBase** engine : {&surface.engineColorSurface, &surface.engineDepthSurface,
                                        &surface.systemColorBuffer, &surface.systemDepthBuffer,
                                        &surface.resolvedColorSurface})
@@ -273,6 +275,13 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
         ContextNameGLES name = {*framebuffer, layer.GetCurrentContextHandle()};
         layer.DeleteFramebuffer(name, fallback);
         *framebuffer = 0;
+    }
+    // Otherwise the drawable's renderbuffer and framebuffer are still the surface's own.
+    if (!drawableWrapped)
+    {
+        ContextNameGLES name = {surface.drawableFramebuffer, layer.GetCurrentContextHandle()};
+        layer.DeleteFramebuffer(name, fallback);
+        gl.glDeleteRenderbuffers(1, &surface.drawableColorRenderbuffer);
     }
     if (surface.multisampleColorRenderbuffer != 0)
         gl.glDeleteRenderbuffers(1, &surface.multisampleColorRenderbuffer);

@@ -325,3 +325,32 @@ TEST_F(DisplaySurfaceGLESTest, ContextScopesRestoreThePreviousContext)
     GL().glDeleteTextures(1, &texture);
     EAGLDestroyContext(other);
 }
+
+// Releasing a surface deletes every GL object it made, whatever the engine rendered into.
+TEST_F(DisplaySurfaceGLESTest, ReleasingDeletesEveryObjectOfTheSurface)
+{
+    auto isRenderbuffer = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsRenderbuffer"));
+    auto isFramebuffer = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsFramebuffer"));
+    auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsTexture"));
+    struct Case
+    {
+        uint32_t renderSide;
+        int32_t samples;
+    };
+    for (const Case c : {Case{kSide, 0}, Case{kSide / 2, 0}, Case{kSide, 4}, Case{kSide / 2, 4}})
+    {
+        surface = PlimoDisplaySurfaceGLES();
+        surface.api = 3;
+        Build(c.renderSide, c.samples);
+        const PlimoDisplaySurfaceGLES built = surface;
+        ReleaseDisplaySurfaceGLES(surface);
+        for (GLuint renderbuffer : {built.drawableColorRenderbuffer, built.multisampleColorRenderbuffer,
+                                    built.depthRenderbuffer})
+            EXPECT_FALSE(renderbuffer != 0 && isRenderbuffer(renderbuffer))
+                << renderbuffer << " at " << c.renderSide << " " << c.samples;
+        for (GLuint framebuffer : {built.drawableFramebuffer, built.targetFramebuffer, built.multisampleFramebuffer})
+            EXPECT_FALSE(framebuffer != 0 && isFramebuffer(framebuffer))
+                << framebuffer << " at " << c.renderSide << " " << c.samples;
+        EXPECT_FALSE(built.targetColorRT != 0 && isTexture(built.targetColorRT)) << c.renderSide << " " << c.samples;
+    }
+}
