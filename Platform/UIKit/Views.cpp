@@ -191,10 +191,17 @@ void Window::SetRootViewController(ViewController* controller)
     controller->ViewDidAppear(false);
 }
 
+Window::~Window()
+{
+    if (Application::Shared().keyWindow() == this)
+        Application::Shared().SetKeyWindow(nullptr);
+}
+
 void Window::MakeKeyAndVisible()
 {
     m_Key = true;
     hidden = false;
+    Application::Shared().SetKeyWindow(this);
 }
 
 int32_t ViewController::InterfaceOrientation() const
