@@ -179,6 +179,8 @@ void DisplayRenderingSize(const uikit::Screen* screen, int* width, int* height)
 
 void* MainDisplayGLESContext()
 {
+    if (!DisplayManager::Exists())
+        return nullptr;
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (main == nullptr || main->surface() == nullptr)
         return nullptr;

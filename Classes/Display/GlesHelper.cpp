@@ -1,6 +1,7 @@
 #include "Classes/Display/GlesHelper.h"
 
 #include "Classes/AppController/PlatformFlags.h"
+#include "Classes/Display/CVTextureCache.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
@@ -50,8 +51,8 @@ bool CanUseTarget(const PlimoDisplaySurfaceGLES& surface)
 
 bool WantsTarget(const PlimoDisplaySurfaceGLES& surface)
 {
-    return CanUseTarget(surface) &&
-           (surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight);
+    return CanUseTarget(surface) && (surface.renderWidth != surface.drawableWidth ||
+                                     surface.renderHeight != surface.drawableHeight || surface.targetInPixelBuffer);
 }
 
 bool WantsMultisample(const PlimoDisplaySurfaceGLES& surface)
@@ -67,15 +68,27 @@ void BuildTargetSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
     const GLsizei height = static_cast<GLsizei>(surface.renderHeight);
     if (WantsTarget(surface))
     {
+        if (surface.targetInPixelBuffer)
+            surface.cvTextureCache = CreateCVTextureCache();
+        if (surface.cvTextureCache != nullptr)
+        {
+            surface.cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
+                surface.cvTextureCache, surface.renderWidth, surface.renderHeight, &surface.targetPixelBuffer);
+            surface.targetColorRT = GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture);
+        }
+        // Without a cache, or when it failed, a plain texture.
+        const bool fromCache = surface.targetColorRT != 0;
+        if (!fromCache)
+            gl.glGenTextures(1, &surface.targetColorRT);
         GLint previous = 0;
         gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        gl.glGenTextures(1, &surface.targetColorRT);
         gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!fromCache)
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         const ContextNameGLES framebuffer = layer.GenFramebuffer();
         surface.targetFramebuffer = framebuffer.name;
         layer.BindFramebuffer(kFramebufferDraw, framebuffer);
@@ -285,8 +298,10 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     }
     if (surface.multisampleColorRenderbuffer != 0)
         gl.glDeleteRenderbuffers(1, &surface.multisampleColorRenderbuffer);
-    if (surface.targetColorRT != 0)
+    // A texture of the cache goes with the cache's objects.
+    if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
         gl.glDeleteTextures(1, &surface.targetColorRT);
+    ReleaseCVTextureCacheObjects(surface);
     surface.multisampleColorRenderbuffer = 0;
     surface.targetColorRT = 0;
     surface.drawableFramebuffer = 0;

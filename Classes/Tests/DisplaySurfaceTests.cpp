@@ -1,5 +1,6 @@
 #include "Classes/Display/GlesHelper.h"
 #include "Platform/CoreVideo/CoreVideo.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -353,4 +354,22 @@ TEST_F(DisplaySurfaceGLESTest, ReleasingDeletesEveryObjectOfTheSurface)
                 << framebuffer << " at " << c.renderSide << " " << c.samples;
         EXPECT_FALSE(built.targetColorRT != 0 && isTexture(built.targetColorRT)) << c.renderSide << " " << c.samples;
     }
+}
+
+// A pixel-buffer target is a texture target even at the drawable's size; without the main display's
+// context the cache fails with its line and a plain texture takes its place.
+TEST_F(DisplaySurfaceGLESTest, APixelBufferTargetFallsBackToAPlainTexture)
+{
+    surface.api = 3;
+    surface.targetInPixelBuffer = 1;
+    ConsoleCapture console;
+    Build(kSide, 0);
+    console.Clear();
+    ASSERT_TRUE(RebuildDisplaySurfaceGLES(surface));
+    EXPECT_EQ("Error at CVOpenGLESTextureCacheCreate: -6661", console.Get()) << "once per rebuild";
+    EXPECT_EQ(nullptr, surface.cvTextureCache);
+    EXPECT_NE(surface.targetColorRT, 0u);
+    EXPECT_NE(surface.targetFramebuffer, 0u);
+    EXPECT_NE(surface.systemColorBuffer, nullptr);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 1, 1), 0, 255, 255));
 }
