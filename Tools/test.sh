@@ -89,7 +89,8 @@ stage "ThreadSanitizer tests" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_s
 # for measuring by hand.
 brief_benchmarks=(
     GfxDeviceBenchmark GfxDrawingBenchmark GfxProgramBenchmark GfxThreadedBenchmark MetalDeviceBenchmark
-    BrenicBenchmark ManagedCallBenchmark GLESDeviceBenchmark BindingBenchmark PluginRegistryBenchmark
+    BrenicBenchmark ManagedCallBenchmark GLESDeviceBenchmark DisplaySurfaceBenchmark BindingBenchmark
+    PluginRegistryBenchmark
     ScriptingBenchmark BehaviourBenchmark ShaderPropertyBenchmark ShaderLabBenchmark ShaderLoadBenchmark
     MaterialBenchmark ImageBlitBenchmark TextureBenchmark CloneBenchmark GUIBenchmark TextMeasureBenchmark
     ImageDecodeBenchmark ProceduralCacheBenchmark ScriptSerializationBenchmark ScriptMessageBenchmark

@@ -24,3 +24,5 @@ bool AcceptsInputBetweenFrames(int32_t frameInterval, int processorCount);
 bool IsAcceptingInputBetweenFrames();
 // Forgets the chosen API and the kept objects (tests).
 void ResetRenderingAPIForTests();
+// The API the layer answers as chosen, without making anything (tests of code that asks).
+void SetRenderingAPIForTests(int api);

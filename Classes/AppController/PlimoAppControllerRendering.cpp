@@ -73,6 +73,11 @@ void ResetRenderingAPIForTests()
     s_AcceptInputBetweenFrames = false;
 }
 
+void SetRenderingAPIForTests(int api)
+{
+    s_RenderingAPI = api;
+}
+
 int PlimoSelectedRenderingAPI()
 {
     return s_RenderingAPI;

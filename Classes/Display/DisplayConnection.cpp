@@ -6,7 +6,11 @@
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/UIKit/Exception.h"
+#include "Platform/Metal/MetalDevice.h"
+#include "Platform/Metal/MetalLayer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include <cmath>
 
@@ -37,7 +41,11 @@ DisplayConnection::~DisplayConnection()
         }
         else
         {
-            PLIMO_DELETE(m_Surface, kMemGfxDevice);
+            PlimoDisplaySurfaceMTL* metal = static_cast<PlimoDisplaySurfaceMTL*>(m_Surface);
+            ReleaseDisplaySurfaceMTL(*metal);
+            mtl::Clear(metal->commandQueue);
+            mtl::Clear(metal->layer);
+            PLIMO_DELETE(metal, kMemGfxDevice);
         }
         m_Surface = nullptr;
     }
@@ -94,8 +102,16 @@ void DisplayConnection::InitRendering()
     const int api = PlimoSelectedRenderingAPI();
     if (api == 4)
     {
-        // The Metal surface record comes with the Metal display surface; the base record keeps the API.
-        m_Surface = PLIMO_NEW(PlimoDisplaySurfaceBase, kMemGfxDevice)();
+        PrepareRenderingMTL();
+        PlimoDisplaySurfaceMTL* metal = PLIMO_NEW(PlimoDisplaySurfaceMTL, kMemGfxDevice)();
+        GfxDevice* device = GetUncheckedRealGfxDevice();
+        if (device != nullptr && device->GetRenderer() == kGfxRendererMetal)
+        {
+            metal->device = static_cast<GfxDeviceMetal*>(device)->GetMetalDevice();
+            metal->commandQueue = metal->device->newCommandQueue();
+        }
+        metal->layer = new mtl::MetalLayer();
+        m_Surface = metal;
     }
     else
     {
@@ -114,6 +130,11 @@ bool DisplayConnection::HasSystemSurface() const
     if (m_Surface == nullptr || m_Surface->api == 4)
         return false;
     return static_cast<const PlimoDisplaySurfaceGLES*>(m_Surface)->drawableFramebuffer != 0;
+}
+
+PlimoDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    return m_Surface != nullptr && m_Surface->api == 4 ? static_cast<PlimoDisplaySurfaceMTL*>(m_Surface) : nullptr;
 }
 
 PlimoDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
@@ -135,6 +156,18 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
     // buffers, so any rebuild redoes them all.
     if (m_LastRebuild.Any() && m_Surface->api != 4)
         RebuildDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+    else if (PlimoDisplaySurfaceMTL* metal = surfaceMTL())
+    {
+        // Outside a frame the system texture is gone, so the system surface is rebuilt every time.
+        if (m_LastRebuild.systemSurface || metal->drawableColorTexture == nullptr)
+            BuildSystemSurfaceMTL(*metal);
+        if (m_LastRebuild.renderingSurface)
+            CreateRenderingSurfaceMTL(*metal);
+        if (m_LastRebuild.depthBuffer)
+            CreateSharedDepthbufferMTL(*metal);
+        if (m_LastRebuild.engineSurfaces)
+            CreateRenderBuffersMTL(*metal);
+    }
 }
 
 void DisplayConnection::Present()
@@ -143,12 +176,14 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api != 4)
     {
-        PreparePresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
-        if (RenderPluginDelegateProtocol* delegate = AppRenderDelegate();
-            delegate != nullptr &&
-            (delegate->RespondsToRendering() & RenderPluginDelegateProtocol::kOnFrameResolved))
-            delegate->OnFrameResolved();
-        PresentDisplaySurfaceGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+        PreparePresentGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+        SendFrameResolved();
+        PresentGLES(*static_cast<PlimoDisplaySurfaceGLES*>(m_Surface));
+    }
+    else
+    {
+        PreparePresentMTL(*surfaceMTL());
+        PresentMTL(*surfaceMTL());
     }
     if (m_NeedRecreateSurface)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/Display/MetalHelper.h"
 #include "Classes/Display/SurfaceRebuild.h"
 #include "Platform/UIKit/Views.h"
 
@@ -32,6 +33,8 @@ public:
     bool needRecreateSurface() const { return m_NeedRecreateSurface; }
     PlimoDisplaySurfaceBase* surface() const { return m_Surface; }
     PlimoDisplaySurfaceGLES* surfaceGLES() const;
+    // Null unless the surface is Metal's.
+    PlimoDisplaySurfaceMTL* surfaceMTL() const;
     // The surface has the drawable's buffers.
     bool HasSystemSurface() const;
 

@@ -84,11 +84,23 @@ void DisplayManager::UpdateDisplayListInPlimo()
 
 void DisplayManager::StartFrameRendering()
 {
-    // OpenGL ES displays start nothing per frame; Metal displays come with the Metal surface.
+    // OpenGL ES displays start nothing per frame.
+    EnumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (PlimoDisplaySurfaceMTL* metal = connection.surfaceMTL())
+                StartFrameRenderingMTL(*metal);
+        });
 }
 
 void DisplayManager::EndFrameRendering()
 {
+    EnumerateDisplays(
+        [](DisplayConnection& connection)
+        {
+            if (PlimoDisplaySurfaceMTL* metal = connection.surfaceMTL())
+                EndFrameRenderingMTL(*metal);
+        });
 }
 
 void DisplayManager::Present()
@@ -167,6 +179,8 @@ void DisplayRenderingSize(const uikit::Screen* screen, int* width, int* height)
 
 void* MainDisplayGLESContext()
 {
+    if (!DisplayManager::Exists())
+        return nullptr;
     DisplayConnection* main = DisplayManager::Instance().mainDisplay();
     if (main == nullptr || main->surface() == nullptr)
         return nullptr;
@@ -192,11 +206,7 @@ void DestroyDisplayEngineSurfaces()
         {
             if (connection.surface()->api != 4)
                 ReleaseDisplaySurfaceGLES(*connection.surfaceGLES());
+            else
+                DestroyRenderBuffersMTL(*connection.surfaceMTL());
         });
-}
-
-void UnbindRenderSurfaceFromCameras(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/)
-{
-    // Cameras here render to the back buffer or to render textures, never to another display's
-    // surface: none keeps one.
 }

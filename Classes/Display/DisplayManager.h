@@ -73,8 +73,6 @@ void* MainDisplayGLESContext();
 void DisplaysStartFrame();
 void DisplaysEndFrame();
 void DestroyDisplayEngineSurfaces();
-// Every camera rendering into the surfaces goes back to the back buffer.
-void UnbindRenderSurfaceFromCameras(struct RenderSurfaceBase* color, struct RenderSurfaceBase* depth);
 
 template <class Visit>
 void DisplayManager::EnumerateDisplays(Visit visit) const

@@ -48,3 +48,30 @@ struct PlimoDisplaySurfaceBase
 extern bool discardSupported;
 extern bool multisampleSupported;
 extern bool packedDepthStencilSupported;
+
+// What the engine-surface functions are told of a platform buffer.
+struct SurfaceDesc
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t depth = 1;
+    uint32_t samples = 1;
+    uint32_t flag = 1;
+};
+
+// A surface without storage of the described size, for the selected API's device: a new one, or the
+// existing one with its native object released and made again at that size.
+RenderSurfaceBase* CreateDummyRenderSurface(RenderSurfaceBase* existing, bool color, const SurfaceDesc& desc);
+// Releases the surface's native object and destroys it through the graphics device.
+void DestroyRenderSurface(RenderSurfaceBase* surface);
+// Makes the pair the device's active render targets: colour the only colour target (none when null).
+void SetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Tells the application delegate's render delegate that the frame is resolved, when it listens.
+void SendFrameResolved();
+// Draws the source into the destination colour (the depth is its storage-less partner) as a full-screen
+// quad: on Metal through the device's final blit, into the destination's texture.
+void BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinationColor,
+                        RenderSurfaceBase* destinationDepth);
+// Every camera rendering into the colour or depth surface renders into the screen again; on OpenGL ES
+// the GPU finishes first.
+void UnbindRenderSurfaceFromCameras(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/Display/GlesHelper.h"
 
 // Which parts of a display surface a rebuild redoes: only what the new drawable size and parameters
 // change.

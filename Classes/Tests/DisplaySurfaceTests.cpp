@@ -1,4 +1,6 @@
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/Display/GlesHelper.h"
+#include "Platform/CoreVideo/CoreVideo.h"
+#include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Testing/GLESDeviceFixture.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -121,7 +123,7 @@ protected:
         Layer().BindFramebuffer(kFramebufferDraw, {engine, Layer().GetCurrentContextHandle()});
         GL().glClearColor(r, g, b, 1.0f);
         GL().glClear(GL_COLOR_BUFFER_BIT);
-        PreparePresentDisplaySurfaceGLES(surface);
+        PreparePresentGLES(surface);
         return ReadPixels({surface.drawableFramebuffer, Layer().GetCurrentContextHandle()}, 0, 0, kSide, kSide);
     }
 
@@ -209,7 +211,7 @@ TEST_F(DisplaySurfaceGLESTest, PresentingAnOffSizeTargetNeedsTheSystemBuffers)
     Build(kSide / 2, 0);
     RenderSurfaceBase* kept = surface.systemColorBuffer;
     surface.systemColorBuffer = nullptr;
-    EXPECT_DEATH(PreparePresentDisplaySurfaceGLES(surface),
+    EXPECT_DEATH(PreparePresentGLES(surface),
                  "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
     surface.systemColorBuffer = kept;
 }
@@ -231,9 +233,143 @@ TEST_F(DisplaySurfaceGLESTest, EveryPresentDiscardsWhatTheNextFrameDoesNotNeed)
         surface.api = 3;
         Build(c.renderSide, c.samples);
         Record();
-        PreparePresentDisplaySurfaceGLES(surface);
+        PreparePresentGLES(surface);
         EXPECT_EQ(recorder->Count("glInvalidateFramebuffer"), c.invalidations) << c.renderSide << " " << c.samples;
         recorder.reset();
         ReleaseDisplaySurfaceGLES(surface);
     }
+}
+
+// A pixel buffer's BGRA bytes reach a GL texture of the cache's context in RGBA order, whether the context
+// takes BGRA textures or the stand-in turns the bytes itself; another context's cache is refused.
+TEST_F(DisplaySurfaceGLESTest, TheTextureCacheUploadsAPixelBuffer)
+{
+    cv::PixelBufferAttributes attributes;
+    attributes.openGLESCompatible = true;
+    attributes.ioSurfaceProperties = true;
+    cv::PixelBuffer* image = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::PixelBufferCreate(2, 1, cv::kPixelFormat32BGRA, attributes, &image));
+    const uint8_t bgra[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+    std::memcpy(image->baseAddress(), bgra, sizeof(bgra));
+    cv::GLTextureCache* cache = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::GLTextureCacheCreate(EAGLGetCurrentContext(), &cache));
+    cv::GLTexture* texture = nullptr;
+    ASSERT_EQ(cv::kStatusSuccess, cv::GLTextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 2, 1,
+                                                                           GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0, &texture));
+    ASSERT_NE(0u, texture->name());
+    GLuint framebuffer = 0;
+    GL().glGenFramebuffers(1, &framebuffer);
+    Layer().BindFramebuffer(kFramebufferRead, {framebuffer, Layer().GetCurrentContextHandle()});
+    GL().glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
+    const std::vector<uint8_t> read = ReadPixels({framebuffer, Layer().GetCurrentContextHandle()}, 0, 0, 2, 1);
+    EXPECT_EQ((std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}), read) << "swizzled: " << texture->swizzled;
+    Layer().BindFramebuffer(kFramebufferRead, {0, Layer().GetCurrentContextHandle()});
+    GL().glDeleteFramebuffers(1, &framebuffer);
+
+    // Sizes other than the buffer's, and buffers made for Metal only.
+    cv::GLTexture* refused = nullptr;
+    EXPECT_EQ(cv::kStatusInvalidArgument,
+              cv::GLTextureCacheCreateTextureFromImage(cache, image, GL_TEXTURE_2D, GL_RGBA, 4, 4, GL_BGRA_EXT,
+                                                       GL_UNSIGNED_BYTE, 0, &refused));
+    cv::PixelBuffer* metalOnly = nullptr;
+    attributes.openGLESCompatible = false;
+    attributes.metalCompatible = true;
+    ASSERT_EQ(cv::kStatusSuccess, cv::PixelBufferCreate(2, 1, cv::kPixelFormat32BGRA, attributes, &metalOnly));
+    EXPECT_EQ(cv::kStatusNotOpenGLCompatible,
+              cv::GLTextureCacheCreateTextureFromImage(cache, metalOnly, GL_TEXTURE_2D, GL_RGBA, 2, 1, GL_BGRA_EXT,
+                                                       GL_UNSIGNED_BYTE, 0, &refused));
+    EXPECT_EQ(nullptr, refused);
+    cv::GLTextureCache* contextless = nullptr;
+    EXPECT_EQ(cv::kStatusInvalidArgument, cv::GLTextureCacheCreate(nullptr, &contextless));
+    EXPECT_EQ(nullptr, contextless);
+    for (mtl::Object* object : {static_cast<mtl::Object*>(texture), static_cast<mtl::Object*>(cache),
+                                static_cast<mtl::Object*>(image), static_cast<mtl::Object*>(metalOnly)})
+        object->release();
+}
+
+// A scope makes its context current and tells the device; leaving it brings the previous one back, and a
+// scope of the context already current, or of a Metal surface, changes nothing.
+TEST_F(DisplaySurfaceGLESTest, ContextScopesRestoreThePreviousContext)
+{
+    EAGLNativeContext main = EAGLContextGetCurrent();
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(nullptr, CreateSharedEAGLContext(nullptr));
+    GLuint texture = 0;
+    GL().glGenTextures(1, &texture);
+    GL().glBindTexture(GL_TEXTURE_2D, texture);
+    GL().glBindTexture(GL_TEXTURE_2D, 0);
+    EAGLNativeContext other = CreateSharedEAGLContext(main);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(EAGLGetContextAPI(main), EAGLGetContextAPI(other));
+    const uintptr_t mainHandle = Layer().GetCurrentContextHandle();
+    {
+        EAGLContextScope scope(other);
+        EXPECT_EQ(other, EAGLContextGetCurrent());
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(other), Layer().GetCurrentContextHandle());
+        // The share group: the parent's texture is known here.
+        auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsTexture"));
+        EXPECT_TRUE(isTexture(texture));
+        {
+            EAGLContextScope same(other);
+            EXPECT_EQ(other, EAGLContextGetCurrent());
+        }
+        EXPECT_EQ(other, EAGLContextGetCurrent());
+    }
+    EXPECT_EQ(main, EAGLContextGetCurrent());
+    EXPECT_EQ(mainHandle, Layer().GetCurrentContextHandle());
+    PlimoDisplaySurfaceBase metal;
+    metal.api = 4;
+    {
+        EAGLContextScope none(metal);
+        EXPECT_EQ(main, EAGLContextGetCurrent());
+    }
+    GL().glDeleteTextures(1, &texture);
+    EAGLDestroyContext(other);
+}
+
+// Releasing a surface deletes every GL object it made, whatever the engine rendered into.
+TEST_F(DisplaySurfaceGLESTest, ReleasingDeletesEveryObjectOfTheSurface)
+{
+    auto isRenderbuffer = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsRenderbuffer"));
+    auto isFramebuffer = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsFramebuffer"));
+    auto isTexture = reinterpret_cast<GLboolean (*)(GLuint)>(EAGLGetProcAddress("glIsTexture"));
+    struct Case
+    {
+        uint32_t renderSide;
+        int32_t samples;
+    };
+    for (const Case c : {Case{kSide, 0}, Case{kSide / 2, 0}, Case{kSide, 4}, Case{kSide / 2, 4}})
+    {
+        surface = PlimoDisplaySurfaceGLES();
+        surface.api = 3;
+        Build(c.renderSide, c.samples);
+        const PlimoDisplaySurfaceGLES built = surface;
+        ReleaseDisplaySurfaceGLES(surface);
+        for (GLuint renderbuffer : {built.drawableColorRenderbuffer, built.multisampleColorRenderbuffer,
+                                    built.depthRenderbuffer})
+            EXPECT_FALSE(renderbuffer != 0 && isRenderbuffer(renderbuffer))
+                << renderbuffer << " at " << c.renderSide << " " << c.samples;
+        for (GLuint framebuffer : {built.drawableFramebuffer, built.targetFramebuffer, built.multisampleFramebuffer})
+            EXPECT_FALSE(framebuffer != 0 && isFramebuffer(framebuffer))
+                << framebuffer << " at " << c.renderSide << " " << c.samples;
+        EXPECT_FALSE(built.targetColorRT != 0 && isTexture(built.targetColorRT)) << c.renderSide << " " << c.samples;
+    }
+}
+
+// A pixel-buffer target is a texture target even at the drawable's size; without the main display's
+// context the cache fails with its line and a plain texture takes its place.
+TEST_F(DisplaySurfaceGLESTest, APixelBufferTargetFallsBackToAPlainTexture)
+{
+    surface.api = 3;
+    surface.targetInPixelBuffer = 1;
+    ConsoleCapture console;
+    Build(kSide, 0);
+    console.Clear();
+    ASSERT_TRUE(RebuildDisplaySurfaceGLES(surface));
+    EXPECT_EQ("Error at CVOpenGLESTextureCacheCreate: -6661", console.Get()) << "once per rebuild";
+    EXPECT_EQ(nullptr, surface.cvTextureCache);
+    EXPECT_NE(surface.targetColorRT, 0u);
+    EXPECT_NE(surface.targetFramebuffer, 0u);
+    EXPECT_NE(surface.systemColorBuffer, nullptr);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 1, 1), 0, 255, 255));
 }

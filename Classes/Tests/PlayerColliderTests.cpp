@@ -122,7 +122,6 @@ std::string ColliderObjects()
         "439}},\n    {\"name\": \"m_Name\", \"type\": \"string\", \"value\": \"\", \"align\": true}]}";
     return records;
 }
-
 } // namespace
 
 // The player loads colliders of every kind from the level; a script's rays hit them as the scene queries say,

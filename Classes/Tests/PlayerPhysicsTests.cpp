@@ -17,7 +17,6 @@ BundleFiles QuittingBundle(const std::string& managers)
         Serialize(Replaced(managers, "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\""));
     return files;
 }
-
 } // namespace
 
 // Physics settings stored under their old names, with a contact offset of 0 and 300 solver iterations:

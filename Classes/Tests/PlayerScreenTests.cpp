@@ -1,4 +1,5 @@
 #include "Classes/Tests/PlayerScriptedObjects.h"
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
@@ -21,6 +22,16 @@ fs::path BundleWithScript(const std::string& name, const std::string& scriptClas
     const fs::path bundle = MakeBundle(name, files, false);
     std::ofstream(bundle / "Info.plist") << ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "Info.plist");
     return bundle;
+}
+
+// Reads a saved frame's size; false, with the reason added as a failure, when it cannot be read.
+bool FrameSize(const fs::path& png, int& width, int& height)
+{
+    std::string rgba;
+    std::string error;
+    const bool read = EAGLReadPNG(png.c_str(), rgba, width, height, error);
+    EXPECT_TRUE(read) << error;
+    return read;
 }
 } // namespace
 
@@ -46,10 +57,7 @@ TEST(PlayerScreen, ARequestedResolutionIsRenderedSmallAndScaledToTheDrawable)
                                              R"(, {"name": "frame", "type": "int", "value": 1},
                                              {"name": "width", "type": "int", "value": 568},
                                              {"name": "height", "type": "int", "value": 320})");
-    // Mesa's compiler keeps objects past the end of the process.
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
+    UseMesa();
     const fs::path png = bundle / "frame.png";
     const PlayerRun run = RunPlayer(bundle, "-frames 5 -capture-frame 4 -capture-file '" + png.string() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -67,4 +75,25 @@ TEST(PlayerScreen, ARequestedResolutionIsRenderedSmallAndScaledToTheDrawable)
     for (int y = height - 64; y < height; ++y)
         corner.insert(corner.end(), pixels + (size_t(y) * width + width - 64) * 4, pixels + (size_t(y) * width + width) * 4);
     EXPECT_TRUE(MatchesGoldenImage("PlayerScaledResolution", corner.data(), 64, 64));
+}
+
+// Player settings asking for portrait turn the landscape-shaped screen: the frames are 640 x 1136.
+TEST(PlayerScreen, APortraitBundleSavesAPortraitFrame)
+{
+    BundleFiles files = SampleFiles();
+    const std::string managers = ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json");
+    files["globalgamemanagers"] = Serialize(Replaced(managers, R"("name": "defaultScreenOrientation",
+     "type": "int",
+     "value": 4)", R"("name": "defaultScreenOrientation", "type": "int", "value": 0)"));
+    const fs::path bundle = MakeBundle("PortraitScreen", files, false);
+    std::ofstream(bundle / "Info.plist") << ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "Info.plist");
+    UseMesa();
+    const fs::path png = bundle / "frame.png";
+    const PlayerRun run = RunPlayer(bundle, "-frames 4 -capture-frame 3 -capture-file '" + png.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(FrameSize(png, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 1136);
 }

@@ -1,5 +1,6 @@
 // Skinned renderers as the player loads and runs them: a strip on two bones, from the data writer's mesh
 // example, placed in the sample level under a game object of its own.
+#include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 
 #include <gtest/gtest.h>
@@ -70,13 +71,6 @@ PlayerRun RunWithLevel(const std::string& name, const std::string& level, const 
     BundleFiles files = SampleFiles();
     files["level0"] = Serialize(level);
     return RunPlayer(MakeBundle(name, files, false), options);
-}
-
-void UseMesa()
-{
-    setenv("LSAN_OPTIONS", PLIMO_LSAN_MESA_OPTIONS, 1);
-    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
 }
 
 TEST(PlayerSkinning, ASkinnedStripLoadsAndRunsSilently)

@@ -139,6 +139,19 @@ EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith)
     return context;
 }
 
+int EAGLGetContextAPI(EAGLNativeContext context)
+{
+    if (context == nullptr || !EAGLIsAvailable())
+        return 0;
+    EGLint version = 0;
+    if (!eglQueryContext(GetDisplay().display, static_cast<EGLContext>(context), EGL_CONTEXT_CLIENT_VERSION, &version))
+    {
+        Fail(eglGetError());
+        return 0;
+    }
+    return version >= 3 ? kEAGLRenderingAPIOpenGLES3 : kEAGLRenderingAPIOpenGLES2;
+}
+
 void EAGLDestroyContext(EAGLNativeContext context)
 {
     if (context == nullptr || !EAGLIsAvailable())

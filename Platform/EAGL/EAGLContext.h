@@ -26,6 +26,8 @@ bool EAGLIsAvailable();
 // A context for API 2 or 3, sharing the objects of shareWith when it is not null; null on failure (see
 // EAGLGetLastError). Mesa gives the newest ES version it has for either API.
 EAGLNativeContext EAGLCreateContext(int api, EAGLNativeContext shareWith);
+// The API a context renders with: 3 when its client version is 3 or more, else 2; 0 for no context.
+int EAGLGetContextAPI(EAGLNativeContext context);
 // Releases the context from the calling thread first when it is current there.
 void EAGLDestroyContext(EAGLNativeContext context);
 

@@ -72,6 +72,15 @@ void EAGLFrameSinkEndFrame()
     ++s_Number;
 }
 
+void EAGLFrameSinkCountFrame(int width, int height)
+{
+    std::vector<uint8_t>().swap(s_Pixels);
+    s_Width = width;
+    s_Height = height;
+    s_BottomUp = false;
+    ++s_Number;
+}
+
 void EAGLFrameSinkReset()
 {
     std::vector<uint8_t>().swap(s_Pixels);

@@ -22,6 +22,9 @@ EAGLFrame EAGLGetLastFrame();
 // the frame, which makes it the last one. The rows are put in screen order when the frame is asked for.
 uint8_t* EAGLFrameSinkBeginFrame(int width, int height);
 void EAGLFrameSinkEndFrame();
+// A presentation whose pixels stay with the presenter (a Metal drawable): it counts, and the last frame has
+// its size but no pixels.
+void EAGLFrameSinkCountFrame(int width, int height);
 // Forgets the frames (counting starts again) and frees the memory.
 void EAGLFrameSinkReset();
 

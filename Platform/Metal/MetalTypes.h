@@ -36,6 +36,7 @@ enum : uint32_t
     kPixelFormatRGBA8Unorm = 70,
     kPixelFormatRGBA8Unorm_sRGB = 71,
     kPixelFormatBGRA8Unorm = 80,
+    kPixelFormatBGRA8Unorm_sRGB = 81,
     kPixelFormatRGBA16Float = 115,
     kPixelFormatRGBA32Float = 125,
     kPixelFormatDepth32Float = 252,

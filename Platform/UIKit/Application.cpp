@@ -130,6 +130,8 @@ void Application::ResetForTests()
     isIgnoringInteractionEvents = false;
     idleTimerDisabled = false;
     statusBarOrientation = 1;
+    statusBarHidden = false;
+    m_KeyWindow = nullptr;
 }
 
 int ApplicationMain(int /*argc*/, char** /*argv*/, const char* /*principalClassName*/,

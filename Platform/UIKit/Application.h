@@ -46,6 +46,10 @@ public:
     bool isIgnoringInteractionEvents = false;
     bool idleTimerDisabled = false;
     int32_t statusBarOrientation = 1;
+    bool statusBarHidden = false;
+    // The window made key last; null once it is gone.
+    Window* keyWindow() const { return m_KeyWindow; }
+    void SetKeyWindow(Window* window) { m_KeyWindow = window; }
 
     // The system's events: each calls the delegate, then posts the matching notification.
     void BecomeActive();
@@ -65,6 +69,7 @@ public:
 
 private:
     ApplicationDelegate* m_Delegate = nullptr;
+    Window* m_KeyWindow = nullptr;
     bool m_Terminated = false;
 };
 

@@ -172,6 +172,17 @@ void Window::SetRootViewController(ViewController* controller)
     controller->ViewWillAppear(false);
     if (controller->view != nullptr)
     {
+        // The kit shows the interface in an orientation the controller supports: one that supports only
+        // orientations of the other shape than the window gets the window's bounds turned a quarter.
+        const uint32_t mask = controller->SupportedInterfaceOrientations();
+        const Rect window = bounds();
+        const bool portraitWindow = window.height >= window.width;
+        const bool supportsPortrait = (mask & ((1u << 1) | (1u << 2))) != 0;
+        const bool supportsLandscape = (mask & ((1u << 3) | (1u << 4))) != 0;
+        const bool turn = (supportsPortrait || supportsLandscape) &&
+                          (portraitWindow ? !supportsPortrait : !supportsLandscape);
+        if (turn)
+            controller->view->SetFrame({0, 0, window.height, window.width});
         AddSubview(controller->view);
         controller->ViewWillLayoutSubviews();
         controller->view->LayoutIfNeeded();
@@ -180,10 +191,17 @@ void Window::SetRootViewController(ViewController* controller)
     controller->ViewDidAppear(false);
 }
 
+Window::~Window()
+{
+    if (Application::Shared().keyWindow() == this)
+        Application::Shared().SetKeyWindow(nullptr);
+}
+
 void Window::MakeKeyAndVisible()
 {
     m_Key = true;
     hidden = false;
+    Application::Shared().SetKeyWindow(this);
 }
 
 int32_t ViewController::InterfaceOrientation() const

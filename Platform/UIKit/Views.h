@@ -125,6 +125,7 @@ class Window : public View
 {
 public:
     explicit Window(const Rect& frame) : View(frame) {}
+    ~Window() override;
     ViewController* rootViewController() const { return m_Root; }
     // The old root's view disappears and the new one's appears, each with its lifecycle calls.
     void SetRootViewController(ViewController* controller);

@@ -43,6 +43,39 @@ bool RebuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
 void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
 // The end of a frame: resolves the multisample buffer, blits an off-size target into the drawable and
 // discards what the next frame does not need.
-void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
+void PreparePresentGLES(PlimoDisplaySurfaceGLES& surface);
 // Shows the drawable: its pixels go to the frame sink.
-void PresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface);
+void PresentGLES(PlimoDisplaySurfaceGLES& surface);
+// Per-display frame hooks: OpenGL ES starts and ends nothing per frame.
+inline void BeginFrameGLES(PlimoDisplaySurfaceGLES&) {}
+inline void FinishFrameGLES(PlimoDisplaySurfaceGLES&) {}
+
+// The OpenGL ES device's surface for a GL texture (a non-zero name) or else a renderbuffer the platform
+// made; an existing surface is updated in place.
+RenderSurfaceBase* WrapGLESRenderSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t format, const SurfaceDesc& desc);
+
+// A new context with the parent's API sharing its objects; null without a parent.
+EAGLNativeContext CreateSharedEAGLContext(EAGLNativeContext parent);
+void EAGLContextSetCurrent(EAGLNativeContext context);
+EAGLNativeContext EAGLContextGetCurrent();
+
+// Makes a context current for its lifetime and the one before it current again afterwards; the OpenGL ES
+// device is told of each change. Nothing changes when the context is already current.
+class EAGLContextScope
+{
+public:
+    explicit EAGLContextScope(EAGLNativeContext context);
+    // The surface's context; a Metal surface changes nothing.
+    explicit EAGLContextScope(const PlimoDisplaySurfaceBase& surface);
+    ~EAGLContextScope();
+    EAGLContextScope(const EAGLContextScope&) = delete;
+    EAGLContextScope& operator=(const EAGLContextScope&) = delete;
+
+private:
+    void Enter(EAGLNativeContext context);
+
+    EAGLNativeContext m_Previous = nullptr;
+    EAGLNativeContext m_Current = nullptr;
+    bool m_Changed = false;
+};

@@ -1,8 +1,10 @@
-#include "Classes/Display/DisplaySurfaceGLES.h"
+#include "Classes/Display/GlesHelper.h"
 
 #include "Classes/AppController/PlatformFlags.h"
+#include "Classes/Display/CVTextureCache.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
@@ -49,8 +51,8 @@ bool CanUseTarget(const PlimoDisplaySurfaceGLES& surface)
 
 bool WantsTarget(const PlimoDisplaySurfaceGLES& surface)
 {
-    return CanUseTarget(surface) &&
-           (surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight);
+    return CanUseTarget(surface) && (surface.renderWidth != surface.drawableWidth ||
+                                     surface.renderHeight != surface.drawableHeight || surface.targetInPixelBuffer);
 }
 
 bool WantsMultisample(const PlimoDisplaySurfaceGLES& surface)
@@ -66,15 +68,27 @@ void BuildTargetSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
     const GLsizei height = static_cast<GLsizei>(surface.renderHeight);
     if (WantsTarget(surface))
     {
+        if (surface.targetInPixelBuffer)
+            surface.cvTextureCache = CreateCVTextureCache();
+        if (surface.cvTextureCache != nullptr)
+        {
+            surface.cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
+                surface.cvTextureCache, surface.renderWidth, surface.renderHeight, &surface.targetPixelBuffer);
+            surface.targetColorRT = GetGLTextureFromCVTextureCache(surface.cvTextureCacheTexture);
+        }
+        // Without a cache, or when it failed, a plain texture.
+        const bool fromCache = surface.targetColorRT != 0;
+        if (!fromCache)
+            gl.glGenTextures(1, &surface.targetColorRT);
         GLint previous = 0;
         gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        gl.glGenTextures(1, &surface.targetColorRT);
         gl.glBindTexture(GL_TEXTURE_2D, surface.targetColorRT);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (!fromCache)
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         const ContextNameGLES framebuffer = layer.GenFramebuffer();
         surface.targetFramebuffer = framebuffer.name;
         layer.BindFramebuffer(kFramebufferDraw, framebuffer);
@@ -128,39 +142,44 @@ void BuildDepthSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 
 void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
 {
-    const DisplaySurfaceDescGLES target = {static_cast<int32_t>(surface.renderWidth),
-                                           static_cast<int32_t>(surface.renderHeight), 1,
-                                           surface.multisampleFramebuffer != 0 ? surface.sampleCount : 1, true};
-    const DisplaySurfaceDescGLES system = {static_cast<int32_t>(surface.drawableWidth),
-                                           static_cast<int32_t>(surface.drawableHeight), 1, 1, true};
+    const SurfaceDesc target = {surface.renderWidth, surface.renderHeight, 1,
+                                surface.multisampleFramebuffer != 0 ? uint32_t(surface.sampleCount) : 1u, 1};
+    const SurfaceDesc system = {surface.drawableWidth, surface.drawableHeight, 1, 1, 1};
     if (surface.multisampleFramebuffer != 0)
-        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
-                                                        surface.multisampleColorRenderbuffer, surface.colorFormat, 0, target);
-    else if (surface.targetFramebuffer != 0)
-    {
-        RenderSurfaceGLES* color = CreateDisplaySurfaceRecord(device, true, target);
-        const TextureID texture = WrapDisplayTexture(device, color, surface.targetColorRT);
         surface.engineColorSurface =
-            WrapDisplaySurface(device, color, true, kTexDim2D, texture, 0, surface.colorFormat, 0, target);
-    }
+            WrapGLESRenderSurface(nullptr, true, 0, surface.multisampleColorRenderbuffer, surface.colorFormat, target);
+    else if (surface.targetFramebuffer != 0)
+        surface.engineColorSurface =
+            WrapGLESRenderSurface(nullptr, true, surface.targetColorRT, 0, surface.colorFormat, target);
     else
-        surface.engineColorSurface = WrapDisplaySurface(device, nullptr, true, kTexDim2D, 0,
-                                                        surface.drawableColorRenderbuffer, surface.colorFormat, 0, target);
+        surface.engineColorSurface =
+            WrapGLESRenderSurface(nullptr, true, 0, surface.drawableColorRenderbuffer, surface.colorFormat, target);
     surface.engineDepthSurface =
         surface.depthRenderbuffer != 0
-            ? WrapDisplaySurface(device, nullptr, false, kTexDim2D, 0, surface.depthRenderbuffer,
-                                 surface.depthFormat, 0, target)
-            : CreateDisplaySurfaceRecord(device, false, target);
+            ? WrapGLESRenderSurface(nullptr, false, 0, surface.depthRenderbuffer, surface.depthFormat, target)
+            : CreateDummyRenderSurface(nullptr, false, target);
     device.AttachDisplaySurfaces(surface.engineColorSurface, surface.engineDepthSurface, EngineFramebuffer(surface));
 
     surface.systemColorBuffer = surface.systemDepthBuffer = surface.resolvedColorSurface = nullptr;
     if (surface.multisampleFramebuffer == 0 && surface.targetFramebuffer == 0)
         return;
-    // The drawable's side as the engine sees it; presenting blits into it.
-    surface.systemColorBuffer = CreateDisplaySurfaceRecord(device, true, system);
-    surface.systemDepthBuffer = CreateDisplaySurfaceRecord(device, false, system);
+    // The drawable's side as the engine sees it; presenting blits into it. Storage-less: the drawable's
+    // renderbuffer stays the platform's.
+    surface.systemColorBuffer = CreateDummyRenderSurface(nullptr, true, system);
+    surface.systemDepthBuffer = CreateDummyRenderSurface(nullptr, false, system);
     if (surface.multisampleFramebuffer != 0 && surface.targetFramebuffer != 0)
-        surface.resolvedColorSurface = CreateDisplaySurfaceRecord(device, true, target);
+        surface.resolvedColorSurface = CreateDummyRenderSurface(nullptr, true, target);
+}
+
+// The OpenGL ES device follows the thread's context; the master context goes by its reserved handle.
+void TellDevice(EAGLNativeContext context)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr || context == nullptr)
+        return;
+    device->SetBackBufferContext(context == GetMasterGraphicsContext()
+                                     ? reinterpret_cast<void*>(kEAGLMasterContextHandle)
+                                     : context);
 }
 
 void Discard(EntryPointsGLES& gl, GLenum framebuffer, bool color)
@@ -245,9 +264,11 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.drawableColorRenderbuffer);
     EAGLRenderbufferStorageFromDrawable(surface.context, nullptr);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    // The engine's colour surface wraps the drawable only when it renders straight into it.
+    const bool drawableWrapped = surface.targetFramebuffer == 0 && surface.multisampleFramebuffer == 0;
     // All five engine surfaces go before any is replaced, so that no rebuild leaves an old one alive.
-    // The engine's surfaces own the renderbuffers: destroying them deletes those and the framebuffers made
-    // of them, the drawable's among them.
+    // The engine's surfaces own the renderbuffers they wrap: destroying them deletes those and the
+    // framebuffers made of them.
     for (RenderSurfaceBase** engine : {&surface.engineColorSurface, &surface.engineDepthSurface,
                                        &surface.systemColorBuffer, &surface.systemDepthBuffer,
                                        &surface.resolvedColorSurface})
@@ -268,10 +289,19 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
         layer.DeleteFramebuffer(name, fallback);
         *framebuffer = 0;
     }
+    // Otherwise the drawable's renderbuffer and framebuffer are still the surface's own.
+    if (!drawableWrapped)
+    {
+        ContextNameGLES name = {surface.drawableFramebuffer, layer.GetCurrentContextHandle()};
+        layer.DeleteFramebuffer(name, fallback);
+        gl.glDeleteRenderbuffers(1, &surface.drawableColorRenderbuffer);
+    }
     if (surface.multisampleColorRenderbuffer != 0)
         gl.glDeleteRenderbuffers(1, &surface.multisampleColorRenderbuffer);
-    if (surface.targetColorRT != 0)
+    // A texture of the cache goes with the cache's objects.
+    if (surface.targetColorRT != 0 && surface.cvTextureCacheTexture == nullptr)
         gl.glDeleteTextures(1, &surface.targetColorRT);
+    ReleaseCVTextureCacheObjects(surface);
     surface.multisampleColorRenderbuffer = 0;
     surface.targetColorRT = 0;
     surface.drawableFramebuffer = 0;
@@ -279,8 +309,9 @@ void ReleaseDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     surface.depthRenderbuffer = 0;
 }
 
-void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+void PreparePresentGLES(PlimoDisplaySurfaceGLES& surface)
 {
+    EAGLContextScope scope(surface.context);
     GfxDeviceGLES* device = GetDeviceGLES();
     if (device == nullptr || surface.drawableFramebuffer == 0)
         return;
@@ -329,12 +360,79 @@ void PreparePresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     layer.BindFramebuffer(kFramebufferRead, previousRead);
 }
 
-void PresentDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
+void PresentGLES(PlimoDisplaySurfaceGLES& surface)
 {
+    EAGLContextScope scope(surface.context);
     GfxDeviceGLES* device = GetDeviceGLES();
     if (device == nullptr || surface.context == nullptr || surface.drawableColorRenderbuffer == 0)
         return;
     EntryPointsGLES& gl = device->GetCallLayer().GL();
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.drawableColorRenderbuffer);
     EAGLPresentRenderbuffer(surface.context);
+}
+
+EAGLNativeContext CreateSharedEAGLContext(EAGLNativeContext parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    return EAGLCreateContext(EAGLGetContextAPI(parent), parent);
+}
+
+void EAGLContextSetCurrent(EAGLNativeContext context)
+{
+    EAGLSetCurrentContext(context);
+}
+
+EAGLNativeContext EAGLContextGetCurrent()
+{
+    return EAGLGetCurrentContext();
+}
+
+EAGLContextScope::EAGLContextScope(EAGLNativeContext context)
+{
+    Enter(context);
+}
+
+EAGLContextScope::EAGLContextScope(const PlimoDisplaySurfaceBase& surface)
+{
+    if (surface.api != 4)
+        Enter(static_cast<const PlimoDisplaySurfaceGLES&>(surface).context);
+}
+
+void EAGLContextScope::Enter(EAGLNativeContext context)
+{
+    m_Previous = EAGLGetCurrentContext();
+    m_Current = context;
+    // A surface without a context yet draws on whatever is current.
+    if (context == nullptr || m_Previous == context)
+        return;
+    m_Changed = EAGLSetCurrentContext(context);
+    if (m_Changed)
+        TellDevice(context);
+}
+
+EAGLContextScope::~EAGLContextScope()
+{
+    if (!m_Changed)
+        return;
+    EAGLSetCurrentContext(m_Previous);
+    TellDevice(m_Previous);
+}
+
+RenderSurfaceBase* WrapGLESRenderSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                         uint32_t renderbuffer, uint32_t format, const SurfaceDesc& desc)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr)
+        return existing;
+    const DisplaySurfaceDescGLES gles = {int32_t(desc.width), int32_t(desc.height), int32_t(desc.depth),
+                                         int32_t(desc.samples), desc.flag != 0};
+    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(existing);
+    if (texture == 0)
+        return WrapDisplaySurface(*device, surface, color, kTexDim2D, 0, renderbuffer, format, 0, gles);
+    // A texture is known to the device by a texture id of its own.
+    if (surface == nullptr)
+        surface = CreateDisplaySurfaceRecord(*device, color, gles);
+    const TextureID id = WrapDisplayTexture(*device, surface, texture);
+    return WrapDisplaySurface(*device, surface, color, kTexDim2D, id, 0, format, 0, gles);
 }
