@@ -4,8 +4,10 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
@@ -125,9 +127,14 @@ TEST(PlayerRendererScene, TheQuadsScriptHearsEachVisibilityChangeOnce)
     ASSERT_NE(handle, -1);
 
     LogCapture log;
-    SceneRendererList& scene = GetSceneRendererList();
-    scene.OnCullingResults(nullptr, 0, &handle, 1);
-    scene.OnCullingResults(nullptr, 0, &handle, 1);
+    int32_t seen[1] = {handle};
+    VisibleIndexList lists[kRendererSourceCount];
+    lists[kDynamicSceneSource] = VisibleIndexList{seen, 1, 1};
+    const SceneRendererList& scene = GetSceneRendererList();
+    const CullingRendererSource sources[kRendererSourceCount] = {
+        {}, {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount()}, {}, {}, {}};
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
     const std::string visible = "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
     EXPECT_EQ(log.Count(visible), 1);
     EXPECT_TRUE(quad->IsVisibleInScene());
