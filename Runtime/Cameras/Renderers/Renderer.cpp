@@ -67,6 +67,14 @@ void CopySceneCullingMasks(Transform& transform)
         CopySceneCullingMasks(transform.GetChild(i));
 }
 
+void SetHandlesWillRenderObject(RendererCullNode& node, uint32_t supportedMessages)
+{
+    const bool handles = kOnWillRenderObject.messageIndex >= 0 &&
+                         (supportedMessages >> (kOnWillRenderObject.messageIndex % 32) & 1u) != 0;
+    node.flags = (node.flags & ~RendererCullNode::kHandlesWillRenderObject) |
+                 (handles ? RendererCullNode::kHandlesWillRenderObject : 0u);
+}
+
 void OnRootAttachedToScene(Transform* root)
 {
     if (root != nullptr)
@@ -248,6 +256,13 @@ void Renderer::OnWillDestroy()
     Super::OnWillDestroy();
 }
 
+void Renderer::SupportedMessagesChanged(uint32_t mask)
+{
+    Super::SupportedMessagesChanged(mask);
+    if (RendererCullNode* node = SceneNodeOf(*this))
+        SetHandlesWillRenderObject(*node, mask);
+}
+
 void Renderer::UpdateSceneRegistration()
 {
     const bool wanted = m_Enabled != 0 && IsAttached() && GetGameObject().IsActiveInHierarchy();
@@ -268,11 +283,8 @@ void Renderer::AddToScene()
     GameObject& gameObject = GetGameObject();
     node.layer = gameObject.GetLayer();
     node.sceneCullingMask = gameObject.GetSceneCullingMask();
-    node.flags = (node.flags & ~(RendererCullNode::kHandlesWillRenderObject | (3u << 30))) |
-                 ((m_RendererFlags >> 6 & 3u) << 30);
-    MessageData none;
-    if (gameObject.WillHandleMessage(kOnWillRenderObject, none))
-        node.flags |= RendererCullNode::kHandlesWillRenderObject;
+    node.flags = (node.flags & ~(3u << 30)) | ((m_RendererFlags >> 6 & 3u) << 30);
+    SetHandlesWillRenderObject(node, gameObject.GetSupportedMessages());
     // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
     m_TransformInfo.frameStamp = -1;
     if (RendererUpdateManager* manager = GetRendererUpdateManager())

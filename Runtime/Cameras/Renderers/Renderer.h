@@ -49,6 +49,8 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void Deactivate(int mode) override;
     void OnWillDestroy() override;
+    // The culling record learns whether the game object now wants "OnWillRenderObject".
+    void SupportedMessagesChanged(uint32_t mask) override;
     void CheckConsistency() override;
     void ResetDefaults() override
     {

@@ -135,6 +135,19 @@ TEST_F(SceneRegistrationTest, TheCullingRecordCarriesLayerAndShadowCasting)
     MessageData none;
     renderer->GetGameObject().SendMessageToComponents(kOnLayersChanged, none);
     EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].layer, 9u);
+
+    // A script on the game object starts or stops answering "OnWillRenderObject": the game object tells
+    // its components the messages it now handles.
+    const uint32_t willRender = 1u << (kOnWillRenderObject.messageIndex % 32);
+    renderer->SupportedMessagesChanged(willRender | 1u);
+    EXPECT_NE(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags &
+                  RendererCullNode::kHandlesWillRenderObject,
+              0u);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags >> 30, 1u);
+    renderer->SupportedMessagesChanged(1u);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags &
+                  RendererCullNode::kHandlesWillRenderObject,
+              0u);
 }
 
 TEST_F(SceneRegistrationTest, TheFramesUpdateFollowsMovesOfRenderersInTheScene)
