@@ -11,22 +11,10 @@
 namespace
 {
 const uint64_t kMinNodesPerCullingJob = 256;
-const int kFarPlane = 5;
 
 bool IsShadowsOnly(const RendererCullNode& node)
 {
     return node.flags >> 30 == 3u;
-}
-
-// Keeps the entries that pass, in order.
-template <class Test>
-void Compact(VisibleIndexList& list, Test passes)
-{
-    int32_t kept = 0;
-    for (int32_t i = 0; i < list.size; ++i)
-        if (passes(list.indices[i]))
-            list.indices[kept++] = list.indices[i];
-    list.size = kept;
 }
 
 struct PackedPlanes
@@ -58,8 +46,8 @@ void CullSceneRangeJob(void* userData, unsigned index)
     const CullingParameters& parameters = *job.parameters;
     const JobRange& range = job.ranges[index];
     VisibleIndexList slice{job.list->indices + range.start, 0, int32_t(range.count)};
-    CullNodeRangeByFlags(parameters, job.source.nodes, int32_t(range.start), int32_t(range.start + range.count),
-                         slice);
+    CullNodeRangeByFlags(parameters, job.source.nodes, int32_t(range.start),
+                         int32_t(range.start + range.count), slice);
     CullNodesByFrustum(parameters, job.source.bounds, slice);
     CullNodesByLayerCullDistance(parameters, job.source.nodes, job.source.bounds, slice);
     if (parameters.cullCallback != nullptr)
@@ -113,9 +101,9 @@ bool IsNodeWithinLayerCullDistance(const RendererCullNode& node, const AABB& bou
                SqrMagnitude(bounds.m_Center - parameters.cullingPosition) <= distance * distance;
     case kLayerCullPlanar:
     {
-        if (parameters.cullingPlaneCount <= kFarPlane)
+        if (parameters.cullingPlaneCount <= kFarCullingPlane)
             return true;
-        const Vector4f& far = parameters.cullingPlanes[kFarPlane];
+        const Vector4f& far = parameters.cullingPlanes[kFarCullingPlane];
         const Vector4f plane(far.x, far.y, far.z, distance);
         return IntersectAABBPlaneBounds(bounds, &plane, 1);
     }
@@ -148,7 +136,8 @@ void CullNodeRangeByFrustum(VisibleIndexList& out, const CullingParameters& para
 void CullNodesByFrustum(const CullingParameters& parameters, const AABB* bounds, VisibleIndexList& list)
 {
     const PackedPlanes packed(parameters);
-    Compact(list, [&](int32_t i) { return IntersectAABBPackedPlanes(bounds[i], packed.planes, packed.count); });
+    CompactVisibleIndices(list, [&](int32_t i)
+                          { return IntersectAABBPackedPlanes(bounds[i], packed.planes, packed.count); });
 }
 
 void CullNodesByLayerCullDistance(const CullingParameters& parameters, const RendererCullNode* nodes,
@@ -156,29 +145,30 @@ void CullNodesByLayerCullDistance(const CullingParameters& parameters, const Ren
 {
     if (parameters.layerCullMode != kLayerCullPlanar && parameters.layerCullMode != kLayerCullSpherical)
         return;
-    Compact(list, [&](int32_t i) { return IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters); });
+    CompactVisibleIndices(list, [&](int32_t i)
+                          { return IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters); });
 }
 
 void CullNodesByFlagsAndDistance(const CullingParameters& parameters, const RendererCullNode* nodes,
                                  const AABB* bounds, VisibleIndexList& list)
 {
-    Compact(list,
-            [&](int32_t i)
-            {
-                return IsNodeVisible(nodes[i], parameters) &&
-                       IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
-            });
+    CompactVisibleIndices(list,
+                          [&](int32_t i)
+                          {
+                              return IsNodeVisible(nodes[i], parameters) &&
+                                     IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
+                          });
 }
 
 void FilterCameraVisibleNodes(const CullingParameters& parameters, const RendererCullNode* nodes,
                               const AABB* bounds, VisibleIndexList& list)
 {
-    Compact(list,
-            [&](int32_t i)
-            {
-                return IsNodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]) &&
-                       IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
-            });
+    CompactVisibleIndices(list,
+                          [&](int32_t i)
+                          {
+                              return IsNodeVisible(nodes[i], parameters) && !IsShadowsOnly(nodes[i]) &&
+                                     IsNodeWithinLayerCullDistance(nodes[i], bounds[i], parameters);
+                          });
 }
 
 MinMaxAABB CalculateNodeListBounds(const AABB* bounds, const VisibleIndexList& list)
@@ -190,8 +180,10 @@ MinMaxAABB CalculateNodeListBounds(const AABB* bounds, const VisibleIndexList& l
         const AABB& box = bounds[list.indices[i]];
         const Vector3f low = box.m_Center - box.m_Extent;
         const Vector3f high = box.m_Center + box.m_Extent;
-        out.m_Min = Vector3f(std::min(out.m_Min.x, low.x), std::min(out.m_Min.y, low.y), std::min(out.m_Min.z, low.z));
-        out.m_Max = Vector3f(std::max(out.m_Max.x, high.x), std::max(out.m_Max.y, high.y), std::max(out.m_Max.z, high.z));
+        out.m_Min = Vector3f(std::min(out.m_Min.x, low.x), std::min(out.m_Min.y, low.y),
+                             std::min(out.m_Min.z, low.z));
+        out.m_Max = Vector3f(std::max(out.m_Max.x, high.x), std::max(out.m_Max.y, high.y),
+                             std::max(out.m_Max.z, high.z));
     }
     return out;
 }

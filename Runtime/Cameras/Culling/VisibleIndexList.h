@@ -33,3 +33,14 @@ struct VisibleIndexList
     int32_t size = 0;
     int32_t capacity = 0;
 };
+
+// Keeps the indices that pass, in their order.
+template <class Predicate>
+void CompactVisibleIndices(VisibleIndexList& list, Predicate passes)
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.size; ++i)
+        if (passes(list.indices[i]))
+            list.indices[kept++] = list.indices[i];
+    list.size = kept;
+}

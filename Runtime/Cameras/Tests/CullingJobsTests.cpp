@@ -66,24 +66,26 @@ TEST(CullingJobs, TheFlagTestChecksLayerSceneRendererRemovalAndLevelOfDetail)
         {"a plain record", [](RendererCullNode&, CullingParameters&) {}, true},
         {"layer 5 outside the culling mask",
          [](RendererCullNode& n, CullingParameters& p) { n.layer = 5, p.cullingMask = ~(1u << 5); }, false},
-        {"layer 5 inside it", [](RendererCullNode& n, CullingParameters& p) { n.layer = 5, p.cullingMask = 1u << 5; },
-         true},
+        {"layer 5 inside it",
+         [](RendererCullNode& n, CullingParameters& p) { n.layer = 5, p.cullingMask = 1u << 5; }, true},
         {"no common scene", [](RendererCullNode& n, CullingParameters&) { n.sceneCullingMask = 2; }, false},
         {"no renderer", [](RendererCullNode& n, CullingParameters&) { n.renderer = nullptr; }, false},
         {"pending removal",
-         [](RendererCullNode& n, CullingParameters&) { n.flags |= RendererCullNode::kPendingRemoval; }, false},
-        {"a level the camera shows", [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b010; },
-         true},
-        {"in that level and the next", [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b110; },
-         true},
+         [](RendererCullNode& n, CullingParameters&) { n.flags |= RendererCullNode::kPendingRemoval; },
+         false},
+        {"a level the camera shows",
+         [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b010; }, true},
+        {"in that level and the next",
+         [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b110; }, true},
         {"a level the camera does not show",
          [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b100; }, false},
-        {"a group shown at no level", [](RendererCullNode& n, CullingParameters&) { n.flags |= 4, n.lodMask = 0xFF; },
-         false},
+        {"a group shown at no level",
+         [](RendererCullNode& n, CullingParameters&) { n.flags |= 4, n.lodMask = 0xFF; }, false},
         {"a group past the provider's records",
          [](RendererCullNode& n, CullingParameters&) { n.flags |= 9, n.lodMask = 0xFF; }, false},
         {"a provider without a choice",
-         [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b010, n.lodProvider = 1; }, false},
+         [](RendererCullNode& n, CullingParameters&) { n.flags |= 3, n.lodMask = 0b010, n.lodProvider = 1; },
+         false},
         {"no group, whatever its mask", [](RendererCullNode& n, CullingParameters&) { n.lodMask = 0; }, true},
     };
     for (const Case& c : cases)
@@ -107,7 +109,8 @@ TEST(CullingJobs, ShadowsOnlyRecordsPassTheFlagTestButStayOutOfTheCamerasList)
 {
     RendererCullNode nodes[3] = {NodeInLayer(0), NodeInLayer(0), NodeInLayer(0)};
     nodes[1].flags = 3u << 30;
-    const AABB boxes[3] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+    const AABB boxes[3] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+                           AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
                            AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1))};
     const CullingParameters parameters = CullingBoxParameters();
     EXPECT_TRUE(IsNodeVisible(nodes[1], parameters));
@@ -132,14 +135,16 @@ TEST(CullingJobs, LayerCullDistancesAreSpheresAroundThePositionOrPlanesAlongTheF
         bool kept;
     };
     const Case cases[] = {
-        {"spherical, no limit", kLayerCullSpherical, 0.0f, AABB(Vector3f(500, 0, 0), Vector3f(1, 1, 1)), true},
+        {"spherical, no limit", kLayerCullSpherical, 0.0f, AABB(Vector3f(500, 0, 0), Vector3f(1, 1, 1)),
+         true},
         {"spherical, centre beyond even though the box reaches closer", kLayerCullSpherical, 10.0f,
          AABB(Vector3f(10.5f, 0, 0), Vector3f(5, 5, 5)), false},
-        {"spherical, centre inside", kLayerCullSpherical, 10.0f, AABB(Vector3f(0, 9.5f, 0), Vector3f(0, 0, 0)), true},
-        {"spherical, centre on the sphere", kLayerCullSpherical, 10.0f, AABB(Vector3f(0, 0, 10), Vector3f(0, 0, 0)),
-         true},
-        {"planar, short of the layer's plane", kLayerCullPlanar, 15.0f, AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)),
-         true},
+        {"spherical, centre inside", kLayerCullSpherical, 10.0f,
+         AABB(Vector3f(0, 9.5f, 0), Vector3f(0, 0, 0)), true},
+        {"spherical, centre on the sphere", kLayerCullSpherical, 10.0f,
+         AABB(Vector3f(0, 0, 10), Vector3f(0, 0, 0)), true},
+        {"planar, short of the layer's plane", kLayerCullPlanar, 15.0f,
+         AABB(Vector3f(0, 0, 10), Vector3f(1, 1, 1)), true},
         {"planar, past it", kLayerCullPlanar, 15.0f, AABB(Vector3f(0, 0, 20), Vector3f(1, 1, 1)), false},
         {"planar, touching it", kLayerCullPlanar, 15.0f, AABB(Vector3f(0, 0, 16), Vector3f(1, 1, 1)), true},
         {"no distance culling", kLayerCullNone, 1.0f, AABB(Vector3f(0, 0, 900), Vector3f(0, 0, 0)), true},
@@ -162,9 +167,10 @@ TEST(CullingJobs, LayerCullDistancesAreSpheresAroundThePositionOrPlanesAlongTheF
 
 TEST(CullingJobs, TheViewVolumeKeepsBoxesInsideOrTouchingItInOrder)
 {
-    const AABB boxes[5] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(12, 0, 0), Vector3f(1, 1, 1)),
-                           AABB(Vector3f(11, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, -30), Vector3f(1, 1, 1)),
-                           AABB(Vector3f(0, -10.5f, 0), Vector3f(1, 1, 1))};
+    const AABB boxes[5] = {
+        AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(12, 0, 0), Vector3f(1, 1, 1)),
+        AABB(Vector3f(11, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 0, -30), Vector3f(1, 1, 1)),
+        AABB(Vector3f(0, -10.5f, 0), Vector3f(1, 1, 1))};
     const CullingParameters parameters = CullingBoxParameters();
     int32_t storage[5];
     VisibleIndexList range{storage, 0, 5};
@@ -178,7 +184,8 @@ TEST(CullingJobs, TheViewVolumeKeepsBoxesInsideOrTouchingItInOrder)
 
 TEST(CullingJobs, ListBoundsStartInvertedAndGrowByEveryListedBox)
 {
-    const AABB boxes[3] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)), AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)),
+    const AABB boxes[3] = {AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
+                           AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)),
                            AABB(Vector3f(4, -2, 3), Vector3f(1, 2, 3))};
     VisibleIndexList none{nullptr, 0, 0};
     const MinMaxAABB empty = CalculateNodeListBounds(boxes, none);
@@ -244,8 +251,8 @@ TEST(CullingJobs, JobsOverEverySourceListWhatAPlainLoopWouldInOrder)
         const CullingRendererSource& source = parameters.rendererSources[k];
         std::vector<int32_t> expected;
         for (int32_t i = 0; i < int32_t(source.count); ++i)
-            if (IsNodeVisible(source.nodes[i], parameters) && std::fabs(source.bounds[i].m_Center.x) <= 10.5f &&
-                i % 7 != 0)
+            if (IsNodeVisible(source.nodes[i], parameters) &&
+                std::fabs(source.bounds[i].m_Center.x) <= 10.5f && i % 7 != 0)
                 expected.push_back(i);
         EXPECT_EQ(Indices(lists[k]), expected) << "source " << k;
     }
