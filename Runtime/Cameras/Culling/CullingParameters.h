@@ -19,6 +19,17 @@ enum LayerCullMode : int32_t
     kLayerCullSpherical = 2
 };
 
+// A camera's view as level-of-detail selection sees it.
+struct LODParameters
+{
+    bool orthographic = false;
+    Vector3f cameraPosition = Vector3f(0, 0, 0);
+    // Degrees, vertical.
+    float fieldOfView = 60.0f;
+    float orthographicSize = 5.0f;
+    int32_t cameraPixelHeight = 0;
+};
+
 // One level-of-detail provider's choice for a camera: a byte of active levels per group, its fades.
 struct CullingLODData
 {
@@ -36,6 +47,7 @@ typedef void (*CullingCallback)(const RendererCullNode* nodes, const AABB* bound
 // level-of-detail choice. The arrays it points to must stay unchanged until the culling's jobs are done.
 struct CullingParameters
 {
+    LODParameters lodParameters;
     Vector4f cullingPlanes[kMaxPackedCullingPlanes];
     int32_t cullingPlaneCount = 0;
     uint32_t cullingMask = ~0u;
@@ -44,6 +56,8 @@ struct CullingParameters
     // limit.
     float layerCullDistances[32] = {};
     LayerCullMode layerCullMode = kLayerCullNone;
+    Matrix4x4f cullingMatrix;
+    // Where spherical layer distances are measured from.
     Vector3f cullingPosition = Vector3f(0, 0, 0);
     CullingRendererSource rendererSources[kRendererSourceCount];
     // One record per provider, indexed by a node's provider byte.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Cameras/Culling/CullingParameters.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -32,17 +33,6 @@ struct LODGroupDescription
     bool animateCrossFading = false;
     const LODGroupLevel* levels = nullptr;
     uint32_t levelCount = 0;
-};
-
-// A camera's view for level-of-detail selection.
-struct LODParameters
-{
-    bool orthographic = false;
-    Vector3f cameraPosition = Vector3f(0, 0, 0);
-    // Degrees, vertical.
-    float fieldOfView = 60.0f;
-    float orthographicSize = 5.0f;
-    int32_t cameraPixelHeight = 0;
 };
 
 // One camera's choice: a byte of active levels and a fade per group record (record 0 is no group).
