@@ -39,6 +39,7 @@
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
@@ -332,6 +333,11 @@ void InstallPlayerServices(const char* bundlePath)
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.
     SetCullingGroupEventSender(&SendCullingGroupEvents);
+    // Level-of-detail cross-fades step by the player's clock, which sits above the render loops.
+    CullingTimeSource cullingTime;
+    cullingTime.realtimeSinceStartup = [] { return GetTimeManager().GetRealtimeSinceStartup(); };
+    cullingTime.deltaTime = [] { return GetTimeManager().GetDeltaTime(); };
+    SetCullingTimeSource(cullingTime);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

@@ -4,6 +4,7 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
@@ -12,12 +13,15 @@
 #include "Runtime/Lighting/Lines/LineParameters.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -82,8 +86,9 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
 
 namespace
 {
-// The sample with the test scripts' VisibilityReporter on its quad.
-fs::path VisibilityReporterBundle()
+// The sample with the test scripts' VisibilityReporter on its quad; looking away, its main camera stands ten
+// units past the quad, looking further on.
+fs::path VisibilityReporterBundle(bool lookingAway = false)
 {
     static const char kReporter[] = R"(,
   {"localIdentifier": 120, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
@@ -103,12 +108,16 @@ fs::path VisibilityReporterBundle()
     files["globalgamemanagers"] =
         Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
                            "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\""));
-    std::string level = Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
-                                 R"({"component": {"fileID": 0, "pathID": 104}}])",
-                                 R"({"component": {"fileID": 0, "pathID": 104}}, {"component": {"fileID": 0, "pathID": 121}}])");
+    std::string level = Replaced(
+        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
+        R"({"component": {"fileID": 0, "pathID": 104}}])",
+        R"({"component": {"fileID": 0, "pathID": 104}}, {"component": {"fileID": 0, "pathID": 121}}])");
     level.insert(level.rfind(']'), kReporter);
+    if (lookingAway)
+        level = Replaced(level, R"("value": {"x": 0, "y": 0, "z": -10})",
+                         R"("value": {"x": 0, "y": 0, "z": 10})");
     files["level0"] = Serialize(level);
-    return MakeBundle("VisibilityReporter", files, false);
+    return MakeBundle(lookingAway ? "VisibilityReporterLookingAway" : "VisibilityReporter", files, false);
 }
 } // namespace
 
@@ -135,16 +144,96 @@ TEST(PlayerRendererScene, TheQuadsScriptHearsEachVisibilityChangeOnce)
         {}, {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount()}, {}, {}, {}};
     EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
     EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
-    const std::string visible = "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
+    const std::string visible =
+        "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
     EXPECT_EQ(log.Count(visible), 1);
     EXPECT_TRUE(quad->IsVisibleInScene());
 
     PlatformFrame();
     EXPECT_FALSE(quad->GetEnabled());
     EXPECT_EQ(quad->GetSceneHandle(), -1);
-    EXPECT_EQ(log.Count("VisibilityReporter: OnBecameInvisible isVisible False handle " + std::to_string(handle)), 1);
+    EXPECT_EQ(
+        log.Count("VisibilityReporter: OnBecameInvisible isVisible False handle " + std::to_string(handle)),
+        1);
     PlatformFrame();
     EXPECT_EQ(log.Count(visible), 1);
+    PlayerShutdown();
+}
+
+namespace
+{
+Camera* FindMainCamera()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Camera::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        Camera* camera = static_cast<Camera*>(Object::IDToPointer(id));
+        if (camera->IsAttached() && std::string(camera->GetGameObject().GetName()) == "Main Camera")
+            return camera;
+    }
+    return nullptr;
+}
+
+bool Lists(const CullResults& results, int32_t handle)
+{
+    const VisibleIndexList& list = results.visibleLists[kDynamicSceneSource];
+    return std::find(list.indices, list.indices + list.size, handle) != list.indices + list.size;
+}
+} // namespace
+
+// The main camera culled as rendering will: the quad ahead of it is found and its script hears
+// "OnBecameVisible" once for two cullings. A camera that looks away finds it not.
+TEST(PlayerRendererScene, CullingTheMainCameraFindsTheQuadAheadOfIt)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(VisibilityReporterBundle().c_str());
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    const int32_t handle = quad->GetSceneHandle();
+    ASSERT_NE(handle, -1);
+
+    LogCapture log;
+    {
+        CullResults first;
+        Cull(*camera, first);
+        EXPECT_TRUE(first.cullingDone);
+        EXPECT_TRUE(Lists(first, handle));
+        CullResults second;
+        Cull(*camera, second);
+        EXPECT_TRUE(Lists(second, handle));
+    }
+    EXPECT_EQ(
+        log.Count("VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle)), 1);
+    EXPECT_TRUE(quad->IsVisibleInScene());
+    PlayerShutdown();
+}
+
+TEST(PlayerRendererScene, ACameraLookingAwayFindsNoQuad)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(VisibilityReporterBundle(true).c_str());
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    LogCapture log;
+    {
+        CullResults away;
+        Cull(*camera, away);
+        EXPECT_TRUE(away.cullingDone);
+        EXPECT_FALSE(Lists(away, quad->GetSceneHandle()));
+    }
+    EXPECT_FALSE(quad->IsVisibleInScene());
+    EXPECT_EQ(log.Count("VisibilityReporter: OnBecameVisible isVisible True handle " +
+                        std::to_string(quad->GetSceneHandle())),
+              0);
     PlayerShutdown();
 }
 

@@ -1,7 +1,21 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGroupJobs.h"
+#include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <algorithm>
@@ -11,6 +25,133 @@ namespace
 {
 const uint64_t kEveryScene = 1ull << 63;
 const int kNearCullingPlane = 4;
+
+// The culling-now mark of a camera, cleared on every way out.
+class CullingNowScope
+{
+public:
+    explicit CullingNowScope(Camera& camera) : m_Camera(camera) { m_Camera.SetCulling(true); }
+    ~CullingNowScope() { m_Camera.SetCulling(false); }
+    CullingNowScope(const CullingNowScope&) = delete;
+    CullingNowScope& operator=(const CullingNowScope&) = delete;
+
+private:
+    Camera& m_Camera;
+};
+
+// Additions and removals of renderers wait while the culling reads the scene's arrays.
+class SceneWalkScope
+{
+public:
+    SceneWalkScope() { GetSceneRendererList().SetIterating(true); }
+    ~SceneWalkScope() { GetSceneRendererList().SetIterating(false); }
+    SceneWalkScope(const SceneWalkScope&) = delete;
+    SceneWalkScope& operator=(const SceneWalkScope&) = delete;
+};
+
+void UpdateRendererBounds()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UpdateAllBounds(GetSceneRendererList());
+}
+
+void FillRendererSources(CullResults& results)
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    CullingRendererSource* sources = results.parameters.rendererSources;
+    sources[kStaticSceneSource] = {scene.GetBounds(), scene.GetNodes(), scene.GetStaticCount()};
+    sources[kDynamicSceneSource] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(),
+                                    scene.GetDynamicCount()};
+    sources[kGlobalIntermediateSource] = {scene.GetIntermediateBounds().data(),
+                                          scene.GetIntermediateNodes().data(),
+                                          scene.GetIntermediateNodes().size()};
+    // Cameras keep no intermediate renderers of their own yet, and there is no terrain.
+    sources[kCameraIntermediateSource] = CullingRendererSource();
+    sources[kTerrainSource] = CullingRendererSource();
+    for (int k = 0; k < kRendererSourceCount; ++k)
+    {
+        VisibleIndexList& list = results.visibleLists[k];
+        list.size = 0;
+        list.capacity = int32_t(sources[k].count);
+        if (sources[k].count > 0)
+            list.indices = static_cast<int32_t*>(
+                AllocateWithLabel(sizeof(int32_t) * sources[k].count, 16, kMemTempJobAlloc));
+    }
+}
+
+void FillLODResults(CullResults& results, const Camera& camera)
+{
+    const CullingTimeSource& time = GetCullingTimeSource();
+    const double realtime = time.realtimeSinceStartup != nullptr ? time.realtimeSinceStartup() : 0.0;
+    const float deltaTime = time.deltaTime != nullptr ? time.deltaTime() : 0.0f;
+    const LODSelection selection = GetLODGroupRegistry().CalculateLODs(
+        results.parameters.lodParameters, camera.GetInstanceID(), deltaTime, realtime);
+    results.lodResults.clear();
+    results.lodResults.push_back(CullingLODData{selection.masks, selection.fades, selection.count});
+    results.parameters.lodData = results.lodResults.data();
+    results.parameters.lodDataCount = uint32_t(results.lodResults.size());
+}
+
+// Sorts the visible renderers into those that want "OnWillRenderObject" and those of each type that has
+// per-camera callbacks, in source order and then visible order.
+struct ClassificationJob
+{
+    CullResults* results;
+    bool typeWanted[kCullingRendererTypeCount];
+};
+
+void ClassifyVisibleRenderers(void* userData)
+{
+    ClassificationJob* job = static_cast<ClassificationJob*>(userData);
+    CullResults& results = *job->results;
+    for (int k = 0; k < kRendererSourceCount; ++k)
+    {
+        const CullingRendererSource& source = results.parameters.rendererSources[k];
+        const VisibleIndexList& list = results.visibleLists[k];
+        for (int32_t i = 0; i < list.size; ++i)
+        {
+            const RendererCullNode& node = source.nodes[list.indices[i]];
+            if (node.renderer == nullptr)
+                continue;
+            if ((node.flags & RendererCullNode::kHandlesWillRenderObject) != 0)
+                results.willRenderObject.push_back(node.renderer);
+            const uint32_t type = node.renderer->BaseRenderer::GetRendererType();
+            if (type < uint32_t(kCullingRendererTypeCount) && job->typeWanted[type])
+                results.visibleByType[type].renderers.push_back(node.renderer);
+        }
+    }
+    FreeWithLabel(job, kMemTempJobAlloc);
+}
+
+void FinishCulling(Camera& camera, CullResults& results)
+{
+    ScheduleSceneCullingJobs(results.visibilityFence, results.occlusionFence, results.parameters,
+                             results.visibleLists);
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    ClassificationJob* job = static_cast<ClassificationJob*>(
+        AllocateWithLabel(sizeof(ClassificationJob), alignof(ClassificationJob), kMemTempJobAlloc));
+    job->results = &results;
+    for (int type = 0; type < kCullingRendererTypeCount; ++type)
+        job->typeWanted[type] = hub.prepareRenderersForCamera[type].GetCount() > 0;
+    ScheduleJobDepends(&results.postCullingFence, &ClassifyVisibleRenderers, job, results.visibilityFence);
+
+    WaitForJobFence(results.visibilityFence);
+    hub.postCulling.Invoke(results.visibleLists, results.parameters.rendererSources);
+
+    WaitForJobFence(results.postCullingFence);
+    MessageData none;
+    for (Renderer* renderer : results.willRenderObject)
+        if (renderer->IsAttached())
+            renderer->GetGameObject().SendMessageToComponents(kOnWillRenderObject, none);
+    UpdateRendererBounds();
+    for (int type = 0; type < kCullingRendererTypeCount; ++type)
+    {
+        const dynamic_array<BaseRenderer*>& renderers = results.visibleByType[type].renderers;
+        if (!renderers.empty())
+            hub.prepareRenderersForCamera[type].Invoke(renderers.data(), int(renderers.size()), &camera,
+                                                       camera.GetWorldToCameraMatrix());
+    }
+}
 
 Vector3f CameraPosition(const Camera& camera)
 {
@@ -79,4 +220,50 @@ void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODPar
     parameters.cullingMask = cullingMask;
     parameters.sceneCullingMask = kEveryScene;
     parameters.layerCullMode = kLayerCullNone;
+}
+
+void Cull(Camera& camera, CullResults& results, int32_t extraFlags)
+{
+    CullingRequest request;
+    request.flags = kCullShadowCastersAndLights | extraFlags |
+                    (camera.GetOcclusionCulling() ? kCullWithOcclusionData : 0);
+    CullWithRequest(camera, request, results);
+}
+
+void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        LogReport(kLogModeError, camera.GetInstanceID(),
+                  "Recursive culling with the same camera is not possible.");
+        return;
+    }
+    if (!camera.IsValidForRendering())
+        return;
+    CameraRenderList& renderList = GetCameraRenderList();
+    Camera* current = renderList.GetCurrentCamera();
+    // Marked before its scripts hear of it, so that one culling the camera again is refused.
+    CullingNowScope cullingNow(camera);
+    if (camera.IsAttached())
+    {
+        MessageData none;
+        camera.GetGameObject().SendMessageToComponents(kOnPreCull, none);
+    }
+    const bool active =
+        camera.IsAttached() && camera.GetGameObject().IsActiveInHierarchy() && camera.GetEnabled();
+    if (!active && (request.flags & kCullEvenWhenDisabled) == 0)
+        return;
+    if (renderList.GetCurrentCamera() != current)
+        renderList.SetCurrentCamera(current);
+
+    SceneWalkScope sceneWalk;
+    PrepareCullingParameters(camera, results.parameters);
+    ProcessCullingGroups(results.parameters, camera.GetInstanceID(), results.occlusionFence);
+    UpdateRendererBounds();
+    FillRendererSources(results);
+    FillLODResults(results, camera);
+    results.replacementShader = request.replacementShader;
+    results.replacementTag = request.replacementTag;
+    FinishCulling(camera, results);
+    results.cullingDone = true;
 }

@@ -14,3 +14,16 @@ void PrepareCullingParameters(Camera& camera, CullingParameters& parameters);
 // distances, every scene's renderers wanted.
 void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODParameters& lod,
                                      uint32_t cullingMask, const Vector4f* planes, int planeCount);
+
+struct CullResults;
+struct CullingRequest;
+
+// The camera's usual culling: shadow casters and lights asked for, plus the extra request flags, with
+// its occlusion data when it uses occlusion culling.
+void Cull(Camera& camera, CullResults& results, int32_t extraFlags = 0);
+// Culls the camera into the results: "OnPreCull" to its game object, then the renderer sources through
+// the culling jobs, the post-culling callbacks with what was found, "OnWillRenderObject" to the visible
+// renderers that want it and each renderer type's per-camera callbacks. A camera culled from inside its
+// own culling, an invalid one and (unless the request says otherwise) a disabled one leave the results
+// empty.
+void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results);

@@ -1,15 +1,29 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingJobs.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 // What a camera hands its culling: planes, level-of-detail view, masks and the layer cull distances.
 namespace
@@ -141,4 +155,186 @@ TEST_F(CameraCullingParameters, AViewMatrixSetByHandKeepsTheMatrixPlanes)
     EXPECT_EQ(fromLight.sceneCullingMask, 1ull << 63);
     EXPECT_EQ(fromLight.layerCullMode, kLayerCullNone);
     EXPECT_TRUE(fromLight.lodParameters.orthographic);
+}
+
+namespace
+{
+// What a camera's own "OnPreCull" handler does in a case.
+enum class PreCullAction
+{
+    kNothing,
+    kCullAgain,
+    kDisableCamera
+};
+PreCullAction s_PreCullAction = PreCullAction::kNothing;
+int s_InnerCullings = 0;
+bool s_InnerCullingDone = true;
+
+void OnCameraPreCull(Object* receiver, int, MessageData&)
+{
+    Camera& camera = *static_cast<Camera*>(receiver);
+    if (s_PreCullAction == PreCullAction::kCullAgain)
+    {
+        ++s_InnerCullings;
+        CullResults inner;
+        Cull(camera, inner);
+        s_InnerCullingDone = inner.cullingDone;
+    }
+    else if (s_PreCullAction == PreCullAction::kDisableCamera)
+        camera.SetEnabled(false);
+}
+
+void RecordVisibleMeshes(void* user, BaseRenderer* const* renderers, int count, Camera* camera,
+                         const Matrix4x4f&)
+{
+    auto& seen = *static_cast<std::vector<std::pair<BaseRenderer*, Camera*>>*>(user);
+    for (int i = 0; i < count; ++i)
+        seen.emplace_back(renderers[i], camera);
+}
+
+// The camera of the parameter cases with mesh renderers in the scene: one ahead of it, one behind, one
+// ahead in layer 5.
+class CameraCullingRun : public CameraCullingParameters
+{
+protected:
+    void SetUp() override
+    {
+        CameraCullingParameters::SetUp();
+        ownsUpdateManager = GetRendererUpdateManager() == nullptr;
+        if (ownsUpdateManager)
+            CreateRendererUpdateManager();
+        GetRendererUpdateManager()->RegisterRendererType(
+            Renderer::kRendererMesh, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+            &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+        mesh = Mesh::CreateFromCode();
+        mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        ahead = AddRendererAt(Vector3f(1, 2, 20), 0);
+        behind = AddRendererAt(Vector3f(1, 2, -20), 0);
+        aheadInLayer5 = AddRendererAt(Vector3f(3, 2, 20), 5);
+        // As a script on the camera would answer it.
+        GetMessageHandler().RegisterClassCallback(Camera::GetClassTypeRecord(), kOnPreCull, &OnCameraPreCull);
+        GetMessageHandler().BuildSupportedBits();
+    }
+    void TearDown() override
+    {
+        GetMessageHandler().RegisterClassCallback(Camera::GetClassTypeRecord(), kOnPreCull, nullptr);
+        GetMessageHandler().BuildSupportedBits();
+        s_PreCullAction = PreCullAction::kNothing;
+        for (GameObject* renderer : renderers)
+            DestroyObjectImmediateChecked(renderer, true);
+        GetSceneRendererList().UpdateVisibility();
+        Object::DestroyAndFree(mesh);
+        if (ownsUpdateManager)
+            DestroyRendererUpdateManager();
+        CameraCullingParameters::TearDown();
+    }
+    MeshRenderer* AddRendererAt(const Vector3f& position, int layer)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        renderers.push_back(gameObject);
+        static_cast<Transform*>(AddComponent(*gameObject, Transform::GetClassTypeRecord()))
+            ->SetPosition(position);
+        gameObject->SetLayer(layer);
+        gameObject->Activate();
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::GetClassTypeRecord()));
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        return renderer;
+    }
+    static std::vector<int32_t> Dynamic(const CullResults& results)
+    {
+        const VisibleIndexList& list = results.visibleLists[kDynamicSceneSource];
+        return std::vector<int32_t>(list.indices, list.indices + list.size);
+    }
+
+    RendererServicesScope services;
+    bool ownsUpdateManager = false;
+    Mesh* mesh = nullptr;
+    std::vector<GameObject*> renderers;
+    MeshRenderer* ahead = nullptr;
+    MeshRenderer* behind = nullptr;
+    MeshRenderer* aheadInLayer5 = nullptr;
+};
+} // namespace
+
+TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHearsOfIt)
+{
+    std::vector<std::pair<BaseRenderer*, Camera*>> prepared;
+    EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Register(&RecordVisibleMeshes,
+                                                                                         &prepared);
+    camera->SetCullingMask(~(1u << 5));
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_TRUE(results.cullingDone);
+        EXPECT_EQ(Dynamic(results), std::vector<int32_t>{ahead->GetSceneHandle()});
+        // The renderer scene heard the culling: the one seen became visible.
+        EXPECT_TRUE(ahead->IsVisibleInScene());
+        EXPECT_FALSE(behind->IsVisibleInScene());
+        EXPECT_FALSE(aheadInLayer5->IsVisibleInScene());
+        // The mesh type's per-camera callbacks got the visible mesh renderers with the camera.
+        ASSERT_EQ(prepared.size(), 1u);
+        EXPECT_EQ(prepared[0].first, static_cast<BaseRenderer*>(ahead));
+        EXPECT_EQ(prepared[0].second, camera);
+        ASSERT_EQ(results.visibleByType[Renderer::kRendererMesh].renderers.size(), 1u);
+        EXPECT_EQ(results.parameters.lodDataCount, 1u);
+    }
+    EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
+        &RecordVisibleMeshes, &prepared);
+
+    // A camera that culls no layer still culls, and finds nothing.
+    camera->SetCullingMask(0);
+    CullResults none;
+    Cull(*camera, none);
+    EXPECT_TRUE(none.cullingDone);
+    EXPECT_TRUE(Dynamic(none).empty());
+}
+
+TEST_F(CameraCullingRun, CullingTheCameraFromItsOwnPreCullIsRefused)
+{
+    s_PreCullAction = PreCullAction::kCullAgain;
+    s_InnerCullings = 0;
+    LogCapture log;
+    CullResults results;
+    Cull(*camera, results);
+    EXPECT_EQ(s_InnerCullings, 1);
+    EXPECT_FALSE(s_InnerCullingDone);
+    EXPECT_TRUE(results.cullingDone);
+    EXPECT_EQ(Dynamic(results).size(), 2u);
+    ASSERT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1);
+    EXPECT_EQ(log.Entries()[0].instanceID, camera->GetInstanceID());
+    EXPECT_FALSE(camera->IsCulling());
+
+    // The mark is gone after the culling: the camera culls again.
+    s_PreCullAction = PreCullAction::kNothing;
+    CullResults again;
+    Cull(*camera, again);
+    EXPECT_TRUE(again.cullingDone);
+}
+
+TEST_F(CameraCullingRun, DisabledAndInvalidCamerasAreNotCulledUnlessAskedTo)
+{
+    s_PreCullAction = PreCullAction::kDisableCamera;
+    CullResults disabled;
+    Cull(*camera, disabled);
+    EXPECT_FALSE(disabled.cullingDone);
+    EXPECT_TRUE(Dynamic(disabled).empty());
+    EXPECT_FALSE(camera->IsCulling());
+
+    // A standalone render culls a disabled camera.
+    s_PreCullAction = PreCullAction::kNothing;
+    CullResults standalone;
+    CullingRequest request;
+    request.flags = kCullEvenWhenDisabled;
+    CullWithRequest(*camera, request, standalone);
+    EXPECT_TRUE(standalone.cullingDone);
+    EXPECT_EQ(Dynamic(standalone).size(), 2u);
+
+    camera->SetEnabled(true);
+    camera->SetNearClipPlane(200);
+    CullResults invalid;
+    Cull(*camera, invalid);
+    EXPECT_FALSE(invalid.cullingDone);
+    EXPECT_TRUE(Dynamic(invalid).empty());
 }
