@@ -23,6 +23,7 @@
 
 namespace
 {
+CameraPreCullSender s_PreCullSender = nullptr;
 const uint64_t kEveryScene = 1ull << 63;
 const int kNearCullingPlane = 4;
 
@@ -222,6 +223,11 @@ void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODPar
     parameters.layerCullMode = kLayerCullNone;
 }
 
+void SetCameraPreCullSender(CameraPreCullSender sender)
+{
+    s_PreCullSender = sender;
+}
+
 void Cull(Camera& camera, CullResults& results, int32_t extraFlags)
 {
     CullingRequest request;
@@ -249,6 +255,8 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
         MessageData none;
         camera.GetGameObject().SendMessageToComponents(kOnPreCull, none);
     }
+    if (s_PreCullSender != nullptr)
+        s_PreCullSender(camera);
     const bool active =
         camera.IsAttached() && camera.GetGameObject().IsActiveInHierarchy() && camera.GetEnabled();
     if (!active && (request.flags & kCullEvenWhenDisabled) == 0)

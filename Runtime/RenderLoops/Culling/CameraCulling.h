@@ -18,6 +18,11 @@ void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODPar
 struct CullResults;
 struct CullingRequest;
 
+// Raises the camera's managed pre-cull event; installed by the scripting bridge, which sits above the
+// render loops. Without it only "OnPreCull" is sent.
+typedef void (*CameraPreCullSender)(Camera& camera);
+void SetCameraPreCullSender(CameraPreCullSender sender);
+
 // The camera's usual culling: shadow casters and lights asked for, plus the extra request flags, with
 // its occlusion data when it uses occlusion culling.
 void Cull(Camera& camera, CullResults& results, int32_t extraFlags = 0);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -168,11 +169,14 @@ enum class PreCullAction
 };
 PreCullAction s_PreCullAction = PreCullAction::kNothing;
 int s_InnerCullings = 0;
+// What happened before culling, in order: 'M' the message, 'S' the managed event.
+std::string s_PreCullOrder;
 bool s_InnerCullingDone = true;
 
 void OnCameraPreCull(Object* receiver, int, MessageData&)
 {
     Camera& camera = *static_cast<Camera*>(receiver);
+    s_PreCullOrder += 'M';
     if (s_PreCullAction == PreCullAction::kCullAgain)
     {
         ++s_InnerCullings;
@@ -289,6 +293,24 @@ TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHe
     Cull(*camera, none);
     EXPECT_TRUE(none.cullingDone);
     EXPECT_TRUE(Dynamic(none).empty());
+}
+
+TEST_F(CameraCullingRun, ScriptsHearOfTheCullingFirstThroughTheMessageThenTheManagedEvent)
+{
+    static Camera* s_Raised = nullptr;
+    SetCameraPreCullSender(
+        [](Camera& raised)
+        {
+            s_PreCullOrder += 'S';
+            s_Raised = &raised;
+        });
+    s_PreCullOrder.clear();
+    CullResults results;
+    Cull(*camera, results);
+    SetCameraPreCullSender(nullptr);
+    EXPECT_EQ(s_PreCullOrder, "MS");
+    EXPECT_EQ(s_Raised, camera);
+    EXPECT_TRUE(results.cullingDone);
 }
 
 TEST_F(CameraCullingRun, CullingTheCameraFromItsOwnPreCullIsRefused)
