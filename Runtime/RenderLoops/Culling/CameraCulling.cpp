@@ -13,6 +13,7 @@
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Culling/PostCulling.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
@@ -93,53 +94,18 @@ void FillLODResults(CullResults& results, const Camera& camera)
     results.parameters.lodDataCount = uint32_t(results.lodResults.size());
 }
 
-// Sorts the visible renderers into those that want "OnWillRenderObject" and those of each type that has
-// per-camera callbacks, in source order and then visible order.
-struct ClassificationJob
-{
-    CullResults* results;
-    bool typeWanted[kCullingRendererTypeCount];
-};
-
-void ClassifyVisibleRenderers(void* userData)
-{
-    ClassificationJob* job = static_cast<ClassificationJob*>(userData);
-    CullResults& results = *job->results;
-    for (int k = 0; k < kRendererSourceCount; ++k)
-    {
-        const CullingRendererSource& source = results.parameters.rendererSources[k];
-        const VisibleIndexList& list = results.visibleLists[k];
-        for (int32_t i = 0; i < list.size; ++i)
-        {
-            const RendererCullNode& node = source.nodes[list.indices[i]];
-            if (node.renderer == nullptr)
-                continue;
-            if ((node.flags & RendererCullNode::kHandlesWillRenderObject) != 0)
-                results.willRenderObject.push_back(node.renderer);
-            const uint32_t type = node.renderer->BaseRenderer::GetRendererType();
-            if (type < uint32_t(kCullingRendererTypeCount) && job->typeWanted[type])
-                results.visibleByType[type].renderers.push_back(node.renderer);
-        }
-    }
-    FreeWithLabel(job, kMemTempJobAlloc);
-}
-
 void FinishCulling(Camera& camera, CullResults& results)
 {
     ScheduleSceneCullingJobs(results.visibilityFence, results.occlusionFence, results.parameters,
                              results.visibleLists);
-    EngineCallbackHub& hub = EngineCallbackHub::Get();
-    ClassificationJob* job = static_cast<ClassificationJob*>(
-        AllocateWithLabel(sizeof(ClassificationJob), alignof(ClassificationJob), kMemTempJobAlloc));
-    job->results = &results;
-    for (int type = 0; type < kCullingRendererTypeCount; ++type)
-        job->typeWanted[type] = hub.prepareRenderersForCamera[type].GetCount() > 0;
-    ScheduleJobDepends(&results.postCullingFence, &ClassifyVisibleRenderers, job, results.visibilityFence);
-
+    // The sorting of what was seen needs the final lists' sizes to split its work.
     WaitForJobFence(results.visibilityFence);
-    hub.postCulling.Invoke(results.visibleLists, results.parameters.rendererSources);
-
+    ScheduleVisibleRendererClassification(results);
+    // The callbacks may switch renderers off, which marks their records: the sorting that reads them is
+    // done first.
     WaitForJobFence(results.postCullingFence);
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.postCulling.Invoke(results.visibleLists, results.parameters.rendererSources);
     MessageData none;
     for (Renderer* renderer : results.willRenderObject)
         if (renderer->IsAttached())

@@ -7,11 +7,14 @@
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/Tests/RendererServicesScope.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Culling/PostCulling.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -359,4 +362,59 @@ TEST_F(CameraCullingRun, DisabledAndInvalidCamerasAreNotCulledUnlessAskedTo)
     Cull(*camera, invalid);
     EXPECT_FALSE(invalid.cullingDone);
     EXPECT_TRUE(Dynamic(invalid).empty());
+}
+
+TEST_F(CameraCullingRun, VisibleRenderersAreSortedByWishAndTypeInVisibleOrder)
+{
+    // 1,200 visible records over the three renderers: every third wants "OnWillRenderObject".
+    MeshRenderer* const pool[3] = {ahead, behind, aheadInLayer5};
+    std::vector<RendererCullNode> nodes(1200);
+    std::vector<int32_t> visible(1200);
+    for (int32_t i = 0; i < 1200; ++i)
+    {
+        nodes[size_t(i)].renderer = pool[i % 3];
+        nodes[size_t(i)].flags = i % 3 == 0 ? RendererCullNode::kHandlesWillRenderObject : 0u;
+        // Visible in reverse, so that visible order and record order differ.
+        visible[size_t(i)] = 1199 - i;
+    }
+    struct Case
+    {
+        const char* what;
+        bool meshCallbacks;
+    };
+    for (const Case& c : {Case{"no per-type callbacks", false}, Case{"mesh callbacks", true}})
+    {
+        std::vector<std::pair<BaseRenderer*, Camera*>> prepared;
+        if (c.meshCallbacks)
+            EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Register(
+                &RecordVisibleMeshes, &prepared);
+        CullResults results;
+        results.parameters.rendererSources[kDynamicSceneSource] = {nullptr, nodes.data(), nodes.size()};
+        std::vector<int32_t> listed = visible;
+        results.visibleLists[kDynamicSceneSource] = VisibleIndexList{listed.data(), 1200, 1200};
+        ScheduleVisibleRendererClassification(results);
+        WaitForJobFence(results.postCullingFence);
+        results.visibleLists[kDynamicSceneSource] = VisibleIndexList();
+
+        std::vector<Renderer*> wantsMessage;
+        std::vector<BaseRenderer*> meshes;
+        for (int32_t index : visible)
+        {
+            if (index % 3 == 0)
+                wantsMessage.push_back(pool[index % 3]);
+            if (c.meshCallbacks)
+                meshes.push_back(pool[index % 3]);
+        }
+        EXPECT_EQ(std::vector<Renderer*>(results.willRenderObject.begin(), results.willRenderObject.end()),
+                  wantsMessage)
+            << c.what;
+        const dynamic_array<BaseRenderer*>& byType = results.visibleByType[Renderer::kRendererMesh].renderers;
+        EXPECT_EQ(std::vector<BaseRenderer*>(byType.begin(), byType.end()), meshes) << c.what;
+        if (c.meshCallbacks)
+            EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
+                &RecordVisibleMeshes, &prepared);
+    }
+    // 1,200 entries at 500 a job: three jobs of 400 with a worker, one without.
+    EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 1), 3u);
+    EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 0), 1u);
 }
