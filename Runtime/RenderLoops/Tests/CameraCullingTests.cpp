@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -417,4 +420,29 @@ TEST_F(CameraCullingRun, VisibleRenderersAreSortedByWishAndTypeInVisibleOrder)
     // 1,200 entries at 500 a job: three jobs of 400 with a worker, one without.
     EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 1), 3u);
     EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 0), 1u);
+}
+
+namespace
+{
+std::atomic<int> s_SlowJobsDone{0};
+
+void SlowJob(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s_SlowJobsDone.fetch_add(1);
+}
+} // namespace
+
+TEST(CullResultsLifetime, GoingAwayWaitsForEveryJobWritingIt)
+{
+    RendererServicesScope services;
+    s_SlowJobsDone = 0;
+    {
+        CullResults results;
+        for (JobDoneFence* fence :
+             {&results.occlusionFence, &results.visibilityFence, &results.lightCullingFence,
+              &results.lightPreparationFence, &results.postCullingFence})
+            EnqueueJob(fence, &SlowJob, nullptr);
+    }
+    EXPECT_EQ(s_SlowJobsDone.load(), 5);
 }
