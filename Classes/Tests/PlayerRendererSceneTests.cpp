@@ -5,12 +5,16 @@
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
 #include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGroup.h"
+#include "Runtime/Cameras/Culling/CullingGroupJobs.h"
 #include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
+#include "Runtime/Mono/Bindings/CullingGroupEvents.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -234,6 +239,54 @@ TEST(PlayerRendererScene, ACameraLookingAwayFindsNoQuad)
     EXPECT_EQ(log.Count("VisibilityReporter: OnBecameVisible isVisible True handle " +
                         std::to_string(quad->GetSceneHandle())),
               0);
+    PlayerShutdown();
+}
+
+namespace
+{
+// The batches a culling group sends, "index:previous>current" per change.
+std::vector<std::string> s_GroupBatches;
+
+void RecordGroupBatch(CullingGroup&, const CullingGroupEvent* events, int32_t count)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += std::to_string(events[i].index) + ":" + std::to_string(events[i].previousState) + ">" +
+                std::to_string(events[i].currentState) + " ";
+    s_GroupBatches.push_back(text);
+}
+} // namespace
+
+// Scripts cannot make culling groups here, so the case makes a native one on the main camera with a sphere at
+// the quad: the camera's culling reports it visible in its first batch and nothing else in its second.
+TEST(PlayerRendererScene, ACullingGroupOnTheMainCameraSeesASphereAtTheQuad)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    // The batches are watched in place of the managed side, which only a script's group has.
+    SetCullingGroupEventSender(&RecordGroupBatch);
+    const Vector3f at = quad->GetGameObject().QueryComponent<Transform>()->GetPosition();
+    const Vector4f sphere(at.x, at.y, at.z, 0.5f);
+    CullingGroup* group = PLIMO_NEW(CullingGroup, kMemCulling)();
+    group->SetSpheres(&sphere, 1);
+    group->SetTargetCamera(camera->GetInstanceID());
+    group->SetEnabled(true);
+    s_GroupBatches.clear();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_TRUE(results.cullingDone);
+    }
+    EXPECT_EQ(s_GroupBatches, (std::vector<std::string>{"0:0>128 ", ""}));
+    group->SetEnabled(false);
+    PLIMO_DELETE(group, kMemCulling);
+    SetCullingGroupEventSender(&SendCullingGroupEvents);
     PlayerShutdown();
 }
 
