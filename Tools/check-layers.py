@@ -35,6 +35,11 @@ PENDING_EXCEPTIONS = [
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "GarbageCollectorObjectMapping"),
     # The new-script-cache list hands out the scripting bridge's cache record as an opaque pointer.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "ScriptingClassCacheRecord"),
+    # The renderer lists hand on the renderers, and a culling's visible index lists and renderer sources,
+    # as opaque pointers.
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "BaseRenderer"),
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "VisibleIndexList"),
+    ("Runtime/Core/Callbacks/EngineCallbackHub.h", "CullingRendererSource"),
     # The native Camera the hub names is not built yet; the only Camera defined is the managed interface's
     # PlimoEngine::Camera, another class of the same name. Goes once the cameras arrive.
     ("Runtime/Core/Callbacks/EngineCallbackHub.h", "Camera"),

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
 #include "Runtime/Mono/Behaviours/MouseEventsDispatch.h"
 #include "Runtime/Mono/Behaviours/ScriptComponentHooks.h"
+#include "Runtime/Mono/Bindings/CameraEvents.h"
 #include "Runtime/Mono/Bindings/CullingGroupEvents.h"
 #include "Runtime/Mono/Bindings/GameCenterBindings.h"
 #include "Runtime/Mono/Bindings/InternalCallRegistration.h"
@@ -39,6 +40,8 @@
 #include "Runtime/PlayerLoop/Startup/GlobalManagerLoading.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/GrabPass/GrabPasses.h"
 #include "Runtime/RenderLoops/RenderNodes/MeshRenderNodes.h"
 #include "Runtime/RenderLoops/RenderNodes/RenderNodeBuilding.h"
@@ -332,6 +335,13 @@ void InstallPlayerServices(const char* bundlePath)
     SetMouseEventsDispatch(&DispatchMouseEventsToScripts);
     // Culling groups report to scripts through the bridge, above the cameras.
     SetCullingGroupEventSender(&SendCullingGroupEvents);
+    // Cameras raise their managed pre-cull event through the bridge, above the render loops.
+    SetCameraPreCullSender(&SendCameraPreCull);
+    // Level-of-detail cross-fades step by the player's clock, which sits above the render loops.
+    CullingTimeSource cullingTime;
+    cullingTime.realtimeSinceStartup = [] { return GetTimeManager().GetRealtimeSinceStartup(); };
+    cullingTime.deltaTime = [] { return GetTimeManager().GetDeltaTime(); };
+    SetCullingTimeSource(cullingTime);
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

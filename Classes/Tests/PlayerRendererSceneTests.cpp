@@ -4,19 +4,30 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGroup.h"
+#include "Runtime/Cameras/Culling/CullingGroupJobs.h"
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Lighting/Lines/LineParameters.h"
+#include "Runtime/Mono/Bindings/CullingGroupEvents.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlayerStartup.h"
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Sprites/Trails/TrailRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -81,8 +92,9 @@ TEST(PlayerRendererScene, TheSampleQuadIsInTheSceneAndTheFrameFollowsItsMoves)
 
 namespace
 {
-// The sample with the test scripts' VisibilityReporter on its quad.
-fs::path VisibilityReporterBundle()
+// The sample with the test scripts' VisibilityReporter on its quad; looking away, its main camera stands ten
+// units past the quad, looking further on.
+fs::path VisibilityReporterBundle(bool lookingAway = false)
 {
     static const char kReporter[] = R"(,
   {"localIdentifier": 120, "classID": 115, "className": "MonoScript", "version": 4, "fields": [
@@ -102,12 +114,16 @@ fs::path VisibilityReporterBundle()
     files["globalgamemanagers"] =
         Serialize(Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "globalgamemanagers.json"),
                            "\"Marrowtide.dll\"", "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\""));
-    std::string level = Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
-                                 R"({"component": {"fileID": 0, "pathID": 104}}])",
-                                 R"({"component": {"fileID": 0, "pathID": 104}}, {"component": {"fileID": 0, "pathID": 121}}])");
+    std::string level = Replaced(
+        ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "level0.json"),
+        R"({"component": {"fileID": 0, "pathID": 104}}])",
+        R"({"component": {"fileID": 0, "pathID": 104}}, {"component": {"fileID": 0, "pathID": 121}}])");
     level.insert(level.rfind(']'), kReporter);
+    if (lookingAway)
+        level = Replaced(level, R"("value": {"x": 0, "y": 0, "z": -10})",
+                         R"("value": {"x": 0, "y": 0, "z": 10})");
     files["level0"] = Serialize(level);
-    return MakeBundle("VisibilityReporter", files, false);
+    return MakeBundle(lookingAway ? "VisibilityReporterLookingAway" : "VisibilityReporter", files, false);
 }
 } // namespace
 
@@ -126,19 +142,152 @@ TEST(PlayerRendererScene, TheQuadsScriptHearsEachVisibilityChangeOnce)
     ASSERT_NE(handle, -1);
 
     LogCapture log;
-    SceneRendererList& scene = GetSceneRendererList();
-    scene.OnCullingResults(nullptr, 0, &handle, 1);
-    scene.OnCullingResults(nullptr, 0, &handle, 1);
-    const std::string visible = "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
+    int32_t seen[1] = {handle};
+    VisibleIndexList lists[kRendererSourceCount];
+    lists[kDynamicSceneSource] = VisibleIndexList{seen, 1, 1};
+    const SceneRendererList& scene = GetSceneRendererList();
+    const CullingRendererSource sources[kRendererSourceCount] = {
+        {}, {scene.GetDynamicBounds(), scene.GetDynamicNodes(), scene.GetDynamicCount()}, {}, {}, {}};
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    const std::string visible =
+        "VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle);
     EXPECT_EQ(log.Count(visible), 1);
     EXPECT_TRUE(quad->IsVisibleInScene());
 
     PlatformFrame();
     EXPECT_FALSE(quad->GetEnabled());
     EXPECT_EQ(quad->GetSceneHandle(), -1);
-    EXPECT_EQ(log.Count("VisibilityReporter: OnBecameInvisible isVisible False handle " + std::to_string(handle)), 1);
+    EXPECT_EQ(
+        log.Count("VisibilityReporter: OnBecameInvisible isVisible False handle " + std::to_string(handle)),
+        1);
     PlatformFrame();
     EXPECT_EQ(log.Count(visible), 1);
+    PlayerShutdown();
+}
+
+namespace
+{
+Camera* FindMainCamera()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindInstanceIDsOfType(Camera::GetClassTypeRecord(), ids);
+    for (int32_t id : ids)
+    {
+        Camera* camera = static_cast<Camera*>(Object::IDToPointer(id));
+        if (camera->IsAttached() && std::string(camera->GetGameObject().GetName()) == "Main Camera")
+            return camera;
+    }
+    return nullptr;
+}
+
+bool Lists(const CullResults& results, int32_t handle)
+{
+    const VisibleIndexList& list = results.visibleLists[kDynamicSceneSource];
+    return std::find(list.indices, list.indices + list.size, handle) != list.indices + list.size;
+}
+} // namespace
+
+// The main camera culled as rendering will: the quad ahead of it is found and its script hears
+// "OnBecameVisible" once for two cullings. A camera that looks away finds it not.
+TEST(PlayerRendererScene, CullingTheMainCameraFindsTheQuadAheadOfIt)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(VisibilityReporterBundle().c_str());
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    const int32_t handle = quad->GetSceneHandle();
+    ASSERT_NE(handle, -1);
+
+    LogCapture log;
+    {
+        CullResults first;
+        Cull(*camera, first);
+        EXPECT_TRUE(first.cullingDone);
+        EXPECT_TRUE(Lists(first, handle));
+        CullResults second;
+        Cull(*camera, second);
+        EXPECT_TRUE(Lists(second, handle));
+    }
+    EXPECT_EQ(
+        log.Count("VisibilityReporter: OnBecameVisible isVisible True handle " + std::to_string(handle)), 1);
+    EXPECT_TRUE(quad->IsVisibleInScene());
+    PlayerShutdown();
+}
+
+TEST(PlayerRendererScene, ACameraLookingAwayFindsNoQuad)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(VisibilityReporterBundle(true).c_str());
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    LogCapture log;
+    {
+        CullResults away;
+        Cull(*camera, away);
+        EXPECT_TRUE(away.cullingDone);
+        EXPECT_FALSE(Lists(away, quad->GetSceneHandle()));
+    }
+    EXPECT_FALSE(quad->IsVisibleInScene());
+    EXPECT_EQ(log.Count("VisibilityReporter: OnBecameVisible isVisible True handle " +
+                        std::to_string(quad->GetSceneHandle())),
+              0);
+    PlayerShutdown();
+}
+
+namespace
+{
+// The batches a culling group sends, "index:previous>current" per change.
+std::vector<std::string> s_GroupBatches;
+
+void RecordGroupBatch(CullingGroup&, const CullingGroupEvent* events, int32_t count)
+{
+    std::string text;
+    for (int32_t i = 0; i < count; ++i)
+        text += std::to_string(events[i].index) + ":" + std::to_string(events[i].previousState) + ">" +
+                std::to_string(events[i].currentState) + " ";
+    s_GroupBatches.push_back(text);
+}
+} // namespace
+
+// Scripts cannot make culling groups here, so the case makes a native one on the main camera with a sphere at
+// the quad: the camera's culling reports it visible in its first batch and nothing else in its second.
+TEST(PlayerRendererScene, ACullingGroupOnTheMainCameraSeesASphereAtTheQuad)
+{
+    if (RunCaseInOwnProcess())
+        return;
+    StartPlayerInProcess(PLIMO_SAMPLE_BUNDLE);
+    PlatformLoadFirstScene();
+    MeshRenderer* quad = FindQuadRenderer();
+    Camera* camera = FindMainCamera();
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(camera, nullptr);
+    // The batches are watched in place of the managed side, which only a script's group has.
+    SetCullingGroupEventSender(&RecordGroupBatch);
+    const Vector3f at = quad->GetGameObject().QueryComponent<Transform>()->GetPosition();
+    const Vector4f sphere(at.x, at.y, at.z, 0.5f);
+    CullingGroup* group = PLIMO_NEW(CullingGroup, kMemCulling)();
+    group->SetSpheres(&sphere, 1);
+    group->SetTargetCamera(camera->GetInstanceID());
+    group->SetEnabled(true);
+    s_GroupBatches.clear();
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_TRUE(results.cullingDone);
+    }
+    EXPECT_EQ(s_GroupBatches, (std::vector<std::string>{"0:0>128 ", ""}));
+    group->SetEnabled(false);
+    PLIMO_DELETE(group, kMemCulling);
+    SetCullingGroupEventSender(&SendCullingGroupEvents);
     PlayerShutdown();
 }
 

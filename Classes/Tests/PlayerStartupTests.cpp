@@ -2,6 +2,7 @@
 #include "Classes/Tests/CaseInOwnProcess.h"
 #include "Classes/Tests/PlayerInProcess.h"
 #include "Classes/Tests/PlayerTestBundles.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -19,6 +20,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Tags/TagManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Serialization/Async/AsyncOperation.h"
 #include "Runtime/Serialization/Resources/BuiltinResourceManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
@@ -112,11 +114,18 @@ void InstallRecorders()
 // data names in the shared assets, in "resources.assets" and in the built-in resources.
 constexpr int kSampleSceneGameObjects = 18;
 
+// The scenes' game objects: the one the engine keeps for the whole run (the renderers' identity transform)
+// is left out.
 int CountGameObjects()
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     Object::FindInstanceIDsOfType(GameObject::GetClassTypeRecord(), ids);
-    return static_cast<int>(ids.size());
+    const Transform* identity = Renderer::GetIdentityTransform();
+    int count = 0;
+    for (int32_t id : ids)
+        if (identity == nullptr || id != identity->GetGameObject().GetInstanceID())
+            ++count;
+    return count;
 }
 
 // The quit releases the memory manager under the test framework's own objects, so the whole run

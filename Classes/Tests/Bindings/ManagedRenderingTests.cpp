@@ -18,6 +18,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Meshes/Mesh/MeshGeometry.h"
+#include "Runtime/Mono/Bindings/CameraEvents.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
@@ -146,7 +147,8 @@ TEST(ManagedCameras, PropertiesAndConversionsOnAnOrthographicCamera)
 
 TEST(ManagedCameras, CallbackListsRunOnlyWhenSetAndInTheOrderAdded)
 {
-    Ref<PE::Camera> camera = Handle<PE::Camera>(&NewComponent<Camera>("Watched"));
+    Camera& native = NewComponent<Camera>("Watched");
+    Ref<PE::Camera> camera = Handle<PE::Camera>(&native);
     CameraEvents::s_Seen.clear();
     PE::Camera::onPreCull = nullptr;
     PE::Camera::onPreRender = nullptr;
@@ -177,6 +179,10 @@ TEST(ManagedCameras, CallbackListsRunOnlyWhenSetAndInTheOrderAdded)
     brenic::InvokeMethod(brenic::FindMethod(brenic::ClassOf<PE::Camera>(), "FireOnPreCull", 1), nullptr,
                          arguments, &raised);
     EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(CameraEvents::s_Seen, std::vector<System::Object*>{argument});
+    // Culling raises it through the bridge with the camera's managed object.
+    CameraEvents::s_Seen.clear();
+    SendCameraPreCull(native);
     EXPECT_EQ(CameraEvents::s_Seen, std::vector<System::Object*>{argument});
     PE::Camera::onPreCull = nullptr;
     PE::Camera::onPostRender = nullptr;

@@ -1,5 +1,6 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -274,6 +275,7 @@ void Camera::OnWillDestroy()
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
     LeaveAllCameras(this);
+    GetLODGroupRegistry().RemoveCamera(GetInstanceID());
     Super::OnWillDestroy();
 }
 

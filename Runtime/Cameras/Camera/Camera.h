@@ -251,6 +251,8 @@ public:
     const Matrix4x4f& GetWorldToCameraMatrix() const;
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
     void ResetWorldToCameraMatrix();
+    // The view follows the transform until a matrix is set.
+    bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCamera; }
     Matrix4x4f GetCameraToWorldMatrix() const;
     const Matrix4x4f& GetProjectionMatrix() const;
     // A matrix without oblique terms is also the projection without jitter.

@@ -1,5 +1,8 @@
 #include "Runtime/Cameras/Renderers/BaseRenderer.h"
 
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
@@ -17,6 +20,24 @@ BaseRenderer::BaseRenderer(uint32_t rendererType)
 BaseRenderer::~BaseRenderer()
 {
     ReleaseCustomProperties();
+}
+
+void BaseRenderer::PrepareForCamera()
+{
+    const uint32_t type = GetRendererType();
+    if (type >= kRendererTypeCallbackCount)
+        return;
+    auto& callbacks = EngineCallbackHub::Get().prepareRenderersForCamera[type];
+    if (callbacks.GetCount() == 0)
+        return;
+    Camera* camera = GetCameraRenderList().GetCurrentCamera();
+    Matrix4x4f worldToCamera;
+    if (camera != nullptr)
+        worldToCamera = camera->GetWorldToCameraMatrix();
+    else
+        worldToCamera.SetIdentity();
+    BaseRenderer* const renderers[1] = {this};
+    callbacks.Invoke(renderers, 1, camera, worldToCamera);
 }
 
 uint32_t BaseRenderer::GetSortingGroupIndex(uint32_t) const

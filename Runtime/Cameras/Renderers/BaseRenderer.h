@@ -52,6 +52,10 @@ public:
     BaseRenderer(const BaseRenderer&) = delete;
     BaseRenderer& operator=(const BaseRenderer&) = delete;
 
+    // This renderer alone through its type's prepare-for-camera callbacks, with the camera being rendered
+    // (none: no camera and the identity matrix); drawing the camera's list calls them with every visible
+    // renderer of the type.
+    virtual void PrepareForCamera();
     virtual void RendererBecameVisible() { m_RendererFlags |= kVisibleBit; }
     virtual void RendererBecameInvisible() { m_RendererFlags &= ~kVisibleBit; }
     virtual int GetLayer() const = 0;

@@ -7,7 +7,10 @@
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/Shaders/Materials/Material.h"
@@ -15,17 +18,67 @@
 #include <cmath>
 
 PLIMO_REGISTER_CLASS(Renderer, 25, .isAbstract = true, .initializer = &Renderer::InitializeClass,
-                     .cleanup = &Renderer::CleanupClass);
+                     .postInitializer = &Renderer::PostInitializeClass, .cleanup = &Renderer::CleanupClass);
 PLIMO_IMPLEMENT_OBJECT_SERIALIZE(Renderer)
 
 namespace
 {
+// Hidden, and neither saved nor unloaded with the scenes.
+const uint32_t kHideAndDontSave = 125;
+Transform* s_IdentityTransform = nullptr;
+int32_t s_IdentityGameObjectID = 0;
+
+RendererCullNode* SceneNodeOf(const Renderer& renderer)
+{
+    if (renderer.GetSceneHandle() == -1 || !renderer.IsAttached())
+        return nullptr;
+    return &GetSceneRendererList().GetNodes()[renderer.GetSceneHandle()];
+}
+
 void OnRendererLayersChanged(Object* receiver, int, MessageData&)
 {
     Renderer& renderer = *static_cast<Renderer*>(receiver);
-    if (renderer.GetSceneHandle() != -1 && renderer.IsAttached())
-        GetSceneRendererList().GetNodes()[renderer.GetSceneHandle()].layer =
-            renderer.GetGameObject().GetLayer();
+    if (RendererCullNode* node = SceneNodeOf(renderer))
+        node->layer = renderer.GetGameObject().GetLayer();
+}
+
+void OnRendererCullSceneChanged(Object* receiver, int, MessageData&)
+{
+    Renderer& renderer = *static_cast<Renderer*>(receiver);
+    if (RendererCullNode* node = SceneNodeOf(renderer))
+        node->sceneCullingMask = renderer.GetGameObject().GetSceneCullingMask();
+}
+
+// A hierarchy taken into a scene: its registered renderers are culled with that scene's cameras now.
+void CopySceneCullingMasks(Transform& transform)
+{
+    if (transform.IsAttached())
+    {
+        GameObject& gameObject = transform.GetGameObject();
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Component& component = gameObject.GetComponentAtIndex(i);
+            if (component.Is<Renderer>())
+                if (RendererCullNode* node = SceneNodeOf(static_cast<Renderer&>(component)))
+                    node->sceneCullingMask = transform.GetSceneCullingMask();
+        }
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CopySceneCullingMasks(transform.GetChild(i));
+}
+
+void SetHandlesWillRenderObject(RendererCullNode& node, uint32_t supportedMessages)
+{
+    const bool handles = kOnWillRenderObject.messageIndex >= 0 &&
+                         (supportedMessages >> (kOnWillRenderObject.messageIndex % 32) & 1u) != 0;
+    node.flags = (node.flags & ~RendererCullNode::kHandlesWillRenderObject) |
+                 (handles ? RendererCullNode::kHandlesWillRenderObject : 0u);
+}
+
+void OnRootAttachedToScene(Transform* root)
+{
+    if (root != nullptr)
+        CopySceneCullingMasks(*root);
 }
 } // namespace
 
@@ -33,12 +86,36 @@ void Renderer::InitializeClass()
 {
     GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnLayersChanged,
                                               &OnRendererLayersChanged);
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnCullSceneChanged,
+                                              &OnRendererCullSceneChanged);
+    EngineCallbackHub::Get().rootAttachedToScene.Register(&OnRootAttachedToScene);
     RegisterRendererAnimationBindings();
+}
+
+void Renderer::PostInitializeClass()
+{
+    if (s_IdentityTransform != nullptr)
+        return;
+    GameObject* gameObject = NewGameObjectWithHideFlags("InternalIdentityTransform", true, kHideAndDontSave,
+                                                        "Transform", nullptr);
+    s_IdentityGameObjectID = gameObject->GetInstanceID();
+    s_IdentityTransform = gameObject->QueryComponent<Transform>();
 }
 
 void Renderer::CleanupClass()
 {
+    s_IdentityTransform = nullptr;
+    // Whatever the shutdown left of it goes with the class.
+    if (Object* identity = Object::FindInstanceIDInMap(s_IdentityGameObjectID))
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(identity));
+    s_IdentityGameObjectID = 0;
+    EngineCallbackHub::Get().rootAttachedToScene.Unregister(&OnRootAttachedToScene);
     UnregisterRendererAnimationBindings();
+}
+
+Transform* Renderer::GetIdentityTransform()
+{
+    return s_IdentityTransform;
 }
 
 Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type)
@@ -120,10 +197,12 @@ void Renderer::ClearStaticBatchRange()
 
 Transform* Renderer::GetRenderTransform() const
 {
-    if (IsStaticallyBatched() && m_StaticBatchRoot != 0)
-        if (Transform* root = ObjectCast<Transform>(Object::IDToPointer(m_StaticBatchRoot)))
+    if (!IsStaticallyBatched())
+        return IsAttached() ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    if (m_StaticBatchRoot != 0)
+        if (Transform* root = ObjectCast<Transform>(Object::FindInstanceIDInMapThreadSafe(m_StaticBatchRoot)))
             return root;
-    return IsAttached() ? GetGameObject().QueryComponent<Transform>() : nullptr;
+    return s_IdentityTransform;
 }
 
 void Renderer::MarkBoundsDirty()
@@ -177,6 +256,13 @@ void Renderer::OnWillDestroy()
     Super::OnWillDestroy();
 }
 
+void Renderer::SupportedMessagesChanged(uint32_t mask)
+{
+    Super::SupportedMessagesChanged(mask);
+    if (RendererCullNode* node = SceneNodeOf(*this))
+        SetHandlesWillRenderObject(*node, mask);
+}
+
 void Renderer::UpdateSceneRegistration()
 {
     const bool wanted = m_Enabled != 0 && IsAttached() && GetGameObject().IsActiveInHierarchy();
@@ -197,11 +283,8 @@ void Renderer::AddToScene()
     GameObject& gameObject = GetGameObject();
     node.layer = gameObject.GetLayer();
     node.sceneCullingMask = gameObject.GetSceneCullingMask();
-    node.flags = (node.flags & ~(RendererCullNode::kHandlesWillRenderObject | (3u << 30))) |
-                 ((m_RendererFlags >> 6 & 3u) << 30);
-    MessageData none;
-    if (gameObject.WillHandleMessage(kOnWillRenderObject, none))
-        node.flags |= RendererCullNode::kHandlesWillRenderObject;
+    node.flags = (node.flags & ~(3u << 30)) | ((m_RendererFlags >> 6 & 3u) << 30);
+    SetHandlesWillRenderObject(node, gameObject.GetSupportedMessages());
     // Never updated in the scene: the first bounds update takes its matrix as the previous one too.
     m_TransformInfo.frameStamp = -1;
     if (RendererUpdateManager* manager = GetRendererUpdateManager())

@@ -32,7 +32,12 @@ public:
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, RendererType type = kRendererUnknown);
     ~Renderer() override;
     static void InitializeClass();
+    // Makes the identity transform that statically batched renderers draw with when their root is not
+    // loaded; it stays for the whole run.
+    static void PostInitializeClass();
     static void CleanupClass();
+    // Null before the class's post-initialisation and after its clean-up.
+    static Transform* GetIdentityTransform();
 
     PLIMO_DECLARE_OBJECT_SERIALIZE();
     template <class TransferFunction>
@@ -44,6 +49,8 @@ public:
     void PostLoad(PostLoadMode mode) override;
     void Deactivate(int mode) override;
     void OnWillDestroy() override;
+    // The culling record learns whether the game object now wants "OnWillRenderObject".
+    void SupportedMessagesChanged(uint32_t mask) override;
     void CheckConsistency() override;
     void ResetDefaults() override
     {
@@ -75,7 +82,9 @@ public:
     bool IsStaticallyBatched() const { return m_StaticBatchInfo.subMeshCount != 0; }
     // Back to no static-batch range; the bounds follow.
     void ClearStaticBatchRange();
-    // The transform whose matrix the renderer draws with: the static batch's root when batched.
+    // The transform whose matrix the renderer draws with: the game object's own; when batched, the static
+    // batch's root if it is already loaded, else the identity transform (a batch's vertices are in world
+    // space). Nothing is loaded, so jobs may ask too.
     Transform* GetRenderTransform() const;
 
     // The transform whose position probes are sampled at instead of the bounds' centre; 0 for none.

@@ -1,6 +1,8 @@
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Initialization/RuntimeInitializeAndCleanup.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 
@@ -9,8 +11,13 @@
 namespace
 {
 // The arrays' memory goes back at runtime clean-up, before the memory manager does.
-RegisterRuntimeInitializeAndCleanup s_SceneListCleanup(nullptr,
+RegisterRuntimeInitializeAndCleanup s_SceneListCleanup([](void*) { GetSceneRendererList().RegisterForCullingResults(); },
                                                        [](void*) { GetSceneRendererList().ReleaseMemory(); });
+
+void CullingResultsReceived(void* list, const VisibleIndexList* visibleLists, const CullingRendererSource* sources)
+{
+    static_cast<SceneRendererList*>(list)->OnCullingResults(visibleLists, sources);
+}
 
 // Walks the arrays: additions queue and removals wait until it ends.
 // A renderer marked for removal may be gone already; only the slot is left until the walk ends.
@@ -36,6 +43,14 @@ SceneRendererList::SceneRendererList()
     : m_Nodes(kMemRenderer), m_Bounds(kMemRenderer), m_PendingAdds(kMemRenderer), m_PendingRemovals(kMemRenderer),
       m_Visibility(kMemRenderer), m_IntermediateNodes(kMemRenderer), m_IntermediateBounds(kMemRenderer)
 {
+    RegisterForCullingResults();
+}
+
+void SceneRendererList::RegisterForCullingResults()
+{
+    if (m_RegisteredForCullingResults)
+        return;
+    m_RegisteredForCullingResults = EngineCallbackHub::Get().postCulling.Register(&CullingResultsReceived, this);
 }
 
 int32_t SceneRendererList::Add(Renderer& renderer)
@@ -110,16 +125,19 @@ void SceneRendererList::CancelPendingAdd(Renderer& renderer)
             pending.renderer = nullptr;
 }
 
-void SceneRendererList::OnCullingResults(const int32_t* staticVisible, size_t staticCount,
-                                         const int32_t* dynamicVisible, size_t dynamicCount)
+void SceneRendererList::OnCullingResults(const VisibleIndexList* visibleLists, const CullingRendererSource*)
 {
+    if (visibleLists == nullptr)
+        return;
     const uint32_t staticPart = GetStaticCount();
-    for (size_t i = 0; i < staticCount; ++i)
-        if (uint32_t(staticVisible[i]) < staticPart)
-            m_Visibility[size_t(staticVisible[i])] |= kSeenThisFrame;
-    for (size_t i = 0; i < dynamicCount; ++i)
-        if (uint32_t(dynamicVisible[i]) < GetDynamicCount())
-            m_Visibility[staticPart + size_t(dynamicVisible[i])] |= kSeenThisFrame;
+    const VisibleIndexList& staticVisible = visibleLists[kStaticSceneSource];
+    for (int32_t i = 0; i < staticVisible.size; ++i)
+        if (uint32_t(staticVisible.indices[i]) < staticPart)
+            m_Visibility[size_t(staticVisible.indices[i])] |= kSeenThisFrame;
+    const VisibleIndexList& dynamicVisible = visibleLists[kDynamicSceneSource];
+    for (int32_t i = 0; i < dynamicVisible.size; ++i)
+        if (uint32_t(dynamicVisible.indices[i]) < GetDynamicCount())
+            m_Visibility[staticPart + size_t(dynamicVisible.indices[i])] |= kSeenThisFrame;
 
     IterationScope walk(*this);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
@@ -179,8 +197,18 @@ void SceneRendererList::UpdatePreviousTransforms(uint32_t rendererType)
                 renderer->UpdatePreviousFrameMatrix();
 }
 
+void SceneRendererList::RebuildStaticRenderers()
+{
+    m_StaticRenderersDirty = false;
+    // No occlusion service can hand out baked data, so there is nothing to number the static part by and
+    // it stays empty: the mapping is cleared and not built again.
+}
+
 void SceneRendererList::ReleaseMemory()
 {
+    if (m_RegisteredForCullingResults)
+        EngineCallbackHub::Get().postCulling.Unregister(&CullingResultsReceived, this);
+    m_RegisteredForCullingResults = false;
     // Renderers still registered forget their place, so that their destruction later leaves the list alone.
     for (RendererCullNode& node : m_Nodes)
         if (Renderer* renderer = LiveRenderer(node))

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class Renderer;
+struct CullingRendererSource;
+struct VisibleIndexList;
 
 // The renderers that take part in culling: one culling record, one world box and one visibility byte per
 // registered renderer, all indexed by the renderer's scene handle. Removal moves the last renderer into
@@ -37,11 +39,11 @@ public:
     void SetIterating(bool iterating) { m_IterationDepth += iterating ? 1 : -1; }
     bool IsIterating() const { return m_IterationDepth > 0; }
 
-    // The handles a camera saw, static ones first (indices into the static part) and then dynamic ones
-    // (indices past it). Renderers newly seen this frame become visible, once however many cameras see
-    // them.
-    void OnCullingResults(const int32_t* staticVisible, size_t staticCount, const int32_t* dynamicVisible,
-                          size_t dynamicCount);
+    // What a camera saw, as the visible lists of its renderer sources: the static part's indices in the
+    // first, the dynamic part's (counted from its start) in the second. Renderers newly seen this frame
+    // become visible, once however many cameras see them. The list hears every culling through the
+    // engine's post-culling callbacks while the runtime lives.
+    void OnCullingResults(const VisibleIndexList* visibleLists, const CullingRendererSource* sources);
     // Once a frame: renderers seen last frame and not in this one become invisible, this frame becomes
     // the last one, and queued changes are applied.
     void UpdateVisibility();
@@ -64,11 +66,23 @@ public:
     uint32_t GetDynamicCount() const { return GetCount() - GetStaticCount(); }
     RendererCullNode* GetDynamicNodes() { return m_Nodes.data() + GetStaticCount(); }
     AABB* GetDynamicBounds() { return m_Bounds.data() + GetStaticCount(); }
+    const RendererCullNode* GetDynamicNodes() const { return m_Nodes.data() + GetStaticCount(); }
+    const AABB* GetDynamicBounds() const { return m_Bounds.data() + GetStaticCount(); }
     // The renderers drawn by every camera for one frame without a component; none exist yet.
     const dynamic_array<RendererCullNode>& GetIntermediateNodes() const { return m_IntermediateNodes; }
     const dynamic_array<AABB>& GetIntermediateBounds() const { return m_IntermediateBounds; }
 
-    // Gives the arrays' memory back (runtime clean-up); renderers still in the list are let go.
+    // Set when renderers' static state changes: the static part is built again before the next render.
+    void SetStaticRenderersDirty() { m_StaticRenderersDirty = true; }
+    bool AreStaticRenderersDirty() const { return m_StaticRenderersDirty; }
+    // Numbers the static part after the scene's baked occlusion data. There is no occlusion service, so
+    // the part is only emptied: every renderer is dynamic.
+    void RebuildStaticRenderers();
+
+    // Listens to the engine's culling results (runtime start; the first use does it too).
+    void RegisterForCullingResults();
+    // Stops listening and gives the arrays' memory back (runtime clean-up); renderers still in the list
+    // are let go.
     void ReleaseMemory();
 
 private:
@@ -89,6 +103,8 @@ private:
     dynamic_array<RendererCullNode> m_IntermediateNodes;
     dynamic_array<AABB> m_IntermediateBounds;
     int32_t m_IterationDepth = 0;
+    bool m_StaticRenderersDirty = false;
+    bool m_RegisteredForCullingResults = false;
 };
 
 SceneRendererList& GetSceneRendererList();

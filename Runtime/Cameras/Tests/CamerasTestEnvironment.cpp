@@ -1,3 +1,4 @@
+#include "Runtime/Cameras/Renderers/Renderer.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/SceneGraph/Types/BuiltinValueTypes.h"
@@ -20,6 +21,8 @@ public:
         registry.AssignRuntimeTypeIndices();
         GetMessageHandler().Initialize(&registry, Object::GetClassTypeRecord());
         registry.CallClassInitializers();
+        // The renderers' identity transform, as the engine makes it once graphics start.
+        Renderer::PostInitializeClass();
         GetMessageHandler().BuildSupportedBits();
     }
     void TearDown() override

@@ -1,14 +1,20 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererGroupRegistry.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 #include "Runtime/ShaderProperties/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 // What every renderer shares: the sorting key and its group bits, the packed flags, lightmap indices,
 // sub-mesh mapping through a static batch and the copy-on-write override sheet.
@@ -203,4 +209,122 @@ TEST(RendererGroups, WithoutGroupsTheUpdateDoesNothingAndRenderersEndInNone)
     registry.UpdateRendererGroups();
     EXPECT_EQ(registry.GetGroupCount(), 0u);
     EXPECT_TRUE(registry.GetSortRecords().empty());
+}
+
+namespace
+{
+// What a type's prepare-for-camera list was called with.
+struct PrepareCall
+{
+    int list;
+    std::vector<BaseRenderer*> renderers;
+    Camera* camera;
+    Matrix4x4f worldToCamera;
+};
+
+template <int Type>
+void RecordPrepare(void* user, BaseRenderer* const* renderers, int count, Camera* camera,
+                   const Matrix4x4f& worldToCamera)
+{
+    static_cast<std::vector<PrepareCall>*>(user)->push_back(
+        PrepareCall{Type, std::vector<BaseRenderer*>(renderers, renderers + count), camera, worldToCamera});
+}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (a.m_Data[i] != b.m_Data[i])
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F(RendererBaseTest, PreparingForTheCameraCallsItsTypesListWithTheRendererAlone)
+{
+    std::vector<PrepareCall> calls;
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.prepareRenderersForCamera[Renderer::kRendererMesh].Register(&RecordPrepare<Renderer::kRendererMesh>, &calls);
+    hub.prepareRenderersForCamera[Renderer::kRendererSkinnedMesh].Register(
+        &RecordPrepare<Renderer::kRendererSkinnedMesh>, &calls);
+    hub.prepareRenderersForCamera[10].Register(&RecordPrepare<10>, &calls);
+
+    // Outside a camera's render: no camera, the identity matrix.
+    renderer->PrepareForCamera();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].list, Renderer::kRendererMesh);
+    EXPECT_EQ(calls[0].renderers, std::vector<BaseRenderer*>{static_cast<BaseRenderer*>(renderer)});
+    EXPECT_EQ(calls[0].camera, nullptr);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    EXPECT_TRUE(SameMatrix(calls[0].worldToCamera, identity));
+
+    // The camera being rendered, with its view matrix (it looks down its -z axis).
+    GameObject* cameraHost = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* cameraTransform = static_cast<Transform*>(AddComponent(*cameraHost, Transform::GetClassTypeRecord()));
+    cameraTransform->SetPosition(Vector3f(1, 2, 3));
+    Camera* camera = static_cast<Camera*>(AddComponent(*cameraHost, Camera::GetClassTypeRecord()));
+    GetCameraRenderList().SetCurrentCamera(camera);
+    renderer->PrepareForCamera();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].camera, camera);
+    EXPECT_FLOAT_EQ(calls[1].worldToCamera.Get(0, 3), -1.0f);
+    EXPECT_FLOAT_EQ(calls[1].worldToCamera.Get(2, 3), 3.0f);
+
+    // Per-draw renderers go through their own type's list.
+    PlainRenderer plain;
+    plain.PrepareForCamera();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].list, 10);
+    EXPECT_EQ(calls[2].renderers, std::vector<BaseRenderer*>{&plain});
+
+    GetCameraRenderList().SetCurrentCamera(nullptr);
+    DestroyObjectImmediateChecked(cameraHost, true);
+    hub.prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(&RecordPrepare<Renderer::kRendererMesh>, &calls);
+    hub.prepareRenderersForCamera[Renderer::kRendererSkinnedMesh].Unregister(
+        &RecordPrepare<Renderer::kRendererSkinnedMesh>, &calls);
+    hub.prepareRenderersForCamera[10].Unregister(&RecordPrepare<10>, &calls);
+}
+
+TEST_F(RendererBaseTest, BatchedRenderersDrawWithTheirRootOrTheIdentityTransform)
+{
+    // Renderers need a transform: adding one gave the host its own.
+    Transform* own = host->QueryComponent<Transform>();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(renderer->GetRenderTransform(), own);
+
+    // The identity transform is made once for the run, hidden and unsaved.
+    Transform* identity = Renderer::GetIdentityTransform();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(std::string(identity->GetGameObject().GetName()), "InternalIdentityTransform");
+    EXPECT_EQ(identity->GetGameObject().GetHideFlags(), 125u);
+    Matrix4x4f unit;
+    unit.SetIdentity();
+    EXPECT_TRUE(SameMatrix(identity->GetLocalToWorldMatrix(), unit));
+
+    GameObject* rootHost = static_cast<GameObject*>(
+        Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+    Transform* root = static_cast<Transform*>(AddComponent(*rootHost, Transform::GetClassTypeRecord()));
+    const int32_t rootID = root->GetInstanceID();
+    renderer->SetMaterialCount(2);
+    renderer->SetStaticBatchInfo(StaticBatchInfo{4, 2});
+    struct Case
+    {
+        const char* what;
+        int32_t root;
+        Transform* expected;
+    };
+    const Case cases[] = {
+        {"a loaded root", rootID, root},
+        {"no root", 0, identity},
+        {"a root that is not an object in memory", rootID + 1000, identity},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->SetStaticBatchRoot(c.root);
+        EXPECT_EQ(renderer->GetRenderTransform(), c.expected) << c.what;
+    }
+    renderer->ClearStaticBatchRange();
+    EXPECT_EQ(renderer->GetRenderTransform(), own);
+    DestroyObjectImmediateChecked(rootHost, true);
 }

@@ -1,7 +1,9 @@
+#include "Runtime/Cameras/Culling/VisibleIndexList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
 #include "Runtime/Cameras/Renderers/SceneRendererList.h"
 #include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -9,6 +11,7 @@
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/SceneRootList.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +135,19 @@ TEST_F(SceneRegistrationTest, TheCullingRecordCarriesLayerAndShadowCasting)
     MessageData none;
     renderer->GetGameObject().SendMessageToComponents(kOnLayersChanged, none);
     EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].layer, 9u);
+
+    // A script on the game object starts or stops answering "OnWillRenderObject": the game object tells
+    // its components the messages it now handles.
+    const uint32_t willRender = 1u << (kOnWillRenderObject.messageIndex % 32);
+    renderer->SupportedMessagesChanged(willRender | 1u);
+    EXPECT_NE(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags &
+                  RendererCullNode::kHandlesWillRenderObject,
+              0u);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags >> 30, 1u);
+    renderer->SupportedMessagesChanged(1u);
+    EXPECT_EQ(GetSceneRendererList().GetNodes()[renderer->GetSceneHandle()].flags &
+                  RendererCullNode::kHandlesWillRenderObject,
+              0u);
 }
 
 TEST_F(SceneRegistrationTest, TheFramesUpdateFollowsMovesOfRenderersInTheScene)
@@ -216,14 +232,18 @@ struct VisibilityLog
     }
 };
 
-// One frame as culling will run it: each camera announces the dynamic handles it saw, then the frame's
-// bookkeeping.
+// One frame as culling will run it: each camera's culling ends with the engine's post-culling callbacks
+// given the dynamic handles it saw, then the frame's bookkeeping.
 void RunFrame(const std::vector<std::vector<int32_t>>& cameras)
 {
-    SceneRendererList& scene = GetSceneRendererList();
-    for (const std::vector<int32_t>& seen : cameras)
-        scene.OnCullingResults(nullptr, 0, seen.data(), seen.size());
-    scene.UpdateVisibility();
+    for (std::vector<int32_t> seen : cameras)
+    {
+        VisibleIndexList lists[kRendererSourceCount];
+        lists[kDynamicSceneSource] = VisibleIndexList{seen.data(), int32_t(seen.size()), int32_t(seen.size())};
+        CullingRendererSource sources[kRendererSourceCount];
+        EngineCallbackHub::Get().postCulling.Invoke(lists, sources);
+    }
+    GetSceneRendererList().UpdateVisibility();
 }
 } // namespace
 
@@ -381,4 +401,60 @@ TEST_F(SceneRegistrationTest, ARendererOutsideTheSceneStillAnswersWithFreshBound
     TransformOf(*registered).SetPosition(Vector3f(5, 0, 0));
     EXPECT_FLOAT_EQ(registered->GetUpdatedWorldAABB().m_Center.x, 5);
     EXPECT_FLOAT_EQ(SceneBox(*registered).m_Center.x, 5);
+}
+
+namespace
+{
+// One scene whose culling mask a case sets, in place of the scene manager.
+SceneRootList s_FakeRoots;
+uint64_t s_FakeSceneMask = 0;
+int s_FakeSceneStorage;
+PlimoScene* FakeScene()
+{
+    return reinterpret_cast<PlimoScene*>(&s_FakeSceneStorage);
+}
+} // namespace
+
+TEST_F(SceneRegistrationTest, RegisteredRenderersFollowTheirScenesCullingMask)
+{
+    MeshRenderer* root = AddRendererAt(0);
+    MeshRenderer* child = AddRendererAt(1);
+    MeshRenderer* disabled = AddRendererAt(2);
+    disabled->SetEnabled(false);
+    TransformOf(*child).SetParent(&TransformOf(*root));
+    TransformOf(*disabled).SetParent(&TransformOf(*child));
+    MeshRenderer* elsewhere = AddRendererAt(3);
+    const auto mask = [](const Renderer& renderer)
+    { return GetSceneRendererList().GetNodes()[renderer.GetSceneHandle()].sceneCullingMask; };
+    const uint64_t unchanged = mask(*elsewhere);
+
+    const SceneRootAccess saved = GetSceneRootAccess();
+    SceneRootAccess fake = saved;
+    fake.getRootList = [](PlimoScene*) { return &s_FakeRoots; };
+    fake.getSceneCullingMask = [](PlimoScene*) { return s_FakeSceneMask; };
+    SetSceneRootAccess(fake);
+    s_FakeRoots.Initialize();
+
+    // Taken into the scene as a root: the whole hierarchy's registered renderers take its mask.
+    s_FakeSceneMask = 0x5;
+    SceneRootList::Add(FakeScene(), TransformOf(*root));
+    EXPECT_EQ(mask(*root), 0x5u);
+    EXPECT_EQ(mask(*child), 0x5u);
+    EXPECT_EQ(mask(*elsewhere), unchanged);
+
+    // The scene's mask changes: a game object told so passes it to its renderer's record.
+    s_FakeSceneMask = 0x9;
+    MessageData none;
+    child->GetGameObject().SendMessageToComponents(kOnCullSceneChanged, none);
+    disabled->GetGameObject().SendMessageToComponents(kOnCullSceneChanged, none);
+    EXPECT_EQ(mask(*child), 0x9u);
+    EXPECT_EQ(mask(*root), 0x5u);
+    // Joining the scene later, a renderer reads the mask itself.
+    disabled->SetEnabled(true);
+    EXPECT_EQ(mask(*disabled), 0x9u);
+
+    SceneRootList::Remove(TransformOf(*root));
+    SetSceneRootAccess(saved);
+    TransformOf(*disabled).SetParent(nullptr);
+    TransformOf(*child).SetParent(nullptr);
 }

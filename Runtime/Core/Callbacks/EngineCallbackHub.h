@@ -20,10 +20,16 @@ struct CameraRenderData;
 struct CameraRenderState;
 struct LightProbeContext;
 struct LightProbeOutput;
+class BaseRenderer;
+struct Matrix4x4f;
+struct VisibleIndexList;
+struct CullingRendererSource;
 
 enum
 {
-    kCameraStageCount = 11
+    kCameraStageCount = 11,
+    // Renderer types with lists of their own (those the renderer update manager serves).
+    kRendererTypeCallbackCount = 11
 };
 
 struct EngineCallbackHub
@@ -82,4 +88,10 @@ struct EngineCallbackHub
     CallbackList<int> graphicsDeviceEvent;                                                            // 59
     // Whoever invalidates managed classes and methods (a reload of the script domain) runs it first.
     CallbackList<> forgetCachedManagedLookups; // 60
+    // A camera's culling is done: the visible index lists of its five renderer sources, and the sources.
+    CallbackList<const VisibleIndexList*, const CullingRendererSource*> postCulling; // 61
+    // Renderers of one type about to be drawn by a camera (null without one), with the camera's
+    // world-to-camera matrix: types that build geometry per view register here.
+    CallbackList<BaseRenderer* const*, int, Camera*, const Matrix4x4f&>
+        prepareRenderersForCamera[kRendererTypeCallbackCount]; // 62-72
 };

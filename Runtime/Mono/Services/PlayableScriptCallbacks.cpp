@@ -15,7 +15,7 @@ ScriptingClassPtr AsClass(void* klass)
     return static_cast<ScriptingClassPtr>(klass);
 }
 
-void* FindMethodBelow(void* klass, const char* name, void* stop)
+void* FindPlayableMethodBelow(void* klass, const char* name, void* stop)
 {
     for (ScriptingClassPtr c = AsClass(klass); c != nullptr && c != stop; c = ScriptingClassGetParent(c))
     {
@@ -48,7 +48,7 @@ PlayableScriptingHooks MakePlayableScriptingHooks()
     hooks.parentOf = [](void* klass) -> void* { return ScriptingClassGetParent(AsClass(klass)); };
     hooks.isGeneric = [](void* klass) { return ScriptingClassIsGenericInstance(AsClass(klass)); };
     hooks.behaviourClass = []() -> void* { return GetCoreScriptingClasses().playableBehaviour; };
-    hooks.findMethodBelow = &FindMethodBelow;
+    hooks.findMethodBelow = &FindPlayableMethodBelow;
     hooks.invoke = &Invoke;
     return hooks;
 }

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Vector3.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// What selection reads of one level of a level-of-detail group.
+struct LODGroupLevel
+{
+    // Fraction of the screen's height (0..1) above which the level is drawn.
+    float screenRelativeHeight = 1.0f;
+    float fadeTransitionWidth = 0.0f;
+    int32_t rendererCount = 0;
+    // The level's one renderer is a billboard (the tree-style fade then leaves it out).
+    bool billboardOnly = false;
+};
+
+// What selection reads of a group: the group component itself is outside the registry.
+struct LODGroupDescription
+{
+    enum FadeMode : int32_t
+    {
+        kFadeNone = 0,
+        kCrossFade = 1,
+        kSpeedTree = 2
+    };
+
+    int32_t instanceID = 0;
+    FadeMode fadeMode = kFadeNone;
+    bool animateCrossFading = false;
+    const LODGroupLevel* levels = nullptr;
+    uint32_t levelCount = 0;
+};
+
+// One camera's choice: a byte of active levels and a fade per group record (record 0 is no group).
+struct LODSelection
+{
+    const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
+    uint32_t count = 0;
+};
+
+// The compact record of each level-of-detail group and, per camera, which levels are drawn and how far
+// a cross-fade between two of them has come. Culling tests a renderer's level mask against the camera's
+// byte for its group; node building turns the fade into the renderer's fade value. Main thread only.
+class LODGroupRegistry
+{
+public:
+    static constexpr uint32_t kMaxLODLevels = 8;
+    // A culling record has 28 bits for the group index.
+    static constexpr uint32_t kMaxRecords = 0x10000000u;
+    // Fade parameters that are markers, not fade bands.
+    static constexpr uint32_t kFadeSpeedTree = 0x80000000u;
+    static constexpr uint32_t kFadeAnimated = 0x80000001u;
+    static constexpr uint32_t kFadeAnimatedFromPrevious = 0x80000003u;
+
+    struct Record
+    {
+        Vector3f worldReferencePoint = Vector3f(0, 0, 0);
+        float worldSize = 0;
+        float largestDistance = 0;
+        uint32_t lodCount = 0;
+        float distances[kMaxLODLevels] = {};
+        // A float fade band (0 for none) or one of the markers.
+        uint32_t fades[kMaxLODLevels] = {};
+        const LODGroupDescription* group = nullptr;
+        uint8_t forcedMask = 0;
+    };
+
+    explicit LODGroupRegistry(uint32_t maxRecords = kMaxRecords);
+    ~LODGroupRegistry();
+    LODGroupRegistry(const LODGroupRegistry&) = delete;
+    LODGroupRegistry& operator=(const LODGroupRegistry&) = delete;
+
+    // The group's index, 0 (with a warning) when the registry is full. The description must outlive the
+    // record; levels past the eighth are not used.
+    uint32_t AddLODGroup(const LODGroupDescription& group, const Vector3f& worldReferencePoint,
+                         float worldSize);
+    void UpdateLODGroupParameters(uint32_t index, const LODGroupDescription& group,
+                                  const Vector3f& worldReferencePoint, float worldSize);
+    // Every camera's choice for this culling, recomputed at most once per millisecond of real time.
+    LODSelection CalculateLODs(const LODParameters& parameters, int32_t cameraInstanceID, float deltaTime,
+                               double realtime);
+    // A destroyed camera's choice goes.
+    void RemoveCamera(int32_t cameraInstanceID);
+    // Choices not updated for longer than a cross-fade goes.
+    void RemoveStaleCameraCaches(double realtime);
+    void Reserve(uint32_t count);
+    // Back to no group; cameras keep their (now empty) choices.
+    void Clear();
+    // Every record and choice freed (runtime clean-up).
+    void ReleaseMemory();
+
+    // With the empty record 0.
+    uint32_t GetRecordCount() const { return std::max(uint32_t(m_Records.size()), 1u); }
+    const Record& GetRecord(uint32_t index) const { return m_Records[index]; }
+    uint32_t GetCameraCacheCount() const { return uint32_t(m_Caches.size()); }
+    void SetLODBias(float bias) { m_LODBias = bias; }
+    void SetMaximumLODLevel(int32_t level) { m_MaximumLODLevel = level; }
+    float GetCrossFadeAnimationDuration() const { return m_CrossFadeAnimationDuration; }
+
+private:
+    struct CameraCache;
+    void EnsureDummyRecord();
+    CameraCache& FindOrCreateCache(int32_t cameraInstanceID);
+    void SelectGroup(uint32_t index, uint32_t startBit, float relativeDistance, float fadeStep,
+                     CameraCache& cache) const;
+
+    uint32_t m_MaxRecords;
+    dynamic_array<Record> m_Records;
+    float m_LODBias = 1.0f;
+    int32_t m_MaximumLODLevel = 0;
+    float m_CrossFadeAnimationDuration = 0.5f;
+    dynamic_array<CameraCache*> m_Caches;
+};
+
+// A renderer's fade inside its group: from the levels it is in, the group's active levels and fade.
+float GetLODFade(uint8_t rendererMask, uint8_t activeMask, float fade);
+
+LODGroupRegistry& GetLODGroupRegistry();

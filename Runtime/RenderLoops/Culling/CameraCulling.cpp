@@ -1,0 +1,243 @@
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingGroupJobs.h"
+#include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/Renderer.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+CameraPreCullSender s_PreCullSender = nullptr;
+const uint64_t kEveryScene = 1ull << 63;
+const int kNearCullingPlane = 4;
+
+// The culling-now mark of a camera, cleared on every way out.
+class CullingNowScope
+{
+public:
+    explicit CullingNowScope(Camera& camera) : m_Camera(camera) { m_Camera.SetCulling(true); }
+    ~CullingNowScope() { m_Camera.SetCulling(false); }
+    CullingNowScope(const CullingNowScope&) = delete;
+    CullingNowScope& operator=(const CullingNowScope&) = delete;
+
+private:
+    Camera& m_Camera;
+};
+
+// Additions and removals of renderers wait while the culling reads the scene's arrays.
+class SceneWalkScope
+{
+public:
+    SceneWalkScope() { GetSceneRendererList().SetIterating(true); }
+    ~SceneWalkScope() { GetSceneRendererList().SetIterating(false); }
+    SceneWalkScope(const SceneWalkScope&) = delete;
+    SceneWalkScope& operator=(const SceneWalkScope&) = delete;
+};
+
+void UpdateRendererBounds()
+{
+    if (RendererUpdateManager* manager = GetRendererUpdateManager())
+        manager->UpdateAllBounds(GetSceneRendererList());
+}
+
+void FillRendererSources(CullResults& results)
+{
+    SceneRendererList& scene = GetSceneRendererList();
+    CullingRendererSource* sources = results.parameters.rendererSources;
+    sources[kStaticSceneSource] = {scene.GetBounds(), scene.GetNodes(), scene.GetStaticCount()};
+    sources[kDynamicSceneSource] = {scene.GetDynamicBounds(), scene.GetDynamicNodes(),
+                                    scene.GetDynamicCount()};
+    sources[kGlobalIntermediateSource] = {scene.GetIntermediateBounds().data(),
+                                          scene.GetIntermediateNodes().data(),
+                                          scene.GetIntermediateNodes().size()};
+    // Cameras keep no intermediate renderers of their own yet, and there is no terrain.
+    sources[kCameraIntermediateSource] = CullingRendererSource();
+    sources[kTerrainSource] = CullingRendererSource();
+    for (int k = 0; k < kRendererSourceCount; ++k)
+    {
+        VisibleIndexList& list = results.visibleLists[k];
+        list.size = 0;
+        list.capacity = int32_t(sources[k].count);
+        if (sources[k].count > 0)
+            list.indices = static_cast<int32_t*>(
+                AllocateWithLabel(sizeof(int32_t) * sources[k].count, 16, kMemTempJobAlloc));
+    }
+}
+
+void FillLODResults(CullResults& results, const Camera& camera)
+{
+    const CullingTimeSource& time = GetCullingTimeSource();
+    const double realtime = time.realtimeSinceStartup != nullptr ? time.realtimeSinceStartup() : 0.0;
+    const float deltaTime = time.deltaTime != nullptr ? time.deltaTime() : 0.0f;
+    const LODSelection selection = GetLODGroupRegistry().CalculateLODs(
+        results.parameters.lodParameters, camera.GetInstanceID(), deltaTime, realtime);
+    results.lodResults.clear();
+    results.lodResults.push_back(CullingLODData{selection.masks, selection.fades, selection.count});
+    results.parameters.lodData = results.lodResults.data();
+    results.parameters.lodDataCount = uint32_t(results.lodResults.size());
+}
+
+void FinishCulling(Camera& camera, CullResults& results)
+{
+    ScheduleSceneCullingJobs(results.visibilityFence, results.occlusionFence, results.parameters,
+                             results.visibleLists);
+    // The sorting of what was seen needs the final lists' sizes to split its work.
+    WaitForJobFence(results.visibilityFence);
+    ScheduleVisibleRendererClassification(results);
+    // The callbacks may switch renderers off, which marks their records: the sorting that reads them is
+    // done first.
+    WaitForJobFence(results.postCullingFence);
+    EngineCallbackHub& hub = EngineCallbackHub::Get();
+    hub.postCulling.Invoke(results.visibleLists, results.parameters.rendererSources);
+    MessageData none;
+    for (Renderer* renderer : results.willRenderObject)
+        if (renderer->IsAttached())
+            renderer->GetGameObject().SendMessageToComponents(kOnWillRenderObject, none);
+    UpdateRendererBounds();
+    for (int type = 0; type < kCullingRendererTypeCount; ++type)
+    {
+        const dynamic_array<BaseRenderer*>& renderers = results.visibleByType[type].renderers;
+        if (!renderers.empty())
+            hub.prepareRenderersForCamera[type].Invoke(renderers.data(), int(renderers.size()), &camera,
+                                                       camera.GetWorldToCameraMatrix());
+    }
+}
+
+Vector3f CameraPosition(const Camera& camera)
+{
+    const Transform* transform =
+        camera.IsAttached() ? camera.GetGameObject().QueryComponent<Transform>() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+} // namespace
+
+void PrepareCullingParameters(Camera& camera, CullingParameters& parameters)
+{
+    parameters.cullingMatrix = camera.GetCullingMatrix();
+    const Vector3f position = CameraPosition(camera);
+    parameters.cullingPosition = position;
+
+    Vector4f planes[6];
+    FrustumPlanesFromMatrix(parameters.cullingMatrix, planes);
+    const float farClip = camera.GetFarClipPlane();
+    float farBase;
+    if (camera.IsWorldToCameraMatrixImplicit())
+    {
+        // Square to the view direction, so that distances along it are the same across the view.
+        const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+        Vector3f forward(-cameraToWorld.Get(0, 2), -cameraToWorld.Get(1, 2), -cameraToWorld.Get(2, 2));
+        const float length = Magnitude(forward);
+        forward = length > 0.00001f ? forward * (1.0f / length) : Vector3f(0, 0, 0);
+        const float along = Dot(forward, position);
+        planes[kNearCullingPlane] =
+            Vector4f(forward.x, forward.y, forward.z, -along - camera.GetNearClipPlane());
+        farBase = along;
+        planes[kFarCullingPlane] = Vector4f(-forward.x, -forward.y, -forward.z, farBase + farClip);
+    }
+    else
+        farBase = planes[kFarCullingPlane].w - farClip;
+
+    LODParameters lod;
+    lod.orthographic = camera.GetOrthographic();
+    lod.cameraPosition = position;
+    lod.fieldOfView = camera.GetFieldOfView();
+    lod.orthographicSize = camera.GetOrthographicSize();
+    lod.cameraPixelHeight = int32_t(camera.GetPixelRect().height);
+    PrepareCullingParametersFromLOD(parameters, lod, camera.GetCullingMask(), planes, 6);
+
+    const float* distances = camera.GetLayerCullDistances();
+    if (camera.GetLayerCullSpherical())
+    {
+        std::copy(distances, distances + 32, parameters.layerCullDistances);
+        parameters.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        // Planar: each layer's far plane offset; no distance for a layer means the far clip plane.
+        for (int i = 0; i < 32; ++i)
+            parameters.layerCullDistances[i] = farBase + (distances[i] == 0.0f ? farClip : distances[i]);
+        parameters.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODParameters& lod,
+                                     uint32_t cullingMask, const Vector4f* planes, int planeCount)
+{
+    parameters.lodParameters = lod;
+    const int count = std::clamp(planeCount, 0, kMaxPackedCullingPlanes);
+    std::copy(planes, planes + count, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = count;
+    parameters.cullingMask = cullingMask;
+    parameters.sceneCullingMask = kEveryScene;
+    parameters.layerCullMode = kLayerCullNone;
+}
+
+void SetCameraPreCullSender(CameraPreCullSender sender)
+{
+    s_PreCullSender = sender;
+}
+
+void Cull(Camera& camera, CullResults& results, int32_t extraFlags)
+{
+    CullingRequest request;
+    request.flags = kCullShadowCastersAndLights | extraFlags |
+                    (camera.GetOcclusionCulling() ? kCullWithOcclusionData : 0);
+    CullWithRequest(camera, request, results);
+}
+
+void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results)
+{
+    if (camera.IsCulling())
+    {
+        LogReport(kLogModeError, camera.GetInstanceID(),
+                  "Recursive culling with the same camera is not possible.");
+        return;
+    }
+    if (!camera.IsValidForRendering())
+        return;
+    CameraRenderList& renderList = GetCameraRenderList();
+    Camera* current = renderList.GetCurrentCamera();
+    // Marked before its scripts hear of it, so that one culling the camera again is refused.
+    CullingNowScope cullingNow(camera);
+    if (camera.IsAttached())
+    {
+        MessageData none;
+        camera.GetGameObject().SendMessageToComponents(kOnPreCull, none);
+    }
+    if (s_PreCullSender != nullptr)
+        s_PreCullSender(camera);
+    const bool active =
+        camera.IsAttached() && camera.GetGameObject().IsActiveInHierarchy() && camera.GetEnabled();
+    if (!active && (request.flags & kCullEvenWhenDisabled) == 0)
+        return;
+    if (renderList.GetCurrentCamera() != current)
+        renderList.SetCurrentCamera(current);
+
+    SceneWalkScope sceneWalk;
+    PrepareCullingParameters(camera, results.parameters);
+    ProcessCullingGroups(results.parameters, camera.GetInstanceID(), results.occlusionFence);
+    UpdateRendererBounds();
+    FillRendererSources(results);
+    FillLODResults(results, camera);
+    results.replacementShader = request.replacementShader;
+    results.replacementTag = request.replacementTag;
+    FinishCulling(camera, results);
+    results.cullingDone = true;
+}

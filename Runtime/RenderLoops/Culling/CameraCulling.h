@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Runtime/Cameras/Culling/CullingParameters.h"
+
+#include <cstdint>
+
+class Camera;
+
+// The camera-derived part of a culling: its culling matrix and six planes (near and far square to its
+// forward axis while its view follows its transform), its level-of-detail view, culling mask and layer
+// cull distances, every scene's renderers wanted.
+void PrepareCullingParameters(Camera& camera, CullingParameters& parameters);
+// A culling from another viewpoint with the given planes (a light's, for its shadow casters): no layer
+// distances, every scene's renderers wanted.
+void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODParameters& lod,
+                                     uint32_t cullingMask, const Vector4f* planes, int planeCount);
+
+struct CullResults;
+struct CullingRequest;
+
+// Raises the camera's managed pre-cull event; installed by the scripting bridge, which sits above the
+// render loops. Without it only "OnPreCull" is sent.
+typedef void (*CameraPreCullSender)(Camera& camera);
+void SetCameraPreCullSender(CameraPreCullSender sender);
+
+// The camera's usual culling: shadow casters and lights asked for, plus the extra request flags, with
+// its occlusion data when it uses occlusion culling.
+void Cull(Camera& camera, CullResults& results, int32_t extraFlags = 0);
+// Culls the camera into the results: "OnPreCull" to its game object, then the renderer sources through
+// the culling jobs, the post-culling callbacks with what was found, "OnWillRenderObject" to the visible
+// renderers that want it and each renderer type's per-camera callbacks. A camera culled from inside its
+// own culling, an invalid one and (unless the request says otherwise) a disabled one leave the results
+// empty.
+void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results);

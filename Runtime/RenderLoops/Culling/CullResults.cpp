@@ -1,0 +1,40 @@
+#include "Runtime/RenderLoops/Culling/CullResults.h"
+
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace
+{
+CullingTimeSource s_TimeSource;
+}
+
+void SetCullingTimeSource(const CullingTimeSource& source)
+{
+    s_TimeSource = source;
+}
+
+const CullingTimeSource& GetCullingTimeSource()
+{
+    return s_TimeSource;
+}
+
+CullResults::CullResults() : willRenderObject(kMemTempJobAlloc), lodResults(kMemTempJobAlloc)
+{
+}
+
+CullResults::~CullResults()
+{
+    WaitForJobs();
+    for (VisibleIndexList& list : visibleLists)
+        if (list.indices != nullptr)
+            FreeWithLabel(list.indices, kMemTempJobAlloc);
+}
+
+void CullResults::WaitForJobs()
+{
+    WaitForJobFence(visibilityFence);
+    WaitForJobFence(occlusionFence);
+    WaitForJobFence(lightCullingFence);
+    WaitForJobFence(lightPreparationFence);
+    WaitForJobFence(postCullingFence);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Runtime/Cameras/Culling/CullingParameters.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+
+#include <cstdint>
+
+class BaseRenderer;
+class Camera;
+class Renderer;
+class Shader;
+
+enum CullingRequestFlags : int32_t
+{
+    // Culled even when the camera is disabled or its game object inactive (standalone renders).
+    kCullEvenWhenDisabled = 1 << 0,
+    kCullWithOcclusionData = 1 << 1,
+    kCullShadowCastersAndLights = 1 << 2,
+    kCullStereo = 1 << 3,
+};
+
+// What a caller asks of one culling.
+struct CullingRequest
+{
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;
+    int32_t flags = 0;
+    intptr_t userValueA = 0;
+    int32_t userValueB = 0;
+};
+
+constexpr int kCullingRendererTypeCount = 11;
+
+// The visible renderers of one renderer type, in source order, then visible order.
+struct VisibleRenderersOfType
+{
+    dynamic_array<BaseRenderer*> renderers = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+};
+
+// One camera's culling: the visible records of each renderer source, the visible renderers that want
+// "OnWillRenderObject" and those of each renderer type with per-camera callbacks, and what the culling
+// was run with. It lives on the stack of whoever renders the camera; its jobs are waited for before it
+// goes.
+struct CullResults
+{
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Every job that writes the results is done.
+    void WaitForJobs();
+
+    JobDoneFence occlusionFence;
+    JobDoneFence visibilityFence;
+    JobDoneFence lightCullingFence;
+    JobDoneFence lightPreparationFence;
+    VisibleIndexList visibleLists[kRendererSourceCount];
+    bool useOcclusionCulling = false;
+    JobDoneFence postCullingFence;
+    dynamic_array<Renderer*> willRenderObject;
+    VisibleRenderersOfType visibleByType[kCullingRendererTypeCount];
+    CullingParameters parameters;
+    dynamic_array<CullingLODData> lodResults;
+    Shader* replacementShader = nullptr;
+    int32_t replacementTag = 0;
+    bool cullingDone = false;
+};
+
+// Where level-of-detail cross-fades take their time from; installed by the start-up function (the time
+// manager sits above the render loops). Without it the camera's choice keeps its first, empty state.
+struct CullingTimeSource
+{
+    double (*realtimeSinceStartup)() = nullptr;
+    float (*deltaTime)() = nullptr;
+};
+void SetCullingTimeSource(const CullingTimeSource& source);
+const CullingTimeSource& GetCullingTimeSource();

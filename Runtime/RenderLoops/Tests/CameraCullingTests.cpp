@@ -1,0 +1,448 @@
+#include "Runtime/Cameras/Camera/Camera.h"
+#include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/RenderList/CameraRenderList.h"
+#include "Runtime/Cameras/Renderers/MeshRenderer.h"
+#include "Runtime/Cameras/Renderers/RendererCullNode.h"
+#include "Runtime/Cameras/Renderers/RendererUpdateManager.h"
+#include "Runtime/Cameras/Renderers/SceneRendererList.h"
+#include "Runtime/Cameras/Tests/RendererServicesScope.h"
+#include "Runtime/Core/Callbacks/EngineCallbackHub.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Jobs/ParallelFor.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/RenderLoops/Culling/CameraCulling.h"
+#include "Runtime/RenderLoops/Culling/CullResults.h"
+#include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/SceneGraph/GameObjects/AddComponent.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageData.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// What a camera hands its culling: planes, level-of-detail view, masks and the layer cull distances.
+namespace
+{
+// A camera at (1, 2, 3) looking along +z, clipping at 1 and 100, drawing into a 1000 x 500 buffer.
+class CameraCullingParameters : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        transform = static_cast<Transform*>(AddComponent(*host, Transform::GetClassTypeRecord()));
+        transform->SetPosition(Vector3f(1, 2, 3));
+        camera = static_cast<Camera*>(AddComponent(*host, Camera::GetClassTypeRecord()));
+        host->Activate();
+        surface.width = 1000;
+        surface.height = 500;
+        RenderSurfaceBase* color = &surface;
+        camera->SetTargetBuffers(nullptr, 1, &color, nullptr, nullptr);
+        camera->SetNearClipPlane(1);
+        camera->SetFarClipPlane(100);
+        camera->SetFieldOfView(60);
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediateChecked(host, true);
+        GetCameraRenderList().ClearCameras();
+    }
+
+    static bool Inside(const CullingParameters& parameters, const Vector3f& point)
+    {
+        const AABB box(point, Vector3f(0, 0, 0));
+        return IntersectAABBPlaneBounds(box, parameters.cullingPlanes, parameters.cullingPlaneCount);
+    }
+    static bool WithinLayerDistance(const CullingParameters& parameters, uint32_t layer,
+                                    const Vector3f& point)
+    {
+        RendererCullNode node;
+        node.layer = layer;
+        return IsNodeWithinLayerCullDistance(node, AABB(point, Vector3f(0, 0, 0)), parameters);
+    }
+
+    GameObject* host = nullptr;
+    Transform* transform = nullptr;
+    Camera* camera = nullptr;
+    RenderSurfaceBase surface = {};
+};
+} // namespace
+
+TEST_F(CameraCullingParameters, TheViewVolumeRunsFromTheNearToTheFarPlaneAlongTheView)
+{
+    camera->SetCullingMask(0x0F0F);
+    CullingParameters parameters;
+    PrepareCullingParameters(*camera, parameters);
+    ASSERT_EQ(parameters.cullingPlaneCount, 6);
+    EXPECT_EQ(parameters.cullingMask, 0x0F0Fu);
+    EXPECT_EQ(parameters.sceneCullingMask, 1ull << 63);
+    EXPECT_EQ(parameters.cullingPosition, Vector3f(1, 2, 3));
+    // Near and far square to the view: (0, 0, 1) at 4 and (0, 0, -1) at 103.
+    EXPECT_NEAR(parameters.cullingPlanes[4].z, 1.0f, 1e-6f);
+    EXPECT_NEAR(parameters.cullingPlanes[4].w, -4.0f, 1e-5f);
+    EXPECT_NEAR(parameters.cullingPlanes[5].z, -1.0f, 1e-6f);
+    EXPECT_NEAR(parameters.cullingPlanes[5].w, 103.0f, 1e-4f);
+    EXPECT_TRUE(Inside(parameters, Vector3f(1, 2, 50)));
+    EXPECT_FALSE(Inside(parameters, Vector3f(1, 2, 3.5f)));
+    EXPECT_FALSE(Inside(parameters, Vector3f(1, 2, 104)));
+    // 60 degrees high: at 50 along the view the volume reaches tan(30) x 47 above the camera.
+    EXPECT_TRUE(Inside(parameters, Vector3f(1, 2 + 27, 50)));
+    EXPECT_FALSE(Inside(parameters, Vector3f(1, 2 + 28, 50)));
+
+    EXPECT_FALSE(parameters.lodParameters.orthographic);
+    EXPECT_EQ(parameters.lodParameters.cameraPosition, Vector3f(1, 2, 3));
+    EXPECT_EQ(parameters.lodParameters.fieldOfView, 60.0f);
+    EXPECT_EQ(parameters.lodParameters.cameraPixelHeight, 500);
+}
+
+TEST_F(CameraCullingParameters, LayerDistancesArePlanesAlongTheViewOrSpheresAroundTheCamera)
+{
+    float distances[32] = {};
+    distances[4] = 20;
+    camera->SetLayerCullDistances(distances);
+    CullingParameters planar;
+    PrepareCullingParameters(*camera, planar);
+    EXPECT_EQ(planar.layerCullMode, kLayerCullPlanar);
+    // Layer 4 ends 20 along the view; a layer without a distance at the far clip plane.
+    EXPECT_TRUE(WithinLayerDistance(planar, 4, Vector3f(1, 2, 22.5f)));
+    EXPECT_FALSE(WithinLayerDistance(planar, 4, Vector3f(1, 2, 23.5f)));
+    EXPECT_TRUE(WithinLayerDistance(planar, 0, Vector3f(1, 2, 102.5f)));
+    EXPECT_FALSE(WithinLayerDistance(planar, 0, Vector3f(1, 2, 103.5f)));
+
+    camera->SetLayerCullSpherical(true);
+    CullingParameters spherical;
+    PrepareCullingParameters(*camera, spherical);
+    EXPECT_EQ(spherical.layerCullMode, kLayerCullSpherical);
+    EXPECT_EQ(spherical.layerCullDistances[4], 20.0f);
+    EXPECT_EQ(spherical.layerCullDistances[0], 0.0f);
+    EXPECT_FALSE(WithinLayerDistance(spherical, 4, Vector3f(1, 2 + 21, 3)));
+    EXPECT_TRUE(WithinLayerDistance(spherical, 0, Vector3f(1, 2, 5000)));
+}
+
+TEST_F(CameraCullingParameters, AViewMatrixSetByHandKeepsTheMatrixPlanes)
+{
+    // Looking along +z from z = -7, whatever the transform says.
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(2, 2) = -1;
+    view.Get(2, 3) = -7;
+    camera->SetWorldToCameraMatrix(view);
+    CullingParameters parameters;
+    PrepareCullingParameters(*camera, parameters);
+    EXPECT_TRUE(Inside(parameters, Vector3f(0, 0, 50)));
+    EXPECT_FALSE(Inside(parameters, Vector3f(0, 0, 94)));
+    // The planar distance of a layer without its own is the far plane itself.
+    EXPECT_NEAR(parameters.layerCullDistances[0], parameters.cullingPlanes[5].w, 1e-3f);
+
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(4);
+    const Vector4f planes[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    CullingParameters fromLight;
+    fromLight.layerCullMode = kLayerCullSpherical;
+    LODParameters lod;
+    lod.orthographic = true;
+    lod.orthographicSize = 4;
+    PrepareCullingParametersFromLOD(fromLight, lod, 0x3, planes, 3);
+    EXPECT_EQ(fromLight.cullingPlaneCount, 3);
+    EXPECT_EQ(fromLight.cullingPlanes[2], planes[2]);
+    EXPECT_EQ(fromLight.cullingMask, 0x3u);
+    EXPECT_EQ(fromLight.sceneCullingMask, 1ull << 63);
+    EXPECT_EQ(fromLight.layerCullMode, kLayerCullNone);
+    EXPECT_TRUE(fromLight.lodParameters.orthographic);
+}
+
+namespace
+{
+// What a camera's own "OnPreCull" handler does in a case.
+enum class PreCullAction
+{
+    kNothing,
+    kCullAgain,
+    kDisableCamera
+};
+PreCullAction s_PreCullAction = PreCullAction::kNothing;
+int s_InnerCullings = 0;
+// What happened before culling, in order: 'M' the message, 'S' the managed event.
+std::string s_PreCullOrder;
+bool s_InnerCullingDone = true;
+
+void OnCameraPreCull(Object* receiver, int, MessageData&)
+{
+    Camera& camera = *static_cast<Camera*>(receiver);
+    s_PreCullOrder += 'M';
+    if (s_PreCullAction == PreCullAction::kCullAgain)
+    {
+        ++s_InnerCullings;
+        CullResults inner;
+        Cull(camera, inner);
+        s_InnerCullingDone = inner.cullingDone;
+    }
+    else if (s_PreCullAction == PreCullAction::kDisableCamera)
+        camera.SetEnabled(false);
+}
+
+void RecordVisibleMeshes(void* user, BaseRenderer* const* renderers, int count, Camera* camera,
+                         const Matrix4x4f&)
+{
+    auto& seen = *static_cast<std::vector<std::pair<BaseRenderer*, Camera*>>*>(user);
+    for (int i = 0; i < count; ++i)
+        seen.emplace_back(renderers[i], camera);
+}
+
+// The camera of the parameter cases with mesh renderers in the scene: one ahead of it, one behind, one
+// ahead in layer 5.
+class CameraCullingRun : public CameraCullingParameters
+{
+protected:
+    void SetUp() override
+    {
+        CameraCullingParameters::SetUp();
+        ownsUpdateManager = GetRendererUpdateManager() == nullptr;
+        if (ownsUpdateManager)
+            CreateRendererUpdateManager();
+        GetRendererUpdateManager()->RegisterRendererType(
+            Renderer::kRendererMesh, &MeshRenderer::UpdateWorldBounds, &CreateRendererBoundsJobData,
+            &CreateSingleRendererBoundsJobData, &FreeRendererBoundsJobData);
+        mesh = Mesh::CreateFromCode();
+        mesh->AssignBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+        ahead = AddRendererAt(Vector3f(1, 2, 20), 0);
+        behind = AddRendererAt(Vector3f(1, 2, -20), 0);
+        aheadInLayer5 = AddRendererAt(Vector3f(3, 2, 20), 5);
+        // As a script on the camera would answer it.
+        GetMessageHandler().RegisterClassCallback(Camera::GetClassTypeRecord(), kOnPreCull, &OnCameraPreCull);
+        GetMessageHandler().BuildSupportedBits();
+    }
+    void TearDown() override
+    {
+        GetMessageHandler().RegisterClassCallback(Camera::GetClassTypeRecord(), kOnPreCull, nullptr);
+        GetMessageHandler().BuildSupportedBits();
+        s_PreCullAction = PreCullAction::kNothing;
+        for (GameObject* renderer : renderers)
+            DestroyObjectImmediateChecked(renderer, true);
+        GetSceneRendererList().UpdateVisibility();
+        Object::DestroyAndFree(mesh);
+        if (ownsUpdateManager)
+            DestroyRendererUpdateManager();
+        CameraCullingParameters::TearDown();
+    }
+    MeshRenderer* AddRendererAt(const Vector3f& position, int layer)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        renderers.push_back(gameObject);
+        static_cast<Transform*>(AddComponent(*gameObject, Transform::GetClassTypeRecord()))
+            ->SetPosition(position);
+        gameObject->SetLayer(layer);
+        gameObject->Activate();
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(AddComponent(*gameObject, MeshRenderer::GetClassTypeRecord()));
+        renderer->AssignCachedMesh(mesh->GetInstanceID());
+        return renderer;
+    }
+    static std::vector<int32_t> Dynamic(const CullResults& results)
+    {
+        const VisibleIndexList& list = results.visibleLists[kDynamicSceneSource];
+        return std::vector<int32_t>(list.indices, list.indices + list.size);
+    }
+
+    RendererServicesScope services;
+    bool ownsUpdateManager = false;
+    Mesh* mesh = nullptr;
+    std::vector<GameObject*> renderers;
+    MeshRenderer* ahead = nullptr;
+    MeshRenderer* behind = nullptr;
+    MeshRenderer* aheadInLayer5 = nullptr;
+};
+} // namespace
+
+TEST_F(CameraCullingRun, TheCamerasViewAndLayersDecideWhatIsVisibleAndTheSceneHearsOfIt)
+{
+    std::vector<std::pair<BaseRenderer*, Camera*>> prepared;
+    EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Register(&RecordVisibleMeshes,
+                                                                                         &prepared);
+    camera->SetCullingMask(~(1u << 5));
+    {
+        CullResults results;
+        Cull(*camera, results);
+        EXPECT_TRUE(results.cullingDone);
+        EXPECT_EQ(Dynamic(results), std::vector<int32_t>{ahead->GetSceneHandle()});
+        // The renderer scene heard the culling: the one seen became visible.
+        EXPECT_TRUE(ahead->IsVisibleInScene());
+        EXPECT_FALSE(behind->IsVisibleInScene());
+        EXPECT_FALSE(aheadInLayer5->IsVisibleInScene());
+        // The mesh type's per-camera callbacks got the visible mesh renderers with the camera.
+        ASSERT_EQ(prepared.size(), 1u);
+        EXPECT_EQ(prepared[0].first, static_cast<BaseRenderer*>(ahead));
+        EXPECT_EQ(prepared[0].second, camera);
+        ASSERT_EQ(results.visibleByType[Renderer::kRendererMesh].renderers.size(), 1u);
+        EXPECT_EQ(results.parameters.lodDataCount, 1u);
+    }
+    EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
+        &RecordVisibleMeshes, &prepared);
+
+    // A camera that culls no layer still culls, and finds nothing.
+    camera->SetCullingMask(0);
+    CullResults none;
+    Cull(*camera, none);
+    EXPECT_TRUE(none.cullingDone);
+    EXPECT_TRUE(Dynamic(none).empty());
+}
+
+TEST_F(CameraCullingRun, ScriptsHearOfTheCullingFirstThroughTheMessageThenTheManagedEvent)
+{
+    static Camera* s_Raised = nullptr;
+    SetCameraPreCullSender(
+        [](Camera& raised)
+        {
+            s_PreCullOrder += 'S';
+            s_Raised = &raised;
+        });
+    s_PreCullOrder.clear();
+    CullResults results;
+    Cull(*camera, results);
+    SetCameraPreCullSender(nullptr);
+    EXPECT_EQ(s_PreCullOrder, "MS");
+    EXPECT_EQ(s_Raised, camera);
+    EXPECT_TRUE(results.cullingDone);
+}
+
+TEST_F(CameraCullingRun, CullingTheCameraFromItsOwnPreCullIsRefused)
+{
+    s_PreCullAction = PreCullAction::kCullAgain;
+    s_InnerCullings = 0;
+    LogCapture log;
+    CullResults results;
+    Cull(*camera, results);
+    EXPECT_EQ(s_InnerCullings, 1);
+    EXPECT_FALSE(s_InnerCullingDone);
+    EXPECT_TRUE(results.cullingDone);
+    EXPECT_EQ(Dynamic(results).size(), 2u);
+    ASSERT_EQ(log.Count("Recursive culling with the same camera is not possible."), 1);
+    EXPECT_EQ(log.Entries()[0].instanceID, camera->GetInstanceID());
+    EXPECT_FALSE(camera->IsCulling());
+
+    // The mark is gone after the culling: the camera culls again.
+    s_PreCullAction = PreCullAction::kNothing;
+    CullResults again;
+    Cull(*camera, again);
+    EXPECT_TRUE(again.cullingDone);
+}
+
+TEST_F(CameraCullingRun, DisabledAndInvalidCamerasAreNotCulledUnlessAskedTo)
+{
+    s_PreCullAction = PreCullAction::kDisableCamera;
+    CullResults disabled;
+    Cull(*camera, disabled);
+    EXPECT_FALSE(disabled.cullingDone);
+    EXPECT_TRUE(Dynamic(disabled).empty());
+    EXPECT_FALSE(camera->IsCulling());
+
+    // A standalone render culls a disabled camera.
+    s_PreCullAction = PreCullAction::kNothing;
+    CullResults standalone;
+    CullingRequest request;
+    request.flags = kCullEvenWhenDisabled;
+    CullWithRequest(*camera, request, standalone);
+    EXPECT_TRUE(standalone.cullingDone);
+    EXPECT_EQ(Dynamic(standalone).size(), 2u);
+
+    camera->SetEnabled(true);
+    camera->SetNearClipPlane(200);
+    CullResults invalid;
+    Cull(*camera, invalid);
+    EXPECT_FALSE(invalid.cullingDone);
+    EXPECT_TRUE(Dynamic(invalid).empty());
+}
+
+TEST_F(CameraCullingRun, VisibleRenderersAreSortedByWishAndTypeInVisibleOrder)
+{
+    // 1,200 visible records over the three renderers: every third wants "OnWillRenderObject".
+    MeshRenderer* const pool[3] = {ahead, behind, aheadInLayer5};
+    std::vector<RendererCullNode> nodes(1200);
+    std::vector<int32_t> visible(1200);
+    for (int32_t i = 0; i < 1200; ++i)
+    {
+        nodes[size_t(i)].renderer = pool[i % 3];
+        nodes[size_t(i)].flags = i % 3 == 0 ? RendererCullNode::kHandlesWillRenderObject : 0u;
+        // Visible in reverse, so that visible order and record order differ.
+        visible[size_t(i)] = 1199 - i;
+    }
+    struct Case
+    {
+        const char* what;
+        bool meshCallbacks;
+    };
+    for (const Case& c : {Case{"no per-type callbacks", false}, Case{"mesh callbacks", true}})
+    {
+        std::vector<std::pair<BaseRenderer*, Camera*>> prepared;
+        if (c.meshCallbacks)
+            EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Register(
+                &RecordVisibleMeshes, &prepared);
+        CullResults results;
+        results.parameters.rendererSources[kDynamicSceneSource] = {nullptr, nodes.data(), nodes.size()};
+        std::vector<int32_t> listed = visible;
+        results.visibleLists[kDynamicSceneSource] = VisibleIndexList{listed.data(), 1200, 1200};
+        ScheduleVisibleRendererClassification(results);
+        WaitForJobFence(results.postCullingFence);
+        results.visibleLists[kDynamicSceneSource] = VisibleIndexList();
+
+        std::vector<Renderer*> wantsMessage;
+        std::vector<BaseRenderer*> meshes;
+        for (int32_t index : visible)
+        {
+            if (index % 3 == 0)
+                wantsMessage.push_back(pool[index % 3]);
+            if (c.meshCallbacks)
+                meshes.push_back(pool[index % 3]);
+        }
+        EXPECT_EQ(std::vector<Renderer*>(results.willRenderObject.begin(), results.willRenderObject.end()),
+                  wantsMessage)
+            << c.what;
+        const dynamic_array<BaseRenderer*>& byType = results.visibleByType[Renderer::kRendererMesh].renderers;
+        EXPECT_EQ(std::vector<BaseRenderer*>(byType.begin(), byType.end()), meshes) << c.what;
+        if (c.meshCallbacks)
+            EngineCallbackHub::Get().prepareRenderersForCamera[Renderer::kRendererMesh].Unregister(
+                &RecordVisibleMeshes, &prepared);
+    }
+    // 1,200 entries at 500 a job: three jobs of 400 with a worker, one without.
+    EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 1), 3u);
+    EXPECT_EQ(ComputeParallelForJobCountForWorkers(1200, 500, 0), 1u);
+}
+
+namespace
+{
+std::atomic<int> s_SlowJobsDone{0};
+
+void SlowJob(void*)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s_SlowJobsDone.fetch_add(1);
+}
+} // namespace
+
+TEST(CullResultsLifetime, GoingAwayWaitsForEveryJobWritingIt)
+{
+    RendererServicesScope services;
+    s_SlowJobsDone = 0;
+    {
+        CullResults results;
+        for (JobDoneFence* fence :
+             {&results.occlusionFence, &results.visibilityFence, &results.lightCullingFence,
+              &results.lightPreparationFence, &results.postCullingFence})
+            EnqueueJob(fence, &SlowJob, nullptr);
+    }
+    EXPECT_EQ(s_SlowJobsDone.load(), 5);
+}
