@@ -16,6 +16,29 @@ Ref<EncounterManager> Unit::get_Manager()
         manager = EncounterManager::get_Instance();
     return manager;
 }
+
+void Unit::Join(bool& registered)
+{
+    Ref<EncounterManager> current = get_Manager();
+    if (registered || PE::Object::op_Equality(current, nullptr))
+        return;
+    registered = true;
+    current->AddMember(this);
+}
+
+void Unit::Leave(bool& registered)
+{
+    Ref<EncounterManager> current = get_Manager();
+    if (!registered || PE::Object::op_Equality(current, nullptr))
+        return;
+    registered = false;
+    current->RemoveMember(this);
+}
+
+bool Unit::IsThinkingFrame(bool paused)
+{
+    return !paused && !isDormant && EveryNthCall(10);
+}
 } // namespace Marrowtide
 
 using Marrowtide::Unit;

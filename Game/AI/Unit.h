@@ -32,6 +32,12 @@ public:
     void set_IsDormant(bool value) { isDormant = value; }
 
 protected:
+    // Joins and leaves the manager's members at most once each, whatever calls it again.
+    void Join(bool& registered);
+    void Leave(bool& registered);
+    // AI units think on one unpaused, awake frame in ten; the counter stands still otherwise.
+    bool IsThinkingFrame(bool paused);
+
     brenic::Ref<EncounterManager> manager;
     bool isDormant;
 
