@@ -1,6 +1,11 @@
 #pragma once
 
+#include "Game/AI/PathPlanner.h"
+#include "Game/Characters/Character.h"
+#include "Game/Characters/Creature.h"
 #include "Game/Core/GameBehaviour.h"
+#include "Game/Flow/GameFlow.h"
+#include "Game/Flow/SaveData.h"
 
 #include <cstdint>
 
@@ -9,11 +14,6 @@
 
 namespace Marrowtide
 {
-class Creature;
-class GameFlow;
-class Character;
-class PathPlanner;
-class SaveData;
 class StateUnit;
 
 class CreatureBehaviour : public GameBehaviour

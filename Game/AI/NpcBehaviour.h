@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Game/AI/PathPlanner.h"
+#include "Game/Characters/Character.h"
 #include "Game/Core/GameBehaviour.h"
+#include "Game/Flow/GameFlow.h"
+#include "Game/Flow/SaveData.h"
 #include "Game/Items/ExchangeInfo.h"
+#include "Game/Items/Item.h"
 #include "Platform/Brenic/ClassLibrary/Collections.h"
 
 #include <cstdint>
@@ -11,12 +16,7 @@
 
 namespace Marrowtide
 {
-class Character;
-class GameFlow;
-class Item;
 class NpcUnit;
-class PathPlanner;
-class SaveData;
 
 class NpcBehaviour : public GameBehaviour
 {
