@@ -135,10 +135,17 @@ void NpcUnit::SwitchBehaviour(int32_t kind)
 {
     switch (kind)
     {
-    case 0: SetBehaviour(defaultBehaviour); break;
-    case 1: SetBehaviour(primaryBehaviour); break;
-    case 2: SetBehaviour(secondaryBehaviour); break;
-    default: break;
+    case 0:
+        SetBehaviour(defaultBehaviour);
+        break;
+    case 1:
+        SetBehaviour(primaryBehaviour);
+        break;
+    case 2:
+        SetBehaviour(secondaryBehaviour);
+        break;
+    default:
+        break;
     }
 }
 

@@ -10,7 +10,8 @@ namespace PE = PlimoEngine;
 
 namespace Marrowtide
 {
-bool CanSeeFrom(PE::Vector3 eyePoint, PE::Vector3 viewForward, PE::Vector3 point, float range, float viewCosine)
+bool CanSeeFrom(PE::Vector3 eyePoint, PE::Vector3 viewForward, PE::Vector3 point, float range,
+                float viewCosine)
 {
     if (!VectorUtil::IsWithinRangeXZ(eyePoint, point, range))
         return false;

@@ -105,10 +105,17 @@ void StateUnit::SetStateByNumber(int32_t number)
 {
     switch (number)
     {
-    case 0: ChangeState(stateZero); break;
-    case 1: ChangeState(stateOne); break;
-    case 2: ChangeState(stateTwo); break;
-    default: break;
+    case 0:
+        ChangeState(stateZero);
+        break;
+    case 1:
+        ChangeState(stateOne);
+        break;
+    case 2:
+        ChangeState(stateTwo);
+        break;
+    default:
+        break;
     }
 }
 

@@ -74,7 +74,8 @@ void EncounterManager::Awake()
 {
     turnToken = brenic::New<TurnToken>();
     turnToken->add_TurnEnded(brenic::NewDelegate<TurnToken::TokenHandler>(
-        Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<EncounterManager>(), "OnTurnEnded", 1)));
+        Ref<System::Object>(this),
+        brenic::FindMethod(brenic::ClassOf<EncounterManager>(), "OnTurnEnded", 1)));
 }
 
 void EncounterManager::AddMember(Ref<Unit> unit)

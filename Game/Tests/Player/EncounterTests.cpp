@@ -71,11 +71,11 @@ TEST(GamePlayer, AnEncounterHandsTurnsFromTheLeaderThroughTheMembersByDistance)
     // The test script ends the run; the frame pacer's count only bounds it.
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1000000");
     EXPECT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Dormant Boar true", "BattleStarted", "ModeChanged 2", "TurnStarted Leader after",
-                               "TurnStarted Bandit", "TurnStarted Farmer", "TurnStarted Boar",
-                               "TurnCountAdvanced 1", "TurnStarted Leader after", "TurnStarted Bandit",
-                               "TurnStarted Farmer", "TurnStarted Boar", "Removing the hostile member",
-                               "ModeChanged 1"});
+    ExpectInOrder(run.output,
+                  {"Dormant Boar true", "BattleStarted", "ModeChanged 2", "TurnStarted Leader after",
+                   "TurnStarted Bandit", "TurnStarted Farmer", "TurnStarted Boar", "TurnCountAdvanced 1",
+                   "TurnStarted Leader after", "TurnStarted Bandit", "TurnStarted Farmer", "TurnStarted Boar",
+                   "Removing the hostile member", "ModeChanged 1"});
     const double delay = LeaderDelay(run.output);
     EXPECT_GE(delay, 1.0) << run.output;
     EXPECT_LT(delay, 1.1);

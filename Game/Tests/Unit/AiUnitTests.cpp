@@ -97,10 +97,13 @@ public:
         NpcBehaviour::Rearm();
     }
     bool IsHostile() override { return hostile; }
+    Ref<PE::Object> GetDialogue(Ref<M::SaveData>) override { return dialogue; }
+    void OnDialogueOpened(Ref<M::Character> player_) override { Say("DialogueOpened " + NameOf(player_)); }
 
     bool hostile;
     bool endsTurn;
     bool passOffers;
+    Ref<PE::Object> dialogue;
 
 private:
     void Say(const std::string& what) { Heard().push_back(NameOf(this) + " " + what); }
@@ -320,9 +323,9 @@ TEST(NpcUnit, SeesStrictlyWithinRangeAndStrictlyInsideTheCone)
         bool seen;
     } cases[] = {
         {V(0, 0, 7.99f), true},
-        {V(0, 5, 8), false},                                                      // exactly at range, height ignored
-        {V(std::sin(1.0471976f) * 4, 0, std::cos(1.0471976f) * 4), false},        // on the cone's edge
-        {V(std::sin(1.0f) * 4, 0, std::cos(1.0f) * 4), true},                     // just inside it
+        {V(0, 5, 8), false},                                               // exactly at range, height ignored
+        {V(std::sin(1.0471976f) * 4, 0, std::cos(1.0471976f) * 4), false}, // on the cone's edge
+        {V(std::sin(1.0f) * 4, 0, std::cos(1.0f) * 4), true},              // just inside it
         {V(0, 0, -2), false},
     };
     for (const Case& c : cases)
@@ -419,6 +422,51 @@ TEST(NpcUnit, ConditionLinesAreQueuedAndConditionAReArms)
     EXPECT_EQ(text->pending->get_Count(), 2);
     person.character->SetConditionA(false);
     EXPECT_EQ(person.Take(), Log{"Primary OfferWeapon Fists"});
+}
+
+TEST(NpcUnit, LosingTheWeaponOrTheArmourUnequipsItAndWornOutArmourIsDiscarded)
+{
+    Person person;
+    person.character->SetController(person.unit);
+    person.unit->SwitchBehaviour(1);
+    Ref<M::Weapon> club = person.NewWeapon<M::Weapon>("Club", 7);
+    person.character->AddItem(club);
+    person.character->EquipWeapon(club);
+    Ref<M::WearArmour> vest = person.Object("Vest")->AddComponent<M::WearArmour>();
+    vest->durability = 10;
+    person.character->AddItem(vest);
+    ASSERT_EQ(person.character->armour, vest);
+    person.Take();
+
+    vest->wear = 4;
+    person.character->RaiseArmourChanged();
+    EXPECT_EQ(person.character->armour, vest) << "capacity is left";
+    vest->wear = 10;
+    person.character->RaiseArmourChanged();
+    EXPECT_FALSE(person.character->armour);
+    EXPECT_FALSE(person.character->get_Inventory()->Contains(vest));
+
+    // The club is handed away; the best left is the default weapon.
+    club->get_transform()->set_parent(nullptr);
+    person.character->RemoveItem(club);
+    EXPECT_EQ(person.Take(), Log{"Primary Rearm"});
+    EXPECT_EQ(person.character->GetCurrentWeapon(), person.character->defaultWeapon);
+}
+
+TEST(NpcUnit, ADialogueIsOpenedOnlyWhenTheBehaviourHasOne)
+{
+    Person person;
+    person.unit->SwitchBehaviour(1);
+    Ref<M::SaveData> save = person.Object("Save")->AddComponent<M::SaveData>();
+    save->playerCharacter = person.character;
+    person.Take();
+    EXPECT_TRUE(PE::Object::op_Equality(person.unit->GetDialogue(save), nullptr));
+    EXPECT_EQ(person.Take(), Log{});
+    person.primary->dialogue = person.Object("Dialogue");
+    EXPECT_EQ(person.unit->GetDialogue(save), person.primary->dialogue);
+    EXPECT_EQ(person.Take(), Log{"Primary DialogueOpened Person"});
+    EXPECT_EQ(person.unit->GetExchangeInfo().requireCount, 0);
+    EXPECT_FALSE(person.unit->AcceptsKind(3));
 }
 
 TEST(NpcBehaviour, ServicesAreLookedUpAgainOnceMissingOrDestroyed)
@@ -535,7 +583,8 @@ PLIMO_DESCRIBE(RecordingBehaviour, kGameUnitTestImage, "GameAiTests", "Recording
 {
     d.Field("hostile", &RecordingBehaviour::hostile)
         .Field("endsTurn", &RecordingBehaviour::endsTurn)
-        .Field("passOffers", &RecordingBehaviour::passOffers);
+        .Field("passOffers", &RecordingBehaviour::passOffers)
+        .Field("dialogue", &RecordingBehaviour::dialogue);
 }
 PLIMO_DESCRIBE(RecordingState, kGameUnitTestImage, "GameAiTests", "RecordingState")
 {

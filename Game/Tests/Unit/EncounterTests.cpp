@@ -44,7 +44,10 @@ public:
         if (endsTurn)
             token->EndTurn();
     }
-    void OnModeChanged(int32_t mode) override { Heard().push_back(NameOf(this) + " Mode " + std::to_string(mode)); }
+    void OnModeChanged(int32_t mode) override
+    {
+        Heard().push_back(NameOf(this) + " Mode " + std::to_string(mode));
+    }
     void OnPausedChanged(bool paused) override
     {
         Heard().push_back(NameOf(this) + " Paused " + std::to_string(paused));
@@ -65,9 +68,18 @@ class EncounterLog : public System::Object
 {
     PLIMO_CLASS(EncounterLog, System::Object)
 public:
-    static void OnModeChanged(Ref<EncounterManager>, int32_t mode) { Heard().push_back("ModeChanged " + std::to_string(mode)); }
-    static void OnTurnStarted(Ref<EncounterManager>, Ref<Unit> unit) { Heard().push_back("TurnStarted " + NameOf(unit)); }
-    static void OnTurnCount(Ref<EncounterManager>, int32_t count) { Heard().push_back("TurnCount " + std::to_string(count)); }
+    static void OnModeChanged(Ref<EncounterManager>, int32_t mode)
+    {
+        Heard().push_back("ModeChanged " + std::to_string(mode));
+    }
+    static void OnTurnStarted(Ref<EncounterManager>, Ref<Unit> unit)
+    {
+        Heard().push_back("TurnStarted " + NameOf(unit));
+    }
+    static void OnTurnCount(Ref<EncounterManager>, int32_t count)
+    {
+        Heard().push_back("TurnCount " + std::to_string(count));
+    }
 };
 
 template <typename D>
@@ -132,7 +144,8 @@ TEST(EncounterManager, ModeChangesReachLeaderThenMembersThenTheEvent)
     Encounter encounter;
     encounter.Member("A", 1, false);
     encounter.Member("B", 2, false);
-    EXPECT_EQ(encounter.Take(), (Log{"Leader Mode 0", "A Mode 0", "B Mode 0"})) << "registration tells the mode";
+    EXPECT_EQ(encounter.Take(), (Log{"Leader Mode 0", "A Mode 0", "B Mode 0"}))
+        << "registration tells the mode";
     encounter.manager->SetMode(1);
     EXPECT_EQ(encounter.Take(), (Log{"Leader Mode 1", "A Mode 1", "B Mode 1", "ModeChanged 1"}));
     encounter.manager->SetMode(1);
@@ -202,12 +215,14 @@ TEST(EncounterManager, BattleRunsLeaderThenMembersByDistanceRoundAfterRound)
 
     encounter.manager->StartBattle(Ref<System::Object>(hostile));
     EXPECT_EQ(encounter.manager->get_Initiator(), Ref<System::Object>(hostile));
-    EXPECT_EQ(encounter.Take(), (Log{"Leader Mode 2", "Near Mode 2", "Hostile Mode 2", "Far Mode 2", "ModeChanged 2"}));
+    EXPECT_EQ(encounter.Take(),
+              (Log{"Leader Mode 2", "Near Mode 2", "Hostile Mode 2", "Far Mode 2", "ModeChanged 2"}));
     RunFrames(45);
     EXPECT_EQ(encounter.Take(), Log{}) << "the first turn waits a second";
     RunFrames(10);
-    EXPECT_EQ(encounter.Take(), (Log{"Leader TakeTurn", "Near TakeTurn", "Hostile TakeTurn", "Far TakeTurn",
-                                     "TurnStarted Far", "TurnStarted Hostile", "TurnStarted Near", "TurnStarted Leader"}))
+    EXPECT_EQ(encounter.Take(),
+              (Log{"Leader TakeTurn", "Near TakeTurn", "Hostile TakeTurn", "Far TakeTurn", "TurnStarted Far",
+                   "TurnStarted Hostile", "TurnStarted Near", "TurnStarted Leader"}))
         << "each turn starts inside the previous one's end";
     EXPECT_EQ(encounter.manager->get_TurnToken()->get_Holder(), Ref<Unit>(far));
 
@@ -215,8 +230,9 @@ TEST(EncounterManager, BattleRunsLeaderThenMembersByDistanceRoundAfterRound)
     hostile->endsTurn = false;
     const int32_t count = encounter.manager->get_TurnCount();
     encounter.manager->get_TurnToken()->EndTurn();
-    EXPECT_EQ(encounter.Take(), (Log{"TurnCount " + std::to_string(count + 1), "Leader TakeTurn", "Near TakeTurn",
-                                     "Hostile TakeTurn", "TurnStarted Hostile", "TurnStarted Near", "TurnStarted Leader"}))
+    EXPECT_EQ(encounter.Take(),
+              (Log{"TurnCount " + std::to_string(count + 1), "Leader TakeTurn", "Near TakeTurn",
+                   "Hostile TakeTurn", "TurnStarted Hostile", "TurnStarted Near", "TurnStarted Leader"}))
         << "a hostile member starts a new round";
 
     // Removing the only hostile member ends the battle; the removed unit gets no further turn.
