@@ -14,6 +14,10 @@ void FloatingTextQueue::Enqueue(brenic::Ref<System::String> text, int32_t)
 {
     pending->Add(text);
 }
+void FloatingTextQueue::EnqueueDelayed(brenic::Ref<System::String> text, int32_t style, float)
+{
+    Enqueue(text, style);
+}
 } // namespace Marrowtide
 
 using Marrowtide::FloatingTextQueue;
@@ -21,4 +25,5 @@ PLIMO_DESCRIBE(FloatingTextQueue, kMarrowtideImage, "", "FloatingTextQueue")
 {
     d.Field("pending", &FloatingTextQueue::pending);
     d.Method("Enqueue", &FloatingTextQueue::Enqueue);
+    d.Method("EnqueueDelayed", &FloatingTextQueue::EnqueueDelayed);
 }

@@ -18,6 +18,8 @@ public:
 
     void Ctor();
     void Enqueue(brenic::Ref<System::String> text, int32_t style);
+    // Shown after the delay in seconds; queued at once until the display joins it.
+    void EnqueueDelayed(brenic::Ref<System::String> text, int32_t style, float delay);
 
     brenic::Ref<TextList> pending;
 };
