@@ -18,6 +18,7 @@
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 
 #include <gtest/gtest.h>
 
@@ -146,12 +147,12 @@ public:
 
 struct Scene
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
     ~Scene()
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (Exists(*it))
-                PE::Object::DestroyImmediate(*it);
+        for (size_t i = made.size(); i-- > 0;)
+            if (Exists(made[i]))
+                PE::Object::DestroyImmediate(made[i]);
         Heard().clear();
     }
     Ref<PE::GameObject> Object(const char* name, PE::Vector3 at = V(0, 0, 0))

@@ -6,6 +6,7 @@
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ struct Encounter
 {
     Ref<EncounterManager> manager = NewObject("Manager")->AddComponent<EncounterManager>();
     Ref<RecordingUnit> leader = NewUnit("Leader", 0);
-    std::vector<Ref<RecordingUnit>> units{leader};
+    brenic::HeldRefs<RecordingUnit> units{leader};
 
     explicit Encounter(float sleep = 100, float wake = 50)
     {

@@ -10,6 +10,7 @@
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Physics/Colliders.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 #include "Runtime/Core/Math/Random.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ PE::Vector3 V(float x, float y, float z)
 // a target on the x axis.
 struct Range
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
     Ref<Marrowtide::Character> shooter = Object("Shooter", V(0, 0, 0))->AddComponent<Marrowtide::Character>();
     Ref<Firearm> firearm = shooter->get_gameObject()->AddComponent<Firearm>();
     Ref<Marrowtide::WeaponRig> rig = shooter->get_gameObject()->AddComponent<Marrowtide::WeaponRig>();

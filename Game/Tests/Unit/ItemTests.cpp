@@ -10,6 +10,7 @@
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ public:
 // Every object a case makes, destroyed when it ends.
 struct Scene
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
 
     ~Scene()
     {
@@ -304,7 +305,7 @@ TEST(Inventory, TakeRemoveAndSelect)
 {
     Scene scene;
     Ref<Inventory> inventory = scene.Object("Pack")->AddComponent<Inventory>();
-    std::vector<Ref<Item>> stacks;
+    brenic::HeldRefs<Item> stacks;
     for (const auto& [name, count] : {std::pair{"Two", 2}, {"Four", 4}, {"One", 1}})
     {
         Ref<Item> stack = scene.Stack(name, count, 10);

@@ -4,6 +4,7 @@
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ struct Pooled
 {
     Ref<PE::GameObject> poolObject = NewObject("Pool");
     Ref<PE::GameObject> prefab = NewObject("Spark");
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
 
     Pooled() { poolObject->AddComponent<ObjectPool>(); }
     ~Pooled()
