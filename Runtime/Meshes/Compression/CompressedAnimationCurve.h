@@ -7,10 +7,21 @@
 // A rotation curve with the transform path below the animated root that it drives.
 struct QuaternionCurve
 {
+    DECLARE_SERIALIZE_TYPE("QuaternionCurve")
+
     explicit QuaternionCurve(MemLabelIdentifier label = kMemAnimation) : curve(label), path(label) {}
 
     AnimationCurveQuat curve;
     core::string path;
+    // The legacy binding's hash of the path; 0 until bound, never stored.
+    uint32_t hash = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(curve);
+        TRANSFER(path);
+    }
 };
 
 // The stored form of a rotation curve: key times in hundredths of a second as differences, rotations in 32

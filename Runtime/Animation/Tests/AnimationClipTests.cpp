@@ -1,0 +1,454 @@
+#include "Runtime/Animation/Clips/AnimationClipTransfer.h"
+#include "Runtime/Animation/Tests/ClipTestSupport.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Runtime/Transfer/Tests/TransferTestSupport.h"
+#include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
+#include "Runtime/Transfer/Transfer/TransferFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace kinevra;
+using namespace clip_test;
+
+namespace
+{
+AnimationClip* NewClip(const char* name = "Walk")
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    clip->SetName(name);
+    return clip;
+}
+
+void AddPositionCurve(AnimationClip& clip, const char* path, float first, float last)
+{
+    Vector3Curve curve;
+    curve.path = path;
+    curve.curve.AddKey(Keyframe<Vector3f>(first, Vector3f(0, 0, 0)));
+    curve.curve.AddKey(Keyframe<Vector3f>(last, Vector3f(1, 2, 3)));
+    clip.m_PositionCurves.push_back(curve);
+}
+
+void AddRotationCurve(AnimationClip& clip, const char* path, std::initializer_list<float> times)
+{
+    QuaternionCurve curve;
+    curve.path = path;
+    for (float time : times)
+        curve.curve.AddKey(Keyframe<Quaternionf>(time, Quaternionf(0, 0, 0, 1)));
+    clip.m_RotationCurves.push_back(curve);
+}
+
+AnimationEvent MakeClipEvent(float time, const char* function)
+{
+    AnimationEvent event;
+    event.time = time;
+    event.functionName = function;
+    event.floatParameter = 0.5f;
+    event.intParameter = 3;
+    return event;
+}
+
+// A muscle clip with one streamed curve, one dense curve and one constant.
+ClipMuscleConstant* AttachMuscleClip(AnimationClip& clip, float start, float stop)
+{
+    ClipMuscleConstant* constant = CreateClipMuscleConstant(clip.GetAllocator());
+    constant->m_Clip.Set(MakeClip(clip.GetAllocator(), 1,
+                                  {{0.0f, {{0, {0, 0, 1, 0}}}}, {__builtin_inff(), {{0, {0, 0, 0, 0}}}}}, 1, 2,
+                                  30, 0, {1, 2}, {4}));
+    constant->m_StartTime = start;
+    constant->m_StopTime = stop;
+    constant->m_LoopTime = true;
+    constant->m_AverageSpeed = float3(3, 0, 4);
+    constant->m_AverageAngularSpeed = 2;
+    constant->m_IndexArray[7] = 0;
+    clip.SetMuscleClip(constant, 4096);
+    return constant;
+}
+
+// Every field of two clips, compared through the bytes the streamed writer makes of them.
+void ExpectSameClip(AnimationClip& a, AnimationClip& b, const char* how)
+{
+    SCOPED_TRACE(how);
+    const dynamic_array<uint8_t> first = WriteObject(a);
+    const dynamic_array<uint8_t> second = WriteObject(b);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size()), 0);
+}
+
+AnimationClip* MakeFullClip()
+{
+    AnimationClip* clip = NewClip("Walk");
+    AddRotationCurve(*clip, "Hips/Spine", {0, 0.5f, 1});
+    AddPositionCurve(*clip, "Hips", 0, 1);
+    Vector3Curve euler;
+    euler.path = "Hips/Head";
+    euler.curve.AddKey(Keyframe<Vector3f>(0.25f, Vector3f(0, 90, 0)));
+    clip->m_EulerCurves.push_back(euler);
+    clip->m_ScaleCurves.push_back(euler);
+    FloatCurve weight;
+    weight.attribute = "m_Weight";
+    weight.path = "Hips";
+    weight.classID = GetTypeRegistry().FindOrCreateUnregisteredType(12345);
+    weight.curve.AddKey(Keyframe<float>(0, 1));
+    clip->m_FloatCurves.push_back(weight);
+    clip->m_Events.push_back(MakeClipEvent(0.25f, "OnFootstep"));
+    clip->m_Events.push_back(MakeClipEvent(0.75f, "OnFootstep"));
+    GenericBinding binding;
+    binding.path = 1234;
+    binding.attribute = 1;
+    binding.typeID = 4;
+    clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+    clip->m_WrapMode = 2;
+    clip->m_SampleRate = 30;
+    AttachMuscleClip(*clip, 0, 1);
+    return clip;
+}
+
+class RecordIDs final : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t id, uint32_t) override
+    {
+        ids.push_back(id);
+        return id;
+    }
+    std::vector<int32_t> ids;
+};
+
+struct HookCalls
+{
+    static inline std::vector<AnimationClip*> clips;
+    static void Record(AnimationClip* clip, ClipLegacyStateList&) { clips.push_back(clip); }
+};
+
+// A version-5 clip as older files store it: the animation type in place of the legacy flag.
+struct Version5ClipLayout
+{
+    static const char* GetTypeString() { return "AnimationClip"; }
+    core::string m_Name{kMemTempAlloc};
+    bool hasType = false;
+    int32_t m_AnimationType = 0;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(5);
+        TRANSFER(m_Name);
+        if (hasType)
+            TRANSFER(m_AnimationType);
+    }
+};
+} // namespace
+
+TEST(AnimationClip, RangeCoversTheMuscleClipCurvesAndEvents)
+{
+    AnimationClip* clip = NewClip();
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+
+    AnimationClip* pptr = NewClip();
+    PPtrCurve frames;
+    frames.curve.push_back(PPtrKeyframe{2.0f, PPtr<Object>()});
+    pptr->m_PPtrCurves.push_back(frames);
+    const std::pair<float, float> range = pptr->GetRange();
+    EXPECT_FLOAT_EQ(range.first, 2.0f);
+    EXPECT_FLOAT_EQ(range.second, 2.0f + 1.0f / 60);
+
+    AnimationClip* muscle = NewClip();
+    AttachMuscleClip(*muscle, 0.5f, 3);
+    EXPECT_EQ(muscle->GetRange(), std::make_pair(0.5f, 3.0f));
+    AddPositionCurve(*muscle, "Hips", 0.25f, 1);
+    muscle->m_Events.push_back(MakeClipEvent(4, "OnWave"));
+    muscle->m_Events.push_back(MakeClipEvent(__builtin_nanf(""), "Ignored"));
+    EXPECT_EQ(muscle->GetRange(), std::make_pair(0.5f, 3.0f)) << "cached until the clip is loaded again";
+    muscle->PostLoad(kPostLoadFromFile);
+    EXPECT_EQ(muscle->GetRange(), std::make_pair(0.25f, 4.0f));
+    // A legacy clip is timed by its curves alone.
+    muscle->m_Legacy = true;
+    muscle->PostLoad(kPostLoadFromFile);
+    EXPECT_EQ(muscle->GetRange(), std::make_pair(0.25f, 4.0f));
+    muscle->m_Events.clear();
+    muscle->PostLoad(kPostLoadFromFile);
+    EXPECT_EQ(muscle->GetRange(), std::make_pair(0.25f, 1.0f));
+
+    for (AnimationClip* c : {clip, pptr, muscle})
+        Object::DestroyAndFree(c);
+}
+
+TEST(AnimationClip, MotionQueriesReadTheMuscleClip)
+{
+    BuildHumanBindingNames();
+    AnimationClip* clip = NewClip();
+    EXPECT_EQ(clip->GetAverageDuration(), 0);
+    EXPECT_EQ(clip->GetApparentSpeed(), 0);
+    EXPECT_FALSE(clip->IsLooping());
+    EXPECT_FALSE(clip->IsHumanMotion());
+    // Without a muscle clip a body curve on the animator makes it human; a root curve does not.
+    FloatCurve root;
+    root.attribute = "RootT.x";
+    root.classID = GetTypeRegistry().FindTypeByName("Animator");
+    ASSERT_NE(root.classID, nullptr);
+    clip->m_FloatCurves.push_back(root);
+    EXPECT_FALSE(clip->IsHumanMotion());
+    FloatCurve spine = root;
+    spine.attribute = "Spine Front-Back";
+    spine.classID = GetTypeRegistry().FindTypeByName("Transform");
+    clip->m_FloatCurves.push_back(spine);
+    EXPECT_FALSE(clip->IsHumanMotion()) << "not on the animator";
+    clip->m_FloatCurves.back().classID = root.classID;
+    EXPECT_TRUE(clip->IsHumanMotion());
+
+    ClipMuscleConstant* constant = AttachMuscleClip(*clip, 0.5f, 2);
+    EXPECT_FALSE(clip->IsHumanMotion()) << "the index array decides";
+    constant->m_IndexArray[14] = 0;
+    EXPECT_TRUE(clip->IsHumanMotion());
+    EXPECT_FLOAT_EQ(clip->GetAverageDuration(), 1.5f);
+    EXPECT_FLOAT_EQ(clip->GetAverageAngularSpeed(), 2);
+    EXPECT_FLOAT_EQ(clip->GetAverageSpeed().z, 4);
+    EXPECT_FLOAT_EQ(clip->GetApparentSpeed(), 10.0f); // 5 × (1 + 1²)
+    EXPECT_TRUE(clip->IsLooping());
+    dynamic_array<int32_t> clips(kMemTempAlloc);
+    clip->GetAnimationClips(clips);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0], clip->GetInstanceID());
+    // A size of 0 means no muscle clip.
+    clip->SetMuscleClip(constant, 0);
+    EXPECT_EQ(clip->GetMuscleClip(), nullptr);
+    EXPECT_FALSE(clip->IsLooping());
+    Object::DestroyAndFree(clip);
+}
+
+TEST(AnimationClip, LoadAndDestroyReachTheLegacyHookWhenInstalled)
+{
+    AnimationClip* clip = NewClip();
+    AnimationClip* user = NewClip("User");
+    ObjectLinkList userSide(user);
+    clip->LinkUsers(userSide);
+    EXPECT_EQ(userSide.GetCount(), 1);
+    // Without the legacy module both run and keep their links.
+    clip->PostLoad(kPostLoadFromFile);
+    clip->SetName("Walk");
+    clip->SetName("Stroll");
+    EXPECT_EQ(userSide.GetCount(), 1);
+
+    HookCalls::clips.clear();
+    SetClipLegacyStateHook(&HookCalls::Record);
+    clip->PostLoad(kPostLoadFromFile);
+    Object::DestroyAndFree(clip);
+    SetClipLegacyStateHook(nullptr);
+    ASSERT_EQ(HookCalls::clips.size(), 2u);
+    EXPECT_NE(HookCalls::clips[0], nullptr);
+    EXPECT_EQ(HookCalls::clips[1], nullptr);
+    EXPECT_EQ(userSide.GetCount(), 0) << "the user list is cleared on destruction";
+    Object::DestroyAndFree(user);
+}
+
+TEST(AnimationClip, NegativeKeyTimesAreReportedOncePerCompression)
+{
+    AnimationClip* clip = NewClip("Back");
+    AddRotationCurve(*clip, "A", {-1, 1});
+    AddRotationCurve(*clip, "B", {-2, 0});
+    dynamic_array<CompressedAnimationCurve> compressed(kMemTempAlloc);
+    for (int call = 0; call < 2; ++call)
+    {
+        LogCapture log;
+        clip->CompressRotationCurves(compressed);
+        const std::vector<LogCapture::Entry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message.find("Animation Clip Back contains negative time keys."), 0u);
+        EXPECT_EQ(entries[0].instanceID, clip->GetInstanceID());
+    }
+    ASSERT_EQ(compressed.size(), 2u);
+    clip->DecompressRotationCurves(compressed);
+    EXPECT_FLOAT_EQ(clip->m_RotationCurves[0].curve.GetKey(0).time, 0);
+    EXPECT_FLOAT_EQ(clip->m_RotationCurves[0].curve.GetKey(1).time, 2);
+    Object::DestroyAndFree(clip);
+}
+
+TEST(AnimationClip, EveryBackEndRoundTripsTheClip)
+{
+    AnimationClip* stored = MakeFullClip();
+    dynamic_array<uint8_t> bytes = WriteObject(*stored);
+
+    AnimationClip* native = NewClip("");
+    ReadObject(*native, bytes);
+    ExpectSameClip(*stored, *native, "native");
+    ASSERT_NE(native->GetMuscleClip(), nullptr);
+    EXPECT_EQ(native->GetMuscleClip()->m_IndexArray[7], 0);
+    EXPECT_EQ(native->GetMuscleClip()->m_IndexArray[8], -1);
+    ASSERT_EQ(native->m_Events.size(), 2u);
+    EXPECT_STREQ(native->m_Events[1].functionName.c_str(), "OnFootstep");
+    // An ID no class has survives as its placeholder.
+    ASSERT_NE(native->m_FloatCurves[0].classID, nullptr);
+    EXPECT_EQ(native->m_FloatCurves[0].classID->persistentTypeID, 12345);
+
+    AnimationClip* byTree = NewClip("");
+    dynamic_array<uint8_t> again = WriteObject(*stored);
+    ReadObjectByTypeTree(*byTree, *stored, again);
+    ExpectSameClip(*stored, *byTree, "type tree");
+
+    TypeTree tree(kMemTypeTree);
+    BuildTypeTree(*stored, tree);
+    const TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ(root.Type(), "AnimationClip");
+    const char* const kFields[][2] = {
+        {"m_Name", "string"}, {"m_Legacy", "bool"}, {"m_Compressed", "bool"}, {"m_UseHighQualityCurve", "bool"},
+        {"m_RotationCurves", "vector"}, {"m_CompressedRotationCurves", "vector"}, {"m_EulerCurves", "vector"},
+        {"m_PositionCurves", "vector"}, {"m_ScaleCurves", "vector"}, {"m_FloatCurves", "vector"},
+        {"m_PPtrCurves", "vector"}, {"m_SampleRate", "float"}, {"m_WrapMode", "int"}, {"m_Bounds", "AABB"},
+        {"m_MuscleClipSize", "unsigned int"}, {"m_MuscleClip", "ClipMuscleConstant"},
+        {"m_ClipBindingConstant", "AnimationClipBindingConstant"}, {"m_Events", "vector"}};
+    TypeTreeIterator child = root.Children();
+    for (const auto& field : kFields)
+    {
+        ASSERT_FALSE(child.IsNull());
+        EXPECT_STREQ(child.Name(), field[0]);
+        EXPECT_STREQ(child.Type(), field[1]);
+        child = child.Next();
+    }
+    EXPECT_TRUE(child.IsNull());
+
+    dynamic_array<uint8_t> swapped = WriteObject(*stored);
+    SwapDataByTypeTree(tree.Root(), swapped.data(), 0, swapped.size());
+    AnimationClip* bigEndian = NewClip("");
+    ReadObject<BlockReadTransferSwapped>(*bigEndian, swapped, kSwapEndianess);
+    ExpectSameClip(*stored, *bigEndian, "swapped");
+
+    // The remap visits float-curve scripts, PPtr keys then script, binding scripts, the mapping, events.
+    stored->m_FloatCurves[0].script.SetInstanceID(11);
+    PPtrCurve sprites;
+    sprites.curve.push_back(PPtrKeyframe{0, PPtr<Object>(21)});
+    sprites.curve.push_back(PPtrKeyframe{1, PPtr<Object>(22)});
+    sprites.script.SetInstanceID(23);
+    stored->m_PPtrCurves.push_back(sprites);
+    stored->m_ClipBindingConstant.genericBindings[0].script.SetInstanceID(31);
+    stored->m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(41));
+    stored->m_Events[0].objectReferenceParameter.SetInstanceID(51);
+    stored->m_Events[1].objectReferenceParameter.SetInstanceID(52);
+    RecordIDs ids;
+    ReferenceRemapTransfer remap(0, &ids, true);
+    TransferObjectData(*stored, remap);
+    EXPECT_EQ(ids.ids, (std::vector<int32_t>{11, 21, 22, 23, 31, 41, 51, 52}));
+
+    for (AnimationClip* clip : {stored, native, byTree, bigEndian})
+        Object::DestroyAndFree(clip);
+}
+
+TEST(AnimationClip, CompressedRotationsTravelInTheirOwnList)
+{
+    AnimationClip* stored = NewClip("Packed");
+    stored->m_Compressed = true;
+    AddRotationCurve(*stored, "Hips", {0, 0.5f, 1.234f});
+    AddRotationCurve(*stored, "Hips/Spine", {0, 1});
+
+    dynamic_array<uint8_t> bytes = WriteObject(*stored);
+    AnimationClip* read = NewClip("");
+    ReadObject(*read, bytes);
+    ASSERT_EQ(read->m_RotationCurves.size(), 2u);
+    EXPECT_NEAR(read->m_RotationCurves[0].curve.GetKey(2).time, 1.23f, 1e-6f);
+    EXPECT_STREQ(read->m_RotationCurves[1].path.c_str(), "Hips/Spine");
+
+    // With the flag the compressed list is absent: reading leaves the rotations as they were.
+    TypeTree tree(kMemTypeTree);
+    {
+        TypeTreeBuildTransfer build(tree, kDontTransferCompressedAnimationCurves);
+        TransferObjectData(*stored, build);
+    }
+    bool found = false;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        found = found || std::strcmp(child.Name(), "m_CompressedRotationCurves") == 0;
+    EXPECT_FALSE(found);
+    dynamic_array<uint8_t> flagged = WriteObject(*stored, kDontTransferCompressedAnimationCurves);
+    EXPECT_LT(flagged.size(), bytes.size());
+    ReadObject(*read, flagged, kDontTransferCompressedAnimationCurves);
+    EXPECT_EQ(read->m_RotationCurves.size(), 2u);
+
+    // Uncompressed data drops whatever its compressed list holds.
+    AnimationClip* plain = NewClip("Plain");
+    AddRotationCurve(*plain, "Hips", {0, 1});
+    dynamic_array<uint8_t> plainBytes = WriteObject(*plain);
+    ReadObject(*read, plainBytes);
+    EXPECT_FALSE(read->m_Compressed);
+    EXPECT_EQ(read->m_RotationCurves.size(), 1u);
+    for (AnimationClip* clip : {stored, read, plain})
+        Object::DestroyAndFree(clip);
+}
+
+TEST(AnimationClip, Version5DataTakesItsLegacyFlagFromTheAnimationType)
+{
+    const struct
+    {
+        bool hasType;
+        int32_t type;
+        bool legacy;
+    } cases[] = {{false, 0, true}, {true, 1, true}, {true, 2, false}};
+    for (const auto& c : cases)
+    {
+        Version5ClipLayout old;
+        old.m_Name = "Old";
+        old.hasType = c.hasType;
+        old.m_AnimationType = c.type;
+        TypeTree tree(kMemTypeTree);
+        dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
+        AnimationClip* clip = NewClip("");
+        ReadObjectByTypeTree(*clip, tree, bytes);
+        EXPECT_EQ(clip->m_Legacy, c.legacy) << c.hasType << " " << c.type;
+        EXPECT_STREQ(clip->GetName(), "Old");
+        Object::DestroyAndFree(clip);
+    }
+}
+
+TEST(AnimationClip, ADamagedMuscleClipIsDroppedWithOneError)
+{
+    struct Case
+    {
+        const char* what;
+        void (*damage)(ClipMuscleConstant&);
+    };
+    const Case cases[] = {
+        {"curve past the count", [](ClipMuscleConstant& c) { c.m_Clip->m_StreamedClip.data[2] = 9; }},
+        {"index past the values", [](ClipMuscleConstant& c) { c.m_IndexArray[20] = 3; }},
+        {"dense frames missing", [](ClipMuscleConstant& c) { c.m_Clip->m_DenseClip.m_FrameCount = 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationClip* stored = MakeFullClip();
+        stored->SetName("Broken");
+        c.damage(*const_cast<ClipMuscleConstant*>(stored->GetMuscleClip()));
+        dynamic_array<uint8_t> bytes = WriteObject(*stored);
+        AnimationClip* read = NewClip("");
+        {
+            LogCapture log;
+            ReadObject(*read, bytes);
+            const std::vector<LogCapture::Entry> entries = log.Entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].logType, kLogTypeError);
+            EXPECT_NE(entries[0].message.find("Animation clip 'Broken'"), std::string::npos) << entries[0].message;
+        }
+        EXPECT_EQ(read->GetMuscleClip(), nullptr);
+        EXPECT_EQ(read->m_PositionCurves.size(), 1u);
+        EXPECT_EQ(read->m_Events.size(), 2u);
+        Object::DestroyAndFree(stored);
+        Object::DestroyAndFree(read);
+    }
+
+    // Cut anywhere, the data never reads past its end.
+    AnimationClip* stored = MakeFullClip();
+    dynamic_array<uint8_t> bytes = WriteObject(*stored);
+    for (size_t cut = 0; cut < bytes.size(); cut += 37)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + cut);
+        AnimationClip* read = NewClip("");
+        LogCapture log;
+        ReadObject(*read, part);
+        if (read->GetMuscleClip() != nullptr)
+            EXPECT_TRUE(ValidateClipMuscleConstant(*read->GetMuscleClip()));
+        Object::DestroyAndFree(read);
+    }
+    Object::DestroyAndFree(stored);
+}
