@@ -8,6 +8,7 @@
 struct AnimationEvent
 {
     DECLARE_SERIALIZE_TYPE("AnimationEvent")
+    static constexpr uint64_t kMinStreamedSize = 36;
     explicit AnimationEvent(MemLabelIdentifier label = kMemAnimation) : functionName(label), data(label) {}
 
     float time = 0;

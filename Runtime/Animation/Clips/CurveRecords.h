@@ -18,6 +18,7 @@
 struct Vector3Curve
 {
     DECLARE_SERIALIZE_TYPE("Vector3Curve")
+    static constexpr uint64_t kMinStreamedSize = 20;
     explicit Vector3Curve(MemLabelIdentifier label = kMemAnimation) : curve(label), path(label) {}
 
     AnimationCurveVec3 curve;
@@ -54,6 +55,7 @@ void TransferClassID(const TypeRecord*& type, TransferFunction& transfer)
 struct FloatCurve
 {
     DECLARE_SERIALIZE_TYPE("FloatCurve")
+    static constexpr uint64_t kMinStreamedSize = 40;
     explicit FloatCurve(MemLabelIdentifier label = kMemAnimation)
         : curve(label), attribute(label), path(label)
     {
@@ -80,6 +82,7 @@ struct FloatCurve
 struct PPtrKeyframe
 {
     DECLARE_SERIALIZE_TYPE("PPtrKeyframe")
+    static constexpr uint64_t kMinStreamedSize = 16;
     float time = 0;
     PPtr<Object> value;
 
@@ -94,6 +97,7 @@ struct PPtrKeyframe
 struct PPtrCurve
 {
     DECLARE_SERIALIZE_TYPE("PPtrCurve")
+    static constexpr uint64_t kMinStreamedSize = 28;
     explicit PPtrCurve(MemLabelIdentifier label = kMemAnimation)
         : curve(label), attribute(label), path(label)
     {

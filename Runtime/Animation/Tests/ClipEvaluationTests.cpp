@@ -194,6 +194,7 @@ TEST_F(ClipEvaluationFixture, ValidationRejectsStreamsAndArraysSamplingWouldOver
         {"dense curves without frames", [](Clip& c) { c.m_DenseClip.m_FrameCount = 0; }},
         {"dense samples short", [](Clip& c) { c.m_DenseClip.m_FrameCount = 3; }},
         {"constant count without data", [](Clip& c) { c.m_ConstantClip.data.Set(nullptr); }},
+        {"more streamed curves than keys", [](Clip& c) { c.m_StreamedClip.curveCount = 3; }},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,8 @@
 struct QuaternionCurve
 {
     DECLARE_SERIALIZE_TYPE("QuaternionCurve")
+    // Keyframe count, three settings and the path length.
+    static constexpr uint64_t kMinStreamedSize = 20;
 
     explicit QuaternionCurve(MemLabelIdentifier label = kMemAnimation) : curve(label), path(label) {}
 
@@ -29,6 +31,7 @@ struct QuaternionCurve
 struct CompressedAnimationCurve
 {
     DECLARE_SERIALIZE_TYPE("CompressedAnimationCurve")
+    static constexpr uint64_t kMinStreamedSize = 52;
 
     explicit CompressedAnimationCurve(MemLabelIdentifier label = kMemAnimation);
 

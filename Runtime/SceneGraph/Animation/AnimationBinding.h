@@ -27,6 +27,7 @@ struct BoundCurve
 struct GenericBinding
 {
     DECLARE_SERIALIZE_TYPE("GenericBinding")
+    static constexpr uint64_t kMinStreamedSize = 28;
     uint32_t path = 0;
     uint32_t attribute = 0;
     PPtr<Object> script;

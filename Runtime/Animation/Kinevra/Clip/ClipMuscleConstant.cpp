@@ -30,6 +30,7 @@ bool ValidStream(const StreamedClip& streamed)
     const uint32_t* words = streamed.data.Get();
     const uint64_t count = streamed.dataSize;
     uint64_t at = 0;
+    uint64_t totalKeys = 0;
     float previousTime = -__builtin_inff();
     while (at < count)
     {
@@ -45,9 +46,11 @@ bool ValidStream(const StreamedClip& streamed)
             if (words[at + 2 + 5 * k] >= streamed.curveCount)
                 return false;
         previousTime = time;
+        totalKeys += keys;
         at += 2 + 5 * keys;
     }
-    return true;
+    // A curve without any key would only size the sampler's arrays: the count is bounded by the data.
+    return streamed.curveCount <= totalKeys;
 }
 
 bool ValidDense(const DenseClip& dense)
