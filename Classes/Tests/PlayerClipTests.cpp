@@ -15,8 +15,8 @@ TEST(PlayerClip, BothSampleBundlesLoadTheCharactersClipsSilently)
     {
         const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 5");
         EXPECT_EQ(0, run.status) << bundle << "\n" << run.output;
-        EXPECT_FALSE(MentionsAnyOf(run.output, {"rror", "Animation", "Idle", "Walk", "Wave", "curve", "Corrupt",
-                                                 "negative time"}))
+        EXPECT_FALSE(MentionsAnyOf(
+            run.output, {"rror", "Animation", "Idle", "Walk", "Wave", "curve", "Corrupt", "negative time"}))
             << bundle << "\n"
             << run.output;
     }
@@ -50,10 +50,11 @@ TEST(PlayerClip, AWalkStreamNamingACurvePastItsCountLogsOneError)
 
     for (bool packed : {false, true})
     {
-        const PlayerRun run = RunPlayer(MakeBundle(packed ? "DamagedClipPacked" : "DamagedClip", files, packed),
-                                        "-batchmode -frames 3");
+        const PlayerRun run = RunPlayer(
+            MakeBundle(packed ? "DamagedClipPacked" : "DamagedClip", files, packed), "-batchmode -frames 3");
         EXPECT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(CountOccurrences(run.output, "Animation clip 'Walk' has a damaged muscle clip"), 1) << run.output;
+        EXPECT_EQ(CountOccurrences(run.output, "Animation clip 'Walk' has a damaged muscle clip"), 1)
+            << run.output;
         // The other three clips load as they are.
         EXPECT_EQ(CountOccurrences(run.output, "Animation clip"), 1) << run.output;
         EXPECT_EQ(CountOccurrences(run.output, "rror"), 0) << run.output;

@@ -111,7 +111,8 @@ bool ReadCurve(const rapidjson::Value& node, DescribedCurve& curve, std::string&
     {
         if (!key.IsArray() || key.Size() != width)
         {
-            error = "a key of the curve \"" + curve.attribute + "\" needs " + std::to_string(width) + " numbers";
+            error =
+                "a key of the curve \"" + curve.attribute + "\" needs " + std::to_string(width) + " numbers";
             return false;
         }
         std::vector<float> numbers;
@@ -371,14 +372,17 @@ bool BuildClipObject(const rapidjson::Value& description, DescribedObject& objec
 
     // Made off the registry: only its stored fields are used.
     AnimationClip clip(kMemAnimation, kCreateObjectFromNonMainThread);
-    clip.SetName(description.HasMember("name") && description["name"].IsString() ? description["name"].GetString()
-                                                                                   : "");
-    clip.m_Legacy = description.HasMember("legacy") && description["legacy"].IsBool() && description["legacy"].GetBool();
+    clip.SetName(description.HasMember("name") && description["name"].IsString()
+                     ? description["name"].GetString()
+                     : "");
+    clip.m_Legacy =
+        description.HasMember("legacy") && description["legacy"].IsBool() && description["legacy"].GetBool();
     if (description.HasMember("wrapMode") && description["wrapMode"].IsInt())
         clip.m_WrapMode = description["wrapMode"].GetInt();
     if (description.HasMember("sampleRate") && description["sampleRate"].IsNumber())
         clip.m_SampleRate = description["sampleRate"].GetFloat();
-    const bool loop = description.HasMember("loop") && description["loop"].IsBool() && description["loop"].GetBool();
+    const bool loop =
+        description.HasMember("loop") && description["loop"].IsBool() && description["loop"].GetBool();
     for (const DescribedCurve& curve : curves)
         AddToClip(clip, curve);
     if (description.HasMember("events") && description["events"].IsArray())

@@ -91,9 +91,10 @@ void AnimationClip::DropDamagedMuscleClip()
 {
     if (m_MuscleClip == nullptr || ValidateClipMuscleConstant(*m_MuscleClip))
         return;
-    LogReport(kLogModeError, GetInstanceID(),
-              "Animation clip '%s' has a damaged muscle clip (keys or indices past its arrays); it is not used.",
-              GetName());
+    LogReport(
+        kLogModeError, GetInstanceID(),
+        "Animation clip '%s' has a damaged muscle clip (keys or indices past its arrays); it is not used.",
+        GetName());
     m_ClipAllocator.Reset();
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
@@ -142,7 +143,8 @@ bool AnimationClip::IsHumanMotion() const
     {
         if (curve.classID == nullptr || curve.classID != animator)
             continue;
-        const uint32_t index = FindHumanBindingIndex(ComputeCRC32(curve.attribute.c_str(), curve.attribute.size()));
+        const uint32_t index =
+            FindHumanBindingIndex(ComputeCRC32(curve.attribute.c_str(), curve.attribute.size()));
         if (index != 0xFFFFFFFFu && index > kLastRootBindingIndex)
             return true;
     }
@@ -209,7 +211,8 @@ std::pair<float, float> AnimationClip::GetRange()
 
 void AnimationClip::CompressRotationCurves(dynamic_array<CompressedAnimationCurve>& compressed) const
 {
-    compressed.resize_initialized(m_RotationCurves.size(), CompressedAnimationCurve(compressed.get_memory_label()));
+    compressed.resize_initialized(m_RotationCurves.size(),
+                                  CompressedAnimationCurve(compressed.get_memory_label()));
     bool warned = false;
     for (size_t i = 0; i < m_RotationCurves.size(); ++i)
     {
@@ -228,7 +231,8 @@ void AnimationClip::CompressRotationCurves(dynamic_array<CompressedAnimationCurv
 
 void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnimationCurve>& compressed)
 {
-    m_RotationCurves.resize_initialized(compressed.size(), QuaternionCurve(m_RotationCurves.get_memory_label()));
+    m_RotationCurves.resize_initialized(compressed.size(),
+                                        QuaternionCurve(m_RotationCurves.get_memory_label()));
     for (size_t i = 0; i < compressed.size(); ++i)
         compressed[i].DecompressQuaternionCurve(m_RotationCurves[i]);
 }

@@ -23,7 +23,9 @@ class Motion : public NamedObject
 {
     PLIMO_DECLARE_OBJECT_CLASS(Motion, NamedObject)
 public:
-    Motion(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Users(this, label) {}
+    Motion(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_Users(this, label)
+    {
+    }
 
     void OnWillDestroy() override;
 

@@ -98,8 +98,7 @@ struct PPtrCurve
 {
     DECLARE_SERIALIZE_TYPE("PPtrCurve")
     static constexpr uint64_t kMinStreamedSize = 28;
-    explicit PPtrCurve(MemLabelIdentifier label = kMemAnimation)
-        : curve(label), attribute(label), path(label)
+    explicit PPtrCurve(MemLabelIdentifier label = kMemAnimation) : curve(label), attribute(label), path(label)
     {
     }
 

@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         // Older versions run the conversions on what was read.
         tree.GetNode(tree.Root()).m_Version = static_cast<uint16_t>(input[0] >> 4);
         TypeTreeReadTransfer transfer;
-        transfer.Init(tree.Root(), cacher, 0, bytes.size(), (input[0] & 4) != 0 ? uint32_t(kSwapEndianess) : 0u,
-                      kMemAnimation);
+        transfer.Init(tree.Root(), cacher, 0, bytes.size(),
+                      (input[0] & 4) != 0 ? uint32_t(kSwapEndianess) : 0u, kMemAnimation);
         ConversionFunction conversion;
         if (transfer.BeginTransfer("Base", "AnimationClip", &conversion, true) != 0)
         {

@@ -80,7 +80,8 @@ int main(int argc, char** argv)
                 continue;
             AnimationClip clip(kMemAnimation, kCreateObjectFromNonMainThread);
             dynamic_array<uint8_t> bytes(kMemTempAlloc);
-            bytes.assign(sample.data() + object.byteStart, sample.data() + object.byteStart + object.byteSize);
+            bytes.assign(sample.data() + object.byteStart,
+                         sample.data() + object.byteStart + object.byteSize);
             MemoryCacheReader reader(bytes);
             BlockReadTransferNative transfer(kReadWriteFromSerializedFile, kMemAnimation);
             transfer.SetCacheReader(reader, 0, bytes.size());

@@ -58,8 +58,8 @@ ClipMuscleConstant* AttachMuscleClip(AnimationClip& clip, float start, float sto
 {
     ClipMuscleConstant* constant = CreateClipMuscleConstant(clip.GetAllocator());
     constant->m_Clip.Set(MakeClip(clip.GetAllocator(), 1,
-                                  {{0.0f, {{0, {0, 0, 1, 0}}}}, {__builtin_inff(), {{0, {0, 0, 0, 0}}}}}, 1, 2,
-                                  30, 0, {1, 2}, {4}));
+                                  {{0.0f, {{0, {0, 0, 1, 0}}}}, {__builtin_inff(), {{0, {0, 0, 0, 0}}}}}, 1,
+                                  2, 30, 0, {1, 2}, {4}));
     constant->m_StartTime = start;
     constant->m_StopTime = stop;
     constant->m_LoopTime = true;
@@ -294,13 +294,24 @@ TEST(AnimationClip, EveryBackEndRoundTripsTheClip)
     BuildTypeTree(*stored, tree);
     const TypeTreeIterator root = tree.Root();
     EXPECT_STREQ(root.Type(), "AnimationClip");
-    const char* const kFields[][2] = {
-        {"m_Name", "string"}, {"m_Legacy", "bool"}, {"m_Compressed", "bool"}, {"m_UseHighQualityCurve", "bool"},
-        {"m_RotationCurves", "vector"}, {"m_CompressedRotationCurves", "vector"}, {"m_EulerCurves", "vector"},
-        {"m_PositionCurves", "vector"}, {"m_ScaleCurves", "vector"}, {"m_FloatCurves", "vector"},
-        {"m_PPtrCurves", "vector"}, {"m_SampleRate", "float"}, {"m_WrapMode", "int"}, {"m_Bounds", "AABB"},
-        {"m_MuscleClipSize", "unsigned int"}, {"m_MuscleClip", "ClipMuscleConstant"},
-        {"m_ClipBindingConstant", "AnimationClipBindingConstant"}, {"m_Events", "vector"}};
+    const char* const kFields[][2] = {{"m_Name", "string"},
+                                      {"m_Legacy", "bool"},
+                                      {"m_Compressed", "bool"},
+                                      {"m_UseHighQualityCurve", "bool"},
+                                      {"m_RotationCurves", "vector"},
+                                      {"m_CompressedRotationCurves", "vector"},
+                                      {"m_EulerCurves", "vector"},
+                                      {"m_PositionCurves", "vector"},
+                                      {"m_ScaleCurves", "vector"},
+                                      {"m_FloatCurves", "vector"},
+                                      {"m_PPtrCurves", "vector"},
+                                      {"m_SampleRate", "float"},
+                                      {"m_WrapMode", "int"},
+                                      {"m_Bounds", "AABB"},
+                                      {"m_MuscleClipSize", "unsigned int"},
+                                      {"m_MuscleClip", "ClipMuscleConstant"},
+                                      {"m_ClipBindingConstant", "AnimationClipBindingConstant"},
+                                      {"m_Events", "vector"}};
     TypeTreeIterator child = root.Children();
     for (const auto& field : kFields)
     {
@@ -427,7 +438,8 @@ TEST(AnimationClip, ADamagedMuscleClipIsDroppedWithOneError)
             const std::vector<LogCapture::Entry> entries = log.Entries();
             ASSERT_EQ(entries.size(), 1u);
             EXPECT_EQ(entries[0].logType, kLogTypeError);
-            EXPECT_NE(entries[0].message.find("Animation clip 'Broken'"), std::string::npos) << entries[0].message;
+            EXPECT_NE(entries[0].message.find("Animation clip 'Broken'"), std::string::npos)
+                << entries[0].message;
         }
         EXPECT_EQ(read->GetMuscleClip(), nullptr);
         EXPECT_EQ(read->m_PositionCurves.size(), 1u);

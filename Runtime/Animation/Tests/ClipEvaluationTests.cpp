@@ -24,11 +24,12 @@ uint32_t BindingNameID(const char* name)
 // Four-at-a-time needs four curves, and a fifth runs the one-at-a-time tail.
 std::vector<StreamFrame> FiveCurveFrames()
 {
-    return {{0.0f,
-             {{0, {1, 2, 3, 4}}, {1, {0, 0, 1, 0}}, {2, {0, 0, 0, 7}}, {3, {0.5f, -1, 2, 1}}, {4, {1, 2, 3, 4}}}},
-            {0.5f, {{2, {0, 0, 1, 7}}}},
-            {1.0f, {{0, {0, 0, 0, 9}}}},
-            {__builtin_inff(), {{0, {0, 0, 0, 0}}}}};
+    return {
+        {0.0f,
+         {{0, {1, 2, 3, 4}}, {1, {0, 0, 1, 0}}, {2, {0, 0, 0, 7}}, {3, {0.5f, -1, 2, 1}}, {4, {1, 2, 3, 4}}}},
+        {0.5f, {{2, {0, 0, 1, 7}}}},
+        {1.0f, {{0, {0, 0, 0, 9}}}},
+        {__builtin_inff(), {{0, {0, 0, 0, 0}}}}};
 }
 
 struct ClipEvaluationFixture : ::testing::Test
@@ -55,9 +56,17 @@ TEST(HumanBindingNames, NamesMapToTheirIndices)
     {
         const char* name;
         uint32_t index;
-    } cases[] = {{"MotionT.x", 0}, {"RootT.x", 7}, {"RootQ.w", 13}, {"LeftFootT.x", 14}, {"RightHandQ.w", 41},
-                 {"Spine Front-Back", 42}, {"Right Hand In-Out", 96}, {"LeftHand.Thumb.1 Stretched", 97},
-                 {"LeftHand.Thumb.Spread", 98}, {"RightHand.Little.3 Stretched", 136}, {"SpineTDOF.x", 137},
+    } cases[] = {{"MotionT.x", 0},
+                 {"RootT.x", 7},
+                 {"RootQ.w", 13},
+                 {"LeftFootT.x", 14},
+                 {"RightHandQ.w", 41},
+                 {"Spine Front-Back", 42},
+                 {"Right Hand In-Out", 96},
+                 {"LeftHand.Thumb.1 Stretched", 97},
+                 {"LeftHand.Thumb.Spread", 98},
+                 {"RightHand.Little.3 Stretched", 136},
+                 {"SpineTDOF.x", 137},
                  {"RightShoulderTDOF.z", 160}};
     for (const auto& c : cases)
     {
@@ -141,9 +150,14 @@ TEST_F(ClipEvaluationFixture, DenseCurvesInterpolateAndHoldTheirEnds)
     {
         float time;
         float a, b;
-    } cases[] = {{1.05f, 0.5f, 15}, {1.0f, 0, 10}, {1.2f, 3, 40}, {5.0f, 3, 40},
-                 // Half a frame early extrapolates along the first segment; a whole frame early holds frame 0.
-                 {0.95f, -0.5f, 5}, {0.8f, 0, 10}};
+    } cases[] = {
+        {1.05f, 0.5f, 15},
+        {1.0f, 0, 10},
+        {1.2f, 3, 40},
+        {5.0f, 3, 40},
+        // Half a frame early extrapolates along the first segment; a whole frame early holds frame 0.
+        {0.95f, -0.5f, 5},
+        {0.8f, 0, 10}};
     for (const auto& c : cases)
     {
         const std::vector<float> values = Evaluate(clip, *cache, c.time);
@@ -200,8 +214,8 @@ TEST_F(ClipEvaluationFixture, ValidationRejectsStreamsAndArraysSamplingWouldOver
     {
         SCOPED_TRACE(c.what);
         ClipMuscleConstant* constant = CreateClipMuscleConstant(blob);
-        Clip* clip = MakeClip(blob, 1, {{0.0f, {{0, {0, 0, 0, 2}}}}, {1.0f, {{0, {0, 0, 0, 3}}}}}, 1, 2, 30, 0,
-                              {1, 2}, {4});
+        Clip* clip = MakeClip(blob, 1, {{0.0f, {{0, {0, 0, 0, 2}}}}, {1.0f, {{0, {0, 0, 0, 3}}}}}, 1, 2, 30,
+                              0, {1, 2}, {4});
         constant->m_Clip.Set(clip);
         EXPECT_TRUE(ValidateClipMuscleConstant(*constant));
         c.damage(*clip);

@@ -42,7 +42,8 @@ inline void FillArray(kinevra::OffsetPtr<T>& target, uint32_t& count, const std:
 inline kinevra::Clip* MakeClip(kinevra::memory::Allocator& allocator, uint32_t streamedCurves,
                                const std::vector<StreamFrame>& frames, uint32_t denseCurves = 0,
                                int32_t denseFrames = 0, float sampleRate = 0, float beginTime = 0,
-                               const std::vector<float>& samples = {}, const std::vector<float>& constants = {})
+                               const std::vector<float>& samples = {},
+                               const std::vector<float>& constants = {})
 {
     kinevra::Clip* clip = kinevra::NewRecords<kinevra::Clip>(allocator, 1);
     std::vector<uint32_t> words;

@@ -171,7 +171,9 @@ void EvaluateDense(const DenseClip& dense, float time, float* destination)
     const float w = std::modf(x, &whole);
     const int32_t last = dense.m_FrameCount - 1;
     // Far outside the range the truncation saturates instead of overflowing.
-    const int32_t n = whole >= 2147483520.0f ? 2147483520 : whole <= -2147483520.0f ? -2147483520 : int32_t(whole);
+    const int32_t n = whole >= 2147483520.0f    ? 2147483520
+                      : whole <= -2147483520.0f ? -2147483520
+                                                : int32_t(whole);
     int32_t i0 = n < 0 ? 0 : n;
     if (i0 > last)
         i0 = last;

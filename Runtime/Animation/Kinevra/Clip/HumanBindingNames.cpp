@@ -18,25 +18,65 @@ struct BindingID
 };
 
 const char* const kGoalBones[] = {"LeftFoot", "RightFoot", "LeftHand", "RightHand"};
-const char* const kTDoFBones[] = {"Spine", "Chest", "UpperChest", "Neck", "LeftUpperLeg", "RightUpperLeg",
-                                  "LeftShoulder", "RightShoulder"};
+const char* const kTDoFBones[] = {"Spine",        "Chest",         "UpperChest",   "Neck",
+                                  "LeftUpperLeg", "RightUpperLeg", "LeftShoulder", "RightShoulder"};
 const char* const kFingers[] = {"Thumb", "Index", "Middle", "Ring", "Little"};
 const char* const kFingerMuscles[] = {"1 Stretched", "Spread", "2 Stretched", "3 Stretched"};
-const char* const kBodyMuscles[] = {
-    "Spine Front-Back", "Spine Left-Right", "Spine Twist Left-Right", "Chest Front-Back", "Chest Left-Right",
-    "Chest Twist Left-Right", "UpperChest Front-Back", "UpperChest Left-Right", "UpperChest Twist Left-Right",
-    "Neck Nod Down-Up", "Neck Tilt Left-Right", "Neck Turn Left-Right", "Head Nod Down-Up",
-    "Head Tilt Left-Right", "Head Turn Left-Right", "Left Eye Down-Up", "Left Eye In-Out", "Right Eye Down-Up",
-    "Right Eye In-Out", "Jaw Close", "Jaw Left-Right", "Left Upper Leg Front-Back", "Left Upper Leg In-Out",
-    "Left Upper Leg Twist In-Out", "Left Lower Leg Stretch", "Left Lower Leg Twist In-Out", "Left Foot Up-Down",
-    "Left Foot Twist In-Out", "Left Toes Up-Down", "Right Upper Leg Front-Back", "Right Upper Leg In-Out",
-    "Right Upper Leg Twist In-Out", "Right Lower Leg Stretch", "Right Lower Leg Twist In-Out",
-    "Right Foot Up-Down", "Right Foot Twist In-Out", "Right Toes Up-Down", "Left Shoulder Down-Up",
-    "Left Shoulder Front-Back", "Left Arm Down-Up", "Left Arm Front-Back", "Left Arm Twist In-Out",
-    "Left Forearm Stretch", "Left Forearm Twist In-Out", "Left Hand Down-Up", "Left Hand In-Out",
-    "Right Shoulder Down-Up", "Right Shoulder Front-Back", "Right Arm Down-Up", "Right Arm Front-Back",
-    "Right Arm Twist In-Out", "Right Forearm Stretch", "Right Forearm Twist In-Out", "Right Hand Down-Up",
-    "Right Hand In-Out"};
+const char* const kBodyMuscles[] = {"Spine Front-Back",
+                                    "Spine Left-Right",
+                                    "Spine Twist Left-Right",
+                                    "Chest Front-Back",
+                                    "Chest Left-Right",
+                                    "Chest Twist Left-Right",
+                                    "UpperChest Front-Back",
+                                    "UpperChest Left-Right",
+                                    "UpperChest Twist Left-Right",
+                                    "Neck Nod Down-Up",
+                                    "Neck Tilt Left-Right",
+                                    "Neck Turn Left-Right",
+                                    "Head Nod Down-Up",
+                                    "Head Tilt Left-Right",
+                                    "Head Turn Left-Right",
+                                    "Left Eye Down-Up",
+                                    "Left Eye In-Out",
+                                    "Right Eye Down-Up",
+                                    "Right Eye In-Out",
+                                    "Jaw Close",
+                                    "Jaw Left-Right",
+                                    "Left Upper Leg Front-Back",
+                                    "Left Upper Leg In-Out",
+                                    "Left Upper Leg Twist In-Out",
+                                    "Left Lower Leg Stretch",
+                                    "Left Lower Leg Twist In-Out",
+                                    "Left Foot Up-Down",
+                                    "Left Foot Twist In-Out",
+                                    "Left Toes Up-Down",
+                                    "Right Upper Leg Front-Back",
+                                    "Right Upper Leg In-Out",
+                                    "Right Upper Leg Twist In-Out",
+                                    "Right Lower Leg Stretch",
+                                    "Right Lower Leg Twist In-Out",
+                                    "Right Foot Up-Down",
+                                    "Right Foot Twist In-Out",
+                                    "Right Toes Up-Down",
+                                    "Left Shoulder Down-Up",
+                                    "Left Shoulder Front-Back",
+                                    "Left Arm Down-Up",
+                                    "Left Arm Front-Back",
+                                    "Left Arm Twist In-Out",
+                                    "Left Forearm Stretch",
+                                    "Left Forearm Twist In-Out",
+                                    "Left Hand Down-Up",
+                                    "Left Hand In-Out",
+                                    "Right Shoulder Down-Up",
+                                    "Right Shoulder Front-Back",
+                                    "Right Arm Down-Up",
+                                    "Right Arm Front-Back",
+                                    "Right Arm Twist In-Out",
+                                    "Right Forearm Stretch",
+                                    "Right Forearm Twist In-Out",
+                                    "Right Hand Down-Up",
+                                    "Right Hand In-Out"};
 static_assert(sizeof(kBodyMuscles) / sizeof(kBodyMuscles[0]) == 55, "55 body muscles");
 
 // Static storage without a constructor: lookups before the build find nothing.
@@ -96,7 +136,8 @@ void BuildHumanBindingNames()
 
     for (uint32_t i = 0; i < kHumanBindingCount; ++i)
         s_IDs[i] = {i, ComputeCRC32(names[i].c_str(), names[i].size())};
-    std::sort(s_IDs, s_IDs + kHumanBindingCount, [](const BindingID& a, const BindingID& b) { return a.id < b.id; });
+    std::sort(s_IDs, s_IDs + kHumanBindingCount,
+              [](const BindingID& a, const BindingID& b) { return a.id < b.id; });
     s_IDsBuilt = true;
 }
 
