@@ -1,7 +1,11 @@
 #include "Runtime/Animation/Clips/AnimationClipTransfer.h"
 #include "Runtime/Animation/Tests/ClipTestSupport.h"
+#include "Runtime/Animation/Tests/KinevraTestRecords.h"
 #include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
+#include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Tests/TransferTestSupport.h"
+#include "Runtime/SceneGraph/Types/ClassRegistration.h"
 #include "Runtime/SceneGraph/Types/TypeRegistry.h"
 #include "Runtime/Transfer/Tests/TransferTestSupport.h"
 #include "Runtime/Transfer/Transfer/ReferenceRemapTransfer.h"
@@ -14,6 +18,27 @@
 
 using namespace kinevra;
 using namespace clip_test;
+
+// Stands in for an animator on the other side of a clip's user list and notes what the clip tells it.
+class ClipUserRecorder : public Object
+{
+    PLIMO_DECLARE_OBJECT_CLASS(ClipUserRecorder, Object)
+public:
+    ClipUserRecorder(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode), users(this) {}
+    static void InitializeClass();
+    ObjectLinkList users;
+    static inline std::vector<std::string> heard;
+};
+
+PLIMO_REGISTER_CLASS(ClipUserRecorder, 900701, .initializer = &ClipUserRecorder::InitializeClass);
+
+void ClipUserRecorder::InitializeClass()
+{
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidModifyMotion,
+                                              [](Object*, int, MessageData&) { heard.push_back("modify"); });
+    GetMessageHandler().RegisterClassCallback(GetClassTypeRecord(), kOnDidDeleteMotion,
+                                              [](Object*, int, MessageData&) { heard.push_back("delete"); });
+}
 
 namespace
 {
@@ -96,6 +121,8 @@ AnimationClip* MakeFullClip()
     weight.classID = GetTypeRegistry().FindOrCreateUnregisteredType(12345);
     weight.curve.AddKey(Keyframe<float>(0, 1));
     clip->m_FloatCurves.push_back(weight);
+    weight.classID = nullptr;
+    clip->m_FloatCurves.push_back(weight);
     clip->m_Events.push_back(MakeClipEvent(0.25f, "OnFootstep"));
     clip->m_Events.push_back(MakeClipEvent(0.75f, "OnFootstep"));
     GenericBinding binding;
@@ -124,6 +151,80 @@ struct HookCalls
 {
     static inline std::vector<AnimationClip*> clips;
     static void Record(AnimationClip* clip, ClipLegacyStateList&) { clips.push_back(clip); }
+};
+
+// A version-4 clip with float curves and generic bindings of version 1.
+struct Version4BindingLayout
+{
+    static const char* GetTypeString() { return "GenericBinding"; }
+    uint32_t path = 7;
+    uint32_t attribute = 8;
+    PPtr<Object> script;
+    int32_t classID = 12345;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        TRANSFER(path);
+        TRANSFER(attribute);
+        TRANSFER(script);
+        transfer.TransferWithTypeString(classID, "classID", "Type*");
+        TRANSFER(customType);
+        TRANSFER(isPPtrCurve);
+        transfer.Align();
+    }
+};
+struct Version4BindingsLayout
+{
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    std::vector<Version4BindingLayout> genericBindings = std::vector<Version4BindingLayout>(2);
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        dynamic_array<Version4BindingLayout> list(kMemTempAlloc);
+        for (const auto& b : genericBindings)
+            list.push_back(b);
+        transfer.Transfer(list, "genericBindings");
+        transfer.Align();
+    }
+};
+struct Version4ClipLayout
+{
+    static const char* GetTypeString() { return "AnimationClip"; }
+    core::string m_Name{kMemTempAlloc};
+    dynamic_array<FloatCurve> m_FloatCurves{kMemTempAlloc};
+    Version4BindingsLayout m_ClipBindingConstant;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        TRANSFER(m_Name);
+        transfer.Transfer(m_FloatCurves, "m_FloatCurves", kMetaHideInEditor);
+        transfer.Align();
+        TRANSFER(m_ClipBindingConstant);
+    }
+};
+
+// A muscle constant of an older version: the loop flags and an index array of that version's length.
+struct OldMuscleConstantLayout
+{
+    static const char* GetTypeString() { return "ClipMuscleConstant"; }
+    int version = 1;
+    int32_t indices[kHumanBindingCount];
+    uint32_t indexCount = kHumanBindingCount;
+    bool m_LoopBlend = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        dynamic_array<int32_t> list(kMemTempAlloc);
+        list.assign(indices, indices + indexCount);
+        transfer.TransferWithTypeString(list, "m_IndexArray", "staticvector");
+        TRANSFER(m_LoopBlend);
+        transfer.Align();
+    }
 };
 
 // A version-5 clip as older files store it: the animation type in place of the legacy flag.
@@ -221,18 +322,19 @@ TEST(AnimationClip, MotionQueriesReadTheMuscleClip)
     Object::DestroyAndFree(clip);
 }
 
-TEST(AnimationClip, LoadAndDestroyReachTheLegacyHookWhenInstalled)
+TEST(AnimationClip, UsersHearOfChangesAndDeletionWithOrWithoutTheLegacyHook)
 {
     AnimationClip* clip = NewClip();
-    AnimationClip* user = NewClip("User");
-    ObjectLinkList userSide(user);
-    clip->LinkUsers(userSide);
-    EXPECT_EQ(userSide.GetCount(), 1);
-    // Without the legacy module both run and keep their links.
+    ClipUserRecorder* user = static_cast<ClipUserRecorder*>(
+        Object::CreateObjectOfType(ClipUserRecorder::GetClassTypeRecord(), 0, kMemBaseObject));
+    clip->LinkUsers(user->users);
+    EXPECT_EQ(user->users.GetCount(), 1);
+    ClipUserRecorder::heard.clear();
+    // Without the legacy module.
     clip->PostLoad(kPostLoadFromFile);
     clip->SetName("Walk");
     clip->SetName("Stroll");
-    EXPECT_EQ(userSide.GetCount(), 1);
+    EXPECT_EQ(ClipUserRecorder::heard, (std::vector<std::string>{"modify", "modify"}));
 
     HookCalls::clips.clear();
     SetClipLegacyStateHook(&HookCalls::Record);
@@ -242,7 +344,8 @@ TEST(AnimationClip, LoadAndDestroyReachTheLegacyHookWhenInstalled)
     ASSERT_EQ(HookCalls::clips.size(), 2u);
     EXPECT_NE(HookCalls::clips[0], nullptr);
     EXPECT_EQ(HookCalls::clips[1], nullptr);
-    EXPECT_EQ(userSide.GetCount(), 0) << "the user list is cleared on destruction";
+    EXPECT_EQ(ClipUserRecorder::heard, (std::vector<std::string>{"modify", "modify", "modify", "delete"}));
+    EXPECT_EQ(user->users.GetCount(), 0) << "the user list is cleared on destruction";
     Object::DestroyAndFree(user);
 }
 
@@ -284,6 +387,7 @@ TEST(AnimationClip, EveryBackEndRoundTripsTheClip)
     // An ID no class has survives as its placeholder.
     ASSERT_NE(native->m_FloatCurves[0].classID, nullptr);
     EXPECT_EQ(native->m_FloatCurves[0].classID->persistentTypeID, 12345);
+    EXPECT_EQ(native->m_FloatCurves[1].classID, nullptr) << "-1 stays no class";
 
     AnimationClip* byTree = NewClip("");
     dynamic_array<uint8_t> again = WriteObject(*stored);
@@ -329,7 +433,7 @@ TEST(AnimationClip, EveryBackEndRoundTripsTheClip)
     ExpectSameClip(*stored, *bigEndian, "swapped");
 
     // The remap visits float-curve scripts, PPtr keys then script, binding scripts, the mapping, events.
-    stored->m_FloatCurves[0].script.SetInstanceID(11);
+    stored->m_FloatCurves[0].script.SetInstanceID(11); // the second curve has none
     PPtrCurve sprites;
     sprites.curve.push_back(PPtrKeyframe{0, PPtr<Object>(21)});
     sprites.curve.push_back(PPtrKeyframe{1, PPtr<Object>(22)});
@@ -342,7 +446,7 @@ TEST(AnimationClip, EveryBackEndRoundTripsTheClip)
     RecordIDs ids;
     ReferenceRemapTransfer remap(0, &ids, true);
     TransferObjectData(*stored, remap);
-    EXPECT_EQ(ids.ids, (std::vector<int32_t>{11, 21, 22, 23, 31, 41, 51, 52}));
+    EXPECT_EQ(ids.ids, (std::vector<int32_t>{11, 0, 21, 22, 23, 31, 41, 51, 52}));
 
     for (AnimationClip* clip : {stored, native, byTree, bigEndian})
         Object::DestroyAndFree(clip);
@@ -463,4 +567,107 @@ TEST(AnimationClip, ADamagedMuscleClipIsDroppedWithOneError)
         Object::DestroyAndFree(read);
     }
     Object::DestroyAndFree(stored);
+}
+
+TEST(AnimationClip, Version4DataRenamesMotionCurvesAndBindingClassIDs)
+{
+    const TypeRecord* animator = GetTypeRegistry().FindTypeByName("Animator");
+    ASSERT_NE(animator, nullptr);
+    Version4ClipLayout old;
+    old.m_Name = "Old";
+    const struct
+    {
+        const char* attribute;
+        const TypeRecord* type;
+        const char* expected;
+    } curves[] = {{"MotionQ.w", animator, "RootQ.w"},
+                  {"MotionT.x", animator, "RootT.x"},
+                  {"MotionQ.w", GetTypeRegistry().FindTypeByName("Transform"), "MotionQ.w"},
+                  {"Other", animator, "Other"}};
+    for (const auto& c : curves)
+    {
+        FloatCurve curve;
+        curve.attribute = c.attribute;
+        curve.classID = c.type;
+        old.m_FloatCurves.push_back(curve);
+    }
+    old.m_ClipBindingConstant.genericBindings[1].classID = -1;
+    TypeTree tree(kMemTypeTree);
+    dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
+    AnimationClip* clip = NewClip("");
+    ReadObjectByTypeTree(*clip, tree, bytes);
+    ASSERT_EQ(clip->m_FloatCurves.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(clip->m_FloatCurves[i].attribute.c_str(), curves[i].expected) << i;
+    // Version 4 is older than 6 and 5: no animation type makes it legacy.
+    EXPECT_TRUE(clip->m_Legacy);
+    ASSERT_EQ(clip->m_ClipBindingConstant.genericBindings.size(), 2u);
+    EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[0].typeID, 12345);
+    EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[0].path, 7u);
+    EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[1].typeID, -1);
+    Object::DestroyAndFree(clip);
+}
+
+TEST(AnimationClip, OlderMuscleConstantsGainLoopTimeAndShiftTheirIndexArray)
+{
+    for (int version : {1, 2})
+    {
+        SCOPED_TRACE(version);
+        OldMuscleConstantLayout old;
+        old.version = version;
+        old.indexCount = 158;
+        for (uint32_t i = 0; i < 158; ++i)
+            old.indices[i] = static_cast<int32_t>(1000 + i);
+        TypeTree tree(kMemTypeTree);
+        dynamic_array<uint8_t> bytes = WriteOldLayout(old, tree);
+        memory::ChainedAllocator allocator(kMemAnimation);
+        ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
+        kinevra_test::ReadByStoredTree(tree, bytes.data(), bytes.size(), *constant, &allocator);
+        EXPECT_EQ(constant->m_LoopTime, version == 1);
+        EXPECT_TRUE(constant->m_LoopBlend);
+        for (uint32_t i = 0; i < 51; ++i)
+            EXPECT_EQ(constant->m_IndexArray[i], static_cast<int32_t>(1000 + i)) << i;
+        for (uint32_t i = 51; i < kHumanBindingCount; ++i)
+            EXPECT_EQ(constant->m_IndexArray[i], static_cast<int32_t>(1000 + i - 3)) << i;
+    }
+}
+
+TEST(AnimationClip, MuscleConstantLayoutsSurviveTheStreamedBackEnds)
+{
+    memory::ChainedAllocator allocator(kMemAnimation);
+    ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
+    // Frames at 0 and 1, a dense part of 3 frames by 2 curves, and no constants.
+    constant->m_Clip.Set(MakeClip(allocator, 1, {{0.0f, {{0, {0, 0, 0, 1}}}}, {1.0f, {{0, {0, 0, 0, 2}}}}}, 2,
+                                  3, 10, 0, {1, 2, 3, 4, 5, 6}));
+    constant->m_IndexArray[3] = 1;
+    constant->m_DeltaPose.m_DoFArray[54] = 0.25f;
+    const dynamic_array<uint8_t> bytes = kinevra_test::WriteStreamed(*constant, &allocator);
+    for (bool swapped : {false, true})
+    {
+        SCOPED_TRACE(swapped);
+        dynamic_array<uint8_t> data = bytes;
+        if (swapped)
+        {
+            TypeTree tree(kMemTypeTree);
+            GenerateTypeTree(*constant, tree, 0);
+            SwapDataByTypeTree(tree.Root(), data.data(), 0, data.size());
+        }
+        memory::ChainedAllocator readAllocator(kMemAnimation);
+        ClipMuscleConstant* read = CreateClipMuscleConstant(readAllocator);
+        const bool ok =
+            swapped ? kinevra_test::ReadStreamed<true>(data.data(), data.size(), *read, &readAllocator)
+                    : kinevra_test::ReadStreamed<false>(data.data(), data.size(), *read, &readAllocator);
+        ASSERT_TRUE(ok);
+        const dynamic_array<uint8_t> again = kinevra_test::WriteStreamed(*read, &readAllocator);
+        ASSERT_EQ(again.size(), bytes.size());
+        EXPECT_EQ(std::memcmp(again.data(), bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(read->m_IndexArray[2], -1);
+        const Clip& clip = *read->m_Clip;
+        ASSERT_EQ(clip.m_DenseClip.m_SampleArraySize, 6u);
+        EXPECT_EQ(clip.m_DenseClip.m_SampleArray[1], 2) << "frame 0's two values first";
+        // An empty constant part reads back as a null array.
+        EXPECT_EQ(clip.m_ConstantClip.curveCount, 0u);
+        EXPECT_TRUE(clip.m_ConstantClip.data.IsNull());
+        EXPECT_TRUE(ValidateClipMuscleConstant(*read));
+    }
 }
