@@ -671,3 +671,61 @@ TEST(AnimationClip, MuscleConstantLayoutsSurviveTheStreamedBackEnds)
         EXPECT_TRUE(ValidateClipMuscleConstant(*read));
     }
 }
+
+TEST(AnimationClip, StreamsHoldTheFieldsInTheirFixedOrder)
+{
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        // A clip named "A" at 30 samples a second, looping, with nothing in its lists.
+        ByteFixture head(bigEndian);
+        head.String("A").U8(0).U8(0).U8(1).Align();
+        for (int list = 0; list < 7; ++list)
+            head.U32(0);
+        head.U32(clip_test::FloatWord(30)).U32(2);
+        for (int bound = 0; bound < 6; ++bound)
+            head.U32(0);
+        head.U32(0); // no muscle clip size
+        AnimationClip* layout = NewClip("A");
+        layout->m_SampleRate = 30;
+        layout->m_WrapMode = 2;
+        dynamic_array<uint8_t> written = WriteObject(*layout);
+        ASSERT_GT(written.size(), head.bytes.size() + 12);
+        if (!bigEndian)
+        {
+            EXPECT_EQ(std::memcmp(written.data(), head.bytes.data(), head.bytes.size()), 0);
+            // Two empty binding lists and no events close the record.
+            for (size_t i = written.size() - 12; i < written.size(); ++i)
+                EXPECT_EQ(written[i], 0) << i;
+        }
+        // Hand-made head, the written constant, then an event list with one event.
+        dynamic_array<uint8_t> data = head.bytes;
+        TypeTree tree(kMemTypeTree);
+        BuildTypeTree(*layout, tree);
+        dynamic_array<uint8_t> constant = written;
+        if (bigEndian)
+            SwapDataByTypeTree(tree.Root(), constant.data(), 0, constant.size());
+        data.insert(data.end(), constant.begin() + head.bytes.size(), constant.end() - 4);
+        ByteFixture events(bigEndian);
+        events.U32(1).U32(clip_test::FloatWord(0.5f)).String("OnWave").String("");
+        events.U32(0).U32(0).U32(0).U32(clip_test::FloatWord(2)).U32(7).U32(0); // no object, 2, 7, options
+        data.insert(data.end(), events.bytes.begin(), events.bytes.end());
+
+        AnimationClip* read = NewClip("");
+        if (bigEndian)
+            ReadObject<BlockReadTransferSwapped>(*read, data, kSwapEndianess);
+        else
+            ReadObject(*read, data);
+        EXPECT_STREQ(read->GetName(), "A");
+        EXPECT_TRUE(read->m_UseHighQualityCurve);
+        EXPECT_FLOAT_EQ(read->m_SampleRate, 30);
+        EXPECT_EQ(read->m_WrapMode, 2);
+        ASSERT_EQ(read->m_Events.size(), 1u);
+        EXPECT_STREQ(read->m_Events[0].functionName.c_str(), "OnWave");
+        EXPECT_FLOAT_EQ(read->m_Events[0].floatParameter, 2);
+        EXPECT_EQ(read->m_Events[0].intParameter, 7);
+        EXPECT_EQ(read->GetMuscleClip(), nullptr) << "size 0";
+        Object::DestroyAndFree(layout);
+        Object::DestroyAndFree(read);
+    }
+}
