@@ -714,6 +714,7 @@ TEST_F(DataWriterTest, TheSampleClipsCarryTheirCurvesEventsAndMuscleClips)
     {
         SCOPED_TRACE(c.name);
         AnimationClip* clip = ReadWrittenClip(json, c.id);
+        EXPECT_TRUE(m_Log.Entries().empty());
         EXPECT_STREQ(clip->GetName(), c.name);
         EXPECT_FALSE(clip->IsLegacy());
         EXPECT_EQ(clip->IsLooping(), c.loop);
@@ -763,9 +764,24 @@ TEST_F(DataWriterTest, TheSampleClipsCarryTheirCurvesEventsAndMuscleClips)
         EXPECT_NEAR(muscle->m_ValueArrayDelta[1].m_Start, 0.95f + (c.id == 12 ? 0 : 0.05f), 1e-6f);
         kinevra::DestroyClipValueBuffer(buffer, records);
         kinevra::DestroyClipEvaluationCache(cache, records);
+
+        // Cut anywhere, the clip reads without leaving its data and keeps no muscle clip sampling could
+        // not trust.
+        const dynamic_array<uint8_t> whole = WriteObject(*clip);
+        for (size_t cut = 0; cut < whole.size(); cut += 29)
+        {
+            dynamic_array<uint8_t> part(kMemTempAlloc);
+            part.assign(whole.begin(), whole.begin() + cut);
+            AnimationClip* cutClip = static_cast<AnimationClip*>(
+                Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+            ReadObject(*cutClip, part);
+            if (cutClip->GetMuscleClip() != nullptr)
+                EXPECT_TRUE(kinevra::ValidateClipMuscleConstant(*cutClip->GetMuscleClip())) << cut;
+            Object::DestroyAndFree(cutClip);
+        }
+        m_Log.Clear(); // the cut reads report their short data
         Object::DestroyAndFree(clip);
     }
-    EXPECT_TRUE(m_Log.Entries().empty());
 }
 
 TEST_F(DataWriterTest, BadClipDescriptionsAreRefusedWithTheirReason)
