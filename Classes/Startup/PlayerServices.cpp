@@ -5,6 +5,7 @@
 #include "Classes/EngineClasses/EngineClassList.h"
 #include "Classes/Startup/ManagedCollision.h"
 #include "Platform/Sandbox/Sandbox.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/Scripting/AudioScriptCalls.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Camera/CameraTargets.h"
@@ -329,6 +330,7 @@ void InstallPlayerServices(const char* bundlePath)
     SetPhysicsTimeSource(physicsTime);
     SetScriptCollisionFactory(&MakeManagedCollision);
     SetEngineModuleCallbacks(kModulePhysics, &InitializePhysicsModule, &CleanupPhysicsModule);
+    SetEngineModuleCallbacks(kModuleKinevraAnimation, &InitializeAnimationModule, &CleanupAnimationModule);
     // The director sits below the player loop, the time manager and the loop's state.
     InstallDirectorStages();
     // Mouse messages to scripts come from the managed side of the bridge, above the player loop.

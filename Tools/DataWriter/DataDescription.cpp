@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
+#include "Tools/DataWriter/ClipBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
@@ -306,7 +307,8 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         for (const auto& [member, build] :
-             {std::pair{"avatar", &BuildAvatarObject}, std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
+             {std::pair{"avatar", &BuildAvatarObject}, std::pair{"clip", &BuildClipObject},
+              std::pair{"substanceArchive", &BuildSubstanceArchiveObject},
               std::pair{"proceduralTexture", &BuildProceduralTextureObject},
               std::pair{"proceduralMaterial", &BuildProceduralMaterialObject}})
         {

@@ -7,10 +7,23 @@
 // A rotation curve with the transform path below the animated root that it drives.
 struct QuaternionCurve
 {
+    DECLARE_SERIALIZE_TYPE("QuaternionCurve")
+    // Keyframe count, three settings and the path length.
+    static constexpr uint64_t kMinStreamedSize = 20;
+
     explicit QuaternionCurve(MemLabelIdentifier label = kMemAnimation) : curve(label), path(label) {}
 
     AnimationCurveQuat curve;
     core::string path;
+    // The legacy binding's hash of the path; 0 until bound, never stored.
+    uint32_t hash = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(curve);
+        TRANSFER(path);
+    }
 };
 
 // The stored form of a rotation curve: key times in hundredths of a second as differences, rotations in 32
@@ -18,6 +31,7 @@ struct QuaternionCurve
 struct CompressedAnimationCurve
 {
     DECLARE_SERIALIZE_TYPE("CompressedAnimationCurve")
+    static constexpr uint64_t kMinStreamedSize = 52;
 
     explicit CompressedAnimationCurve(MemLabelIdentifier label = kMemAnimation);
 

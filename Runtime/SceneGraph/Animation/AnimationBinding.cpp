@@ -1,5 +1,7 @@
 #include "Runtime/SceneGraph/Animation/AnimationBinding.h"
 
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+
 namespace
 {
 IAnimationBindingRegistry* s_Registry = nullptr;
@@ -13,4 +15,10 @@ IAnimationBindingRegistry* GetAnimationBindingRegistry()
 void SetAnimationBindingRegistry(IAnimationBindingRegistry* registry)
 {
     s_Registry = registry;
+}
+
+int32_t ResolveStoredClassID(int32_t persistentTypeID)
+{
+    const TypeRecord* type = GetTypeRegistry().FindTypeOrPlaceholderByClassID(persistentTypeID);
+    return type != nullptr ? type->persistentTypeID : -1;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "Runtime/Core/Strings/CoreString.h"
+#include "Runtime/SceneGraph/Objects/PPtr.h"
+#include "Runtime/Transfer/Transfer/TransferMacros.h"
+#include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
 
 #include <cstdint>
+#include <type_traits>
 
 class Object;
 struct TypeRecord;
+// The persistent class ID a stored class reference resolves to: the ID, or -1 for none.
+int32_t ResolveStoredClassID(int32_t persistentTypeID);
 
 // What the animation module hands a custom binding: the object a bound curve drives.
 struct BoundCurve
@@ -15,10 +21,45 @@ struct BoundCurve
     uint32_t boundIndex = 0;
 };
 
-// The attribute a custom binding matched for a curve.
+// What one animated value drives: a transform path and attribute (their CRC-32s), or a property of a
+// component type, optionally a script's. Custom bindings fill in the attribute they matched; animation
+// clips store the whole record.
 struct GenericBinding
 {
+    DECLARE_SERIALIZE_TYPE("GenericBinding")
+    static constexpr uint64_t kMinStreamedSize = 28;
+    uint32_t path = 0;
     uint32_t attribute = 0;
+    PPtr<Object> script;
+    int32_t typeID = -1;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(path);
+        TRANSFER(attribute);
+        TRANSFER(script);
+        if constexpr (std::is_base_of_v<TypeTreeReadTransfer, TransferFunction>)
+        {
+            // Version 1 named the class by "classID".
+            if (transfer.IsVersionSmallerOrEqual(1) && transfer.HasStoredField("classID"))
+            {
+                int32_t classID = -1;
+                transfer.TransferWithTypeString(classID, "classID", "Type*");
+                typeID = ResolveStoredClassID(classID);
+            }
+            else
+                TRANSFER(typeID);
+        }
+        else
+            TRANSFER(typeID);
+        TRANSFER(customType);
+        TRANSFER(isPPtrCurve);
+        transfer.Align();
+    }
 };
 
 // A property the animation module cannot reach by field path and asks its owner class to read and

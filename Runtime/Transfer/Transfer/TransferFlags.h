@@ -20,6 +20,8 @@ enum TransferInstructionFlags : uint32_t
     // A copy of an object's state in memory: components keep their own game-object reference.
     kInMemoryObjectCopy = 1u << 14,
     kReadInLoadModeOne = 1u << 23,
+    // Animation clips move their rotation curves only in the uncompressed list.
+    kDontTransferCompressedAnimationCurves = 1u << 25,
 };
 
 // Flags given with each field.

@@ -1,4 +1,6 @@
 #include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Kinevra/Clip/ClipEvaluation.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -657,4 +660,154 @@ TEST_F(DataWriterTest, TheSampleAvatarNamesItsNodesByTheirPaths)
     for (Avatar* a : {avatar, native, byTree, swapped})
         Object::DestroyAndFree(a);
     EXPECT_FALSE(m_Log.Contains("Avatar"));
+}
+
+namespace
+{
+std::string ReadSampleSharedAssetsText()
+{
+    std::ifstream in(std::string(PLIMO_SAMPLE_DESCRIPTIONS) + "/sharedassets0.assets.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The clip at a local identifier of written shared-assets data, read as the player reads it.
+AnimationClip* ReadWrittenClip(const std::string& json, int64_t localIdentifier)
+{
+    DataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParseDataDescription(json, description, error)) << error;
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    EXPECT_TRUE(WriteDataDescription(description, bytes));
+    LoadedSerializedFile* file = PLIMO_NEW(LoadedSerializedFile, kMemSerialization)(kMemSerialization);
+    MemoryCacheReader* cacher = PLIMO_NEW(MemoryCacheReader, kMemSerialization)(bytes);
+    EXPECT_EQ(file->OpenWithCacher(cacher, nullptr, 0, 0, -1), kSerializedFileOpenSucceeded);
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+    bool found = false;
+    EXPECT_TRUE(file->ReadObject(localIdentifier, 0, false, nullptr, &found, *clip));
+    EXPECT_TRUE(found);
+    for (const SerializedObjectEntry& entry : file->GetObjects())
+        if (entry.localIdentifier == localIdentifier)
+            EXPECT_EQ(file->GetTypes()[entry.typeIndex].conversionState, kTypeEqualsRunningLayout);
+    file->Release();
+    return clip;
+}
+} // namespace
+
+TEST_F(DataWriterTest, TheSampleClipsCarryTheirCurvesEventsAndMuscleClips)
+{
+    const std::string json = ReadSampleSharedAssetsText();
+    const struct
+    {
+        int64_t id;
+        const char* name;
+        float length;
+        bool loop;
+        std::vector<std::pair<float, const char*>> events;
+    } cases[] = {{10, "Idle", 2, true, {}},
+                 {11, "Walk", 1, true, {{0.25f, "OnFootstep"}, {0.75f, "OnFootstep"}}},
+                 {12, "Run", 0.6f, true, {}},
+                 {13, "Wave", 1.5f, false, {{0.5f, "OnWave"}}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationClip* clip = ReadWrittenClip(json, c.id);
+        EXPECT_TRUE(m_Log.Entries().empty());
+        EXPECT_STREQ(clip->GetName(), c.name);
+        EXPECT_FALSE(clip->IsLegacy());
+        EXPECT_EQ(clip->IsLooping(), c.loop);
+        EXPECT_EQ(clip->m_WrapMode, c.loop ? 2 : 1);
+        EXPECT_EQ(clip->m_PositionCurves.size(), 1u);
+        EXPECT_EQ(clip->m_RotationCurves.size(), 4u);
+        ASSERT_EQ(clip->m_Events.size(), c.events.size());
+        for (size_t i = 0; i < c.events.size(); ++i)
+        {
+            EXPECT_EQ(clip->m_Events[i].time, c.events[i].first);
+            EXPECT_STREQ(clip->m_Events[i].functionName.c_str(), c.events[i].second);
+        }
+        const std::pair<float, float> range = clip->GetRange();
+        EXPECT_FLOAT_EQ(range.first, 0);
+        EXPECT_FLOAT_EQ(range.second, c.length);
+        EXPECT_FLOAT_EQ(clip->GetAverageDuration(), c.length);
+
+        const kinevra::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+        ASSERT_NE(muscle, nullptr);
+        EXPECT_GE(clip->GetMuscleClipSize(), sizeof(kinevra::ClipMuscleConstant));
+        EXPECT_FALSE(clip->IsHumanMotion());
+        const kinevra::Clip& curves = *muscle->m_Clip;
+        // Hips position (3) and four rotations (4 each), one streamed curve per component.
+        ASSERT_EQ(curves.m_StreamedClip.curveCount, 19u);
+        ASSERT_EQ(clip->m_ClipBindingConstant.genericBindings.size(), 5u);
+        const GenericBinding& hips = clip->m_ClipBindingConstant.genericBindings[0];
+        EXPECT_EQ(hips.path, ComputeCRC32("Hips", 4));
+        EXPECT_EQ(hips.attribute, 1u);
+        EXPECT_EQ(hips.typeID, 4);
+        EXPECT_EQ(clip->m_ClipBindingConstant.genericBindings[1].attribute, 2u);
+        for (int32_t index : muscle->m_IndexArray)
+            EXPECT_EQ(index, -1);
+
+        // The stream's cubics give the curves' own values at any time.
+        kinevra::memory::KinevraAllocator records(kMemAnimation);
+        kinevra::ClipEvaluationCache* cache =
+            kinevra::CreateClipEvaluationCache(curves, kinevra::GetClipCurveCount(curves), records);
+        kinevra::ClipValueBuffer* buffer = kinevra::CreateClipValueBuffer(curves, records);
+        for (float t = 0; t <= c.length; t += c.length / 7)
+        {
+            kinevra::EvaluateClip(curves, t, *cache, *buffer);
+            const Vector3f position = clip->m_PositionCurves[0].curve.EvaluateClamped(t);
+            EXPECT_NEAR(buffer->values[1], position.y, 1e-4f) << t;
+            const Quaternionf legL = clip->m_RotationCurves[2].curve.EvaluateClamped(t);
+            EXPECT_NEAR(buffer->values[3 + 4 * 2], legL.x, 1e-4f) << t;
+        }
+        EXPECT_NEAR(muscle->m_ValueArrayDelta[1].m_Start, 0.95f + (c.id == 12 ? 0 : 0.05f), 1e-6f);
+        kinevra::DestroyClipValueBuffer(buffer, records);
+        kinevra::DestroyClipEvaluationCache(cache, records);
+
+        // Cut anywhere, the clip reads without leaving its data and keeps no muscle clip sampling could
+        // not trust.
+        const dynamic_array<uint8_t> whole = WriteObject(*clip);
+        for (size_t cut = 0; cut < whole.size(); cut += 29)
+        {
+            dynamic_array<uint8_t> part(kMemTempAlloc);
+            part.assign(whole.begin(), whole.begin() + cut);
+            AnimationClip* cutClip = static_cast<AnimationClip*>(
+                Object::CreateObjectOfType(AnimationClip::GetClassTypeRecord(), 0, kMemBaseObject));
+            ReadObject(*cutClip, part);
+            if (cutClip->GetMuscleClip() != nullptr)
+                EXPECT_TRUE(kinevra::ValidateClipMuscleConstant(*cutClip->GetMuscleClip())) << cut;
+            Object::DestroyAndFree(cutClip);
+        }
+        m_Log.Clear(); // the cut reads report their short data
+        Object::DestroyAndFree(clip);
+    }
+}
+
+TEST_F(DataWriterTest, BadClipDescriptionsAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        const char* clip;
+        const char* message;
+    } cases[] = {
+        {R"({"name": "A", "curves": [{"path": "Hips", "attribute": "m_LocalPosition", "keys": [[0, 1, 2]]}]})",
+         "needs 10 numbers"},
+        {R"({"name": "A", "curves": [{"path": "Hips", "attribute": "m_Weight", "keys": [[0, 1, 0, 0]]}]})",
+         "needs the \"class\""},
+        {R"({"name": "A", "curves": [{"attribute": "m_Weight", "class": "NoSuchClass", "keys": [[0, 1, 0, 0]]}]})",
+         "unknown class"},
+        {R"({"name": "A", "curves": [{"attribute": "m_LocalScale", "keys": [[1, 1,1,1, 0,0,0, 0,0,0], [0, 1,1,1, 0,0,0, 0,0,0]]}]})",
+         "ascending time order"},
+        {R"({"name": "A", "events": [{"time": 1}]})", "\"functionName\""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string json = std::string(R"({"objects": [{"localIdentifier": 5, "classID": 74, )") +
+                                 R"("className": "AnimationClip", "version": 6, "clip": )" + c.clip + "}]}";
+        DataDescription description;
+        std::string error;
+        EXPECT_FALSE(ParseDataDescription(json, description, error)) << c.clip;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }

@@ -1,0 +1,407 @@
+#include "Tools/DataWriter/ClipBuilder.h"
+
+#include "Runtime/Animation/Clips/AnimationClipTransfer.h"
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/SceneGraph/Types/TypeRegistry.h"
+#include "Tools/DataWriter/BuiltObject.h"
+#include "Tools/DataWriter/DescribedObject.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+using namespace kinevra;
+
+namespace
+{
+// Transform attributes of generic bindings.
+enum TransformAttribute : uint32_t
+{
+    kBindPosition = 1,
+    kBindRotation = 2,
+    kBindScale = 3,
+    kBindEuler = 4,
+};
+constexpr int32_t kTransformClassID = 4;
+
+struct Key
+{
+    float time;
+    float value, in, out;
+};
+
+// One component of a described curve: what the key stream samples.
+struct ComponentCurve
+{
+    std::vector<Key> keys;
+};
+
+struct DescribedCurve
+{
+    std::string path;
+    std::string attribute;
+    uint32_t bindAttribute = 0;
+    int32_t classID = kTransformClassID;
+    int components = 1;
+    // keys[k] = time, then components values, in-slopes and out-slopes.
+    std::vector<std::vector<float>> keys;
+};
+
+uint32_t Crc(const std::string& text)
+{
+    return ComputeCRC32(text.data(), text.size());
+}
+
+uint32_t FloatBits(float value)
+{
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof(word));
+    return word;
+}
+
+bool ReadCurve(const rapidjson::Value& node, DescribedCurve& curve, std::string& error)
+{
+    if (!node.IsObject() || !node.HasMember("attribute") || !node["attribute"].IsString() ||
+        !node.HasMember("keys") || !node["keys"].IsArray())
+    {
+        error = "a clip curve needs its \"attribute\" and \"keys\"";
+        return false;
+    }
+    curve.path = node.HasMember("path") && node["path"].IsString() ? node["path"].GetString() : "";
+    curve.attribute = node["attribute"].GetString();
+    const struct
+    {
+        const char* name;
+        uint32_t bind;
+        int components;
+    } kTransform[] = {{"m_LocalPosition", kBindPosition, 3},
+                      {"m_LocalRotation", kBindRotation, 4},
+                      {"m_LocalScale", kBindScale, 3},
+                      {"m_LocalEuler", kBindEuler, 3}};
+    bool known = false;
+    for (const auto& t : kTransform)
+        if (curve.attribute == t.name)
+        {
+            curve.bindAttribute = t.bind;
+            curve.components = t.components;
+            known = true;
+        }
+    if (!known)
+    {
+        if (!node.HasMember("class") || !node["class"].IsString())
+        {
+            error = "the float curve \"" + curve.attribute + "\" needs the \"class\" that owns it";
+            return false;
+        }
+        const TypeRecord* type = GetTypeRegistry().FindTypeByName(node["class"].GetString());
+        if (type == nullptr)
+        {
+            error = std::string("a clip curve names the unknown class \"") + node["class"].GetString() + "\"";
+            return false;
+        }
+        curve.classID = type->persistentTypeID;
+        curve.bindAttribute = Crc(curve.attribute);
+    }
+    const size_t width = 1 + 3 * static_cast<size_t>(curve.components);
+    float previous = -INFINITY;
+    for (const rapidjson::Value& key : node["keys"].GetArray())
+    {
+        if (!key.IsArray() || key.Size() != width)
+        {
+            error =
+                "a key of the curve \"" + curve.attribute + "\" needs " + std::to_string(width) + " numbers";
+            return false;
+        }
+        std::vector<float> numbers;
+        for (const rapidjson::Value& number : key.GetArray())
+        {
+            if (!number.IsNumber())
+            {
+                error = "a key of the curve \"" + curve.attribute + "\" holds a value that is not a number";
+                return false;
+            }
+            numbers.push_back(number.GetFloat());
+        }
+        if (!(numbers[0] > previous))
+        {
+            error = "the keys of the curve \"" + curve.attribute + "\" are not in ascending time order";
+            return false;
+        }
+        previous = numbers[0];
+        curve.keys.push_back(numbers);
+    }
+    if (curve.keys.empty())
+    {
+        error = "the curve \"" + curve.attribute + "\" has no key";
+        return false;
+    }
+    return true;
+}
+
+template <class Curve, class Value>
+void FillCurve(Curve& out, const DescribedCurve& curve, Value (*make)(const float*))
+{
+    for (const std::vector<float>& key : curve.keys)
+    {
+        Keyframe<Value> frame(key[0], make(&key[1]));
+        frame.inSlope = make(&key[1 + curve.components]);
+        frame.outSlope = make(&key[1 + 2 * curve.components]);
+        out.AddKey(frame);
+    }
+}
+
+Vector3f MakeVector(const float* v)
+{
+    return Vector3f(v[0], v[1], v[2]);
+}
+Quaternionf MakeQuaternion(const float* v)
+{
+    return Quaternionf(v[0], v[1], v[2], v[3]);
+}
+float MakeFloat(const float* v)
+{
+    return v[0];
+}
+
+void AddToClip(AnimationClip& clip, const DescribedCurve& curve)
+{
+    switch (curve.bindAttribute)
+    {
+    case kBindRotation:
+    {
+        QuaternionCurve record;
+        record.path = curve.path.c_str();
+        FillCurve(record.curve, curve, &MakeQuaternion);
+        clip.m_RotationCurves.push_back(record);
+        return;
+    }
+    case kBindPosition:
+    case kBindScale:
+    case kBindEuler:
+    {
+        Vector3Curve record;
+        record.path = curve.path.c_str();
+        FillCurve(record.curve, curve, &MakeVector);
+        (curve.bindAttribute == kBindPosition ? clip.m_PositionCurves
+         : curve.bindAttribute == kBindScale  ? clip.m_ScaleCurves
+                                              : clip.m_EulerCurves)
+            .push_back(record);
+        return;
+    }
+    default:
+    {
+        FloatCurve record;
+        record.path = curve.path.c_str();
+        record.attribute = curve.attribute.c_str();
+        record.classID = GetTypeRegistry().FindTypeOrPlaceholderByClassID(curve.classID);
+        FillCurve(record.curve, curve, &MakeFloat);
+        clip.m_FloatCurves.push_back(record);
+    }
+    }
+}
+
+// The bytes the constant's records take laid end to end, as one blob of them would.
+class MeasuringAllocator final : public memory::Allocator
+{
+public:
+    explicit MeasuringAllocator(memory::Allocator& inner) : m_Inner(inner) {}
+    void* Allocate(size_t size, size_t align) override
+    {
+        m_Size = (m_Size + align - 1) / align * align + size;
+        return m_Inner.Allocate(size, align);
+    }
+    void Deallocate(void* pointer) override { m_Inner.Deallocate(pointer); }
+    size_t Size() const { return m_Size; }
+
+private:
+    memory::Allocator& m_Inner;
+    size_t m_Size = 0;
+};
+
+template <typename T>
+T* CopyInto(memory::Allocator& allocator, const std::vector<T>& values)
+{
+    T* data = NewRecords<T>(allocator, values.size());
+    if (data != nullptr)
+        std::memcpy(data, values.data(), sizeof(T) * values.size());
+    return data;
+}
+
+// The Hermite segment from key a to key b as cubic coefficients in seconds after a.
+void Segment(const Key& a, const Key& b, float out[4])
+{
+    const float dt = b.time - a.time;
+    const float slope = (b.value - a.value) / dt;
+    out[0] = (a.out + b.in - 2 * slope) / (dt * dt);
+    out[1] = (3 * slope - 2 * a.out - b.in) / dt;
+    out[2] = a.out;
+    out[3] = a.value;
+    // A stepped segment (infinite slope) holds its first value.
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1]) || !std::isfinite(out[2]))
+        out[0] = out[1] = out[2] = 0;
+}
+
+bool BuildMuscleClip(AnimationClip& clip, const std::vector<DescribedCurve>& curves, bool loop)
+{
+    std::vector<ComponentCurve> components;
+    for (const DescribedCurve& curve : curves)
+    {
+        GenericBinding binding;
+        binding.path = Crc(curve.path);
+        binding.attribute = curve.bindAttribute;
+        binding.typeID = curve.classID;
+        clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+        for (int c = 0; c < curve.components; ++c)
+        {
+            ComponentCurve component;
+            for (const std::vector<float>& key : curve.keys)
+                component.keys.push_back(
+                    {key[0], key[1 + c], key[1 + curve.components + c], key[1 + 2 * curve.components + c]});
+            components.push_back(component);
+        }
+    }
+
+    std::map<float, std::vector<std::pair<uint32_t, std::array<float, 4>>>> frames;
+    float start = INFINITY, stop = -INFINITY;
+    for (uint32_t i = 0; i < components.size(); ++i)
+    {
+        const std::vector<Key>& keys = components[i].keys;
+        start = std::min(start, keys.front().time);
+        stop = std::max(stop, keys.back().time);
+        for (size_t k = 0; k < keys.size(); ++k)
+        {
+            std::array<float, 4> c{0, 0, 0, keys[k].value};
+            if (k + 1 < keys.size())
+                Segment(keys[k], keys[k + 1], c.data());
+            frames[keys[k].time].push_back({i, c});
+        }
+    }
+    if (components.empty())
+        start = 0, stop = 1;
+
+    std::vector<uint32_t> words;
+    for (const auto& [time, keys] : frames)
+    {
+        words.push_back(FloatBits(time));
+        words.push_back(static_cast<uint32_t>(keys.size()));
+        for (const auto& [curve, c] : keys)
+        {
+            words.push_back(curve);
+            for (float coefficient : c)
+                words.push_back(FloatBits(coefficient));
+        }
+    }
+    if (!components.empty())
+    {
+        // The stream ends with a frame later than any sample time; it repeats curve 0's last value.
+        words.push_back(FloatBits(INFINITY));
+        words.push_back(1);
+        words.push_back(0);
+        for (float coefficient : {0.0f, 0.0f, 0.0f, components[0].keys.back().value})
+            words.push_back(FloatBits(coefficient));
+    }
+
+    MeasuringAllocator measured(clip.GetAllocator());
+    ClipMuscleConstant* constant = CreateClipMuscleConstant(measured);
+    Clip* data = NewRecords<Clip>(measured, 1);
+    ValueArrayConstant* binding = NewRecords<ValueArrayConstant>(measured, 1);
+    if (constant == nullptr || data == nullptr || binding == nullptr)
+        return false;
+    data->m_StreamedClip.dataSize = static_cast<uint32_t>(words.size());
+    data->m_StreamedClip.data.Set(CopyInto(measured, words));
+    data->m_StreamedClip.curveCount = static_cast<uint32_t>(components.size());
+    data->m_Binding.Set(binding);
+    constant->m_Clip.Set(data);
+    std::vector<ValueDelta> deltas;
+    for (const ComponentCurve& component : components)
+        deltas.push_back({component.keys.front().value, component.keys.back().value});
+    constant->m_ValueArrayCount = static_cast<uint32_t>(deltas.size());
+    constant->m_ValueArrayDelta.Set(CopyInto(measured, deltas));
+    constant->m_StartTime = start;
+    constant->m_StopTime = stop;
+    constant->m_LoopTime = loop;
+    clip.SetMuscleClip(constant, static_cast<uint32_t>(measured.Size()));
+    return ValidateClipMuscleConstant(*constant);
+}
+
+bool ReadEvent(const rapidjson::Value& node, AnimationEvent& event, std::string& error)
+{
+    if (!node.IsObject() || !node.HasMember("time") || !node["time"].IsNumber() ||
+        !node.HasMember("functionName") || !node["functionName"].IsString())
+    {
+        error = "a clip event needs its \"time\" and \"functionName\"";
+        return false;
+    }
+    event.time = node["time"].GetFloat();
+    event.functionName = node["functionName"].GetString();
+    if (node.HasMember("data") && node["data"].IsString())
+        event.data = node["data"].GetString();
+    if (node.HasMember("floatParameter") && node["floatParameter"].IsNumber())
+        event.floatParameter = node["floatParameter"].GetFloat();
+    if (node.HasMember("intParameter") && node["intParameter"].IsInt())
+        event.intParameter = node["intParameter"].GetInt();
+    return true;
+}
+} // namespace
+
+bool BuildClipObject(const rapidjson::Value& description, DescribedObject& object, std::string& error)
+{
+    if (!description.IsObject())
+    {
+        error = "a clip is described by an object";
+        return false;
+    }
+    std::vector<DescribedCurve> curves;
+    if (description.HasMember("curves"))
+    {
+        if (!description["curves"].IsArray())
+        {
+            error = "a clip's \"curves\" is a list";
+            return false;
+        }
+        for (const rapidjson::Value& node : description["curves"].GetArray())
+        {
+            curves.emplace_back();
+            if (!ReadCurve(node, curves.back(), error))
+                return false;
+        }
+    }
+
+    // Made off the registry: only its stored fields are used.
+    AnimationClip clip(kMemAnimation, kCreateObjectFromNonMainThread);
+    clip.SetName(description.HasMember("name") && description["name"].IsString()
+                     ? description["name"].GetString()
+                     : "");
+    clip.m_Legacy =
+        description.HasMember("legacy") && description["legacy"].IsBool() && description["legacy"].GetBool();
+    if (description.HasMember("wrapMode") && description["wrapMode"].IsInt())
+        clip.m_WrapMode = description["wrapMode"].GetInt();
+    if (description.HasMember("sampleRate") && description["sampleRate"].IsNumber())
+        clip.m_SampleRate = description["sampleRate"].GetFloat();
+    const bool loop =
+        description.HasMember("loop") && description["loop"].IsBool() && description["loop"].GetBool();
+    for (const DescribedCurve& curve : curves)
+        AddToClip(clip, curve);
+    if (description.HasMember("events") && description["events"].IsArray())
+    {
+        for (const rapidjson::Value& node : description["events"].GetArray())
+        {
+            AnimationEvent event;
+            if (!ReadEvent(node, event, error))
+                return false;
+            clip.m_Events.push_back(event);
+        }
+        std::stable_sort(clip.m_Events.begin(), clip.m_Events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    }
+    if (!clip.m_Legacy && !BuildMuscleClip(clip, curves, loop))
+    {
+        error = "out of memory for the clip's muscle constant";
+        return false;
+    }
+    StoreBuiltObject(object, clip, "AnimationClip");
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+struct DescribedObject;
+
+// An animation clip:
+// {
+//   "name": "Walk", "legacy": false, "wrapMode": 2, "sampleRate": 30, "loop": true,   all but name optional
+//   "curves": [{"path": "Hips/Spine", "attribute": "m_LocalRotation",
+//               "keys": [[time, value..., inSlope..., outSlope...], ...]}, ...],
+//   "events": [{"time": 0.25, "functionName": "OnFootstep", "data": "", "floatParameter": 0,
+//               "intParameter": 0}, ...]
+// }
+// The attribute is "m_LocalPosition", "m_LocalScale", "m_LocalEuler" (three components each),
+// "m_LocalRotation" (four), or a float property with its owning "class" name (one component). A non-legacy
+// clip also gets its muscle constant: every component's Hermite segments as cubics in the key stream (a
+// frame per key time and one at +infinity), one generic binding per curve, start and stop values and
+// times, and no humanoid channel.
+bool BuildClipObject(const rapidjson::Value& description, DescribedObject& object, std::string& error);
