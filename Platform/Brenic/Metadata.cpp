@@ -38,6 +38,10 @@ struct Registry
     std::map<std::pair<ClassRecord*, int>, ClassRecord*, std::less<std::pair<ClassRecord*, int>>,
              StlLabelAllocator<std::pair<const std::pair<ClassRecord*, int>, ClassRecord*>, kMemMono>>
         multiDimensionalArrays;
+    // While the linked records are being described, a class that a description names (a generic
+    // delegate instance, say) joins before its bases have their fields: it is finished after them.
+    bool describingLinked = false;
+    MonoVector<ClassRecord*> finishedAfterLinked;
 };
 
 Registry* s_Registry = nullptr;
@@ -144,10 +148,16 @@ void RegisterLinkedClasses()
         (*entry)->registered.store(true, std::memory_order_relaxed);
     }
     const size_t linked = s_Registry->classes.size();
+    s_Registry->describingLinked = true;
     for (size_t i = 0; i < linked; ++i)
         s_Registry->classes[i]->describe(s_Registry->classes[i]);
+    s_Registry->describingLinked = false;
+    // The pointer-free and finaliser traits come from the bases' fields and finalisers.
     for (size_t i = 0; i < linked; ++i)
         FinishDescribed(s_Registry->classes[i]);
+    for (ClassRecord* klass : s_Registry->finishedAfterLinked)
+        FinishDescribed(klass);
+    s_Registry->finishedAfterLinked = MonoVector<ClassRecord*>();
 }
 
 ClassRecord* EnsureRegistered(ClassRecord* klass)
@@ -159,7 +169,10 @@ ClassRecord* EnsureRegistered(ClassRecord* klass)
         return klass;
     CompleteRecord(klass);
     klass->describe(klass);
-    FinishDescribed(klass);
+    if (s_Registry->describingLinked)
+        s_Registry->finishedAfterLinked.push_back(klass);
+    else
+        FinishDescribed(klass);
     AddToRegistry(klass);
     klass->registered.store(true, std::memory_order_release);
     return klass;

@@ -197,6 +197,18 @@ bool NamesNoUnregisteredClass(const DescribedObject& object, const TypeTree& tre
     }
     return true;
 }
+
+// A script component's type entry names its script, so that the loader can give the component its
+// managed instance as soon as it makes the component (before its data is read). -1 for other objects.
+int16_t ScriptTypeOf(SerializedFileWriter& writer, const DescribedObject& object)
+{
+    if (object.className != "MonoBehaviour")
+        return -1;
+    for (const DescribedField& field : object.fields)
+        if (field.name == "m_Script" && field.kind == DescribedField::kReference && field.pathID != 0)
+            return writer.AddScriptType(field.fileID, field.pathID);
+    return -1;
+}
 } // namespace
 
 bool AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& object, std::string& error)
@@ -214,7 +226,7 @@ bool AddDescribedObject(SerializedFileWriter& writer, const DescribedObject& obj
     BuildDescribedTypeTree(object, tree);
     if (!NamesNoUnregisteredClass(object, tree, error))
         return false;
-    const int type = writer.AddType(object.classID, tree);
+    const int type = writer.AddType(object.classID, tree, ScriptTypeOf(writer, object));
     const std::vector<uint8_t> bytes = WriteDescribedObject(object);
     writer.AddObjectData(object.localIdentifier, type, bytes.data(), bytes.size());
     return true;

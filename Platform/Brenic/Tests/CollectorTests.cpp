@@ -1,5 +1,7 @@
+#include "Platform/Brenic/ClassLibrary/Action.h"
 #include "Platform/Brenic/Handles.h"
 #include "Platform/Brenic/Liveness.h"
+#include "Platform/Brenic/Metadata.h"
 #include "Platform/Brenic/Runtime.h"
 #include "Platform/Brenic/Tests/TestClasses.h"
 #include "Platform/Brenic/Threads.h"
@@ -224,4 +226,51 @@ TEST(BrenicCollector, StressModeCollectsWhileObjectsStayReachable)
     for (brenic::Ref<Node> n = head; n; n = n->next)
         EXPECT_EQ(n->value, expected--);
     EXPECT_EQ(expected, -1);
+}
+
+namespace
+{
+typedef System::Action<brenic::Ref<Announcer>> Announcement;
+
+// An announcer with two listeners, all three known only through the handles (source first).
+__attribute__((noinline)) void MakeTwoListenerEvent(uint32_t handles[3])
+{
+    const brenic::MethodRecord* hear = brenic::FindMethod(brenic::ClassOf<Announcer>(), "OnAnnounced", 1);
+    brenic::Ref<Announcer> source = brenic::New<Announcer>();
+    handles[0] = brenic::NewStrongHandle(source.GetObject());
+    brenic::Ref<System::Delegate> listeners = nullptr;
+    for (int i = 1; i < 3; ++i)
+    {
+        brenic::Ref<Announcer> listener = brenic::New<Announcer>();
+        handles[i] = brenic::NewStrongHandle(listener.GetObject());
+        listeners = System::Delegate::Combine(listeners, brenic::NewDelegate<Announcement>(listener, hear));
+    }
+    source->Announced = brenic::Ref<Announcement>::FromObject(listeners.GetObject());
+}
+
+// Garbage of every small size, so that whatever a collection freed is soon reused.
+__attribute__((noinline)) void ChurnTheHeap()
+{
+    for (int round = 0; round < 200; ++round)
+        for (int32_t length = 1; length < 16; ++length)
+            brenic::NewArrayOf<int32_t>(length)->Data()[0] = -1;
+}
+} // namespace
+
+// The combined delegate's class is first named by a description made before the delegate bases had
+// theirs: it must still be scanned, or the invocation list dies while the event holds it.
+TEST(BrenicCollector, AnEventsCombinedDelegateKeepsItsInvocationList)
+{
+    uint32_t handles[3];
+    MakeTwoListenerEvent(handles);
+    CollectClean();
+    ChurnTheHeap();
+    CollectClean();
+    auto* source = static_cast<Announcer*>(brenic::GetHandleTarget(handles[0]));
+    ASSERT_TRUE(source->Announced);
+    source->Announced->Invoke(brenic::Ref<Announcer>(source));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(static_cast<Announcer*>(brenic::GetHandleTarget(handles[i]))->heard, 1) << i;
+    for (uint32_t handle : handles)
+        brenic::FreeHandle(handle);
 }

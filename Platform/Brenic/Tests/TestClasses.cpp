@@ -80,3 +80,10 @@ PLIMO_DESCRIBE(Counter, kBrenicTestImage, "BrenicTests", "Counter")
     d.Field("limit", &Counter::limit);
     d.Method("MoveNext", &Counter::MoveNext);
 }
+
+PLIMO_DESCRIBE(Announcer, kBrenicTestImage, "BrenicTests", "Announcer")
+{
+    d.Field("Announced", &Announcer::Announced);
+    d.Field("heard", &Announcer::heard);
+    d.Method("OnAnnounced", &Announcer::OnAnnounced);
+}

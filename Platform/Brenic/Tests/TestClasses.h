@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Brenic/ClassLibrary/Action.h"
 #include "Platform/Brenic/ClassLibrary/Corlib.h"
 #include "Platform/Brenic/ObjectModel.h"
 
@@ -98,5 +99,15 @@ public:
 
     int32_t position;
     int32_t limit;
+};
+// An event as the game declares one: a generic action over the class itself, which the class's own
+// description is the first to name.
+class Announcer : public System::Object
+{
+    PLIMO_CLASS(Announcer, System::Object)
+public:
+    brenic::Ref<System::Action<brenic::Ref<Announcer>>> Announced;
+    int32_t heard;
+    void OnAnnounced(brenic::Ref<Announcer>) { ++heard; }
 };
 } // namespace BrenicTests

@@ -162,6 +162,10 @@ const char* GetFullClassName(Component* component)
 
 void AttachScript(Object* behaviour, int32_t scriptInstanceID, Object* script)
 {
+    // A component made before its script was read is left unbound: its own read names the script and
+    // binds it then, where binding the reference alone now would keep it missing for good.
+    if (script == nullptr)
+        return;
     static_cast<MonoBehaviour*>(behaviour)->AttachScript(scriptInstanceID, ObjectCast<MonoScript>(script));
 }
 

@@ -116,8 +116,8 @@ bool MakeArrayElementContext(const CommandFieldInfo& info, const CommandContext&
 // Calls the callback command's method on the context's object or struct; an exception is logged.
 void InvokeCallbackCommand(const CommandFieldInfo& info, const CommandContext& context);
 
-// The managed object of an engine object; with kReadInLoadModeOne in the options the lookup is the
-// thread-safe one.
+// The managed object of an engine object; with kReadInLoadModeOne in the options (inside a file read)
+// the lookup is the thread-safe one, and a target that the load has not made yet is produced.
 ScriptingObjectPtr ScriptingObjectFromInstanceID(int32_t instanceID, uint32_t options);
 // As above, null unless the object's class is the value class or derives from it.
 ScriptingObjectPtr ReferenceFromInstanceID(int32_t instanceID, uint32_t options, ScriptingClassPtr valueClass);

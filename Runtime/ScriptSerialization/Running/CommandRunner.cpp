@@ -268,8 +268,10 @@ ScriptingObjectPtr ScriptingObjectFromInstanceID(int32_t instanceID, uint32_t op
         return wrapper;
     }
     Object::UnlockInstanceIDMap();
+    // Inside a file read the target may come later in the same load: it is produced now (a script
+    // component with its managed instance) and read later, so the field holds the object the load makes.
     // The persistent manager works under its own locks.
-    return Scripting::GetOrCreateScriptingWrapper(Object::IDToPointerThreadSafe(instanceID, true));
+    return Scripting::GetOrCreateScriptingWrapper(Object::IDToPointerWhileReading(instanceID, true));
 }
 
 ScriptingObjectPtr ReferenceFromInstanceID(int32_t instanceID, uint32_t options, ScriptingClassPtr valueClass)

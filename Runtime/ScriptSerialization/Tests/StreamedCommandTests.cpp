@@ -1,6 +1,7 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Mono/Scripting/ScriptingObject.h"
 #include "Runtime/Mono/Scripting/ScriptingWrapper.h"
+#include "Runtime/SceneGraph/Objects/ObjectPersistence.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestClasses.h"
 #include "Runtime/ScriptSerialization/Tests/ScriptSerializationTestSupport.h"
 #include "Runtime/Transfer/Transfer/TransferFlags.h"
@@ -276,6 +277,72 @@ TEST(StreamedRead, ReferencesResolveOnlyToLiveObjectsOfTheFieldsClass)
         EXPECT_FALSE(items[1]) << "ID 0";
         EXPECT_FALSE(items[2]) << "no such object";
         EXPECT_EQ(items[3].GetObject(), asset.wrapper.GetObject());
+    }
+}
+
+namespace
+{
+// A load in progress: one object that the file holds later than the one being read, made (not read) only
+// when a reference asks for it, as the persistent manager produces the targets of a file's references.
+class LaterInTheLoad final : public ObjectPersistence
+{
+public:
+    explicit LaterInTheLoad(int32_t id) : laterID(id) { previous = SetObjectPersistence(this); }
+    ~LaterInTheLoad()
+    {
+        SetObjectPersistence(previous);
+        if (produced == nullptr)
+            return;
+        // Handed over at the end of the load, then gone with the case.
+        Object::RegisterInstanceID(produced);
+        Object::DestroyAndFree(produced);
+    }
+    void ForgetObject(int32_t, ReleaseMode) override {}
+    Object* LoadPersistentObject(int32_t) override { return nullptr; }
+    // Not read yet: nothing finished to find.
+    Object* LoadObjectThreadSafe(int32_t) override { return nullptr; }
+    Object* ProduceReferencedObject(int32_t id) override
+    {
+        if (id != laterID)
+            return nullptr;
+        if (produced == nullptr)
+            produced = Object::CreateObjectOfType(SerializedTestAsset::GetClassTypeRecord(), id, kMemBaseObject,
+                                                  kCreateObjectFromNonMainThread);
+        return produced;
+    }
+    bool IsObjectAvailable(int32_t id) override { return id == laterID; }
+
+    const int32_t laterID;
+    Object* produced = nullptr;
+    ObjectPersistence* previous = nullptr;
+};
+} // namespace
+
+// A field read from a file may name an object that the same load reads only later: it gets that object,
+// the same one for every reference to it, and outside a file read nothing is produced.
+TEST(StreamedRead, AReferenceToAnObjectLaterInTheLoadGetsThatObject)
+{
+    const int32_t laterID = 1000002;
+    for (uint32_t options : {0u, uint32_t(kReadInLoadModeOne)})
+    {
+        LaterInTheLoad load(laterID);
+        ByteFixture f;
+        f.Reference(laterID).Int(2).Reference(laterID).Reference(laterID);
+        Ref<References> refs = NewScript<References>();
+        EXPECT_FALSE(ReadScript(f.Bytes(), refs.GetObject(), false, options));
+        ASSERT_TRUE(refs->assets);
+        const Ref<S::TestAsset>* items = refs->assets->Data();
+        if (options == 0)
+        {
+            EXPECT_FALSE(refs->asset);
+            EXPECT_EQ(load.produced, nullptr);
+            continue;
+        }
+        ASSERT_NE(load.produced, nullptr);
+        ASSERT_TRUE(refs->asset);
+        EXPECT_EQ(Scripting::GetCachedNativePointer(refs->asset.GetObject()), load.produced);
+        EXPECT_EQ(items[0].GetObject(), refs->asset.GetObject());
+        EXPECT_EQ(items[1].GetObject(), refs->asset.GetObject());
     }
 }
 

@@ -185,6 +185,10 @@ int32_t SerializedFileWriter::AddExternal(const char* pathName, const GUID& guid
 
 int16_t SerializedFileWriter::AddScriptType(int32_t localFileIndex, int64_t localIdentifier)
 {
+    // The components of one script share its entry, and so their type entry.
+    for (size_t i = 0; i < m_ScriptTypes.size(); ++i)
+        if (m_ScriptTypes[i].first == localFileIndex && m_ScriptTypes[i].second == localIdentifier)
+            return static_cast<int16_t>(i);
     m_ScriptTypes.push_back(std::make_pair(localFileIndex, localIdentifier));
     return static_cast<int16_t>(m_ScriptTypes.size() - 1);
 }

@@ -37,6 +37,7 @@ public:
     bool AddObject(int64_t localIdentifier, Object& object);
     // File ID (1, 2, ...) of a referenced file.
     int32_t AddExternal(const char* pathName, const GUID& guid = GUID{{0, 0, 0, 0}}, int32_t type = 0);
+    // The index of the script entry (local file index, local identifier); one entry per script.
     int16_t AddScriptType(int32_t localFileIndex, int64_t localIdentifier);
     // Instance IDs that references may name: objects of this file or of an external one.
     void MapInstanceID(int32_t instanceID, int32_t fileID, int64_t localIdentifier);
