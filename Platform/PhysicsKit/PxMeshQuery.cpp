@@ -319,7 +319,7 @@ bool RaycastMeshGeometry(const PxVec3& origin, const PxVec3& unitDir, const PxGe
     hit.distance = reach;
     hit.position = Add(origin, Mul(unitDir, reach));
     hit.normal = Rotate(pose.q, normal);
-    hit.faceIndex = view.mesh->remap[best];
+    hit.faceIndex = view.convex ? 0xFFFFFFFFu : view.mesh->remap[best];
     return true;
 }
 
@@ -444,7 +444,7 @@ bool SweepSphereMeshGeometry(const PxVec3& centre, PxReal radius, const PxVec3& 
     hit.distance = reach;
     hit.normal = Rotate(pose.q, bestNormal);
     hit.position = Add(centre, Mul(unitDir, reach));
-    hit.faceIndex = view.mesh->remap[best];
+    hit.faceIndex = view.convex ? 0xFFFFFFFFu : view.mesh->remap[best];
     return true;
 }
 

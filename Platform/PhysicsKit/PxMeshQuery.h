@@ -4,7 +4,8 @@
 #include "Platform/PhysicsKit/PxGeometryQuery.h"
 
 // Kit-internal: the geometry queries on convex meshes, triangle meshes and height fields, whose triangles
-// are scaled by the geometry and placed by the pose. Face indices are source triangles.
+// are scaled by the geometry and placed by the pose. Face indices are source triangles; a hull's faces
+// have none (0xFFFFFFFF).
 namespace physx
 {
 namespace kit
