@@ -364,6 +364,20 @@ TEST_F(MeshColliderFixture, TheModuleCooksBytesAndMakesMeshesFromThem)
     EXPECT_EQ(static_cast<physx::PxConvexMesh*>(hull)->getNbVertices(), 8u);
     module.ReleaseConvexMesh(hull);
 
+    // Height fields from a kit description; a description the kit refuses gives none.
+    physx::PxHeightFieldSample samples[6];
+    physx::PxHeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 3;
+    desc.samples = samples;
+    void* field = module.CreateHeightField(&desc);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(static_cast<physx::PxHeightField*>(field)->getNbColumns(), 3u);
+    module.ReleaseKitObject(field);
+    desc.nbColumns = 1;
+    EXPECT_EQ(module.CreateHeightField(&desc), nullptr);
+    EXPECT_EQ(physx::PxHeightField::liveCount(), 0u);
+
     dynamic_array<uint8_t> big(kMemTempAlloc);
     ASSERT_TRUE(BakeMeshToBytes(quad, false, false, true, big));
     EXPECT_EQ(big.size(), bytes.size());
