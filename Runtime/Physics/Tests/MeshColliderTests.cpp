@@ -348,6 +348,13 @@ TEST_F(MeshColliderFixture, TheModuleCooksBytesAndMakesMeshesFromThem)
 {
     Mesh& quad = MakeMesh();
     EXPECT_EQ(DescribeMeshForLog(quad), ", Mesh asset path \"\" Mesh name \"Quad\"");
+    // A mesh an object instanced names that object's place in the scene.
+    GameObject& parent = MakeObject("Level");
+    GameObject& owner = MakeObject("Rock");
+    TransformOf(owner).SetParent(&TransformOf(parent), false);
+    quad.SetOwnerFilterID(TransformOf(owner).GetInstanceID());
+    EXPECT_EQ(DescribeMeshForLog(quad), "Scene hierarchy path \"Level/Rock\", Mesh asset path \"\" Mesh name \"Quad\"");
+    quad.SetOwnerFilterID(0);
     PhysicsModule module;
     Matrix4x4f identity;
     identity.SetIdentity();
