@@ -2,7 +2,12 @@
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/PhysicsKit/PxGeometryQuery.h"
 #include "Platform/PhysicsKit/PxShape.h"
+#include "Runtime/Core/Modules/ModuleInterfaces.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Module/PhysicsModule.h"
 #include "Runtime/Physics/Queries/PhysXRaycast.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -139,6 +144,106 @@ void BM_EveryParticleEveryBoxLoop(benchmark::State& state)
     state.counters["hits"] = float(found);
 }
 BENCHMARK(BM_EveryParticleEveryBoxLoop);
+// A 100 x 50 cell height grid, two triangles a cell, placed far from the other colliders.
+const int kGridColumns = 100, kGridRows = 50;
+const float kGridHeight = 500.0f;
+MeshCollider* s_MeshCollider = nullptr;
+bool s_OwnsPhysicsModule = false;
+Mesh* s_GridMesh = nullptr;
+std::vector<Vector3f> s_GridPoints;
+std::vector<uint16_t> s_GridIndices;
+
+const PhysicsRay kMeshRays[] = {
+    {Vector3f(12.3f, kGridHeight + 20, 7.1f), Vector3f(0, -1, 0)},
+    {Vector3f(77.7f, kGridHeight + 20, 41.9f), Vector3f(0, -1, 0)},
+    {Vector3f(-10, kGridHeight + 10, 25.5f), Vector3f(0.70710677f, -0.70710677f, 0)},
+    {Vector3f(50.2f, kGridHeight + 30, -10), Vector3f(0, -0.70710677f, 0.70710677f)},
+};
+
+void BM_MeshColliderRaycast(benchmark::State& state)
+{
+    RaycastHit hit;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(s_MeshCollider->Raycast(kMeshRays[next++ % 4], hit, 1000.0f));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_MeshColliderRaycast);
+
+// The front-face ray-triangle test the kit's mesh queries use.
+float RayTriangleDistance(const Vector3f& o, const Vector3f& d, const Vector3f& a, const Vector3f& b,
+                          const Vector3f& c, float reach)
+{
+    const Vector3f e1 = b - a, e2 = c - a;
+    const Vector3f p = Cross(d, e2);
+    const float det = Dot(e1, p);
+    if (det <= 0.0f)
+        return -1.0f;
+    const float inv = 1.0f / det;
+    const Vector3f t = o - a;
+    const float u = Dot(t, p) * inv;
+    if (u < 0.0f || u > 1.0f)
+        return -1.0f;
+    const Vector3f q = Cross(t, e1);
+    const float v = Dot(d, q) * inv;
+    if (v < 0.0f || u + v > 1.0f)
+        return -1.0f;
+    const float distance = Dot(e2, q) * inv;
+    return distance >= 0.0f && distance <= reach ? distance : -1.0f;
+}
+
+void BM_EveryTriangleLoop(benchmark::State& state)
+{
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const PhysicsRay& ray = kMeshRays[next++ % 4];
+        float best = 1000.0f;
+        int bestTriangle = -1;
+        for (size_t i = 0; i + 2 < s_GridIndices.size(); i += 3)
+        {
+            const float distance = RayTriangleDistance(
+                ray.origin, ray.direction, s_GridPoints[s_GridIndices[i]], s_GridPoints[s_GridIndices[i + 1]],
+                s_GridPoints[s_GridIndices[i + 2]], best);
+            if (distance >= 0.0f)
+            {
+                best = distance;
+                bestTriangle = int(i / 3);
+            }
+        }
+        benchmark::DoNotOptimize(best);
+        benchmark::DoNotOptimize(bestTriangle);
+    }
+}
+BENCHMARK(BM_EveryTriangleLoop);
+
+void MakeGridMeshCollider()
+{
+    // Shared cooks reach physics through the module, as at engine start.
+    s_OwnsPhysicsModule = GetIPhysics() == nullptr;
+    if (s_OwnsPhysicsModule)
+        InitializePhysicsModule();
+    for (int r = 0; r <= kGridRows; ++r)
+        for (int c = 0; c <= kGridColumns; ++c)
+            s_GridPoints.push_back(Vector3f(float(c), kGridHeight + std::sin(float(c) * 0.3f) * std::cos(float(r) * 0.2f),
+                                            float(r)));
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c)
+        {
+            const uint16_t v00 = uint16_t(r * (kGridColumns + 1) + c), v01 = uint16_t(v00 + 1),
+                           v10 = uint16_t(v00 + kGridColumns + 1), v11 = uint16_t(v10 + 1);
+            s_GridIndices.insert(s_GridIndices.end(), {v00, v10, v11, v00, v11, v01});
+        }
+    s_GridMesh = Mesh::CreateFromCode();
+    s_GridMesh->SetPositions(s_GridPoints.data(), uint32_t(s_GridPoints.size()));
+    s_GridMesh->SetIndices(s_GridIndices.data(), uint32_t(s_GridIndices.size()), 0, kPrimitiveTriangles, true);
+    GameObject* object = NewGameObjectWithComponents("Grid", "Transform", "MeshCollider", nullptr);
+    s_MeshCollider = object->QueryComponent<MeshCollider>();
+    s_MeshCollider->SetSharedMesh(s_GridMesh->GetInstanceID());
+    s_Objects.push_back(object);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,13 +297,19 @@ int main(int argc, char** argv)
         s_Particles.push_back(pack);
     }
 
+    MakeGridMeshCollider();
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({{"BM_SceneRaycastClosest", "BM_EveryShapeLoop"},
-                          {"BM_SweepParticleBatch", "BM_EveryParticleEveryBoxLoop"}});
+                          {"BM_SweepParticleBatch", "BM_EveryParticleEveryBoxLoop"},
+                          {"BM_MeshColliderRaycast", "BM_EveryTriangleLoop"}});
     for (GameObject* object : s_Objects)
         DestroyObjectImmediateChecked(object, true);
+    DestroyObjectImmediateChecked(s_GridMesh, true);
+    if (s_OwnsPhysicsModule)
+        CleanupPhysicsModule();
     s_Particles.clear_dealloc();
     registry.CallClassCleanups();
     benchmark::Shutdown();

@@ -1,3 +1,4 @@
+#include "Platform/PhysicsKit/PxCollisionMesh.h"
 #include "Platform/PhysicsKit/PxKitMemory.h"
 #include "Platform/PhysicsKit/PxMaterial.h"
 #include "Platform/PhysicsKit/PxRigidStatic.h"
@@ -22,6 +23,42 @@ bool Finite(const PxVec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// No axis may be 0: a flattened mesh has no inside and no normals.
+bool ScaleValid(const PxMeshScale& scale)
+{
+    const PxVec3& s = scale.scale;
+    const PxQuat& q = scale.rotation;
+    return Finite(s) && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f && std::isfinite(q.x) && std::isfinite(q.y) &&
+           std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+kit::RefCounted* MeshOf(const PxGeometryHolder& geometry)
+{
+    switch (geometry.type)
+    {
+    case PxGeometryType::eCONVEXMESH:
+        return geometry.convexMesh.convexMesh;
+    case PxGeometryType::eTRIANGLEMESH:
+        return geometry.triangleMesh.triangleMesh;
+    case PxGeometryType::eHEIGHTFIELD:
+        return geometry.heightField.heightField;
+    default:
+        return nullptr;
+    }
+}
+
+void AcquireMesh(const PxGeometryHolder& geometry)
+{
+    if (kit::RefCounted* mesh = MeshOf(geometry))
+        mesh->acquireReference();
+}
+
+void ReleaseMesh(const PxGeometryHolder& geometry)
+{
+    if (kit::RefCounted* mesh = MeshOf(geometry))
+        mesh->release();
+}
 } // namespace
 
 bool PxGeometryHolder::isValid() const
@@ -34,6 +71,13 @@ bool PxGeometryHolder::isValid() const
         return Positive(sphere.radius);
     case PxGeometryType::eCAPSULE:
         return Positive(capsule.radius) && std::isfinite(capsule.halfHeight) && capsule.halfHeight >= 0.0f;
+    case PxGeometryType::eCONVEXMESH:
+        return convexMesh.convexMesh != nullptr && ScaleValid(convexMesh.scale);
+    case PxGeometryType::eTRIANGLEMESH:
+        return triangleMesh.triangleMesh != nullptr && ScaleValid(triangleMesh.scale);
+    case PxGeometryType::eHEIGHTFIELD:
+        return heightField.heightField != nullptr && Positive(std::fabs(heightField.heightScale)) &&
+               Positive(std::fabs(heightField.rowScale)) && Positive(std::fabs(heightField.columnScale));
     default:
         return false;
     }
@@ -43,12 +87,14 @@ PxShape::PxShape(const PxGeometryHolder& geometry, PxMaterial* const* materials,
                  PxShapeFlags flags)
     : m_Geometry(geometry), m_Flags(flags)
 {
+    AcquireMesh(m_Geometry);
     setMaterials(materials, count);
     ++s_LiveShapes;
 }
 
 PxShape::~PxShape()
 {
+    ReleaseMesh(m_Geometry);
     --s_LiveShapes;
 }
 
@@ -74,6 +120,8 @@ void PxShape::setGeometry(const PxGeometryHolder& geometry)
                                   "PxShape::setGeometry: geometry is not valid.");
         return;
     }
+    AcquireMesh(geometry);
+    ReleaseMesh(m_Geometry);
     m_Geometry = geometry;
     MarkMoved(m_Actor);
 }

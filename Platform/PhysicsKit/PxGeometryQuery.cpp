@@ -1,4 +1,6 @@
 #include "Platform/PhysicsKit/PxGeometryQuery.h"
+#include "Platform/PhysicsKit/PxMeshQuery.h"
+#include "Platform/PhysicsKit/PxVecMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,62 +10,16 @@ namespace physx
 {
 namespace
 {
-PxVec3 Add(const PxVec3& a, const PxVec3& b)
-{
-    return PxVec3(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-
-PxVec3 Sub(const PxVec3& a, const PxVec3& b)
-{
-    return PxVec3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-PxVec3 Mul(const PxVec3& a, PxReal s)
-{
-    return PxVec3(a.x * s, a.y * s, a.z * s);
-}
-
-PxReal Dot(const PxVec3& a, const PxVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-PxVec3 Cross(const PxVec3& a, const PxVec3& b)
-{
-    return PxVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-PxVec3 Abs(const PxVec3& v)
-{
-    return PxVec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
-}
-
-PxReal& At(PxVec3& v, int axis)
-{
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
-PxReal At(const PxVec3& v, int axis)
-{
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
-PxVec3 Rotate(const PxQuat& q, const PxVec3& v)
-{
-    const PxVec3 u(q.x, q.y, q.z);
-    const PxVec3 t = Mul(Cross(u, v), 2.0f);
-    return Add(Add(v, Mul(t, q.w)), Cross(u, t));
-}
-
-PxQuat Conjugate(const PxQuat& q)
-{
-    PxQuat c;
-    c.x = -q.x;
-    c.y = -q.y;
-    c.z = -q.z;
-    c.w = q.w;
-    return c;
-}
+using kit::Abs;
+using kit::Add;
+using kit::At;
+using kit::Conjugate;
+using kit::Cross;
+using kit::Dot;
+using kit::Mul;
+using kit::Multiply;
+using kit::Rotate;
+using kit::Sub;
 
 // A hit at the ray's start, facing back along it.
 bool StartsInside(const PxVec3& origin, const PxVec3& unitDir, PxGeomRaycastHit& hit)
@@ -222,9 +178,21 @@ bool RaycastCapsule(const PxVec3& origin, const PxVec3& unitDir, const PxCapsule
 }
 } // namespace
 
-bool PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometryHolder& geometry,
-                              const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit)
+namespace kit
 {
+bool RaycastSegmentCapsuleShape(const PxVec3& origin, const PxVec3& unitDir, const PxVec3& a, const PxVec3& b,
+                                PxReal radius, PxReal maxDist, PxGeomRaycastHit& hit)
+{
+    return RaycastSegmentCapsule(origin, unitDir, a, b, radius, maxDist, hit);
+}
+} // namespace kit
+
+bool PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometryHolder& geometry,
+                              const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit, PxHitFlags hitFlags)
+{
+    if (kit::IsMeshGeometry(geometry.type))
+        return kit::RaycastMeshGeometry(origin, unitDir, geometry, pose, maxDist,
+                                        hitFlags.isSet(PxHitFlag::eMESH_BOTH_SIDES), hit);
     switch (geometry.type)
     {
     case PxGeometryType::eBOX:
@@ -240,6 +208,8 @@ bool PxGeometryQuery::raycast(const PxVec3& origin, const PxVec3& unitDir, const
 
 PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometryHolder& geometry, const PxTransform& pose)
 {
+    if (kit::IsMeshGeometry(geometry.type))
+        return kit::MeshGeometryBounds(geometry, pose);
     PxVec3 extent;
     switch (geometry.type)
     {
@@ -275,6 +245,8 @@ PxBounds3 PxGeometryQuery::getWorldBounds(const PxGeometryHolder& geometry, cons
 PxVec3 PxGeometryQuery::closestPoint(const PxVec3& point, const PxGeometryHolder& geometry,
                                      const PxTransform& pose)
 {
+    if (kit::IsMeshGeometry(geometry.type))
+        return kit::ClosestPointOnMeshGeometry(point, geometry, pose);
     switch (geometry.type)
     {
     case PxGeometryType::eBOX:
@@ -313,16 +285,6 @@ namespace physx
 {
 namespace
 {
-PxQuat Multiply(const PxQuat& a, const PxQuat& b)
-{
-    PxQuat r;
-    r.x = a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y;
-    r.y = a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x;
-    r.z = a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w;
-    r.w = a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z;
-    return r;
-}
-
 PxVec3 ClampToBox(const PxVec3& local, const PxVec3& e)
 {
     return PxVec3(std::clamp(local.x, -e.x, e.x), std::clamp(local.y, -e.y, e.y),
@@ -391,6 +353,8 @@ PxReal PxGeometryQuery::pointDistance(const PxVec3& point, const PxGeometryHolde
 bool PxGeometryQuery::overlapBox(const PxBoxGeometry& box, const PxTransform& boxPose,
                                  const PxGeometryHolder& other, const PxTransform& otherPose)
 {
+    if (kit::IsMeshGeometry(other.type))
+        return kit::OverlapBoxMeshGeometry(box, boxPose, other, otherPose);
     const PxQuat inverse = Conjugate(boxPose.q);
     const PxVec3 centre = Rotate(inverse, Sub(otherPose.p, boxPose.p));
     switch (other.type)
@@ -483,6 +447,8 @@ bool RaycastRoundedBox(const PxVec3& origin, const PxVec3& unitDir, const PxBoxG
 PxReal DepthInside(const PxVec3& point, const PxGeometryHolder& geometry, const PxTransform& pose,
                    PxVec3& outward)
 {
+    if (kit::IsMeshGeometry(geometry.type))
+        return kit::MeshDepthInside(point, geometry, pose, outward);
     if (geometry.type == PxGeometryType::eBOX)
     {
         const PxVec3 local = Rotate(Conjugate(pose.q), Sub(point, pose.p));
@@ -566,11 +532,17 @@ bool PxGeometryQuery::sweep(const PxVec3& unitDir, PxReal distance, const PxSphe
         any = RaycastCapsule(center, unitDir, grown, pose, distance, found);
         break;
     }
+    case PxGeometryType::eCONVEXMESH:
+    case PxGeometryType::eTRIANGLEMESH:
+    case PxGeometryType::eHEIGHTFIELD:
+        any = kit::SweepSphereMeshGeometry(center, r, unitDir, distance, geometry, pose, found);
+        break;
     default:
         break;
     }
     if (!any)
         return false;
+    hit.faceIndex = found.faceIndex;
     hit.distance = found.distance;
     hit.normal = found.normal;
     hit.position = Sub(found.position, Mul(found.normal, r));

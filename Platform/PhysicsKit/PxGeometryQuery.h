@@ -13,14 +13,18 @@ struct PxGeomRaycastHit
     PxVec3 position;
     PxVec3 normal;
     PxReal distance = 0.0f;
+    // The source triangle of a mesh hit, else 0xFFFFFFFF.
+    PxU32 faceIndex = 0xFFFFFFFFu;
 };
 
 struct PxGeometryQuery
 {
     // The nearest entry of a ray with a unit direction within maxDist; a ray that starts inside hits at
-    // distance 0 facing back along the ray.
+    // distance 0 facing back along the ray. Triangle meshes and height fields are hit from their front
+    // only, unless the flags hold eMESH_BOTH_SIDES.
     static bool raycast(const PxVec3& origin, const PxVec3& unitDir, const PxGeometryHolder& geometry,
-                        const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit);
+                        const PxTransform& pose, PxReal maxDist, PxGeomRaycastHit& hit,
+                        PxHitFlags hitFlags = PxHitFlags(PxHitFlag::eDEFAULT));
     static PxBounds3 getWorldBounds(const PxGeometryHolder& geometry, const PxTransform& pose);
     // The nearest point of the geometry; the point itself when it lies inside.
     static PxVec3 closestPoint(const PxVec3& point, const PxGeometryHolder& geometry,

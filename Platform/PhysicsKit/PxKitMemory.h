@@ -76,6 +76,27 @@ public:
         return false;
     }
     void clear() { m_Size = 0; }
+    T* data() { return m_Data; }
+    const T* data() const { return m_Data; }
+    // Grows or shrinks to count elements; new ones are uninitialised. False when out of memory.
+    bool resize(PxU32 count)
+    {
+        if (count > m_Capacity)
+        {
+            // Doubling keeps growth by small steps linear.
+            const PxU32 capacity = count > m_Capacity * 2 ? count : m_Capacity * 2;
+            T* data = static_cast<T*>(Allocate(sizeof(T) * capacity, "kit::Array", __FILE__, __LINE__));
+            if (data == nullptr)
+                return false;
+            for (PxU32 i = 0; i < m_Size; ++i)
+                data[i] = m_Data[i];
+            Deallocate(m_Data);
+            m_Data = data;
+            m_Capacity = capacity;
+        }
+        m_Size = count;
+        return true;
+    }
 
 private:
     T* m_Data = nullptr;

@@ -144,11 +144,6 @@ PxU32 PxPhysics::getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 start
     return written;
 }
 
-PxHeightField* PxPhysics::createHeightField(const PxHeightFieldDesc&)
-{
-    return nullptr;
-}
-
 void PxPhysics::release()
 {
     if (m_SceneCount != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/PhysicsKit/PxCollisionMesh.h"
 #include "Platform/PhysicsKit/PxFoundation.h"
 #include "Platform/PhysicsKit/PxGeometry.h"
 #include "Platform/PhysicsKit/PxKitMemory.h"
@@ -9,8 +10,6 @@
 // numbered materials (at most 65535 at a time).
 namespace physx
 {
-class PxHeightField;
-class PxHeightFieldDesc;
 class PxMaterial;
 class PxPvdConnectionManager;
 class PxRigidStatic;
@@ -38,8 +37,11 @@ public:
     PxU32 getNbMaterials() const;
     // Live materials in the order of their numbers, from startIndex; the number written.
     PxU32 getMaterials(PxMaterial** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
-    // Height fields arrive with the terrain colliders: none is made.
+    // Null (reported) for rows or columns below 2, too many samples, or no samples.
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
+    // From cooked bytes; null (reported) for bytes of another kind, a damaged stream or out of memory.
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
     // The kit offers no visual-debugger connection.
     PxPvdConnectionManager* getPvdConnectionManager() { return nullptr; }
     PxVisualDebugger* getVisualDebugger() { return nullptr; }

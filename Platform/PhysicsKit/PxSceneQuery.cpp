@@ -152,7 +152,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
                 return true;
             PxGeomRaycastHit found;
             if (!PxGeometryQuery::raycast(origin, unitDir, shape.getGeometry(), PxShapeGlobalPose(shape),
-                                          reach(), found))
+                                          reach(), found, flags))
                 return true;
             PxRaycastHit hit;
             hit.actor = &actor;
@@ -161,6 +161,7 @@ bool PxScene::raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distan
             hit.position = found.position;
             hit.normal = found.normal;
             hit.distance = found.distance;
+            hit.faceIndex = found.faceIndex;
             if (postFilter)
                 type = filterCall->postFilter(filterData.data, hit);
             if (type == PxQueryHitType::eTOUCH)

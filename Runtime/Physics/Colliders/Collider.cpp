@@ -434,7 +434,7 @@ bool Collider::Raycast(const PhysicsRay& ray, RaycastHit& hit, float maxDistance
     hit.point = FromKit(found.position);
     hit.normal = FromKit(found.normal);
     hit.distance = found.distance;
-    hit.faceID = 0xFFFFFFFFu;
+    hit.faceID = found.faceIndex;
     hit.uv = Vector2f(0, 0);
     hit.collider = const_cast<Collider*>(this);
     return true;

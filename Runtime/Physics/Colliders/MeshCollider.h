@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Physics/Colliders/Collider.h"
+#include "Runtime/SceneGraph/Messages/ObjectLinkList.h"
 
 class Mesh;
 
@@ -15,6 +16,9 @@ public:
     void Transfer(TransferFunction& transfer);
     MeshCollider(MemLabelIdentifier label, ObjectCreationMode mode);
     ~MeshCollider() override;
+    static void InitializeClass();
+    void OnWillDestroy() override;
+    void PostLoad(PostLoadMode mode) override;
 
     // A stored skin width outside its range is brought back into it.
     void CheckConsistency() override;
@@ -35,14 +39,38 @@ public:
     // Clamped to [1e-20, 3.4028233e38].
     void SetSkinWidth(float width);
 
+    // The kit mesh for the current transform: the mesh's shared one with the scale as mesh scale, or one
+    // cooked for this collider with the transform baked in (scale then (1, 1, 1)). Null when none can be made.
+    void* AcquireKitMesh(Vector3f& scale, bool& usesShared);
+    // A transform that is no per-axis positive scale: skewed or mirrored.
+    bool NeedsBakedScale();
+    // The current shape's kit mesh when it was cooked for this collider.
+    void* GetOwnedKitMesh() const;
+    bool UsesSharedKitMesh() const { return m_UsesSharedMesh; }
+    // "OnDidModifyMesh": the next SetSharedMesh rebuilds.
+    void MarkMeshModified() { m_MeshModified = true; }
+    void OnMeshDeleted() { ReleaseShape(); }
+    void HandleTransformChanged(uint32_t changeMask) override;
+
 protected:
-    // Cooked collision meshes are not made yet: a mesh collider stays without a shape.
-    void CreateShape() override {}
-    void ApplyScale() override {}
+    void CreateShape() override;
+    void ApplyScale() override;
+    void ReleaseShape() override;
 
 private:
+    // False when the collider gets no shape (a concave trigger).
+    bool CreateMeshShape(void* kitMesh, const Vector3f& scale);
+    void UnlinkDiagnostic();
+    bool ActiveAndEnabled() const;
+
     PPtr<Mesh> m_Mesh;
     bool m_Convex;
+    bool m_UsesSharedMesh;
+    int32_t m_MeshAtLastCreation;
+    SingleObjectLink m_MeshLink;
+    bool m_MeshModified;
     bool m_InflateMesh;
+    bool m_InflateAtLastCreation;
     float m_SkinWidth;
+    float m_SkinWidthAtLastCook;
 };

@@ -1,12 +1,17 @@
 #include "Runtime/Physics/Module/PhysicsModule.h"
 
+#include "Platform/PhysicsKit/PxCollisionMesh.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Modules/ModuleInterfaces.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/Physics/Colliders/MeshCollider.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
 #include "Runtime/Physics/Manager/PhysicsEventRecords.h"
+#include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Manager/PhysicsManager.h"
+#include "Runtime/Physics/MeshCollision/MemoryStream.h"
+#include "Runtime/Physics/MeshCollision/MeshCooking.h"
 #include "Runtime/Physics/Module/ScriptCollision.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -170,6 +175,62 @@ int32_t PhysicsModule::GetMeshColliderMeshID(Object* meshCollider)
 {
     const MeshCollider* found = ObjectCast<MeshCollider>(meshCollider);
     return found != nullptr ? found->GetSharedMeshInstanceID() : 0;
+}
+
+void* PhysicsModule::CookAndCreateKitMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform,
+                                           int transformFlags, float skinWidth)
+{
+    Mesh* source = ObjectCast<Mesh>(static_cast<Object*>(mesh));
+    if (source == nullptr)
+        return nullptr;
+    return CookMesh(*source, convex != 0, inflate != 0, transform, transformFlags, skinWidth);
+}
+
+bool PhysicsModule::CookMeshToBytes(void* mesh, int convex, int inflate, const Matrix4x4f& transform,
+                                    int transformFlags, dynamic_array<uint8_t>& bytes)
+{
+    Mesh* source = ObjectCast<Mesh>(static_cast<Object*>(mesh));
+    if (source == nullptr)
+        return false;
+    MemoryStream stream(kMemTempAlloc);
+    if (!CookMeshToStream(*source, convex != 0, inflate != 0, &transform, transformFlags, stream))
+        return false;
+    bytes.insert(bytes.end(), stream.GetData(), stream.GetData() + stream.GetSize());
+    return true;
+}
+
+void PhysicsModule::ReleaseKitObject(void* kitObject)
+{
+    if (kitObject != nullptr)
+        static_cast<physx::kit::RefCounted*>(kitObject)->release();
+}
+
+void* PhysicsModule::CreateHeightField(const void* description)
+{
+    physx::PxPhysics* physics = GetPhysicsSDK();
+    if (physics == nullptr || description == nullptr)
+        return nullptr;
+    return physics->createHeightField(*static_cast<const physx::PxHeightFieldDesc*>(description));
+}
+
+void* PhysicsModule::CreateMeshFromMemory(bool convex, const void* data, size_t length)
+{
+    physx::PxPhysics* physics = GetPhysicsSDK();
+    // Without a block there is nothing to read: a fresh block would hold no mesh.
+    if (physics == nullptr || data == nullptr || length == 0 || length > UINT32_MAX)
+        return nullptr;
+    MemoryStream stream(kMemPhysics);
+    if (stream.write(data, uint32_t(length)) != length)
+        return nullptr;
+    if (convex)
+        return physics->createConvexMesh(stream);
+    return physics->createTriangleMesh(stream);
+}
+
+void PhysicsModule::FreePhysicsMemory(void* memory)
+{
+    if (memory != nullptr)
+        ::operator delete(memory);
 }
 
 void InitializePhysicsModule()

@@ -2,8 +2,8 @@
 
 #include "Runtime/Core/Modules/IPhysics.h"
 
-// The physics module other subsystems reach through the module-interface table. Cooking, height fields
-// and rigid bodies keep the interface's defaults: the kit makes none of them yet.
+// The physics module other subsystems reach through the module-interface table. Rigid bodies keep the
+// interface's defaults: the kit makes none.
 class PhysicsModule : public IPhysics
 {
 public:
@@ -19,6 +19,19 @@ public:
     void* MakeScriptCollision(void* collision) override;
     int32_t GetColliderMaterialID(Object* collider) override;
     int32_t GetMeshColliderMeshID(Object* meshCollider) override;
+    // Null (the cook reports why) when the mesh cannot be cooked.
+    void* CookAndCreateKitMesh(void* mesh, int convex, int inflate, const Matrix4x4f& transform, int transformFlags,
+                               float skinWidth) override;
+    bool CookMeshToBytes(void* mesh, int convex, int inflate, const Matrix4x4f& transform, int transformFlags,
+                         dynamic_array<uint8_t>& bytes) override;
+    void ReleaseKitObject(void* kitObject) override;
+    // The description is the kit's height-field description.
+    void* CreateHeightField(const void* description) override;
+    void ReleaseTriangleMesh(void* physicsMesh) override { ReleaseKitObject(physicsMesh); }
+    void ReleaseConvexMesh(void* physicsMesh) override { ReleaseKitObject(physicsMesh); }
+    // Null for no block or bytes the kit refuses.
+    void* CreateMeshFromMemory(bool convex, const void* data, size_t length) override;
+    void FreePhysicsMemory(void* memory) override;
 };
 
 // The module's registration: at engine initialisation the module is made and installed, at quit freed.

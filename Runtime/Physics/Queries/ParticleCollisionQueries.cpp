@@ -128,29 +128,42 @@ bool NearAnyCandidate(const ParticleSweepGroup& group, const dynamic_array<Parti
 }
 
 // Gathers the shapes the batch's box reaches that the cast rules accept, and lets the kit record none.
+// Height fields gather apart and take the last places, so that a tight limit keeps the terrain.
 class CollectBroadphaseTerrain : public CastFilter
 {
 public:
     CollectBroadphaseTerrain(uint32_t layerMask, bool hitTriggers, int32_t limit,
                              dynamic_array<ParticleCandidate>& found)
-        : CastFilter(nullptr, false, layerMask, hitTriggers), m_Limit(size_t(limit)), m_Found(found)
+        : CastFilter(nullptr, false, layerMask, hitTriggers), m_Limit(size_t(limit)), m_Found(found),
+          m_HeightFields(kMemTempAlloc)
     {
     }
     physx::PxQueryHitType::Enum preFilter(const physx::PxFilterData& filterData, const physx::PxShape* shape,
                                           const physx::PxRigidStatic* actor,
                                           physx::PxHitFlags& queryFlags) override
     {
-        // The kit has no height fields yet: every accepted shape is an other shape.
-        if (CastFilter::preFilter(filterData, shape, actor, queryFlags) != physx::PxQueryHitType::eNONE &&
-            m_Found.size() < m_Limit)
-            m_Found.push_back(ParticleCandidate{const_cast<physx::PxRigidStatic*>(actor),
-                                                const_cast<physx::PxShape*>(shape), -1, Reach()});
+        if (CastFilter::preFilter(filterData, shape, actor, queryFlags) == physx::PxQueryHitType::eNONE)
+            return physx::PxQueryHitType::eNONE;
+        dynamic_array<ParticleCandidate>& list =
+            shape->getGeometryType() == physx::PxGeometryType::eHEIGHTFIELD ? m_HeightFields : m_Found;
+        if (list.size() < m_Limit)
+            list.push_back(ParticleCandidate{const_cast<physx::PxRigidStatic*>(actor),
+                                             const_cast<physx::PxShape*>(shape), -1, Reach()});
         return physx::PxQueryHitType::eNONE;
+    }
+    // The height fields backwards from the end, the first one last, over other shapes past the limit.
+    void Finish()
+    {
+        const size_t total = std::min(m_Found.size() + m_HeightFields.size(), m_Limit);
+        m_Found.resize_uninitialized(total);
+        for (size_t i = 0; i < m_HeightFields.size() && i < total; ++i)
+            m_Found[total - 1 - i] = m_HeightFields[i];
     }
 
 private:
     size_t m_Limit;
     dynamic_array<ParticleCandidate>& m_Found;
+    dynamic_array<ParticleCandidate> m_HeightFields;
 };
 
 // The collider the column's swept sphere touches first, filling the hit; none when nothing is touched
@@ -246,6 +259,7 @@ void PhysXRaycast::SweepParticleBatch(const Vector4f& stepLength,
         data.flags |= physx::PxQueryFlag::eDYNAMIC;
     physx::PxOverlapBufferN<1> none;
     scene->overlap(box, pose, none, data, &collect);
+    collect.Finish();
     if (candidates.empty())
         return;
     for (ParticleCandidate& candidate : candidates)

@@ -33,8 +33,8 @@ RaycastHit FillRaycastHit(const physx::PxRaycastHit& hit)
     out.point = FromKit(hit.position);
     out.normal = FromKit(hit.normal);
     out.distance = hit.distance;
-    // Only triangle meshes have faces to name.
-    out.faceID = 0xFFFFFFFFu;
+    // The source triangle of a mesh, else 0xFFFFFFFF.
+    out.faceID = hit.faceIndex;
     out.uv = Vector2f(hit.u, hit.v);
     return out;
 }

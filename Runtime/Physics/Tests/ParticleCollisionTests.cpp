@@ -1,6 +1,11 @@
+#include "Platform/PhysicsKit/PxCollisionMesh.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxRigidStatic.h"
+#include "Platform/PhysicsKit/PxScene.h"
 #include "Platform/PhysicsKit/PxKitTestSwitches.h"
 #include "Runtime/Core/Logging/LogMessageOnce.h"
 #include "Runtime/Physics/Colliders/PrimitiveColliders.h"
+#include "Runtime/Physics/Kit/PhysicsKitObjects.h"
 #include "Runtime/Physics/Queries/ParticleCollisionQueries.h"
 #include "Runtime/Physics/Queries/PhysXRaycast.h"
 #include "Runtime/Physics/Queries/PhysicsQuery.h"
@@ -270,3 +275,43 @@ TEST(ParticleColliderForce, EachMultiplierScalesThePush)
     EXPECT_EQ(ComputeColliderForce(filter, hit, hit.start, 0.5f, 0.5f), Vector3f(0, 0, 0));
 }
 } // namespace
+
+TEST_F(ParticleCollisionFixture, WithALimitOfOneOnlyTheHeightFieldIsTested)
+{
+    BoxCollider& box = MakeBox(Vector3f(3500, 0, 0), Vector3f(2, 2, 2));
+    // The terrain: a height field shape under the box, carrying a far collider's filter words.
+    BoxCollider& terrain = MakeBox(Vector3f(-3500, 0, 0), Vector3f(1, 1, 1));
+    physx::PxHeightFieldSample samples[4];
+    physx::PxHeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 2;
+    desc.samples = samples;
+    physx::PxHeightField* field = GetPhysicsSDK()->createHeightField(desc);
+    ASSERT_NE(field, nullptr);
+    physx::PxHeightFieldGeometry geometry;
+    geometry.heightField = field;
+    geometry.rowScale = geometry.columnScale = 4.0f;
+    physx::PxMaterial* material = GetKitDefaultMaterial();
+    physx::PxShape* shape = GetPhysicsSDK()->createShape(physx::PxGeometryHolder::of(geometry), &material, 1);
+    ASSERT_NE(shape, nullptr);
+    field->release();
+    shape->setQueryFilterData(terrain.GetShape()->getQueryFilterData());
+    shape->userData = &terrain;
+    physx::PxTransform pose;
+    pose.p = physx::PxVec3(3498, -0.5f, -2);
+    physx::PxRigidStatic* actor = GetPhysicsSDK()->createRigidStatic(pose);
+    actor->attachShape(*shape);
+    GetPhysicsScene()->addActor(*actor);
+
+    const ParticleSweepGroup falling =
+        MakeGroup<ParticleSweepGroup>({{0, Vector3f(3500, 3, 0.5f), Vector3f(3500, -2, 0.5f), 0.2f}});
+    Sweep({falling}, 1);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].colliderID, box.GetInstanceID());
+    filter.maxCollisionShapes = 1;
+    Sweep({falling}, 1);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].colliderID, terrain.GetInstanceID());
+    EXPECT_NEAR(hits[0].point.y, -0.3f, 1e-4f) << "resting on the field";
+    actor->release();
+}
