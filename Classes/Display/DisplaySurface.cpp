@@ -5,6 +5,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
@@ -113,9 +114,12 @@ void BlitToSystemBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, Re
     SetBackBufferSurfaces(destinationColor, destinationDepth);
     // The draw goes to the GL directly, so the destination's framebuffer and viewport are bound first.
     framebuffers->ApplyPendingBinding();
-    BlitProgramGLES& blit = framebuffers->GetPresentBlitProgram();
-    if (InitBlitProgram(device, blit, kBlitAlphaOpaque, false))
-        DrawBlitFull(blit, device, texture);
+    // The platform's program when it has one; the device's plain one otherwise.
+    BlitProgramGLES* blit = GetGfxDevicePlatformHooksGLES().blitProgram();
+    if (blit == nullptr && InitBlitProgram(device, framebuffers->GetPresentBlitProgram(), kBlitAlphaOpaque, false))
+        blit = &framebuffers->GetPresentBlitProgram();
+    if (blit != nullptr)
+        DrawBlitFull(*blit, device, texture);
     device.SetRenderTargets(previous);
 }
 } // namespace
