@@ -88,8 +88,8 @@ namespace
 {
 // The screen's blit texture stands for the source through the device's texture map; the device draws it
 // over the destination with its presentation program.
-void BlitToSystemBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, RenderSurfaceBase* destinationColor,
-                            RenderSurfaceBase* destinationDepth)
+void BlitToSystemBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* source,
+                            RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
 {
     const RenderSurfaceGLES* from = static_cast<RenderSurfaceGLES*>(source);
     const uint32_t name = from->textureID != 0 ? device.GetTextureName(from->textureID) : 0;
@@ -116,7 +116,8 @@ void BlitToSystemBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* source, Re
     framebuffers->ApplyPendingBinding();
     // The platform's program when it has one; the device's plain one otherwise.
     BlitProgramGLES* blit = GetGfxDevicePlatformHooksGLES().blitProgram();
-    if (blit == nullptr && InitBlitProgram(device, framebuffers->GetPresentBlitProgram(), kBlitAlphaOpaque, false))
+    if (blit == nullptr &&
+        InitBlitProgram(device, framebuffers->GetPresentBlitProgram(), kBlitAlphaOpaque, false))
         blit = &framebuffers->GetPresentBlitProgram();
     if (blit != nullptr)
         DrawBlitFull(*blit, device, texture);
@@ -132,7 +133,8 @@ void BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinatio
         return;
     if (IsGLES(*device))
     {
-        BlitToSystemBufferGLES(*static_cast<GfxDeviceGLES*>(device), source, destinationColor, destinationDepth);
+        BlitToSystemBufferGLES(*static_cast<GfxDeviceGLES*>(device), source, destinationColor,
+                               destinationDepth);
         return;
     }
     if (device->GetRenderer() != kGfxRendererMetal)

@@ -161,8 +161,8 @@ void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface
         return;
     // The drawable's side as the engine sees it: presenting draws the target into it. The drawable's
     // renderbuffer stays the platform's; its depth slot has no storage.
-    surface.systemColorBuffer =
-        WrapGLESRenderSurface(nullptr, true, 0, surface.drawableColorRenderbuffer, surface.colorFormat, system);
+    surface.systemColorBuffer = WrapGLESRenderSurface(nullptr, true, 0, surface.drawableColorRenderbuffer,
+                                                      surface.colorFormat, system);
     surface.systemDepthBuffer = CreateDummyRenderSurface(nullptr, false, system);
     if (surface.multisampleFramebuffer != 0 && surface.targetFramebuffer != 0)
     {
@@ -335,7 +335,7 @@ void PreparePresentGLES(PlimoDisplaySurfaceGLES& surface)
         PlatformAssert(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr,
                        "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         BlitToSystemBuffer(surface.resolvedColorSurface != nullptr ? surface.resolvedColorSurface
-                                                                    : surface.engineColorSurface,
+                                                                   : surface.engineColorSurface,
                            surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     // Level 2 offers no way to discard here.

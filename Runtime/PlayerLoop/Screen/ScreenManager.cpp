@@ -28,7 +28,8 @@ ScreenManager::~ScreenManager()
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
 {
-    Object* existing = m_LowerResBlitTextureID != 0 ? Object::FindInstanceIDInMap(m_LowerResBlitTextureID) : nullptr;
+    Object* existing =
+        m_LowerResBlitTextureID != 0 ? Object::FindInstanceIDInMap(m_LowerResBlitTextureID) : nullptr;
     if (existing != nullptr && existing->IsDerivedFrom(LowerResBlitTexture::GetClassTypeRecord()))
         return static_cast<LowerResBlitTexture*>(existing);
     LowerResBlitTexture* texture = LowerResBlitTexture::CreateForScreen();
