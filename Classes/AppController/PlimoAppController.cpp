@@ -5,6 +5,7 @@
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/Display/DisplayManager.h"
 #include "Classes/UI/PlimoView.h"
+#include "Classes/UI/RenderingContextHooks.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/PropertyList.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -131,6 +132,7 @@ bool PlimoAppController::DidFinishLaunching(uikit::Application&, const uikit::Pr
     hooks.callbackGfxInited = &GfxInited;
     hooks.callbackPresent = &Present;
     SetAppControllerGraphicsHooks(hooks);
+    InstallRenderingContextHooks();
     EngineSetQuitHandlers(&AppQuit, &AppDestroyDisplayLink);
     GetPlatformEntryHooks().destroyDisplayEngineSurfaces = &DestroyDisplayEngineSurfaces;
 

@@ -5,12 +5,18 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
 #include "Runtime/GfxDevice/metal/FinalBlitMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/RenderSurfacesMetal.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfacesGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordGLES.h"
+#include "Runtime/PlayerLoop/Screen/ScreenManager.h"
+#include "Runtime/Textures/RenderTexture/LowerResBlitTexture.h"
 
 namespace
 {
@@ -78,12 +84,60 @@ void SendFrameResolved()
         delegate->OnFrameResolved();
 }
 
+namespace
+{
+// The screen's blit texture stands for the source through the device's texture map; the device draws it
+// over the destination with its presentation program.
+void BlitToSystemBufferGLES(GfxDeviceGLES& device, RenderSurfaceBase* source,
+                            RenderSurfaceBase* destinationColor, RenderSurfaceBase* destinationDepth)
+{
+    const RenderSurfaceGLES* from = static_cast<RenderSurfaceGLES*>(source);
+    const uint32_t name = from->textureID != 0 ? device.GetTextureName(from->textureID) : 0;
+    ScreenManager* screen = FindScreenManager();
+    LowerResBlitTexture* blitTexture = screen != nullptr ? screen->GetLowerResBlitTexture() : nullptr;
+    FramebufferStateGLES* framebuffers = device.GetFramebufferState();
+    if (name == 0 || framebuffers == nullptr)
+        return;
+    // Without a screen (engine tests of the platform layer) the source's own id names its texture.
+    TextureID texture = from->textureID;
+    if (blitTexture != nullptr && blitTexture->GetTextureID() != 0)
+    {
+        texture = blitTexture->GetTextureID();
+        const TextureRecordGLES* record = FindTextureRecord(texture);
+        if (record == nullptr || record->name != name)
+            device.RegisterNativeTexture(texture, name, kTexDim2D);
+        blitTexture->SetSize(from->width, from->height);
+    }
+
+    // What the engine asked for last comes back afterwards.
+    const GfxRenderTargetSetup previous = framebuffers->GetPendingSetup();
+    SetBackBufferSurfaces(destinationColor, destinationDepth);
+    // The draw goes to the GL directly, so the destination's framebuffer and viewport are bound first.
+    framebuffers->ApplyPendingBinding();
+    // The platform's program when it has one; the device's plain one otherwise.
+    BlitProgramGLES* blit = GetGfxDevicePlatformHooksGLES().blitProgram();
+    if (blit == nullptr &&
+        InitBlitProgram(device, framebuffers->GetPresentBlitProgram(), kBlitAlphaOpaque, false))
+        blit = &framebuffers->GetPresentBlitProgram();
+    if (blit != nullptr)
+        DrawBlitFull(*blit, device, texture);
+    device.SetRenderTargets(previous);
+}
+} // namespace
+
 void BlitToSystemBuffer(RenderSurfaceBase* source, RenderSurfaceBase* destinationColor,
                         RenderSurfaceBase* destinationDepth)
 {
     GfxDevice* device = Device();
-    if (device == nullptr || source == nullptr || destinationColor == nullptr ||
-        device->GetRenderer() != kGfxRendererMetal)
+    if (device == nullptr || source == nullptr || destinationColor == nullptr)
+        return;
+    if (IsGLES(*device))
+    {
+        BlitToSystemBufferGLES(*static_cast<GfxDeviceGLES*>(device), source, destinationColor,
+                               destinationDepth);
+        return;
+    }
+    if (device->GetRenderer() != kGfxRendererMetal)
         return;
     SetBackBufferSurfaces(destinationColor, destinationDepth);
     const RenderSurfaceMetal* from = static_cast<RenderSurfaceMetal*>(device->ResolveRenderSurfaceHandle(source));

@@ -2,6 +2,7 @@
 
 #include "Classes/AppController/PlatformFlags.h"
 #include "Classes/Display/CVTextureCache.h"
+#include "Classes/Display/DisplayManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"
@@ -42,22 +43,17 @@ void BuildSystemSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
                                  surface.drawableColorRenderbuffer);
 }
 
-// The off-size target and the multisample buffer are blitted and resolved with framebuffer blits,
-// which OpenGL ES 2 lacks: there the engine renders straight into the drawable.
-bool CanUseTarget(const PlimoDisplaySurfaceGLES& surface)
-{
-    return surface.api == 3;
-}
-
+// The off-size target is drawn onto the drawable as a textured quad, which both levels can; the
+// multisample buffer resolves with a framebuffer blit, which OpenGL ES 2 lacks.
 bool WantsTarget(const PlimoDisplaySurfaceGLES& surface)
 {
-    return CanUseTarget(surface) && (surface.renderWidth != surface.drawableWidth ||
-                                     surface.renderHeight != surface.drawableHeight || surface.targetInPixelBuffer);
+    return surface.renderWidth != surface.drawableWidth || surface.renderHeight != surface.drawableHeight ||
+           surface.targetInPixelBuffer;
 }
 
 bool WantsMultisample(const PlimoDisplaySurfaceGLES& surface)
 {
-    return CanUseTarget(surface) && multisampleSupported && surface.sampleCount > 1;
+    return surface.api == 3 && multisampleSupported && surface.sampleCount > 1;
 }
 
 void BuildTargetSurface(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface)
@@ -163,12 +159,17 @@ void BuildEngineSurfaces(GfxDeviceGLES& device, PlimoDisplaySurfaceGLES& surface
     surface.systemColorBuffer = surface.systemDepthBuffer = surface.resolvedColorSurface = nullptr;
     if (surface.multisampleFramebuffer == 0 && surface.targetFramebuffer == 0)
         return;
-    // The drawable's side as the engine sees it; presenting blits into it. Storage-less: the drawable's
-    // renderbuffer stays the platform's.
-    surface.systemColorBuffer = CreateDummyRenderSurface(nullptr, true, system);
+    // The drawable's side as the engine sees it: presenting draws the target into it. The drawable's
+    // renderbuffer stays the platform's; its depth slot has no storage.
+    surface.systemColorBuffer = WrapGLESRenderSurface(nullptr, true, 0, surface.drawableColorRenderbuffer,
+                                                      surface.colorFormat, system);
     surface.systemDepthBuffer = CreateDummyRenderSurface(nullptr, false, system);
     if (surface.multisampleFramebuffer != 0 && surface.targetFramebuffer != 0)
-        surface.resolvedColorSurface = CreateDummyRenderSurface(nullptr, true, target);
+    {
+        const SurfaceDesc resolved = {surface.renderWidth, surface.renderHeight, 1, 1, 1};
+        surface.resolvedColorSurface =
+            WrapGLESRenderSurface(nullptr, true, surface.targetColorRT, 0, surface.colorFormat, resolved);
+    }
 }
 
 // The OpenGL ES device follows the thread's context; the master context goes by its reserved handle.
@@ -243,11 +244,6 @@ bool RebuildDisplaySurfaceGLES(PlimoDisplaySurfaceGLES& surface)
     surface.layer.width = static_cast<int>(surface.drawableWidth);
     surface.layer.height = static_cast<int>(surface.drawableHeight);
     surface.layer.scale = 1.0f;
-    if (!CanUseTarget(surface))
-    {
-        surface.renderWidth = surface.drawableWidth;
-        surface.renderHeight = surface.drawableHeight;
-    }
     BuildSystemSurface(*device, surface);
     BuildTargetSurface(*device, surface);
     BuildDepthSurface(*device, surface);
@@ -333,12 +329,14 @@ void PreparePresentGLES(PlimoDisplaySurfaceGLES& surface)
     }
     if (surface.targetFramebuffer != 0)
     {
+        // The main display's context draws every display's final blit.
+        EAGLNativeContext main = static_cast<EAGLNativeContext>(MainDisplayGLESContext());
+        EAGLContextScope mainScope(main != nullptr ? main : surface.context);
         PlatformAssert(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr,
                        "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
-        layer.BindFramebuffer(kFramebufferRead, {surface.targetFramebuffer, context});
-        layer.BindFramebuffer(kFramebufferDraw, {surface.drawableFramebuffer, context});
-        gl.glBlitFramebuffer(0, 0, width, height, 0, 0, static_cast<GLint>(surface.drawableWidth),
-                             static_cast<GLint>(surface.drawableHeight), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        BlitToSystemBuffer(surface.resolvedColorSurface != nullptr ? surface.resolvedColorSurface
+                                                                   : surface.engineColorSurface,
+                           surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     // Level 2 offers no way to discard here.
     if (discardSupported && surface.api == 3)

@@ -173,6 +173,46 @@ TEST_F(DisplaySurfaceGLESTest, ASmallerRenderingSizeIsBlittedOverTheWholeDrawabl
     EXPECT_TRUE(AllPixels(ClearAndPrepare(0, 1, 0), 0, 255, 0));
 }
 
+// The target is drawn over the drawable upright and scaled: its lower half covers the drawable's lower
+// half, and each half is filled to its edge.
+TEST_F(DisplaySurfaceGLESTest, TheBlitKeepsTheTargetUprightAndScalesIt)
+{
+    surface.api = 3;
+    Build(kSide / 4, 0);
+    const ContextNameGLES target = {surface.targetFramebuffer, Layer().GetCurrentContextHandle()};
+    Layer().BindFramebuffer(kFramebufferDraw, target);
+    GL().glClearColor(0, 0, 1, 1);
+    GL().glClear(GL_COLOR_BUFFER_BIT);
+    GL().glEnable(GL_SCISSOR_TEST);
+    GL().glScissor(0, 0, kSide / 4, kSide / 8);
+    GL().glClearColor(1, 0, 0, 1);
+    GL().glClear(GL_COLOR_BUFFER_BIT);
+    GL().glDisable(GL_SCISSOR_TEST);
+    PreparePresentGLES(surface);
+    const ContextNameGLES drawable = {surface.drawableFramebuffer, Layer().GetCurrentContextHandle()};
+    // Rows away from the seam, where linear filtering mixes the two.
+    EXPECT_TRUE(AllPixels(ReadPixels(drawable, 0, 0, kSide, kSide / 2 - 4), 255, 0, 0));
+    EXPECT_TRUE(AllPixels(ReadPixels(drawable, 0, kSide / 2 + 4, kSide, kSide / 2 - 4), 0, 0, 255));
+}
+
+// Level 2 draws the off-size target the same way; asked samples are dropped there.
+class DisplaySurfaceOnLevel2 : public DisplaySurfaceGLESTest
+{
+};
+
+TEST_P(DisplaySurfaceOnLevel2, AnOffSizeTargetIsDrawnOntoTheDrawable)
+{
+    surface.api = 2;
+    Build(kSide / 2, 4);
+    EXPECT_EQ(2, surface.api);
+    EXPECT_NE(surface.targetFramebuffer, 0u);
+    EXPECT_EQ(surface.multisampleFramebuffer, 0u);
+    EXPECT_EQ(surface.engineColorSurface->width, kSide / 2);
+    EXPECT_TRUE(AllPixels(ClearAndPrepare(1, 0, 1), 255, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Level2, DisplaySurfaceOnLevel2, testing::Values(kContextLevelES20));
+
 TEST_F(DisplaySurfaceGLESTest, MultisamplingResolvesIntoTheTargetThenBlits)
 {
     surface.api = 3;

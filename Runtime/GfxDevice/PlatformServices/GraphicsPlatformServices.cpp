@@ -87,3 +87,71 @@ void NotifyGfxDeviceStarted()
     if (s_Hooks.callbackGfxInited != nullptr)
         s_Hooks.callbackGfxInited();
 }
+
+namespace
+{
+bool DefaultFixedQuery()
+{
+    return true;
+}
+
+bool DefaultFixedQueryWithOutput(bool* output)
+{
+    if (output != nullptr)
+        *output = false;
+    return true;
+}
+
+BlitProgramGLES* NoBlitProgram()
+{
+    return nullptr;
+}
+
+GfxDevicePlatformHooksGLES MakeDefaultHooks()
+{
+    GfxDevicePlatformHooksGLES hooks;
+    hooks.initPlatformContext = &CreateMasterGraphicsContext;
+    hooks.makeRenderingContextCurrent = &MakeMasterContextCurrent;
+    hooks.clearCurrentContext = &ClearCurrentContext;
+    hooks.currentContext = &GetCurrentGLContextObject;
+    hooks.mainContext = &GetMasterGraphicsContext;
+    hooks.present = &PresentFrameThroughAppController;
+    hooks.blitProgram = &NoBlitProgram;
+    hooks.releaseBlitProgram = &ReleasePlatformGraphicsResources;
+    hooks.fixedQuery = &DefaultFixedQuery;
+    hooks.fixedQueryWithOutput = &DefaultFixedQueryWithOutput;
+    return hooks;
+}
+
+// Set once by the platform's start-up on the main thread, before the device exists.
+GfxDevicePlatformHooksGLES s_DeviceHooks = MakeDefaultHooks();
+
+template <class Hook>
+void Take(Hook& entry, Hook installed)
+{
+    if (installed != nullptr)
+        entry = installed;
+}
+} // namespace
+
+void SetGfxDevicePlatformHooksGLES(const GfxDevicePlatformHooksGLES* hooks)
+{
+    s_DeviceHooks = MakeDefaultHooks();
+    if (hooks == nullptr)
+        return;
+    Take(s_DeviceHooks.initPlatformContext, hooks->initPlatformContext);
+    Take(s_DeviceHooks.makeRenderingContextCurrent, hooks->makeRenderingContextCurrent);
+    Take(s_DeviceHooks.clearCurrentContext, hooks->clearCurrentContext);
+    Take(s_DeviceHooks.currentContext, hooks->currentContext);
+    Take(s_DeviceHooks.mainContext, hooks->mainContext);
+    Take(s_DeviceHooks.present, hooks->present);
+    Take(s_DeviceHooks.blitProgram, hooks->blitProgram);
+    Take(s_DeviceHooks.releaseBlitProgram, hooks->releaseBlitProgram);
+    Take(s_DeviceHooks.fixedQuery, hooks->fixedQuery);
+    Take(s_DeviceHooks.fixedQueryWithOutput, hooks->fixedQueryWithOutput);
+}
+
+const GfxDevicePlatformHooksGLES& GetGfxDevicePlatformHooksGLES()
+{
+    return s_DeviceHooks;
+}

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct BlitProgramGLES;
+
 // What the graphics device asks of the platform layer: the master GL context, making it current on a
 // thread, and presenting a frame through the application controller. Implemented over the EAGL stand-in.
 
@@ -43,3 +45,27 @@ struct AppControllerGraphicsHooks
 void SetAppControllerGraphicsHooks(const AppControllerGraphicsHooks& hooks);
 // Sends callbackGfxInited; device creation calls it once the device exists.
 void NotifyGfxDeviceStarted();
+
+// The platform hooks the OpenGL ES device calls to reach the rendering context. The platform layer's
+// start-up installs its own; until then, and for every hook it leaves unset, the stand-in functions
+// above serve (engine tests run without a platform layer).
+struct GfxDevicePlatformHooksGLES
+{
+    // The main context for API 2 or 3 made and current on the calling thread; whether one exists.
+    bool (*initPlatformContext)(int renderingAPI) = nullptr;
+    bool (*makeRenderingContextCurrent)() = nullptr;
+    void (*clearCurrentContext)() = nullptr;
+    void* (*currentContext)() = nullptr;
+    void* (*mainContext)() = nullptr;
+    void (*present)() = nullptr;
+    // The program that draws a display's target onto its drawable, made on first use.
+    BlitProgramGLES* (*blitProgram)() = nullptr;
+    void (*releaseBlitProgram)() = nullptr;
+    // Two queries the platform answers the same way every time.
+    bool (*fixedQuery)() = nullptr;
+    bool (*fixedQueryWithOutput)(bool* output) = nullptr;
+};
+// Null puts the stand-in functions back.
+void SetGfxDevicePlatformHooksGLES(const GfxDevicePlatformHooksGLES* hooks);
+// Every entry set: the installed hook or its stand-in.
+const GfxDevicePlatformHooksGLES& GetGfxDevicePlatformHooksGLES();

@@ -59,7 +59,7 @@ void FillFormatSupportBytes(GraphicsCaps& caps)
 
 uintptr_t GetCurrentNativeContext()
 {
-    void* context = GetCurrentGLContextObject();
+    void* context = GetGfxDevicePlatformHooksGLES().currentContext();
     return context != nullptr ? reinterpret_cast<uintptr_t>(context) : kNoContextGLES;
 }
 

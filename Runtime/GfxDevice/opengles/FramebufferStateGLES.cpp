@@ -695,4 +695,5 @@ void FramebufferStateGLES::ReleaseFramebufferState()
 {
     m_Framebuffers.clear();
     ReleaseBlitProgram(m_Layer, m_CopyBlit);
+    ReleaseBlitProgram(m_Layer, m_PresentBlit);
 }

@@ -94,6 +94,8 @@ public:
     bool IsBindingDirty() const { return m_BindingDirty; }
     // The program that copies between surfaces by drawing, keeping alpha; built on first use.
     BlitProgramGLES& GetCopyBlitProgram() { return m_CopyBlit; }
+    // The program that draws a display's rendering target onto its drawable, opaque; built on first use.
+    BlitProgramGLES& GetPresentBlitProgram() { return m_PresentBlit; }
     size_t GetFramebufferCount() const { return m_Framebuffers.size(); }
     size_t GetDeferredDeletionCount() const
     {
@@ -139,6 +141,7 @@ private:
 
     ContextNameGLES m_DefaultFramebuffer = {0, kInvalidNameGLES};
     BlitProgramGLES m_CopyBlit;
+    BlitProgramGLES m_PresentBlit;
     RenderSurfaceGLES m_BackBufferColor = {};
     RenderSurfaceGLES m_BackBufferDepth = {};
 

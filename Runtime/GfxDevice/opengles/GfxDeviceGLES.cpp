@@ -124,7 +124,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     // A device that never had a context made no GL objects and told no plug-in it started.
     if (m_ContextManager != nullptr)
     {
-        MakeMasterContextCurrent();
+        GetGfxDevicePlatformHooksGLES().makeRenderingContextCurrent();
         SendGraphicsDeviceEventToPlugins(this, m_RendererId, kPluginDeviceShutdown);
         PLIMO_DELETE(m_TFSkinning, m_MemLabel);
         m_TFSkinning = nullptr;
@@ -138,9 +138,10 @@ GfxDeviceGLES::~GfxDeviceGLES()
         m_VertexDeclarations.Clear();
         // Texture records go with the device that made them; their GL names go with the contexts.
         EraseAllTextureRecords();
+        // The platform's program goes while its context does.
+        GetGfxDevicePlatformHooksGLES().releaseBlitProgram();
         m_ContextManager->ReleaseAllContexts();
         PLIMO_DELETE(m_ContextManager, m_MemLabel);
-        ReleasePlatformGraphicsResources();
     }
     if (s_CurrentDeviceState == &m_State)
         s_CurrentDeviceState = nullptr;
@@ -152,7 +153,7 @@ bool GfxDeviceGLES::Init(int level)
 {
     m_RendererId = RendererForLevel(level);
     // Without a context every GL call would fail or crash: the device is refused instead.
-    if (!CreateMasterGraphicsContext(level == kContextLevelES20 ? 2 : 3))
+    if (!GetGfxDevicePlatformHooksGLES().initPlatformContext(level == kContextLevelES20 ? 2 : 3))
     {
         LogReport(kLogModeError, 0, "OpenGL ES device: the platform could not create a GL context");
         return false;
@@ -494,7 +495,7 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    PresentFrameThroughAppController();
+    GetGfxDevicePlatformHooksGLES().present();
 }
 
 bool GfxDeviceGLES::IsValidState()
@@ -520,14 +521,14 @@ void GfxDeviceGLES::FinishRendering()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    MakeMasterContextCurrent();
+    GetGfxDevicePlatformHooksGLES().makeRenderingContextCurrent();
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
     // EGL refuses a context still current on the thread that gave it up.
     m_CallLayer.GL().glFlush();
-    ClearCurrentContext();
+    GetGfxDevicePlatformHooksGLES().clearCurrentContext();
 }
 
 void GfxDeviceGLES::SetBackBufferContext(void* surfaceContext)

@@ -3,6 +3,8 @@
 #include "Platform/Display/PlatformDisplay.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
+#include "Runtime/SceneGraph/Objects/Object.h"
+#include "Runtime/Textures/RenderTexture/LowerResBlitTexture.h"
 
 namespace
 {
@@ -17,7 +19,23 @@ ScreenManager::ScreenManager()
 {
 }
 
-ScreenManager::~ScreenManager() = default;
+ScreenManager::~ScreenManager()
+{
+    if (m_LowerResBlitTextureID != 0)
+        if (Object* texture = Object::FindInstanceIDInMap(m_LowerResBlitTextureID))
+            Object::DestroyAndFree(texture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    Object* existing =
+        m_LowerResBlitTextureID != 0 ? Object::FindInstanceIDInMap(m_LowerResBlitTextureID) : nullptr;
+    if (existing != nullptr && existing->IsDerivedFrom(LowerResBlitTexture::GetClassTypeRecord()))
+        return static_cast<LowerResBlitTexture*>(existing);
+    LowerResBlitTexture* texture = LowerResBlitTexture::CreateForScreen();
+    m_LowerResBlitTextureID = texture != nullptr ? texture->GetInstanceID() : 0;
+    return texture;
+}
 
 void ScreenManager::RequestResolution(int32_t width, int32_t height, int32_t fullscreen, int32_t refreshRate)
 {

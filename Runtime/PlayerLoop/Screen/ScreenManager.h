@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class LowerResBlitTexture;
+
 struct Resolution
 {
     int32_t width;
@@ -98,6 +100,10 @@ public:
                m_RequestedRefreshRate != -1;
     }
 
+    // The hidden texture object through which the screen's own surfaces are sampled (the final blit):
+    // made on first use, kept until the objects are destroyed or the manager goes.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
     void SetAllowedOrientationsFromSettings(const AutorotationSettings& settings);
     // Player-settings orientation 0..3 requests portrait, upside down, landscape right, landscape left.
     void RequestOrientationFromSettings(int32_t value);
@@ -118,6 +124,8 @@ protected:
     uint32_t m_EnabledOrientations;
     int32_t m_ScreenOrientation;
     int32_t m_RequestedOrientation;
+    // By instance id: the world's destruction at shutdown may take the object first.
+    int32_t m_LowerResBlitTextureID = 0;
 };
 
 // The Linux screen: one rendering surface whose size is given at start-up and changes only through

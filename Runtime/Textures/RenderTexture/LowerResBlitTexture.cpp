@@ -26,8 +26,13 @@ LowerResBlitTexture* LowerResBlitTexture::CreateForScreen()
 
 void LowerResBlitTexture::OnWillDestroy()
 {
-    // The device texture belongs to the screen manager; only the handle's entry goes.
+    // The device texture belongs to the screen manager; only the handle's entry goes, through the device
+    // when there is one, which frees the record it keeps under the handle.
     if (m_TexID != 0)
+    {
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->UnregisterNativeTexture(m_TexID);
         TextureIdMap::Unregister(m_TexID);
+    }
     Super::OnWillDestroy();
 }

@@ -22,10 +22,13 @@ public:
     void UnloadFromDevice(bool) override {}
     void ReloadToDevice() override {}
 
-    void SetSize(int32_t width, int32_t height)
+    // The texel size follows; Metal samples the texture upside down, so its vertical texel is negated.
+    void SetSize(int32_t width, int32_t height, bool flipVertical = false)
     {
         m_Width = width;
         m_Height = height;
+        m_TexelSizeX = width > 0 ? 1.0f / static_cast<float>(width) : 1.0f;
+        m_TexelSizeY = height > 0 ? (flipVertical ? -1.0f : 1.0f) / static_cast<float>(height) : 1.0f;
     }
 
 private:

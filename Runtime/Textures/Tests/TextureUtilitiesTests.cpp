@@ -44,6 +44,14 @@ TEST_F(TextureUtilitiesTest, LowerResBlitTextureTakesTheScreensSizeAndGivesUpIts
     texture->SetSize(568, 320);
     EXPECT_EQ(568, texture->GetDataWidth());
     EXPECT_EQ(320, texture->GetGPUHeight());
+    float texelX = 0;
+    float texelY = 0;
+    texture->GetTexelSize(&texelX, &texelY);
+    EXPECT_FLOAT_EQ(1.0f / 568, texelX);
+    EXPECT_FLOAT_EQ(1.0f / 320, texelY);
+    texture->SetSize(568, 320, true);
+    texture->GetTexelSize(&texelX, &texelY);
+    EXPECT_FLOAT_EQ(-1.0f / 320, texelY) << "Metal samples it upside down";
     EXPECT_EQ(kTexDim2D, texture->GetDimension());
     // Settings are the screen manager's to apply: nothing reaches the device.
     const size_t before = s_Device->calls.size();
