@@ -46,8 +46,8 @@ TEST_F(QualitySettingsTest, TheSixDefaultLevelsCarryTheirColumns)
         float lodBias;
     };
     const Column columns[] = {
-        {"Very Low", 0, 0, 1, 15.0f, 0, 1, 0, 0.3f}, {"Low", 0, 0, 1, 20.0f, 0, 2, 0, 0.4f},
-        {"Medium", 1, 0, 1, 20.0f, 0, 2, 0, 0.7f},   {"High", 2, 1, 2, 40.0f, 1, 2, 0, 1.0f},
+        {"Very Low", 0, 0, 1, 15.0f, 0, 1, 0, 0.3f},  {"Low", 0, 0, 1, 20.0f, 0, 2, 0, 0.4f},
+        {"Medium", 1, 0, 1, 20.0f, 0, 2, 0, 0.7f},    {"High", 2, 1, 2, 40.0f, 1, 2, 0, 1.0f},
         {"Very High", 2, 2, 2, 70.0f, 1, 4, 2, 1.5f}, {"Ultra", 2, 2, 4, 150.0f, 1, 4, 2, 2.0f},
     };
     ASSERT_EQ(m_Settings->GetLevelCount(), 6);

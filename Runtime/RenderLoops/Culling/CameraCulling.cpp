@@ -12,8 +12,10 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
@@ -187,6 +189,28 @@ void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODPar
     parameters.cullingMask = cullingMask;
     parameters.sceneCullingMask = kEveryScene;
     parameters.layerCullMode = kLayerCullNone;
+}
+
+int32_t GetRenderingPath(const Camera& camera)
+{
+    int32_t path = camera.GetRenderingPath();
+    if (path == Camera::kRenderingPathUsePlayerSettings)
+    {
+        const LightingServices& lighting = GetLightingServices();
+        path = lighting.activeTierRenderingPath != nullptr ? lighting.activeTierRenderingPath()
+                                                           : Camera::kRenderingPathForward;
+    }
+    if (path != Camera::kRenderingPathLegacyDeferred && path != Camera::kRenderingPathDeferred)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool supported =
+        path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading : caps.supportsDeferredLighting;
+    if (!supported || camera.GetOrthographic())
+        return Camera::kRenderingPathForward;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
+        return Camera::kRenderingPathForward;
+    return path;
 }
 
 void SetCameraPreCullSender(CameraPreCullSender sender)

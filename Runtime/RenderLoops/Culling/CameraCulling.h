@@ -15,6 +15,11 @@ void PrepareCullingParameters(Camera& camera, CullingParameters& parameters);
 void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODParameters& lod,
                                      uint32_t cullingMask, const Vector4f* planes, int planeCount);
 
+// The path the camera renders with: its own, or the active graphics tier's when it leaves it to the
+// settings; a deferred path falls back to forward without the device's support, for an orthographic
+// camera and for an oblique near plane.
+int32_t GetRenderingPath(const Camera& camera);
+
 struct CullResults;
 struct CullingRequest;
 

@@ -11,10 +11,12 @@
 #include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -445,4 +447,65 @@ TEST(CullResultsLifetime, GoingAwayWaitsForEveryJobWritingIt)
             EnqueueJob(fence, &SlowJob, nullptr);
     }
     EXPECT_EQ(s_SlowJobsDone.load(), 5);
+}
+
+namespace
+{
+int32_t s_CameraCullingTierPath = 0;
+int32_t CameraCullingTierPath()
+{
+    return s_CameraCullingTierPath;
+}
+} // namespace
+
+TEST_F(CameraCullingParameters, ADeferredRenderingPathFallsBackToForwardWhereItCannotRun)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t cameraPath;
+        int32_t tierPath;
+        bool deferredShading, deferredLighting, orthographic, oblique;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"own forward", 1, 3, true, true, false, false, 1},
+        {"own vertex lit", 0, 3, true, true, true, true, 0},
+        {"own deferred", 3, 0, true, false, false, false, 3},
+        {"own legacy deferred", 2, 0, false, true, false, false, 2},
+        {"deferred without shading support", 3, 0, false, true, false, false, 1},
+        {"legacy deferred without lighting support", 2, 0, true, false, false, false, 1},
+        {"the tier's vertex lit", -1, 0, true, true, false, false, 0},
+        {"the tier's deferred", -1, 3, true, true, false, false, 3},
+        {"the tier's deferred without support", -1, 3, false, false, false, false, 1},
+        {"deferred when orthographic", 3, 0, true, true, true, false, 1},
+        {"the tier's deferred with an oblique near plane", -1, 3, true, true, false, true, 1},
+    };
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    LightingServices lighting;
+    lighting.activeTierRenderingPath = &CameraCullingTierPath;
+    SetLightingServices(lighting);
+    for (const Case& c : cases)
+    {
+        s_CameraCullingTierPath = c.tierPath;
+        GetGraphicsCaps().supportsDeferredShading = c.deferredShading;
+        GetGraphicsCaps().supportsDeferredLighting = c.deferredLighting;
+        camera->SetRenderingPath(c.cameraPath);
+        camera->SetOrthographic(c.orthographic);
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection.Get(2, 1) = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
+        EXPECT_EQ(GetRenderingPath(*camera), c.expected) << c.what;
+    }
+    // Without lighting a camera that leaves the path to the settings renders forward.
+    SetLightingServices(LightingServices());
+    camera->SetRenderingPath(-1);
+    camera->SetOrthographic(false);
+    camera->ResetProjectionMatrix();
+    EXPECT_EQ(GetRenderingPath(*camera), 1);
+    GetGraphicsCaps() = savedCaps;
 }
