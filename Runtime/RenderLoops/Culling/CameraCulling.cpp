@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGroupJobs.h"
 #include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
@@ -16,10 +17,12 @@
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +31,6 @@ namespace
 {
 CameraPreCullSender s_PreCullSender = nullptr;
 const uint64_t kEveryScene = 1ull << 63;
-const int kNearCullingPlane = 4;
 
 // The culling-now mark of a camera, cleared on every way out.
 class CullingNowScope
@@ -52,6 +54,19 @@ public:
     SceneWalkScope(const SceneWalkScope&) = delete;
     SceneWalkScope& operator=(const SceneWalkScope&) = delete;
 };
+
+void FillCameraShadowCullInput(const Camera& camera, const CullingRequest& request, CullResults& results)
+{
+    ShadowQualityValues quality;
+    const LightingServices& lighting = GetLightingServices();
+    if (lighting.currentShadowQuality != nullptr)
+        quality = lighting.currentShadowQuality();
+    if (results.shadowCullInput == nullptr)
+        results.shadowCullInput = PLIMO_NEW(ShadowCullInput, kMemTempJobAlloc)();
+    FillShadowCullInput(camera, results.replacementShader, results.replacementTag, results.parameters,
+                        (request.flags & kCullStereo) != 0, quality.shadowProjection,
+                        *results.shadowCullInput, std::min(camera.GetFarClipPlane(), quality.shadowDistance));
+}
 
 void UpdateRendererBounds()
 {
@@ -226,6 +241,17 @@ void Cull(Camera& camera, CullResults& results, int32_t extraFlags)
     CullWithRequest(camera, request, results);
 }
 
+void CullWithReplacement(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
+                         CullResults& results)
+{
+    CullingRequest request;
+    request.flags = kCullEvenWhenDisabled | kCullShadowCastersAndLights |
+                    (camera.GetOcclusionCulling() ? kCullWithOcclusionData : 0);
+    request.replacementShader = replacementShader;
+    request.replacementTag = replacementTag.empty() ? 0 : ShaderTagRegistry::GetOrCreateID(replacementTag);
+    CullWithRequest(camera, request, results);
+}
+
 void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results)
 {
     if (camera.IsCulling())
@@ -262,6 +288,13 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
     FillLODResults(results, camera);
     results.replacementShader = request.replacementShader;
     results.replacementTag = request.replacementTag;
+    if (results.replacementShader == nullptr)
+    {
+        results.replacementShader = camera.GetReplacementShader();
+        results.replacementTag = results.replacementShader != nullptr ? camera.GetReplacementTagID() : 0;
+    }
+    if ((request.flags & kCullShadowCastersAndLights) != 0)
+        FillCameraShadowCullInput(camera, request, results);
     FinishCulling(camera, results);
     results.cullingDone = true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 namespace
@@ -28,6 +29,8 @@ CullResults::~CullResults()
     for (VisibleIndexList& list : visibleLists)
         if (list.indices != nullptr)
             FreeWithLabel(list.indices, kMemTempJobAlloc);
+    if (shadowCullInput != nullptr)
+        PLIMO_DELETE(shadowCullInput, kMemTempJobAlloc);
 }
 
 void CullResults::WaitForJobs()

@@ -10,6 +10,7 @@ class BaseRenderer;
 class Camera;
 class Renderer;
 class Shader;
+struct ShadowCullInput;
 
 enum CullingRequestFlags : int32_t
 {
@@ -65,6 +66,8 @@ struct CullResults
     dynamic_array<CullingLODData> lodResults;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
+    // Filled when shadow casters are asked for.
+    ShadowCullInput* shadowCullInput = nullptr;
     bool cullingDone = false;
 };
 
