@@ -17,6 +17,7 @@
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 #include "Runtime/RenderLoops/Lighting/LightingServices.h"
 #include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
@@ -645,4 +646,24 @@ TEST_F(CameraCullingRun, ShadowCastersAskedForFillTheShadowCullInputWithTheRepla
     SetLightingServices(LightingServices());
     if (ownsTags)
         ShaderTagRegistry::Cleanup();
+}
+
+TEST(CullResultsLifetime, TheSharedRenderDataIsMadeOnceAndOutlivesTheResultsWhileHeld)
+{
+    SharedRenderData* held = nullptr;
+    {
+        CullResults results;
+        EXPECT_EQ(results.sharedRenderData, nullptr);
+        SharedRenderData* shared = results.GetOrCreateSharedRenderData();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(results.GetOrCreateSharedRenderData(), shared);
+        EXPECT_EQ(shared->GetRefCount(), 1);
+        EXPECT_TRUE(shared->nodeQueue.nodes.empty());
+        EXPECT_TRUE(shared->commandBufferQueue.nodes.empty());
+        // A render job's reference.
+        shared->AddRef();
+        held = shared;
+    }
+    EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release();
 }
