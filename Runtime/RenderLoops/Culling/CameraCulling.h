@@ -41,7 +41,7 @@ void CullWithReplacement(Camera& camera, Shader* replacementShader, const core::
 // Culls the camera into the results: "OnPreCull" to its game object, then the renderer sources through
 // the culling jobs, the post-culling callbacks with what was found, "OnWillRenderObject" to the visible
 // renderers that want it and each renderer type's per-camera callbacks. Without a replacement in the
-// request the camera's own is used; with shadow casters asked for, the shadow cull input is filled. A camera culled from inside its
-// own culling, an invalid one and (unless the request says otherwise) a disabled one leave the results
-// empty.
+// request the camera's own is used; with shadow casters asked for, the shadow cull input is filled. A camera
+// culled from inside its own culling, an invalid one and (unless the request says otherwise) a disabled one
+// leave the results empty.
 void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults& results);

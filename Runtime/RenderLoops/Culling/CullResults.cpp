@@ -1,7 +1,7 @@
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 
-#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Cameras/Culling/ShadowCullInput.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 
