@@ -16,6 +16,7 @@
 #include "Runtime/Core/Plugins/PluginInterfaceRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/Services/LightingRenderServices.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/Mono/Behaviours/IMGUIScriptingBridge.h"
 #include "Runtime/Mono/Behaviours/MonoBehaviour.h"
@@ -344,6 +345,8 @@ void InstallPlayerServices(const char* bundlePath)
     cullingTime.realtimeSinceStartup = [] { return GetTimeManager().GetRealtimeSinceStartup(); };
     cullingTime.deltaTime = [] { return GetTimeManager().GetDeltaTime(); };
     SetCullingTimeSource(cullingTime);
+    // The render loops reach the graphics settings and lights through lighting, above them.
+    InstallLightingServices();
     SkinnedMeshHooks skinning;
     skinning.qualityBlendWeights = &GetCurrentQualityBlendWeights;
     SetSkinnedMeshHooks(skinning);

@@ -11,6 +11,8 @@
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture/RenderTexture.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 
@@ -367,6 +369,18 @@ void Camera::SetLayerCullDistances(const float distances[32])
 RenderTexture* Camera::GetTargetTexture() const
 {
     return FindRenderTexture(m_TargetTexture);
+}
+
+void Camera::SetReplacementShader(Shader* shader, const char* tag)
+{
+    m_ReplacementShader = shader != nullptr ? shader->GetInstanceID() : 0;
+    m_ReplacementTagID = tag != nullptr && tag[0] != '\0' ? ShaderTagRegistry::GetOrCreateID(core::string(tag)) : 0;
+}
+
+Shader* Camera::GetReplacementShader() const
+{
+    Object* object = m_ReplacementShader != 0 ? Object::IDToPointer(m_ReplacementShader) : nullptr;
+    return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
 
 RenderTexture* Camera::GetCurrentTargetTexture() const

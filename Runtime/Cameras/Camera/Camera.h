@@ -16,6 +16,7 @@
 class GfxDevice;
 class RenderTexture;
 struct RenderSurfaceBase;
+class Shader;
 class Texture;
 
 // The world-to-camera and projection matrices of a camera and its position, as a render sets up with.
@@ -224,6 +225,12 @@ public:
     void SetLayerCullDistances(const float distances[32]);
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    // Set by engine code with its tag; culling hands both to the render loops when its caller gives
+    // no replacement of its own.
+    void SetReplacementShader(Shader* shader, const char* tag);
+    Shader* GetReplacementShader() const;
+    // The tag's shader tag id; 0 without a tag.
+    int32_t GetReplacementTagID() const { return m_ReplacementTagID; }
     int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
     void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
     const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
@@ -423,6 +430,8 @@ private:
     bool m_StereoMirrorMode;
     bool m_IsRendering;
     bool m_IsCulling = false;
+    int32_t m_ReplacementShader = 0;
+    int32_t m_ReplacementTagID = 0;
 };
 
 // x0 = floor(x + 0.5), width = truncate(x + width + 0.5) - x0; the same for y.

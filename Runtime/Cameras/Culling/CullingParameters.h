@@ -8,6 +8,7 @@
 struct RendererCullNode;
 
 // A camera's planes run left, right, bottom, top, near, far.
+constexpr int kNearCullingPlane = 4;
 constexpr int kFarCullingPlane = 5;
 
 // How layer cull distances apply: not at all, as a plane along the far plane's normal, or as a sphere

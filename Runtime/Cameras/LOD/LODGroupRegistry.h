@@ -99,7 +99,9 @@ public:
     const Record& GetRecord(uint32_t index) const { return m_Records[index]; }
     uint32_t GetCameraCacheCount() const { return uint32_t(m_Caches.size()); }
     void SetLODBias(float bias) { m_LODBias = bias; }
+    float GetLODBias() const { return m_LODBias; }
     void SetMaximumLODLevel(int32_t level) { m_MaximumLODLevel = level; }
+    int32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
     float GetCrossFadeAnimationDuration() const { return m_CrossFadeAnimationDuration; }
 
 private:

@@ -71,15 +71,19 @@ bool ExecuteOneJobQueueJob()
     return s_JobQueue != nullptr && s_JobQueue->ExecuteOneJob();
 }
 
+// An empty fence needs no queue: results and other fence owners may go after the queue has (at shutdown).
 void WaitForJobFence(JobDoneFence& fence)
 {
+    if (fence.group == nullptr)
+        return;
     s_JobQueue->Complete(fence);
     fence = JobDoneFence();
 }
 
 void CompleteJobFence(const JobDoneFence& fence)
 {
-    s_JobQueue->Complete(fence);
+    if (fence.group != nullptr)
+        s_JobQueue->Complete(fence);
 }
 
 bool IsJobFenceDone(const JobDoneFence& fence)

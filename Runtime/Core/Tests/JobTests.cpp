@@ -574,6 +574,16 @@ TEST_F(JobSystemTest, BackgroundJobQueuesAMainThreadCallback)
     EXPECT_EQ(data.callbacks.load(), 2);
 }
 
+TEST(JobSystem, EmptyFencesAreWaitedForWithoutAQueue)
+{
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    JobDoneFence fence;
+    WaitForJobFence(fence);
+    CompleteJobFence(fence);
+    EXPECT_TRUE(IsJobFenceDone(fence));
+    EXPECT_EQ(fence.group, nullptr);
+}
+
 TEST(BackgroundTaskQueue, CallbacksStillQueuedAtShutdownAreDropped)
 {
     AcquireJobFreeLists();

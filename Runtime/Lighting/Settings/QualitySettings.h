@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Strings/CoreString.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 #include "Runtime/SceneGraph/Objects/ObjectTransfer.h"
@@ -8,16 +9,35 @@
 
 // The project's quality levels and the one in force. The level in force starts from the player
 // preference "PlimoGraphicsQuality" (the stored index as the fallback) and a change is written back.
-// So far a level is its name; its rendering values come with the systems that read them.
+// A level's values are read by their consumers from the level in force; applying a level hands its
+// level-of-detail values to the LOD groups.
 
+// Defaults are the lowest level's ("Very Low").
 struct QualitySetting
 {
     core::string name;
+    // 0 none, 1 hard only, 2 hard and soft.
+    int32_t shadows = 0;
+    // Shadow map resolution step 0..3, for lights that leave it to the level.
+    int32_t shadowResolution = 0;
+    int32_t shadowProjection = 1;
+    // 1, 2 or 4.
+    int32_t shadowCascades = 1;
+    float shadowDistance = 15.0f;
+    float shadowNearPlaneOffset = 3.0f;
+    float shadowCascade2Split = 1.0f / 3.0f;
+    Vector3f shadowCascade4Split = Vector3f(1.0f / 15.0f, 3.0f / 15.0f, 7.0f / 15.0f);
+    int32_t shadowmaskMode = 0;
     // Streamed texture uploads: the per-frame time budget (ms) and the staging memory (MB).
     int32_t asyncUploadTimeSlice = 2;
     int32_t asyncUploadBufferSize = 4;
     // Bones per vertex for skinned renderers that leave it to the level: 1, 2 or 4.
-    int32_t blendWeights = 2;
+    int32_t blendWeights = 1;
+    // Multisample count 0, 2, 4 or 8.
+    int32_t antiAliasing = 0;
+    // Handed to the LOD groups when the level is applied: above 0.01, and 0..7.
+    float lodBias = 0.3f;
+    int32_t maximumLODLevel = 0;
 };
 
 class QualitySettings : public GlobalGameManager
@@ -33,13 +53,15 @@ public:
 
     // The six default levels, "Ultra" in force.
     void ResetDefaults() override;
-    // A list that is empty gets the "High" level; the index in force is kept inside the list.
+    // A list that is empty gets the "High" level; each level's values are brought into range and the
+    // index in force is kept inside the list.
     void CheckConsistency() override;
     // The level in force from the preference, the stored index as the default.
     void PostLoad(PostLoadMode mode) override;
 
     int GetLevelCount() const { return static_cast<int>(m_QualitySettings.size()); }
     const QualitySetting& GetLevel(int index) const { return m_QualitySettings[index]; }
+    QualitySetting& GetLevel(int index) { return m_QualitySettings[index]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }
     // The level in force; the default level when the list is empty.
     const QualitySetting& GetCurrentLevel() const;
@@ -47,9 +69,17 @@ public:
     // when asked).
     void SetQualityLevel(int index, bool applyExpensiveChanges);
 
+    float GetShadowDistance() const { return GetCurrentLevel().shadowDistance; }
+    // Edits the level in force (not stored); a negative distance becomes 0.
+    void SetShadowDistance(float distance);
+    // While the game runs, the floor of the maximum LOD level handed to the LOD groups.
+    int32_t GetStrippedMaximumLODLevel() const { return m_StrippedMaximumLODLevel; }
+    void SetStrippedMaximumLODLevel(int32_t level) { m_StrippedMaximumLODLevel = level; }
+
 private:
     int ClampIndex(int index) const;
     void ApplySettings(int previousIndex, bool applyExpensiveChanges);
+    void BuildDefaultLevels(dynamic_array<QualitySetting>& levels) const;
 
     dynamic_array<QualitySetting> m_QualitySettings;
     int32_t m_StrippedMaximumLODLevel;
@@ -60,3 +90,6 @@ QualitySettings& GetQualitySettings();
 QualitySettings* TryGetQualitySettings();
 // The blend weights of the level in force; 4 without quality settings.
 int GetCurrentQualityBlendWeights();
+// The level's LOD bias and maximum LOD level into the LOD groups; while the game runs the maximum is
+// at least the stripped level.
+void QualitySettingsApplyLOD(const QualitySetting& level, int32_t strippedMaximumLODLevel);

@@ -3,6 +3,7 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingGroupJobs.h"
 #include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/Renderer.h"
@@ -12,12 +13,16 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Messages/BuiltinMessages.h"
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +31,6 @@ namespace
 {
 CameraPreCullSender s_PreCullSender = nullptr;
 const uint64_t kEveryScene = 1ull << 63;
-const int kNearCullingPlane = 4;
 
 // The culling-now mark of a camera, cleared on every way out.
 class CullingNowScope
@@ -50,6 +54,19 @@ public:
     SceneWalkScope(const SceneWalkScope&) = delete;
     SceneWalkScope& operator=(const SceneWalkScope&) = delete;
 };
+
+void FillCameraShadowCullInput(const Camera& camera, const CullingRequest& request, CullResults& results)
+{
+    ShadowQualityValues quality;
+    const LightingServices& lighting = GetLightingServices();
+    if (lighting.currentShadowQuality != nullptr)
+        quality = lighting.currentShadowQuality();
+    if (results.shadowCullInput == nullptr)
+        results.shadowCullInput = PLIMO_NEW(ShadowCullInput, kMemTempJobAlloc)();
+    FillShadowCullInput(camera, results.replacementShader, results.replacementTag, results.parameters,
+                        (request.flags & kCullStereo) != 0, quality.shadowProjection,
+                        *results.shadowCullInput, std::min(camera.GetFarClipPlane(), quality.shadowDistance));
+}
 
 void UpdateRendererBounds()
 {
@@ -189,6 +206,28 @@ void PrepareCullingParametersFromLOD(CullingParameters& parameters, const LODPar
     parameters.layerCullMode = kLayerCullNone;
 }
 
+int32_t GetRenderingPath(const Camera& camera)
+{
+    int32_t path = camera.GetRenderingPath();
+    if (path == Camera::kRenderingPathUsePlayerSettings)
+    {
+        const LightingServices& lighting = GetLightingServices();
+        path = lighting.activeTierRenderingPath != nullptr ? lighting.activeTierRenderingPath()
+                                                           : Camera::kRenderingPathForward;
+    }
+    if (path != Camera::kRenderingPathLegacyDeferred && path != Camera::kRenderingPathDeferred)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool supported =
+        path == Camera::kRenderingPathDeferred ? caps.supportsDeferredShading : caps.supportsDeferredLighting;
+    if (!supported || camera.GetOrthographic())
+        return Camera::kRenderingPathForward;
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    if (projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f)
+        return Camera::kRenderingPathForward;
+    return path;
+}
+
 void SetCameraPreCullSender(CameraPreCullSender sender)
 {
     s_PreCullSender = sender;
@@ -199,6 +238,17 @@ void Cull(Camera& camera, CullResults& results, int32_t extraFlags)
     CullingRequest request;
     request.flags = kCullShadowCastersAndLights | extraFlags |
                     (camera.GetOcclusionCulling() ? kCullWithOcclusionData : 0);
+    CullWithRequest(camera, request, results);
+}
+
+void CullWithReplacement(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
+                         CullResults& results)
+{
+    CullingRequest request;
+    request.flags = kCullEvenWhenDisabled | kCullShadowCastersAndLights |
+                    (camera.GetOcclusionCulling() ? kCullWithOcclusionData : 0);
+    request.replacementShader = replacementShader;
+    request.replacementTag = replacementTag.empty() ? 0 : ShaderTagRegistry::GetOrCreateID(replacementTag);
     CullWithRequest(camera, request, results);
 }
 
@@ -238,6 +288,13 @@ void CullWithRequest(Camera& camera, const CullingRequest& request, CullResults&
     FillLODResults(results, camera);
     results.replacementShader = request.replacementShader;
     results.replacementTag = request.replacementTag;
+    if (results.replacementShader == nullptr)
+    {
+        results.replacementShader = camera.GetReplacementShader();
+        results.replacementTag = results.replacementShader != nullptr ? camera.GetReplacementTagID() : 0;
+    }
+    if ((request.flags & kCullShadowCastersAndLights) != 0)
+        FillCameraShadowCullInput(camera, request, results);
     FinishCulling(camera, results);
     results.cullingDone = true;
 }

@@ -1,7 +1,9 @@
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/RenderLoops/Culling/SharedRenderData.h"
 
 namespace
 {
@@ -25,9 +27,20 @@ CullResults::CullResults() : willRenderObject(kMemTempJobAlloc), lodResults(kMem
 CullResults::~CullResults()
 {
     WaitForJobs();
+    if (sharedRenderData != nullptr)
+        sharedRenderData->Release();
     for (VisibleIndexList& list : visibleLists)
         if (list.indices != nullptr)
             FreeWithLabel(list.indices, kMemTempJobAlloc);
+    if (shadowCullInput != nullptr)
+        PLIMO_DELETE(shadowCullInput, kMemTempJobAlloc);
+}
+
+SharedRenderData* CullResults::GetOrCreateSharedRenderData()
+{
+    if (sharedRenderData == nullptr)
+        sharedRenderData = PLIMO_NEW(SharedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+    return sharedRenderData;
 }
 
 void CullResults::WaitForJobs()

@@ -10,6 +10,8 @@ class BaseRenderer;
 class Camera;
 class Renderer;
 class Shader;
+class SharedRenderData;
+struct ShadowCullInput;
 
 enum CullingRequestFlags : int32_t
 {
@@ -51,6 +53,9 @@ struct CullResults
 
     // Every job that writes the results is done.
     void WaitForJobs();
+    // The render's shared data, made on the first call after culling; the results hold one reference
+    // until they go.
+    SharedRenderData* GetOrCreateSharedRenderData();
 
     JobDoneFence occlusionFence;
     JobDoneFence visibilityFence;
@@ -65,7 +70,10 @@ struct CullResults
     dynamic_array<CullingLODData> lodResults;
     Shader* replacementShader = nullptr;
     int32_t replacementTag = 0;
+    // Filled when shadow casters are asked for.
+    ShadowCullInput* shadowCullInput = nullptr;
     bool cullingDone = false;
+    SharedRenderData* sharedRenderData = nullptr;
 };
 
 // Where level-of-detail cross-fades take their time from; installed by the start-up function (the time

@@ -1,5 +1,6 @@
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/Cameras/Culling/CullingJobs.h"
+#include "Runtime/Cameras/Culling/ShadowCullInput.h"
 #include "Runtime/Cameras/RenderList/CameraRenderList.h"
 #include "Runtime/Cameras/Renderers/MeshRenderer.h"
 #include "Runtime/Cameras/Renderers/RendererCullNode.h"
@@ -11,10 +12,14 @@
 #include "Runtime/Core/Jobs/ParallelFor.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh/Mesh.h"
 #include "Runtime/RenderLoops/Culling/CameraCulling.h"
 #include "Runtime/RenderLoops/Culling/CullResults.h"
 #include "Runtime/RenderLoops/Culling/PostCulling.h"
+#include "Runtime/RenderLoops/Culling/SharedRenderData.h"
+#include "Runtime/RenderLoops/Lighting/LightingServices.h"
+#include "Runtime/RenderLoops/Shadows/ShadowCullInputSetup.h"
 #include "Runtime/SceneGraph/GameObjects/AddComponent.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
 #include "Runtime/SceneGraph/GameObjects/GameObject.h"
@@ -22,6 +27,8 @@
 #include "Runtime/SceneGraph/Messages/MessageData.h"
 #include "Runtime/SceneGraph/Messages/MessageDispatchTable.h"
 #include "Runtime/SceneGraph/Transform/Transform.h"
+#include "Runtime/ShaderProperties/ShaderTagRegistry.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -445,4 +452,218 @@ TEST(CullResultsLifetime, GoingAwayWaitsForEveryJobWritingIt)
             EnqueueJob(fence, &SlowJob, nullptr);
     }
     EXPECT_EQ(s_SlowJobsDone.load(), 5);
+}
+
+namespace
+{
+int32_t s_CameraCullingTierPath = 0;
+int32_t CameraCullingTierPath()
+{
+    return s_CameraCullingTierPath;
+}
+} // namespace
+
+TEST_F(CameraCullingParameters, ADeferredRenderingPathFallsBackToForwardWhereItCannotRun)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t cameraPath;
+        int32_t tierPath;
+        bool deferredShading, deferredLighting, orthographic, oblique;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"own forward", 1, 3, true, true, false, false, 1},
+        {"own vertex lit", 0, 3, true, true, true, true, 0},
+        {"own deferred", 3, 0, true, false, false, false, 3},
+        {"own legacy deferred", 2, 0, false, true, false, false, 2},
+        {"deferred without shading support", 3, 0, false, true, false, false, 1},
+        {"legacy deferred without lighting support", 2, 0, true, false, false, false, 1},
+        {"the tier's vertex lit", -1, 0, true, true, false, false, 0},
+        {"the tier's deferred", -1, 3, true, true, false, false, 3},
+        {"the tier's deferred without support", -1, 3, false, false, false, false, 1},
+        {"deferred when orthographic", 3, 0, true, true, true, false, 1},
+        {"the tier's deferred with an oblique near plane", -1, 3, true, true, false, true, 1},
+    };
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    LightingServices lighting;
+    lighting.activeTierRenderingPath = &CameraCullingTierPath;
+    SetLightingServices(lighting);
+    for (const Case& c : cases)
+    {
+        s_CameraCullingTierPath = c.tierPath;
+        GetGraphicsCaps().supportsDeferredShading = c.deferredShading;
+        GetGraphicsCaps().supportsDeferredLighting = c.deferredLighting;
+        camera->SetRenderingPath(c.cameraPath);
+        camera->SetOrthographic(c.orthographic);
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection.Get(2, 1) = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
+        EXPECT_EQ(GetRenderingPath(*camera), c.expected) << c.what;
+    }
+    // Without lighting a camera that leaves the path to the settings renders forward.
+    SetLightingServices(LightingServices());
+    camera->SetRenderingPath(-1);
+    camera->SetOrthographic(false);
+    camera->ResetProjectionMatrix();
+    EXPECT_EQ(GetRenderingPath(*camera), 1);
+    GetGraphicsCaps() = savedCaps;
+}
+
+TEST_F(CameraCullingParameters, TheShadowCullInputCutsTheViewAtTheShadowDistance)
+{
+    float distances[32] = {};
+    distances[4] = 30.0f;
+    camera->SetLayerCullDistances(distances);
+    CullingParameters parameters;
+    PrepareCullingParameters(*camera, parameters);
+    ShadowCullInput input;
+    FillShadowCullInput(*camera, nullptr, 0, parameters, false, 0, input, 40.0f);
+    EXPECT_EQ(input.viewDirection, Vector3f(0, 0, 1));
+    EXPECT_EQ(input.cameraPosition, Vector3f(1, 2, 3));
+    EXPECT_EQ(input.cullingParameters, &parameters);
+    EXPECT_FLOAT_EQ(input.farPlaneBase, 3.0f);
+    EXPECT_FLOAT_EQ(input.distanceOverFar, 0.4f);
+    EXPECT_EQ(input.pixelHeightForLod, 500.0f);
+    EXPECT_EQ(input.layerShadowCullDistances[4], 30.0f);
+    EXPECT_FALSE(input.useFadeSphere);
+    EXPECT_EQ(input.fadeSphereRadius, 1e15f);
+    // An ordinary perspective keeps the camera's own view volume.
+    EXPECT_TRUE(MatricesNearlyEqual4x4(input.shadowWorldToClip, input.worldToClip, 1e-6f));
+    struct Probe
+    {
+        float z;
+        bool inShadowVolume, inCameraVolume;
+    };
+    for (const Probe& p :
+         {Probe{0.5f, false, false}, Probe{30, true, true}, Probe{60, false, true}, Probe{110, false, false}})
+    {
+        const AABB point(Vector3f(1, 2, 3 + p.z), Vector3f(0, 0, 0));
+        EXPECT_EQ(IntersectAABBPlaneBounds(point, input.shadowDistancePlanes, 6), p.inShadowVolume) << p.z;
+        EXPECT_EQ(IntersectAABBPlaneBounds(point, input.cameraPlanes, 6), p.inCameraVolume) << p.z;
+    }
+
+    // Stable fit: a sphere ahead of the camera, pulled in by the field of view's share.
+    FillShadowCullInput(*camera, nullptr, 0, parameters, false, 1, input, 40.0f);
+    const float share = (1.0f - 60.0f / 180.0f) * 0.4f;
+    EXPECT_TRUE(input.useFadeSphere);
+    EXPECT_NEAR(input.fadeSphereCentre.z, 3.0f + share * 40.0f, 1e-4f);
+    EXPECT_NEAR(input.fadeSphereRadius, (1.0f - share) * 40.0f, 1e-4f);
+    EXPECT_NEAR(input.fadeSphereRadiusSq, input.fadeSphereRadius * input.fadeSphereRadius, 1e-2f);
+    camera->SetOrthographic(true);
+    FillShadowCullInput(*camera, nullptr, 0, parameters, false, 1, input, 40.0f);
+    EXPECT_NEAR(input.fadeSphereRadius, 0.6f * 40.0f, 1e-4f);
+
+    // An oblique projection is replaced by the plain one for shadows.
+    camera->SetOrthographic(false);
+    Matrix4x4f oblique = camera->GetProjectionMatrix();
+    oblique.Get(2, 0) = 0.5f;
+    camera->SetProjectionMatrix(oblique);
+    FillShadowCullInput(*camera, nullptr, 0, parameters, false, 0, input, 40.0f);
+    Matrix4x4f plain;
+    plain.SetPerspective(60, camera->GetAspect(), 1, 100);
+    plain *= camera->GetWorldToCameraMatrix();
+    EXPECT_FALSE(MatricesNearlyEqual4x4(input.worldToClip, plain, 1e-4f));
+    EXPECT_TRUE(MatricesNearlyEqual4x4(input.shadowWorldToClip, plain, 1e-4f));
+}
+
+namespace
+{
+ShadowQualityValues CameraCullingShadowQuality()
+{
+    ShadowQualityValues values;
+    values.shadowProjection = 1;
+    values.shadowDistance = 40.0f;
+    return values;
+}
+} // namespace
+
+TEST_F(CameraCullingRun, ShadowCastersAskedForFillTheShadowCullInputWithTheReplacement)
+{
+    LightingServices lighting;
+    lighting.currentShadowQuality = &CameraCullingShadowQuality;
+    SetLightingServices(lighting);
+    const bool ownsTags = ShaderTagRegistry::GetOrCreateID(core::string("RenderType")) == 0;
+    if (ownsTags)
+        ShaderTagRegistry::Initialize();
+    const ShaderTagID renderType = ShaderTagRegistry::GetOrCreateID(core::string("RenderType"));
+    ASSERT_NE(renderType, 0);
+    Shader* own =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemBaseObject));
+    Shader* given =
+        static_cast<Shader*>(Object::CreateObjectOfType(Shader::GetClassTypeRecord(), 0, kMemBaseObject));
+
+    {
+        CullResults results;
+        Cull(*camera, results);
+        ASSERT_NE(results.shadowCullInput, nullptr);
+        EXPECT_EQ(results.shadowCullInput->cullingParameters, &results.parameters);
+        EXPECT_EQ(results.shadowCullInput->shadowDistance, 40.0f);
+        EXPECT_TRUE(results.shadowCullInput->useFadeSphere);
+        EXPECT_EQ(results.replacementShader, nullptr);
+        EXPECT_EQ(results.replacementTag, 0);
+    }
+    {
+        // The far clip plane caps the quality's distance; the camera's own replacement is used.
+        camera->SetFarClipPlane(25);
+        camera->SetReplacementShader(own, "RenderType");
+        CullResults results;
+        Cull(*camera, results);
+        ASSERT_NE(results.shadowCullInput, nullptr);
+        EXPECT_EQ(results.shadowCullInput->shadowDistance, 25.0f);
+        EXPECT_EQ(results.replacementShader, own);
+        EXPECT_EQ(results.replacementTag, renderType);
+        EXPECT_EQ(results.shadowCullInput->replacementShader, own);
+        EXPECT_EQ(results.shadowCullInput->replacementTag, renderType);
+    }
+    {
+        // A standalone render's replacement wins, and it culls a disabled camera.
+        camera->SetEnabled(false);
+        CullResults results;
+        CullWithReplacement(*camera, given, core::string("Queue"), results);
+        EXPECT_TRUE(results.cullingDone);
+        EXPECT_EQ(results.replacementShader, given);
+        EXPECT_EQ(results.replacementTag, ShaderTagRegistry::GetOrCreateID(core::string("Queue")));
+        EXPECT_NE(results.shadowCullInput, nullptr);
+        camera->SetEnabled(true);
+    }
+    {
+        // Without shadow casters asked for there is none.
+        CullResults results;
+        CullingRequest request;
+        CullWithRequest(*camera, request, results);
+        EXPECT_TRUE(results.cullingDone);
+        EXPECT_EQ(results.shadowCullInput, nullptr);
+    }
+    camera->SetReplacementShader(nullptr, nullptr);
+    Object::DestroyAndFree(own);
+    Object::DestroyAndFree(given);
+    SetLightingServices(LightingServices());
+    if (ownsTags)
+        ShaderTagRegistry::Cleanup();
+}
+
+TEST(CullResultsLifetime, TheSharedRenderDataIsMadeOnceAndOutlivesTheResultsWhileHeld)
+{
+    SharedRenderData* held = nullptr;
+    {
+        CullResults results;
+        EXPECT_EQ(results.sharedRenderData, nullptr);
+        SharedRenderData* shared = results.GetOrCreateSharedRenderData();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(results.GetOrCreateSharedRenderData(), shared);
+        EXPECT_EQ(shared->GetRefCount(), 1);
+        EXPECT_TRUE(shared->nodeQueue.nodes.empty());
+        EXPECT_TRUE(shared->commandBufferQueue.nodes.empty());
+        // A render job's reference.
+        shared->AddRef();
+        held = shared;
+    }
+    EXPECT_EQ(held->GetRefCount(), 1);
+    held->Release();
 }

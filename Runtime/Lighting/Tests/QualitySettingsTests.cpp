@@ -1,0 +1,171 @@
+#include "Platform/UserDefaults/PreferenceStore.h"
+#include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Lighting/Settings/QualitySettings.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/Managers/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+// The quality levels' rendering values: the six defaults, the ranges a loaded level is brought into and
+// the level-of-detail values a level in force hands to the LOD groups.
+namespace
+{
+class QualitySettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Settings = static_cast<QualitySettings*>(
+            Object::CreateObjectOfType(QualitySettings::GetClassTypeRecord(), 0, kMemBaseObject));
+        m_Settings->ResetDefaults();
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediateChecked(m_Settings, true);
+        PlayerPrefs::DeleteKey("PlimoGraphicsQuality");
+        SetPlayModeActive(true);
+        GetLODGroupRegistry().SetLODBias(1.0f);
+        GetLODGroupRegistry().SetMaximumLODLevel(0);
+    }
+
+    QualitySettings* m_Settings = nullptr;
+};
+} // namespace
+
+TEST_F(QualitySettingsTest, TheSixDefaultLevelsCarryTheirColumns)
+{
+    struct Column
+    {
+        const char* name;
+        int shadows, shadowResolution, shadowCascades;
+        float shadowDistance;
+        int shadowmaskMode, blendWeights, antiAliasing;
+        float lodBias;
+    };
+    const Column columns[] = {
+        {"Very Low", 0, 0, 1, 15.0f, 0, 1, 0, 0.3f},  {"Low", 0, 0, 1, 20.0f, 0, 2, 0, 0.4f},
+        {"Medium", 1, 0, 1, 20.0f, 0, 2, 0, 0.7f},    {"High", 2, 1, 2, 40.0f, 1, 2, 0, 1.0f},
+        {"Very High", 2, 2, 2, 70.0f, 1, 4, 2, 1.5f}, {"Ultra", 2, 2, 4, 150.0f, 1, 4, 2, 2.0f},
+    };
+    ASSERT_EQ(m_Settings->GetLevelCount(), 6);
+    EXPECT_EQ(m_Settings->GetCurrentIndex(), 5);
+    for (int i = 0; i < 6; ++i)
+    {
+        const QualitySetting& level = m_Settings->GetLevel(i);
+        const Column& c = columns[i];
+        EXPECT_STREQ(level.name.c_str(), c.name);
+        EXPECT_EQ(level.shadows, c.shadows) << c.name;
+        EXPECT_EQ(level.shadowResolution, c.shadowResolution) << c.name;
+        EXPECT_EQ(level.shadowCascades, c.shadowCascades) << c.name;
+        EXPECT_EQ(level.shadowDistance, c.shadowDistance) << c.name;
+        EXPECT_EQ(level.shadowmaskMode, c.shadowmaskMode) << c.name;
+        EXPECT_EQ(level.blendWeights, c.blendWeights) << c.name;
+        EXPECT_EQ(level.antiAliasing, c.antiAliasing) << c.name;
+        EXPECT_EQ(level.lodBias, c.lodBias) << c.name;
+        // The same in every level.
+        EXPECT_EQ(level.shadowProjection, 1) << c.name;
+        EXPECT_EQ(level.shadowNearPlaneOffset, 3.0f) << c.name;
+        EXPECT_EQ(level.shadowCascade2Split, 0.33333334f) << c.name;
+        EXPECT_EQ(level.shadowCascade4Split.x, 0.06666667f) << c.name;
+        EXPECT_EQ(level.shadowCascade4Split.y, 0.2f) << c.name;
+        EXPECT_EQ(level.shadowCascade4Split.z, 0.46666667f) << c.name;
+        EXPECT_EQ(level.maximumLODLevel, 0) << c.name;
+    }
+}
+
+TEST_F(QualitySettingsTest, ConsistencyBringsEachLevelIntoRange)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(QualitySetting&)> set;
+        std::function<bool(const QualitySetting&)> holds;
+    };
+    const Case cases[] = {
+        {"3 cascades", [](QualitySetting& l) { l.shadowCascades = 3; },
+         [](const QualitySetting& l) { return l.shadowCascades == 2; }},
+        {"0 cascades", [](QualitySetting& l) { l.shadowCascades = 0; },
+         [](const QualitySetting& l) { return l.shadowCascades == 1; }},
+        {"9 cascades", [](QualitySetting& l) { l.shadowCascades = 9; },
+         [](const QualitySetting& l) { return l.shadowCascades == 4; }},
+        {"anti-aliasing 1", [](QualitySetting& l) { l.antiAliasing = 1; },
+         [](const QualitySetting& l) { return l.antiAliasing == 0; }},
+        {"anti-aliasing 3", [](QualitySetting& l) { l.antiAliasing = 3; },
+         [](const QualitySetting& l) { return l.antiAliasing == 2; }},
+        {"anti-aliasing 6", [](QualitySetting& l) { l.antiAliasing = 6; },
+         [](const QualitySetting& l) { return l.antiAliasing == 4; }},
+        {"anti-aliasing 12", [](QualitySetting& l) { l.antiAliasing = 12; },
+         [](const QualitySetting& l) { return l.antiAliasing == 8; }},
+        {"3 blend weights", [](QualitySetting& l) { l.blendWeights = 3; },
+         [](const QualitySetting& l) { return l.blendWeights == 2; }},
+        {"shadows 5", [](QualitySetting& l) { l.shadows = 5; },
+         [](const QualitySetting& l) { return l.shadows == 2; }},
+        {"resolution -1", [](QualitySetting& l) { l.shadowResolution = -1; },
+         [](const QualitySetting& l) { return l.shadowResolution == 0; }},
+        {"projection 2", [](QualitySetting& l) { l.shadowProjection = 2; },
+         [](const QualitySetting& l) { return l.shadowProjection == 1; }},
+        {"negative distances", [](QualitySetting& l) { l.shadowDistance = l.shadowNearPlaneOffset = -4.0f; },
+         [](const QualitySetting& l) { return l.shadowDistance == 0.0f && l.shadowNearPlaneOffset == 0.0f; }},
+        {"bias 0", [](QualitySetting& l) { l.lodBias = 0.0f; },
+         [](const QualitySetting& l) { return l.lodBias == 0.01f; }},
+        {"bias NaN", [](QualitySetting& l) { l.lodBias = std::nanf(""); },
+         [](const QualitySetting& l) { return l.lodBias == 0.01f; }},
+        {"bias 0.02 kept", [](QualitySetting& l) { l.lodBias = 0.02f; },
+         [](const QualitySetting& l) { return l.lodBias == 0.02f; }},
+        {"maximum level 9", [](QualitySetting& l) { l.maximumLODLevel = 9; },
+         [](const QualitySetting& l) { return l.maximumLODLevel == 7; }},
+        {"maximum level -1", [](QualitySetting& l) { l.maximumLODLevel = -1; },
+         [](const QualitySetting& l) { return l.maximumLODLevel == 0; }},
+        {"splits not clamped", [](QualitySetting& l) { l.shadowCascade2Split = 7.0f; },
+         [](const QualitySetting& l) { return l.shadowCascade2Split == 7.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Settings->ResetDefaults();
+        c.set(m_Settings->GetLevel(2));
+        m_Settings->CheckConsistency();
+        EXPECT_TRUE(c.holds(m_Settings->GetLevel(2))) << c.what;
+    }
+}
+
+TEST_F(QualitySettingsTest, ALevelInForceHandsItsLODValuesToTheLODGroups)
+{
+    LODGroupRegistry& registry = GetLODGroupRegistry();
+    m_Settings->SetQualityLevel(2, false);
+    EXPECT_EQ(registry.GetLODBias(), 0.7f);
+    EXPECT_EQ(registry.GetMaximumLODLevel(), 0);
+
+    m_Settings->GetLevel(4).maximumLODLevel = 1;
+    m_Settings->SetQualityLevel(4, false);
+    EXPECT_EQ(registry.GetLODBias(), 1.5f);
+    EXPECT_EQ(registry.GetMaximumLODLevel(), 1);
+
+    // While the game runs the stripped level is the floor; the stored level keeps its own value.
+    m_Settings->SetStrippedMaximumLODLevel(2);
+    m_Settings->SetQualityLevel(0, false);
+    EXPECT_EQ(registry.GetLODBias(), 0.3f);
+    EXPECT_EQ(registry.GetMaximumLODLevel(), 2);
+    EXPECT_EQ(m_Settings->GetLevel(0).maximumLODLevel, 0);
+    m_Settings->GetLevel(0).maximumLODLevel = 3;
+    m_Settings->SetQualityLevel(0, false);
+    EXPECT_EQ(registry.GetMaximumLODLevel(), 3);
+
+    m_Settings->GetLevel(0).maximumLODLevel = 0;
+    SetPlayModeActive(false);
+    m_Settings->SetQualityLevel(0, false);
+    EXPECT_EQ(registry.GetMaximumLODLevel(), 0);
+}
+
+TEST_F(QualitySettingsTest, ShadowDistanceEditsTheLevelInForce)
+{
+    m_Settings->SetQualityLevel(3, false);
+    EXPECT_EQ(m_Settings->GetShadowDistance(), 40.0f);
+    m_Settings->SetShadowDistance(12.5f);
+    EXPECT_EQ(m_Settings->GetLevel(3).shadowDistance, 12.5f);
+    m_Settings->SetShadowDistance(-5.0f);
+    EXPECT_EQ(m_Settings->GetShadowDistance(), 0.0f);
+    EXPECT_EQ(m_Settings->GetLevel(2).shadowDistance, 20.0f);
+}
