@@ -41,23 +41,6 @@ FT_Face FaceOf(void* face)
     return static_cast<FT_Face>(face);
 }
 
-// The glyph index's order; lookups need all four equal.
-bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
-{
-    if (a.index != b.index)
-        return a.index < b.index;
-    if (a.size != b.size)
-        return a.size < b.size;
-    if (a.style != b.style)
-        return a.style < b.style;
-    return a.scale < b.scale;
-}
-
-bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
-{
-    return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
-}
-
 bool KerningLess(const KerningEntry& a, const KerningEntry& b)
 {
     return a.first < b.first;
@@ -93,6 +76,22 @@ void CharacterInfo::Transfer(TransferFunction& transfer)
     // Before the advance was its own field it was the quad's width.
     if (transfer.IsReading() && !transfer.IsCurrentVersion())
         advance = vert.width;
+}
+
+bool GlyphKeyLess(const CharacterInfo& a, const CharacterInfo& b)
+{
+    if (a.index != b.index)
+        return a.index < b.index;
+    if (a.size != b.size)
+        return a.size < b.size;
+    if (a.style != b.style)
+        return a.style < b.style;
+    return a.scale < b.scale;
+}
+
+bool SameGlyphKey(const CharacterInfo& a, const CharacterInfo& b)
+{
+    return a.index == b.index && a.size == b.size && a.style == b.style && a.scale == b.scale;
 }
 
 FontBody::FontBody(MemLabelIdentifier label, Font* font)
@@ -265,6 +264,7 @@ void Font::PostLoad(PostLoadMode mode)
             body.m_FontNames.push_back(core::string("Arial", GetMemoryLabel()));
         }
         LoadEmbeddedFace();
+        RebuildDynamicTexture();
     }
     // Text laid out against the old glyphs is laid out again.
     if ((mode & 1) == 0)
