@@ -1,6 +1,9 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Sprites/Text/Font.h"
+#include "Runtime/Meshes/Mesh/Mesh.h"
+#include "Runtime/SceneGraph/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/Sprites/Text/TextLayout.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +42,12 @@ protected:
         }
         m_Font->RebuildGlyphIndex();
     }
-    void TearDown() override { Object::DestroyAndFree(m_Font); }
+    void TearDown() override
+    {
+        TextMeshGenerator::DiscardAll();
+        SetGameTimeSource(GameTimeSource());
+        Object::DestroyAndFree(m_Font);
+    }
 
     TextLayout& Lay(const std::u16string& text, const TextLayoutSettings& settings)
     {
@@ -189,5 +197,111 @@ TEST_F(TextLayoutFixture, LongTextIsCut)
     EXPECT_EQ(1, log.Count("String too long for TextMeshGenerator. Cutting off characters."));
     EXPECT_EQ(16382, layout.GetCharacterCount());
     EXPECT_EQ(16382u * 6, layout.GetIndices(0).size());
+}
+int32_t s_GeneratorFrame = 0;
+int32_t GeneratorFrame()
+{
+    return s_GeneratorFrame;
+}
+
+TextMeshGenerator* AcquireText(Font& font, const std::u16string& text, const TextMeshSettings& settings)
+{
+    return TextMeshGenerator::Acquire(reinterpret_cast<const uint16_t*>(text.data()), int32_t(text.size()), &font,
+                                      settings);
+}
+
+// The same inputs find the same generator; one unused for more than five frames is swept; a static font
+// asked for another size is warned about and laid out at its own.
+TEST_F(TextLayoutFixture, GeneratorsAreCachedAndSweptAfterFiveFrames)
+{
+    GameTimeSource clock;
+    clock.frameCount = &GeneratorFrame;
+    SetGameTimeSource(clock);
+    s_GeneratorFrame = 10;
+    TextMeshSettings settings;
+    TextMeshGenerator* first = AcquireText(*m_Font, u"Hello", settings);
+    ASSERT_NE(nullptr, first);
+    s_GeneratorFrame = 12;
+    EXPECT_EQ(first, AcquireText(*m_Font, u"Hello", settings));
+    EXPECT_EQ(12u, first->GetLastUsedFrame());
+    // Anchor 9 matches whatever anchor it was made with.
+    TextMeshSettings any = settings;
+    any.anchor = 9;
+    EXPECT_EQ(first, AcquireText(*m_Font, u"Hello", any));
+    TextMeshSettings red = settings;
+    red.color = ColorRGBA8(255, 0, 0, 255);
+    EXPECT_NE(first, AcquireText(*m_Font, u"Hello", red));
+    EXPECT_NE(first, AcquireText(*m_Font, u"Hellp", settings));
+    EXPECT_EQ(3, TextMeshGenerator::GetGeneratorCount());
+
+    for (s_GeneratorFrame = 13; s_GeneratorFrame <= 17; ++s_GeneratorFrame)
+    {
+        TextMeshGenerator::SweepUnused();
+        EXPECT_EQ(3, TextMeshGenerator::GetGeneratorCount()) << s_GeneratorFrame;
+    }
+    s_GeneratorFrame = 18;
+    TextMeshGenerator::SweepUnused();
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
+
+    LogCapture log;
+    TextMeshSettings sized = settings;
+    sized.size = 20;
+    TextMeshGenerator* overridden = AcquireText(*m_Font, u"ab", sized);
+    EXPECT_EQ(1, log.Count("Font size and style overrides are only supported for dynamic fonts."));
+    EXPECT_EQ(0, overridden->GetSettings().size);
+    EXPECT_FLOAT_EQ(20, overridden->GetRect().width);
+    EXPECT_EQ(overridden, AcquireText(*m_Font, u"ab", sized));
+    EXPECT_EQ(1, log.Count("Font size and style overrides are only supported for dynamic fonts."));
+    TextMeshGenerator::DiscardAll();
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
+}
+
+// The mesh holds position, colour and first UV, a sub-mesh per material and the text's bounds.
+TEST_F(TextLayoutFixture, GeneratorMeshesHoldTheLaidOutQuads)
+{
+    TextMeshSettings settings;
+    settings.richText = true;
+    TextMeshGenerator* generator = AcquireText(*m_Font, u"ab<quad material=1>", settings);
+    ASSERT_NE(nullptr, generator);
+    const Mesh* mesh = generator->GetMesh();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(13u, mesh->GetChannelMask());
+    EXPECT_EQ(4u * 20, mesh->GetVertexCount());
+    ASSERT_EQ(2, mesh->GetSubMeshCount());
+    EXPECT_EQ(12u, mesh->GetSubMesh(0).indexCount);
+    EXPECT_EQ(6u, mesh->GetSubMesh(1).indexCount);
+    EXPECT_FLOAT_EQ(30, generator->GetRect().width);
+    EXPECT_FLOAT_EQ(15, mesh->GetBounds().m_Center.x);
+}
+
+// The origin follows the anchor in the rectangle; carets are found by point within their row.
+TEST_F(TextLayoutFixture, OriginCaretsAndCaretIndexByPoint)
+{
+    TextMeshSettings settings;
+    settings.anchor = 4;
+    settings.pixelCorrect = true;
+    TextMeshGenerator* generator = AcquireText(*m_Font, u"abc\nde", settings);
+    ASSERT_NE(nullptr, generator);
+    const Rectf rect(100, 50, 61, 100);
+    // Centre column, middle row: the text's two lines (height 22) centred in 100.
+    const Vector2f origin = TextMeshGenerator::Origin(*generator, rect);
+    EXPECT_FLOAT_EQ(131, origin.x);
+    EXPECT_FLOAT_EQ(89, origin.y);
+    EXPECT_FLOAT_EQ(origin.x - 15, TextMeshGenerator::CaretPosition(*generator, rect, 0).x);
+    EXPECT_FLOAT_EQ(origin.x - 15, TextMeshGenerator::CaretPosition(*generator, rect, -3).x);
+    EXPECT_FLOAT_EQ(origin.y + 12, TextMeshGenerator::CaretPosition(*generator, rect, 99).y);
+
+    struct Case
+    {
+        float x, y;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {-15, 2, 0}, {-11, 2, 0}, {-9, 2, 1}, {4, 2, 2}, {100, 2, 3}, {-100, 14, 4}, {1, 14, 5}, {9, 14, 6},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(test.index, TextMeshGenerator::CaretIndexAt(*generator, rect,
+                                                               Vector2f(origin.x + test.x, origin.y + test.y)))
+            << test.x << "," << test.y;
 }
 } // namespace
