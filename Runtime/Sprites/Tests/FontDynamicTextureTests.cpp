@@ -304,4 +304,22 @@ TEST_F(DynamicTextureTest, TheDeviceLimitStopsGrowth)
     EXPECT_TRUE(Ensure(font, u"ab", 40));
     EXPECT_EQ(512, TextureOf(font).GetDataWidth());
 }
+// A width is measured with the glyphs of the size asked for, which are made first.
+TEST_F(DynamicTextureTest, CharactersFittingAWidthAtAnySize)
+{
+    Font& font = NewTexturedFont(16);
+    const std::u16string text = u"iiii";
+    const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
+    ASSERT_TRUE(Ensure(font, u"i", 24));
+    const float advance = Glyph(font, 'i', 24, 0)->advance;
+    ASSERT_GT(advance, 0.0f);
+    EXPECT_EQ(2, font.CharactersFittingWidth(units, 4, 24, 0, 2.5f * advance));
+    EXPECT_EQ(4, font.CharactersFittingWidth(units, 4, 24, 0, 100 * advance));
+    // Bold at 30 was never asked for before: measured all the same.
+    EXPECT_EQ(0, font.CharactersFittingWidth(units, 4, 30, kFontStyleBold, 0.5f));
+    EXPECT_NE(nullptr, Glyph(font, 'i', 30, kFontStyleBold));
+    // A character without an advance cannot be measured.
+    const uint16_t control[] = {'i', 7};
+    EXPECT_EQ(-1, font.CharactersFittingWidth(control, 2, 24, 0, 1000));
+}
 } // namespace

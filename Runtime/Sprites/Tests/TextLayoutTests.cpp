@@ -5,6 +5,7 @@
 #include "Runtime/SceneGraph/Objects/Object.h"
 #include "Runtime/Sprites/Text/Font.h"
 #include "Runtime/Sprites/Text/TextGenerator.h"
+#include "Runtime/Sprites/Text/TextMeshGenerator.h"
 #include "Runtime/Sprites/Text/TextRenderingModule.h"
 
 #include <ft2build.h>
@@ -277,11 +278,18 @@ TEST_F(PlainTextLayout, SceneLoadsDiscardLayoutsAndTheSlotIsEmptyOutsideTheModul
     const float spacing = m_Font->GetLineSpacing();
     m_Font->SetLineSpacing(2 * spacing);
     EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, lineHeight);
+    const uint16_t text[] = {'h', 'i'};
+    ASSERT_NE(nullptr, TextMeshGenerator::Acquire(text, 2, m_Font, TextMeshSettings()));
+    EXPECT_EQ(1, TextMeshGenerator::GetGeneratorCount());
     EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);
     EXPECT_FLOAT_EQ(Generate("loaded", Settings()).lineHeight, 2 * lineHeight);
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
     m_Font->SetLineSpacing(spacing);
 
+    // Quitting drops every text mesh too.
+    ASSERT_NE(nullptr, TextMeshGenerator::Acquire(text, 2, m_Font, TextMeshSettings()));
     CleanupTextRenderingModule();
+    EXPECT_EQ(0, TextMeshGenerator::GetGeneratorCount());
     EXPECT_EQ(nullptr, GetTextRenderingModule());
     // Without the module a scene load has nothing to discard.
     EngineCallbackHub::Get().afterSceneIntegration.Invoke(nullptr, nullptr, 0);

@@ -423,6 +423,25 @@ float Font::GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* ov
     return glyph != nullptr ? glyph->advance * m_Body->m_Tracking : 0;
 }
 
+int32_t Font::CharactersFittingWidth(const uint16_t* text, int32_t length, int32_t size, int32_t style,
+                                     float width)
+{
+    // Measured with the glyphs of the size and style measured: made at the default size, every other
+    // size would read as missing.
+    EnsureGlyphs(text, length, size, style, nullptr, 0, 1);
+    float sum = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const float advance = GlyphAdvance(text[i], size, style, nullptr, 1);
+        if (advance == 0)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return length;
+}
+
 bool Font::LookupKerning(uint16_t first, uint16_t second, float& amount) const
 {
     const dynamic_array<KerningEntry>& table = m_Body->m_KerningValues;

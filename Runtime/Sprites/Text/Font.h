@@ -52,6 +52,9 @@ public:
                     int32_t frame);
     // The advance times the tracking; 0 for a missing glyph.
     float GlyphAdvance(int32_t code, int32_t size, int32_t style, uint32_t* overrides, float scale) const;
+    // How many characters from the start fit the width at the size and style (made available first);
+    // -1 when one of them has no advance.
+    int32_t CharactersFittingWidth(const uint16_t* text, int32_t length, int32_t size, int32_t style, float width);
     // False when the pair has no kerning.
     bool LookupKerning(uint16_t first, uint16_t second, float& amount) const;
     // The texture, else the default material's "_MainTex"; 0 when neither resolves.
