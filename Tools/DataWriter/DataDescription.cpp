@@ -3,6 +3,7 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileWriter.h"
 #include "Tools/DataWriter/AvatarBuilder.h"
 #include "Tools/DataWriter/GUISkinBuilder.h"
+#include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/MaterialBuilder.h"
 #include "Tools/DataWriter/MeshBuilder.h"
 #include "Tools/DataWriter/PixelPicture.h"
@@ -296,6 +297,11 @@ bool ParseDataDescription(const std::string& json, DataDescription& description,
             return false;
         }
         if (entry.HasMember("guiSkin") && !BuildGUISkinObject(entry["guiSkin"], object, error))
+        {
+            error = "object " + std::to_string(object.localIdentifier) + ": " + error;
+            return false;
+        }
+        if (entry.HasMember("font") && !BuildFontObject(entry["font"], object, error))
         {
             error = "object " + std::to_string(object.localIdentifier) + ": " + error;
             return false;
