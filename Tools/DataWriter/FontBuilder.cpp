@@ -13,9 +13,18 @@
 
 namespace
 {
+// The build's own inputs ("name=path"), so that descriptions read in-process find them too; the command
+// line may name others or replace them.
 std::map<std::string, std::string>& InputFiles()
 {
-    static std::map<std::string, std::string> s_Files;
+    static std::map<std::string, std::string> s_Files = [] {
+        std::map<std::string, std::string> files;
+        const std::string builtin = PLIMO_DATAWRITER_INPUT_FILE;
+        const size_t equals = builtin.find('=');
+        if (equals != std::string::npos && equals > 0 && equals + 1 < builtin.size())
+            files[builtin.substr(0, equals)] = builtin.substr(equals + 1);
+        return files;
+    }();
     return s_Files;
 }
 // Font files are a few megabytes; anything far larger is no font.
