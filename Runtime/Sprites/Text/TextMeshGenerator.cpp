@@ -244,6 +244,8 @@ void TextMeshGenerator::DiscardAll()
         generators.pop_back();
         PLIMO_DELETE(last, kMemFont);
     }
+    // The list outlives the memory manager as a static: it holds no memory once discarded.
+    generators.clear_dealloc();
 }
 
 void TextMeshGenerator::SweepUnused()
